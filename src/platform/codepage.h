@@ -1,0 +1,24 @@
+#pragma once
+// Text in the Windows Japanese code page (CP932, Shift-JIS with the vendor extensions),
+// as every file and database column width of the system is measured.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Unicode -> CP932. A character with no CP932 form becomes "?".
+QByteArray toCP932(const QString &text);
+// CP932 -> Unicode. A byte sequence with no Unicode form becomes U+FFFD.
+QString fromCP932(const QByteArray &bytes);
+// Length in CP932 bytes.
+int cp932Length(const QString &text);
+// The longest head of the text that fits in n CP932 bytes (never half a double-byte character).
+QString cp932Left(const QString &text, int n);
+// Bytes from 1-based byte position start, count bytes (all when count < 0); a double-byte
+// character cut at either end is dropped.
+QString cp932Mid(const QString &text, int start, int count = -1);
+// Pads with half-width spaces, or cuts, to exactly n CP932 bytes (a cut double-byte
+// character leaves a space in its place).
+QByteArray cp932Fixed(const QString &text, int n);
+
+} // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/msgbox.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+BoxResponder &responder()
+{
+    static BoxResponder r;
+    return r;
+}
+
+QString displayText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+} // namespace
+
+void setBoxResponder(BoxResponder r) { responder() = std::move(r); }
+bool hasBoxResponder() { return static_cast<bool>(responder()); }
+QVariant respondToBox(const BoxCall &call) { return responder() ? responder()(call) : QVariant(); }
+
+int MsgBox(const QString &prompt, int buttons, const QString &title)
+{
+    if (responder()) {
+        QVariant v = responder()({QStringLiteral("msgbox"), prompt, title, buttons, {}});
+        return v.isValid() ? v.toInt() : vbCancel;
+    }
+
+    QMessageBox box;
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    box.setText(displayText(prompt));
+    switch (buttons & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Btn { int result; QMessageBox::StandardButton std; };
+    std::vector<Btn> set;
+    switch (buttons & 0x7) {
+    case vbOKCancel: set = {{vbOK, QMessageBox::Ok}, {vbCancel, QMessageBox::Cancel}}; break;
+    case vbAbortRetryIgnore:
+        set = {{vbAbort, QMessageBox::Abort}, {vbRetry, QMessageBox::Retry}, {vbIgnore, QMessageBox::Ignore}};
+        break;
+    case vbYesNoCancel: set = {{vbYes, QMessageBox::Yes}, {vbNo, QMessageBox::No}, {vbCancel, QMessageBox::Cancel}}; break;
+    case vbYesNo: set = {{vbYes, QMessageBox::Yes}, {vbNo, QMessageBox::No}}; break;
+    case vbRetryCancel: set = {{vbRetry, QMessageBox::Retry}, {vbCancel, QMessageBox::Cancel}}; break;
+    default: set = {{vbOK, QMessageBox::Ok}}; break;
+    }
+    QMessageBox::StandardButtons std;
+    for (auto &b : set) std |= b.std;
+    box.setStandardButtons(std);
+    size_t def = (buttons & vbDefaultButton3) ? 2 : (buttons & vbDefaultButton2) ? 1 : 0;
+    if (def < set.size()) box.setDefaultButton(set[def].std);
+    QApplication::restoreOverrideCursor();
+    const int pressed = box.exec();
+    for (auto &b : set)
+        if (pressed == b.std) return b.result;
+    // Closing the box answers as its cancel button, or as its only button.
+    for (auto &b : set)
+        if (b.result == vbCancel) return vbCancel;
+    return set.size() == 1 ? set[0].result : vbCancel;
+}
+
+QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    if (responder()) {
+        QVariant v = responder()({QStringLiteral("inputbox"), prompt, title, 0, defaultText});
+        return v.toString();
+    }
+    bool ok = false;
+    QString text = QInputDialog::getText(nullptr, title, displayText(prompt), QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+} // namespace platform

@@ -1,0 +1,205 @@
+#include "platform/paths.h"
+#include "platform/runtime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+QString &folderOverride()
+{
+    static QString f;
+    return f;
+}
+
+[[noreturn]] void raiseFromErrno(int e, const QString &path)
+{
+    switch (e) {
+    case ENOENT: throw PlatformError(errFileNotFound, QStringLiteral("File not found: ") + path);
+    case EEXIST: throw PlatformError(errFileExists);
+    case ENOSPC: throw PlatformError(errDiskFull);
+    case EACCES:
+    case EPERM:
+    case EROFS: throw PlatformError(errPermissionDenied);
+    case ENOTDIR: throw PlatformError(errPathNotFound);
+    default: throw PlatformError(errPathFileAccess);
+    }
+}
+
+void requireFolderOf(const QString &local)
+{
+    QFileInfo fi(local);
+    if (!fi.absoluteDir().exists())
+        throw PlatformError(errPathNotFound);
+}
+} // namespace
+
+QString programFolder()
+{
+    if (!folderOverride().isEmpty())
+        return folderOverride();
+    return QCoreApplication::applicationDirPath();
+}
+
+void setProgramFolder(const QString &folder) { folderOverride() = folder; }
+
+void enterProgramFolder() { QDir::setCurrent(programFolder()); }
+
+QString localPath(const QString &stored)
+{
+    QString p = stored;
+    p.replace(u'\\', u'/');
+    if (p.size() >= 2 && p[1] == u':' && p[0].isLetter())
+        p = p.mid(2);
+    if (p.startsWith(QStringLiteral("./")))
+        p = p.mid(2);
+    return p;
+}
+
+QString absolutePath(const QString &stored)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(localPath(stored)));
+}
+
+QString fileNameOf(const QString &stored) { return QFileInfo(localPath(stored)).fileName(); }
+QString baseNameOf(const QString &stored) { return QFileInfo(localPath(stored)).completeBaseName(); }
+QString folderOf(const QString &stored) { return QFileInfo(absolutePath(stored)).absolutePath(); }
+
+bool fileExists(const QString &stored)
+{
+    QFileInfo fi(localPath(stored));
+    return fi.exists() && fi.isFile();
+}
+
+bool folderExists(const QString &stored)
+{
+    QFileInfo fi(localPath(stored));
+    return fi.exists() && fi.isDir();
+}
+
+QStringList filesMatching(const QString &folder, const QString &pattern)
+{
+    QDir dir(localPath(folder).isEmpty() ? QStringLiteral(".") : localPath(folder));
+    return dir.entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    const QString src = localPath(from), dst = localPath(to);
+    if (!QFileInfo(src).isFile())
+        throw PlatformError(errFileNotFound, QStringLiteral("File not found: ") + from);
+    requireFolderOf(dst);
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly))
+        throw PlatformError(errPermissionDenied);
+    QFile out(dst);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw PlatformError(errPermissionDenied);
+    char buf[65536];
+    for (;;) {
+        qint64 n = in.read(buf, sizeof buf);
+        if (n < 0)
+            throw PlatformError(errPathFileAccess);
+        if (n == 0)
+            break;
+        if (out.write(buf, n) != n)
+            throw PlatformError(errDiskFull);
+    }
+    if (!out.flush())
+        throw PlatformError(errDiskFull);
+    out.close();
+    QFile::setPermissions(dst, in.permissions());
+}
+
+void renameFile(const QString &from, const QString &to)
+{
+    const QString src = localPath(from), dst = localPath(to);
+    if (!QFileInfo::exists(src))
+        throw PlatformError(errFileNotFound, QStringLiteral("File not found: ") + from);
+    requireFolderOf(dst);
+    // A hard link fails when the target exists, so the check and the move are one step.
+    const QByteArray s = QFile::encodeName(src), d = QFile::encodeName(dst);
+    if (::link(s.constData(), d.constData()) == 0) {
+        ::unlink(s.constData());
+        return;
+    }
+    const int e = errno;
+    if (e == EEXIST)
+        throw PlatformError(errFileExists);
+    if (e == EPERM || e == EXDEV || e == ENOTSUP || e == EMLINK) {
+        // File systems without hard links: check, then move.
+        if (QFileInfo::exists(dst))
+            throw PlatformError(errFileExists);
+        if (::rename(s.constData(), d.constData()) == 0)
+            return;
+        raiseFromErrno(errno, from);
+    }
+    raiseFromErrno(e, from);
+}
+
+void replaceFile(const QString &from, const QString &to)
+{
+    const QByteArray s = QFile::encodeName(localPath(from)), d = QFile::encodeName(localPath(to));
+    if (::rename(s.constData(), d.constData()) != 0)
+        raiseFromErrno(errno, from);
+}
+
+void deleteFile(const QString &stored)
+{
+    const QString p = localPath(stored);
+    QFileInfo fi(p);
+    if (!fi.exists() || fi.isDir())
+        throw PlatformError(errFileNotFound, QStringLiteral("File not found: ") + stored);
+    if (::unlink(QFile::encodeName(p).constData()) != 0)
+        raiseFromErrno(errno, stored);
+}
+
+void makeFolder(const QString &stored)
+{
+    if (!QDir().mkpath(localPath(stored)))
+        throw PlatformError(errPathFileAccess);
+}
+
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir src(localPath(from));
+    if (!src.exists())
+        throw PlatformError(errPathNotFound);
+    makeFolder(to);
+    const QString dst = localPath(to);
+    for (const QFileInfo &fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = dst + u'/' + fi.fileName();
+        if (fi.isDir())
+            copyFolder(fi.filePath(), target);
+        else
+            copyFile(fi.filePath(), target);
+    }
+}
+
+QString temporaryNameBeside(const QString &target)
+{
+    static std::atomic<int> counter{0};
+    return localPath(target) + QStringLiteral(".%1.%2.tmp").arg(::getpid()).arg(++counter);
+}
+
+QString computerName()
+{
+    QString name = QSysInfo::machineHostName();
+    int dot = name.indexOf(u'.');
+    if (dot > 0)
+        name = name.left(dot);
+    name = name.left(15);
+    return name.isEmpty() ? QStringLiteral("default") : name;
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// The program folder and file operations on the system's stored paths.
+// Stored paths keep their Windows form (".\Label_db.mdb", backslashes); they are turned
+// into local paths only at the moment of access. Failures raise PlatformError with the
+// runtime's file error numbers.
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Folder of the running executable (or the one a test set).
+QString programFolder();
+void setProgramFolder(const QString &folder);
+// Makes the program folder the working folder.
+void enterProgramFolder();
+
+// A stored path turned into a local one: backslashes become "/", a drive letter is dropped,
+// ".\" stays relative to the working folder.
+QString localPath(const QString &stored);
+// Absolute local path, computed without touching the file system.
+QString absolutePath(const QString &stored);
+// File name without its folder; base name without the last extension.
+QString fileNameOf(const QString &stored);
+QString baseNameOf(const QString &stored);
+QString folderOf(const QString &stored);
+
+// Plain files only: a folder of that name is not a file.
+bool fileExists(const QString &stored);
+bool folderExists(const QString &stored);
+// Names of the plain files of a folder that match a wildcard pattern ("*.bak.*"), sorted.
+QStringList filesMatching(const QString &folder, const QString &pattern);
+
+// Copy, overwriting the target (53 source missing, 76 folder missing, 75 other failures).
+void copyFile(const QString &from, const QString &to);
+// Rename; 58 when the target exists, 53 when the source is missing.
+void renameFile(const QString &from, const QString &to);
+// Rename over an existing target in one atomic step.
+void replaceFile(const QString &from, const QString &to);
+// Delete; 53 when the file is missing.
+void deleteFile(const QString &stored);
+void makeFolder(const QString &stored);
+// Copies a folder with everything in it (the target is created; existing files are overwritten).
+void copyFolder(const QString &from, const QString &to);
+
+// A name unique to this process for a temporary file beside the target.
+QString temporaryNameBeside(const QString &target);
+
+// Name of this computer: at most 15 characters, "default" when none can be had.
+QString computerName();
+
+} // namespace platform

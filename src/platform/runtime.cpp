@@ -1,0 +1,258 @@
+#include "platform/runtime.h"
+
+#include <QCoreApplication>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace platform {
+
+QString errorDescription(int number)
+{
+    switch (number) {
+    case errInvalidCall: return QStringLiteral("Invalid procedure call or argument");
+    case errOverflow: return QStringLiteral("Overflow");
+    case errTypeMismatch: return QStringLiteral("Type mismatch");
+    case errBadFileNumber: return QStringLiteral("Bad file name or number");
+    case errFileNotFound: return QStringLiteral("File not found");
+    case errBadFileMode: return QStringLiteral("Bad file mode");
+    case errFileAlreadyOpen: return QStringLiteral("File already open");
+    case errFileExists: return QStringLiteral("File already exists");
+    case errDiskFull: return QStringLiteral("Disk full");
+    case errInputPastEnd: return QStringLiteral("Input past end of file");
+    case errPermissionDenied: return QStringLiteral("Permission denied");
+    case errPathFileAccess: return QStringLiteral("Path/File access error");
+    case errPathNotFound: return QStringLiteral("Path not found");
+    case errDuplicateKey: return QStringLiteral("This key is already associated with an element of this collection");
+    default: return {};
+    }
+}
+
+PlatformError::PlatformError(int number, QString description)
+    : number_(number), description_(description.isEmpty() ? errorDescription(number) : std::move(description))
+{
+    what_ = QStringLiteral("error %1: %2").arg(number_).arg(description_).toStdString();
+}
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == QChar(0x3000);
+}
+
+// Reads the leading number; `complete` tells whether the whole text was consumed.
+double readNumber(const QString &text, bool *found, bool *complete)
+{
+    // Blanks anywhere are ignored, as the runtime does.
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        if (!isBlank(c))
+            s.append(c);
+    *found = false;
+    *complete = false;
+    int i = 0;
+    const int n = s.size();
+    if (n >= 2 && s[0] == u'&' && (s[1] == u'H' || s[1] == u'h' || s[1] == u'O' || s[1] == u'o')) {
+        const int base = (s[1] == u'H' || s[1] == u'h') ? 16 : 8;
+        i = 2;
+        unsigned long long v = 0;
+        int digits = 0;
+        while (i < n) {
+            int d = -1;
+            QChar c = s[i];
+            if (c >= u'0' && c <= u'9') d = c.unicode() - u'0';
+            else if (base == 16 && c >= u'a' && c <= u'f') d = c.unicode() - u'a' + 10;
+            else if (base == 16 && c >= u'A' && c <= u'F') d = c.unicode() - u'A' + 10;
+            if (d < 0 || d >= base) break;
+            v = v * base + d;
+            ++digits;
+            ++i;
+        }
+        if (i < n && s[i] == u'&') ++i; // type suffix of a long literal
+        *found = digits > 0;
+        *complete = *found && i == n;
+        // A hexadecimal of up to four digits is a 16-bit integer, up to eight a 32-bit one.
+        if (digits <= 4 && v > 0x7FFF && s[i - 1] != u'&')
+            return static_cast<double>(static_cast<int16_t>(v));
+        if (v <= 0xFFFFFFFFULL)
+            return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+        return static_cast<double>(v);
+    }
+    int start = 0;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+    int mantissaDigits = 0;
+    while (i < n && s[i].isDigit() && s[i].unicode() < 128) { ++i; ++mantissaDigits; }
+    if (i < n && s[i] == u'.') {
+        ++i;
+        while (i < n && s[i].unicode() < 128 && s[i].isDigit()) { ++i; ++mantissaDigits; }
+    }
+    if (mantissaDigits == 0)
+        return 0.0;
+    int end = i;
+    if (i < n && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
+        int j = i + 1;
+        if (j < n && (s[j] == u'+' || s[j] == u'-')) ++j;
+        int expDigits = 0;
+        while (j < n && s[j].unicode() < 128 && s[j].isDigit()) { ++j; ++expDigits; }
+        if (expDigits > 0) end = j;
+    }
+    QString num = s.mid(start, end - start);
+    num.replace(u'd', u'e').replace(u'D', u'e');
+    *found = true;
+    *complete = end == n;
+    return num.toDouble();
+}
+
+double roundHalfEven(double v)
+{
+    return std::nearbyint(v); // default rounding mode is to nearest, ties to even
+}
+
+} // namespace
+
+double Val(const QString &text)
+{
+    bool found, complete;
+    return readNumber(text, &found, &complete);
+}
+
+bool IsNumeric(const QString &text)
+{
+    bool found, complete;
+    readNumber(text.trimmed(), &found, &complete);
+    return found && complete;
+}
+
+int16_t CInt(double value)
+{
+    double r = roundHalfEven(value);
+    if (!(r >= -32768.0 && r <= 32767.0))
+        throw PlatformError(errOverflow);
+    return static_cast<int16_t>(r);
+}
+
+int32_t CLng(double value)
+{
+    double r = roundHalfEven(value);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        throw PlatformError(errOverflow);
+    return static_cast<int32_t>(r);
+}
+
+double CDbl(const QString &text)
+{
+    bool found, complete;
+    double v = readNumber(text, &found, &complete);
+    if (!found || !complete)
+        throw PlatformError(errTypeMismatch);
+    return v;
+}
+
+float CSng(const QString &text)
+{
+    double v = CDbl(text);
+    if (std::fabs(v) > std::numeric_limits<float>::max())
+        throw PlatformError(errOverflow);
+    return static_cast<float>(v);
+}
+
+int16_t CInt(const QString &text) { return CInt(CDbl(text)); }
+int32_t CLng(const QString &text) { return CLng(CDbl(text)); }
+
+bool CBool(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(u"True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(u"False", Qt::CaseInsensitive) == 0)
+        return false;
+    return CDbl(t) != 0.0;
+}
+
+namespace {
+QString printSignificant(double value, int digits)
+{
+    if (value == 0.0)
+        return QStringLiteral("0");
+    QString s = QString::number(value, 'g', digits);
+    // The runtime writes exponents as E+NN / E-NN.
+    int e = s.indexOf(u'e');
+    if (e >= 0) {
+        QString mant = s.left(e);
+        QString exp = s.mid(e + 1);
+        QChar sign = exp[0] == u'-' ? u'-' : u'+';
+        if (exp[0] == u'-' || exp[0] == u'+') exp = exp.mid(1);
+        while (exp.size() < 2) exp.prepend(u'0');
+        s = mant + u'E' + sign + exp;
+    }
+    if (s.startsWith(u"0.")) s = s.mid(1);
+    else if (s.startsWith(u"-0.")) s = QStringLiteral("-") + s.mid(2);
+    return s;
+}
+} // namespace
+
+QString CStr(float value) { return printSignificant(static_cast<double>(value), 7); }
+QString CStr(double value) { return printSignificant(value, 15); }
+
+QString Digits2(long long value)
+{
+    return value < 0 ? QString::number(value) : QStringLiteral("%1").arg(value, 2, 10, QChar(u'0'));
+}
+QString Digits3(long long value)
+{
+    return value < 0 ? QString::number(value) : QStringLiteral("%1").arg(value, 3, 10, QChar(u'0'));
+}
+
+QString LTrim(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && text[i] == u' ') ++i;
+    return text.mid(i);
+}
+QString RTrim(const QString &text)
+{
+    int n = text.size();
+    while (n > 0 && text[n - 1] == u' ') --n;
+    return text.left(n);
+}
+QString Trim(const QString &text) { return LTrim(RTrim(text)); }
+
+void DoEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+namespace {
+std::vector<std::function<void()>> &fatalHandlers()
+{
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
+std::function<void(int)> &endHandler()
+{
+    static std::function<void(int)> handler;
+    return handler;
+}
+} // namespace
+
+void onFatalEnd(std::function<void()> handler) { fatalHandlers().push_back(std::move(handler)); }
+void clearFatalEndHandlers() { fatalHandlers().clear(); }
+void setEndHandler(std::function<void(int)> handler) { endHandler() = std::move(handler); }
+
+void End(int code)
+{
+    // Handlers may themselves fail; ending must go on regardless.
+    auto handlers = std::move(fatalHandlers());
+    fatalHandlers().clear();
+    for (auto &h : handlers) {
+        try { h(); } catch (...) {}
+    }
+    if (endHandler())
+        endHandler()(code);
+    std::exit(code);
+}
+
+} // namespace platform

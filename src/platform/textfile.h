@@ -1,0 +1,28 @@
+#pragma once
+// CP932 text files with CR LF line ends, opened under file numbers as the system's
+// file access routines use them. Failures raise PlatformError: 53 file not found,
+// 55 file already open, 52 bad file number, 62 input past end, 75/76 path errors.
+#include <QString>
+
+namespace platform {
+
+enum class FileMode { Input, Output, Append };
+
+// Opens a stored path under a file number.
+void FileOpen(int number, const QString &path, FileMode mode);
+// Reads one line without its end (CR LF, LF or CR); 62 when at the end.
+QString LineInput(int number);
+// Writes the text and CR LF.
+void PrintLine(int number, const QString &text);
+// True when every line was read (or the file is open for writing).
+bool Eof(int number);
+void FileClose(int number);
+bool IsFileOpen(int number);
+// Closes every open file (at shut-down and between tests).
+void CloseAllFiles();
+
+// Whole-file helpers for the readers that load a file at once.
+QStringList readAllLines(const QString &path);
+void writeAllLines(const QString &path, const QStringList &lines);
+
+} // namespace platform

@@ -1,0 +1,107 @@
+#include "support/fixture.h"
+
+#include "platform/runtime.h"
+
+using namespace platform;
+
+TEST(Runtime, ValReadsTheLeadingNumber)
+{
+    struct Case { const char16_t *text; double value; } cases[] = {
+        {u"123", 123}, {u"  12 34", 1234}, {u"-1.5e2x", -150}, {u"12abc", 12}, {u"abc", 0},
+        {u"", 0}, {u"&H1F", 31}, {u"&HFFFF", -1}, {u"&O17", 15}, {u"\t+7", 7}, {u".5", 0.5},
+        {u"1.2.3", 1.2}, {u"3e", 3},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(Val(QString::fromUtf16(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(Runtime, IntegerConversionRoundsHalvesToEvenAndOverflows)
+{
+    EXPECT_EQ(CInt(2.5), 2);
+    EXPECT_EQ(CInt(3.5), 4);
+    EXPECT_EQ(CInt(-2.5), -2);
+    EXPECT_EQ(CInt(32767.4), 32767);
+    EXPECT_EQ(CLng(2147483647.0), 2147483647);
+    try {
+        CInt(32767.5);
+        FAIL();
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.number(), errOverflow);
+    }
+    EXPECT_THROW(CLng(3e9), PlatformError);
+    try {
+        CInt(QStringLiteral("12a"));
+        FAIL();
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.number(), errTypeMismatch);
+    }
+    EXPECT_EQ(CInt(QStringLiteral(" 42 ")), 42);
+}
+
+TEST(Runtime, BooleansFromText)
+{
+    EXPECT_TRUE(CBool(QStringLiteral("true")));
+    EXPECT_TRUE(CBool(QStringLiteral("TRUE")));
+    EXPECT_FALSE(CBool(QStringLiteral("False")));
+    EXPECT_TRUE(CBool(QStringLiteral("-1")));
+    EXPECT_FALSE(CBool(QStringLiteral("0")));
+    try {
+        CBool(QStringLiteral("yes"));
+        FAIL();
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.number(), errTypeMismatch);
+    }
+}
+
+TEST(Runtime, NumbersPrintLikeTheRuntime)
+{
+    EXPECT_EQ(CStr(1.5f), "1.5");
+    EXPECT_EQ(CStr(0.1f), ".1");
+    EXPECT_EQ(CStr(-0.25f), "-.25");
+    EXPECT_EQ(CStr(1.0f / 3.0f), ".3333333");
+    EXPECT_EQ(CStr(1.0 / 3.0), ".333333333333333");
+    EXPECT_EQ(CStr(100.0f), "100");
+    EXPECT_EQ(CStr(1e20), "1E+20");
+    EXPECT_EQ(Digits2(5), "05");
+    EXPECT_EQ(Digits2(100), "100");
+    EXPECT_EQ(Digits3(1), "001");
+}
+
+TEST(Runtime, TrimRemovesHalfWidthSpacesOnly)
+{
+    EXPECT_EQ(Trim(QStringLiteral("  a b  ")), "a b");
+    EXPECT_EQ(Trim(QStringLiteral("\u3000a\t ")), "\u3000a\t");
+}
+
+TEST(Runtime, CollectionKeepsOrderAndRaisesOnBadKeys)
+{
+    Collection<int> c;
+    c.Add(QStringLiteral("b"), 2);
+    c.Add(QStringLiteral("a"), 1);
+    EXPECT_EQ(c.keyAt(1), "b");
+    EXPECT_EQ(*c.Item(QStringLiteral("a")), 1);
+    EXPECT_EQ(*c.Item(1), 2);
+    try {
+        c.Item(QStringLiteral("z"));
+        FAIL();
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.number(), errInvalidCall);
+    }
+    try {
+        c.Add(QStringLiteral("a"), 3);
+        FAIL();
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.number(), errDuplicateKey);
+    }
+    c.Remove(QStringLiteral("b"));
+    EXPECT_EQ(c.Count(), 1);
+    EXPECT_EQ(*c.Item(QStringLiteral("a")), 1);
+}
+
+TEST_F(SoltenaTest, EndRunsFatalHandlersFirst)
+{
+    bool signedOff = false;
+    onFatalEnd([&] { signedOff = true; });
+    EXPECT_EQ(expectEnd([] { End(3); }), 3);
+    EXPECT_TRUE(signedOff);
+}

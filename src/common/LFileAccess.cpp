@@ -1,0 +1,111 @@
+#include "common/LFileAccess.h"
+
+#include "common/LSubMsg.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+#include "platform/textfile.h"
+
+#include <QFileInfo>
+
+namespace soltena {
+
+bool FileLookUp(const QString &path)
+{
+    // As a directory look-up with plain attributes: folders and hidden files do not count.
+    return platform::fileExists(path) && !QFileInfo(platform::localPath(path)).isHidden();
+}
+
+int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t flag)
+{
+    ErrorFileNo = file.fileNo;
+    ErrorTableNo = 0;
+    if (fileOpeCode < 0 || fileOpeCode > 31 || !(file.operations & (1u << fileOpeCode)))
+        return platform::True;
+
+    // Each step records the context again: the event loop may have run another routine meanwhile.
+    auto step = [&file](const std::function<void()> &action) -> int32_t {
+        std::initializer_list<int> none{}, missing{platform::errFileNotFound}, end{platform::errInputPastEnd};
+        const StepOutcome o = RunStep(
+            [&] {
+                ErrorFileNo = file.fileNo;
+                ErrorTableNo = 0;
+                action();
+            },
+            file.passMissing ? missing : file.reportEnd ? end : none);
+        if (o.cancelled)
+            return platform::False;
+        if (o.passedError == platform::errInputPastEnd)
+            return FileResult_EndOfFile;
+        return platform::True;
+    };
+
+    switch (fileOpeCode) {
+    case FileOpe_WaitExists:
+        for (int look = 0; look < FileWaitLookUps; ++look) {
+            platform::DoEvents();
+            if (FileLookUp(file.path))
+                return platform::True;
+        }
+        return platform::False;
+    case FileOpe_OpenRead:
+        platform::DoEvents();
+        return step([&] { platform::FileOpen(file.fileNo, file.path, platform::FileMode::Input); });
+    case FileOpe_OpenWrite:
+        platform::DoEvents();
+        return step([&] { platform::FileOpen(file.fileNo, file.path, platform::FileMode::Output); });
+    case FileOpe_Close: {
+        const int32_t r = step([&] { platform::FileClose(file.fileNo); });
+        platform::DoEvents();
+        return r;
+    }
+    case FileOpe_Delete: {
+        platform::DoEvents();
+        const int32_t r = step([&] { platform::deleteFile(file.path); });
+        platform::DoEvents();
+        return r;
+    }
+    case FileOpe_ReadLine:
+        if (flag != platform::True)
+            return platform::True;
+        return step([&] { file.line = platform::LineInput(file.fileNo); });
+    case FileOpe_WriteLine:
+        if (flag != platform::True)
+            return platform::True;
+        return step([&] { platform::PrintLine(file.fileNo, file.line); });
+    default:
+        return platform::True;
+    }
+}
+
+bool FileSystemObject_Exec(int16_t fsoOpeCode, const QString &path, QString &secondPath)
+{
+    ErrorFileNo = 0;
+    ErrorTableNo = 0;
+    if (fsoOpeCode == FsoOpe_FullPath) {
+        // The path is computed only: nothing is created or deleted to learn it.
+        secondPath = platform::absolutePath(path);
+        return true;
+    }
+    const QString target = secondPath;
+    if (!RunStep([&] {
+             if (!platform::fileExists(path))
+                 throw platform::PlatformError(platform::errFileNotFound);
+         }).ok())
+        return false;
+    switch (fsoOpeCode) {
+    case FsoOpe_Copy:
+        return RunStep([&] { platform::copyFile(path, target); }).ok();
+    case FsoOpe_Delete:
+        return RunStep([&] { platform::deleteFile(path); }).ok();
+    default:
+        return false;
+    }
+}
+
+bool FileSystemObject_Exec(int16_t fsoOpeCode, const QString &path, const QString &secondPath)
+{
+    QString second = secondPath;
+    return FileSystemObject_Exec(fsoOpeCode, path, second);
+}
+
+} // namespace soltena

@@ -1,0 +1,70 @@
+#pragma once
+// The file access routines: one routine per file with a fixed file number, driven by an
+// operation code and reporting every failed step in the Retry/Cancel error box.
+// TextFile_Sub is the one routine behind every text-file routine of the system; each file's
+// own routine names its number, path, line buffer and the operations it has.
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace soltena {
+
+// FileOpeCode: the operations of the file access routines.
+enum FileOpeCode : int16_t {
+    FileOpe_WaitExists = 0, // up to 10 look-ups; true when one finds the file
+    FileOpe_Open = 1,       // a file that is not a text file (lock file, database)
+    FileOpe_OpenRead = 3,
+    FileOpe_OpenWrite = 4,  // created, or emptied when it exists
+    FileOpe_Close = 6,
+    FileOpe_Delete = 7,
+    FileOpe_ReadLine = 11,  // next line into the routine's line buffer
+    FileOpe_WriteLine = 12, // the line buffer as one line
+};
+
+// Number of look-ups operation 0 makes before it answers false.
+constexpr int FileWaitLookUps = 10;
+// Result of a routine that reports the end of its file instead of showing the box.
+constexpr int32_t FileResult_EndOfFile = 10062;
+
+// The set of operation codes a routine has; any other code does nothing and answers true.
+constexpr uint32_t FileOperations(std::initializer_list<int> codes)
+{
+    uint32_t mask = 0;
+    for (int c : codes)
+        mask |= 1u << c;
+    return mask;
+}
+
+// One text file as its routine sees it.
+struct TextFileChannel {
+    int32_t fileNo;       // file number, also recorded as ErrorFileNo
+    const QString &path;  // stored path, read at every call
+    QString &line;        // line buffer of operations 11 and 12
+    uint32_t operations;  // FileOperations({...})
+    bool passMissing = false;   // file not found (53) passes without a box; the routine goes on
+    bool reportEnd = false;     // reading past the end answers FileResult_EndOfFile without a box
+};
+
+// The model file access routine. Operations 11 and 12 act only with the flag -1 (any other flag
+// answers true and leaves the line buffer alone). Result: -1 true, 0 false (operation 0 found
+// nothing, or the user chose Cancel), or FileResult_EndOfFile.
+int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t flag);
+
+// Operation 0's look-up: a plain file that is not hidden.
+bool FileLookUp(const QString &path);
+
+// FsoOpeCode: operations of FileSystemObject_Exec.
+enum FsoOpeCode : int16_t {
+    FsoOpe_FullPath = 3, // the second path receives the absolute path of the first
+    FsoOpe_Copy = 5,     // the file is copied to the second path, replacing a file there
+    FsoOpe_Delete = 7,
+};
+
+// Full path, copy or delete of a file, with the error box (file number 0) on failure.
+// Code 3 answers the absolute path of a file whether or not it exists and touches no file.
+// Any other code answers false.
+bool FileSystemObject_Exec(int16_t fsoOpeCode, const QString &path, QString &secondPath);
+bool FileSystemObject_Exec(int16_t fsoOpeCode, const QString &path, const QString &secondPath = {});
+
+} // namespace soltena

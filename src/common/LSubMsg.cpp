@@ -1,0 +1,89 @@
+#include "common/LSubMsg.h"
+
+#include "platform/msgbox.h"
+
+#include <algorithm>
+
+namespace soltena {
+
+QString MsgTitleNormal;
+QString MsgTitleError;
+QString CrLf;
+QString MsgText;
+int MsgAnswer = 0;
+int32_t ErrorFileNo = 0;
+int32_t ErrorTableNo = 0;
+
+void MessageTitle_Init()
+{
+    MsgTitleNormal = QStringLiteral("ソルテナ　メッセージ");
+    MsgTitleError = QStringLiteral("ソルテナ　エラーメッセージ");
+    CrLf = QStringLiteral("\r\n");
+    MsgText.clear();
+    MsgAnswer = 0;
+    ErrorFileNo = 0;
+    ErrorTableNo = 0;
+}
+
+QString ErrorContext_Line(ErrorBoxForm form, int errorNumber, int32_t fileNo)
+{
+    const QString code = QStringLiteral("ｴﾗｰｺｰﾄﾞ= ") + QString::number(errorNumber) + QStringLiteral(")");
+    switch (form) {
+    case ErrorBoxForm::Full:
+        return QStringLiteral("(ﾌｧｲﾙNo= ") + QString::number(ErrorFileNo) + QStringLiteral("  ﾃｰﾌﾞﾙNo= ") +
+               QString::number(ErrorTableNo) + QStringLiteral("  ") + code;
+    case ErrorBoxForm::File:
+        return QStringLiteral("(ﾌｧｲﾙNo= ") + QString::number(fileNo) + QStringLiteral("  ") + code;
+    case ErrorBoxForm::Code:
+        break;
+    }
+    return QStringLiteral("(") + code;
+}
+
+QString ErrorDescription_Get(const platform::PlatformError &e)
+{
+    // The box shows the platform's standard message; errors of other layers bring their own.
+    const QString standard = platform::errorDescription(e.number());
+    return standard.isEmpty() ? e.description() : standard;
+}
+
+bool RetryCancelBox(const QString &text)
+{
+    MsgText = text;
+    MsgAnswer = platform::MsgBox(MsgText, platform::vbRetryCancel | platform::vbExclamation | platform::vbDefaultButton1,
+                                 MsgTitleError);
+    return MsgAnswer == platform::vbRetry;
+}
+
+bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form)
+{
+    return RetryCancelErrorBox(e, form, ErrorFileNo);
+}
+
+bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form, int32_t fileNo)
+{
+    return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + ErrorContext_Line(form, e.number(), fileNo));
+}
+
+void NoticeBox(const QString &text)
+{
+    MsgText = text;
+    platform::MsgBox(MsgText, platform::vbInformation | platform::vbOKOnly, MsgTitleNormal);
+}
+
+StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver, ErrorBoxForm form)
+{
+    for (;;) {
+        try {
+            step();
+            return {};
+        } catch (const platform::PlatformError &e) {
+            if (std::find(passOver.begin(), passOver.end(), e.number()) != passOver.end())
+                return {false, e.number()};
+            if (!RetryCancelErrorBox(e, form))
+                return {true, 0};
+        }
+    }
+}
+
+} // namespace soltena

@@ -1,0 +1,62 @@
+#pragma once
+// Message conventions of every program: the two box titles, the one message buffer, the
+// context numbers of the running file or table step and the Retry/Cancel error box.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+#include "platform/runtime.h"
+
+namespace soltena {
+
+extern QString MsgTitleNormal; // title of information, question and warning boxes
+extern QString MsgTitleError;  // title of error boxes
+extern QString CrLf;
+extern QString MsgText;        // every box text is built here; holds the last one shown
+extern int MsgAnswer;          // button pressed in the last error box (vbRetry, vbCancel)
+extern int32_t ErrorFileNo;    // file context of the running file or table step
+extern int32_t ErrorTableNo;   // table context (0 for files)
+
+// Sets the titles and CR LF and puts the message state back to its start values.
+void MessageTitle_Init();
+
+// The three texts of the error box.
+enum class ErrorBoxForm {
+    Full, // file and table numbers: file and table routines
+    File, // file number only: readers of their own files
+    Code, // error number only
+};
+
+// The closing line of an error text: "(ﾌｧｲﾙNo= 101  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 53)" and its shorter forms.
+// The file form shows `fileNo`.
+QString ErrorContext_Line(ErrorBoxForm form, int errorNumber, int32_t fileNo);
+// The standard description of a platform error (the error's own text when the number has none).
+QString ErrorDescription_Get(const platform::PlatformError &e);
+
+// Shows `text` (put into MsgText) with Retry and Cancel, the exclamation icon and MsgTitleError;
+// stores the button in MsgAnswer and answers true for Retry.
+bool RetryCancelBox(const QString &text);
+// The error box of the file and table routines for a failed step: true when the user chose Retry.
+// The file form shows `fileNo` (by default ErrorFileNo).
+bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form = ErrorBoxForm::Full);
+bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form, int32_t fileNo);
+
+// Shows `text` (put into MsgText) in an information box with OK and MsgTitleNormal.
+void NoticeBox(const QString &text);
+
+// How one step of a file or table routine ended.
+struct StepOutcome {
+    bool cancelled = false; // the user chose Cancel in the error box
+    int passedError = 0;    // an error the routine lets pass without a box (0: the step ran)
+    bool ok() const { return !cancelled; }
+};
+
+// Runs one step of a routine under the error box: a platform error shows the box and Retry runs
+// the same step again, as often as the user chooses; Cancel gives up. Error numbers in `passOver`
+// show no box and end the step at once.
+StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver = {},
+                    ErrorBoxForm form = ErrorBoxForm::Full);
+
+} // namespace soltena

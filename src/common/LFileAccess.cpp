@@ -1,6 +1,7 @@
 #include "common/LFileAccess.h"
 
 #include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
 #include "platform/textfile.h"
@@ -75,6 +76,25 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
     default:
         return platform::True;
     }
+}
+
+QString LabeliniLine;
+QString Labelini_2_0_2Line;
+
+namespace {
+constexpr uint32_t kParameterFileOperations = FileOperations({0, 3, 4, 6, 11, 12});
+}
+
+bool LabeliniFile_Sub(int16_t fileOpeCode, int32_t flag)
+{
+    return TextFile_Sub({101, CurrentFileLabelIni, LabeliniLine, kParameterFileOperations}, fileOpeCode, flag) ==
+           platform::True;
+}
+
+bool Labelini_2_0_2File_Sub(int16_t fileOpeCode, int32_t flag)
+{
+    return TextFile_Sub({100, FileLabelIni_2_0_2, Labelini_2_0_2Line, kParameterFileOperations}, fileOpeCode, flag) ==
+           platform::True;
 }
 
 bool FileSystemObject_Exec(int16_t fsoOpeCode, const QString &path, QString &secondPath)

@@ -54,6 +54,13 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
 // Operation 0's look-up: a plain file that is not hidden.
 bool FileLookUp(const QString &path);
 
+// The parameter file CurrentFileLabelIni (file number 101) and the pre-2.0.3 parameter file
+// FileLabelIni_2_0_2 (number 100), each with its line buffer; operations 0, 3, 4, 6, 11, 12.
+extern QString LabeliniLine;
+extern QString Labelini_2_0_2Line;
+bool LabeliniFile_Sub(int16_t fileOpeCode, int32_t flag);
+bool Labelini_2_0_2File_Sub(int16_t fileOpeCode, int32_t flag);
+
 // FsoOpeCode: operations of FileSystemObject_Exec.
 enum FsoOpeCode : int16_t {
     FsoOpe_FullPath = 3, // the second path receives the absolute path of the first

@@ -3,6 +3,7 @@
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
@@ -57,16 +58,12 @@ protected:
     void SetUp() override
     {
         SoltenaTest::SetUp();
+        Parameter_Default_Set();
         MessageTitle_Init();
-        line.clear();
+        LabeliniLine.clear();
     }
-    // The parameter file's routine as the system wires it: number 101, operations 0 3 4 6 11 12.
-    int32_t ini(int16_t op, int32_t flag = 0)
-    {
-        return TextFile_Sub({101, path_, line, FileOperations({0, 3, 4, 6, 11, 12})}, op, flag);
-    }
-    QString path_ = kIni;
-    QString line;
+    int32_t ini(int16_t op, int32_t flag = 0) { return truth(LabeliniFile_Sub(op, flag)); }
+    QString &line = LabeliniLine;
 };
 
 } // namespace
@@ -101,7 +98,7 @@ TEST_F(FileAccessTest, WaitCountsOnlyPlainVisibleFiles)
 {
     QDir().mkdir(QStringLiteral("Soltena.ini"));
     EXPECT_EQ(ini(FileOpe_WaitExists), False);
-    path_ = QStringLiteral(".\\.hidden.ini");
+    CurrentFileLabelIni = QStringLiteral(".\\.hidden.ini");
     writeText(QStringLiteral(".hidden.ini"), {});
     EXPECT_EQ(ini(FileOpe_WaitExists), False);
 }
@@ -131,6 +128,23 @@ TEST_F(FileAccessTest, ReadsAndWritesThroughTheLineBuffer)
     EXPECT_TRUE(Eof(101));
     EXPECT_EQ(ini(FileOpe_Close), True);
     EXPECT_FALSE(IsFileOpen(101));
+}
+
+TEST_F(FileAccessTest, TheOldParameterFileHasItsOwnNumberAndBuffer)
+{
+    writeText(QStringLiteral("Label.ini"), {QStringLiteral("KanjaNoLen=8")});
+    LabeliniLine = QStringLiteral("untouched");
+    EXPECT_TRUE(Labelini_2_0_2File_Sub(FileOpe_WaitExists, 0));
+    EXPECT_EQ(ErrorFileNo, 100);
+    ASSERT_TRUE(Labelini_2_0_2File_Sub(FileOpe_OpenRead, 0));
+    EXPECT_TRUE(IsFileOpen(100));
+    ASSERT_TRUE(Labelini_2_0_2File_Sub(FileOpe_ReadLine, True));
+    EXPECT_EQ(Labelini_2_0_2Line, QStringLiteral("KanjaNoLen=8"));
+    EXPECT_EQ(LabeliniLine, QStringLiteral("untouched"));
+    boxes.expect(errorText(100, 0, 62, QStringLiteral("Input past end of file")), vbCancel);
+    EXPECT_FALSE(Labelini_2_0_2File_Sub(FileOpe_ReadLine, True));
+    EXPECT_TRUE(Labelini_2_0_2File_Sub(FileOpe_Close, 0));
+    EXPECT_FALSE(LabeliniFile_Sub(FileOpe_WaitExists, 0));
 }
 
 TEST_F(FileAccessTest, OperationsTheRoutineLacksDoNothing)

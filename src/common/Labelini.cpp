@@ -1,0 +1,165 @@
+#include "common/Labelini.h"
+
+#include "common/CommandLine.h"
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+#include "platform/textfile.h"
+
+#include <array>
+
+namespace soltena {
+
+namespace {
+
+// Keys whose meaning or layout changed in 2.1.0; a file of 2.0.3 or before gives them no value.
+const std::array<QStringView, 43> keys_2_1_0 = {
+    u"ControlFormCaption", u"LPreViewFormLeft", u"LPreViewFormTop",
+    u"lblComAInCaption", u"lblComBInCaption", u"lblComCInCaption", u"lblComDInCaption",
+    u"cboShikibetsuIn_Left", u"cboShikibetsuIn_Width",
+    u"cboComAIn_Left", u"cboComAIn_Width", u"cboComBIn_Left", u"cboComBIn_Width",
+    u"cboComCIn_Left", u"cboComCIn_Width", u"cboComDIn_Left", u"cboComDIn_Width",
+    u"lblShikibetsu_Left", u"lblShikibetsu_Top", u"lblShikibetsu_Width",
+    u"lblComA_Left", u"lblComA_Top", u"lblComA_Width", u"lblComB_Left", u"lblComB_Top", u"lblComB_Width",
+    u"lblComC_Left", u"lblComC_Top", u"lblComC_Width", u"lblComD_Left", u"lblComD_Top", u"lblComD_Width",
+    u"lblOutputSu_Left", u"lblOutputSu_Top", u"lblOutputSu_Width",
+    u"chkOutputUmu_Left", u"chkOutputUmu_Top",
+    u"LPrinterSetFormLeft", u"LPrinterSetFormTop", u"LPrinterSetFormEarlyShow",
+    u"LDateFormLeft", u"LDateFormTop", u"LDateFormEarlyShow",
+};
+
+const QString hintOpen = QStringLiteral("パラメータ項目　");
+const QString hintFix = QStringLiteral("　の設定を修正して下さい。");
+
+// The box of a value that does not convert; the read goes on after it.
+void conversionBox(int errorNumber, const QString &key)
+{
+    const QString what = errorNumber == platform::errOverflow
+                             ? QStringLiteral("　の変数は、設定値が大きすぎてオーバーフローしました。")
+                             : QStringLiteral("　の変数は、数値型であるべきなのに、文字型が設定されています。");
+    MsgText = hintOpen + key + what + CrLf + hintOpen + key + hintFix + CrLf +
+              QStringLiteral("（ヒント）　パラメータファイルを開いて　") + key +
+              QStringLiteral("　を検索すれば、すぐ見つかります。");
+    MsgAnswer = platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+}
+
+// The box of any other failure: true for Retry.
+bool failureBox(const platform::PlatformError &e, const QString &key, int32_t fileNo)
+{
+    const QString description = ErrorDescription_Get(e);
+    const QStringList lines = {
+        hintOpen + key + QStringLiteral("　にて以下のエラーが発生しました。"),
+        QString(),
+        QStringLiteral("     ") + description,
+        QStringLiteral("       (ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(")"),
+        QString(),
+        hintOpen + key + hintFix,
+        QStringLiteral("（ヒント） パラメータファイルを開いて　") + key + QStringLiteral("　を検索すれば、すぐ見つかります。"),
+        QString(),
+        QString(),
+        description,
+        QString(),
+        ErrorContext_Line(ErrorBoxForm::File, e.number(), fileNo),
+    };
+    return RetryCancelBox(lines.join(CrLf));
+}
+
+} // namespace
+
+void Labelini_Init()
+{
+    LabeliniReadMode = 0;
+}
+
+QString LabeliniKey_2_1_0_Filter(const QString &key, const QString &value)
+{
+    for (QStringView k : keys_2_1_0)
+        if (k == key)
+            return value;
+    return {};
+}
+
+bool Labelini_Read()
+{
+    const bool oldFile = LabeliniReadMode == 1;
+    const QString &path = oldFile ? FileLabelIni_2_0_2 : CurrentFileLabelIni;
+    const int32_t fileNo = oldFile ? 100 : 101;
+    ErrorTableNo = 0;
+    // The 2.1.0 rule holds for a program of 2.1.0 or later; until it knows its version it reads every key.
+    const bool program_2_1_0 = ProgramVersion >= QStringLiteral("2.1.0");
+
+    QString key; // key of the line being read, shown in the boxes
+    // Runs one step; a failure offers Retry, and Cancel ends the program where it is.
+    auto step = [&](const std::function<void()> &run) {
+        for (;;) {
+            try {
+                run();
+                return;
+            } catch (const platform::PlatformError &e) {
+                if (!failureBox(e, key, fileNo)) {
+                    if (platform::IsFileOpen(fileNo))
+                        platform::FileClose(fileNo);
+                    platform::End();
+                    return;
+                }
+            }
+        }
+    };
+
+    step([&] { platform::FileOpen(fileNo, path, platform::FileMode::Input); });
+    for (;;) {
+        bool atEnd = false;
+        step([&] { atEnd = platform::Eof(fileNo); });
+        if (atEnd)
+            break;
+        QString line;
+        step([&] { line = platform::LineInput(fileNo); });
+
+        line = platform::Trim(line);
+        // Leading TABs, "#" and spaces are dropped: "#" marks no comment in this file.
+        qsizetype lead = 0;
+        while (lead < line.size() && (line[lead] == u'\t' || line[lead] == u'#' || line[lead] == u' '))
+            ++lead;
+        line.remove(0, lead);
+        if (line.startsWith(u';'))
+            continue;
+
+        key = LabeliniLine_Split(line, 1);
+        const QString value = LabeliniLine_Split(line, 2);
+
+        // fixParameterVersion is the version read so far: a version line changes it for the lines after it.
+        if (program_2_1_0 && fixParameterVersion <= QStringLiteral("2.0.3") &&
+            !LabeliniKey_2_1_0_Filter(key, QStringLiteral("2.1.0")).isEmpty())
+            continue;
+
+        const ParameterKey *found = ParameterKey_Find(key);
+        if (!found)
+            continue;
+        const bool formatFile = key == u"FileLabelPrtInp";
+        if (formatFile && CommandPrtIniFlag)
+            continue; // the command line named the common format file
+
+        step([&] {
+            try {
+                ParameterKey_Store(*found, value);
+            } catch (const platform::PlatformError &e) {
+                // A value that does not convert is reported and passed over; the key keeps its value.
+                if (e.number() != platform::errOverflow && e.number() != platform::errTypeMismatch)
+                    throw;
+                conversionBox(e.number(), key);
+            }
+        });
+        ParameterKey_CopyToWorking(*found);
+        if (formatFile) {
+            CurrentFileLabelPrtIni = platform::absolutePath(iniFileLabelPrtInp);
+            CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
+        }
+    }
+    step([&] { platform::FileClose(fileNo); });
+    return true;
+}
+
+} // namespace soltena

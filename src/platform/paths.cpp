@@ -22,10 +22,10 @@ QString &folderOverride()
     return f;
 }
 
-[[noreturn]] void raiseFromErrno(int e, const QString &path)
+[[noreturn]] void raiseFromErrno(int e, const QString &)
 {
     switch (e) {
-    case ENOENT: throw PlatformError(errFileNotFound, QStringLiteral("File not found: ") + path);
+    case ENOENT: throw PlatformError(errFileNotFound);
     case EEXIST: throw PlatformError(errFileExists);
     case ENOSPC: throw PlatformError(errDiskFull);
     case EACCES:
@@ -97,7 +97,7 @@ void copyFile(const QString &from, const QString &to)
 {
     const QString src = localPath(from), dst = localPath(to);
     if (!QFileInfo(src).isFile())
-        throw PlatformError(errFileNotFound, QStringLiteral("File not found: ") + from);
+        throw PlatformError(errFileNotFound);
     requireFolderOf(dst);
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
@@ -125,7 +125,7 @@ void renameFile(const QString &from, const QString &to)
 {
     const QString src = localPath(from), dst = localPath(to);
     if (!QFileInfo::exists(src))
-        throw PlatformError(errFileNotFound, QStringLiteral("File not found: ") + from);
+        throw PlatformError(errFileNotFound);
     requireFolderOf(dst);
     // A hard link fails when the target exists, so the check and the move are one step.
     const QByteArray s = QFile::encodeName(src), d = QFile::encodeName(dst);
@@ -159,7 +159,7 @@ void deleteFile(const QString &stored)
     const QString p = localPath(stored);
     QFileInfo fi(p);
     if (!fi.exists() || fi.isDir())
-        throw PlatformError(errFileNotFound, QStringLiteral("File not found: ") + stored);
+        throw PlatformError(errFileNotFound);
     if (::unlink(QFile::encodeName(p).constData()) != 0)
         raiseFromErrno(errno, stored);
 }

@@ -10,20 +10,20 @@ namespace platform {
 QString errorDescription(int number)
 {
     switch (number) {
-    case errInvalidCall: return QStringLiteral("Invalid procedure call or argument");
-    case errOverflow: return QStringLiteral("Overflow");
-    case errTypeMismatch: return QStringLiteral("Type mismatch");
-    case errBadFileNumber: return QStringLiteral("Bad file name or number");
-    case errFileNotFound: return QStringLiteral("File not found");
-    case errBadFileMode: return QStringLiteral("Bad file mode");
-    case errFileAlreadyOpen: return QStringLiteral("File already open");
-    case errFileExists: return QStringLiteral("File already exists");
-    case errDiskFull: return QStringLiteral("Disk full");
-    case errInputPastEnd: return QStringLiteral("Input past end of file");
-    case errPermissionDenied: return QStringLiteral("Permission denied");
-    case errPathFileAccess: return QStringLiteral("Path/File access error");
-    case errPathNotFound: return QStringLiteral("Path not found");
-    case errDuplicateKey: return QStringLiteral("This key is already associated with an element of this collection");
+    case errInvalidCall: return QStringLiteral("プロシージャの呼び出し、または引数が不正です。");
+    case errOverflow: return QStringLiteral("オーバーフローしました。");
+    case errTypeMismatch: return QStringLiteral("型が一致しません。");
+    case errBadFileNumber: return QStringLiteral("ファイル名または番号が不正です。");
+    case errFileNotFound: return QStringLiteral("ファイルが見つかりません。");
+    case errBadFileMode: return QStringLiteral("ファイル モードが不正です。");
+    case errFileAlreadyOpen: return QStringLiteral("ファイルは既に開かれています。");
+    case errFileExists: return QStringLiteral("既に同名のファイルが存在しています。");
+    case errDiskFull: return QStringLiteral("ディスクの空き容量が不足しています。");
+    case errInputPastEnd: return QStringLiteral("ファイルにこれ以上データがありません。");
+    case errPermissionDenied: return QStringLiteral("書き込みできません。");
+    case errPathFileAccess: return QStringLiteral("パス名が無効です。");
+    case errPathNotFound: return QStringLiteral("パスが見つかりません。");
+    case errDuplicateKey: return QStringLiteral("このキーは既にこのコレクションの要素に割り当てられています。");
     default: return {};
     }
 }

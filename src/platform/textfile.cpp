@@ -45,7 +45,7 @@ OpenFile &lookup(int number)
     if (fi.isDir())
         throw PlatformError(errPathFileAccess);
     if (f.error() == QFileDevice::OpenError && !fi.exists())
-        throw PlatformError(errFileNotFound, QStringLiteral("File not found: ") + local);
+        throw PlatformError(errFileNotFound);
     if (f.error() == QFileDevice::PermissionsError)
         throw PlatformError(errPermissionDenied);
     throw PlatformError(errPathFileAccess);
@@ -64,8 +64,7 @@ void FileOpen(int number, const QString &path, FileMode mode)
     if (mode == FileMode::Input) {
         QFileInfo fi(local);
         if (!fi.exists())
-            throw PlatformError(fi.absoluteDir().exists() ? errFileNotFound : errPathNotFound,
-                                fi.absoluteDir().exists() ? QStringLiteral("File not found: ") + path : QString());
+            throw PlatformError(fi.absoluteDir().exists() ? errFileNotFound : errPathNotFound);
         QFile in(local);
         if (!in.open(QIODevice::ReadOnly))
             raiseOpenError(local, in);

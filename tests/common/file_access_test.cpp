@@ -141,7 +141,7 @@ TEST_F(FileAccessTest, TheOldParameterFileHasItsOwnNumberAndBuffer)
     ASSERT_TRUE(Labelini_2_0_2File_Sub(FileOpe_ReadLine, True));
     EXPECT_EQ(Labelini_2_0_2Line, QStringLiteral("KanjaNoLen=8"));
     EXPECT_EQ(LabeliniLine, QStringLiteral("untouched"));
-    boxes.expect(errorText(100, 0, 62, QStringLiteral("Input past end of file")), vbCancel);
+    boxes.expect(errorText(100, 0, 62, platform::errorDescription(62)), vbCancel);
     EXPECT_FALSE(Labelini_2_0_2File_Sub(FileOpe_ReadLine, True));
     EXPECT_TRUE(Labelini_2_0_2File_Sub(FileOpe_Close, 0));
     EXPECT_FALSE(LabeliniFile_Sub(FileOpe_WaitExists, 0));
@@ -159,7 +159,7 @@ TEST_F(FileAccessTest, OperationsTheRoutineLacksDoNothing)
 TEST_F(FileAccessTest, OpenOfAMissingFileOffersRetryThenCancel)
 {
     // Retry after the file was put back opens it.
-    boxes.expect(errorText(101, 0, 53, QStringLiteral("File not found")), vbRetry, MsgTitleError, kErrorBox);
+    boxes.expect(errorText(101, 0, 53, platform::errorDescription(53)), vbRetry, MsgTitleError, kErrorBox);
     int shown = 0;
     setBoxResponder([&](const BoxCall &c) {
         ++shown;
@@ -170,14 +170,14 @@ TEST_F(FileAccessTest, OpenOfAMissingFileOffersRetryThenCancel)
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(IsFileOpen(101));
     EXPECT_EQ(MsgAnswer, vbRetry);
-    EXPECT_EQ(MsgText, errorText(101, 0, 53, QStringLiteral("File not found")));
+    EXPECT_EQ(MsgText, errorText(101, 0, 53, platform::errorDescription(53)));
     ini(FileOpe_Close);
 
     // Retry with the file still missing shows the box again; Cancel gives up.
     setBoxResponder([this](const BoxCall &c) { return boxes.respond(c); });
     QFile::remove(QStringLiteral("Soltena.ini"));
-    boxes.expect(errorText(101, 0, 53, QStringLiteral("File not found")), vbRetry, MsgTitleError, kErrorBox)
-        .expect(errorText(101, 0, 53, QStringLiteral("File not found")), vbCancel, MsgTitleError, kErrorBox);
+    boxes.expect(errorText(101, 0, 53, platform::errorDescription(53)), vbRetry, MsgTitleError, kErrorBox)
+        .expect(errorText(101, 0, 53, platform::errorDescription(53)), vbCancel, MsgTitleError, kErrorBox);
     EXPECT_EQ(ini(FileOpe_OpenRead), False);
     EXPECT_EQ(MsgAnswer, vbCancel);
     EXPECT_FALSE(IsFileOpen(101));
@@ -189,14 +189,14 @@ TEST_F(FileAccessTest, RetryRepeatsOnlyTheFailingStep)
     writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("only")});
     ASSERT_EQ(ini(FileOpe_OpenRead), True);
     ASSERT_EQ(ini(FileOpe_ReadLine, True), True);
-    boxes.expect(errorText(101, 0, 62, QStringLiteral("Input past end of file")), vbRetry)
-        .expect(errorText(101, 0, 62, QStringLiteral("Input past end of file")), vbCancel);
+    boxes.expect(errorText(101, 0, 62, platform::errorDescription(62)), vbRetry)
+        .expect(errorText(101, 0, 62, platform::errorDescription(62)), vbCancel);
     EXPECT_EQ(ini(FileOpe_ReadLine, True), False);
     EXPECT_EQ(line, QStringLiteral("only"));
     EXPECT_TRUE(IsFileOpen(101));
 
     // A second open of an open file is error 55.
-    boxes.expect(errorText(101, 0, 55, QStringLiteral("File already open")), vbCancel);
+    boxes.expect(errorText(101, 0, 55, platform::errorDescription(55)), vbCancel);
     EXPECT_EQ(ini(FileOpe_OpenWrite), False);
     EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), QByteArray("only\r\n"));
 }
@@ -224,7 +224,7 @@ TEST_F(FileAccessTest, DeleteWithAndWithoutTheMissingFileTolerance)
     EXPECT_FALSE(fileExists(bak));
     EXPECT_EQ(TextFile_Sub(tolerant, FileOpe_Delete, 0), True);
 
-    boxes.expect(errorText(201, 0, 53, QStringLiteral("File not found")), vbCancel);
+    boxes.expect(errorText(201, 0, 53, platform::errorDescription(53)), vbCancel);
     EXPECT_EQ(TextFile_Sub(strict, FileOpe_Delete, 0), False);
 }
 
@@ -282,7 +282,7 @@ TEST_F(FileAccessTest, CopyOrDeleteOfAMissingFileShowsFileNumberZero)
 {
     ErrorFileNo = 101;
     ErrorTableNo = 100102;
-    const QString text = errorText(0, 0, 53, QStringLiteral("File not found"));
+    const QString text = errorText(0, 0, 53, platform::errorDescription(53));
     boxes.expect(text, vbCancel, MsgTitleError, kErrorBox);
     EXPECT_FALSE(FileSystemObject_Exec(FsoOpe_Copy, QStringLiteral(".\\none.txt"), QStringLiteral(".\\b.txt")));
     boxes.expect(text, vbRetry).expect(text, vbCancel);

@@ -303,7 +303,7 @@ TEST_F(FileAccessTest, TheThreeErrorTextForms)
     EXPECT_EQ(ErrorContext_Line(ErrorBoxForm::File, 53, 157), QStringLiteral("(ﾌｧｲﾙNo= 157  ｴﾗｰｺｰﾄﾞ= 53)"));
     EXPECT_EQ(ErrorContext_Line(ErrorBoxForm::Code, 286, 0), QStringLiteral("(ｴﾗｰｺｰﾄﾞ= 286)"));
 
-    boxes.expect(QStringLiteral("\r\nPermission denied\r\n\r\n(ﾌｧｲﾙNo= 152  ｴﾗｰｺｰﾄﾞ= 70)"), vbCancel, MsgTitleError, kErrorBox);
+    boxes.expect(QStringLiteral("\r\n") + platform::errorDescription(70) + QStringLiteral("\r\n\r\n(ﾌｧｲﾙNo= 152  ｴﾗｰｺｰﾄﾞ= 70)"), vbCancel, MsgTitleError, kErrorBox);
     EXPECT_FALSE(RetryCancelErrorBox(e, ErrorBoxForm::File, 152));
     // An error of another layer shows its own description.
     boxes.expect(QStringLiteral("\r\nSyntax error in query expression\r\n\r\n(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100104  ｴﾗｰｺｰﾄﾞ= 3075)"),

@@ -1,7 +1,13 @@
 #include "common/LSub_Bas.h"
 
 #include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "platform/datetime.h"
 #include "platform/runtime.h"
+
+#include <QDate>
+
+#include <cmath>
 
 namespace soltena {
 
@@ -41,6 +47,321 @@ QString LabeliniLine_Split(QString &line, int16_t part)
 QString LabeliniLine_SplitRaw(const QString &line, int16_t part)
 {
     return String_SplitRaw(line, QStringLiteral("="), part);
+}
+
+QString KanjaNo_Edit(QString &kanjaNo, int16_t widthSelector)
+{
+    kanjaNo = platform::Trim(kanjaNo);
+    const int width = std::max<int>(0, widthSelector != 0 ? iniKanjaNoLen : 10);
+    if (iniKanjaNoAttri != 0)
+        return (kanjaNo + QString(width, u' ')).left(width);
+
+    if (!platform::IsNumeric(kanjaNo))
+        return kanjaNo;
+    // A number of digits is padded as written, so that no digit is lost however long it is.
+    bool digitsOnly = !kanjaNo.isEmpty();
+    for (QChar c : kanjaNo)
+        digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
+    QString digits;
+    bool negative = false;
+    if (digitsOnly) {
+        qsizetype first = 0;
+        while (first < kanjaNo.size() - 1 && kanjaNo[first] == u'0')
+            ++first;
+        digits = kanjaNo.mid(first);
+    } else {
+        const double rounded = std::round(platform::CDbl(kanjaNo));
+        negative = rounded < 0;
+        digits = QString::number(std::fabs(rounded), 'f', 0);
+    }
+    return (negative ? QStringLiteral("-") : QString()) + digits.rightJustified(width, u'0');
+}
+
+int KanjaAge_Get(const QString &birthDate, const QString &referenceDate)
+{
+    const QDate birth = platform::CDate(birthDate);
+    const QDate reference = platform::CDate(referenceDate);
+    int age = reference.year() - birth.year();
+    if (birth.year() < reference.year()) {
+        // The age goes up on the day before the birthday: compare the birthday with the day after
+        // the reference date by month and day, so that leap years move nothing.
+        const QDate next = reference.addDays(1);
+        const int nextMonthDay = next.year() > reference.year() ? 1232 : next.month() * 100 + next.day();
+        if (birth.month() * 100 + birth.day() > nextMonthDay)
+            --age;
+    }
+    return age;
+}
+
+namespace {
+
+struct Era {
+    const char16_t *name;
+    int year, month, day; // first day of the era
+};
+// The eras of the Japanese calendar, newest last.
+constexpr Era kEras[] = {
+    {u"明治", 1868, 1, 1}, {u"大正", 1912, 7, 30}, {u"昭和", 1926, 12, 25},
+    {u"平成", 1989, 1, 8}, {u"令和", 2019, 5, 1},
+};
+
+// Era name and era year of a date; before the first era, no name and the Western year.
+void eraOf(const QDate &date, QString &name, int &year)
+{
+    name.clear();
+    year = date.year();
+    for (const Era &e : kEras) {
+        if (date < QDate(e.year, e.month, e.day))
+            break;
+        name = QString::fromUtf16(e.name);
+        year = date.year() - e.year + 1;
+    }
+}
+
+struct DateForm {
+    int16_t code;
+    const char16_t *pattern;
+};
+constexpr DateForm kDateForms[] = {
+    {11, u"yyyy/mm/dd"},         {12, u"yyyy/m/d"},          {13, u"yyyy年mm月dd日"},
+    {14, u"yyyy年m月d日"},       {15, u"yyyy年 mm月 dd日"},  {16, u"yyyy年 m月 d日"},
+    {21, u"yy/mm/dd"},           {22, u"yy/m/d"},            {23, u"yy年mm月dd日"},
+    {24, u"yy年m月d日"},         {25, u"yy年 mm月 dd日"},    {26, u"yy年 m月 d日"},
+    {51, u"gggee/mm/dd"},        {52, u"ggge/m/d"},          {53, u"gggee年mm月dd日"},
+    {54, u"ggge年m月d日"},       {55, u"ggg ee年 mm月 dd日"}, {56, u"ggg e年 m月 d日"},
+    {61, u"ggee/mm/dd"},         {62, u"gge/m/d"},           {63, u"ggee年mm月dd日"},
+    {64, u"gge年m月d日"},        {65, u"gg ee年 mm月 dd日"},
+};
+
+QString formatDate(const QDate &date, const QString &pattern)
+{
+    QString era;
+    int eraYear = 0;
+    eraOf(date, era, eraYear);
+    const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
+    const std::pair<const char16_t *, QString> tokens[] = {
+        {u"yyyy", QString::number(date.year()).rightJustified(4, u'0')},
+        {u"yy", two(date.year() % 100)},
+        {u"mm", two(date.month())},
+        {u"m", QString::number(date.month())},
+        {u"dd", two(date.day())},
+        {u"d", QString::number(date.day())},
+        {u"ggg", era},
+        {u"gg", era.left(1)},
+        {u"ee", two(eraYear)},
+        {u"e", QString::number(eraYear)},
+    };
+    QString out;
+    for (qsizetype i = 0; i < pattern.size();) {
+        bool matched = false;
+        for (const auto &[token, value] : tokens) {
+            const QString t = QString::fromUtf16(token);
+            if (QStringView(pattern).mid(i).startsWith(t)) {
+                out += value;
+                i += t.size();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            out += pattern[i++];
+    }
+    return out;
+}
+
+} // namespace
+
+bool DateFormat_Convert(const QString &dateText, QString &output, int16_t dateFormatCode)
+{
+    const QString text = platform::Trim(dateText);
+    if (!platform::IsDate(text)) {
+        output.clear();
+        return false;
+    }
+    const QDate date = platform::CDate(text);
+    for (const DateForm &f : kDateForms) {
+        if (f.code == dateFormatCode) {
+            output = formatDate(date, QString::fromUtf16(f.pattern));
+            return true;
+        }
+    }
+    NoticeBox(QStringLiteral("（警告）開発者に連絡して下さい。日付ﾌｫｰﾏｯﾄ変換関数のパラメータエラー"));
+    output.clear();
+    return true;
+}
+
+QString KanaName_Normalize(QString &kanaName, int16_t mode)
+{
+    if (mode == 0)
+        return kanaName;
+    kanaName = platform::Trim(kanaName);
+    QString out;
+    out.reserve(kanaName.size());
+    for (const QChar qc : kanaName) {
+        const char16_t c = qc.unicode();
+        if (c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+            out += qc;
+        else if (c >= u'a' && c <= u'z')
+            out += QChar(c - u'a' + u'A');
+        else if (c == u'ｦ')
+            out += qc;
+        else if (c >= u'ｧ' && c <= u'ｫ') // small a i u e o
+            out += QChar(c - u'ｧ' + u'ｱ');
+        else if (c >= u'ｬ' && c <= u'ｮ') // small ya yu yo
+            out += QChar(c - u'ｬ' + u'ﾔ');
+        else if (c == u'ｯ')
+            out += u'ﾂ';
+        else if (c >= u'ｱ' && c <= u'ﾝ')
+            out += qc;
+        else if (c == u'ﾞ' || c == u'ﾟ') {
+            if (mode == 1)
+                out += qc;
+        } else if (c == u'　')
+            out += u' ';
+    }
+    return platform::Trim(out);
+}
+
+bool CharType_Check(int16_t type, const QString &text)
+{
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto nameChar = [&](char16_t c) {
+        return digit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'ｦ' && c <= u'ｯ') ||
+               (c >= u'ｱ' && c <= u'ﾝ') || c == u'ﾞ' || c == u'ﾟ';
+    };
+    std::function<bool(char16_t)> fits;
+    bool emptyResult = false;
+    switch (type) {
+    case 3: fits = digit; break;
+    case 4: fits = digit; emptyResult = true; break;
+    case 7: fits = nameChar; break;
+    case 8: fits = [&](char16_t c) { return c == u' ' || nameChar(c); }; break;
+    default: return true;
+    }
+    for (const QChar c : text) {
+        if (!fits(c.unicode()))
+            return false;
+    }
+    return text.isEmpty() ? emptyResult : true;
+}
+
+namespace {
+// The SexTable entry given by its code (a text of digits) or its name; null when none matches.
+const SexTableEntry *sexEntry(QString &sex)
+{
+    sex = platform::Trim(sex);
+    const bool byCode = CharType_Check(3, sex);
+    for (int i = 1; i <= 3; ++i) {
+        if ((byCode ? SexTable[i].code : SexTable[i].name) == sex)
+            return &SexTable[i];
+    }
+    return nullptr;
+}
+} // namespace
+
+QString KanjaSex_Code_Get(QString &sex)
+{
+    const SexTableEntry *e = sexEntry(sex);
+    return e ? e->code : QString();
+}
+
+QString KanjaSex_Name_Get(QString &sex)
+{
+    const SexTableEntry *e = sexEntry(sex);
+    return e ? e->name : QString();
+}
+
+QString UnitLength::text() const { return whole ? QString::number(integer) : platform::CStr(single); }
+
+UnitLength Twip_To_Unit(float twips, int16_t displayUnit)
+{
+    switch (displayUnit) {
+    case Unit_Twip: return {true, platform::CLng(twips), 0};
+    case Unit_MilliInch: return {true, platform::CLng(twips * 1000.0f) / 1440, 0};
+    case Unit_HundredthMm: return {true, platform::CLng(twips * 10000.0f) / 5670, 0};
+    case Unit_Inch: return {false, 0, twips / 1440.0f};
+    case Unit_Mm: return {false, 0, twips * 100.0f / 5670.0f};
+    default: return {false, 0, twips};
+    }
+}
+
+QString Unit_To_Twip(float length, int16_t displayUnit)
+{
+    double twips;
+    switch (displayUnit) {
+    case Unit_MilliInch: twips = platform::CLng(length * 1440.0f) / 1000; break;
+    case Unit_HundredthMm: twips = platform::CLng(length * 5670.0f) / 10000; break;
+    case Unit_Inch: twips = length * 1440.0f; break;
+    case Unit_Mm: twips = length * 5670.0f / 100.0f; break;
+    default: twips = length; break;
+    }
+    // The "0" format: nearest whole number, halves away from zero.
+    const double rounded = std::round(twips);
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 0);
+}
+
+QString FontStyle_Name_Get(int16_t italic, int16_t bold)
+{
+    if (italic == platform::True && bold == platform::True)
+        return QStringLiteral("太字 斜体");
+    if (italic == platform::True)
+        return QStringLiteral("斜体");
+    if (bold == platform::True)
+        return QStringLiteral("太字");
+    return QStringLiteral("標準");
+}
+
+bool FontStyle_Flags_Get(QString &style, int16_t &italic, int16_t &bold)
+{
+    style = platform::Trim(style);
+    italic = platform::False;
+    bold = platform::False;
+    for (int16_t i : {platform::False, platform::True}) {
+        for (int16_t b : {platform::False, platform::True}) {
+            if (style == FontStyle_Name_Get(i, b)) {
+                italic = i;
+                bold = b;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+const QString kAri = QStringLiteral("あり");
+bool fontFlag(QString &text)
+{
+    text = platform::Trim(text);
+    return text == kAri;
+}
+QString fontFlagName(int16_t flag)
+{
+    return flag == platform::True ? kAri : flag == platform::False ? QStringLiteral("なし") : QString();
+}
+} // namespace
+
+bool FontStrikethru_Flag_Get(QString &text) { return fontFlag(text); }
+bool FontUnderline_Flag_Get(QString &text) { return fontFlag(text); }
+QString FontStrikethru_Name_Get(int16_t flag) { return fontFlagName(flag); }
+QString FontUnderline_Name_Get(int16_t flag) { return fontFlagName(flag); }
+
+bool PaperSizeGap_Convert(const QString &size1, const QString &size2, const QString &gap1, const QString &gap2,
+                          QString &outSize1, QString &outSize2, QString &outGap1, QString &outGap2)
+{
+    // The inputs are copies: a caller may pass the same variables in and out.
+    const auto convert = [](const QString size, const QString gap, QString &outSize, QString &outGap) {
+        outSize = size;
+        outGap = QStringLiteral("0");
+        if (gap != size) {
+            const double difference = std::fabs(platform::CDbl(size) - platform::CDbl(gap));
+            outSize = gap;
+            outGap = platform::CStr(difference);
+        }
+    };
+    convert(size1, gap1, outSize1, outGap1);
+    convert(size2, gap2, outSize2, outGap2);
+    return true;
 }
 
 namespace {

@@ -21,6 +21,67 @@ QString String_SplitRaw(const QString &text, const QString &separator, int16_t p
 QString LabeliniLine_Split(QString &line, int16_t part);
 QString LabeliniLine_SplitRaw(const QString &line, int16_t part);
 
+// A patient number in its stored form. The number is trimmed in the caller's variable; the width
+// is 10 when `widthSelector` is 0, else KanjaNoLen. Numeric numbers (KanjaNoAttri 0) get leading
+// zeros up to the width and keep all their digits; a text that is no number comes back as it is.
+// Alphanumeric numbers are padded with spaces and cut to the width.
+QString KanjaNo_Edit(QString &kanjaNo, int16_t widthSelector);
+
+// Age in whole years on the reference date; it goes up on the day before the birthday.
+// A text that is no date raises error 13.
+int KanjaAge_Get(const QString &birthDate, const QString &referenceDate);
+
+// DateFormatCode: forms of a date (Western 11-16 and 21-26, Japanese era 51-56 and 61-65).
+// False and "" when the text is no date; a code without a form shows a warning and gives "".
+bool DateFormat_Convert(const QString &dateText, QString &output, int16_t dateFormatCode);
+
+// The search form of a kana name: mode 0 gives the text unchanged; any other mode trims the
+// caller's text and keeps half-width capitals, digits, spaces and kana (small kana made large,
+// voicing marks kept only in mode 1).
+QString KanaName_Normalize(QString &kanaName, int16_t mode);
+
+// Whether every character fits the type: 3 digits (not empty), 4 digits or empty, 7 half-width
+// letters, digits and kana (not empty), 8 the same and the space; any other type accepts anything.
+bool CharType_Check(int16_t type, const QString &text);
+
+// Sex code and name from either of them (SexTable); "" when none matches. Trims the caller's text.
+QString KanjaSex_Code_Get(QString &sex);
+QString KanjaSex_Name_Get(QString &sex);
+
+// DisplayUnit: 0 twip, 1 thousandth of an inch, 2 hundredth of a millimetre, 3 inch, 4 millimetre.
+enum DisplayUnit : int16_t {
+    Unit_Twip = 0,
+    Unit_MilliInch = 1,
+    Unit_HundredthMm = 2,
+    Unit_Inch = 3,
+    Unit_Mm = 4,
+};
+// A length in a display unit: a whole number for units 0 to 2, single precision otherwise.
+struct UnitLength {
+    bool whole = true;
+    int32_t integer = 0;
+    float single = 0;
+    double value() const { return whole ? integer : single; }
+    QString text() const; // the number's plain decimal text
+};
+// Twips to a display unit and back (the back way gives the text of a whole number of twips).
+// A whole-number step out of the 32-bit range raises error 6.
+UnitLength Twip_To_Unit(float twips, int16_t displayUnit);
+QString Unit_To_Twip(float length, int16_t displayUnit);
+
+// Font style and flag texts of the format designer ("標準", "斜体", "太字", "太字 斜体"; "あり", "なし").
+QString FontStyle_Name_Get(int16_t italic, int16_t bold);
+bool FontStyle_Flags_Get(QString &style, int16_t &italic, int16_t &bold);
+bool FontStrikethru_Flag_Get(QString &text);
+bool FontUnderline_Flag_Get(QString &text);
+QString FontStrikethru_Name_Get(int16_t flag);
+QString FontUnderline_Name_Get(int16_t flag);
+
+// Label size and gap of an older paper record into the current form: where a gap text differs
+// from its size, the gap text becomes the size and their difference the gap; else the gap is "0".
+bool PaperSizeGap_Convert(const QString &size1, const QString &size2, const QString &gap1, const QString &gap2,
+                          QString &outSize1, QString &outSize2, QString &outGap1, QString &outGap2);
+
 // Version check of a master-file comment line (the line less its ";"): 0 a plain comment,
 // 1 "fixVersion = " the program's version, 2 another version (after a warning naming the file).
 int16_t MasterFileVersion_Check(const QString &commentText, int32_t fileNo);

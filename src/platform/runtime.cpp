@@ -187,8 +187,6 @@ QString printSignificant(double value, int digits)
         while (exp.size() < 2) exp.prepend(u'0');
         s = mant + u'E' + sign + exp;
     }
-    if (s.startsWith(u"0.")) s = s.mid(1);
-    else if (s.startsWith(u"-0.")) s = QStringLiteral("-") + s.mid(2);
     return s;
 }
 } // namespace

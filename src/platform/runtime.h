@@ -71,7 +71,8 @@ bool CBool(const QString &text);
 inline QString BoolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 // Numbers printed as the runtime prints them: single precision with 7 and
-// double precision with 15 significant digits, no trailing zeros, no leading blank.
+// double precision with 15 significant digits, no trailing zeros, no leading blank
+// (a fraction keeps its leading zero: "0.5").
 QString CStr(float value);
 QString CStr(double value);
 inline QString CStr(int value) { return QString::number(value); }

@@ -311,7 +311,7 @@ TEST_F(CommonProcedures, TwipsAndDisplayUnits)
         QString text;
     } toUnit[] = {
         {1440, 1, QStringLiteral("1000")}, {1440, 2, QStringLiteral("2539")}, {567, 4, QStringLiteral("10")},
-        {1440, 3, QStringLiteral("1")},    {720, 3, QStringLiteral(".5")},   {100.5f, 0, QStringLiteral("100")},
+        {1440, 3, QStringLiteral("1")},    {720, 3, QStringLiteral("0.5")},   {100.5f, 0, QStringLiteral("100")},
         {101.5f, 0, QStringLiteral("102")}, {-1440, 1, QStringLiteral("-1000")}, {5670, 2, QStringLiteral("10000")},
         {12.25f, 9, QStringLiteral("12.25")}, {100, 4, QStringLiteral("1.763668")},
     };
@@ -384,7 +384,7 @@ TEST_F(CommonProcedures, OldPaperSizesAndGaps)
     EXPECT_TRUE(PaperSizeGap_Convert(QStringLiteral("2880"), QStringLiteral("1000.5"), QStringLiteral("2880"),
                                      QStringLiteral("1000"), s1, s2, g1, g2));
     EXPECT_EQ(QStringList({s1, s2, g1, g2}),
-              QStringList({QStringLiteral("2880"), QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral(".5")}));
+              QStringList({QStringLiteral("2880"), QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("0.5")}));
 
     // The same variables in and out.
     QString a = QStringLiteral("1500"), b = QStringLiteral("900"), ga = QStringLiteral("1400"), gb = QStringLiteral("900");

@@ -56,10 +56,10 @@ TEST(Runtime, BooleansFromText)
 TEST(Runtime, NumbersPrintLikeTheRuntime)
 {
     EXPECT_EQ(CStr(1.5f), "1.5");
-    EXPECT_EQ(CStr(0.1f), ".1");
-    EXPECT_EQ(CStr(-0.25f), "-.25");
-    EXPECT_EQ(CStr(1.0f / 3.0f), ".3333333");
-    EXPECT_EQ(CStr(1.0 / 3.0), ".333333333333333");
+    EXPECT_EQ(CStr(0.1f), "0.1");
+    EXPECT_EQ(CStr(-0.25f), "-0.25");
+    EXPECT_EQ(CStr(1.0f / 3.0f), "0.3333333");
+    EXPECT_EQ(CStr(1.0 / 3.0), "0.333333333333333");
     EXPECT_EQ(CStr(100.0f), "100");
     EXPECT_EQ(CStr(1e20), "1E+20");
     EXPECT_EQ(Digits2(5), "05");

@@ -102,23 +102,37 @@ void copyFile(const QString &from, const QString &to)
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
         throw PlatformError(errPermissionDenied);
-    QFile out(dst);
+    // The copy is written beside the target and renamed over it, so a copy that fails
+    // part-way never leaves a truncated target behind.
+    const QString tmp = temporaryNameBeside(dst);
+    QFile out(tmp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw PlatformError(errPermissionDenied);
+    auto fail = [&](int number) {
+        out.close();
+        QFile::remove(tmp);
+        throw PlatformError(number);
+    };
     char buf[65536];
     for (;;) {
         qint64 n = in.read(buf, sizeof buf);
         if (n < 0)
-            throw PlatformError(errPathFileAccess);
+            fail(errPathFileAccess);
         if (n == 0)
             break;
         if (out.write(buf, n) != n)
-            throw PlatformError(errDiskFull);
+            fail(errDiskFull);
     }
     if (!out.flush())
-        throw PlatformError(errDiskFull);
+        fail(errDiskFull);
     out.close();
-    QFile::setPermissions(dst, in.permissions());
+    QFile::setPermissions(tmp, in.permissions());
+    try {
+        replaceFile(tmp, dst);
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
 }
 
 void renameFile(const QString &from, const QString &to)

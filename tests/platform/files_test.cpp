@@ -2,7 +2,14 @@
 
 #include "platform/paths.h"
 #include "platform/runtime.h"
+#include "platform/recordfile.h"
 #include "platform/textfile.h"
+
+#include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -16,6 +23,29 @@ int errorOf(const std::function<void()> &f)
     }
     return 0;
 }
+
+// Runs `child` in a forked process and returns its exit status (-1 when it was killed);
+// the alarm ends a child that waits for ever.
+int inChild(const std::function<int()> &child, const std::function<void()> &meanwhile = {})
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        int rc = 1;
+        try {
+            rc = child();
+        } catch (...) {
+            rc = 2;
+        }
+        _exit(rc);
+    }
+    if (meanwhile)
+        meanwhile();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 } // namespace
 
 TEST_F(SoltenaTest, TextFileReadsLinesOfEitherEndAndWritesCrLf)
@@ -81,4 +111,89 @@ TEST(ComputerName, IsShortAndNeverEmpty)
     QString n = computerName();
     EXPECT_FALSE(n.isEmpty());
     EXPECT_LE(n.size(), 15);
+}
+
+TEST_F(SoltenaTest, RecordFileReadsAndWritesRecordsByNumber)
+{
+    RecordFile f;
+    EXPECT_EQ(errorOf([&] { f.get(1); }), errBadFileNumber);
+    f.open(QStringLiteral(".\\rec.dat"), 4);
+    EXPECT_EQ(f.recordCount(), 0);
+    EXPECT_EQ(f.get(1), QByteArray());
+    f.put(3, "ccc\n");
+    f.put(1, "aaa\n");
+    EXPECT_EQ(f.recordCount(), 3);
+    EXPECT_EQ(f.get(3), QByteArray("ccc\n"));
+    EXPECT_EQ(f.get(2), QByteArray(4, '\0')); // the gap the write beyond the end left
+    EXPECT_EQ(f.get(4), QByteArray());
+    EXPECT_EQ(errorOf([&] { f.put(1, "toolong"); }), errInvalidCall);
+    EXPECT_EQ(errorOf([&] { f.open(QStringLiteral("rec.dat"), 4); }), errFileAlreadyOpen);
+    f.close();
+
+    writeBytes("short.dat", "abcdef");
+    f.open(QStringLiteral("short.dat"), 4);
+    EXPECT_EQ(f.recordCount(), 2);
+    EXPECT_EQ(f.get(2), QByteArray("ef")); // a partial last record comes back as it is
+    f.close();
+
+    EXPECT_EQ(errorOf([&] { f.open(QStringLiteral(".\\nofolder\\x.dat"), 4); }), errPathNotFound);
+    EXPECT_FALSE(f.isOpen());
+}
+
+TEST_F(SoltenaTest, RecordFileLockMakesAnotherProcessWait)
+{
+    RecordFile f;
+    f.open(QStringLiteral("lock.dat"), 4);
+    f.put(1, "old\n");
+    f.lock(RecordLock::Exclusive);
+    const QString file = path("lock.dat");
+    const int rc = inChild(
+        [&] {
+            RecordFile g;
+            g.open(file, 4);
+            g.lock(RecordLock::Exclusive); // must wait until the parent has written and let go
+            return g.get(1) == QByteArray("new\n") ? 0 : 1;
+        },
+        [&] {
+            QThread::msleep(300);
+            f.put(1, "new\n");
+            f.unlock();
+        });
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(SoltenaTest, RecordFileSharedLocksGoTogetherAndNestedGuardsKeepTheOuterLock)
+{
+    RecordFile f;
+    f.open(QStringLiteral("lock.dat"), 4);
+    const QString file = path("lock.dat");
+    {
+        RecordFileLock reading(f, RecordLock::Shared);
+        const int rc = inChild([&] {
+            RecordFile g;
+            g.open(file, 4);
+            g.lock(RecordLock::Shared); // granted at once beside the parent's shared lock
+            return 0;
+        });
+        EXPECT_EQ(rc, 0);
+    }
+    EXPECT_EQ(f.held(), RecordLock::None);
+    {
+        RecordFileLock outer(f, RecordLock::Exclusive);
+        {
+            RecordFileLock inner(f, RecordLock::Shared);
+            EXPECT_EQ(f.held(), RecordLock::Exclusive);
+        }
+        EXPECT_EQ(f.held(), RecordLock::Exclusive);
+        // A process that only tries the lock finds it taken.
+        const int rc = inChild([&] {
+            RecordFile g;
+            g.open(file, 4);
+            alarm(1); // the wait would last for ever: the alarm ends the child
+            g.lock(RecordLock::Exclusive);
+            return 0;
+        });
+        EXPECT_EQ(rc, -1);
+    }
+    EXPECT_EQ(f.held(), RecordLock::None);
 }

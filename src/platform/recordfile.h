@@ -1,0 +1,62 @@
+#pragma once
+// A file of fixed-length records shared by several programs and workstations: records are
+// read and written by number (record n starts at byte (n - 1) x length), and a whole-file
+// record lock (POSIX fcntl, advisory) makes a read-then-write sequence atomic between
+// processes and machines. Failures raise PlatformError: 52 not open, 53/76 path errors,
+// 61 disk full, 70 permission denied or lock refused, 75 other access errors.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+enum class RecordLock { None, Shared, Exclusive };
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile &) = delete;
+    RecordFile &operator=(const RecordFile &) = delete;
+
+    // Opens a stored path for reading and writing, shared; a missing file is created empty.
+    void open(const QString &stored, int recordLength);
+    // Closes the file (and so drops any lock it holds); nothing happens when it is closed.
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    int recordLength() const { return length_; }
+
+    // Number of records the file holds, a last partial record counted.
+    int recordCount() const;
+    // Bytes of record n: fewer, down to none, where the file ends inside or before it.
+    QByteArray get(int record) const;
+    // Writes record n (exactly one record length of bytes); the file grows as needed.
+    void put(int record, const QByteArray &bytes);
+
+    // Takes the lock on the whole file, waiting while another process holds a conflicting one.
+    // Asking for a lock no stronger than the one held changes nothing.
+    void lock(RecordLock kind);
+    void unlock();
+    RecordLock held() const { return held_; }
+
+private:
+    void requireOpen() const;
+    int fd_ = -1;
+    int length_ = 0;
+    RecordLock held_ = RecordLock::None;
+};
+
+// Holds a lock for one scope. Inside a scope that already holds a lock at least as strong,
+// it leaves that lock alone, so routines that lock for themselves nest in a longer sequence.
+class RecordFileLock {
+public:
+    RecordFileLock(RecordFile &file, RecordLock kind);
+    ~RecordFileLock();
+    RecordFileLock(const RecordFileLock &) = delete;
+    RecordFileLock &operator=(const RecordFileLock &) = delete;
+
+private:
+    RecordFile &file_;
+    RecordLock previous_;
+};
+
+} // namespace platform

@@ -1,0 +1,101 @@
+#include "datastore/LMasterFile.h"
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "platform/textfile.h"
+
+namespace soltena {
+
+using platform::PlatformError;
+
+QString MasterFile_KindName(int32_t fileNo)
+{
+    static const char16_t *const kinds[] = {
+        u"血液型ファイル",     u"診療科ファイル",     u"病室ファイル",       u"識別コメントファイル",
+        u"コメントＡファイル", u"コメントＢファイル", u"コメントＣファイル", u"コメントＤファイル",
+        u"コメントＥファイル", u"コメントＦファイル", u"コメントＧファイル", u"コメントＨファイル",
+    };
+    if (fileNo < FileNoLBloodGroup || fileNo > FileNoLShikibetsu + 8)
+        return {};
+    return QString::fromUtf16(kinds[fileNo - FileNoLBloodGroup]);
+}
+
+int16_t MasterFile_Read(int32_t fileNo, const QString &path, MasterCancel onCancel,
+                        const std::function<void(const QString &, int)> &dataLine)
+{
+    ErrorFileNo = fileNo;
+    auto step = [](const std::function<void()> &f) { return RunStep(f, {}, ErrorBoxForm::File).ok(); };
+    auto givenUp = [&]() -> int16_t {
+        try {
+            platform::FileClose(fileNo);
+        } catch (const PlatformError &) {
+        }
+        if (onCancel == MasterCancel::EndProgram)
+            platform::End();
+        return platform::False;
+    };
+
+    if (!step([&] { platform::FileOpen(fileNo, path, platform::FileMode::Input); }))
+        return givenUp();
+    bool versionSeen = false;
+    int dataLines = 0;
+    for (;;) {
+        bool atEnd = false;
+        QString line;
+        if (!step([&] {
+                atEnd = platform::Eof(fileNo);
+                if (!atEnd)
+                    line = platform::LineInput(fileNo);
+            }))
+            return givenUp();
+        if (atEnd)
+            break;
+        line = platform::Trim(line);
+        if (line.startsWith(u';')) {
+            const int16_t version = MasterFileVersion_Check(line.mid(1), fileNo);
+            if (version == 1)
+                versionSeen = true;
+            if (version == 2) { // the warning has been shown: the file must not be used
+                if (!step([&] { platform::FileClose(fileNo); }))
+                    return givenUp();
+                return platform::False;
+            }
+            continue;
+        }
+        if (line.isEmpty())
+            continue;
+        ++dataLines;
+        if (!step([&] { dataLine(line, dataLines); }))
+            return givenUp();
+    }
+    if (!step([&] { platform::FileClose(fileNo); }))
+        return givenUp();
+    if (!versionSeen) {
+        NoticeBox(QStringLiteral("（警告）バージョン情報が存在しません。") + CrLf + QStringLiteral("　　ファイル名＝ ") +
+                  MasterFile_KindName(fileNo) + CrLf + QStringLiteral("処理を中断します。"));
+        return platform::False;
+    }
+    return platform::True;
+}
+
+QStringList MasterLine_Split(const QString &line, int count)
+{
+    QStringList fields;
+    QString rest = line;
+    for (int i = 1; i < count; ++i) {
+        fields.append(String_Split(rest, QStringLiteral("/"), 1));
+        rest = String_Split(rest, QStringLiteral("/"), 2);
+    }
+    fields.append(rest);
+    for (QString &f : fields)
+        f = platform::Trim(f);
+    return fields;
+}
+
+int16_t MasterLine_Number(const QString &field) { return platform::CInt(platform::Val(field)); }
+
+double MasterCode_Value(const QString &code) { return platform::Val(code); }
+
+bool MasterText_IsCode(const QString &text) { return CharType_Check(3, text) != platform::False; }
+
+} // namespace soltena

@@ -1,0 +1,270 @@
+#include "support/fixture.h"
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LBloodGroup.h"
+#include "datastore/LByoshitsu.h"
+#include "datastore/LComX.h"
+#include "datastore/LKa.h"
+#include "datastore/LMasterFile.h"
+#include "platform/textfile.h"
+
+using namespace soltena;
+using platform::False;
+using platform::True;
+
+namespace {
+
+const QString Version = QStringLiteral(";fixVersion=2.1.5");
+const QString Title = QStringLiteral("ソルテナ　メッセージ");
+const QString ErrorTitle = QStringLiteral("ソルテナ　エラーメッセージ");
+
+QString missingVersion(const QString &kind)
+{
+    return QStringLiteral("（警告）バージョン情報が存在しません。\r\n　　ファイル名＝ ") + kind + QStringLiteral("\r\n処理を中断します。");
+}
+QString wrongVersion(const QString &kind)
+{
+    return QStringLiteral("（警告）不適切なバージョンのファイルを使用しています。\r\n　　ファイル名＝ ") + kind +
+           QStringLiteral("\r\n処理を中断します。");
+}
+
+class MasterFileTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        MessageTitle_Init();
+        LBloodGroup_Init();
+        LKa_Init();
+        LByoshitsu_Init();
+        LComX_Init();
+    }
+
+    QStringList comments() const
+    {
+        QStringList list;
+        for (const auto &item : colComX)
+            list << item.first + QStringLiteral("=") + item.second->ComXTxt;
+        return list;
+    }
+};
+
+} // namespace
+
+TEST_F(MasterFileTest, RoomLinesFillTheirFieldsFromTheLeft)
+{
+    writeText("LByoshitsu.txt", {QStringLiteral("; 病室マスタ"), QStringLiteral("  01/内科/101/4/1  "), QString(),
+                                 QStringLiteral("01 / 内科 / 102 / 4"), Version, QStringLiteral("01/内科/103"),
+                                 QStringLiteral("02/外科/201/2/1/余分"), QStringLiteral("\t;タブの後は注釈ではない")});
+    EXPECT_EQ(LByoshitsu_Read(), True);
+    ASSERT_EQ(colByoshitsu.Count(), 5);
+    struct Row {
+        const char16_t *key, *code, *name, *room;
+        int beds, active;
+    } const rows[] = {
+        {u"101", u"01", u"内科", u"101", 4, 1},
+        {u"102", u"01", u"内科", u"102", 4, 0},
+        {u"103", u"01", u"内科", u"103", 0, 0},
+        {u"201", u"02", u"外科", u"201", 2, 1}, // "1/余分" reads as 1
+        {u"", u"\t;タブの後は注釈ではない", u"", u"", 0, 0}, // TABs are not trimmed: no comment
+    };
+    int i = 0;
+    for (const Row &r : rows) {
+        ++i;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(colByoshitsu.keyAt(i), QString::fromUtf16(r.key));
+        const auto e = colByoshitsu.Item(i);
+        EXPECT_EQ(e->BumonCode, QString::fromUtf16(r.code));
+        EXPECT_EQ(e->BumonName, QString::fromUtf16(r.name));
+        EXPECT_EQ(e->HeyaNo, QString::fromUtf16(r.room));
+        EXPECT_EQ(e->BedSu, r.beds);
+        EXPECT_EQ(e->ActiveF, r.active);
+    }
+}
+
+TEST_F(MasterFileTest, DepartmentsKeepTheirActiveMarkAndBloodGroupsFillEightEntries)
+{
+    writeText("LKa.txt", {Version, QStringLiteral("10/外科/1/x"), QStringLiteral("20/内科"), QStringLiteral("30/眼科/0")});
+    EXPECT_EQ(LKa_Read(), True);
+    ASSERT_EQ(colKa.Count(), 3);
+    EXPECT_EQ(colKa.Item(QStringLiteral("10"))->ActiveF, 1);
+    EXPECT_EQ(colKa.Item(QStringLiteral("20"))->ActiveF, 0);
+    EXPECT_EQ(colKa.Item(QStringLiteral("30"))->KaName, QStringLiteral("眼科"));
+
+    QStringList blood{QStringLiteral("/A/+"), QStringLiteral("ＡＢＣＤＥＦ/ABC/+-")};
+    for (int i = 2; i <= 9; ++i)
+        blood << QStringLiteral("型%1 / A%1 / -").arg(i);
+    blood << Version;
+    writeText("LBloodGroup.txt", blood);
+    BloodGroupTable[8].BloodGroupName = QStringLiteral("残り");
+    EXPECT_EQ(LBloodGroup_Read(), True);
+    EXPECT_EQ(BloodGroupTable[1].BloodGroupName, QStringLiteral("ＡＢＣＤＥ"));
+    EXPECT_EQ(BloodGroupTable[1].ABO, QStringLiteral("AB"));
+    EXPECT_EQ(BloodGroupTable[1].RH, QStringLiteral("+"));
+    EXPECT_EQ(BloodGroupTable[2].BloodGroupName, QStringLiteral("型2"));
+    EXPECT_EQ(BloodGroupTable[8].BloodGroupName, QStringLiteral("型8"));
+    EXPECT_EQ(BloodGroupTable[8].ABO, QStringLiteral("A8"));
+    EXPECT_EQ(BloodGroupTable[8].RH, QStringLiteral("-"));
+}
+
+TEST_F(MasterFileTest, CommentFilesNumberTheirTrimmedLines)
+{
+    writeText("LShikibetsu.txt", {QString(), Version, QStringLiteral("朝食後"), QStringLiteral("  夕食後  ")});
+    EXPECT_EQ(LComX_Read(0), True);
+    EXPECT_EQ(comments(), (QStringList{QStringLiteral("1=朝食後"), QStringLiteral("2=夕食後")}));
+
+    // The main window empties the list after each file; the next file numbers from 1 again.
+    LComX_Init();
+    writeText("LComH.txt", {QStringLiteral("; 注釈"), QStringLiteral("就寝前"), QStringLiteral(";fixVersion = 2.1.5")});
+    EXPECT_EQ(LComX_Read(8), True);
+    EXPECT_EQ(comments(), QStringList{QStringLiteral("1=就寝前")});
+
+    // A version line and nothing else is a valid, empty file.
+    LComX_Init();
+    writeText("LComC.txt", {QStringLiteral(";\tfixVersion =  2.1.5")});
+    EXPECT_EQ(LComX_Read(3), True);
+    EXPECT_EQ(colComX.Count(), 0);
+}
+
+TEST_F(MasterFileTest, VersionLineDecidesWhetherTheFileIsUsed)
+{
+    struct Case {
+        const char *name;
+        QStringList lines;
+        bool ok;
+        bool wrong;   // the wrong-version warning
+        bool missing; // the missing-version warning
+        int entries;  // comments read
+    } const cases[] = {
+        {"matching", {Version, QStringLiteral("a")}, true, false, false, 1},
+        {"after the data", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("  ;fixVersion=2.1.5  ")}, true, false, false, 2},
+        {"other version", {QStringLiteral(";fixVersion=2.1.4")}, false, true, false, 0},
+        {"wrong after data", {QStringLiteral("a"), QStringLiteral(";fixVersion=2.1.6"), QStringLiteral("b")}, false, true, false, 1},
+        {"none", {QStringLiteral("a"), QStringLiteral(";version=2.1.5")}, false, false, true, 1},
+        {"key in lower case", {QStringLiteral(";fixversion=2.1.5")}, false, false, true, 0},
+        {"empty file", {}, false, false, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LComX_Init();
+        writeText("LComE.txt", c.lines);
+        if (c.wrong)
+            boxes.expect(wrongVersion(QStringLiteral("コメントＥファイル")), platform::vbOK, Title, platform::vbInformation);
+        if (c.missing)
+            boxes.expect(missingVersion(QStringLiteral("コメントＥファイル")), platform::vbOK, Title, platform::vbInformation);
+        EXPECT_EQ(LComX_Read(5), c.ok ? True : False);
+        EXPECT_EQ(colComX.Count(), c.entries);
+        EXPECT_FALSE(platform::IsFileOpen(FileNoLShikibetsu + 5)); // closed on every way out
+        boxes.verifyAllShown();
+    }
+}
+
+TEST_F(MasterFileTest, FailuresShowTheFileBoxAndCancelEndsOrReturnsFalse)
+{
+    // A missing file: Retry after it was put back reads it.
+    const QString missing = QStringLiteral("(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 53)");
+    boxes.expectContaining(missing, platform::vbRetry, ErrorTitle);
+    boxes.expectContaining(missing, platform::vbRetry, ErrorTitle);
+    int shown = 0;
+    platform::setBoxResponder([&](const platform::BoxCall &call) {
+        if (++shown == 2)
+            writeText("LKa.txt", {Version, QStringLiteral("1/内科/1")});
+        return boxes.respond(call);
+    });
+    EXPECT_EQ(LKa_Read(), True);
+    EXPECT_EQ(colKa.Count(), 1);
+    platform::setBoxResponder([this](const platform::BoxCall &call) { return boxes.respond(call); });
+
+    // Cancel in the room, department and blood-group readers ends the program.
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 150  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbCancel, ErrorTitle);
+    EXPECT_EQ(expectEnd([] { LBloodGroup_Read(); }), 0);
+
+    // A room that occurs twice fails its add again on Retry.
+    writeText("LByoshitsu.txt", {Version, QStringLiteral("01/内科/101/4/1"), QStringLiteral("02/外科/ 101 /2/1")});
+    const QString duplicate = QStringLiteral("(ﾌｧｲﾙNo= 152  ｴﾗｰｺｰﾄﾞ= 457)");
+    boxes.expectContaining(duplicate, platform::vbRetry, ErrorTitle);
+    boxes.expectContaining(duplicate, platform::vbCancel, ErrorTitle);
+    EXPECT_EQ(expectEnd([] { LByoshitsu_Read(); }), 0);
+    EXPECT_EQ(colByoshitsu.Count(), 1);
+
+    // A number beyond 16 bits.
+    writeText("LKa.txt", {Version, QStringLiteral("2/外科/40000")});
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 6)"), platform::vbCancel, ErrorTitle);
+    EXPECT_EQ(expectEnd([] { LKa_Read(); }), 0);
+
+    // Cancel in the comment reader returns False and leaves the file closed.
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 157  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbCancel, ErrorTitle);
+    EXPECT_EQ(LComX_Read(4), False);
+    EXPECT_FALSE(platform::IsFileOpen(157));
+}
+
+TEST_F(MasterFileTest, LookupsTakeCodesByValueAndNamesExactly)
+{
+    writeText("LByoshitsu.txt", {Version, QStringLiteral("01/内科/101/4/1"), QStringLiteral("01/内科/102/4/1"),
+                                 QStringLiteral("05/休止病棟/501/2/0"), QStringLiteral("07/外科/701/2/0"),
+                                 QStringLiteral("08/外科/801/2/1")});
+    writeText("LKa.txt", {Version, QStringLiteral("01/内科/1"), QStringLiteral("09/旧科/0")});
+    ASSERT_EQ(LByoshitsu_Read(), True);
+    ASSERT_EQ(LKa_Read(), True);
+
+    using Lookup = QString (*)(QString &);
+    struct Case {
+        const char *name;
+        Lookup lookup;
+        const char16_t *arg;
+        const char16_t *result;
+    } const cases[] = {
+        {"BumonName_Get code by value", BumonName_Get, u" 1 ", u"内科"},
+        {"BumonName_Get inactive code", BumonName_Get, u"5", u"休止病棟"},
+        {"BumonName_Get unknown code", BumonName_Get, u"9", u"9"},
+        {"BumonName_Get unknown name", BumonName_Get, u"小児科", u""},
+        {"BumonName_Get inactive name", BumonName_Get, u"休止病棟", u""},
+        {"BumonName_Get empty", BumonName_Get, u"  ", u""},
+        {"BumonCode_Get code unchecked", BumonCode_Get, u"99", u"99"},
+        {"BumonCode_Get name", BumonCode_Get, u"内科", u"01"},
+        {"BumonCode_Get first active line", BumonCode_Get, u"外科", u"08"},
+        {"BumonCode_Get all lines inactive", BumonCode_Get, u"休止病棟", u""},
+        {"BumonCode_Conv name not found", BumonCode_Conv, u"小児科", u"小児科"},
+        {"BumonName_Conv code", BumonName_Conv, u"0008", u"外科"},
+        {"BumonName_Conv name not found", BumonName_Conv, u" 小児科 ", u"小児科"},
+        {"KaName_Get code", KaName_Get, u"1", u"内科"},
+        {"KaName_Get unknown code", KaName_Get, u"2", u"2"},
+        {"KaCode_Get inactive name", KaCode_Get, u"旧科", u"09"},
+        {"KaCode_Get unknown name", KaCode_Get, u"眼科", u""},
+        {"KaCode_Conv unknown name", KaCode_Conv, u"眼科", u"眼科"},
+        {"KaName_Conv name", KaName_Conv, u"旧科", u"旧科"},
+        {"KaName_Get full-width digits are a name", KaName_Get, u"１", u""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString arg = QString::fromUtf16(c.arg);
+        EXPECT_EQ(c.lookup(arg), QString::fromUtf16(c.result));
+        EXPECT_EQ(arg, platform::Trim(QString::fromUtf16(c.arg))); // the caller's text comes back trimmed
+    }
+}
+
+TEST_F(MasterFileTest, BloodGroupConvertsBetweenNameAndCodes)
+{
+    writeText("LBloodGroup.txt", {Version, QStringLiteral("A型Rh+/A/+"), QStringLiteral("A型Rh-/A/-"), QStringLiteral("AB型/AB/+")});
+    ASSERT_EQ(LBloodGroup_Read(), True);
+
+    QString name = QStringLiteral(" A型Rh- "), abo, rh;
+    EXPECT_EQ(BloodGroup_Conv(0, name, abo, rh), True);
+    EXPECT_EQ(name, QStringLiteral("A型Rh-"));
+    EXPECT_EQ(abo, QStringLiteral("A"));
+    EXPECT_EQ(rh, QStringLiteral("-"));
+
+    name.clear();
+    abo = QStringLiteral("AB ");
+    rh = QStringLiteral(" +");
+    EXPECT_EQ(BloodGroup_Conv(1, name, abo, rh), True);
+    EXPECT_EQ(name, QStringLiteral("AB型"));
+
+    name = QStringLiteral("O型 ");
+    abo = QStringLiteral(" x");
+    rh = QStringLiteral("y ");
+    EXPECT_EQ(BloodGroup_Conv(0, name, abo, rh), False);
+    EXPECT_EQ(name + abo + rh, QStringLiteral("O型xy"));
+}

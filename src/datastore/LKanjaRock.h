@@ -1,0 +1,80 @@
+#pragma once
+// The lock file shared by every workstation that runs the main program: 51 records of 72
+// bytes, the header (time of the last patient save or delete by any task) and 50 task slots,
+// each holding the computer, task number and type of a running task and the patient it has
+// open. Every read-then-write sequence runs under an exclusive lock on the file, so two tasks
+// never take one slot or one patient.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/recordfile.h"
+
+namespace soltena {
+
+// One record; in memory every field is a text of its width in characters, in the file a
+// Shift-JIS text of its width in bytes, padded with blanks.
+struct KanjaRockRecord {
+    QString ComputerName; // 16
+    QString TaskSeq;      // 4, "0001"; "0000" or blank in a free slot
+    QString TimeStamp;    // 19, "yyyy/mm/dd hh:mm:ss"
+    QString TaskType;     // 1: "2" access level -1, "1" levels 0 and 1, "0" a freed slot
+    QString KanjaNo;      // 10
+    QString KanjaName;    // 20
+    QString CrLf;         // 2
+};
+
+constexpr int KanjaRockRecordLength = 72;
+constexpr int KanjaRockHeaderNo = 1;
+constexpr int KanjaRockSlotFirst = 2;
+constexpr int KanjaRockSlotLast = 51;
+constexpr int32_t FileNoLKanjaRock = 105;
+
+// The record in the file's bytes, and back (missing bytes read as blanks).
+QByteArray KanjaRockRecord_Bytes(const KanjaRockRecord &record);
+KanjaRockRecord KanjaRockRecord_Parse(const QByteArray &bytes);
+// The form of a slot a task gave up, and of the header with a time stamp (blank when null).
+KanjaRockRecord KanjaRockRecord_FreeSlot();
+KanjaRockRecord KanjaRockRecord_HeaderForm(const QDateTime &time);
+// "yyyy/mm/dd hh:mm:ss".
+QString KanjaRock_TimeText(const QDateTime &time);
+
+// State of the running task.
+extern KanjaRockRecord KanjaRockSlot;   // the slot record last read or written
+extern KanjaRockRecord KanjaRockHeader; // the header as last read or written
+extern KanjaRockRecord KanjaRockOwn;    // the task's own computer, number, time and type
+extern int16_t KanjaRockSlotNo;         // record number of the task's slot; 0 while it has none
+extern platform::RecordFile KanjaRockFile;
+
+// Blank buffers, no slot; closes the file when it is open.
+void LKanjaRock_Init();
+
+// File access routine of the lock file: 1 opens it (created when missing), 6 closes it.
+void LKanjaRock_Open(int16_t FileOpeCode);
+// Reads record n: 1 into KanjaRockHeader, any other into KanjaRockSlot. True unless cancelled.
+int16_t LKanjaRock_Get(int n);
+// Writes KanjaRockSlot to record n; mode 3 sets its CR LF, mode 4 blanks the patient too.
+int16_t LKanjaRock_Put(int16_t mode, int n);
+// Kind 0: KanjaRockSlot becomes the free-slot form.
+void LKanjaRock_Clear(int16_t kind);
+// Writes the free-slot form to record n.
+int16_t LKanjaRock_SlotClear(int n);
+
+// Mode 0 reads the header; mode 1 stamps it with `time` (a save or delete). Nothing while the
+// lock file is not in use.
+void LKanjaRock_Header(int16_t mode, const QDateTime &time);
+
+// Task and patient control: 1 start the task (take a slot), 2 end it, 3 lock a patient,
+// 4 release it. KanjaNo comes back in its 10-character form. Result: 3 when the patient is
+// in use by an update task elsewhere; True when done (and for every call while the lock file
+// is not in use); False when a failed step was given up or the task holds no slot, so the
+// patient is not locked.
+int16_t LKanjaRock_Control(int16_t KanjaRockMode, const QDateTime &time, QString &KanjaNo, const QString &KanjaName);
+
+// The idle timer's check: reads the header and answers True when the lock file is in use and
+// another task saved or deleted a patient after this task's own last lock or release.
+int16_t LKanjaRock_UpdateCheck();
+
+} // namespace soltena

@@ -1,0 +1,408 @@
+#include "support/fixture.h"
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LKanjaRock.h"
+#include "platform/codepage.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace soltena;
+using platform::False;
+using platform::True;
+
+namespace {
+
+const QDateTime T0(QDate(2005, 5, 7), QTime(10, 0, 0));
+const QDateTime T5(QDate(2005, 5, 7), QTime(10, 0, 5));
+
+// One record as the file holds it, built field by field (the patient name in Shift-JIS).
+QByteArray record(const char *computer, const char *seq, const char *time, const char *type, const char *no = "",
+                  const QString &name = {})
+{
+    auto pad = [](const QByteArray &b, int n) { return b.leftJustified(n, ' ', true); };
+    return pad(computer, 16) + pad(seq, 4) + pad(time, 19) + pad(type, 1) + pad(no, 10) +
+           pad(platform::toCP932(name), 20) + "\r\n";
+}
+
+const QByteArray FreeSlot = record("", "0000", "", "0");
+const QByteArray BlankHeader = record("", "0000", "", "");
+
+// A file as the lock reset leaves it, with some slots filled in.
+QByteArray lockFile(const QMap<int, QByteArray> &filled = {}, const QByteArray &header = BlankHeader)
+{
+    QByteArray file = header;
+    for (int n = 2; n <= 51; ++n)
+        file += filled.value(n, FreeSlot);
+    return file;
+}
+
+QByteArray recordOf(const QByteArray &file, int n) { return file.mid((n - 1) * 72, 72); }
+
+class LockFileTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        MessageTitle_Init();
+        LKanjaRock_Init();
+        iniKanjaRockControl = 1;
+        iniFileLKanjaRockdat = QStringLiteral(".\\LKanjaRock.dat");
+        ComputerName = QStringLiteral("PC01");
+        UpdateMode = -1;
+    }
+    void TearDown() override
+    {
+        LKanjaRock_Init();
+        SoltenaTest::TearDown();
+    }
+
+    // A task starting on `computer`: a fresh program state, the file opened and the task registered.
+    int16_t startTask(const char *computer, int16_t updateMode = -1, const QDateTime &time = T0)
+    {
+        LKanjaRock_Init();
+        ComputerName = QString::fromLatin1(computer);
+        UpdateMode = updateMode;
+        LKanjaRock_Open(1);
+        QString no;
+        return LKanjaRock_Control(1, time, no, {});
+    }
+    int16_t lock(const QString &number, const QString &name = {}, const QDateTime &time = T5)
+    {
+        QString no = number;
+        return LKanjaRock_Control(3, time, no, name);
+    }
+    QByteArray file() const { return readBytes("LKanjaRock.dat"); }
+};
+
+} // namespace
+
+TEST_F(LockFileTest, RecordsKeepTheirByteLayout)
+{
+    KanjaRockRecord r;
+    r.ComputerName = QStringLiteral("PC01");
+    r.TaskSeq = QStringLiteral("0002");
+    r.TimeStamp = KanjaRock_TimeText(T5);
+    r.TaskType = QStringLiteral("2");
+    r.KanjaNo = QStringLiteral("0000000123");
+    r.KanjaName = QStringLiteral("山田太郎山田太郎山田太郎"); // 24 bytes: cut at 20
+    r.CrLf = QStringLiteral("\r\n");
+    const QByteArray bytes = KanjaRockRecord_Bytes(r);
+    EXPECT_EQ(bytes, record("PC01", "0002", "2005/05/07 10:00:05", "2", "0000000123", QStringLiteral("山田太郎山田太郎山田")));
+    ASSERT_EQ(bytes.size(), 72);
+
+    const KanjaRockRecord back = KanjaRockRecord_Parse(bytes);
+    EXPECT_EQ(back.ComputerName, QStringLiteral("PC01").leftJustified(16));
+    EXPECT_EQ(back.KanjaName, QStringLiteral("山田太郎山田太郎山田").leftJustified(20)); // a field of 20 characters
+    EXPECT_EQ(KanjaRockRecord_Bytes(back), bytes);
+
+    // A record beyond the end of the file reads as blanks: a free slot.
+    const KanjaRockRecord missing = KanjaRockRecord_Parse(QByteArray("PC09"));
+    EXPECT_EQ(missing.ComputerName, QStringLiteral("PC09").leftJustified(16));
+    EXPECT_EQ(missing.TaskSeq, QStringLiteral("    "));
+
+    EXPECT_EQ(KanjaRockRecord_Bytes(KanjaRockRecord_FreeSlot()),
+              QByteArray(16, ' ') + "0000" + QByteArray(19, ' ') + "0" + QByteArray(30, ' ') + "\r\n");
+}
+
+TEST_F(LockFileTest, TasksTakeTheLowestFreeSlotAndNumberPerComputer)
+{
+    writeBytes("LKanjaRock.dat", lockFile());
+    struct Step {
+        const char *computer;
+        int16_t mode;
+        int slot;
+        const char *seq;
+        const char *type;
+    } const steps[] = {
+        {"PC01", -1, 2, "0001", "2"},
+        {"PC02", 0, 3, "0001", "1"},
+        {"PC01", 1, 4, "0002", "1"},
+        {"PC02", -1, 5, "0002", "2"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.slot);
+        EXPECT_EQ(startTask(s.computer, s.mode), True);
+        EXPECT_EQ(KanjaRockSlotNo, s.slot);
+        EXPECT_EQ(recordOf(file(), s.slot), record(s.computer, s.seq, "2005/05/07 10:00:00", s.type));
+        EXPECT_EQ(KanjaRockOwn.TaskSeq, QString::fromLatin1(s.seq));
+    }
+
+    // A freed slot in the middle is taken first; a stale slot "0007" of PC03 raises its numbers.
+    QByteArray f = file();
+    f.replace(2 * 72, 72, FreeSlot);
+    f.replace(40 * 72, 72, record("PC03", "0007", "2005/05/06 09:00:00", "2"));
+    writeBytes("LKanjaRock.dat", f);
+    EXPECT_EQ(startTask("PC03"), True);
+    EXPECT_EQ(KanjaRockSlotNo, 3);
+    EXPECT_EQ(recordOf(file(), 3), record("PC03", "0008", "2005/05/07 10:00:00", "2"));
+
+    // A computer name that only starts like another one is a different computer.
+    EXPECT_EQ(startTask("PC0"), True);
+    EXPECT_EQ(KanjaRockOwn.TaskSeq, QStringLiteral("0001"));
+}
+
+TEST_F(LockFileTest, MissingOrShortFileStartsBlank)
+{
+    EXPECT_EQ(startTask("PC01"), True);
+    EXPECT_EQ(KanjaRockSlotNo, 2);
+    // The header the file lacked is written in its blank form, so the file stays lines of text.
+    EXPECT_EQ(file(), BlankHeader + record("PC01", "0001", "2005/05/07 10:00:00", "2"));
+
+    EXPECT_EQ(startTask("PC02"), True);
+    EXPECT_EQ(KanjaRockSlotNo, 3);
+    EXPECT_EQ(file().size(), 3 * 72);
+}
+
+TEST_F(LockFileTest, FullFileEndsTheTaskAndWritesNothing)
+{
+    QMap<int, QByteArray> taken;
+    for (int n = 2; n <= 51; ++n)
+        taken[n] = record(n % 2 ? "PC01" : "PC02", QByteArray::number(n).rightJustified(4, '0'), "2005/05/07 09:00:00", "1");
+    const QByteArray full = lockFile(taken);
+    writeBytes("LKanjaRock.dat", full);
+    boxes.expect(QStringLiteral("\r\n「 ソルテナ」は，ｍａｘ50業務しか起動できません。\r\n本業務を停止します。"), platform::vbOK,
+                 QStringLiteral("ソルテナ　エラーメッセージ"), platform::vbOKOnly);
+    EXPECT_EQ(expectEnd([this] { startTask("PC01"); }), 0);
+    EXPECT_EQ(file(), full);
+    EXPECT_FALSE(KanjaRockFile.isOpen());
+    EXPECT_EQ(KanjaRockSlotNo, 0);
+}
+
+TEST_F(LockFileTest, UpdateTaskHoldingAPatientRefusesItToOthers)
+{
+    const QByteArray holder = record("PC02", "0001", "2005/05/07 09:00:00", "2", "0000000123", QStringLiteral("山田"));
+    const QByteArray reader = record("PC03", "0001", "2005/05/07 09:00:00", "1", "0000000456");
+    writeBytes("LKanjaRock.dat", lockFile({{2, holder}, {3, reader}}));
+    ASSERT_EQ(startTask("PC01"), True); // also task "0001", but of another computer
+    ASSERT_EQ(KanjaRockSlotNo, 4);
+
+    QString no = QStringLiteral(" 123 ");
+    EXPECT_EQ(LKanjaRock_Control(3, T5, no, {}), 3);
+    EXPECT_EQ(no, QStringLiteral("0000000123"));
+    EXPECT_EQ(recordOf(file(), 4), record("PC01", "0001", "2005/05/07 10:00:00", "2")); // unchanged
+    EXPECT_EQ(KanjaRockOwn.TimeStamp, QStringLiteral("2005/05/07 10:00:00"));
+
+    // A patient held by a type "1" task is granted, and both slots name it.
+    EXPECT_EQ(lock(QStringLiteral("456"), QStringLiteral("佐藤花子")), True);
+    EXPECT_EQ(recordOf(file(), 4), record("PC01", "0001", "2005/05/07 10:00:05", "2", "0000000456", QStringLiteral("佐藤花子")));
+    EXPECT_EQ(recordOf(file(), 3), reader);
+    EXPECT_EQ(KanjaRockOwn.TimeStamp, QStringLiteral("2005/05/07 10:00:05"));
+
+    // Its own patient is granted again with a new time; a lock replaces the patient held before.
+    const QDateTime later = T5.addSecs(60);
+    EXPECT_EQ(lock(QStringLiteral("456"), QStringLiteral("佐藤花子"), later), True);
+    EXPECT_EQ(recordOf(file(), 4), record("PC01", "0001", "2005/05/07 10:01:05", "2", "0000000456", QStringLiteral("佐藤花子")));
+    EXPECT_EQ(lock(QStringLiteral("789")), True);
+    EXPECT_EQ(recordOf(file(), 4), record("PC01", "0001", "2005/05/07 10:00:05", "2", "0000000789"));
+
+    // Any task, of any type, is refused the patient of a type "2" task.
+    const QByteArray mine = recordOf(file(), 4);
+    EXPECT_EQ(startTask("PC03", 1), True);
+    EXPECT_EQ(lock(QStringLiteral("789")), 3);
+    EXPECT_EQ(lock(QStringLiteral("123")), 3);
+    EXPECT_EQ(recordOf(file(), 4), mine);
+
+    // An empty number, and one that becomes "0000000000", is never in use.
+    QByteArray f = file();
+    f.replace(4 * 72, 72, record("PC04", "0001", "2005/05/07 09:00:00", "2", "0000000000"));
+    f.replace(6 * 72, 72, record("PC05", "0001", "2005/05/07 09:00:00", "2", ""));
+    writeBytes("LKanjaRock.dat", f);
+    EXPECT_EQ(lock(QStringLiteral("0")), True);
+    EXPECT_EQ(lock(QStringLiteral("  ")), True);
+    iniKanjaNoAttri = 1; // alphanumeric numbers: a blank number is still no patient
+    EXPECT_EQ(lock(QString()), True);
+    iniKanjaNoAttri = 0;
+}
+
+TEST_F(LockFileTest, ReleaseAndEndLeaveExactRecords)
+{
+    writeBytes("LKanjaRock.dat", lockFile());
+    ASSERT_EQ(startTask("PC01"), True);
+    ASSERT_EQ(lock(QStringLiteral("42"), QStringLiteral("鈴木一郎")), True);
+    QString none;
+    EXPECT_EQ(LKanjaRock_Control(4, T5.addSecs(30), none, {}), True);
+    EXPECT_EQ(recordOf(file(), 2), record("PC01", "0001", "2005/05/07 10:00:35", "2"));
+    EXPECT_EQ(KanjaRockSlot.KanjaName, QString(20, u' '));
+
+    EXPECT_EQ(LKanjaRock_Control(2, T5, none, {}), True);
+    EXPECT_EQ(file(), lockFile()); // the slot reads free again, byte for byte
+    EXPECT_EQ(KanjaRockSlotNo, 0);
+    LKanjaRock_Open(6);
+    EXPECT_FALSE(KanjaRockFile.isOpen());
+
+    // After its end the task has no slot: a lock or release cannot be recorded.
+    EXPECT_EQ(lock(QStringLiteral("42")), False);
+    EXPECT_EQ(file(), lockFile());
+}
+
+TEST_F(LockFileTest, HeaderStampTellsOtherTasksOfSavesAndDeletes)
+{
+    writeBytes("LKanjaRock.dat", lockFile());
+    ASSERT_EQ(startTask("PC02"), True); // task B
+    const QByteArray taskB = recordOf(file(), 2);
+    ASSERT_EQ(startTask("PC01"), True); // task A, own time 10:00:00
+    EXPECT_EQ(LKanjaRock_UpdateCheck(), False); // a blank header is earlier than any time
+
+    // Task B saves at 10:00:05: it stamps the header and releases with the same time.
+    const KanjaRockRecord ownA = KanjaRockOwn;
+    const int16_t slotA = KanjaRockSlotNo;
+    KanjaRockOwn = KanjaRockRecord_Parse(taskB);
+    KanjaRockSlotNo = 2;
+    LKanjaRock_Header(1, T5);
+    QString none;
+    ASSERT_EQ(LKanjaRock_Control(4, T5, none, {}), True);
+    EXPECT_EQ(recordOf(file(), 1), record("", "0000", "2005/05/07 10:00:05", ""));
+    EXPECT_EQ(LKanjaRock_UpdateCheck(), False); // its own save is no news to task B
+
+    KanjaRockOwn = ownA;
+    KanjaRockSlotNo = slotA;
+    EXPECT_EQ(LKanjaRock_UpdateCheck(), True);
+    EXPECT_EQ(KanjaRockHeader.TimeStamp, QStringLiteral("2005/05/07 10:00:05"));
+    ASSERT_EQ(lock(QStringLiteral("1"), {}, T5.addSecs(1)), True); // task A opens a patient: its time moves on
+    EXPECT_EQ(LKanjaRock_UpdateCheck(), False);
+
+    // With the lock file not in use the header is neither read nor written.
+    iniKanjaRockControl = 0;
+    const QByteArray before = file();
+    LKanjaRock_Header(1, T5.addSecs(99));
+    EXPECT_EQ(LKanjaRock_UpdateCheck(), False);
+    EXPECT_EQ(file(), before);
+}
+
+TEST_F(LockFileTest, LockFileNotInUseIsOpenedButNeverReadOrWritten)
+{
+    iniKanjaRockControl = 0;
+    LKanjaRock_Open(1);
+    EXPECT_TRUE(KanjaRockFile.isOpen());
+    QString no = QStringLiteral("123");
+    for (int16_t mode : {1, 3, 4, 2, 9})
+        EXPECT_EQ(LKanjaRock_Control(mode, T0, no, {}), True);
+    EXPECT_EQ(no, QStringLiteral("123")); // not even brought to its stored form
+    EXPECT_EQ(KanjaRockSlotNo, 0);
+    LKanjaRock_Open(6);
+    EXPECT_EQ(file(), QByteArray()); // created empty, never written
+}
+
+TEST_F(LockFileTest, FailedStepsShowTheBoxAndCancelNeverLocks)
+{
+    const QString title = QStringLiteral("ソルテナ　エラーメッセージ");
+    const QString notOpen = QStringLiteral("(ﾌｧｲﾙNo= 105  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 52)");
+    writeBytes("LKanjaRock.dat", lockFile());
+    ASSERT_EQ(startTask("PC01"), True);
+    LKanjaRock_Open(6);
+
+    // Cancel: the patient is reported as not locked, and nothing is written.
+    boxes.expectContaining(notOpen, platform::vbCancel, title);
+    EXPECT_EQ(lock(QStringLiteral("5")), False);
+    boxes.expectContaining(notOpen, platform::vbCancel, title);
+    QString none;
+    EXPECT_EQ(LKanjaRock_Control(4, T5, none, {}), False);
+    EXPECT_EQ(KanjaRockOwn.TimeStamp, QStringLiteral("2005/05/07 10:00:00"));
+
+    // Retry runs the scan again once the file can be read.
+    boxes.expectContaining(notOpen, platform::vbRetry, title);
+    platform::setBoxResponder([this](const platform::BoxCall &call) {
+        LKanjaRock_Open(1);
+        return boxes.respond(call);
+    });
+    EXPECT_EQ(lock(QStringLiteral("5")), True);
+    EXPECT_EQ(recordOf(file(), 2), record("PC01", "0001", "2005/05/07 10:00:05", "2", "0000000005"));
+    platform::setBoxResponder([this](const platform::BoxCall &call) { return boxes.respond(call); });
+
+    // An open that fails leaves the file closed after Cancel.
+    LKanjaRock_Open(6);
+    iniFileLKanjaRockdat = QStringLiteral(".\\nofolder\\LKanjaRock.dat");
+    boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 76)"), platform::vbCancel, title);
+    LKanjaRock_Open(1);
+    EXPECT_FALSE(KanjaRockFile.isOpen());
+}
+
+TEST_F(LockFileTest, FatalEndSignsTheTaskOff)
+{
+    writeBytes("LKanjaRock.dat", lockFile());
+    ASSERT_EQ(startTask("PC01"), True);
+    ASSERT_EQ(lock(QStringLiteral("7")), True);
+    LKanjaRock_Open(6); // the fatal paths close the file before they end the program
+    EXPECT_EQ(expectEnd([] { platform::End(); }), 0);
+    EXPECT_EQ(file(), lockFile());
+    EXPECT_FALSE(KanjaRockFile.isOpen());
+}
+
+namespace {
+
+// Runs lock-file tasks as processes of their own, all let go at one moment; gives each one's output.
+QStringList runTasks(const QString &folder, const QStringList &computers, int rounds)
+{
+    const QString go = folder + QStringLiteral("/go");
+    std::vector<std::unique_ptr<QProcess>> tasks;
+    for (const QString &computer : computers) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(LOCKFILE_TASK), {folder + QStringLiteral("/LKanjaRock.dat"), computer, go, QString::number(rounds)});
+        EXPECT_TRUE(p->waitForStarted(10000));
+        tasks.push_back(std::move(p));
+    }
+    QFile(go).open(QIODevice::WriteOnly);
+    QStringList outputs;
+    for (auto &p : tasks) {
+        EXPECT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+        outputs << QString::fromLatin1(p->readAllStandardOutput());
+    }
+    return outputs;
+}
+
+} // namespace
+
+TEST_F(LockFileTest, ConcurrentProcessesNeverShareASlotOrAPatient)
+{
+    writeBytes("LKanjaRock.dat", lockFile());
+    QStringList computers;
+    for (int i = 0; i < 10; ++i)
+        computers << (i % 2 ? QStringLiteral("PC01") : QStringLiteral("PC02"));
+
+    // All ask for one patient at once: one is granted, the others are refused.
+    const QStringList outputs = runTasks(path(QString()), computers, 0);
+    std::set<int> records;
+    std::map<QString, std::set<int>> numbers;
+    int granted = 0, refused = 0;
+    for (int i = 0; i < outputs.size(); ++i) {
+        const QStringList words = outputs[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        ASSERT_EQ(words.size(), 5) << outputs[i].toStdString();
+        records.insert(words[1].toInt());
+        numbers[computers[i]].insert(words[2].toInt());
+        granted += words[4] == QStringLiteral("-1");
+        refused += words[4] == QStringLiteral("3");
+    }
+    EXPECT_EQ(records, (std::set<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(numbers[QStringLiteral("PC01")], (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(numbers[QStringLiteral("PC02")], (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(granted, 1);
+    EXPECT_EQ(refused, 9);
+    const QByteArray f = file();
+    int holding = 0;
+    for (int n = 2; n <= 51; ++n)
+        holding += recordOf(f, n).mid(40, 10) == "0000000001";
+    EXPECT_EQ(holding, 1);
+
+    // Many rounds of locks and releases over three patients: no patient ever has two update
+    // tasks, and every task signs off, leaving the file as it was.
+    writeBytes("LKanjaRock.dat", lockFile());
+    int grants = 0;
+    for (const QString &out : runTasks(path(QString()), computers, 150)) {
+        const QStringList words = out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        ASSERT_EQ(words.size(), 9) << out.toStdString();
+        grants += words[4].toInt();
+        EXPECT_EQ(words[8], QStringLiteral("0")) << out.toStdString();
+    }
+    EXPECT_GT(grants, 0);
+    EXPECT_EQ(file(), lockFile());
+}

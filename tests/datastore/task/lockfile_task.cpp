@@ -1,0 +1,89 @@
+// One task of the main program reduced to its lock-file steps, run as a process of its own so
+// that several can register and lock patients in one lock file at the same moment.
+//   lockfile_task <lock file> <computer> <go file> <rounds>
+// It waits for the go file, registers and prints "slot <record> <task number>". With rounds 0
+// it then locks patient 1 once, prints "lock <result>" and stays registered; otherwise it
+// locks and releases patients 1 to 3 in turn `rounds` times, checks after every granted lock
+// that no other update task holds that patient, prints "grants <n> refusals <n> shared <n>"
+// and ends its task. Exit code 0, or 3 when a box would have been shown.
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LKanjaRock.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+#include <QDateTime>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace soltena;
+
+namespace {
+
+// Update tasks holding the patient, read under the file's shared lock.
+int holders(const QString &kanjaNo)
+{
+    platform::RecordFileLock lock(KanjaRockFile, platform::RecordLock::Shared);
+    int count = 0;
+    for (int n = KanjaRockSlotFirst; n <= KanjaRockSlotLast; ++n) {
+        const KanjaRockRecord r = KanjaRockRecord_Parse(KanjaRockFile.get(n));
+        if (r.KanjaNo == kanjaNo && r.TaskType == QStringLiteral("2"))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 5)
+        return 2;
+    MessageTitle_Init();
+    LKanjaRock_Init();
+    platform::setBoxResponder([](const platform::BoxCall &call) -> QVariant {
+        std::fprintf(stdout, "box %s\n", call.text.toUtf8().constData());
+        std::fflush(stdout);
+        std::_Exit(3);
+    });
+    iniKanjaRockControl = 1;
+    iniFileLKanjaRockdat = QString::fromLocal8Bit(argv[1]);
+    ComputerName = QString::fromLocal8Bit(argv[2]);
+    UpdateMode = -1;
+    const QString go = QString::fromLocal8Bit(argv[3]);
+    const int rounds = std::atoi(argv[4]);
+
+    while (!platform::fileExists(go))
+        QThread::usleep(200);
+
+    LKanjaRock_Open(1);
+    QString no;
+    LKanjaRock_Control(1, QDateTime::currentDateTime(), no, {});
+    std::printf("slot %d %s\n", KanjaRockSlotNo, KanjaRockOwn.TaskSeq.toLatin1().constData());
+
+    if (rounds == 0) {
+        no = QStringLiteral("1");
+        std::printf("lock %d\n", LKanjaRock_Control(3, QDateTime::currentDateTime(), no, {}));
+        return 0;
+    }
+    int grants = 0, refusals = 0, shared = 0;
+    for (int r = 0; r < rounds; ++r) {
+        no = QString::number(r % 3 + 1);
+        const int16_t result = LKanjaRock_Control(3, QDateTime::currentDateTime(), no, {});
+        if (result == 3) {
+            ++refusals;
+            continue;
+        }
+        ++grants;
+        if (holders(no) != 1)
+            ++shared;
+        QString none;
+        LKanjaRock_Control(4, QDateTime::currentDateTime(), none, {});
+    }
+    std::printf("grants %d refusals %d shared %d\n", grants, refusals, shared);
+    LKanjaRock_Control(2, QDateTime::currentDateTime(), no, {});
+    LKanjaRock_Open(6);
+    return 0;
+}

@@ -364,9 +364,7 @@ bool PaperSizeGap_Convert(const QString &size1, const QString &size2, const QStr
     return true;
 }
 
-namespace {
-// The kind of master file a number names, for the version warning.
-QString masterFileKind(int32_t fileNo)
+QString MasterFile_KindName(int32_t fileNo)
 {
     static const char16_t *const kinds[] = {
         u"血液型ファイル", u"診療科ファイル", u"病室ファイル", u"識別コメントファイル",
@@ -377,7 +375,6 @@ QString masterFileKind(int32_t fileNo)
         return {};
     return QString::fromUtf16(kinds[fileNo - 150]);
 }
-} // namespace
 
 int16_t MasterFileVersion_Check(const QString &commentText, int32_t fileNo)
 {
@@ -389,7 +386,7 @@ int16_t MasterFileVersion_Check(const QString &commentText, int32_t fileNo)
     if (platform::Trim(String_Split(text, eq, 2)) == ProgramVersion)
         return 1;
     NoticeBox(QStringLiteral("（警告）不適切なバージョンのファイルを使用しています。") + CrLf +
-              QStringLiteral("　　ファイル名＝ ") + masterFileKind(fileNo) + CrLf + QStringLiteral("処理を中断します。"));
+              QStringLiteral("　　ファイル名＝ ") + MasterFile_KindName(fileNo) + CrLf + QStringLiteral("処理を中断します。"));
     return 2;
 }
 

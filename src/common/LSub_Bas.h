@@ -82,6 +82,9 @@ QString FontUnderline_Name_Get(int16_t flag);
 bool PaperSizeGap_Convert(const QString &size1, const QString &size2, const QString &gap1, const QString &gap2,
                           QString &outSize1, QString &outSize2, QString &outGap1, QString &outGap2);
 
+// Kind of a master file in messages, by its file number 150 to 161 ("血液型ファイル" ...); "" for others.
+QString MasterFile_KindName(int32_t fileNo);
+
 // Version check of a master-file comment line (the line less its ";"): 0 a plain comment,
 // 1 "fixVersion = " the program's version, 2 another version (after a warning naming the file).
 int16_t MasterFileVersion_Check(const QString &commentText, int32_t fileNo);

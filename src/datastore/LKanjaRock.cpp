@@ -1,6 +1,7 @@
 #include "datastore/LKanjaRock.h"
 
 #include "common/LSubMsg.h"
+#include "common/CommandLine.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "platform/codepage.h"

@@ -8,18 +8,6 @@ namespace soltena {
 
 using platform::PlatformError;
 
-QString MasterFile_KindName(int32_t fileNo)
-{
-    static const char16_t *const kinds[] = {
-        u"血液型ファイル",     u"診療科ファイル",     u"病室ファイル",       u"識別コメントファイル",
-        u"コメントＡファイル", u"コメントＢファイル", u"コメントＣファイル", u"コメントＤファイル",
-        u"コメントＥファイル", u"コメントＦファイル", u"コメントＧファイル", u"コメントＨファイル",
-    };
-    if (fileNo < FileNoLBloodGroup || fileNo > FileNoLShikibetsu + 8)
-        return {};
-    return QString::fromUtf16(kinds[fileNo - FileNoLBloodGroup]);
-}
-
 int16_t MasterFile_Read(int32_t fileNo, const QString &path, MasterCancel onCancel,
                         const std::function<void(const QString &, int)> &dataLine)
 {
@@ -96,6 +84,6 @@ int16_t MasterLine_Number(const QString &field) { return platform::CInt(platform
 
 double MasterCode_Value(const QString &code) { return platform::Val(code); }
 
-bool MasterText_IsCode(const QString &text) { return CharType_Check(3, text) != platform::False; }
+bool MasterText_IsCode(const QString &text) { return CharType_Check(3, text); }
 
 } // namespace soltena

@@ -32,9 +32,6 @@ enum class MasterCancel {
 int16_t MasterFile_Read(int32_t fileNo, const QString &path, MasterCancel onCancel,
                         const std::function<void(const QString &, int)> &dataLine);
 
-// Kind of a master file in messages ("血液型ファイル" ...), empty for other numbers.
-QString MasterFile_KindName(int32_t fileNo);
-
 // The first `count` fields of a data line, split at "/" from the left and trimmed; the last
 // takes the rest of the line (further "/" included); fields the line does not reach are empty.
 QStringList MasterLine_Split(const QString &line, int count);

@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
@@ -52,10 +53,10 @@ protected:
     void SetUp() override
     {
         SoltenaTest::SetUp();
+        Parameter_Default_Set();
         MessageTitle_Init();
         LKanjaRock_Init();
         iniKanjaRockControl = 1;
-        iniFileLKanjaRockdat = QStringLiteral(".\\LKanjaRock.dat");
         ComputerName = QStringLiteral("PC01");
         UpdateMode = -1;
     }

@@ -35,7 +35,9 @@ protected:
     void SetUp() override
     {
         SoltenaTest::SetUp();
+        Parameter_Default_Set();
         MessageTitle_Init();
+        ProgramVersion = QStringLiteral("2.1.5");
         LBloodGroup_Init();
         LKa_Init();
         LByoshitsu_Init();

@@ -6,6 +6,7 @@
 // locks and releases patients 1 to 3 in turn `rounds` times, checks after every granted lock
 // that no other update task holds that patient, prints "grants <n> refusals <n> shared <n>"
 // and ends its task. Exit code 0, or 3 when a box would have been shown.
+#include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
 {
     if (argc != 5)
         return 2;
+    Parameter_Default_Set();
     MessageTitle_Init();
     LKanjaRock_Init();
     platform::setBoxResponder([](const platform::BoxCall &call) -> QVariant {

@@ -23,6 +23,7 @@ QString errorDescription(int number)
     case errPermissionDenied: return QStringLiteral("書き込みできません。");
     case errPathFileAccess: return QStringLiteral("パス名が無効です。");
     case errPathNotFound: return QStringLiteral("パスが見つかりません。");
+    case errInvalidUseOfNull: return QStringLiteral("Null の使い方が不正です。");
     case errDuplicateKey: return QStringLiteral("このキーは既にこのコレクションの要素に割り当てられています。");
     default: return {};
     }

@@ -28,6 +28,7 @@ enum ErrorNumber : int {
     errPermissionDenied = 70,
     errPathFileAccess = 75,
     errPathNotFound = 76,
+    errInvalidUseOfNull = 94,
     errDuplicateKey = 457,
 };
 

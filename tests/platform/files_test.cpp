@@ -14,16 +14,6 @@
 using namespace platform;
 
 namespace {
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const PlatformError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
 // Runs `child` in a forked process and returns its exit status (-1 when it was killed);
 // the alarm ends a child that waits for ever.
 int inChild(const std::function<int()> &child, const std::function<void()> &meanwhile = {})

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "platform/codepage.h"
+#include "platform/dao.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
 #include "platform/textfile.h"
@@ -73,6 +74,7 @@ void SoltenaTest::TearDown()
 {
     boxes.verifyAllShown();
     platform::CloseAllFiles();
+    platform::DBEngine::reset();
     platform::setBoxResponder({});
     platform::clearFatalEndHandlers();
     platform::setEndHandler({});
@@ -114,6 +116,26 @@ QStringList SoltenaTest::readText(const QString &name) const
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+int errorOf(const std::function<void()> &code)
+{
+    try {
+        code();
+    } catch (const platform::PlatformError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QString errorDescriptionOf(const std::function<void()> &code)
+{
+    try {
+        code();
+    } catch (const platform::PlatformError &e) {
+        return e.description();
+    }
+    return {};
 }
 
 int SoltenaTest::expectEnd(const std::function<void()> &code)

@@ -48,6 +48,11 @@ private:
     int shown_ = 0;
 };
 
+// Number of the platform error the code raises; 0 when it raises none.
+int errorOf(const std::function<void()> &code);
+// Description of the platform error the code raises; empty when it raises none.
+QString errorDescriptionOf(const std::function<void()> &code);
+
 class SoltenaTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -73,3 +78,5 @@ protected:
 } // namespace testing_support
 
 using testing_support::SoltenaTest;
+using testing_support::errorOf;
+using testing_support::errorDescriptionOf;

@@ -1,0 +1,1115 @@
+#include "platform/dao.h"
+
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+
+#include <climits>
+#include <cstring>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+constexpr const char *dateFormat = "yyyy-MM-dd HH:mm:ss";
+// Marks the files this engine creates (the letters "Solt").
+constexpr int applicationId = 0x536F6C74;
+constexpr int statementCacheLimit = 64;
+
+[[noreturn]] void raise(int number, const QString &description = {})
+{
+    throw PlatformError(number, description);
+}
+
+QString fileLabel(const QString &path) { return QStringLiteral("'%1'").arg(path); }
+
+[[noreturn]] void invalidObject() { raise(daoObjectInvalid, QStringLiteral("オブジェクトが無効か、設定されていません。")); }
+[[noreturn]] void noCurrentRecord() { raise(daoNoCurrentRecord, QStringLiteral("カレント レコードがありません。")); }
+[[noreturn]] void itemNotFound() { raise(daoItemNotFound, QStringLiteral("コレクションにアイテムが見つかりません。")); }
+[[noreturn]] void noTransaction()
+{
+    raise(daoNoTransaction, QStringLiteral("トランザクションを開始しないで、コミットまたはロールバックしようとしました。"));
+}
+
+// Headers by which the earlier engine's database files are known.
+bool isEarlierEngineFile(const QByteArray &head)
+{
+    static const char magic[4] = {0x00, 0x01, 0x00, 0x00};
+    if (head.size() < 19 || std::memcmp(head.constData(), magic, 4) != 0)
+        return false;
+    const QByteArray kind = head.mid(4, 15);
+    return kind == "Standard Jet DB" || kind == "Standard ACE DB";
+}
+
+// Japanese order from ICU; texts that ICU holds equal are ordered by their code points, so the
+// order is total and two different texts never compare equal.
+int compareJapanese(void *collator, int lenA, const void *a, int lenB, const void *b)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult r = ucol_strcollUTF8(static_cast<UCollator *>(collator), static_cast<const char *>(a), lenA,
+                                          static_cast<const char *>(b), lenB, &status);
+    if (U_SUCCESS(status) && r != UCOL_EQUAL)
+        return r == UCOL_LESS ? -1 : 1;
+    const int n = std::memcmp(a, b, static_cast<size_t>(std::min(lenA, lenB)));
+    if (n != 0)
+        return n < 0 ? -1 : 1;
+    return lenA < lenB ? -1 : (lenA > lenB ? 1 : 0);
+}
+
+void closeCollator(void *collator) { ucol_close(static_cast<UCollator *>(collator)); }
+
+enum class ColumnKind { Other, Text, Integer, Date };
+
+ColumnKind kindOfDeclared(const char *declared)
+{
+    if (!declared)
+        return ColumnKind::Other;
+    const QString t = QString::fromUtf8(declared).toUpper();
+    if (t.contains(u"DATE") || t.contains(u"TIME"))
+        return ColumnKind::Date;
+    if (t.contains(u"INT"))
+        return ColumnKind::Integer;
+    if (t.contains(u"TEXT") || t.contains(u"CHAR"))
+        return ColumnKind::Text;
+    return ColumnKind::Other;
+}
+
+int widthOfDeclared(const QString &declared)
+{
+    static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+    const auto m = size.match(declared);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+// ---- One connection to a database file ----
+
+class Connection {
+public:
+    Connection(QString name, sqlite3 *db) : name_(std::move(name)), db_(db) {}
+    ~Connection() { close(); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool isOpen() const { return db_ != nullptr; }
+    sqlite3 *db() const { return db_; }
+    const QString &name() const { return name_; }
+
+    // The engine's error for the connection's last failure.
+    [[noreturn]] void fail(int rc) const;
+
+    // A prepared statement of one SQL statement; 3142 when more follows it.
+    sqlite3_stmt *prepare(const QString &sql, bool persistent) const;
+    // A prepared statement kept for reuse, reset and unbound.
+    sqlite3_stmt *cached(const QString &sql);
+    void bind(sqlite3_stmt *stmt, const QVariantList &params) const;
+    // Runs a statement without rows to completion (pragmas, transaction control, DDL).
+    void run(const QString &sql);
+    long long runChanges(sqlite3_stmt *stmt, const QVariantList &params);
+
+    void registerRecordset(RecordsetState *rs) { recordsets_.insert(rs); }
+    void unregisterRecordset(RecordsetState *rs) { recordsets_.erase(rs); }
+    void dropCache();
+
+    int transactionDepth = 0;
+    void begin();
+    void commit();
+    void rollback();
+
+    void close();
+
+private:
+    QString name_;
+    sqlite3 *db_;
+    QHash<QString, sqlite3_stmt *> cache_;
+    std::set<RecordsetState *> recordsets_;
+};
+
+struct RecordsetState {
+    std::shared_ptr<Connection> conn;
+    sqlite3_stmt *stmt = nullptr;
+    QHash<QString, int> columns; // upper-case name -> index
+    std::vector<ColumnKind> kinds;
+    std::vector<QVariant> current;
+    std::vector<QVariant> next;
+    bool eof = true;
+    bool hasNext = false;
+    long reached = 0;
+
+    ~RecordsetState() { release(); }
+    void release()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+        stmt = nullptr;
+        if (conn)
+            conn->unregisterRecordset(this);
+    }
+    Connection &live() const
+    {
+        if (!conn || !conn->isOpen() || !stmt)
+            invalidObject();
+        return *conn;
+    }
+    void readRow(std::vector<QVariant> &row) const;
+    void step(std::vector<QVariant> &row, bool &got);
+    void start();
+};
+
+void Connection::fail(int rc) const
+{
+    const int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
+    const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    switch (ext & 0xFF) {
+    case SQLITE_CONSTRAINT:
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+            raise(daoDuplicateKey, QStringLiteral("主キーまたはインデックスで重複する値が生成されるため、"
+                                                  "テーブルを変更できませんでした。"));
+        if (ext == SQLITE_CONSTRAINT_NOTNULL)
+            raise(daoNullKey, QStringLiteral("インデックスまたは主キーには Null 値を使用できません。"));
+        if (ext == SQLITE_CONSTRAINT_CHECK) {
+            QString field = msg.section(u':', 1).trimmed();
+            raise(daoZeroLength, QStringLiteral("フィールド '%1' には長さ 0 の文字列を入力できません。").arg(field));
+        }
+        raise(daoInvalidArgument, msg);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        raise(daoLocked, QStringLiteral("更新できません。他のプログラムがロックしています。"));
+    case SQLITE_FULL:
+        raise(daoDiskFull, QStringLiteral("ディスクの空き容量が不足しています。"));
+    case SQLITE_READONLY:
+        raise(daoReadOnly, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+    case SQLITE_IOERR:
+        raise(daoDiskError, QStringLiteral("ディスクまたはネットワークのエラーです。"));
+    case SQLITE_CORRUPT:
+        raise(daoCorrupt, QStringLiteral("データベース %1 を開けません。ファイルが壊れている可能性があります。").arg(fileLabel(name_)));
+    case SQLITE_NOTADB:
+        raise(daoUnrecognizedFormat, QStringLiteral("データベースの形式 %1 を認識できません。").arg(fileLabel(name_)));
+    case SQLITE_CANTOPEN:
+        raise(daoCannotOpen, QStringLiteral("ファイル %1 を開けません。").arg(fileLabel(name_)));
+    case SQLITE_NOMEM:
+        raise(7, QStringLiteral("メモリが不足しています。"));
+    default:
+        break;
+    }
+    if (msg.startsWith(u"no such table"))
+        raise(daoTableNotFound,
+              QStringLiteral("入力テーブル '%1' が見つかりません。").arg(msg.section(u':', 1).trimmed()));
+    if (msg.startsWith(u"no such column") || msg.contains(u"has no column named"))
+        raise(daoTooFewParameters, QStringLiteral("フィールド名 %1 が見つかりません。").arg(msg.section(u':', 1).trimmed()));
+    if (msg.contains(u"already exists"))
+        raise(daoTableExists, QStringLiteral("テーブル %1 は既に存在します。").arg(msg.section(u' ', 1, 1)));
+    if (msg.contains(u"syntax error") || msg.startsWith(u"unrecognized token") || msg.startsWith(u"incomplete input"))
+        raise(daoSyntaxError, QStringLiteral("クエリ式の構文エラーです。(%1)").arg(msg));
+    raise(daoInvalidArgument, msg);
+}
+
+sqlite3_stmt *Connection::prepare(const QString &sql, bool persistent) const
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()) + 1,
+                                      persistent ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!stmt)
+        raise(daoInvalidOperation, QStringLiteral("無効な操作です。"));
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        sqlite3_finalize(stmt);
+        raise(daoTrailingCharacters, QStringLiteral("SQL ステートメントの後に文字が見つかりました。"));
+    }
+    return stmt;
+}
+
+sqlite3_stmt *Connection::cached(const QString &sql)
+{
+    if (sqlite3_stmt *stmt = cache_.value(sql))
+        return stmt;
+    if (cache_.size() >= statementCacheLimit)
+        dropCache();
+    sqlite3_stmt *stmt = prepare(sql, true);
+    cache_.insert(sql, stmt);
+    return stmt;
+}
+
+void Connection::dropCache()
+{
+    for (sqlite3_stmt *stmt : std::as_const(cache_))
+        sqlite3_finalize(stmt);
+    cache_.clear();
+}
+
+void Connection::bind(sqlite3_stmt *stmt, const QVariantList &params) const
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size())
+        raise(daoTooFewParameters, QStringLiteral("パラメータの数が合いません。%1 個必要です。").arg(expected));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid()) {
+            rc = sqlite3_bind_null(stmt, at);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::QString: {
+                const QByteArray u = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, at, u.isEmpty() ? "" : u.constData(), static_cast<int>(u.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt, at, v.toBool() ? -1 : 0);
+                break;
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+                rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, at, v.toDouble());
+                break;
+            case QMetaType::QDateTime: {
+                const QDateTime d = v.toDateTime();
+                if (!d.isValid()) {
+                    rc = sqlite3_bind_null(stmt, at);
+                } else {
+                    const QByteArray u = daoDateText(d).toUtf8();
+                    rc = sqlite3_bind_text(stmt, at, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+                }
+                break;
+            }
+            case QMetaType::QDate: {
+                const QByteArray u = daoDayStart(v.toDate()).toUtf8();
+                rc = u.isEmpty() ? sqlite3_bind_null(stmt, at)
+                                 : sqlite3_bind_text(stmt, at, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, at, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray u = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, at, u.isEmpty() ? "" : u.constData(), static_cast<int>(u.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+}
+
+void Connection::run(const QString &sql)
+{
+    sqlite3_stmt *stmt = prepare(sql, false);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_finalize(stmt);
+        fail(rc);
+    }
+    sqlite3_finalize(stmt);
+}
+
+long long Connection::runChanges(sqlite3_stmt *stmt, const QVariantList &params)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    bind(stmt, params);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        sqlite3_reset(stmt);
+        fail(rc);
+    }
+    const long long changes = sqlite3_changes64(db_);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return changes;
+}
+
+void Connection::begin()
+{
+    run(transactionDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                              : QStringLiteral("SAVEPOINT level%1").arg(transactionDepth));
+    ++transactionDepth;
+}
+
+void Connection::commit()
+{
+    if (transactionDepth == 0)
+        noTransaction();
+    // A failed COMMIT (locked) leaves the transaction open, so it can be tried again.
+    run(transactionDepth == 1 ? QStringLiteral("COMMIT")
+                              : QStringLiteral("RELEASE level%1").arg(transactionDepth - 1));
+    --transactionDepth;
+}
+
+void Connection::rollback()
+{
+    if (transactionDepth == 0)
+        noTransaction();
+    if (transactionDepth == 1) {
+        run(QStringLiteral("ROLLBACK"));
+    } else {
+        run(QStringLiteral("ROLLBACK TO level%1").arg(transactionDepth - 1));
+        run(QStringLiteral("RELEASE level%1").arg(transactionDepth - 1));
+    }
+    --transactionDepth;
+}
+
+void Connection::close()
+{
+    if (!db_)
+        return;
+    for (RecordsetState *rs : std::set<RecordsetState *>(recordsets_)) {
+        if (rs->stmt)
+            sqlite3_finalize(rs->stmt);
+        rs->stmt = nullptr;
+    }
+    recordsets_.clear();
+    dropCache();
+    // An open transaction is rolled back with the close.
+    sqlite3_close(db_);
+    db_ = nullptr;
+    transactionDepth = 0;
+}
+
+// ---- Recordset ----
+
+void RecordsetState::readRow(std::vector<QVariant> &row) const
+{
+    const int n = sqlite3_column_count(stmt);
+    row.assign(n, QVariant());
+    for (int i = 0; i < n; ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER: {
+            const long long v = sqlite3_column_int64(stmt, i);
+            row[i] = (v >= INT_MIN && v <= INT_MAX) ? QVariant(static_cast<int>(v)) : QVariant(v);
+            break;
+        }
+        case SQLITE_FLOAT:
+            row[i] = sqlite3_column_double(stmt, i);
+            break;
+        case SQLITE_BLOB:
+            row[i] = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+            break;
+        default: {
+            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                                   sqlite3_column_bytes(stmt, i));
+            if (kinds[i] == ColumnKind::Date) {
+                const QDateTime d = daoDateValue(text);
+                row[i] = d.isValid() ? QVariant(d) : QVariant(text);
+            } else {
+                row[i] = text;
+            }
+            break;
+        }
+        }
+    }
+}
+
+// Reads the next row of the statement into `row`; at the end the statement is reset, which
+// gives up its hold on the file.
+void RecordsetState::step(std::vector<QVariant> &row, bool &got)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        readRow(row);
+        got = true;
+        return;
+    }
+    sqlite3_reset(stmt);
+    got = false;
+    if (rc != SQLITE_DONE)
+        conn->fail(rc);
+}
+
+void RecordsetState::start()
+{
+    sqlite3_reset(stmt);
+    bool got = false;
+    hasNext = false;
+    step(current, got);
+    eof = !got;
+    if (got) {
+        reached = std::max(reached, 1L);
+        step(next, hasNext);
+    }
+}
+
+bool Recordset::Eof() const
+{
+    if (!state_)
+        invalidObject();
+    state_->live();
+    return state_->eof;
+}
+
+long Recordset::RecordCount() const
+{
+    if (!state_)
+        invalidObject();
+    state_->live();
+    return state_->reached;
+}
+
+void Recordset::MoveFirst()
+{
+    if (!state_)
+        invalidObject();
+    state_->live();
+    if (state_->eof && state_->reached == 0)
+        noCurrentRecord();
+    state_->start();
+}
+
+void Recordset::MoveNext()
+{
+    if (!state_)
+        invalidObject();
+    RecordsetState &s = *state_;
+    s.live();
+    if (s.eof)
+        noCurrentRecord();
+    if (!s.hasNext) {
+        s.eof = true;
+        return;
+    }
+    std::swap(s.current, s.next);
+    ++s.reached;
+    s.step(s.next, s.hasNext);
+}
+
+QVariant Recordset::Fields(const QString &name) const
+{
+    if (!state_)
+        invalidObject();
+    const RecordsetState &s = *state_;
+    s.live();
+    const auto it = s.columns.constFind(name.toUpper());
+    if (it == s.columns.constEnd())
+        itemNotFound();
+    if (s.eof)
+        noCurrentRecord();
+    return s.current[*it];
+}
+
+void Recordset::Close()
+{
+    if (state_)
+        state_->release();
+}
+
+// ---- Database ----
+
+namespace {
+
+Connection &liveConnection(const std::shared_ptr<Connection> &conn)
+{
+    if (!conn || !conn->isOpen())
+        invalidObject();
+    return *conn;
+}
+
+QString declaredType(const FieldDef &f)
+{
+    switch (f.type) {
+    case FieldType::Integer: return QStringLiteral("SMALLINT");
+    case FieldType::Date: return QStringLiteral("DATETIME");
+    case FieldType::Text: break;
+    }
+    return QStringLiteral("TEXT(%1)").arg(f.size);
+}
+
+QString zeroLengthCheck(const QString &field) { return QStringLiteral("CHECK (%1 <> '')").arg(daoQuoted(field)); }
+
+QString indexName(const QString &table, const QString &index) { return table + u'_' + index; }
+
+} // namespace
+
+const FieldDef *TableDef::field(const QString &fieldName) const
+{
+    for (const FieldDef &f : fields)
+        if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+QString Database::Name() const { return liveConnection(conn_).name(); }
+
+QStringList Database::TableNames() const
+{
+    Connection &c = liveConnection(conn_);
+    sqlite3_stmt *stmt = c.cached(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    QStringList names;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        c.fail(rc);
+    return names;
+}
+
+TableDef Database::TableDefinition(const QString &name) const
+{
+    Connection &c = liveConnection(conn_);
+    TableDef def;
+    QString sql;
+    {
+        sqlite3_stmt *stmt = c.cached(QStringLiteral(
+            "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        c.bind(stmt, {name});
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            def.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            c.fail(rc);
+        if (rc == SQLITE_DONE)
+            itemNotFound();
+    }
+    std::vector<std::pair<int, QString>> key;
+    {
+        sqlite3_stmt *stmt = c.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(daoQuoted(def.name)), false);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            FieldDef f;
+            f.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+            const char *declared = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2));
+            switch (kindOfDeclared(declared)) {
+            case ColumnKind::Integer: f.type = FieldType::Integer; break;
+            case ColumnKind::Date: f.type = FieldType::Date; break;
+            default:
+                f.type = FieldType::Text;
+                f.size = widthOfDeclared(QString::fromUtf8(declared));
+                f.allowZeroLength = !sql.contains(zeroLengthCheck(f.name));
+                break;
+            }
+            if (const int pk = sqlite3_column_int(stmt, 5); pk > 0)
+                key.emplace_back(pk, f.name);
+            def.fields.push_back(f);
+        }
+        sqlite3_finalize(stmt);
+    }
+    std::sort(key.begin(), key.end());
+    for (const auto &k : key)
+        def.primaryKeyFields << k.second;
+    static const QRegularExpression pkName(QStringLiteral("CONSTRAINT\\s+\"((?:[^\"]|\"\")*)\"\\s+PRIMARY\\s+KEY"));
+    if (const auto m = pkName.match(sql); m.hasMatch())
+        def.primaryKey = m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+
+    QStringList indexes;
+    {
+        sqlite3_stmt *stmt = c.cached(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL ORDER BY rowid"));
+        c.bind(stmt, {def.name});
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            indexes << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    for (const QString &index : indexes) {
+        IndexDef idx;
+        const QString prefix = def.name + u'_';
+        idx.name = index.startsWith(prefix) ? index.mid(prefix.size()) : index;
+        sqlite3_stmt *stmt = c.prepare(QStringLiteral("PRAGMA index_xinfo(%1)").arg(daoQuoted(index)), false);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (sqlite3_column_int(stmt, 5) == 0)
+                continue; // the row reference, not a key column
+            idx.fields << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
+            if (QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4))) ==
+                QLatin1String(japaneseCollation))
+                idx.japaneseOrder = true;
+        }
+        sqlite3_finalize(stmt);
+        def.indexes.push_back(idx);
+    }
+    return def;
+}
+
+void Database::AppendTableDef(const TableDef &def)
+{
+    Connection &c = liveConnection(conn_);
+    if (def.name.isEmpty() || def.fields.empty())
+        raise(daoInvalidArgument, QStringLiteral("テーブルには名前と 1 つ以上のフィールドが必要です。"));
+    QStringList parts;
+    for (const FieldDef &f : def.fields) {
+        QString column = daoQuoted(f.name) + u' ' + declaredType(f);
+        if (def.primaryKeyFields.contains(f.name))
+            column += QStringLiteral(" NOT NULL");
+        if (f.type == FieldType::Text && !f.allowZeroLength)
+            column += u' ' + zeroLengthCheck(f.name);
+        parts << column;
+    }
+    if (!def.primaryKeyFields.isEmpty()) {
+        QStringList key;
+        for (const QString &k : def.primaryKeyFields)
+            key << daoQuoted(k);
+        parts << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(daoQuoted(def.primaryKey), key.join(u", "));
+    }
+    QStringList statements;
+    statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(daoQuoted(def.name), parts.join(u", "));
+    for (const IndexDef &idx : def.indexes) {
+        QStringList cols;
+        for (const QString &fieldName : idx.fields) {
+            const FieldDef *f = def.field(fieldName);
+            QString col = daoQuoted(fieldName);
+            if (idx.japaneseOrder && f && f->type == FieldType::Text)
+                col += QStringLiteral(" COLLATE ") + QLatin1String(japaneseCollation);
+            cols << col;
+        }
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                          .arg(daoQuoted(indexName(def.name, idx.name)), daoQuoted(def.name), cols.join(u", "));
+    }
+    // The table and its indexes come into being together or not at all.
+    c.run(QStringLiteral("SAVEPOINT tabledef"));
+    try {
+        for (const QString &s : statements)
+            c.run(s);
+        c.run(QStringLiteral("RELEASE tabledef"));
+    } catch (...) {
+        c.run(QStringLiteral("ROLLBACK TO tabledef"));
+        c.run(QStringLiteral("RELEASE tabledef"));
+        throw;
+    }
+}
+
+void Database::DeleteTableDef(const QString &name)
+{
+    Connection &c = liveConnection(conn_);
+    if (!TableNames().contains(name, Qt::CaseInsensitive))
+        itemNotFound();
+    c.dropCache();
+    c.run(QStringLiteral("DROP TABLE %1").arg(daoQuoted(name)));
+}
+
+Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params, int /*type*/)
+{
+    const std::shared_ptr<Connection> &conn = conn_;
+    Connection &c = liveConnection(conn);
+    auto state = std::make_shared<RecordsetState>();
+    state->stmt = c.prepare(sql, false);
+    if (!sqlite3_stmt_readonly(state->stmt)) {
+        sqlite3_finalize(state->stmt);
+        state->stmt = nullptr;
+        raise(daoInvalidOperation, QStringLiteral("無効な操作です。"));
+    }
+    state->conn = conn;
+    c.registerRecordset(state.get());
+    c.bind(state->stmt, params);
+    const int n = sqlite3_column_count(state->stmt);
+    state->kinds.resize(n);
+    for (int i = 0; i < n; ++i) {
+        state->columns.insert(QString::fromUtf8(sqlite3_column_name(state->stmt, i)).toUpper(), i);
+        state->kinds[i] = kindOfDeclared(sqlite3_column_decltype(state->stmt, i));
+    }
+    state->start();
+    Recordset rs;
+    rs.state_ = std::move(state);
+    return rs;
+}
+
+long long Database::Execute(const QString &sql, const QVariantList &params, int /*options*/)
+{
+    Connection &c = liveConnection(conn_);
+    sqlite3_stmt *stmt = c.cached(sql);
+    if (sqlite3_stmt_readonly(stmt))
+        raise(daoCannotExecuteSelect, QStringLiteral("選択クエリは実行できません。"));
+    return c.runChanges(stmt, params);
+}
+
+namespace {
+
+// Texts cut to the CP932 width their fields are declared with.
+QVariantList fittedValues(Connection &c, const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    QVariantList fitted = values;
+    const QByteArray t = table.toUtf8();
+    for (int i = 0; i < columns.size() && i < fitted.size(); ++i) {
+        if (fitted[i].typeId() != QMetaType::QString)
+            continue;
+        const char *declared = nullptr;
+        const int rc = sqlite3_table_column_metadata(c.db(), nullptr, t.constData(), columns[i].toUtf8().constData(),
+                                                     &declared, nullptr, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK || !declared)
+            continue; // the statement itself reports a missing table or column
+        if (const int width = widthOfDeclared(QString::fromUtf8(declared)); width > 0)
+            fitted[i] = cp932Left(fitted[i].toString(), width);
+    }
+    return fitted;
+}
+
+QString quotedList(const QStringList &names, const QString &suffix = {})
+{
+    QStringList q;
+    for (const QString &n : names)
+        q << daoQuoted(n) + suffix;
+    return q.join(u", ");
+}
+
+} // namespace
+
+long long Database::Insert(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    Connection &c = liveConnection(conn_);
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    sqlite3_stmt *stmt = c.cached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(daoQuoted(table), quotedList(columns), marks.join(u", ")));
+    return c.runChanges(stmt, fittedValues(c, table, columns, values));
+}
+
+long long Database::Update(const QString &table, const QStringList &columns, const QVariantList &values,
+                           const QString &where, const QVariantList &whereParams)
+{
+    Connection &c = liveConnection(conn_);
+    sqlite3_stmt *stmt = c.cached(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(daoQuoted(table), quotedList(columns, QStringLiteral(" = ?")), where));
+    return c.runChanges(stmt, fittedValues(c, table, columns, values) + whereParams);
+}
+
+void Database::Close()
+{
+    if (conn_)
+        conn_->close();
+}
+
+// ---- Workspaces and the engine ----
+
+struct WorkspaceState {
+    QString name;
+    std::vector<std::weak_ptr<Connection>> databases;
+
+    std::vector<std::shared_ptr<Connection>> open()
+    {
+        std::vector<std::shared_ptr<Connection>> live;
+        std::vector<std::weak_ptr<Connection>> kept;
+        for (const auto &w : databases) {
+            if (auto c = w.lock(); c && c->isOpen()) {
+                live.push_back(c);
+                kept.push_back(w);
+            }
+        }
+        databases = std::move(kept);
+        return live;
+    }
+};
+
+namespace {
+
+struct Engine {
+    std::vector<Workspace> workspaces;
+    int busyTimeout = 5000;
+};
+
+Engine &engine()
+{
+    static Engine e;
+    return e;
+}
+
+// Makes a fresh connection ready: extended errors, the busy time-out, the Japanese collation and
+// the rollback journal. The first read of the file happens here, so a file that is not a
+// database fails here.
+void configure(Connection &c)
+{
+    sqlite3 *db = c.db();
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, engine().busyTimeout);
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator *collator = ucol_open("ja", &status);
+    if (U_FAILURE(status) || !collator)
+        raise(daoInvalidArgument, QStringLiteral("日本語の照合順序を使用できません。"));
+    const int rc = sqlite3_create_collation_v2(db, japaneseCollation, SQLITE_UTF8, collator, compareJapanese,
+                                               closeCollator);
+    if (rc != SQLITE_OK) {
+        ucol_close(collator);
+        c.fail(rc);
+    }
+    c.run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+}
+
+std::shared_ptr<Connection> connect(const QString &stored, const QString &local)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(local.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto conn = std::make_shared<Connection>(stored, db);
+    if (rc != SQLITE_OK)
+        conn->fail(rc);
+    configure(*conn);
+    return conn;
+}
+
+} // namespace
+
+QString Workspace::Name() const { return state_ ? state_->name : QString(); }
+
+Database Workspace::OpenDatabase(const QString &path)
+{
+    if (!state_)
+        invalidObject();
+    const QString local = localPath(path);
+    const QFileInfo info(local);
+    if (!info.exists() || info.isDir())
+        raise(daoFileNotFound, QStringLiteral("ファイル %1 が見つかりません。").arg(fileLabel(path)));
+    QFile file(local);
+    if (!file.open(QIODevice::ReadOnly))
+        raise(daoCannotOpen, QStringLiteral("ファイル %1 を開けません。").arg(fileLabel(path)));
+    if (isEarlierEngineFile(file.read(32)))
+        raise(daoUnrecognizedFormat,
+              QStringLiteral("データベースの形式 %1 を認識できません。このファイルは以前のデータベースエンジンの形式の"
+                             "データベースで、このプログラムでは開けません。ファイルは変更していません。")
+                  .arg(fileLabel(path)));
+    file.close();
+    Database db;
+    db.conn_ = connect(path, local);
+    state_->databases.push_back(db.conn_);
+    return db;
+}
+
+Database Workspace::CreateDatabase(const QString &path)
+{
+    if (!state_)
+        invalidObject();
+    const QString local = localPath(path);
+    const QFileInfo info(local);
+    if (info.exists())
+        raise(daoDatabaseExists, QStringLiteral("データベース %1 は既に存在します。").arg(fileLabel(path)));
+    if (!info.dir().exists())
+        raise(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(fileLabel(path)));
+    QFile file(local);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(local))
+            raise(daoDatabaseExists, QStringLiteral("データベース %1 は既に存在します。").arg(fileLabel(path)));
+        raise(daoCannotOpen, QStringLiteral("ファイル %1 を開けません。").arg(fileLabel(path)));
+    }
+    file.close();
+    Database db;
+    try {
+        db.conn_ = connect(path, local);
+        db.conn_->run(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
+    } catch (...) {
+        if (db.conn_)
+            db.conn_->close();
+        QFile::remove(local);
+        throw;
+    }
+    state_->databases.push_back(db.conn_);
+    return db;
+}
+
+void Workspace::BeginTrans()
+{
+    if (!state_)
+        invalidObject();
+    std::vector<std::shared_ptr<Connection>> begun;
+    try {
+        for (const auto &c : state_->open()) {
+            c->begin();
+            begun.push_back(c);
+        }
+    } catch (...) {
+        for (const auto &c : begun)
+            c->rollback();
+        throw;
+    }
+}
+
+void Workspace::CommitTrans() { endTransaction(true); }
+void Workspace::Rollback() { endTransaction(false); }
+
+void Workspace::endTransaction(bool commit)
+{
+    if (!state_)
+        invalidObject();
+    bool any = false;
+    for (const auto &c : state_->open()) {
+        if (c->transactionDepth > 0) {
+            commit ? c->commit() : c->rollback();
+            any = true;
+        }
+    }
+    if (!any)
+        noTransaction();
+}
+
+void Workspace::Close()
+{
+    if (!state_)
+        return;
+    for (const auto &c : state_->open())
+        c->close();
+    state_->databases.clear();
+}
+
+Workspace DBEngine::Workspaces(int index)
+{
+    Engine &e = engine();
+    if (e.workspaces.empty()) {
+        Workspace ws;
+        ws.state_ = std::make_shared<WorkspaceState>();
+        ws.state_->name = QStringLiteral("#Default Workspace#");
+        e.workspaces.push_back(ws);
+    }
+    if (index < 0 || index >= static_cast<int>(e.workspaces.size()))
+        itemNotFound();
+    return e.workspaces[index];
+}
+
+Workspace DBEngine::Workspaces(const QString &name)
+{
+    Workspaces(0);
+    for (const Workspace &ws : engine().workspaces)
+        if (ws.Name().compare(name, Qt::CaseInsensitive) == 0)
+            return ws;
+    itemNotFound();
+}
+
+int DBEngine::WorkspaceCount()
+{
+    Workspaces(0);
+    return static_cast<int>(engine().workspaces.size());
+}
+
+Workspace DBEngine::CreateWorkspace(const QString &name)
+{
+    Workspace ws;
+    ws.state_ = std::make_shared<WorkspaceState>();
+    ws.state_->name = name;
+    return ws;
+}
+
+void DBEngine::AppendWorkspace(const Workspace &workspace)
+{
+    Workspaces(0);
+    for (const Workspace &ws : engine().workspaces)
+        if (ws.Name().compare(workspace.Name(), Qt::CaseInsensitive) == 0)
+            raise(daoInvalidArgument, QStringLiteral("オブジェクト '%1' は既に存在します。").arg(workspace.Name()));
+    engine().workspaces.push_back(workspace);
+}
+
+void DBEngine::setBusyTimeout(int milliseconds)
+{
+    engine().busyTimeout = milliseconds;
+    for (const Workspace &ws : engine().workspaces)
+        for (const auto &c : ws.state_->open())
+            sqlite3_busy_timeout(c->db(), milliseconds);
+}
+int DBEngine::busyTimeout() { return engine().busyTimeout; }
+
+void DBEngine::reset()
+{
+    for (Workspace &ws : engine().workspaces)
+        ws.Close();
+    engine() = Engine{};
+}
+
+// ---- Values and statement pieces ----
+
+QString daoDateText(const QDateTime &value)
+{
+    return value.isValid() ? value.toString(QLatin1String(dateFormat)) : QString();
+}
+
+QString daoDayStart(const QDate &day) { return day.isValid() ? daoDateText(QDateTime(day, QTime(0, 0))) : QString(); }
+
+QDateTime daoDateValue(const QString &text)
+{
+    static const char *forms[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"};
+    const QString t = text.trimmed();
+    for (const char *form : forms) {
+        QDateTime d = QDateTime::fromString(t, QLatin1String(form));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+QString daoQuoted(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString daoPrefixCondition(const QString &column) { return daoQuoted(column) + QStringLiteral(" GLOB ?"); }
+
+QString daoPrefixPattern(const QString &text)
+{
+    QString pattern;
+    pattern.reserve(text.size() + 4);
+    for (QChar ch : text) {
+        if (ch == u'*' || ch == u'?' || ch == u'[')
+            pattern += u'[' + QString(ch) + u']';
+        else
+            pattern += ch;
+    }
+    return pattern + u'*';
+}
+
+QString daoText(const QVariant &value)
+{
+    if (!value.isValid())
+        raise(errInvalidUseOfNull);
+    if (value.typeId() == QMetaType::QDateTime)
+        return daoDateText(value.toDateTime());
+    return value.toString();
+}
+
+int16_t daoInteger(const QVariant &value)
+{
+    if (!value.isValid())
+        raise(errInvalidUseOfNull);
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok)
+        raise(errTypeMismatch);
+    return CInt(v);
+}
+
+QDateTime daoDate(const QVariant &value)
+{
+    if (!value.isValid())
+        raise(errInvalidUseOfNull);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    const QDateTime d = daoDateValue(value.toString());
+    if (!d.isValid())
+        raise(errTypeMismatch);
+    return d;
+}
+
+} // namespace platform

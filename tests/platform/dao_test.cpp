@@ -1,0 +1,366 @@
+#include "support/fixture.h"
+
+#include "platform/codepage.h"
+#include "platform/dao.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+
+#include <QFile>
+
+using namespace platform;
+
+namespace {
+
+// A table like the patient table: a text key, texts with and without the empty text, an
+// integer, a date, and two search indexes.
+TableDef people(const QString &name = QStringLiteral("tblPeople"))
+{
+    TableDef def;
+    def.name = name;
+    def.fields = {
+        {QStringLiteral("No"), FieldType::Text, 10, false},
+        {QStringLiteral("Kana"), FieldType::Text, 20, false},
+        {QStringLiteral("Room"), FieldType::Text, 4, true},
+        {QStringLiteral("Kind"), FieldType::Integer, 0, false},
+        {QStringLiteral("Stamp"), FieldType::Date, 0, false},
+    };
+    def.primaryKey = QStringLiteral("People_PKey");
+    def.primaryKeyFields = {QStringLiteral("No")};
+    def.indexes = {{QStringLiteral("Kana"), {QStringLiteral("Kana")}, false},
+                   {QStringLiteral("KanaOrder"), {QStringLiteral("Kana")}, true}};
+    return def;
+}
+
+const QStringList peopleColumns = {QStringLiteral("No"), QStringLiteral("Kana"), QStringLiteral("Room"),
+                                   QStringLiteral("Kind"), QStringLiteral("Stamp")};
+
+class DaoTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        db = DBEngine::Workspaces(0).CreateDatabase(QStringLiteral(".\\Label_db.mdb"));
+        db.AppendTableDef(people());
+    }
+    void add(const QString &no, const QString &kana, const QVariant &room = QString(), int kind = 0,
+             const QDateTime &stamp = QDateTime(QDate(2024, 1, 2), QTime(9, 0)))
+    {
+        db.Insert(QStringLiteral("tblPeople"), peopleColumns, {no, kana, room, kind, stamp});
+    }
+    // Values of one column of a select, in the recordset's order.
+    QStringList column(const QString &sql, const QVariantList &params, const QString &name)
+    {
+        QStringList out;
+        Recordset rs = db.OpenRecordset(sql, params);
+        for (; !rs.Eof(); rs.MoveNext())
+            out << rs.Fields(name).toString();
+        return out;
+    }
+    QStringList prefixed(const QString &prefix)
+    {
+        return column(QStringLiteral("SELECT * FROM tblPeople WHERE ") + daoPrefixCondition(QStringLiteral("Kana")) +
+                          QStringLiteral(" ORDER BY No"),
+                      {daoPrefixPattern(prefix)}, QStringLiteral("No"));
+    }
+    Database db;
+};
+
+} // namespace
+
+TEST_F(DaoTest, CreatedTableReadsBackWithItsFieldsKeyAndIndexes)
+{
+    TableDef back = db.TableDefinition(QStringLiteral("tblPeople"));
+    TableDef expected = people();
+    EXPECT_EQ(back.name, expected.name);
+    EXPECT_EQ(back.fields, expected.fields);
+    EXPECT_EQ(back.primaryKey, expected.primaryKey);
+    EXPECT_EQ(back.primaryKeyFields, expected.primaryKeyFields);
+    EXPECT_EQ(back.indexes, expected.indexes);
+
+    // A copy under another name keeps the key's name; a taken name is 3010 and changes nothing.
+    db.AppendTableDef(people(QStringLiteral("tblPeople_bak_001")));
+    EXPECT_EQ(db.TableDefinition(QStringLiteral("tblPeople_bak_001")).primaryKey, QStringLiteral("People_PKey"));
+    EXPECT_EQ(db.TableDefinition(QStringLiteral("tblPeople_bak_001")).indexes, expected.indexes);
+    EXPECT_EQ(errorOf([&] { db.AppendTableDef(people()); }), daoTableExists);
+    EXPECT_EQ(db.TableNames(), (QStringList{QStringLiteral("tblPeople"), QStringLiteral("tblPeople_bak_001")}));
+
+    add(QStringLiteral("1"), QStringLiteral("ｱ"));
+    db.DeleteTableDef(QStringLiteral("tblPeople"));
+    EXPECT_EQ(db.TableNames(), QStringList{QStringLiteral("tblPeople_bak_001")});
+    EXPECT_EQ(errorOf([&] { db.DeleteTableDef(QStringLiteral("tblPeople")); }), daoItemNotFound);
+    EXPECT_EQ(errorOf([&] { db.TableDefinition(QStringLiteral("tblPeople")); }), daoItemNotFound);
+    EXPECT_EQ(errorOf([&] { db.OpenRecordset(QStringLiteral("SELECT * FROM tblPeople")); }), daoTableNotFound);
+}
+
+TEST_F(DaoTest, FieldRulesRefuseEmptyTextsAndKeysAsTheDefinitionSays)
+{
+    struct Case {
+        const char *what;
+        QVariantList values;
+        int error;
+    } cases[] = {
+        {"empty text where refused", {QStringLiteral("1"), QString(), QString(), 0, QVariant()}, daoZeroLength},
+        {"empty text where allowed, Nulls elsewhere", {QStringLiteral("2"), QStringLiteral("ｱ"), QString(), QVariant(), QVariant()}, 0},
+        {"Null key", {QVariant(), QStringLiteral("ｱ"), QString(), 0, QVariant()}, daoNullKey},
+        {"empty key", {QString(), QStringLiteral("ｱ"), QString(), 0, QVariant()}, daoZeroLength},
+        {"duplicate key", {QStringLiteral("2"), QStringLiteral("ｲ"), QString(), 0, QVariant()}, daoDuplicateKey},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(errorOf([&] { db.Insert(QStringLiteral("tblPeople"), peopleColumns, c.values); }), c.error) << c.what;
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople"), {}, QStringLiteral("Kana")), QStringList{QStringLiteral("ｱ")});
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblPeople"));
+    EXPECT_FALSE(rs.Fields(QStringLiteral("Kind")).isValid()); // Null is a value the caller sees
+    EXPECT_EQ(rs.Fields(QStringLiteral("Room")), QVariant(QString()));
+    EXPECT_EQ(errorOf([&] { daoInteger(rs.Fields(QStringLiteral("kind"))); }), errInvalidUseOfNull);
+}
+
+TEST_F(DaoTest, TextsAreCutToTheirFieldsWidthInCp932Bytes)
+{
+    struct Case {
+        QString given;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ"), QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ")}, // 20 single bytes fit
+        {QStringLiteral("山田太郎山田太郎山田太郎"), QStringLiteral("山田太郎山田太郎山田")},     // 12 double bytes keep 10
+        {QStringLiteral("ｱ山田太郎山田太郎山田太"), QStringLiteral("ｱ山田太郎山田太郎山")},       // a cut inside a character drops it
+        {QStringLiteral("abcdefghijklmnopqrstuvwxyz"), QStringLiteral("abcdefghijklmnopqrst")},
+    };
+    int no = 0;
+    for (const Case &c : cases)
+        add(QString::number(++no), c.given);
+    db.Update(QStringLiteral("tblPeople"), {QStringLiteral("Room")}, {QStringLiteral("病棟北側")}, QStringLiteral("No = ?"),
+              {QStringLiteral("1")});
+    QStringList stored = column(QStringLiteral("SELECT * FROM tblPeople ORDER BY No"), {}, QStringLiteral("Kana"));
+    ASSERT_EQ(stored.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(stored[i], cases[i].stored);
+        EXPECT_LE(cp932Length(stored[i]), 20);
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople WHERE No = ?"), {QStringLiteral("1")}, QStringLiteral("Room")),
+              QStringList{QStringLiteral("病棟")});
+}
+
+TEST_F(DaoTest, RecordsetWalksRowsInOrderAndCountsOnlyRowsReached)
+{
+    Recordset empty = db.OpenRecordset(QStringLiteral("SELECT * FROM tblPeople"));
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_EQ(empty.RecordCount(), 0);
+    EXPECT_EQ(errorOf([&] { empty.MoveFirst(); }), daoNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { empty.Fields(QStringLiteral("No")); }), daoNoCurrentRecord);
+
+    add(QStringLiteral("3"), QStringLiteral("ｳ"));
+    add(QStringLiteral("1"), QStringLiteral("ｱ"));
+    add(QStringLiteral("2"), QStringLiteral("ｲ"));
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblPeople ORDER BY No DESC"));
+    EXPECT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Fields(QStringLiteral("no")).toString(), "3");
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields(QStringLiteral("Kana")).toString(), "ｲ");
+    EXPECT_EQ(rs.RecordCount(), 2);
+    rs.MoveNext();
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), daoNoCurrentRecord);
+    rs.MoveFirst();
+    EXPECT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(QStringLiteral("No")).toString(), "3");
+    EXPECT_EQ(errorOf([&] { rs.Fields(QStringLiteral("Missing")); }), daoItemNotFound);
+}
+
+TEST_F(DaoTest, ClosedDatabaseAndItsRecordsetsAreNoLongerValid)
+{
+    add(QStringLiteral("1"), QStringLiteral("ｱ"));
+    add(QStringLiteral("2"), QStringLiteral("ｲ"));
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblPeople ORDER BY No"));
+    Database copy = db;
+    db.Close();
+    db.Close(); // closing twice is harmless
+    const std::function<void()> uses[] = {
+        [&] { rs.Eof(); },
+        [&] { rs.MoveNext(); },
+        [&] { rs.Fields(QStringLiteral("No")); },
+        [&] { copy.TableNames(); },
+        [&] { copy.Execute(QStringLiteral("DELETE FROM tblPeople")); },
+        [&] { Database().TableNames(); },
+        [&] { Recordset().Eof(); },
+    };
+    for (const auto &use : uses)
+        EXPECT_EQ(errorOf(use), daoObjectInvalid);
+    Database again = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+    Recordset back = again.OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM tblPeople"));
+    EXPECT_EQ(back.Fields(QStringLiteral("n")).toInt(), 2);
+}
+
+TEST_F(DaoTest, ValuesAreBoundSoQuotesAndWildcardsAreStoredAndFoundExactly)
+{
+    const QString names[] = {QStringLiteral("O'Neil"), QStringLiteral("100%"), QStringLiteral("a*b"), QStringLiteral("a?c"),
+                             QStringLiteral("[x]"), QStringLiteral("abc"), QStringLiteral("a_b"), QStringLiteral("';DROP TABLE x")};
+    int no = 0;
+    for (const QString &n : names)
+        add(QString::number(++no), n);
+    for (const QString &n : names)
+        EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople WHERE Kana = ?"), {n}, QStringLiteral("Kana")),
+                  QStringList{n});
+
+    struct Case {
+        QString prefix;
+        QStringList numbers;
+    } cases[] = {
+        {QStringLiteral("O'"), {QStringLiteral("1")}},
+        {QStringLiteral("100%"), {QStringLiteral("2")}},
+        {QStringLiteral("10"), {QStringLiteral("2")}},
+        {QStringLiteral("a*"), {QStringLiteral("3")}},
+        {QStringLiteral("a?"), {QStringLiteral("4")}},
+        {QStringLiteral("[x"), {QStringLiteral("5")}},
+        {QStringLiteral("a_"), {QStringLiteral("7")}},
+        {QStringLiteral("a"), {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("7")}},
+        {QStringLiteral("A"), {}},
+        {QString(), {"1", "2", "3", "4", "5", "6", "7", "8"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(prefixed(c.prefix), c.numbers) << c.prefix.toStdString();
+    EXPECT_TRUE(db.TableNames().contains(QStringLiteral("tblPeople")));
+}
+
+TEST_F(DaoTest, JapaneseCollationSortsKanaOfEveryFormInSyllabaryOrder)
+{
+    add(QStringLiteral("1"), QStringLiteral("いとう"));
+    add(QStringLiteral("2"), QStringLiteral("ｱｵｷ"));
+    add(QStringLiteral("3"), QStringLiteral("ウエダ"));
+    add(QStringLiteral("4"), QStringLiteral("ｶﾄｳ"));
+    add(QStringLiteral("5"), QStringLiteral("ｱｵｷ ")); // equal to ICU but for the blank: still a row of its own
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople ORDER BY Kana COLLATE JAPANESE, No"), {}, QStringLiteral("No")),
+              (QStringList{"2", "5", "1", "3", "4"}));
+    // Plain order would put the half-width kana last.
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople ORDER BY Kana"), {}, QStringLiteral("No")).last(), "4");
+}
+
+TEST_F(DaoTest, DatesAreStoredInOneFormThatComparesAsDates)
+{
+    add(QStringLiteral("1"), QStringLiteral("ｱ"), QString(), 0, QDateTime(QDate(2024, 3, 9), QTime(23, 59, 59)));
+    add(QStringLiteral("2"), QStringLiteral("ｲ"), QString(), 0, QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
+    add(QStringLiteral("3"), QStringLiteral("ｳ"), QString(), 0, QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
+    add(QStringLiteral("4"), QStringLiteral("ｴ"), QString(), 0, QDateTime(QDate(2023, 12, 31), QTime(12, 0)));
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople WHERE Stamp >= ? ORDER BY Stamp"), {QDate(2024, 3, 10)},
+                     QStringLiteral("No")),
+              (QStringList{"2", "3"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople ORDER BY Stamp"), {}, QStringLiteral("No")),
+              (QStringList{"4", "1", "2", "3"}));
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Stamp, CAST(Stamp AS TEXT) AS raw FROM tblPeople WHERE No = '1'"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("Stamp")).toDateTime(), QDateTime(QDate(2024, 3, 9), QTime(23, 59, 59)));
+    EXPECT_EQ(rs.Fields(QStringLiteral("raw")).toString(), "2024-03-09 23:59:59");
+}
+
+TEST_F(DaoTest, FailedStatementChangesNothingAndStatementErrorsCarryTheirNumbers)
+{
+    add(QStringLiteral("1"), QStringLiteral("ｱ"));
+    add(QStringLiteral("2"), QStringLiteral("ｲ"));
+    add(QStringLiteral("3"), QStringLiteral("ｳ"));
+    // Renumbering all rows onto one key fails on the second row; the first stays as it was.
+    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("UPDATE tblPeople SET No = '9'")); }), daoDuplicateKey);
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople ORDER BY No"), {}, QStringLiteral("No")),
+              (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(db.Execute(QStringLiteral("UPDATE tblPeople SET Kind = ? WHERE No >= ?"), {5, QStringLiteral("2")}), 2);
+    EXPECT_EQ(db.Execute(QStringLiteral("DELETE FROM tblPeople WHERE No = ?"), {QStringLiteral("none")}), 0);
+
+    struct Case {
+        QString sql;
+        QVariantList params;
+        int error;
+    } cases[] = {
+        {QStringLiteral("SELECT * FROM tblPeople"), {}, daoCannotExecuteSelect},
+        {QStringLiteral("DELETE FROM tblPeople WHERE No = ?; DELETE FROM tblPeople"), {QStringLiteral("1")}, daoTrailingCharacters},
+        {QStringLiteral("DELETE FROM tblPeople WHERE No = = ?"), {QStringLiteral("1")}, daoSyntaxError},
+        {QStringLiteral("DELETE FROM tblMissing"), {}, daoTableNotFound},
+        {QStringLiteral("DELETE FROM tblPeople WHERE No = ?"), {}, daoTooFewParameters},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(errorOf([&] { db.Execute(c.sql, c.params); }), c.error) << c.sql.toStdString();
+    EXPECT_EQ(errorOf([&] { db.OpenRecordset(QStringLiteral("DELETE FROM tblPeople")); }), daoInvalidOperation);
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople"), {}, QStringLiteral("No")).size(), 3);
+}
+
+TEST_F(DaoTest, TransactionsCommitOrRollBackEveryStatementTogether)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    EXPECT_EQ(errorOf([&] { ws.CommitTrans(); }), daoNoTransaction);
+
+    ws.BeginTrans();
+    add(QStringLiteral("1"), QStringLiteral("ｱ"));
+    ws.BeginTrans();
+    add(QStringLiteral("2"), QStringLiteral("ｲ"));
+    ws.Rollback(); // the inner level only
+    add(QStringLiteral("3"), QStringLiteral("ｳ"));
+    ws.CommitTrans();
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople ORDER BY No"), {}, QStringLiteral("No")),
+              (QStringList{"1", "3"}));
+
+    ws.BeginTrans();
+    db.Execute(QStringLiteral("DELETE FROM tblPeople"));
+    add(QStringLiteral("4"), QStringLiteral("ｴ"));
+    ws.Rollback();
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople ORDER BY No"), {}, QStringLiteral("No")),
+              (QStringList{"1", "3"}));
+
+    // Closing with a transaction open rolls it back.
+    ws.BeginTrans();
+    db.Execute(QStringLiteral("DELETE FROM tblPeople"));
+    db.Close();
+    db = ws.OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople"), {}, QStringLiteral("No")).size(), 2);
+}
+
+TEST_F(DaoTest, TwoConnectionsShareTheFileAndALockedWriteFailsAfterTheTimeOut)
+{
+    DBEngine::setBusyTimeout(50);
+    Workspace other = DBEngine::CreateWorkspace(QStringLiteral("Other"));
+    DBEngine::AppendWorkspace(other);
+    EXPECT_EQ(DBEngine::Workspaces(QStringLiteral("other")).Name(), "Other");
+    Database second = other.OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+
+    add(QStringLiteral("1"), QStringLiteral("ｱ"));
+    add(QStringLiteral("2"), QStringLiteral("ｲ"));
+    // A select whose walk has ended holds nothing: the other connection can write.
+    Recordset one = db.OpenRecordset(QStringLiteral("SELECT * FROM tblPeople WHERE No = ?"), {QStringLiteral("1")});
+    EXPECT_EQ(second.Execute(QStringLiteral("UPDATE tblPeople SET Kind = 1 WHERE No = '2'")), 1);
+    EXPECT_EQ(one.Fields(QStringLiteral("Kana")).toString(), "ｱ");
+
+    other.BeginTrans();
+    second.Insert(QStringLiteral("tblPeople"), peopleColumns, {QStringLiteral("3"), QStringLiteral("ｳ"), QString(), 0, QVariant()});
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople"), {}, QStringLiteral("No")).size(), 2); // not yet committed
+    EXPECT_EQ(errorOf([&] { add(QStringLiteral("4"), QStringLiteral("ｴ")); }), daoLocked);
+    EXPECT_TRUE(QFile::exists(path("Label_db.mdb-journal"))); // a rollback journal, deleted at the commit
+    other.CommitTrans();
+    EXPECT_FALSE(QFile::exists(path("Label_db.mdb-journal")));
+    EXPECT_FALSE(QFile::exists(path("Label_db.mdb-wal")));
+    add(QStringLiteral("4"), QStringLiteral("ｴ"));
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople ORDER BY No"), {}, QStringLiteral("No")),
+              (QStringList{"1", "2", "3", "4"}));
+}
+
+TEST_F(DaoTest, FilesThatAreNotDatabasesOfThisEngineAreRefused)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    EXPECT_EQ(errorOf([&] { ws.CreateDatabase(QStringLiteral(".\\Label_db.mdb")); }), daoDatabaseExists);
+    EXPECT_EQ(errorOf([&] { ws.CreateDatabase(QStringLiteral(".\\nofolder\\new.mdb")); }), daoInvalidPath);
+    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(QStringLiteral(".\\missing.mdb")); }), daoFileNotFound);
+    EXPECT_FALSE(fileExists(QStringLiteral(".\\missing.mdb")));
+
+    QByteArray earlier(4096, '\0');
+    earlier.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+    writeBytes("old.mdb", earlier);
+    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(QStringLiteral(".\\old.mdb")); }), daoUnrecognizedFormat);
+    EXPECT_TRUE(errorDescriptionOf([&] { ws.OpenDatabase(QStringLiteral(".\\old.mdb")); }).contains(u"以前のデータベースエンジンの形式"));
+    EXPECT_EQ(readBytes("old.mdb"), earlier);
+
+    writeBytes("text.mdb", QByteArray("this is not a database, only some text that is long enough to fill a header"));
+    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(QStringLiteral(".\\text.mdb")); }), daoUnrecognizedFormat);
+
+    // A new database is a real file at once, and opens again.
+    Database made = ws.CreateDatabase(QStringLiteral(".\\made.mdb"));
+    made.Close();
+    EXPECT_GT(QFile(path("made.mdb")).size(), 0);
+    EXPECT_TRUE(ws.OpenDatabase(QStringLiteral(".\\made.mdb")).TableNames().isEmpty());
+}

@@ -19,16 +19,6 @@ protected:
     }
 };
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const platform::PlatformError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
 const void *address(const ParameterSlot &slot)
 {
     return std::visit(

@@ -1,0 +1,377 @@
+#include "formats/LSubPrt.h"
+
+#include "platform/msgbox.h"
+
+#include <functional>
+
+namespace soltena {
+
+using platform::PlatformError;
+
+platform::Collection<LclsLabelPrtini_Paper> colLabelPrtPaper;
+platform::Collection<LclsLabelPrtini_String> colLabelPrtString;
+platform::Collection<LclsLabelPrtini_Line> colLabelPrtLine;
+platform::Collection<LclsLabelPrtini_Circle> colLabelPrtCircle;
+platform::Collection<LclsLabelPrtini_Picture> colLabelPrtPicture;
+platform::Collection<LclsLabelPrtini_Renew> colLabelPrtRenew;
+
+namespace {
+
+// Widths of a family's record buffer: as many fields as its table reaches.
+template <class T>
+std::vector<int> bufferWidths(int count = LabelPrtRecord::FieldCount)
+{
+    std::vector<int> widths(count, 0);
+    for (const auto &f : T::fields())
+        if (f.slot < count)
+            widths[f.slot] = f.width;
+    return widths;
+}
+
+} // namespace
+
+LabelPrtRecord LabelPrtRecPaper(bufferWidths<LclsLabelPrtini_Paper>(13));
+LabelPrtRecord LabelPrtRecString(bufferWidths<LclsLabelPrtini_String>());
+LabelPrtRecord LabelPrtRecLine(bufferWidths<LclsLabelPrtini_Line>());
+LabelPrtRecord LabelPrtRecCircle(bufferWidths<LclsLabelPrtini_Circle>());
+LabelPrtRecord LabelPrtRecPicture(bufferWidths<LclsLabelPrtini_Picture>());
+LabelPrtRecord LabelPrtRecVersion(std::vector<int>{1, 2, 0});
+
+LabelPrtRecord::LabelPrtRecord() : LabelPrtRecord(std::vector<int>(FieldCount, 0)) {}
+
+LabelPrtRecord::LabelPrtRecord(std::vector<int> widths) : widths_(std::move(widths)), fields_(widths_.size())
+{
+    for (int slot = 0; slot < size(); ++slot)
+        setField(slot, {});
+}
+
+QString LabelPrtRecord::field(int slot) const
+{
+    return slot >= 0 && slot < size() ? fields_[slot] : QString();
+}
+
+void LabelPrtRecord::setField(int slot, const QString &text)
+{
+    if (slot < 0 || slot >= size())
+        return;
+    const int width = widths_[slot];
+    fields_[slot] = width == 0 ? text : text.left(width).leftJustified(width, u' ');
+}
+
+namespace {
+
+// Where a family keeps its items and its record, and what its error box names.
+template <class T>
+struct Family {
+    platform::Collection<T> &items;
+    LabelPrtRecord &buffer;
+    bool resets;
+    const char *procedureText;
+};
+
+Family<LclsLabelPrtini_Paper> paperFamily()
+{
+    return {colLabelPrtPaper, LabelPrtRecPaper, false,
+            "  ( ここは 「共通フォーマットファイル／用紙設定クラスオブジェクトの更新関数」内です。) "};
+}
+Family<LclsLabelPrtini_String> stringFamily()
+{
+    return {colLabelPrtString, LabelPrtRecString, false,
+            "  ( ここは 「共通フォーマット／文字列設定クラスオブジェクトの更新関数」内です。) "};
+}
+Family<LclsLabelPrtini_Line> lineFamily()
+{
+    return {colLabelPrtLine, LabelPrtRecLine, true,
+            "  ( ここは 「共通フォーマットパラメータファイル／線・長方形設定クラスオブジェクトの更新関数」内です。) "};
+}
+Family<LclsLabelPrtini_Circle> circleFamily()
+{
+    return {colLabelPrtCircle, LabelPrtRecCircle, true,
+            "  ( ここは 「共通フォーマット／円設定クラスオブジェクトの更新関数」内です。) "};
+}
+Family<LclsLabelPrtini_Picture> pictureFamily()
+{
+    return {colLabelPrtPicture, LabelPrtRecPicture, true,
+            "  ( ここは 「共通フォーマットファイル／画像設定クラスオブジェクトの更新関数」内です。) "};
+}
+
+// Runs one step; on an error the handler says whether to repeat it (true) or give up.
+// Without a handler the error goes to the caller.
+using StepError = std::function<bool(const PlatformError &)>;
+
+template <class F>
+bool runStep(F &&step, const StepError &onError)
+{
+    for (;;) {
+        try {
+            step();
+            return true;
+        } catch (const PlatformError &e) {
+            if (!onError)
+                throw;
+            if (!onError(e))
+                return false;
+        }
+    }
+}
+
+// The built-in builder reads truth values and colours more loosely than a record read.
+enum class Conversion { Record, Builder };
+
+template <class T>
+void takeField(T &item, const LabelPrtField<T> &f, const QString &text, Conversion how)
+{
+    std::visit(
+        [&](auto member) {
+            using V = std::remove_cvref_t<decltype(item.*member)>;
+            if constexpr (std::is_same_v<V, int16_t>)
+                item.*member = LabelPrtText_Int16(text);
+            else if constexpr (std::is_same_v<V, int32_t>)
+                item.*member = LabelPrtText_Int32(text);
+            else if constexpr (std::is_same_v<V, float>)
+                item.*member = LabelPrtText_Single(text);
+            else if constexpr (std::is_same_v<V, bool>)
+                item.*member = how == Conversion::Builder ? platform::Val(text) != 0 : LabelPrtText_Bool(text);
+            else if (how == Conversion::Builder && f.form == LabelPrtTextForm::Colour)
+                item.*member = platform::CStr(platform::Val(text));
+            else
+                item.*member = text;
+        },
+        f.member);
+}
+
+template <class T>
+QString fieldText(const T &item, const LabelPrtField<T> &f)
+{
+    return std::visit(
+        [&](auto member) -> QString {
+            using V = std::remove_cvref_t<decltype(item.*member)>;
+            if constexpr (std::is_same_v<V, int16_t> || std::is_same_v<V, int32_t>)
+                return f.form == LabelPrtTextForm::TwoDigits ? platform::Digits2(item.*member)
+                                                             : QString::number(item.*member);
+            else if constexpr (std::is_same_v<V, float>)
+                return platform::CStr(item.*member);
+            else if constexpr (std::is_same_v<V, bool>)
+                return platform::BoolText(item.*member);
+            else if (f.form == LabelPrtTextForm::BlankWhenEmpty && (item.*member).isEmpty())
+                return QStringLiteral(" ");
+            else
+                return item.*member;
+        },
+        f.member);
+}
+
+// Record to item, field by field in record order.
+template <class T>
+bool recordToItem(T &item, const LabelPrtRecord &record, Conversion how, const StepError &onError)
+{
+    for (const auto &f : T::fields())
+        if (!runStep([&] { takeField(item, f, record.field(f.slot), how); }, onError))
+            return false;
+    return true;
+}
+
+// Item to record; the record's fields that carry nothing of the family become empty.
+template <class T>
+bool itemToRecord(const T &item, LabelPrtRecord &record, const StepError &onError)
+{
+    const auto fields = T::fields();
+    for (int slot = 0; slot < record.size(); ++slot) {
+        const LabelPrtField<T> *f = nullptr;
+        for (const auto &candidate : fields)
+            if (candidate.slot == slot)
+                f = &candidate;
+        if (!runStep([&] { record.setField(slot, f ? fieldText(item, *f) : QString()); }, onError))
+            return false;
+    }
+    return true;
+}
+
+QString utf8(const char *text) { return QString::fromUtf8(text); }
+
+// The update functions' error box; true when the user chose Retry.
+bool renewErrorRetry(const PlatformError &e, const char *procedureText)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString text = crlf + e.description() + crlf + crlf + utf8(procedureText) + crlf + crlf +
+                         QStringLiteral("  ( ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(" ) ");
+    return platform::MsgBox(text, platform::vbExclamation | platform::vbRetryCancel,
+                            QStringLiteral("ソルテナ　エラーメッセージ")) == platform::vbRetry;
+}
+
+template <class T>
+bool renew(const Family<T> &family, int16_t renewOpeCode, const QString &key)
+{
+    const StepError onError = [&](const PlatformError &e) { return renewErrorRetry(e, family.procedureText); };
+    switch (renewOpeCode) {
+    case 0: {
+        if (!family.resets)
+            return true;
+        auto item = family.items.find(key);
+        if (!item)
+            return false;
+        LabelPrtRecord reset;
+        reset.setPaperKubun(key.left(1));
+        reset.setItemCode(key.mid(1, 2));
+        for (const auto &f : T::fields())
+            if (f.resetText)
+                reset.setField(f.slot, utf8(f.resetText));
+        return recordToItem(*item, reset, Conversion::Record, onError);
+    }
+    case 1: {
+        auto item = family.items.find(family.buffer.PaperKubun() + family.buffer.ItemCode());
+        return item ? recordToItem(*item, family.buffer, Conversion::Record, onError) : true;
+    }
+    case 2: {
+        auto item = family.items.find(key);
+        return item ? itemToRecord(*item, family.buffer, onError) : false;
+    }
+    default:
+        return true;
+    }
+}
+
+template <class T>
+void add(const Family<T> &family)
+{
+    auto item = std::make_shared<T>();
+    recordToItem(*item, family.buffer, Conversion::Builder, {});
+    family.items.Add(family.buffer.PaperKubun() + family.buffer.ItemCode(), item);
+}
+
+// The builder's texts for every value field of the family.
+template <class T>
+void fillDefaults(LabelPrtRecord &buffer)
+{
+    for (int slot = 2; slot < buffer.size(); ++slot)
+        buffer.setField(slot, {});
+    for (const auto &f : T::fields())
+        if (f.slot >= 2)
+            buffer.setField(f.slot, utf8(f.defaultText));
+}
+
+template <class T>
+void addDefaults(const Family<T> &family, const std::function<std::vector<int>(int kind)> &codes)
+{
+    fillDefaults<T>(family.buffer);
+    for (int kind = 1; kind <= 2; ++kind) {
+        family.buffer.setPaperKubun(QString::number(kind));
+        for (int code : codes(kind)) {
+            family.buffer.setItemCode(platform::Digits2(code));
+            add(family);
+        }
+    }
+}
+
+std::vector<int> range(int from, int to)
+{
+    std::vector<int> codes;
+    for (int c = from; c <= to; ++c)
+        codes.push_back(c);
+    return codes;
+}
+
+// The string items of a kind; the label-set comments exist on labels only.
+std::vector<int> stringCodes(int kind)
+{
+    std::vector<int> codes = range(1, 7);
+    for (int c : range(21, 24))
+        codes.push_back(c);
+    if (kind == 2)
+        for (int c : range(30, 38))
+            codes.push_back(c);
+    for (int c : {40, 41, 50})
+        codes.push_back(c);
+    return codes;
+}
+
+// Calls `use` with the family of an item code; false when the code has none.
+template <class Use>
+bool withFamily(LabelPrtFamily family, Use &&use)
+{
+    switch (family) {
+    case LabelPrtFamily::Paper: use(paperFamily()); return true;
+    case LabelPrtFamily::String: use(stringFamily()); return true;
+    case LabelPrtFamily::Line: use(lineFamily()); return true;
+    case LabelPrtFamily::Circle: use(circleFamily()); return true;
+    case LabelPrtFamily::Picture: use(pictureFamily()); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void LSubPrt_Init()
+{
+    colLabelPrtPaper.Clear();
+    colLabelPrtString.Clear();
+    colLabelPrtLine.Clear();
+    colLabelPrtCircle.Clear();
+    colLabelPrtPicture.Clear();
+    colLabelPrtRenew.Clear();
+    colLabelPrtPrintOrder.Clear();
+    PrintOrderMax = {0, 0, 0};
+    for (LabelPrtRecord *buffer : {&LabelPrtRecPaper, &LabelPrtRecString, &LabelPrtRecLine, &LabelPrtRecCircle,
+                                   &LabelPrtRecPicture, &LabelPrtRecVersion})
+        for (int slot = 0; slot < buffer->size(); ++slot)
+            buffer->setField(slot, {});
+}
+
+void LSubPrt_Default_Set()
+{
+    addDefaults(paperFamily(), [](int) { return std::vector<int>{0}; });
+    addDefaults(stringFamily(), stringCodes);
+    addDefaults(lineFamily(), [](int) { return range(60, 67); });
+    addDefaults(circleFamily(), [](int) { return range(70, 73); });
+    addDefaults(pictureFamily(), [](int) { return range(90, 93); });
+}
+
+void LabelPrtini_Paper_Add() { add(paperFamily()); }
+void LabelPrtini_String_Add() { add(stringFamily()); }
+void LabelPrtini_Line_Add() { add(lineFamily()); }
+void LabelPrtini_Circle_Add() { add(circleFamily()); }
+void LabelPrtini_Picture_Add() { add(pictureFamily()); }
+
+bool LabelPrtini_Paper_Renew(int16_t RenewOpeCode, const QString &key) { return renew(paperFamily(), RenewOpeCode, key); }
+bool LabelPrtini_String_Renew(int16_t RenewOpeCode, const QString &key) { return renew(stringFamily(), RenewOpeCode, key); }
+bool LabelPrtini_Line_Renew(int16_t RenewOpeCode, const QString &key) { return renew(lineFamily(), RenewOpeCode, key); }
+bool LabelPrtini_Circle_Renew(int16_t RenewOpeCode, const QString &key) { return renew(circleFamily(), RenewOpeCode, key); }
+bool LabelPrtini_Picture_Renew(int16_t RenewOpeCode, const QString &key) { return renew(pictureFamily(), RenewOpeCode, key); }
+
+std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItem_Find(const QString &key3)
+{
+    std::shared_ptr<LclsLabelPrtini_Item> found;
+    withFamily(LabelPrtFamily_Of(key3.mid(1, 2)), [&](const auto &family) { found = family.items.find(key3); });
+    return found;
+}
+
+void LclsLabelPrtiniRenew_Add(const QString &key, const QString &lastValue, const QString &defaultValue)
+{
+    colLabelPrtRenew.Add(platform::Trim(key), LclsLabelPrtini_Renew{key, lastValue, defaultValue});
+}
+
+// A change-record field code is 3 plus the field's P index, i.e. its record place minus 1.
+QString LabelPrtRenewField_Name(const QString &key)
+{
+    const int slot = static_cast<int>(platform::Val(key.mid(3, 2))) - 1;
+    QString name;
+    withFamily(LabelPrtFamily_Of(key.mid(1, 2)), [&]<class T>(const Family<T> &) {
+        for (const auto &f : T::fields())
+            if (f.slot == slot && f.slot >= 2 && f.renewable)
+                name = utf8(f.name);
+    });
+    return name;
+}
+
+QString LabelPrtRenewKey_Get(const QString &key3, const QString &fieldName)
+{
+    QString key;
+    withFamily(LabelPrtFamily_Of(key3.mid(1, 2)), [&]<class T>(const Family<T> &) {
+        for (const auto &f : T::fields())
+            if (fieldName == QLatin1String(f.name) && f.slot >= 2 && f.renewable)
+                key = key3 + platform::Digits2(f.slot + 1);
+    });
+    return key;
+}
+
+} // namespace soltena

@@ -1,0 +1,110 @@
+#pragma once
+// The loaded print format: the keyed collections of the items, the designer's change
+// records, the shared record buffers with the update functions that move one item to and
+// from its text record, the built-in default format and the print-order index.
+#include "formats/LclsLabelPrtini.h"
+#include "platform/runtime.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace soltena {
+
+// The text form of one item: PaperKubun, ItemCode and P0 to P13. Some fields have a
+// fixed width: a longer text keeps its first characters, a shorter one is padded with
+// blanks. A buffer may carry fewer fields; the missing ones read empty and ignore writes.
+class LabelPrtRecord {
+public:
+    static constexpr int FieldCount = 16;
+    // Sixteen free fields.
+    LabelPrtRecord();
+    // One width per field the buffer carries (0: free).
+    explicit LabelPrtRecord(std::vector<int> widths);
+
+    int size() const { return static_cast<int>(fields_.size()); }
+    // Field by its place: 0 PaperKubun, 1 ItemCode, 2 + n for Pn.
+    QString field(int slot) const;
+    void setField(int slot, const QString &text);
+
+    QString PaperKubun() const { return field(0); }
+    QString ItemCode() const { return field(1); }
+    QString P(int n) const { return field(n + 2); }
+    void setPaperKubun(const QString &text) { setField(0, text); }
+    void setItemCode(const QString &text) { setField(1, text); }
+    void setP(int n, const QString &text) { setField(n + 2, text); }
+
+private:
+    std::vector<int> widths_;
+    std::vector<QString> fields_;
+};
+
+// The loaded items, keyed by LP_Key3 (paper kind and two-digit item code, "100", "260").
+extern platform::Collection<LclsLabelPrtini_Paper> colLabelPrtPaper;
+extern platform::Collection<LclsLabelPrtini_String> colLabelPrtString;
+extern platform::Collection<LclsLabelPrtini_Line> colLabelPrtLine;
+extern platform::Collection<LclsLabelPrtini_Circle> colLabelPrtCircle;
+extern platform::Collection<LclsLabelPrtini_Picture> colLabelPrtPicture;
+
+// The designer's change records, keyed by the trimmed LabelPrtini_Key.
+extern platform::Collection<LclsLabelPrtini_Renew> colLabelPrtRenew;
+
+// The record buffers shared by the readers and writers of formats.
+extern LabelPrtRecord LabelPrtRecPaper;
+extern LabelPrtRecord LabelPrtRecString;
+extern LabelPrtRecord LabelPrtRecLine;
+extern LabelPrtRecord LabelPrtRecCircle;
+extern LabelPrtRecord LabelPrtRecPicture;
+// PaperKubun, ItemCode and P0 (the version text) of a version record.
+extern LabelPrtRecord LabelPrtRecVersion;
+
+// The print-order index: entries keyed by LN_PrintOrder (kind and two-digit order) and
+// the highest order per paper kind (indexes 1 and 2).
+extern platform::Collection<LclsLabelPrtini_PrintOrder> colLabelPrtPrintOrder;
+extern std::array<int16_t, 3> PrintOrderMax;
+
+// Empties the collections, the change records and the print order and blanks the
+// record buffers, as at program start.
+void LSubPrt_Init();
+
+// The built-in default format of both paper kinds; run once while the collections are empty.
+void LSubPrt_Default_Set();
+
+// Adds the family's record buffer as a new item (used by the default builder).
+void LabelPrtini_Paper_Add();
+void LabelPrtini_String_Add();
+void LabelPrtini_Line_Add();
+void LabelPrtini_Circle_Add();
+void LabelPrtini_Picture_Add();
+
+// Update functions. RenewOpeCode 0 resets the item under the key (lines, circles and
+// pictures), 1 copies the family's record buffer into its existing item, 2 copies the item
+// under the key into the buffer. False: no item under the key (0, 2), or the user gave up
+// after a conversion error.
+bool LabelPrtini_Paper_Renew(int16_t RenewOpeCode, const QString &key);
+bool LabelPrtini_String_Renew(int16_t RenewOpeCode, const QString &key);
+bool LabelPrtini_Line_Renew(int16_t RenewOpeCode, const QString &key);
+bool LabelPrtini_Circle_Renew(int16_t RenewOpeCode, const QString &key);
+bool LabelPrtini_Picture_Renew(int16_t RenewOpeCode, const QString &key);
+
+// The loaded item of any family under an LP_Key3; null when there is none.
+std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItem_Find(const QString &key3);
+
+// Adds a change record under the trimmed key; an existing key raises error 457.
+void LclsLabelPrtiniRenew_Add(const QString &key, const QString &lastValue, const QString &defaultValue);
+// The field a change-record key names ("10003" -> "Left"); "" when it names none.
+QString LabelPrtRenewField_Name(const QString &key);
+// The change-record key of a field of the item under an LP_Key3 ("" when it has no code).
+QString LabelPrtRenewKey_Get(const QString &key3, const QString &fieldName);
+
+// Print order: operation 0 clears a kind, 1 adds an entry (a taken order is error 457).
+void LabelPrtini_PrintOrder_Set(int16_t operation, const QString &paperKubun, int16_t order, const QString &itemCode);
+// Rebuilds the index from the items' PrintOrder; always true.
+bool LabelPrtini_PrintOrder_Make();
+// Gives every printed item a gapless default order and clears the others'.
+void LabelPrtini_PrintOrder_Upgrade();
+
+} // namespace soltena

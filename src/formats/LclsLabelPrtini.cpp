@@ -1,0 +1,217 @@
+#include "formats/LclsLabelPrtini.h"
+
+#include "platform/runtime.h"
+
+#include <cmath>
+#include <limits>
+
+namespace soltena {
+
+using platform::PlatformError;
+using TF = LabelPrtTextForm;
+
+LabelPrtFamily LabelPrtFamily_Of(const QString &itemCode)
+{
+    // Compared as texts, as the file reader always did: "0A" lies between "01" and "50".
+    auto within = [&](const char *low, const char *high) {
+        return itemCode >= QLatin1String(low) && itemCode <= QLatin1String(high);
+    };
+    if (itemCode == u"-1")
+        return LabelPrtFamily::Version;
+    if (itemCode == u"00")
+        return LabelPrtFamily::Paper;
+    if (within("01", "50"))
+        return LabelPrtFamily::String;
+    if (within("60", "67"))
+        return LabelPrtFamily::Line;
+    if (within("70", "73"))
+        return LabelPrtFamily::Circle;
+    if (within("90", "93"))
+        return LabelPrtFamily::Picture;
+    return LabelPrtFamily::None;
+}
+
+int16_t LabelPrtText_Int16(const QString &text) { return platform::CInt(platform::Val(text)); }
+int32_t LabelPrtText_Int32(const QString &text) { return platform::CLng(platform::Val(text)); }
+
+float LabelPrtText_Single(const QString &text)
+{
+    const double v = platform::Val(text);
+    if (std::fabs(v) > std::numeric_limits<float>::max())
+        throw PlatformError(platform::errOverflow);
+    return static_cast<float>(v);
+}
+
+bool LabelPrtText_Bool(const QString &text) { return platform::CBool(text); }
+
+std::span<const LabelPrtField<LclsLabelPrtini_Paper>> LclsLabelPrtini_Paper::fields()
+{
+    using T = LclsLabelPrtini_Paper;
+    static const LabelPrtField<T> table[] = {
+        {"PaperKubun", &T::PaperKubun, 0, 1},
+        {"ItemCode", &T::ItemCode, 1, 2, TF::TwoDigits},
+        {"Left", &T::Left, 2, 0, TF::Plain, "0"},
+        {"Top", &T::Top, 3, 0, TF::Plain, "0"},
+        {"Width", &T::Width, 4, 0, TF::Plain, "5040"},
+        {"Height", &T::Height, 5, 0, TF::Plain, "2400"},
+        {"WidthGap", &T::WidthGap, 6, 0, TF::Plain, "0"},
+        {"HeightGap", &T::HeightGap, 7, 0, TF::Plain, "0"},
+        {"YokoSu", &T::YokoSu, 8, 0, TF::Plain, "0"},
+        {"TateSu", &T::TateSu, 9, 0, TF::Plain, "0"},
+        {"DisplayUnit", &T::DisplayUnit, 10, 1, TF::Plain, "0"},
+        {"Color_Enabled", &T::Color_Enabled, 11, 1, TF::Plain, "1", nullptr, false},
+        {"NewPageUmu", &T::NewPageUmu, 12, 1, TF::Plain, "1", nullptr, false},
+    };
+    return table;
+}
+
+std::span<const LabelPrtField<LclsLabelPrtini_String>> LclsLabelPrtini_String::fields()
+{
+    using T = LclsLabelPrtini_String;
+    static const LabelPrtField<T> table[] = {
+        {"PaperKubun", &T::PaperKubun, 0, 1},
+        {"ItemCode", &T::ItemCode, 1, 2, TF::TwoDigits},
+        {"OutputF", &T::OutputF, 2, 1, TF::Plain, "1"},
+        {"FontName", &T::FontName, 3, 0, TF::Plain, "ＭＳ　Ｐゴシック"},
+        {"FontItalic", &T::FontItalic, 4, 0, TF::Plain, "False"},
+        {"FontBold", &T::FontBold, 5, 0, TF::Plain, "False"},
+        {"FontSize", &T::FontSize, 6, 0, TF::Plain, "9"},
+        {"FontStrikethru", &T::FontStrikethru, 7, 0, TF::Plain, "False"},
+        {"FontUnderline", &T::FontUnderline, 8, 0, TF::Plain, "False"},
+        {"ForeColor", &T::ForeColor, 9, 0, TF::Colour, "&H00000000"},
+        {"Left", &T::Left, 10, 0, TF::Plain, "0"},
+        {"Top", &T::Top, 11, 0, TF::Plain, "0"},
+        {"Pack", &T::Pack, 12, 1, TF::Plain, "0"},
+        {"String1", &T::String1, 13, 0, TF::BlankWhenEmpty, ""},
+        {"String2", &T::String2, 14, 0, TF::BlankWhenEmpty, ""},
+        {"PrintOrder", &T::PrintOrder, 15, 0, TF::BlankWhenEmpty, ""},
+    };
+    return table;
+}
+
+std::span<const LabelPrtField<LclsLabelPrtini_Line>> LclsLabelPrtini_Line::fields()
+{
+    using T = LclsLabelPrtini_Line;
+    static const LabelPrtField<T> table[] = {
+        {"PaperKubun", &T::PaperKubun, 0, 1},
+        {"ItemCode", &T::ItemCode, 1, 2, TF::TwoDigits},
+        {"OutputF", &T::OutputF, 2, 1, TF::Plain, "1", "0"},
+        {"BoxF", &T::BoxF, 3, 1, TF::Plain, "0", "0"},
+        {"DrawWidth", &T::DrawWidth, 4, 0, TF::Plain, "1", "1"},
+        {"DrawStyle", &T::DrawStyle, 5, 1, TF::Plain, "0", "0"},
+        {"FillStyle", &T::FillStyle, 6, 1, TF::Plain, "1", "1"},
+        {"ForeColor", &T::ForeColor, 7, 0, TF::Colour, "&H00000000", "&H00000000"},
+        {"FillColor", &T::FillColor, 8, 0, TF::Colour, "&H00000000", "&H00000000"},
+        {"X1", &T::X1, 9, 0, TF::Plain, "0", "0"},
+        {"Y1", &T::Y1, 10, 0, TF::Plain, "0", "0"},
+        {"X2", &T::X2, 11, 0, TF::Plain, "1440", "1440"},
+        {"Y2", &T::Y2, 12, 0, TF::Plain, "720", "720"},
+        {"PrintOrder", &T::PrintOrder, 15, 0, TF::BlankWhenEmpty, "", ""},
+    };
+    return table;
+}
+
+std::span<const LabelPrtField<LclsLabelPrtini_Circle>> LclsLabelPrtini_Circle::fields()
+{
+    using T = LclsLabelPrtini_Circle;
+    static const LabelPrtField<T> table[] = {
+        {"PaperKubun", &T::PaperKubun, 0, 1},
+        {"ItemCode", &T::ItemCode, 1, 2, TF::TwoDigits},
+        {"OutputF", &T::OutputF, 2, 1, TF::Plain, "0", "0"},
+        {"AspectX", &T::AspectX, 3, 0, TF::Plain, "1", "1"},
+        {"AspectY", &T::AspectY, 4, 0, TF::Plain, "1", "1"},
+        {"DrawWidth", &T::DrawWidth, 5, 0, TF::Plain, "1", "1"},
+        {"DrawStyle", &T::DrawStyle, 6, 1, TF::Plain, "0", "0"},
+        {"FillStyle", &T::FillStyle, 7, 1, TF::Plain, "1", "1"},
+        {"ForeColor", &T::ForeColor, 8, 0, TF::Colour, "&H00000000", "&H00000000"},
+        {"FillColor", &T::FillColor, 9, 0, TF::Colour, "&H00000000", "&H00000000"},
+        {"CenterX", &T::CenterX, 10, 0, TF::Plain, "0", "0"},
+        {"CenterY", &T::CenterY, 11, 0, TF::Plain, "0", "0"},
+        {"Radius", &T::Radius, 12, 0, TF::Plain, "1440", "720"},
+        {"PrintOrder", &T::PrintOrder, 15, 0, TF::BlankWhenEmpty, "", ""},
+    };
+    return table;
+}
+
+std::span<const LabelPrtField<LclsLabelPrtini_Picture>> LclsLabelPrtini_Picture::fields()
+{
+    using T = LclsLabelPrtini_Picture;
+    static const LabelPrtField<T> table[] = {
+        {"PaperKubun", &T::PaperKubun, 0, 1},
+        {"ItemCode", &T::ItemCode, 1, 2, TF::TwoDigits},
+        {"OutputF", &T::OutputF, 2, 1, TF::Plain, "1", "0"},
+        {"X1", &T::X1, 3, 0, TF::Plain, "0", "0"},
+        {"Y1", &T::Y1, 4, 0, TF::Plain, "0", "0"},
+        {"Width1", &T::Width1, 5, 0, TF::Plain, "1440", "1440"},
+        {"Height1", &T::Height1, 6, 0, TF::Plain, "720", "1440"},
+        {"XYRatio", &T::XYRatio, 7, 1, TF::Plain, "0", "0"},
+        {"ClipF", &T::ClipF, 8, 1, TF::Plain, "0", "0"},
+        {"Clip_X2", &T::Clip_X2, 9, 0, TF::Plain, "0", "0"},
+        {"Clip_Y2", &T::Clip_Y2, 10, 0, TF::Plain, "0", "0"},
+        {"Clip_Width2", &T::Clip_Width2, 11, 0, TF::Plain, "1440", "1440"},
+        {"Clip_Height2", &T::Clip_Height2, 12, 0, TF::Plain, "720", "1440"},
+        {"PicturePath", &T::PicturePath, 14, 0, TF::Plain, "", ""},
+        {"PrintOrder", &T::PrintOrder, 15, 0, TF::BlankWhenEmpty, "", ""},
+    };
+    return table;
+}
+
+namespace {
+
+template <class T>
+const LabelPrtField<T> &fieldNamed(const QString &name)
+{
+    for (const auto &f : T::fields())
+        if (name == QLatin1String(f.name))
+            return f;
+    throw PlatformError(438, QStringLiteral("Object doesn't support this property or method"));
+}
+
+bool isText(const QVariant &v) { return v.typeId() == QMetaType::QString; }
+
+} // namespace
+
+template <class T>
+QVariant LabelPrtItemOf<T>::get(const QString &name) const
+{
+    const T &self = static_cast<const T &>(*this);
+    return std::visit(
+        [&](auto member) -> QVariant {
+            using V = std::remove_cvref_t<decltype(self.*member)>;
+            if constexpr (std::is_same_v<V, int16_t> || std::is_same_v<V, int32_t>)
+                return QVariant(static_cast<int>(self.*member));
+            else
+                return QVariant(self.*member);
+        },
+        fieldNamed<T>(name).member);
+}
+
+template <class T>
+void LabelPrtItemOf<T>::set(const QString &name, const QVariant &value)
+{
+    T &self = static_cast<T &>(*this);
+    std::visit(
+        [&](auto member) {
+            using V = std::remove_cvref_t<decltype(self.*member)>;
+            const QString text = value.toString();
+            if constexpr (std::is_same_v<V, int16_t>)
+                self.*member = isText(value) ? LabelPrtText_Int16(text) : platform::CInt(value.toDouble());
+            else if constexpr (std::is_same_v<V, int32_t>)
+                self.*member = isText(value) ? LabelPrtText_Int32(text) : platform::CLng(value.toDouble());
+            else if constexpr (std::is_same_v<V, float>)
+                self.*member = isText(value) ? LabelPrtText_Single(text) : static_cast<float>(value.toDouble());
+            else if constexpr (std::is_same_v<V, bool>)
+                self.*member = isText(value) ? LabelPrtText_Bool(text) : value.toBool();
+            else
+                self.*member = text;
+        },
+        fieldNamed<T>(name).member);
+}
+
+template struct LabelPrtItemOf<LclsLabelPrtini_Paper>;
+template struct LabelPrtItemOf<LclsLabelPrtini_String>;
+template struct LabelPrtItemOf<LclsLabelPrtini_Line>;
+template struct LabelPrtItemOf<LclsLabelPrtini_Circle>;
+template struct LabelPrtItemOf<LclsLabelPrtini_Picture>;
+
+} // namespace soltena

@@ -1,0 +1,168 @@
+#pragma once
+// The items of a print format: one paper item per paper kind and the string, line,
+// circle and picture items drawn on every label. Each family describes its fields in
+// one table (name, member, place in the text record, fixed width, text form, built-in
+// default and reset value); the record converters and the access by field name walk
+// that table, so no field is handled by code of its own.
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <span>
+#include <variant>
+
+namespace soltena {
+
+// Families of item codes; Version is the version record of the text form.
+enum class LabelPrtFamily { None, Version, Paper, String, Line, Circle, Picture };
+
+// The family of a two-character item code, compared as text by character code
+// ("-1" version, "00" paper, "01" to "50" strings, "60" to "67" lines,
+// "70" to "73" circles, "90" to "93" pictures).
+LabelPrtFamily LabelPrtFamily_Of(const QString &itemCode);
+
+// How a text field is written into its record.
+enum class LabelPrtTextForm : uint8_t {
+    Plain,          // unchanged; numbers in plain decimal
+    TwoDigits,      // a number with a leading zero up to two digits (ItemCode)
+    BlankWhenEmpty, // an empty text becomes one blank (String1, String2, PrintOrder)
+    Colour,         // unchanged; the built-in builder stores the decimal value instead
+};
+
+// One field of a family: `slot` is its place in the record (0 PaperKubun, 1 ItemCode,
+// 2 + n for Pn); `width` the fixed width of the record buffer's field (0: free).
+template <class T>
+struct LabelPrtField {
+    using Member = std::variant<int16_t T::*, int32_t T::*, float T::*, bool T::*, QString T::*>;
+    const char *name;
+    Member member;
+    int slot;
+    int width = 0;
+    LabelPrtTextForm form = LabelPrtTextForm::Plain;
+    const char *defaultText = "";    // what the built-in builder puts into the record
+    const char *resetText = nullptr; // the reset value (lines, circles, pictures)
+    bool renewable = true;           // has a change-record field code
+};
+
+// What every item answers: its key fields, and get and set of any field by name.
+// An unknown name raises error 438.
+struct LclsLabelPrtini_Item {
+    virtual ~LclsLabelPrtini_Item() = default;
+    virtual QVariant get(const QString &name) const = 0;
+    // Texts given to a number or truth field are read as a record's text is read.
+    virtual void set(const QString &name, const QVariant &value) = 0;
+
+    int16_t PaperKubun = 0;
+    int16_t ItemCode = 0;
+};
+
+template <class T>
+struct LabelPrtItemOf : LclsLabelPrtini_Item {
+    QVariant get(const QString &name) const override;
+    void set(const QString &name, const QVariant &value) override;
+};
+
+struct LclsLabelPrtini_Paper : LabelPrtItemOf<LclsLabelPrtini_Paper> {
+    float Left = 0;
+    float Top = 0;
+    float Width = 0;
+    float Height = 0;
+    float WidthGap = 0;
+    float HeightGap = 0;
+    int16_t YokoSu = 0;
+    int16_t TateSu = 0;
+    int16_t DisplayUnit = 0;
+    int16_t Color_Enabled = 0;
+    int16_t NewPageUmu = 0;
+    static std::span<const LabelPrtField<LclsLabelPrtini_Paper>> fields();
+};
+
+struct LclsLabelPrtini_String : LabelPrtItemOf<LclsLabelPrtini_String> {
+    int16_t OutputF = 0;
+    QString FontName;
+    bool FontItalic = false;
+    bool FontBold = false;
+    int16_t FontSize = 0;
+    bool FontStrikethru = false;
+    bool FontUnderline = false;
+    QString ForeColor;
+    float Left = 0;
+    float Top = 0;
+    int16_t Pack = 0;
+    QString String1;
+    QString String2;
+    QString PrintOrder;
+    static std::span<const LabelPrtField<LclsLabelPrtini_String>> fields();
+};
+
+struct LclsLabelPrtini_Line : LabelPrtItemOf<LclsLabelPrtini_Line> {
+    int16_t OutputF = 0;
+    int16_t BoxF = 0;
+    float DrawWidth = 0;
+    int16_t DrawStyle = 0;
+    int16_t FillStyle = 0;
+    QString ForeColor;
+    QString FillColor;
+    float X1 = 0;
+    float Y1 = 0;
+    float X2 = 0;
+    float Y2 = 0;
+    QString PrintOrder;
+    static std::span<const LabelPrtField<LclsLabelPrtini_Line>> fields();
+};
+
+struct LclsLabelPrtini_Circle : LabelPrtItemOf<LclsLabelPrtini_Circle> {
+    int16_t OutputF = 0;
+    int32_t AspectX = 0;
+    int32_t AspectY = 0;
+    float DrawWidth = 0;
+    int16_t DrawStyle = 0;
+    int16_t FillStyle = 0;
+    QString ForeColor;
+    QString FillColor;
+    float CenterX = 0;
+    float CenterY = 0;
+    float Radius = 0;
+    QString PrintOrder;
+    static std::span<const LabelPrtField<LclsLabelPrtini_Circle>> fields();
+};
+
+struct LclsLabelPrtini_Picture : LabelPrtItemOf<LclsLabelPrtini_Picture> {
+    int16_t OutputF = 0;
+    float X1 = 0;
+    float Y1 = 0;
+    float Width1 = 0;
+    float Height1 = 0;
+    int16_t XYRatio = 0;
+    int16_t ClipF = 0;
+    float Clip_X2 = 0;
+    float Clip_Y2 = 0;
+    float Clip_Width2 = 0;
+    float Clip_Height2 = 0;
+    QString PicturePath;
+    QString PrintOrder;
+    static std::span<const LabelPrtField<LclsLabelPrtini_Picture>> fields();
+};
+
+// A change the designer made to one field, kept until the format is saved or replaced.
+struct LclsLabelPrtini_Renew {
+    QString LabelPrtini_Key;
+    QString LabelPrtini_LastValue;
+    QString LabelPrtini_DefaultValue;
+};
+
+// One entry of the print-order index.
+struct LclsLabelPrtini_PrintOrder {
+    QString LN_PrintOrder;
+    QString PrintValue;
+};
+
+// The value of a record text as a field of the given type reads it when the record
+// becomes an item: numbers by their leading numeric value (overflow is error 6),
+// truth values from "True"/"False" or a number (anything else is error 13).
+int16_t LabelPrtText_Int16(const QString &text);
+int32_t LabelPrtText_Int32(const QString &text);
+float LabelPrtText_Single(const QString &text);
+bool LabelPrtText_Bool(const QString &text);
+
+} // namespace soltena

@@ -1,0 +1,45 @@
+#pragma once
+// A fresh built-in default format for every test, and small helpers to fill and read
+// record buffers as whole lines.
+#include "support/fixture.h"
+
+#include "formats/LSubPrt.h"
+
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QVariant &value, std::ostream *os) { *os << value.toString().toStdString(); }
+
+class FormatTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        soltena::LSubPrt_Init();
+        soltena::LSubPrt_Default_Set();
+    }
+
+    // Fills a buffer from a "^"-joined record (fields it lacks become empty).
+    static void fill(soltena::LabelPrtRecord &buffer, const QString &line)
+    {
+        const QStringList parts = line.split(u'^');
+        for (int slot = 0; slot < buffer.size(); ++slot)
+            buffer.setField(slot, slot < parts.size() ? parts[slot] : QString());
+    }
+    static QStringList fieldsOf(const soltena::LabelPrtRecord &buffer)
+    {
+        QStringList out;
+        for (int slot = 0; slot < buffer.size(); ++slot)
+            out << buffer.field(slot);
+        return out;
+    }
+    static QString lineOf(const soltena::LabelPrtRecord &buffer) { return fieldsOf(buffer).join(u'^'); }
+
+    static QVariant value(const QString &key3, const char *field)
+    {
+        auto item = soltena::LabelPrtItem_Find(key3);
+        EXPECT_TRUE(item) << key3.toStdString();
+        return item ? item->get(QString::fromUtf8(field)) : QVariant();
+    }
+};

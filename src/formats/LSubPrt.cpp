@@ -1,6 +1,6 @@
 #include "formats/LSubPrt.h"
 
-#include "platform/msgbox.h"
+#include "common/LSubMsg.h"
 
 #include <functional>
 
@@ -192,11 +192,8 @@ QString utf8(const char *text) { return QString::fromUtf8(text); }
 // The update functions' error box; true when the user chose Retry.
 bool renewErrorRetry(const PlatformError &e, const char *procedureText)
 {
-    const QString crlf = QStringLiteral("\r\n");
-    const QString text = crlf + e.description() + crlf + crlf + utf8(procedureText) + crlf + crlf +
-                         QStringLiteral("  ( ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(" ) ");
-    return platform::MsgBox(text, platform::vbExclamation | platform::vbRetryCancel,
-                            QStringLiteral("ソルテナ　エラーメッセージ")) == platform::vbRetry;
+    return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + utf8(procedureText) + CrLf + CrLf +
+                          QStringLiteral("  ( ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(" ) "));
 }
 
 template <class T>
@@ -263,26 +260,11 @@ void addDefaults(const Family<T> &family, const std::function<std::vector<int>(i
     }
 }
 
-std::vector<int> range(int from, int to)
-{
-    std::vector<int> codes;
-    for (int c = from; c <= to; ++c)
-        codes.push_back(c);
-    return codes;
-}
-
 // The string items of a kind; the label-set comments exist on labels only.
 std::vector<int> stringCodes(int kind)
 {
-    std::vector<int> codes = range(1, 7);
-    for (int c : range(21, 24))
-        codes.push_back(c);
-    if (kind == 2)
-        for (int c : range(30, 38))
-            codes.push_back(c);
-    for (int c : {40, 41, 50})
-        codes.push_back(c);
-    return codes;
+    return kind == 2 ? LabelPrtCodeRuns({{1, 7}, {21, 24}, {30, 38}, {40, 41}, {50, 50}})
+                     : LabelPrtCodeRuns({{1, 7}, {21, 24}, {40, 41}, {50, 50}});
 }
 
 // Calls `use` with the family of an item code; false when the code has none.
@@ -321,9 +303,9 @@ void LSubPrt_Default_Set()
 {
     addDefaults(paperFamily(), [](int) { return std::vector<int>{0}; });
     addDefaults(stringFamily(), stringCodes);
-    addDefaults(lineFamily(), [](int) { return range(60, 67); });
-    addDefaults(circleFamily(), [](int) { return range(70, 73); });
-    addDefaults(pictureFamily(), [](int) { return range(90, 93); });
+    addDefaults(lineFamily(), [](int) { return LabelPrtCodeRuns({{60, 67}}); });
+    addDefaults(circleFamily(), [](int) { return LabelPrtCodeRuns({{70, 73}}); });
+    addDefaults(pictureFamily(), [](int) { return LabelPrtCodeRuns({{90, 93}}); });
 }
 
 void LabelPrtini_Paper_Add() { add(paperFamily()); }
@@ -337,6 +319,17 @@ bool LabelPrtini_String_Renew(int16_t RenewOpeCode, const QString &key) { return
 bool LabelPrtini_Line_Renew(int16_t RenewOpeCode, const QString &key) { return renew(lineFamily(), RenewOpeCode, key); }
 bool LabelPrtini_Circle_Renew(int16_t RenewOpeCode, const QString &key) { return renew(circleFamily(), RenewOpeCode, key); }
 bool LabelPrtini_Picture_Renew(int16_t RenewOpeCode, const QString &key) { return renew(pictureFamily(), RenewOpeCode, key); }
+
+std::vector<int> LabelPrtCodeRuns(std::initializer_list<std::pair<int, int>> runs)
+{
+    std::vector<int> codes;
+    for (auto [first, last] : runs) {
+        const int step = first <= last ? 1 : -1;
+        for (int c = first; c != last + step; c += step)
+            codes.push_back(c);
+    }
+    return codes;
+}
 
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItem_Find(const QString &key3)
 {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -89,6 +90,9 @@ bool LabelPrtini_String_Renew(int16_t RenewOpeCode, const QString &key);
 bool LabelPrtini_Line_Renew(int16_t RenewOpeCode, const QString &key);
 bool LabelPrtini_Circle_Renew(int16_t RenewOpeCode, const QString &key);
 bool LabelPrtini_Picture_Renew(int16_t RenewOpeCode, const QString &key);
+
+// Item codes of runs given by their first and last code, rising or falling ({{50, 1}, {90, 93}}).
+std::vector<int> LabelPrtCodeRuns(std::initializer_list<std::pair<int, int>> runs);
 
 // The loaded item of any family under an LP_Key3; null when there is none.
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItem_Find(const QString &key3);

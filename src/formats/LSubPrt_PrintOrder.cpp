@@ -15,17 +15,8 @@ int kindIndex(const QString &paperKubun)
 {
     const double kind = platform::Val(paperKubun);
     if (kind != 1 && kind != 2)
-        throw PlatformError(9, QStringLiteral("Subscript out of range"));
+        throw PlatformError(9, QStringLiteral("インデックスが有効範囲にありません。"));
     return static_cast<int>(kind);
-}
-
-std::vector<int> codesFrom(std::initializer_list<std::pair<int, int>> runs)
-{
-    std::vector<int> codes;
-    for (auto [from, to] : runs)
-        for (int c = from; from <= to ? c <= to : c >= to; c += from <= to ? 1 : -1)
-            codes.push_back(c);
-    return codes;
 }
 
 std::shared_ptr<LclsLabelPrtini_Item> itemOf(int kind, int code)
@@ -60,7 +51,7 @@ bool LabelPrtini_PrintOrder_Make()
 {
     LabelPrtini_PrintOrder_Set(0, QStringLiteral("1"), 0, {});
     LabelPrtini_PrintOrder_Set(0, QStringLiteral("2"), 0, {});
-    const std::vector<int> visiting = codesFrom({{1, 50}, {60, 67}, {70, 73}, {90, 93}});
+    const std::vector<int> visiting = LabelPrtCodeRuns({{1, 50}, {60, 67}, {70, 73}, {90, 93}});
     for (int kind = 1; kind <= 2; ++kind) {
         struct Ordered {
             int order;
@@ -96,7 +87,7 @@ bool LabelPrtini_PrintOrder_Make()
 void LabelPrtini_PrintOrder_Upgrade()
 {
     // Highest string codes on top, then pictures, circles, and the lines at the bottom.
-    const std::vector<int> visiting = codesFrom({{50, 1}, {90, 93}, {70, 73}, {60, 67}});
+    const std::vector<int> visiting = LabelPrtCodeRuns({{50, 1}, {90, 93}, {70, 73}, {60, 67}});
     try {
         for (int kind = 1; kind <= 2; ++kind) {
             int counter = 0;

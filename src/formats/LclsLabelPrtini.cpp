@@ -164,7 +164,7 @@ const LabelPrtField<T> &fieldNamed(const QString &name)
     for (const auto &f : T::fields())
         if (name == QLatin1String(f.name))
             return f;
-    throw PlatformError(438, QStringLiteral("Object doesn't support this property or method"));
+    throw PlatformError(438, QStringLiteral("オブジェクトでサポートされていないプロパティまたはメソッドです。"));
 }
 
 bool isText(const QVariant &v) { return v.typeId() == QMetaType::QString; }

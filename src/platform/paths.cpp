@@ -22,6 +22,12 @@ QString &folderOverride()
     return f;
 }
 
+QString &nameOverride()
+{
+    static QString n;
+    return n;
+}
+
 [[noreturn]] void raiseFromErrno(int e, const QString &)
 {
     switch (e) {
@@ -52,6 +58,15 @@ QString programFolder()
 }
 
 void setProgramFolder(const QString &folder) { folderOverride() = folder; }
+
+QString programName()
+{
+    if (!nameOverride().isEmpty())
+        return nameOverride();
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void setProgramName(const QString &name) { nameOverride() = name; }
 
 void enterProgramFolder() { QDir::setCurrent(programFolder()); }
 

@@ -11,6 +11,9 @@ namespace platform {
 // Folder of the running executable (or the one a test set).
 QString programFolder();
 void setProgramFolder(const QString &folder);
+// Name of the running program without folder and extension ("Soltena"), or the one a test set.
+QString programName();
+void setProgramName(const QString &name);
 // Makes the program folder the working folder.
 void enterProgramFolder();
 

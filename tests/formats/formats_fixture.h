@@ -3,6 +3,7 @@
 // record buffers as whole lines.
 #include "support/fixture.h"
 
+#include "common/LSubMsg.h"
 #include "formats/LSubPrt.h"
 
 #include <QStringList>
@@ -16,6 +17,7 @@ protected:
     void SetUp() override
     {
         SoltenaTest::SetUp();
+        soltena::MessageTitle_Init();
         soltena::LSubPrt_Init();
         soltena::LSubPrt_Default_Set();
     }

@@ -201,7 +201,7 @@ TEST_F(FormatTest, RecordTextsAreReadByTheirFieldTypes)
 TEST_F(FormatTest, ConversionErrorShowsTheBoxRetryRepeatsCancelGivesUp)
 {
     const QString title = QStringLiteral("ソルテナ　エラーメッセージ");
-    const QString overflow = "\r\nOverflow\r\n\r\n" +
+    const QString overflow = "\r\n" + platform::errorDescription(platform::errOverflow) + "\r\n\r\n" +
                              s("  ( ここは 「共通フォーマット／文字列設定クラスオブジェクトの更新関数」内です。) ") +
                              s("\r\n\r\n  ( ｴﾗｰｺｰﾄﾞ= 6 ) ");
     boxes.expect(overflow, platform::vbRetry, title, platform::vbExclamation | platform::vbRetryCancel)
@@ -215,7 +215,7 @@ TEST_F(FormatTest, ConversionErrorShowsTheBoxRetryRepeatsCancelGivesUp)
     EXPECT_EQ(value("103", "FontStrikethru").toBool(), false);
 
     // An empty truth value is a type mismatch; Retry after the buffer is mended goes on.
-    boxes.expectContaining(s("Type mismatch"), platform::vbRetry, title);
+    boxes.expectContaining(platform::errorDescription(platform::errTypeMismatch), platform::vbRetry, title);
     fill(LabelPrtRecString, s("1^03^1^明朝^^True^9^True^True^255^5^6^1^a^b^4"));
     platform::setBoxResponder([&](const platform::BoxCall &call) {
         LabelPrtRecString.setP(2, "False");

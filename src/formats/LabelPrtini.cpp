@@ -1,0 +1,239 @@
+#include "formats/LabelPrtini.h"
+
+#include "common/LFileAccess.h"
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "formats/LSubPrt.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+
+#include <functional>
+
+namespace soltena {
+
+using platform::PlatformError;
+
+QString LabelPrtiniLine;
+int16_t LabelPrtVersionDiffer = 0;
+int16_t LabelPrtSizeGapConvert = 0;
+int16_t LabelPrtOrderUpgrade = 0;
+int16_t LabelPrtFromIndividual = 0;
+int16_t CommonFormatLoaded = 0;
+
+void LabelPrtini_Init()
+{
+    LabelPrtiniLine.clear();
+    LabelPrtVersionDiffer = 0;
+    LabelPrtSizeGapConvert = 0;
+    LabelPrtOrderUpgrade = 0;
+    LabelPrtFromIndividual = 0;
+    CommonFormatLoaded = 0;
+}
+
+int32_t LabelPrtiniFile_Sub(int16_t FileOpeCode, int32_t flag)
+{
+    TextFileChannel file{103, CurrentFileLabelPrtIni, LabelPrtiniLine, FileOperations({0, 3, 4, 6, 11, 12})};
+    file.reportEnd = true;
+    return TextFile_Sub(file, FileOpeCode, flag);
+}
+
+namespace {
+
+constexpr int kPrintOrderSlot = 15;
+
+// How a line is cut into a family's record buffer, one letter per field from PaperKubun on:
+// T trimmed, R as it stands, S cut but not kept; the record ends with the letters. The rest
+// after each cut is trimmed only in version and paper records.
+struct FamilyReading {
+    LabelPrtRecord *buffer;
+    bool (*renew)(int16_t, const QString &);
+    const char *cuts;
+    bool restTrimmed;
+};
+
+FamilyReading readingOf(LabelPrtFamily family)
+{
+    switch (family) {
+    case LabelPrtFamily::Version: return {&LabelPrtRecVersion, nullptr, "TTT", true};
+    case LabelPrtFamily::Paper: return {&LabelPrtRecPaper, LabelPrtini_Paper_Renew, "TTTTTTTTTTTTT", true};
+    case LabelPrtFamily::String: return {&LabelPrtRecString, LabelPrtini_String_Renew, "TTTTTTTTTTTTTRRR", false};
+    case LabelPrtFamily::Line: return {&LabelPrtRecLine, LabelPrtini_Line_Renew, "TTTTTTTTTTTTTSSR", false};
+    case LabelPrtFamily::Circle: return {&LabelPrtRecCircle, LabelPrtini_Circle_Renew, "TTTTTTTTTTTTTSSR", false};
+    case LabelPrtFamily::Picture: return {&LabelPrtRecPicture, LabelPrtini_Picture_Renew, "TTTTTTTTTTTTTRRT", false};
+    default: return {nullptr, nullptr, "", false};
+    }
+}
+
+QString versionRead() { return LabelPrtRecVersion.P(0); }
+
+// Formats written before 2.1.4 carried no print order in P13.
+bool printOrderTaken() { return versionRead() >= QLatin1String("2.1.4"); }
+
+void cutLine(const QString &line, const FamilyReading &reading)
+{
+    const QString sep = QStringLiteral("^");
+    QString rest = line;
+    for (int slot = 0; reading.cuts[slot] != '\0'; ++slot) {
+        if (slot == kPrintOrderSlot && !printOrderTaken()) {
+            // No order in the file: the item gets none, not what an earlier record left here.
+            reading.buffer->setField(slot, {});
+            break;
+        }
+        const char cut = reading.cuts[slot];
+        const QString field = cut == 'T' ? String_Split(rest, sep, 1) : String_SplitRaw(rest, sep, 1);
+        rest = reading.restTrimmed ? String_Split(rest, sep, 2) : String_SplitRaw(rest, sep, 2);
+        if (cut != 'S')
+            reading.buffer->setField(slot, field);
+    }
+}
+
+// The reader's own error box for an unexpected error: Retry repeats the step, Cancel ends the program.
+void guarded(const std::function<void()> &step)
+{
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const PlatformError &e) {
+            const QString description = ErrorDescription_Get(e);
+            const QString text = QStringLiteral("共通フォーマットにて以下のエラーが発生しました。") + CrLf + CrLf +
+                                 QStringLiteral("     ") + description + CrLf + QStringLiteral("       (ｴﾗｰｺｰﾄﾞ= ") +
+                                 QString::number(e.number()) + QStringLiteral(")") + CrLf + CrLf + CrLf + description +
+                                 CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::File, e.number(), ErrorFileNo);
+            if (!RetryCancelBox(text))
+                platform::End();
+        }
+    }
+}
+
+bool isMainProgram() { return platform::programName() == QLatin1String("Soltena"); }
+
+void versionRules(int16_t mode)
+{
+    LabelPrtVersionDiffer = 0;
+    LabelPrtSizeGapConvert = 0;
+    LabelPrtFromIndividual = 0;
+    const QString version = versionRead();
+    if (version != ProgramVersion && mode == 1) {
+        LabelPrtVersionDiffer = -1;
+        if (isMainProgram() && version != fixParameterVersion) {
+            NoticeBox(QStringList({
+                          QStringLiteral("共通フォーマットのバージョンが異なります。"),
+                          QStringLiteral("    共通フォーマットバージョン= ") + version,
+                          QStringLiteral("    通常このままで、正常動作が可能です。"),
+                          QString(),
+                          QStringLiteral("このまま、共通フォーマットを「上書き保存」すれば、共通フォーマットをバージョンアップできます。"),
+                          QStringLiteral("    (その場合、バックアップは残りません）"),
+                          QString(),
+                          QStringLiteral("なお、システム管理の「個別フォーマット操作」の「バージョンアップ」により、"),
+                          QStringLiteral("    共通フォーマットをバックアップしながら、バージョンアップすることも可能です。"),
+                      }).join(CrLf));
+        }
+        if (version == QLatin1String("2.0.3") && ProgramVersion >= QLatin1String("2.1.0")) {
+            if (isMainProgram()) {
+                MsgText = QStringLiteral("「共通フォーマットファイル」の「ラベルサイズ」及び「隙間」に関係する用紙設定を変換しますか？") +
+                          CrLf + QStringLiteral("　　（通常は変換することをお勧めします。）") + CrLf +
+                          QStringLiteral("　　（変換後の用紙設定が、正しいことを確認して御使用下さい。）");
+                if (platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) ==
+                    platform::vbYes)
+                    LabelPrtSizeGapConvert = -1;
+            } else {
+                LabelPrtSizeGapConvert = -1;
+            }
+        }
+        if (version <= QLatin1String("2.1.3") && ProgramVersion >= QLatin1String("2.1.4"))
+            LabelPrtOrderUpgrade = -1;
+    }
+    CommonFormatLoaded = 1;
+}
+
+void convertPaperSizes()
+{
+    LabelPrtRecord &paper = LabelPrtRecPaper;
+    QString width, height, widthGap, heightGap;
+    if (PaperSizeGap_Convert(paper.P(2), paper.P(3), paper.P(4), paper.P(5), width, height, widthGap, heightGap)) {
+        paper.setP(2, width);
+        paper.setP(3, height);
+        paper.setP(4, widthGap);
+        paper.setP(5, heightGap);
+    }
+}
+
+void handleLine(QString line, int16_t mode)
+{
+    while (line.startsWith(u'\t'))
+        line.remove(0, 1);
+    if (line.startsWith(u';'))
+        return;
+    const LabelPrtFamily family = LabelPrtFamily_Of(line.mid(2, 2));
+    const FamilyReading reading = readingOf(family);
+    if (!reading.buffer)
+        return;
+    cutLine(line, reading);
+    if (family == LabelPrtFamily::Version) {
+        versionRules(mode);
+        return;
+    }
+    if (family == LabelPrtFamily::Paper && LabelPrtSizeGapConvert == -1)
+        convertPaperSizes();
+    reading.renew(1, QString());
+}
+
+// Lines, circles and pictures the file does not mention end up switched off.
+void resetSwitchableItems()
+{
+    for (const char *kind : {"1", "2"})
+        for (int code : LabelPrtCodeRuns({{60, 67}, {70, 73}, {90, 93}}))
+            readingOf(LabelPrtFamily_Of(platform::Digits2(code))).renew(0, kind + platform::Digits2(code));
+}
+
+} // namespace
+
+bool LabelPrtini_Read(int16_t mode)
+{
+    bool result = true;
+    ErrorFileNo = 103;
+    ErrorTableNo = 0;
+    if (LabelPrtiniFile_Sub(FileOpe_OpenRead, 0) != platform::True)
+        return false;
+
+    // A file is read for what it holds: a version left by an earlier read does not count.
+    for (int slot = 0; slot < LabelPrtRecVersion.size(); ++slot)
+        LabelPrtRecVersion.setField(slot, {});
+    guarded(resetSwitchableItems);
+    LabelPrtVersionDiffer = -1;
+    LabelPrtSizeGapConvert = -1;
+    LabelPrtOrderUpgrade = 0;
+    LabelPrtFromIndividual = 0;
+
+    for (;;) {
+        const int32_t read = LabelPrtiniFile_Sub(FileOpe_ReadLine, -1);
+        if (read == FileResult_EndOfFile)
+            break;
+        if (read != platform::True) {
+            result = false;
+            break;
+        }
+        guarded([&] { handleLine(LabelPrtiniLine, mode); });
+    }
+
+    guarded([] {
+        if (LabelPrtOrderUpgrade == -1)
+            LabelPrtini_PrintOrder_Upgrade();
+        LabelPrtini_PrintOrder_Make();
+    });
+    if (LabelPrtiniFile_Sub(FileOpe_Close, 0) != platform::True)
+        return false;
+    if (platform::Trim(versionRead()).isEmpty()) {
+        MsgText = QStringLiteral("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。") + CrLf +
+                  QStringLiteral("したがって、該当する共通フォーマットは信頼できません。") + CrLf +
+                  QStringLiteral("プログラムの動作を継続しますか？");
+        if (platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbNo)
+            result = false;
+    }
+    return result;
+}
+
+} // namespace soltena

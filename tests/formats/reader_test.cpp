@@ -1,0 +1,383 @@
+#include "formats_fixture.h"
+
+#include "common/LFileAccess.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "formats/LabelPrtini.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+
+using namespace soltena;
+using platform::vbCancel;
+using platform::vbNo;
+using platform::vbOK;
+using platform::vbYes;
+
+namespace {
+
+QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// The items of the fixture files, with their print orders in P13.
+const QStringList kBody = {
+    "1^00^0^0^1500^2400^1200^2400^3^8^4^1^1^^^",
+    "2^00^10^20^5040^2400^5040^2400^2^10^0^0^1^^^",
+    s("1^01^1^ＭＳ　明朝^False^True^12^False^False^255^100^200^0^ No.^ ^2"),
+    s("1^50^1^ＭＳ　明朝^False^False^9^False^False^0^0^0^0^ ^ ^1"),
+    s("2^30^1^ＭＳ　明朝^False^False^9^False^False^0^0^0^1^ ^様^3"),
+    "1^60^1^1^2^0^1^&H000000FF^0^0^0^1440^0^^^3",
+    "2^72^1^1^2^1^0^1^&H0000FF00^0^720^720^360^^^1",
+    "2^90^1^0^0^1440^720^0^0^0^0^1440^720^^.\\pic\\logo.bmp ^2",
+};
+
+QString infoBox(const QString &version)
+{
+    return QStringList({
+               s("共通フォーマットのバージョンが異なります。"),
+               s("    共通フォーマットバージョン= ") + version,
+               s("    通常このままで、正常動作が可能です。"),
+               QString(),
+               s("このまま、共通フォーマットを「上書き保存」すれば、共通フォーマットをバージョンアップできます。"),
+               s("    (その場合、バックアップは残りません）"),
+               QString(),
+               s("なお、システム管理の「個別フォーマット操作」の「バージョンアップ」により、"),
+               s("    共通フォーマットをバックアップしながら、バージョンアップすることも可能です。"),
+           })
+        .join("\r\n");
+}
+
+const QString kConvertQuestion =
+    s("「共通フォーマットファイル」の「ラベルサイズ」及び「隙間」に関係する用紙設定を変換しますか？\r\n"
+      "　　（通常は変換することをお勧めします。）\r\n"
+      "　　（変換後の用紙設定が、正しいことを確認して御使用下さい。）");
+const QString kNoVersionQuestion = s("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。\r\n"
+                                     "したがって、該当する共通フォーマットは信頼できません。\r\n"
+                                     "プログラムの動作を継続しますか？");
+const QString kNormal = s("ソルテナ　メッセージ");
+
+QStringList orderIndex()
+{
+    QStringList out;
+    for (const auto &[key, entry] : colLabelPrtPrintOrder)
+        out << key + "=" + entry->PrintValue;
+    out.sort();
+    return out;
+}
+
+struct Marks {
+    int differ, convert, upgrade, loaded;
+    bool operator==(const Marks &) const = default;
+};
+Marks marks() { return {LabelPrtVersionDiffer, LabelPrtSizeGapConvert, LabelPrtOrderUpgrade, CommonFormatLoaded}; }
+void PrintTo(const Marks &m, std::ostream *os)
+{
+    *os << "{" << m.differ << ", " << m.convert << ", " << m.upgrade << ", " << m.loaded << "}";
+}
+
+} // namespace
+
+class ReaderTest : public FormatTest {
+protected:
+    void SetUp() override
+    {
+        FormatTest::SetUp();
+        LabelPrtini_Init();
+        ProgramVersion = "2.1.5";
+        fixParameterVersion = "2.1.5";
+        CurrentFileLabelPrtIni = ".\\SoltenaPrt.inp";
+        platform::setProgramName("Soltena");
+    }
+    void TearDown() override
+    {
+        platform::setProgramName({});
+        FormatTest::TearDown();
+    }
+
+    // A format file: the version record (none for nullptr), then the lines.
+    void writeFormat(const char *version, const QStringList &lines = kBody)
+    {
+        QStringList all;
+        if (version)
+            all << QStringLiteral("0^-1^%1^").arg(version);
+        writeText("SoltenaPrt.inp", all + lines);
+    }
+
+    static float paper(const char *key, const char *field) { return value(key, field).toFloat(); }
+    static QString text(const char *key, const char *field) { return value(key, field).toString(); }
+};
+
+TEST_F(ReaderTest, CurrentVersionIsTakenAsItStands)
+{
+    writeFormat("2.1.5");
+    for (int mode : {1, 0}) {
+        ASSERT_TRUE(LabelPrtini_Read(mode));
+        EXPECT_EQ(marks(), (Marks{0, 0, 0, 1}));
+        EXPECT_EQ(paper("100", "Width"), 1500);
+        EXPECT_EQ(paper("100", "WidthGap"), 1200);
+        EXPECT_EQ(orderIndex(), QStringList({"101=50", "102=01", "103=60", "201=72", "202=90", "203=30"}));
+        EXPECT_EQ(PrintOrderMax[1], 3);
+        EXPECT_EQ(PrintOrderMax[2], 3);
+    }
+    // What the file says, field by field, with blanks kept only where texts are taken as they stand.
+    EXPECT_EQ(text("101", "FontName"), s("ＭＳ　明朝"));
+    EXPECT_TRUE(value("101", "FontBold").toBool());
+    EXPECT_EQ(text("101", "ForeColor"), "255");
+    EXPECT_EQ(text("101", "String1"), " No.");
+    EXPECT_EQ(text("101", "String2"), " ");
+    EXPECT_EQ(text("230", "String2"), s("様"));
+    EXPECT_EQ(text("290", "PicturePath"), ".\\pic\\logo.bmp ");
+    EXPECT_EQ(text("272", "ForeColor"), "&H0000FF00");
+    EXPECT_EQ(text("272", "FillColor"), "0");
+    EXPECT_EQ(paper("272", "Radius"), 360);
+    EXPECT_EQ(value("200", "Color_Enabled").toInt(), 0);
+    // Lines, circles and pictures the file does not name are switched off with their reset values;
+    // strings keep what they had.
+    EXPECT_EQ(value("190", "OutputF").toInt(), 0);
+    EXPECT_EQ(paper("190", "Height1"), 1440);
+    EXPECT_EQ(value("161", "OutputF").toInt(), 0);
+    EXPECT_EQ(value("102", "OutputF").toInt(), 1);
+    EXPECT_EQ(value("102", "FontSize").toInt(), 9);
+    EXPECT_FALSE(platform::IsFileOpen(103));
+}
+
+TEST_F(ReaderTest, Version214KeepsOrdersAndTellsTheMainProgram)
+{
+    writeFormat("2.1.4");
+    boxes.expect(infoBox("2.1.4"), vbOK, kNormal, platform::vbInformation);
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(marks(), (Marks{-1, 0, 0, 1}));
+    EXPECT_EQ(paper("100", "Width"), 1500);
+    EXPECT_EQ(orderIndex(), QStringList({"101=50", "102=01", "103=60", "201=72", "202=90", "203=30"}));
+
+    // No box when the parameter file is of the format file's version, nor in another program.
+    fixParameterVersion = "2.1.4";
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    fixParameterVersion = "2.1.5";
+    platform::setProgramName("Admintra");
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(marks(), (Marks{-1, 0, 0, 1}));
+}
+
+TEST_F(ReaderTest, Version213IsRenumberedInMode1Only)
+{
+    writeFormat("2.1.3");
+    boxes.expect(infoBox("2.1.3"), vbOK, kNormal);
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(marks(), (Marks{-1, 0, -1, 1}));
+    EXPECT_EQ(paper("100", "Width"), 1500);
+    // Every printed item numbered from the highest string down; lines at the bottom.
+    EXPECT_EQ(text("150", "PrintOrder"), "1");
+    EXPECT_EQ(text("101", "PrintOrder"), "14");
+    EXPECT_EQ(text("160", "PrintOrder"), "15");
+    EXPECT_EQ(text("161", "PrintOrder"), "");
+    EXPECT_EQ(text("250", "PrintOrder"), "1");
+    EXPECT_EQ(text("290", "PrintOrder"), "24");
+    EXPECT_EQ(text("272", "PrintOrder"), "25");
+    EXPECT_EQ(PrintOrderMax[1], 15);
+    EXPECT_EQ(PrintOrderMax[2], 25);
+
+    // Mode 0: no rules, and P13 of an old file is still not an order.
+    LSubPrt_Init();
+    LSubPrt_Default_Set();
+    ASSERT_TRUE(LabelPrtini_Read(0));
+    EXPECT_EQ(marks(), (Marks{0, 0, 0, 1}));
+    EXPECT_EQ(text("101", "PrintOrder"), "");
+    EXPECT_TRUE(orderIndex().isEmpty());
+}
+
+TEST_F(ReaderTest, Version203ConvertsPapersWhenTheUserAgrees)
+{
+    writeFormat("2.0.3");
+    struct Case {
+        const char *program;
+        int answer; // 0: no question
+        float width, widthGap, heightGap;
+    } cases[] = {
+        {"Soltena", vbYes, 1200, 300, 0},
+        {"Soltena", vbNo, 1500, 1200, 2400},
+        {"Admintra", 0, 1200, 300, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+        platform::setProgramName(c.program);
+        if (c.answer) {
+            boxes.expect(infoBox("2.0.3"), vbOK, kNormal);
+            boxes.expect(kConvertQuestion, c.answer, kNormal, platform::vbYesNo | platform::vbExclamation);
+        }
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        EXPECT_EQ(marks(), (Marks{-1, c.answer == vbNo ? 0 : -1, -1, 1}));
+        EXPECT_EQ(paper("100", "Width"), c.width);
+        EXPECT_EQ(paper("100", "WidthGap"), c.widthGap);
+        EXPECT_EQ(paper("100", "Height"), 2400);
+        EXPECT_EQ(paper("100", "HeightGap"), c.heightGap);
+        EXPECT_EQ(paper("200", "Width"), 5040);
+        // Renumbered either way.
+        EXPECT_EQ(text("150", "PrintOrder"), "1");
+        EXPECT_EQ(PrintOrderMax[2], 25);
+    }
+    // Only the exact text 2.0.3 converts.
+    platform::setProgramName("Admintra");
+    for (const char *version : {"2.0.2", "2.1.0"}) {
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+        writeFormat(version);
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        EXPECT_EQ(marks(), (Marks{-1, 0, -1, 1}));
+        EXPECT_EQ(paper("100", "Width"), 1500);
+    }
+}
+
+TEST_F(ReaderTest, FileWithoutVersionIsAnOldFileAndAsks)
+{
+    writeFormat(nullptr);
+    boxes.expect(kNoVersionQuestion, vbYes, kNormal, platform::vbYesNo | platform::vbExclamation);
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(marks(), (Marks{-1, -1, 0, 0}));
+    EXPECT_EQ(paper("100", "Width"), 1200);
+    EXPECT_EQ(paper("100", "WidthGap"), 300);
+    EXPECT_EQ(text("101", "PrintOrder"), "");
+    EXPECT_TRUE(orderIndex().isEmpty());
+
+    boxes.expect(kNoVersionQuestion, vbNo, kNormal);
+    EXPECT_FALSE(LabelPrtini_Read(1));
+}
+
+TEST_F(ReaderTest, NoVersionIsInheritedFromAnEarlierRead)
+{
+    writeFormat("2.1.5");
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    ASSERT_EQ(text("101", "PrintOrder"), "2");
+
+    writeFormat(nullptr, {"1^00^0^0^1500^2400^1200^2400^3^8^4^1^1^^^",
+                          s("1^01^1^ＭＳ　明朝^False^True^12^False^False^255^100^200^0^ No.^ ^7")});
+    boxes.expect(kNoVersionQuestion, vbYes, kNormal);
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(marks(), (Marks{-1, -1, 0, 1}));
+    EXPECT_EQ(paper("100", "Width"), 1200);
+    // The record's order is not taken, and nothing of the earlier read's buffers comes in.
+    EXPECT_EQ(text("101", "PrintOrder"), "");
+    EXPECT_EQ(text("150", "PrintOrder"), "1");
+    EXPECT_EQ(orderIndex(), QStringList({"101=50", "203=30"}));
+}
+
+TEST_F(ReaderTest, LinesThatAreNoRecords)
+{
+    writeFormat("2.1.5", {
+                             "\t\t;1^01^0^comment^False^False^9^False^False^0^0^0^0^ ^ ^ ",
+                             "",
+                             "1^55^0",
+                             "1^5^0",
+                             " ;01^0^X^False^False^9^False^False^0^0^0^0^ ^ ^ ",
+                             "3^01^0^X^False^False^9^False^False^0^0^0^0^ ^ ^ ",
+                             "1^30^0^X^False^False^9^False^False^0^0^0^0^ ^ ^ ",
+                             "\t1^02^0^ Gothic ^False^False^ 11 ^False^False^ &H00000000 ^5^6^1^a^b^ 4",
+                             "1^03^0^First^False^False^9^False^False^0^0^0^0^ ^ ^ ",
+                             "1^03^1^Second^False^False^9^False^False^0^0^0^0^ ^ ^ ",
+                         });
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(value("101", "OutputF").toInt(), 1);
+    EXPECT_EQ(text("101", "FontName"), s("ＭＳ　Ｐゴシック"));
+    EXPECT_FALSE(LabelPrtItem_Find("130"));
+    EXPECT_EQ(value("102", "OutputF").toInt(), 0);
+    EXPECT_EQ(text("102", "FontName"), "Gothic");
+    EXPECT_EQ(value("102", "FontSize").toInt(), 11);
+    EXPECT_EQ(text("102", "ForeColor"), "&H00000000");
+    EXPECT_EQ(text("102", "PrintOrder"), " 4");
+    EXPECT_EQ(text("103", "FontName"), "Second");
+    EXPECT_EQ(orderIndex(), QStringList({"104=02"}));
+}
+
+TEST_F(ReaderTest, TwoVersionRecordsEachApplyToWhatFollows)
+{
+    writeFormat("2.1.5", {"1^60^1^0^1^0^1^0^0^0^0^1440^720^^^2", "0^-1^2.1.3^",
+                          "1^61^1^0^1^0^1^0^0^0^0^1440^720^^^5"});
+    boxes.expect(infoBox("2.1.3"), vbOK, kNormal);
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(marks(), (Marks{-1, 0, -1, 1}));
+    // The renumbering gives both lines new orders after the strings of the name plate.
+    EXPECT_EQ(text("160", "PrintOrder"), "15");
+    EXPECT_EQ(text("161", "PrintOrder"), "16");
+}
+
+TEST_F(ReaderTest, OnlyAVersionRecord)
+{
+    colLabelPrtString.Item(QStringLiteral("105"))->PrintOrder = "2";
+    colLabelPrtPaper.Item(QStringLiteral("100"))->Width = 777;
+    writeFormat("2.1.5", {});
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    for (const auto &[key, item] : colLabelPrtLine)
+        EXPECT_EQ(item->OutputF, 0);
+    for (const auto &[key, item] : colLabelPrtCircle)
+        EXPECT_EQ(item->Radius, 720);
+    for (const auto &[key, item] : colLabelPrtPicture)
+        EXPECT_EQ(item->OutputF, 0);
+    EXPECT_EQ(paper("100", "Width"), 777);
+    EXPECT_EQ(orderIndex(), QStringList({"102=05"}));
+}
+
+TEST_F(ReaderTest, BrokenLinesShowTheUpdateBoxAndTheReadGoesOn)
+{
+    writeFormat("2.1.5", {
+                             "1^01^1^F^False^False^40000^False^False^0^0^0^0^ ^ ^1",
+                             "1^02^0",
+                             "1^03^1^F^False^False^9^False^False^0^0^0^0^ ^ ^2",
+                         });
+    const QString title = s("ソルテナ　エラーメッセージ");
+    boxes.expectContaining(platform::errorDescription(platform::errOverflow), vbCancel, title);
+    boxes.expectContaining(platform::errorDescription(platform::errTypeMismatch), vbCancel, title);
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(value("101", "FontSize").toInt(), 9);
+    // A record that ends after its output flag: the fields it lacks are empty.
+    EXPECT_EQ(value("102", "OutputF").toInt(), 0);
+    EXPECT_EQ(text("102", "FontName"), "");
+    EXPECT_EQ(orderIndex(), QStringList({"102=03"}));
+
+    // Bytes that are no text of the code page do not stop the read either.
+    writeBytes("SoltenaPrt.inp", QByteArray("0^-1^2.1.5^\r\n1^04^0^\x81\xff\x82^False^False^9^False^False^0^0^0^0^ ^ ^ \r\n"));
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(value("104", "OutputF").toInt(), 0);
+}
+
+TEST_F(ReaderTest, MissingFileChangesNothing)
+{
+    LabelPrtVersionDiffer = 0;
+    CommonFormatLoaded = 0;
+    boxes.expect(s("\r\n") + platform::errorDescription(platform::errFileNotFound) +
+                     s("\r\n\r\n(ﾌｧｲﾙNo= 103  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 53)"),
+                 vbCancel, s("ソルテナ　エラーメッセージ"));
+    EXPECT_FALSE(LabelPrtini_Read(1));
+    EXPECT_EQ(marks(), (Marks{0, 0, 0, 0}));
+    EXPECT_EQ(value("160", "OutputF").toInt(), 1);
+
+    // Retry after the file is put back reads it.
+    boxes.expectContaining(platform::errorDescription(platform::errFileNotFound), platform::vbRetry);
+    platform::setBoxResponder([&](const platform::BoxCall &call) {
+        writeFormat("2.1.5");
+        return boxes.respond(call);
+    });
+    EXPECT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(CommonFormatLoaded, 1);
+}
+
+TEST_F(ReaderTest, FileRoutineReportsTheEndOfTheFile)
+{
+    writeFormat("2.1.5", {});
+    EXPECT_EQ(LabelPrtiniFile_Sub(0, 0), -1);
+    EXPECT_EQ(LabelPrtiniFile_Sub(3, 0), -1);
+    EXPECT_EQ(LabelPrtiniFile_Sub(11, -1), -1);
+    EXPECT_EQ(LabelPrtiniLine, "0^-1^2.1.5^");
+    EXPECT_EQ(LabelPrtiniFile_Sub(11, 0), -1);
+    EXPECT_EQ(LabelPrtiniFile_Sub(11, -1), FileResult_EndOfFile);
+    EXPECT_EQ(LabelPrtiniLine, "0^-1^2.1.5^");
+    EXPECT_TRUE(platform::IsFileOpen(103));
+    EXPECT_EQ(LabelPrtiniFile_Sub(6, 0), -1);
+    EXPECT_EQ(ErrorFileNo, 103);
+
+    // A write through the routine (as system management does) is read back the same.
+    LabelPrtiniFile_Sub(4, 0);
+    LabelPrtiniLine = s("1^01^1^明朝^False^False^9^False^False^0^0^0^0^ ^ ^ ");
+    EXPECT_EQ(LabelPrtiniFile_Sub(12, -1), -1);
+    LabelPrtiniFile_Sub(6, 0);
+    EXPECT_EQ(readText("SoltenaPrt.inp"), QStringList({LabelPrtiniLine}));
+}

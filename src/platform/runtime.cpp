@@ -24,7 +24,12 @@ QString errorDescription(int number)
     case errPathFileAccess: return QStringLiteral("パス名が無効です。");
     case errPathNotFound: return QStringLiteral("パスが見つかりません。");
     case errInvalidUseOfNull: return QStringLiteral("Null の使い方が不正です。");
+    case errInvalidPropertyValue: return QStringLiteral("プロパティの値が不正です。");
     case errDuplicateKey: return QStringLiteral("このキーは既にこのコレクションの要素に割り当てられています。");
+    case errInvalidPicture: return QStringLiteral("ピクチャが不正です。");
+    case errPrinterError: return QStringLiteral("プリンタ エラーです。");
+    case errPrinterNotSetUp:
+        return QStringLiteral("システムからプリンタの情報を取得できません。プリンタが正しく設定されているか確認してください。");
     default: return {};
     }
 }

@@ -29,7 +29,11 @@ enum ErrorNumber : int {
     errPathFileAccess = 75,
     errPathNotFound = 76,
     errInvalidUseOfNull = 94,
+    errInvalidPropertyValue = 380,
     errDuplicateKey = 457,
+    errInvalidPicture = 481,
+    errPrinterError = 482,
+    errPrinterNotSetUp = 484,
 };
 
 // An error of the platform: a number and a description, caught by the caller's error trap.

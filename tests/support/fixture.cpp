@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/dao.h"
 #include "platform/paths.h"
+#include "platform/printers.h"
 #include "platform/runtime.h"
 #include "platform/textfile.h"
 
@@ -68,6 +69,7 @@ void SoltenaTest::SetUp()
     platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
     platform::clearFatalEndHandlers();
     platform::setEndHandler([](int code) { throw platform::ProgramEnded{code}; });
+    platform::resetPrinters();
 }
 
 void SoltenaTest::TearDown()
@@ -78,6 +80,7 @@ void SoltenaTest::TearDown()
     platform::setBoxResponder({});
     platform::clearFatalEndHandlers();
     platform::setEndHandler({});
+    platform::resetPrinters();
     platform::setProgramFolder({});
     QDir::setCurrent(previousDir_);
 }

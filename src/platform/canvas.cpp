@@ -1,0 +1,534 @@
+#include "platform/canvas.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QRegularExpression>
+
+#include <cmath>
+
+#include "platform/runtime.h"
+
+namespace platform {
+
+namespace {
+
+// The system colours by index (&H80000000 + index), mapped to the palette roles that play the
+// same part; those without a role keep the original platform's classic colour.
+struct SystemColour {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role; // NoRole: use `fixed`
+    QRgb fixed;
+};
+const SystemColour SystemColours[] = {
+    {QPalette::Active, QPalette::Button, 0},            // 0 scroll bars
+    {QPalette::Active, QPalette::NoRole, 0x3A6EA5},     // 1 desktop
+    {QPalette::Active, QPalette::Highlight, 0},         // 2 active title bar
+    {QPalette::Active, QPalette::NoRole, 0x808080},     // 3 inactive title bar
+    {QPalette::Active, QPalette::Window, 0},            // 4 menu bar
+    {QPalette::Active, QPalette::Base, 0},              // 5 window background
+    {QPalette::Active, QPalette::Shadow, 0},            // 6 window frame
+    {QPalette::Active, QPalette::WindowText, 0},        // 7 menu text
+    {QPalette::Active, QPalette::Text, 0},              // 8 window text
+    {QPalette::Active, QPalette::HighlightedText, 0},   // 9 active title text
+    {QPalette::Active, QPalette::Button, 0},            // 10 active border
+    {QPalette::Active, QPalette::Button, 0},            // 11 inactive border
+    {QPalette::Active, QPalette::Dark, 0},              // 12 application workspace
+    {QPalette::Active, QPalette::Highlight, 0},         // 13 highlight
+    {QPalette::Active, QPalette::HighlightedText, 0},   // 14 highlighted text
+    {QPalette::Active, QPalette::Button, 0},            // 15 button face
+    {QPalette::Active, QPalette::Dark, 0},              // 16 button shadow
+    {QPalette::Disabled, QPalette::Text, 0},            // 17 grey text
+    {QPalette::Active, QPalette::ButtonText, 0},        // 18 button text
+    {QPalette::Active, QPalette::NoRole, 0xC0C0C0},     // 19 inactive title text
+    {QPalette::Active, QPalette::Light, 0},             // 20 button highlight
+    {QPalette::Active, QPalette::Shadow, 0},            // 21 3D dark shadow
+    {QPalette::Active, QPalette::Midlight, 0},          // 22 3D light
+    {QPalette::Active, QPalette::ToolTipText, 0},       // 23 tool-tip text
+    {QPalette::Active, QPalette::ToolTipBase, 0},       // 24 tool-tip background
+};
+constexpr int SystemColourCount = int(sizeof(SystemColours) / sizeof(SystemColours[0]));
+
+// Font names of the original platform and the installed fonts of the same widths.
+struct FontMapping {
+    const char16_t *name;
+    const char *family;
+};
+const FontMapping FontMappings[] = {
+    {u"ＭＳ ゴシック", "IPAGothic"},      {u"MS Gothic", "IPAGothic"},
+    {u"ＭＳ Ｐゴシック", "IPAPGothic"},   {u"MS PGothic", "IPAPGothic"},
+    {u"ＭＳ ＵＩ Gothic", "IPAPGothic"},  {u"MS UI Gothic", "IPAPGothic"},
+    {u"ＭＳ 明朝", "IPAMincho"},          {u"MS Mincho", "IPAMincho"},
+    {u"ＭＳ Ｐ明朝", "IPAPMincho"},       {u"MS PMincho", "IPAPMincho"},
+};
+// Japanese text in a font that is not installed still takes Japanese glyphs of these widths.
+const char *const FallbackFamily = "IPAPGothic";
+
+// Names compare in their compatibility form without blanks, so full- and half-width letters and
+// spaces are one.
+QString fontKey(const QString &name)
+{
+    QString key = name.normalized(QString::NormalizationForm_KC);
+    key.remove(u' ');
+    return key.toCaseFolded();
+}
+
+QString number(double v) { return CStr(v); }
+
+QStringList textLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    return text.split(breaks);
+}
+
+// Device pixels beyond this many are an overflow, as the original's coordinates were.
+constexpr double MaxDevicePixels = 16777216.0;
+
+QPen drawPen(const DrawOp &op)
+{
+    if (op.drawStyle == 5)
+        return Qt::NoPen;
+    QPen pen(toQColor(op.color));
+    pen.setWidthF(op.drawWidth);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (op.drawWidth <= 1 && op.drawStyle >= 1 && op.drawStyle <= 4) {
+        static const QList<qreal> patterns[] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern(patterns[op.drawStyle - 1]);
+    }
+    return pen;
+}
+
+QBrush fillBrush(const DrawOp &op)
+{
+    static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,       Qt::HorPattern,   Qt::VerPattern,
+                                            Qt::BDiagPattern, Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    if (op.fillStyle == 1)
+        return Qt::NoBrush;
+    return QBrush(toQColor(op.fillColor), styles[op.fillStyle]);
+}
+
+// An inside-frame pen stays within the shape's outline.
+double insideInset(const DrawOp &op) { return op.drawStyle == 6 ? (op.drawWidth - 1) / 2.0 : 0.0; }
+
+} // namespace
+
+ColorNumber colorFromText(const QString &text) { return CLng(text); }
+
+QString colorText(ColorNumber color)
+{
+    return QStringLiteral("&H%1").arg(quint32(color), 8, 16, QChar(u'0')).toUpper();
+}
+
+QColor toQColor(ColorNumber color)
+{
+    if (color >= 0 && color <= 0xFFFFFF)
+        return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    const quint32 bits = quint32(color);
+    if ((bits & 0xFFFFFF00u) == 0x80000000u && int(bits & 0xFF) < SystemColourCount) {
+        const SystemColour &s = SystemColours[bits & 0xFF];
+        if (s.role == QPalette::NoRole)
+            return QColor::fromRgb(s.fixed);
+        const QPalette palette = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                                     ? QGuiApplication::palette()
+                                     : QPalette();
+        return palette.color(s.group, s.role);
+    }
+    throw PlatformError(errInvalidPropertyValue);
+}
+
+QString installedFontFamily(const QString &name)
+{
+    const QString key = fontKey(name);
+    for (const FontMapping &m : FontMappings)
+        if (fontKey(QString::fromUtf16(m.name)) == key)
+            return QString::fromLatin1(m.family);
+    return name;
+}
+
+void paintDrawOp(QPainter &painter, const DrawOp &op, double dotsPerInch, bool smooth)
+{
+    const double k = dotsPerInch / TwipsPerInch;
+    auto dev = [k](QPointF p) { return QPointF(p.x() * k, p.y() * k); };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.setRenderHint(QPainter::LosslessImageRendering, true); // no JPEG artefacts in PDF output
+    painter.setBackgroundMode(Qt::TransparentMode);
+    switch (op.kind) {
+    case DrawOp::Text:
+        if (!op.text.isEmpty()) {
+            painter.setFont(op.font);
+            painter.setPen(toQColor(op.color));
+            const QFontMetricsF fm(op.font, painter.device());
+            painter.drawText(dev(op.p1) + QPointF(0, fm.ascent()), op.text);
+        }
+        break;
+    case DrawOp::Line:
+        painter.setPen(drawPen(op));
+        painter.drawLine(dev(op.p1), dev(op.p2));
+        break;
+    case DrawOp::Box:
+    case DrawOp::FilledBox: {
+        const double in = insideInset(op);
+        const QRectF r = QRectF(dev(op.p1), dev(op.p2)).normalized().adjusted(in, in, -in, -in);
+        painter.setPen(drawPen(op));
+        painter.setBrush(op.kind == DrawOp::FilledBox ? QBrush(toQColor(op.color)) : fillBrush(op));
+        painter.drawRect(r);
+        break;
+    }
+    case DrawOp::Ellipse: {
+        const double in = insideInset(op);
+        painter.setPen(drawPen(op));
+        painter.setBrush(fillBrush(op));
+        painter.drawEllipse(dev(op.p1), std::max(0.0, op.p2.x() * k - in), std::max(0.0, op.p2.y() * k - in));
+        break;
+    }
+    case DrawOp::Image: {
+        const QRectF target(dev(op.p1), QSizeF(op.p2.x() * k, op.p2.y() * k));
+        const QRectF plain = target.normalized();
+        painter.translate(plain.center());
+        painter.scale(target.width() < 0 ? -1 : 1, target.height() < 0 ? -1 : 1);
+        painter.translate(-plain.center());
+        painter.drawImage(plain, op.image, op.source);
+        break;
+    }
+    }
+    painter.restore();
+}
+
+Canvas::Canvas(ColorNumber fore, ColorNumber back)
+    : fontName_(QStringLiteral("ＭＳ Ｐゴシック")), fore_(fore), back_(back)
+{
+}
+
+Canvas::~Canvas() = default;
+
+void Canvas::note(const QString &line) const
+{
+    if (log_)
+        log_->append(line);
+}
+
+void Canvas::setNumber(double &field, double value, const char *name)
+{
+    field = value;
+    note(QString::fromLatin1(name) + u'=' + number(value));
+}
+
+void Canvas::setFlag(bool &field, bool on, const char *name)
+{
+    field = on;
+    note(QString::fromLatin1(name) + u'=' + BoolText(on));
+}
+
+void Canvas::setColour(ColorNumber &field, ColorNumber color, const char *name)
+{
+    toQColor(color);
+    field = color;
+    note(QString::fromLatin1(name) + u'=' + colorText(color));
+}
+
+void Canvas::setStyle(int &field, int value, int highest, const char *name)
+{
+    if (value < 0 || value > highest)
+        throw PlatformError(errInvalidPropertyValue);
+    field = value;
+    note(QString::fromLatin1(name) + u'=' + QString::number(value));
+}
+
+void Canvas::setCurrentX(double x) { setNumber(x_, x, "CurrentX"); }
+void Canvas::setCurrentY(double y) { setNumber(y_, y, "CurrentY"); }
+
+void Canvas::setFontName(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        throw PlatformError(errInvalidPropertyValue);
+    fontName_ = name;
+    note(QStringLiteral("FontName=") + name);
+}
+
+void Canvas::setFontSize(double points)
+{
+    if (!(points > 0 && points <= 2160))
+        throw PlatformError(errInvalidPropertyValue);
+    setNumber(fontSize_, points, "FontSize");
+}
+
+void Canvas::setFontBold(bool on) { setFlag(bold_, on, "FontBold"); }
+void Canvas::setFontItalic(bool on) { setFlag(italic_, on, "FontItalic"); }
+void Canvas::setFontStrikethru(bool on) { setFlag(strike_, on, "FontStrikethru"); }
+void Canvas::setFontUnderline(bool on) { setFlag(underline_, on, "FontUnderline"); }
+
+void Canvas::setForeColor(ColorNumber color) { setColour(fore_, color, "ForeColor"); }
+void Canvas::setFillColor(ColorNumber color) { setColour(fill_, color, "FillColor"); }
+
+void Canvas::setBackColor(ColorNumber color)
+{
+    setColour(back_, color, "BackColor");
+    clearSurface();
+}
+
+void Canvas::setDrawWidth(int pixels)
+{
+    if (pixels < 1)
+        throw PlatformError(errInvalidPropertyValue);
+    setStyle(drawWidth_, pixels, 32767, "DrawWidth");
+}
+
+void Canvas::setDrawStyle(int style) { setStyle(drawStyle_, style, 6, "DrawStyle"); }
+void Canvas::setFillStyle(int style) { setStyle(fillStyle_, style, 7, "FillStyle"); }
+
+QFont Canvas::currentFont() const
+{
+    QFont font;
+    font.setFamilies({installedFontFamily(fontName_), QString::fromLatin1(FallbackFamily)});
+    font.setPointSizeF(fontSize_);
+    font.setBold(bold_);
+    font.setItalic(italic_);
+    font.setStrikeOut(strike_);
+    font.setUnderline(underline_);
+    font.setKerning(false); // the original sets text without kerning
+    return font;
+}
+
+double Canvas::TwipsPerPixelX() const { return double(TwipsPerInch) / device().logicalDpiX(); }
+double Canvas::TwipsPerPixelY() const { return double(TwipsPerInch) / device().logicalDpiY(); }
+
+double Canvas::TextWidth(const QString &text) const
+{
+    const QFontMetricsF fm(currentFont(), &device());
+    double width = 0;
+    for (const QString &line : textLines(text))
+        width = std::max(width, fm.horizontalAdvance(line));
+    return width * TwipsPerPixelX();
+}
+
+double Canvas::TextHeight(const QString &text) const
+{
+    const QFontMetricsF fm(currentFont(), &device());
+    return textLines(text).size() * fm.height() * TwipsPerPixelY();
+}
+
+void Canvas::checkDeviceRange(std::initializer_list<double> twips) const
+{
+    const double tpp = std::min(TwipsPerPixelX(), TwipsPerPixelY());
+    for (double v : twips)
+        if (!std::isfinite(v) || std::fabs(v / tpp) > MaxDevicePixels)
+            throw PlatformError(errOverflow);
+}
+
+void Canvas::Print(const QString &text)
+{
+    QString flags;
+    if (bold_) flags += QStringLiteral(",B");
+    if (italic_) flags += QStringLiteral(",I");
+    if (strike_) flags += QStringLiteral(",S");
+    if (underline_) flags += QStringLiteral(",U");
+    note(QStringLiteral("Print %1,%2 \"%3\" [%4,%5%6] %7")
+             .arg(number(x_), number(y_), text, fontName_, number(fontSize_), flags, colorText(fore_)));
+    const QFont font = currentFont();
+    const double lineHeight = QFontMetricsF(font, &device()).height() * TwipsPerPixelY();
+    double x = x_, y = y_;
+    for (const QString &line : textLines(text)) {
+        checkDeviceRange({x, y});
+        DrawOp op;
+        op.kind = DrawOp::Text;
+        op.p1 = QPointF(x, y);
+        op.color = fore_;
+        op.font = font;
+        op.text = line;
+        draw(op);
+        y += lineHeight;
+        x = 0;
+    }
+    x_ = 0;
+    y_ = y;
+}
+
+void Canvas::Line(double x1, double y1, double x2, double y2, LineKind kind, std::optional<ColorNumber> color)
+{
+    const ColorNumber c = color ? *color : fore_;
+    toQColor(c);
+    checkDeviceRange({x1, y1, x2, y2});
+    DrawOp op;
+    op.kind = kind == LineKind::Line ? DrawOp::Line : kind == LineKind::Box ? DrawOp::Box : DrawOp::FilledBox;
+    op.p1 = QPointF(x1, y1);
+    op.p2 = QPointF(x2, y2);
+    op.color = c;
+    op.drawWidth = drawWidth_;
+    op.drawStyle = drawStyle_;
+    op.fillStyle = fillStyle_;
+    op.fillColor = fill_;
+    const QString points = QStringLiteral("%1,%2 %3,%4 %5").arg(number(x1), number(y1), number(x2), number(y2), colorText(c));
+    if (kind == LineKind::Line)
+        note(QStringLiteral("Line %1 w%2 s%3").arg(points).arg(drawWidth_).arg(drawStyle_));
+    else if (kind == LineKind::Box)
+        note(QStringLiteral("Box %1 w%2 s%3 f%4 %5").arg(points).arg(drawWidth_).arg(drawStyle_).arg(fillStyle_).arg(colorText(fill_)));
+    else
+        note(QStringLiteral("BoxFilled %1 w%2 s%3").arg(points).arg(drawWidth_).arg(drawStyle_));
+    draw(op);
+    x_ = x2;
+    y_ = y2;
+}
+
+void Canvas::Circle(double x, double y, double radius, std::optional<ColorNumber> color, double aspect)
+{
+    const ColorNumber c = color ? *color : fore_;
+    toQColor(c);
+    if (radius < 0)
+        throw PlatformError(errInvalidCall);
+    const double a = std::fabs(aspect);
+    const double rx = a < 1 ? radius : radius / a;
+    const double ry = a < 1 ? radius * a : radius;
+    checkDeviceRange({x, y, rx, ry, x - rx, x + rx, y - ry, y + ry});
+    DrawOp op;
+    op.kind = DrawOp::Ellipse;
+    op.p1 = QPointF(x, y);
+    op.p2 = QPointF(rx, ry);
+    op.color = c;
+    op.drawWidth = drawWidth_;
+    op.drawStyle = drawStyle_;
+    op.fillStyle = fillStyle_;
+    op.fillColor = fill_;
+    note(QStringLiteral("Circle %1,%2 r%3 a%4 %5 w%6 s%7 f%8 %9")
+             .arg(number(x), number(y), number(radius), number(aspect), colorText(c))
+             .arg(drawWidth_)
+             .arg(drawStyle_)
+             .arg(fillStyle_)
+             .arg(colorText(fill_)));
+    draw(op);
+    x_ = x;
+    y_ = y;
+}
+
+void Canvas::PaintPicture(const Picture &picture, double x, double y, double width, double height)
+{
+    paint(picture, x, y, width, height, QRectF(QPointF(0, 0), picture.image().size()),
+          QStringLiteral("PaintPicture %1,%2 %3,%4").arg(number(x), number(y), number(width), number(height)));
+}
+
+void Canvas::PaintPicture(const Picture &picture, double x, double y, double width, double height, double sourceX,
+                          double sourceY, double sourceWidth, double sourceHeight)
+{
+    const double t = ScreenTwipsPerPixel;
+    paint(picture, x, y, width, height, QRectF(sourceX / t, sourceY / t, sourceWidth / t, sourceHeight / t),
+          QStringLiteral("PaintPicture %1,%2 %3,%4 from %5,%6 %7,%8")
+              .arg(number(x), number(y), number(width), number(height), number(sourceX), number(sourceY),
+                   number(sourceWidth), number(sourceHeight)));
+}
+
+void Canvas::paint(const Picture &picture, double x, double y, double w, double h, QRectF source,
+                   const QString &logLine)
+{
+    note(logLine);
+    if (picture.isEmpty())
+        throw PlatformError(errInvalidPicture);
+    if (w == 0 || h == 0 || source.width() == 0 || source.height() == 0)
+        throw PlatformError(errInvalidCall);
+    checkDeviceRange({x, y, w, h, x + w, y + h, source.x(), source.y(), source.width(), source.height()});
+    // A mirrored source is the same as a mirrored target.
+    if (source.width() < 0) {
+        source = QRectF(source.x() + source.width(), source.y(), -source.width(), source.height());
+        x += w;
+        w = -w;
+    }
+    if (source.height() < 0) {
+        source = QRectF(source.x(), source.y() + source.height(), source.width(), -source.height());
+        y += h;
+        h = -h;
+    }
+    // Only the part of the source inside the picture is painted, onto its share of the target.
+    const QRectF part = source.intersected(QRectF(QPointF(0, 0), picture.image().size()));
+    if (part.isEmpty())
+        throw PlatformError(errInvalidCall);
+    DrawOp op;
+    op.kind = DrawOp::Image;
+    op.p1 = QPointF(x + (part.x() - source.x()) / source.width() * w, y + (part.y() - source.y()) / source.height() * h);
+    op.p2 = QPointF(part.width() / source.width() * w, part.height() / source.height() * h);
+    op.image = picture.image();
+    op.source = part;
+    draw(op);
+}
+
+void Canvas::Cls()
+{
+    note(QStringLiteral("Cls"));
+    clearSurface();
+    resetPosition();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+QImage screenImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(96 / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+constexpr int MaxPicturePixels = 16384;
+} // namespace
+
+PictureCanvas::PictureCanvas() : Canvas(ColorNumber(0x80000012), ColorNumber(0x8000000F)), image_(screenImage(1, 1))
+{
+    image_.fill(toQColor(BackColor()));
+}
+
+void PictureCanvas::setSize(double width, double height)
+{
+    const double w = std::round(width / ScreenTwipsPerPixel), h = std::round(height / ScreenTwipsPerPixel);
+    if (!(w >= 0 && w <= MaxPicturePixels && h >= 0 && h <= MaxPicturePixels))
+        throw PlatformError(errInvalidPropertyValue);
+    QImage resized = screenImage(std::max(1, int(w)), std::max(1, int(h)));
+    resized.fill(toQColor(BackColor()));
+    {
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, image_);
+    }
+    image_ = std::move(resized);
+    if (changed)
+        changed();
+}
+
+double PictureCanvas::ScaleWidth() const { return image_.width() * double(ScreenTwipsPerPixel); }
+double PictureCanvas::ScaleHeight() const { return image_.height() * double(ScreenTwipsPerPixel); }
+
+void PictureCanvas::draw(const DrawOp &op)
+{
+    {
+        QPainter painter(&image_);
+        paintDrawOp(painter, op, image_.logicalDpiX(), false);
+    }
+    if (changed)
+        changed();
+}
+
+void PictureCanvas::clearSurface()
+{
+    image_.fill(toQColor(BackColor()));
+    if (changed)
+        changed();
+}
+
+RecordingCanvas::RecordingCanvas(double scaleWidth, double scaleHeight)
+    : Canvas(0, 0xFFFFFF), metrics_(screenImage(1, 1)), width_(scaleWidth), height_(scaleHeight)
+{
+    setLog(&log_);
+}
+
+QStringList RecordingCanvas::drawn() const
+{
+    QStringList calls;
+    for (const QString &line : log_)
+        if (!line.section(u' ', 0, 0).contains(u'='))
+            calls.append(line);
+    return calls;
+}
+
+} // namespace platform

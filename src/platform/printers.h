@@ -1,0 +1,100 @@
+#pragma once
+// The printers of the system print service and the printer object, the one current printer
+// that the system draws on. Paper bins and sizes carry the original platform's numeric codes
+// (sizes: 1 letter, 5 legal, 8 A3, 9 A4, 11 A5, 12 B4, 13 B5, 70 A6, ...; bins: 1 upper,
+// 2 lower, 4 manual, 7 automatic, ...). A printer named "PDF" is always present: it writes each
+// document as a PDF file into the "output" folder of the program folder.
+//
+// A document opens with the first drawing on the printer and stays open across any number of
+// print runs until EndDoc; until then its pages are held, so that KillDoc drops a document
+// without printing any of it.
+#include <QList>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "platform/canvas.h"
+
+class QPrinter;
+
+namespace platform {
+
+class PrinterCanvas : public Canvas {
+public:
+    ~PrinterCanvas() override;
+
+    const QString &DeviceName() const { return deviceName_; }
+    // Codes the printer accepts; setting any other raises 380. The print service does not list a
+    // printer's bins, so every standard bin code is offered and passed on.
+    QList<int> paperBins() const;
+    QList<int> paperSizes() const;
+    int PaperBin() const { return paperBin_; }
+    int PaperSize() const { return paperSize_; }
+    void setPaperBin(int code);
+    void setPaperSize(int code);
+
+    // Page number of the document in progress (1 before anything is drawn).
+    int Page() const;
+    bool documentOpen() const { return !pages_.empty(); }
+    // Ends the page; the next drawing starts a new one. Nothing happens without an open document.
+    void NewPage();
+    // Prints the document and closes it; harmless without an open document. 482 when it cannot be
+    // printed (the document is kept, so it can be tried again or dropped), 484 when the printer is
+    // no longer set up in the system.
+    void EndDoc();
+    // Drops the document in progress unprinted.
+    void KillDoc();
+    // The PDF printer: the file that the last EndDoc wrote ("" for other printers or before any).
+    const QString &lastDocument() const { return lastDocument_; }
+
+    double ScaleWidth() const override;
+    double ScaleHeight() const override;
+
+protected:
+    void draw(const DrawOp &op) override;
+    const QPaintDevice &device() const override;
+
+private:
+    friend PrinterCanvas &Printer();
+    friend void setPrinter(const QString &deviceName);
+    PrinterCanvas(const QString &deviceName);
+
+    struct PageContent {
+        QPageSize size;
+        std::vector<DrawOp> ops;
+    };
+    QSizeF drawingArea() const;
+    QString pdfTarget() const;
+    void print(const QString &outputFile);
+
+    QString deviceName_;
+    bool pdf_;
+    std::unique_ptr<QPrinter> printer_;
+    int paperBin_ = 7;
+    int paperSize_ = 9;
+    std::vector<PageContent> pages_;
+    bool pageEnded_ = false;
+    QString lastDocument_;
+};
+
+// Device name of the built-in PDF printer.
+inline const QString PdfPrinterName = QStringLiteral("PDF");
+
+// Device names of the printers in the system's order, the PDF printer last.
+QStringList Printers();
+// The system's default printer; the PDF printer when the system has none.
+QString defaultPrinterName();
+
+// The printer object (program-wide state of this module): the current printer, at first the default.
+PrinterCanvas &Printer();
+// Makes the named printer current, with its own default settings. A document still open on the
+// previous printer is printed first. 484 when the system has no printer of that name.
+void setPrinter(const QString &deviceName);
+// Back to the state at program start: no printer object yet (the next use takes the default
+// printer); a document in progress is dropped.
+void resetPrinters();
+
+} // namespace platform

@@ -186,7 +186,7 @@ TEST(Canvas, RecordingSurfaceLogsEveryCallWithTheStateItUses)
                                   QStringLiteral("Box 0,0 1440,720 &H000000FF w2 s0 f0 &H00FFFFC0"),
                                   QStringLiteral("BoxFilled 10,10 20,20 &H00FF0000 w2 s0"),
                                   QStringLiteral("Line 0,0 100,0 &H000000FF w2 s2"),
-                                  QStringLiteral("Circle 500,600 r300 a.5 &H000000FF w2 s2 f0 &H00FFFFC0"),
+                                  QStringLiteral("Circle 500,600 r300 a0.5 &H000000FF w2 s2 f0 &H00FFFFC0"),
                                   QStringLiteral("PaintPicture 0,0 600,600 from 30,0 30,30"),
                                   QStringLiteral("PaintPicture 10,20 60,60"),
                                   QStringLiteral("Cls"),

@@ -37,14 +37,15 @@ OpenFile &lookup(int number)
     return **it;
 }
 
-[[noreturn]] void raiseOpenError(const QString &local, const QFile &f)
+[[noreturn]] void raiseOpenError(const QString &local, const QFile &f, bool reading)
 {
     QFileInfo fi(local);
     if (!fi.absoluteDir().exists())
         throw PlatformError(errPathNotFound);
     if (fi.isDir())
         throw PlatformError(errPathFileAccess);
-    if (f.error() == QFileDevice::OpenError && !fi.exists())
+    // A file that cannot be created is no missing file: its folder refuses it.
+    if (reading && f.error() == QFileDevice::OpenError && !fi.exists())
         throw PlatformError(errFileNotFound);
     if (f.error() == QFileDevice::PermissionsError)
         throw PlatformError(errPermissionDenied);
@@ -67,7 +68,7 @@ void FileOpen(int number, const QString &path, FileMode mode)
             throw PlatformError(fi.absoluteDir().exists() ? errFileNotFound : errPathNotFound);
         QFile in(local);
         if (!in.open(QIODevice::ReadOnly))
-            raiseOpenError(local, in);
+            raiseOpenError(local, in, true);
         f->content = in.readAll();
         if (in.error() != QFileDevice::NoError)
             throw PlatformError(errPathFileAccess);
@@ -75,7 +76,7 @@ void FileOpen(int number, const QString &path, FileMode mode)
         f->out = std::make_unique<QFile>(local);
         auto flags = QIODevice::WriteOnly | (mode == FileMode::Append ? QIODevice::Append : QIODevice::Truncate);
         if (!f->out->open(flags))
-            raiseOpenError(local, *f->out);
+            raiseOpenError(local, *f->out, false);
     }
     table().insert(number, f);
 }

@@ -1,4 +1,5 @@
 #include "support/fixture.h"
+#include "support/unwritable.h"
 
 #include "platform/paths.h"
 #include "platform/runtime.h"
@@ -69,6 +70,12 @@ TEST_F(SoltenaTest, FileErrorsCarryTheirNumbers)
     EXPECT_EQ(errorOf([] { renameFile(QStringLiteral("a"), QStringLiteral("b")); }), errFileExists);
     EXPECT_EQ(readBytes("b"), "2");
     EXPECT_EQ(errorOf([] { renameFile(QStringLiteral("zz"), QStringLiteral("c")); }), errFileNotFound);
+
+    // A file the folder will not let be created is an access error, not a missing file.
+    testing_support::UnwritableFolder guard(dir_.path());
+    if (guard.active()) {
+        EXPECT_EQ(errorOf([] { FileOpen(1, QStringLiteral("new.txt"), FileMode::Output); }), errPathFileAccess);
+    }
 }
 
 TEST_F(SoltenaTest, FileOperationsOnStoredPaths)

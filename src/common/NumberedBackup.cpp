@@ -1,0 +1,122 @@
+#include "common/NumberedBackup.h"
+
+#include "common/LFileAccess.h"
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+
+#include <algorithm>
+
+namespace soltena {
+
+namespace {
+
+constexpr uint32_t kBackupOperations = FileOperations({0, 3, 6, 7, 11});
+
+// A temporary file of a save that did not complete is of no use to anyone: it goes without a box.
+void discard(const QString &path)
+{
+    try {
+        if (platform::fileExists(path))
+            platform::deleteFile(path);
+    } catch (const platform::PlatformError &) {
+    }
+}
+
+// Keeps the target's content as its next backup, then puts the temporary file in its place.
+bool backupAndReplace(const SafeSave &save)
+{
+    const BackupKind &kind = save.backup;
+    if (BackupFile_Sub(kind, FileOpe_WaitExists, 0, save.target, 0)) {
+        int16_t number = 0;
+        int32_t allUsed = platform::False;
+        const QString name = BackupName_Get(kind, save.target, number, allUsed);
+        if (name.isEmpty()) {
+            NoticeBox(save.backupFailed);
+            return false;
+        }
+        if (allUsed == platform::True && !Backup_Shift(kind, name, number)) {
+            NoticeBox(save.shiftFailed);
+            return false;
+        }
+        // A copy, not a move: the file keeps its name and content until the new one replaces it.
+        // A file that vanished meanwhile needs no backup.
+        if (!RunStep([&] { platform::copyFile(save.target, name); }, {platform::errFileNotFound}).ok())
+            return false;
+    }
+    return RunStep([&] { platform::replaceFile(save.temporary, save.target); }).ok();
+}
+
+} // namespace
+
+bool BackupFile_Sub(const BackupKind &kind, int16_t fileOpeCode, int32_t flag, const QString &path, int16_t tolerance)
+{
+    return TextFile_Sub({kind.fileNo, path, kind.line, kBackupOperations, tolerance == 1}, fileOpeCode, flag) ==
+           platform::True;
+}
+
+QString BackupName_Make(const BackupKind &kind, const QString &path, int16_t number)
+{
+    return path + u'.' + kind.extension + u'.' + fixParameterVersion + u'.' + platform::Digits3(number);
+}
+
+QString BackupName_Get(const BackupKind &kind, const QString &path, int16_t &number, int32_t &allUsed)
+{
+    allUsed = platform::True;
+    if (platform::Trim(path).isEmpty()) {
+        NoticeBox(kind.emptyPathWarning);
+        return {};
+    }
+    if (platform::Trim(kind.extension).isEmpty()) {
+        NoticeBox(kind.emptyExtensionWarning);
+        return {};
+    }
+    const int16_t last = std::min(iniParameterBakupSuMax, BackupNumberMax);
+    QString name;
+    for (int16_t n = 1; n <= last; ++n) {
+        number = n;
+        name = BackupName_Make(kind, path, n);
+        if (!BackupFile_Sub(kind, FileOpe_WaitExists, 0, name, 0)) {
+            allUsed = platform::False;
+            return name;
+        }
+    }
+    return name;
+}
+
+bool Backup_Shift(const BackupKind &kind, const QString &lastName, int16_t count)
+{
+    ErrorFileNo = kind.fileNo;
+    ErrorTableNo = 0;
+    const QString base = lastName.left(lastName.size() - 3);
+    for (int16_t i = 1; i <= count - 1; ++i) {
+        if (i == 1 && !BackupFile_Sub(kind, FileOpe_Delete, 0, base + platform::Digits3(1), 1))
+            return false;
+        const QString from = base + platform::Digits3(i + 1);
+        const QString to = base + platform::Digits3(i);
+        const StepOutcome moved = RunStep(
+            [&] {
+                ErrorFileNo = kind.fileNo;
+                ErrorTableNo = 0;
+                platform::renameFile(from, to);
+            },
+            {platform::errFileNotFound});
+        if (!moved.ok())
+            return false;
+        platform::DoEvents();
+    }
+    return true;
+}
+
+bool SafeSave_Run(const SafeSave &save)
+{
+    if (save.temporaryFile(FileOpe_WaitExists) && !save.temporaryFile(FileOpe_Delete))
+        return false;
+    if (save.writeTemporary() && backupAndReplace(save))
+        return true;
+    discard(save.temporary);
+    return false;
+}
+
+} // namespace soltena

@@ -1,0 +1,309 @@
+#include "support/fixture.h"
+#include "support/unwritable.h"
+
+#include "common/LFileAccess.h"
+#include "common/LSubMsg.h"
+#include "common/Labelini.h"
+#include "common/LabeliniKeys.h"
+#include "common/LabeliniSave.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+
+#include <functional>
+
+using namespace soltena;
+
+namespace {
+
+const QString kNormal = QStringLiteral("ソルテナ　メッセージ");
+const QString kError = QStringLiteral("ソルテナ　エラーメッセージ");
+const QString kMenuFailure = QStringLiteral("「パラメータ」の保存に失敗しました。\r\n\r\n");
+const QString kMissingKeys = QStringLiteral(
+    "（警告）　一部のパラメータ項目の保存に失敗しました。\r\n\r\n"
+    "　　おそらく、パラメータファイルに欠落項目が存在しているものと予想されます。\r\n"
+    "　　ソルテナのメニューから「システム管理」を起動して、「パラメータ再作成」を\r\n"
+    "　　行なうことにより、パラメータファイルを修復できます。");
+
+// Runs `onTurn` at every turn of the event loop while it lives.
+class EachTurn : public QObject {
+public:
+    explicit EachTurn(std::function<void()> onTurn) : onTurn_(std::move(onTurn)) { post(); }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        onTurn_();
+        post();
+        return true;
+    }
+
+private:
+    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    std::function<void()> onTurn_;
+};
+
+class LabeliniSaveTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        Parameter_Values_Reset();
+        MessageTitle_Init();
+        Labelini_Init();
+        LabeliniSave_Init();
+        fixParameterVersion = QStringLiteral("2.1.5");
+        SaveFileLabelIni = CurrentFileLabelIni;
+        ParameterToScreen_Hook = [this] { ++refreshes; };
+    }
+
+    static QString bak(int n, const QString &file = QStringLiteral("Soltena.ini"))
+    {
+        return file + QStringLiteral(".bak.2.1.5.") + platform::Digits3(n);
+    }
+    // Files of the test folder other than the ones named.
+    QStringList filesBesides(const QStringList &known) const
+    {
+        QStringList rest = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &k : known)
+            rest.removeAll(k);
+        return rest;
+    }
+    QStringList pendingKeys() const
+    {
+        QStringList keys;
+        for (const auto &[key, record] : colLabeliniRenew)
+            keys << key + u'=' + record->Labelini_LastValue;
+        return keys;
+    }
+
+    int refreshes = 0;
+};
+
+} // namespace
+
+TEST_F(LabeliniSaveTest, RewriteKeepsEveryLineAndChangesOnlyTheRecordedKeys)
+{
+    const QStringList before = {
+        QStringLiteral(";ソルテナ パラメータファイル"),
+        QStringLiteral("fixParameterVersion = 2.1.5"),
+        QStringLiteral("\t\tfixLabeliniLine=3"),
+        QStringLiteral("\tKanjaNoLen =10"),
+        QStringLiteral("LabelFormCaption=ソルテナ"),
+        QStringLiteral("UnknownKey   =   abc  "),
+        QStringLiteral("#KanjaRockControl = 1"),
+        QStringLiteral("NoEqualsHere"),
+        QStringLiteral(" \t; 字下げしたコメント"),
+        QString(),
+        QStringLiteral("\t "),
+        QStringLiteral("KensakuKikan= 31"),
+        QStringLiteral("KanjaUpdateMessage = a=b"),
+        QStringLiteral("KensakuKikan = 60"),
+    };
+    writeText("Soltena.ini", before);
+    LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("45"), QStringLiteral("60"));
+    LclsLabeliniRenew_Add(QStringLiteral("KanjaNoLen"), QStringLiteral("8"), QStringLiteral("10"));
+    LclsLabeliniRenew_Add(QStringLiteral("LabelFormCaption"), QStringLiteral("ラベル"), QStringLiteral("ソルテナ"));
+
+    ASSERT_TRUE(ParameterSaveMenu_Sub());
+
+    EXPECT_EQ(readText("Soltena.ini"), (QStringList{
+                                           QStringLiteral(";ソルテナ パラメータファイル"),
+                                           QStringLiteral("fixParameterVersion = 2.1.5"),
+                                           QStringLiteral("\t\tfixLabeliniLine=3"),
+                                           QStringLiteral("\tKanjaNoLen = 8"),
+                                           QStringLiteral("LabelFormCaption= ラベル"),
+                                           QStringLiteral("UnknownKey   = abc"),
+                                           QStringLiteral("#KanjaRockControl = 1"),
+                                           QStringLiteral("NoEqualsHere= "),
+                                           QStringLiteral(" \t; 字下げしたコメント"),
+                                           QString(),
+                                           QStringLiteral("\t "),
+                                           QStringLiteral("KensakuKikan= 31"),
+                                           QStringLiteral("KanjaUpdateMessage = a=b"),
+                                           QStringLiteral("KensakuKikan = 45"),
+                                       }));
+    // The previous file is kept byte for byte as the first backup; nothing else is left behind.
+    EXPECT_EQ(readText(bak(1)), before);
+    EXPECT_EQ(filesBesides({"Soltena.ini", bak(1)}), QStringList());
+    EXPECT_EQ(colLabeliniRenew.Count(), 0);
+    EXPECT_EQ(refreshes, 2);
+
+    // The changes take effect when the file is read again, the twice-set key included.
+    Parameter_Values_Reset();
+    Labelini_Read();
+    EXPECT_EQ(iniKensakuKikan, 45);
+    EXPECT_EQ(iniKanjaNoLen, 8);
+    EXPECT_EQ(iniLabelFormCaption, QStringLiteral("ラベル"));
+    EXPECT_EQ(iniKanjaUpdateMessage, QStringLiteral("a=b"));
+}
+
+TEST_F(LabeliniSaveTest, AKeyNoLineCanTakeFailsTheSaveAndKeepsEveryChangePending)
+{
+    // Missing from the file; on a "fix" line only, which is never rewritten; behind a "#" only,
+    // which the rewrite does not take for the key.
+    const QStringList keys = {QStringLiteral("KanjaSexInput"), QStringLiteral("fixParameterVersion"),
+                              QStringLiteral("KanjaRockControl")};
+    const QStringList before = {QStringLiteral("fixParameterVersion = 2.1.5"), QStringLiteral("KensakuKikan = 31"),
+                                QStringLiteral("# KanjaRockControl = 0")};
+    for (const QString &key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        writeText("Soltena.ini", before);
+        LabeliniSave_Init();
+        LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("45"), QStringLiteral("31"));
+        LclsLabeliniRenew_Add(key, QStringLiteral("1"), QStringLiteral("0"));
+        boxes.expect(kMissingKeys, platform::vbOK, kNormal);
+        boxes.expect(kMenuFailure, platform::vbOK, kError, platform::vbOKOnly);
+
+        EXPECT_FALSE(ParameterSaveMenu_Sub());
+
+        EXPECT_EQ(readText("Soltena.ini"), before);
+        EXPECT_EQ(filesBesides({"Soltena.ini"}), QStringList());
+        EXPECT_EQ(pendingKeys(), (QStringList{QStringLiteral("KensakuKikan=45"), key + QStringLiteral("=1")}));
+        boxes.verifyAllShown();
+    }
+}
+
+TEST_F(LabeliniSaveTest, BackupsFillTheLowestFreeNumberAndRotateAtTheMaximum)
+{
+    auto save = [&](const QString &value) {
+        LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), value, {});
+        return ParameterSave_Sub();
+    };
+    writeText("Soltena.ini", {QStringLiteral("KensakuKikan=1")});
+
+    // First save: 001; the next one 002.
+    ASSERT_TRUE(save("2"));
+    ASSERT_TRUE(save("3"));
+    EXPECT_EQ(readText(bak(1)), QStringList{"KensakuKikan=1"});
+    EXPECT_EQ(readText(bak(2)), QStringList{"KensakuKikan= 2"});
+
+    // A gap is filled first.
+    writeText(bak(4), {QStringLiteral("four")});
+    ASSERT_TRUE(save("4"));
+    EXPECT_EQ(readText(bak(3)), QStringList{"KensakuKikan= 3"});
+    EXPECT_EQ(readText(bak(4)), QStringList{"four"});
+
+    // Every number taken: 001 goes, the others move down one, the previous file takes 010.
+    for (int n = 1; n <= 10; ++n)
+        writeText(bak(n), {QString::number(n)});
+    ASSERT_TRUE(save("5"));
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_EQ(readText(bak(n)), QStringList{QString::number(n + 1)}) << n;
+    EXPECT_EQ(readText(bak(10)), QStringList{"KensakuKikan= 4"});
+    EXPECT_EQ(readText("Soltena.ini"), QStringList{"KensakuKikan= 5"});
+    EXPECT_EQ(filesBesides({"Soltena.ini"}).size(), 10);
+
+    // A single backup kept: the newest replaces it.
+    iniParameterBakupSuMax = 1;
+    ASSERT_TRUE(save("6"));
+    EXPECT_EQ(readText(bak(1)), QStringList{"KensakuKikan= 5"});
+    EXPECT_EQ(readText(bak(2)), QStringList{"3"});
+
+    // No number at all: nothing is replaced and the change stays pending.
+    iniParameterBakupSuMax = 0;
+    boxes.expect(QStringLiteral("（警告）既存パラメータファイルのバックアップに失敗しました。処理を中断します。"),
+                 platform::vbOK, kNormal);
+    EXPECT_FALSE(save("7"));
+    EXPECT_EQ(readText("Soltena.ini"), QStringList{"KensakuKikan= 6"});
+    EXPECT_EQ(pendingKeys(), QStringList{"KensakuKikan=7"});
+    EXPECT_EQ(filesBesides({"Soltena.ini"}).size(), 10);
+}
+
+TEST_F(LabeliniSaveTest, SaveUnderAnotherName)
+{
+    writeText("Soltena.ini", {QStringLiteral("KensakuKikan=1")});
+    QDir(dir_.path()).mkdir(QStringLiteral("other"));
+
+    // A new file in another folder: no backup, and the file in use stays as it was.
+    SaveFileLabelIni = path("other/New.ini");
+    LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("2"), {});
+    ASSERT_TRUE(ParameterSave_Sub());
+    EXPECT_EQ(readText("other/New.ini"), QStringList{"KensakuKikan= 2"});
+    EXPECT_EQ(QDir(path("other")).entryList(QDir::Files | QDir::Hidden), QStringList{"New.ini"});
+    EXPECT_EQ(readText("Soltena.ini"), QStringList{"KensakuKikan=1"});
+    EXPECT_EQ(filesBesides({"Soltena.ini"}), QStringList());
+
+    // An existing file of that name becomes the first backup of its own name.
+    writeText("Mine.ini", {QStringLiteral("mine")});
+    SaveFileLabelIni = path("Mine.ini");
+    LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("3"), {});
+    ASSERT_TRUE(ParameterSave_Sub());
+    EXPECT_EQ(readText("Mine.ini"), QStringList{"KensakuKikan= 3"});
+    EXPECT_EQ(readText(bak(1, "Mine.ini")), QStringList{"mine"});
+    EXPECT_EQ(readText("Soltena.ini"), QStringList{"KensakuKikan=1"});
+}
+
+TEST_F(LabeliniSaveTest, AnUnwritableFolderLeavesTheFileAndThePendingChanges)
+{
+    const QStringList before = {QStringLiteral("KensakuKikan = 31")};
+    writeText("Soltena.ini", before);
+    LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("45"), QStringLiteral("31"));
+    {
+        testing_support::UnwritableFolder guard(dir_.path());
+        if (!guard.active())
+            GTEST_SKIP() << "the folder cannot be made unwritable here";
+        boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 102  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel, kError);
+        boxes.expect(kMenuFailure, platform::vbOK, kError);
+        EXPECT_FALSE(ParameterSaveMenu_Sub());
+    }
+    EXPECT_EQ(readText("Soltena.ini"), before);
+    EXPECT_EQ(filesBesides({"Soltena.ini"}), QStringList());
+    EXPECT_EQ(pendingKeys(), QStringList{"KensakuKikan=45"});
+    EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(LabeliniSaveTest, AFailedRotationLeavesTheFileAndThePendingChanges)
+{
+    const QStringList before = {QStringLiteral("KensakuKikan = 31")};
+    writeText("Soltena.ini", before);
+    for (int n = 1; n <= 10; ++n)
+        writeText(bak(n), {QString::number(n)});
+    LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("45"), QStringLiteral("31"));
+    // Something takes the name 001 as soon as the rotation has freed it, so 002 cannot move there.
+    bool taken = false;
+    EachTurn blocker([&] {
+        if (!taken && !QFileInfo::exists(path(bak(1)))) {
+            taken = QDir(dir_.path()).mkdir(bak(1));
+        }
+    });
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 201  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 58)"), platform::vbCancel, kError);
+    boxes.expect(QStringLiteral("（警告）既存パラメータファイルのシフト（リネーム）に失敗しました。処理を中断します。"),
+                 platform::vbOK, kNormal);
+    boxes.expect(kMenuFailure, platform::vbOK, kError);
+
+    EXPECT_FALSE(ParameterSaveMenu_Sub());
+
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(readText("Soltena.ini"), before);
+    EXPECT_EQ(pendingKeys(), QStringList{"KensakuKikan=45"});
+    for (int n = 2; n <= 10; ++n)
+        EXPECT_EQ(readText(bak(n)), QStringList{QString::number(n)}) << n;
+    EXPECT_EQ(filesBesides({"Soltena.ini"}).size(), 9); // 002 to 010; no temporary file
+}
+
+TEST_F(LabeliniSaveTest, ChangeRecords)
+{
+    LclsLabeliniRenew_Add(QStringLiteral(" KensakuKikan "), QStringLiteral("45"), QStringLiteral("31"));
+    EXPECT_TRUE(colLabeliniRenew.contains(QStringLiteral("KensakuKikan")));
+    try {
+        LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("46"), QStringLiteral("31"));
+        ADD_FAILURE() << "a second record of one key was added";
+    } catch (const platform::PlatformError &e) {
+        EXPECT_EQ(e.number(), platform::errDuplicateKey);
+    }
+    // The record is found by its key as written, and taken out.
+    QString value = QStringLiteral("unchanged");
+    EXPECT_FALSE(LclsLabeliniRenew_Get(QStringLiteral("KensakuKikan"), value));
+    EXPECT_EQ(value, QStringLiteral("unchanged"));
+    EXPECT_TRUE(LclsLabeliniRenew_Get(QStringLiteral(" KensakuKikan "), value));
+    EXPECT_EQ(value, QStringLiteral("45"));
+    EXPECT_EQ(colLabeliniRenew.Count(), 0);
+    EXPECT_FALSE(LclsLabeliniRenew_Get(QStringLiteral(" KensakuKikan "), value));
+}

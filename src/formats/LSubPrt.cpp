@@ -14,6 +14,11 @@ platform::Collection<LclsLabelPrtini_Line> colLabelPrtLine;
 platform::Collection<LclsLabelPrtini_Circle> colLabelPrtCircle;
 platform::Collection<LclsLabelPrtini_Picture> colLabelPrtPicture;
 platform::Collection<LclsLabelPrtini_Renew> colLabelPrtRenew;
+platform::Collection<LclsLabelPrtini_Paper> colLabelPrtPaperLN;
+platform::Collection<LclsLabelPrtini_String> colLabelPrtStringLN;
+platform::Collection<LclsLabelPrtini_Line> colLabelPrtLineLN;
+platform::Collection<LclsLabelPrtini_Circle> colLabelPrtCircleLN;
+platform::Collection<LclsLabelPrtini_Picture> colLabelPrtPictureLN;
 
 namespace {
 
@@ -60,10 +65,12 @@ void LabelPrtRecord::setField(int slot, const QString &text)
 
 namespace {
 
-// Where a family keeps its items and its record, and what its error box names.
+// Where a family keeps its items, the designer's copies of them and its record, and what
+// its error box names.
 template <class T>
 struct Family {
     platform::Collection<T> &items;
+    platform::Collection<T> &working;
     LabelPrtRecord &buffer;
     bool resets;
     const char *procedureText;
@@ -71,27 +78,27 @@ struct Family {
 
 Family<LclsLabelPrtini_Paper> paperFamily()
 {
-    return {colLabelPrtPaper, LabelPrtRecPaper, false,
+    return {colLabelPrtPaper, colLabelPrtPaperLN, LabelPrtRecPaper, false,
             "  ( ここは 「共通フォーマットファイル／用紙設定クラスオブジェクトの更新関数」内です。) "};
 }
 Family<LclsLabelPrtini_String> stringFamily()
 {
-    return {colLabelPrtString, LabelPrtRecString, false,
+    return {colLabelPrtString, colLabelPrtStringLN, LabelPrtRecString, false,
             "  ( ここは 「共通フォーマット／文字列設定クラスオブジェクトの更新関数」内です。) "};
 }
 Family<LclsLabelPrtini_Line> lineFamily()
 {
-    return {colLabelPrtLine, LabelPrtRecLine, true,
+    return {colLabelPrtLine, colLabelPrtLineLN, LabelPrtRecLine, true,
             "  ( ここは 「共通フォーマットパラメータファイル／線・長方形設定クラスオブジェクトの更新関数」内です。) "};
 }
 Family<LclsLabelPrtini_Circle> circleFamily()
 {
-    return {colLabelPrtCircle, LabelPrtRecCircle, true,
+    return {colLabelPrtCircle, colLabelPrtCircleLN, LabelPrtRecCircle, true,
             "  ( ここは 「共通フォーマット／円設定クラスオブジェクトの更新関数」内です。) "};
 }
 Family<LclsLabelPrtini_Picture> pictureFamily()
 {
-    return {colLabelPrtPicture, LabelPrtRecPicture, true,
+    return {colLabelPrtPicture, colLabelPrtPictureLN, LabelPrtRecPicture, true,
             "  ( ここは 「共通フォーマットファイル／画像設定クラスオブジェクトの更新関数」内です。) "};
 }
 
@@ -228,6 +235,19 @@ bool renew(const Family<T> &family, int16_t renewOpeCode, const QString &key)
     }
 }
 
+// Operation 1 clones the loaded items into the working collection, 0 empties it.
+template <class T>
+void copyToWorking(const Family<T> &family, int16_t operation)
+{
+    if (operation == 0) {
+        family.working.Clear();
+    } else if (operation == 1) {
+        for (const auto &[key, item] : family.items)
+            family.working.Add(QString::number(item->PaperKubun) + platform::Digits2(item->ItemCode),
+                               std::make_shared<T>(*item));
+    }
+}
+
 template <class T>
 void add(const Family<T> &family)
 {
@@ -281,6 +301,15 @@ bool withFamily(LabelPrtFamily family, Use &&use)
     }
 }
 
+// The loaded item, or the designer's copy of it, under an LP_Key3.
+std::shared_ptr<LclsLabelPrtini_Item> findItem(const QString &key3, bool working)
+{
+    std::shared_ptr<LclsLabelPrtini_Item> found;
+    withFamily(LabelPrtFamily_Of(key3.mid(1, 2)),
+               [&](const auto &family) { found = (working ? family.working : family.items).find(key3); });
+    return found;
+}
+
 } // namespace
 
 void LSubPrt_Init()
@@ -293,6 +322,13 @@ void LSubPrt_Init()
     colLabelPrtRenew.Clear();
     colLabelPrtPrintOrder.Clear();
     PrintOrderMax = {0, 0, 0};
+    colLabelPrtPaperLN.Clear();
+    colLabelPrtStringLN.Clear();
+    colLabelPrtLineLN.Clear();
+    colLabelPrtCircleLN.Clear();
+    colLabelPrtPictureLN.Clear();
+    colLabelPrtPrintOrderLN.Clear();
+    PrintOrderMaxLN = {0, 0, 0};
     for (LabelPrtRecord *buffer : {&LabelPrtRecPaper, &LabelPrtRecString, &LabelPrtRecLine, &LabelPrtRecCircle,
                                    &LabelPrtRecPicture, &LabelPrtRecVersion})
         for (int slot = 0; slot < buffer->size(); ++slot)
@@ -331,12 +367,15 @@ std::vector<int> LabelPrtCodeRuns(std::initializer_list<std::pair<int, int>> run
     return codes;
 }
 
-std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItem_Find(const QString &key3)
-{
-    std::shared_ptr<LclsLabelPrtini_Item> found;
-    withFamily(LabelPrtFamily_Of(key3.mid(1, 2)), [&](const auto &family) { found = family.items.find(key3); });
-    return found;
-}
+std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItem_Find(const QString &key3) { return findItem(key3, false); }
+
+std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItemLN_Find(const QString &key3) { return findItem(key3, true); }
+
+void LabelPrtini_Paper_Copy(int16_t operation) { copyToWorking(paperFamily(), operation); }
+void LabelPrtini_String_Copy(int16_t operation) { copyToWorking(stringFamily(), operation); }
+void LabelPrtini_Line_Copy(int16_t operation) { copyToWorking(lineFamily(), operation); }
+void LabelPrtini_Circle_Copy(int16_t operation) { copyToWorking(circleFamily(), operation); }
+void LabelPrtini_Picture_Copy(int16_t operation) { copyToWorking(pictureFamily(), operation); }
 
 void LclsLabelPrtiniRenew_Add(const QString &key, const QString &lastValue, const QString &defaultValue)
 {

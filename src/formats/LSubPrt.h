@@ -1,7 +1,8 @@
 #pragma once
 // The loaded print format: the keyed collections of the items, the designer's change
 // records, the shared record buffers with the update functions that move one item to and
-// from its text record, the built-in default format and the print-order index.
+// from its text record, the built-in default format and the print-order index; and the
+// designer's working copies of the items and of one paper kind's print order.
 #include "formats/LclsLabelPrtini.h"
 #include "platform/runtime.h"
 
@@ -67,8 +68,20 @@ extern LabelPrtRecord LabelPrtRecVersion;
 extern platform::Collection<LclsLabelPrtini_PrintOrder> colLabelPrtPrintOrder;
 extern std::array<int16_t, 3> PrintOrderMax;
 
-// Empties the collections, the change records and the print order and blanks the
-// record buffers, as at program start.
+// The designer's working copies: objects of their own, cloned member by member from the
+// loaded items and keyed the same way, so an edit stays here until the designer folds it in.
+extern platform::Collection<LclsLabelPrtini_Paper> colLabelPrtPaperLN;
+extern platform::Collection<LclsLabelPrtini_String> colLabelPrtStringLN;
+extern platform::Collection<LclsLabelPrtini_Line> colLabelPrtLineLN;
+extern platform::Collection<LclsLabelPrtini_Circle> colLabelPrtCircleLN;
+extern platform::Collection<LclsLabelPrtini_Picture> colLabelPrtPictureLN;
+// The working print order of the designed kind, keyed like the main one, and the highest
+// order per paper kind (indexes 1 and 2).
+extern platform::Collection<LclsLabelPrtini_PrintOrder> colLabelPrtPrintOrderLN;
+extern std::array<int16_t, 3> PrintOrderMaxLN;
+
+// Empties the collections, the change records, the print order and the working copies and
+// blanks the record buffers, as at program start.
 void LSubPrt_Init();
 
 // The built-in default format of both paper kinds; run once while the collections are empty.
@@ -96,6 +109,8 @@ std::vector<int> LabelPrtCodeRuns(std::initializer_list<std::pair<int, int>> run
 
 // The loaded item of any family under an LP_Key3; null when there is none.
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItem_Find(const QString &key3);
+// The same among the designer's working copies.
+std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItemLN_Find(const QString &key3);
 
 // Adds a change record under the trimmed key; an existing key raises error 457.
 void LclsLabelPrtiniRenew_Add(const QString &key, const QString &lastValue, const QString &defaultValue);
@@ -110,5 +125,22 @@ void LabelPrtini_PrintOrder_Set(int16_t operation, const QString &paperKubun, in
 bool LabelPrtini_PrintOrder_Make();
 // Gives every printed item a gapless default order and clears the others'.
 void LabelPrtini_PrintOrder_Upgrade();
+
+// Working copies of one family: operation 1 clones every loaded item into the working
+// collection, which must be empty (a key already there is error 457 to the caller);
+// 0 empties it. Other operations do nothing.
+void LabelPrtini_Paper_Copy(int16_t operation);
+void LabelPrtini_String_Copy(int16_t operation);
+void LabelPrtini_Line_Copy(int16_t operation);
+void LabelPrtini_Circle_Copy(int16_t operation);
+void LabelPrtini_Picture_Copy(int16_t operation);
+// Working print order of a kind: 1 clones the kind's entries of the main print order and
+// takes PrintOrderMaxLN from them, 0 removes them. A kind other than "1" or "2" is error 9.
+void LabelPrtini_PrintOrder_Copy(int16_t operation, const QString &paperKubun);
+// LabelPrtini_PrintOrder_Set on the working print order.
+void LabelPrtini_PrintOrderLN_Set(int16_t operation, const QString &paperKubun, int16_t order, const QString &itemCode);
+// Rebuilds the kind's working print order from the working items' PrintOrder, as the main
+// one is rebuilt from the loaded items; errors end it quietly.
+void LabelPrtini_PrintOrderLN_Make(const QString &paperKubun);
 
 } // namespace soltena

@@ -38,6 +38,18 @@ protected:
     }
     static QString lineOf(const soltena::LabelPrtRecord &buffer) { return fieldsOf(buffer).join(u'^'); }
 
+    // A print-order index as "key=code" texts, ordered by key.
+    static QStringList orderEntries(const platform::Collection<soltena::LclsLabelPrtini_PrintOrder> &index)
+    {
+        QStringList out;
+        for (const auto &[key, entry] : index) {
+            EXPECT_EQ(key, entry->LN_PrintOrder);
+            out << key + "=" + entry->PrintValue;
+        }
+        out.sort();
+        return out;
+    }
+
     static QVariant value(const QString &key3, const char *field)
     {
         auto item = soltena::LabelPrtItem_Find(key3);

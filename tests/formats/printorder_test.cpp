@@ -27,17 +27,6 @@ void setOrders(std::initializer_list<std::pair<const char *, const char *>> orde
     }
 }
 
-// The index as "key=code" texts, ordered by key.
-QStringList index()
-{
-    QStringList out;
-    for (const auto &[key, entry] : colLabelPrtPrintOrder) {
-        EXPECT_EQ(key, entry->LN_PrintOrder);
-        out << key + "=" + entry->PrintValue;
-    }
-    out.sort();
-    return out;
-}
 
 // What the engines draw for a kind: from the highest order down, passing over gaps.
 QStringList drawn(int kind)
@@ -56,7 +45,7 @@ QStringList drawn(int kind)
 TEST_F(FormatTest, NoOrdersGiveAnEmptyIndex)
 {
     EXPECT_TRUE(LabelPrtini_PrintOrder_Make());
-    EXPECT_TRUE(index().isEmpty());
+    EXPECT_TRUE(orderEntries(colLabelPrtPrintOrder).isEmpty());
     EXPECT_EQ(PrintOrderMax[1], 0);
     EXPECT_EQ(PrintOrderMax[2], 0);
 }
@@ -81,7 +70,7 @@ TEST_F(FormatTest, UpgradeNumbersPrintedItemsFromTheTop)
     setOrders({{"150", ""}, {"190", ""}, {"250", ""}});
     LabelPrtini_PrintOrder_Upgrade();
     LabelPrtini_PrintOrder_Make();
-    EXPECT_EQ(index(), QStringList({"101=50", "102=90", "201=50"}));
+    EXPECT_EQ(orderEntries(colLabelPrtPrintOrder), QStringList({"101=50", "102=90", "201=50"}));
 }
 
 TEST_F(FormatTest, MakeKeepsGapsAndReadsOrderTexts)
@@ -101,7 +90,7 @@ TEST_F(FormatTest, MakeKeepsGapsAndReadsOrderTexts)
     for (const Case &c : cases) {
         setOrders(c.orders);
         EXPECT_TRUE(LabelPrtini_PrintOrder_Make());
-        EXPECT_EQ(index(), c.index);
+        EXPECT_EQ(orderEntries(colLabelPrtPrintOrder), c.index);
         EXPECT_EQ(PrintOrderMax[1], c.max1);
         EXPECT_EQ(PrintOrderMax[2], c.max2);
     }
@@ -109,7 +98,7 @@ TEST_F(FormatTest, MakeKeepsGapsAndReadsOrderTexts)
     setOrders({{"170", "1"}});
     LabelPrtItem_Find("170")->set("OutputF", 0);
     LabelPrtini_PrintOrder_Make();
-    EXPECT_EQ(index(), QStringList({"101=70"}));
+    EXPECT_EQ(orderEntries(colLabelPrtPrintOrder), QStringList({"101=70"}));
 }
 
 TEST_F(FormatTest, DuplicateOrdersKeepEveryItem)
@@ -117,7 +106,7 @@ TEST_F(FormatTest, DuplicateOrdersKeepEveryItem)
     setOrders({{"101", "3"}, {"102", "1"}, {"160", "3"}, {"190", "4"}, {"250", "1"}, {"260", "2"}});
     EXPECT_TRUE(LabelPrtini_PrintOrder_Make());
     // The later of the two order-3 items follows the earlier one; kind 2 is untouched.
-    EXPECT_EQ(index(), QStringList({"101=02", "103=01", "104=60", "105=90", "201=50", "202=60"}));
+    EXPECT_EQ(orderEntries(colLabelPrtPrintOrder), QStringList({"101=02", "103=01", "104=60", "105=90", "201=50", "202=60"}));
     EXPECT_EQ(PrintOrderMax[1], 5);
     EXPECT_EQ(PrintOrderMax[2], 2);
     EXPECT_EQ(drawn(1), QStringList({"90", "60", "01", "02"}));
@@ -142,7 +131,7 @@ TEST_F(FormatTest, SetClearsOneKindAndRefusesTakenOrders)
     LabelPrtini_PrintOrder_Set(5, "3", 1, "01"); // other operations do nothing
 
     LabelPrtini_PrintOrder_Set(0, "1", 0, {});
-    EXPECT_EQ(index(), QStringList({"202=50"}));
+    EXPECT_EQ(orderEntries(colLabelPrtPrintOrder), QStringList({"202=50"}));
     EXPECT_EQ(PrintOrderMax[1], 0);
     EXPECT_EQ(PrintOrderMax[2], 2);
 }

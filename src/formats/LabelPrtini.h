@@ -31,4 +31,25 @@ int32_t LabelPrtiniFile_Sub(int16_t FileOpeCode, int32_t flag);
 // go on with a file that has no version record.
 bool LabelPrtini_Read(int16_t mode);
 
+// ---- The save ----------------------------------------------------------------------
+// Line buffers of the temporary file (written) and of a backup (read).
+extern QString LabelPrtiniTmpLine;
+extern QString LabelPrtiniBakLine;
+
+// Writes the loaded items into CurrentFileLabelPrtIni through a temporary file, keeping the
+// previous file as its next numbered backup. True when the new file is in place; the change
+// records are then emptied. On false the file in use is as it was and the records are kept.
+bool LabelPrtini_Write();
+// Writes the temporary file TmpFileLabelPrtIni: the version record, then every loaded item of
+// paper kind 1 and then 2 in rising item code. False (after the boxes) when it is incomplete.
+bool LabelPrtiniTmp_Write();
+// File access routine of the temporary file (file number 104): operations 0, 3, 4, 6, 7 and 12
+// (12 only with the flag -1).
+bool LabelPrtiniTmpFile_Sub(int16_t FileOpeCode, int32_t flag);
+// The backups of the common format file (file number 203): the routine of one backup file, the
+// name of the next backup of CurrentFileLabelPrtIni and the rotation when every number is taken.
+bool LabelPrtiniBakFile_Sub(int16_t FileOpeCode, int32_t flag, const QString &path, int16_t tolerance);
+QString LabelPrtiniBak_Name_Get(int16_t &number, int32_t &allUsed);
+bool LabelPrtiniBak_Shift(const QString &lastName, int16_t count);
+
 } // namespace soltena

@@ -1,3 +1,4 @@
+#include "support/each_turn.h"
 #include "support/fixture.h"
 #include "support/unwritable.h"
 
@@ -9,12 +10,8 @@
 #include "platform/paths.h"
 #include "platform/runtime.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
-
-#include <functional>
 
 using namespace soltena;
 
@@ -28,26 +25,6 @@ const QString kMissingKeys = QStringLiteral(
     "　　おそらく、パラメータファイルに欠落項目が存在しているものと予想されます。\r\n"
     "　　ソルテナのメニューから「システム管理」を起動して、「パラメータ再作成」を\r\n"
     "　　行なうことにより、パラメータファイルを修復できます。");
-
-// Runs `onTurn` at every turn of the event loop while it lives.
-class EachTurn : public QObject {
-public:
-    explicit EachTurn(std::function<void()> onTurn) : onTurn_(std::move(onTurn)) { post(); }
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (e->type() != QEvent::User)
-            return QObject::event(e);
-        onTurn_();
-        post();
-        return true;
-    }
-
-private:
-    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
-    std::function<void()> onTurn_;
-};
 
 class LabeliniSaveTest : public SoltenaTest {
 protected:
@@ -268,7 +245,7 @@ TEST_F(LabeliniSaveTest, AFailedRotationLeavesTheFileAndThePendingChanges)
     LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("45"), QStringLiteral("31"));
     // Something takes the name 001 as soon as the rotation has freed it, so 002 cannot move there.
     bool taken = false;
-    EachTurn blocker([&] {
+    testing_support::EachTurn blocker([&] {
         if (!taken && !QFileInfo::exists(path(bak(1)))) {
             taken = QDir(dir_.path()).mkdir(bak(1));
         }

@@ -1,0 +1,191 @@
+#include "formats_fixture.h"
+#include "support/each_turn.h"
+#include "support/unwritable.h"
+
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "formats/LabelPrtini.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace soltena;
+
+namespace {
+
+const QString kNormal = QStringLiteral("ソルテナ　メッセージ");
+const QString kError = QStringLiteral("ソルテナ　エラーメッセージ");
+
+// Every field of every loaded item in its text form (an empty text where the form writes a blank).
+template <class T>
+void describe(const platform::Collection<T> &items, QStringList &out)
+{
+    for (const auto &[key, item] : items) {
+        for (const auto &f : T::fields()) {
+            QString value = item->get(QString::fromUtf8(f.name)).toString();
+            if (f.form == LabelPrtTextForm::BlankWhenEmpty && value.isEmpty())
+                value = QStringLiteral(" ");
+            out << key + u'.' + QString::fromUtf8(f.name) + u'=' + value;
+        }
+    }
+}
+
+QStringList loadedItems()
+{
+    QStringList out;
+    describe(colLabelPrtPaper, out);
+    describe(colLabelPrtString, out);
+    describe(colLabelPrtLine, out);
+    describe(colLabelPrtCircle, out);
+    describe(colLabelPrtPicture, out);
+    return out;
+}
+
+class WriterTest : public FormatTest {
+protected:
+    void SetUp() override
+    {
+        FormatTest::SetUp();
+        Parameter_Values_Reset();
+        LabelPrtini_Init();
+        ProgramVersion = QStringLiteral("2.1.5");
+        fixParameterVersion = QStringLiteral("2.1.5");
+        CurrentFileLabelPrtIni = QStringLiteral(".\\SoltenaPrt.inp");
+    }
+    void TearDown() override
+    {
+        ProgramVersion.clear();
+        FormatTest::TearDown();
+    }
+
+    static QString bak(int n, const char *version = "2.1.5")
+    {
+        return QStringLiteral("SoltenaPrt.inp.bak.") + QString::fromUtf8(version) + u'.' + platform::Digits3(n);
+    }
+    QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+    static void addRenew() { LclsLabelPrtiniRenew_Add(QStringLiteral("10003"), QStringLiteral("4800"), QStringLiteral("5040")); }
+};
+
+} // namespace
+
+TEST_F(WriterTest, WritesTheVersionRecordThenEveryItemByKindAndCode)
+{
+    const QStringList old = {QStringLiteral("; 以前のファイル"), QStringLiteral("0^-1^2.1.4^")};
+    writeText("SoltenaPrt.inp", old);
+    addRenew();
+
+    ASSERT_TRUE(LabelPrtini_Write());
+
+    const QStringList lines = readText("SoltenaPrt.inp");
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], QStringLiteral("0^-1^2.1.5^"));
+    EXPECT_EQ(lines[1], QStringLiteral("1^00^0^0^5040^2400^0^0^0^0^0^1^1^^^"));
+    QStringList keys;
+    for (const QString &l : lines.mid(1)) {
+        EXPECT_EQ(l.count(u'^'), 15) << l.toStdString();
+        keys << l.left(1) + l.mid(2, 2);
+    }
+    QStringList expected;
+    for (int kind : {1, 2}) {
+        const std::vector<int> codes = kind == 1
+            ? LabelPrtCodeRuns({{0, 7}, {21, 24}, {40, 41}, {50, 50}, {60, 67}, {70, 73}, {90, 93}})
+            : LabelPrtCodeRuns({{0, 7}, {21, 24}, {30, 38}, {40, 41}, {50, 50}, {60, 67}, {70, 73}, {90, 93}});
+        for (int code : codes)
+            expected << QString::number(kind) + platform::Digits2(code);
+    }
+    EXPECT_EQ(keys, expected);
+
+    // The previous file, comments and all, is the first backup; the saved changes are gone.
+    EXPECT_EQ(readText(bak(1)), old);
+    EXPECT_EQ(files(), (QStringList{"SoltenaPrt.inp", bak(1)}));
+    EXPECT_EQ(colLabelPrtRenew.Count(), 0);
+}
+
+TEST_F(WriterTest, AWrittenFormatReadsBackToTheSameItems)
+{
+    auto set = [](const char *key, const char *field, const QVariant &v) {
+        LabelPrtItem_Find(QString::fromUtf8(key))->set(QString::fromUtf8(field), v);
+    };
+    set("101", "String1", QStringLiteral(" No."));
+    set("101", "FontBold", true);
+    set("101", "Left", 56.7f);
+    set("230", "String2", QStringLiteral("様"));
+    set("200", "Width", 4800.5f);
+    set("160", "ForeColor", QStringLiteral("&H000000FF"));
+    set("272", "Radius", 360.0f);
+    set("290", "PicturePath", QStringLiteral(".\\pic\\ロゴ.bmp "));
+    set("290", "OutputF", 0);
+    set("101", "PrintOrder", QStringLiteral("2"));
+    set("160", "PrintOrder", QStringLiteral("1"));
+    set("272", "PrintOrder", QStringLiteral("1"));
+    const QStringList saved = loadedItems();
+
+    ASSERT_TRUE(LabelPrtini_Write());
+    LSubPrt_Init();
+    LSubPrt_Default_Set();
+    ASSERT_TRUE(LabelPrtini_Read(1));
+
+    EXPECT_EQ(loadedItems(), saved);
+    EXPECT_EQ(value("101", "String1").toString(), QStringLiteral(" No."));
+    EXPECT_EQ(value("290", "PicturePath").toString(), QStringLiteral(".\\pic\\ロゴ.bmp "));
+    EXPECT_FLOAT_EQ(value("101", "Left").toFloat(), 56.7f);
+    EXPECT_EQ(LabelPrtVersionDiffer, 0);
+    EXPECT_EQ(PrintOrderMax[1], 2);
+}
+
+TEST_F(WriterTest, BackupsCarryTheParameterFilesVersionAndRotate)
+{
+    // The version record is the program's, the backup names the parameter file's.
+    fixParameterVersion = QStringLiteral("2.1.4");
+    writeText("SoltenaPrt.inp", {QStringLiteral("previous")});
+    for (int n = 1; n <= 10; ++n)
+        writeText(bak(n, "2.1.4"), {QString::number(n)});
+    ASSERT_TRUE(LabelPrtini_Write());
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_EQ(readText(bak(n, "2.1.4")), QStringList{QString::number(n + 1)}) << n;
+    EXPECT_EQ(readText(bak(10, "2.1.4")), QStringList{"previous"});
+    EXPECT_EQ(readText("SoltenaPrt.inp").value(0), QStringLiteral("0^-1^2.1.5^"));
+    EXPECT_EQ(files().size(), 11);
+
+    // A file in use that is gone is simply written anew, with no backup.
+    for (const QString &f : files())
+        QFile::remove(path(f));
+    ASSERT_TRUE(LabelPrtini_Write());
+    EXPECT_EQ(files(), QStringList{"SoltenaPrt.inp"});
+}
+
+TEST_F(WriterTest, AFailedSaveLeavesTheFileAndTheChangeRecords)
+{
+    const QStringList old = {QStringLiteral("0^-1^2.1.5^"), QStringLiteral("1^00^0^0^4000^2400^0^0^0^0^0^1^1^^^")};
+    writeText("SoltenaPrt.inp", old);
+    addRenew();
+    {
+        // No temporary file can be made beside the file.
+        testing_support::UnwritableFolder guard(dir_.path());
+        if (guard.active()) {
+            boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 104  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel, kError);
+            EXPECT_FALSE(LabelPrtini_Write());
+        }
+    }
+    boxes.verifyAllShown();
+    EXPECT_EQ(files(), QStringList{"SoltenaPrt.inp"});
+
+    // Every backup number taken, and the rotation cannot move 002 to 001.
+    for (int n = 1; n <= 10; ++n)
+        writeText(bak(n), {QString::number(n)});
+    bool taken = false;
+    testing_support::EachTurn blocker([&] {
+        if (!taken && !QFileInfo::exists(path(bak(1))))
+            taken = QDir(dir_.path()).mkdir(bak(1));
+    });
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 203  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 58)"), platform::vbCancel, kError);
+    boxes.expect(QStringLiteral("（警告）旧共通フォーマットファイルのシフト（リネーム）に失敗しました。処理を中断します。"),
+                 platform::vbOK, kNormal);
+    EXPECT_FALSE(LabelPrtini_Write());
+    EXPECT_TRUE(taken);
+
+    EXPECT_EQ(readText("SoltenaPrt.inp"), old);
+    EXPECT_EQ(colLabelPrtRenew.Count(), 1);
+    EXPECT_EQ(files().size(), 10); // the file and 002 to 010; no temporary file
+}

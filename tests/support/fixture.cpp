@@ -5,6 +5,7 @@
 
 #include "platform/codepage.h"
 #include "platform/dao.h"
+#include "platform/forms.h"
 #include "platform/paths.h"
 #include "platform/printers.h"
 #include "platform/runtime.h"
@@ -78,6 +79,7 @@ void SoltenaTest::TearDown()
     platform::CloseAllFiles();
     platform::DBEngine::reset();
     platform::setBoxResponder({});
+    platform::setModalRunner({});
     platform::clearFatalEndHandlers();
     platform::setEndHandler({});
     platform::resetPrinters();

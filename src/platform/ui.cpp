@@ -1,0 +1,734 @@
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QCompleter>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+#include "platform/forms.h"
+
+namespace platform {
+
+// ---- Screen rule ----
+
+namespace {
+double dpiX()
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s && s->logicalDotsPerInchX() > 0 ? s->logicalDotsPerInchX() : 96.0;
+}
+double dpiY()
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s && s->logicalDotsPerInchY() > 0 ? s->logicalDotsPerInchY() : 96.0;
+}
+bool isWindow(const QWidget &w) { return w.isWindow(); }
+constexpr const char *kFrameSize = "soltenaFrameSize";
+} // namespace
+
+double TwipsPerPixelX() { return 1440.0 / dpiX(); }
+double TwipsPerPixelY() { return 1440.0 / dpiY(); }
+int toPixelsX(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixelX())); }
+int toPixelsY(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixelY())); }
+double toTwipsX(double pixels) { return pixels * TwipsPerPixelX(); }
+double toTwipsY(double pixels) { return pixels * TwipsPerPixelY(); }
+
+double ScreenWidth()
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? toTwipsX(s->geometry().width()) : 0.0;
+}
+
+double ScreenHeight()
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? toTwipsY(s->geometry().height()) : 0.0;
+}
+
+// A window is placed and sized by its frame, as the platform counts a window's Left, Top,
+// Width and Height; a control by its own rectangle inside its container.
+namespace {
+QRect outerRect(const QWidget &w) { return isWindow(w) ? w.frameGeometry() : w.geometry(); }
+QSize frameExtra(const QWidget &w)
+{
+    if (!isWindow(w))
+        return {0, 0};
+    const QRect f = w.frameGeometry();
+    return {f.width() - w.width(), f.height() - w.height()};
+}
+} // namespace
+
+double Left(const QWidget &w) { return toTwipsX(outerRect(w).x()); }
+double Top(const QWidget &w) { return toTwipsY(outerRect(w).y()); }
+double Width(const QWidget &w) { return toTwipsX(outerRect(w).width()); }
+double Height(const QWidget &w) { return toTwipsY(outerRect(w).height()); }
+
+void Move(QWidget &w, double left, double top, double width, double height)
+{
+    // move() places a window by its frame and a control inside its container.
+    w.move(toPixelsX(left), toPixelsY(top));
+    const QSize outer = outerRect(w).size();
+    const QSize wanted(width < 0 ? outer.width() : std::max(0, toPixelsX(width)),
+                       height < 0 ? outer.height() : std::max(0, toPixelsY(height)));
+    const QSize extra = frameExtra(w);
+    // Resized even to its present size, so that showing does not fit it to its contents.
+    w.resize(std::max(0, wanted.width() - extra.width()), std::max(0, wanted.height() - extra.height()));
+    if (isWindow(w) && !w.isVisible())
+        w.setProperty(kFrameSize, wanted); // the frame is known once the window is shown
+}
+
+void fitFrame(QWidget &w)
+{
+    const QSize wanted = w.property(kFrameSize).toSize();
+    w.setProperty(kFrameSize, QVariant());
+    if (wanted.isValid() && w.frameGeometry().size() != wanted) {
+        const QSize extra = frameExtra(w);
+        w.resize(std::max(0, wanted.width() - extra.width()), std::max(0, wanted.height() - extra.height()));
+    }
+}
+
+void setLeft(QWidget &w, double twips) { Move(w, twips, Top(w)); }
+void setTop(QWidget &w, double twips) { Move(w, Left(w), twips); }
+void setWidth(QWidget &w, double twips) { Move(w, Left(w), Top(w), twips); }
+void setHeight(QWidget &w, double twips) { Move(w, Left(w), Top(w), -1, twips); }
+
+double ScaleWidth(const QWidget &w)
+{
+    if (auto *f = dynamic_cast<const Form *>(&w))
+        return toTwipsX(f->client().width());
+    return toTwipsX(w.contentsRect().width());
+}
+
+double ScaleHeight(const QWidget &w)
+{
+    if (auto *f = dynamic_cast<const Form *>(&w))
+        return toTwipsY(f->client().height());
+    return toTwipsY(w.contentsRect().height());
+}
+
+// ---- Colours ----
+
+QColor toQColor(qint32 color)
+{
+    const quint32 v = static_cast<quint32>(color);
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+qint32 toColorValue(const QColor &color)
+{
+    return static_cast<qint32>(static_cast<quint32>(color.red()) | (static_cast<quint32>(color.green()) << 8) |
+                               (static_cast<quint32>(color.blue()) << 16));
+}
+
+namespace {
+void setColorRoles(QWidget &w, std::initializer_list<QPalette::ColorRole> roles, qint32 color)
+{
+    QPalette p = w.palette();
+    for (QPalette::ColorRole role : roles)
+        p.setColor(role, toQColor(color));
+    w.setPalette(p);
+}
+} // namespace
+
+void setForeColor(QWidget &w, qint32 color)
+{
+    setColorRoles(w, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, color);
+}
+
+void setBackColor(QWidget &w, qint32 color)
+{
+    setColorRoles(w, {QPalette::Window, QPalette::Base, QPalette::Button}, color);
+    w.setAutoFillBackground(true);
+}
+
+qint32 foreColor(const QWidget &w) { return toColorValue(w.palette().color(QPalette::WindowText)); }
+qint32 backColor(const QWidget &w) { return toColorValue(w.palette().color(QPalette::Window)); }
+
+// ---- Mouse pointer ----
+
+void setScreenMousePointer(int pointer)
+{
+    // The pointer is a setting, not a stack: busy twice is still busy once.
+    const bool busy = pointer == vbHourglass;
+    const QCursor *now = QApplication::overrideCursor();
+    if (busy && !(now && now->shape() == Qt::WaitCursor)) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (!busy) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+}
+
+int screenMousePointer()
+{
+    const QCursor *now = QApplication::overrideCursor();
+    return now && now->shape() == Qt::WaitCursor ? vbHourglass : vbDefault;
+}
+
+// ---- Input method ----
+
+namespace {
+constexpr const char *kImeMode = "soltenaImeMode";
+
+void applyIME(QWidget &w, int mode)
+{
+    auto *edit = qobject_cast<QLineEdit *>(&w);
+    const bool enabled = mode != 3 && !(edit && edit->isReadOnly());
+    w.setAttribute(Qt::WA_InputMethodEnabled, enabled);
+    const bool latin = mode == 2 || mode == 8;
+    w.setInputMethodHints(latin ? Qt::ImhPreferLatin : Qt::ImhNone);
+}
+} // namespace
+
+void setIMEMode(QWidget &w, int mode)
+{
+    w.setProperty(kImeMode, mode);
+    applyIME(w, mode);
+    // A combo box types into its inner line edit.
+    for (QLineEdit *inner : w.findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        applyIME(*inner, mode);
+}
+
+int imeMode(const QWidget &w) { return w.property(kImeMode).toInt(); }
+
+// ---- Focus ----
+
+bool canFocus(const QWidget &w) { return w.isVisible() && w.isEnabled(); }
+
+void SetFocus(QWidget &w)
+{
+    if (!canFocus(w))
+        return;
+    QWidget *win = w.window();
+    if (!win->isActiveWindow())
+        win->activateWindow();
+    w.setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Keys ----
+
+namespace {
+struct KeyCodeEntry {
+    int qtKey;
+    int code;
+};
+
+// Keys whose code is not their letter or digit; shifted symbols of a US layout give the code of their key.
+constexpr KeyCodeEntry kKeyCodes[] = {
+    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9}, {Qt::Key_Backtab, 9}, {Qt::Key_Clear, 12}, {Qt::Key_Return, 13},
+    {Qt::Key_Enter, 13}, {Qt::Key_Shift, 16}, {Qt::Key_Control, 17}, {Qt::Key_Alt, 18}, {Qt::Key_Pause, 19},
+    {Qt::Key_CapsLock, 20}, {Qt::Key_Kana_Lock, 21}, {Qt::Key_Escape, 27}, {Qt::Key_Henkan, 28},
+    {Qt::Key_Muhenkan, 29}, {Qt::Key_Space, 32}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36}, {Qt::Key_Left, 37}, {Qt::Key_Up, 38}, {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
+    {Qt::Key_Print, 44}, {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46}, {Qt::Key_Help, 47}, {Qt::Key_Menu, 93},
+    {Qt::Key_NumLock, 144}, {Qt::Key_ScrollLock, 145}, {Qt::Key_Semicolon, 186}, {Qt::Key_Colon, 186},
+    {Qt::Key_Equal, 187}, {Qt::Key_Plus, 187}, {Qt::Key_Comma, 188}, {Qt::Key_Less, 188}, {Qt::Key_Minus, 189},
+    {Qt::Key_Underscore, 189}, {Qt::Key_Period, 190}, {Qt::Key_Greater, 190}, {Qt::Key_Slash, 191},
+    {Qt::Key_Question, 191}, {Qt::Key_QuoteLeft, 192}, {Qt::Key_AsciiTilde, 192}, {Qt::Key_At, 192},
+    {Qt::Key_BracketLeft, 219}, {Qt::Key_BraceLeft, 219}, {Qt::Key_Backslash, 220}, {Qt::Key_Bar, 220},
+    {Qt::Key_yen, 220}, {Qt::Key_BracketRight, 221}, {Qt::Key_BraceRight, 221}, {Qt::Key_Apostrophe, 222},
+    {Qt::Key_QuoteDbl, 222}, {Qt::Key_Hiragana_Katakana, 242}, {Qt::Key_Zenkaku_Hankaku, 244},
+    {Qt::Key_Exclam, 49}, {Qt::Key_NumberSign, 51}, {Qt::Key_Dollar, 52}, {Qt::Key_Percent, 53},
+    {Qt::Key_AsciiCircum, 54}, {Qt::Key_Ampersand, 55}, {Qt::Key_Asterisk, 56}, {Qt::Key_ParenLeft, 57},
+    {Qt::Key_ParenRight, 48},
+};
+
+// Keys of the number pad have codes of their own.
+constexpr KeyCodeEntry kKeypadCodes[] = {
+    {Qt::Key_Asterisk, 106}, {Qt::Key_Plus, 107}, {Qt::Key_Minus, 109}, {Qt::Key_Period, 110}, {Qt::Key_Slash, 111},
+};
+} // namespace
+
+int keyCodeOf(const QKeyEvent &e)
+{
+    const int k = e.key();
+    const bool keypad = e.modifiers() & Qt::KeypadModifier;
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return keypad ? 96 + (k - Qt::Key_0) : k;
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return k;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    if (keypad)
+        for (const auto &entry : kKeypadCodes)
+            if (entry.qtKey == k)
+                return entry.code;
+    for (const auto &entry : kKeyCodes)
+        if (entry.qtKey == k)
+            return entry.code;
+    return 0;
+}
+
+int shiftOf(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? vbShiftMask : 0) | (m & Qt::ControlModifier ? vbCtrlMask : 0) |
+           (m & Qt::AltModifier ? vbAltMask : 0);
+}
+
+namespace detail {
+
+QWidget *containerFor(QWidget *parent)
+{
+    if (auto *form = dynamic_cast<Form *>(parent))
+        return &form->client();
+    return parent;
+}
+
+namespace {
+// A key the focus widget did not use climbs to its parents; only the control that has the
+// focus raises key events for it.
+bool propagatedFromChild(const QWidget &w)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus != &w && w.isAncestorOf(focus);
+}
+
+// The character code of KeyPress, 0 for keys that type nothing.
+int charCodeOf(const QKeyEvent &e)
+{
+    switch (e.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vbKeyReturn;
+    case Qt::Key_Backspace: return vbKeyBack;
+    case Qt::Key_Escape: return vbKeyEscape;
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 0;
+    default: break;
+    }
+    const QList<uint> chars = e.text().toUcs4();
+    return chars.size() == 1 ? static_cast<int>(chars[0]) : 0;
+}
+
+QString charText(int code)
+{
+    const char32_t c = static_cast<char32_t>(code);
+    return QString::fromUcs4(&c, 1);
+}
+
+std::unique_ptr<QKeyEvent> keyEventFor(const QKeyEvent &original, int code)
+{
+    Qt::Key key = Qt::Key_unknown;
+    if (code == vbKeyReturn) key = Qt::Key_Return;
+    else if (code == vbKeyBack) key = Qt::Key_Backspace;
+    else if (code == vbKeyEscape) key = Qt::Key_Escape;
+    return std::make_unique<QKeyEvent>(QEvent::KeyPress, key, Qt::NoModifier, charText(code),
+                                       original.isAutoRepeat(), original.count());
+}
+
+Form *formOf(QWidget &w) { return dynamic_cast<Form *>(w.window()); }
+} // namespace
+
+bool keyPress(QWidget &w, Events &ev, QKeyEvent &e, bool keepNavigationKeys, std::unique_ptr<QKeyEvent> &replaced)
+{
+    if (propagatedFromChild(w))
+        return false;
+    const int code = keyCodeOf(e);
+    QPointer<QWidget> alive(&w);
+
+    // Enter and Esc go to the window's default and cancel buttons before the control sees them;
+    // a focused button takes Enter itself.
+    if (code == vbKeyReturn) {
+        if (auto *button = qobject_cast<QPushButton *>(&w)) {
+            button->click();
+            return true;
+        }
+    }
+    if (code == vbKeyReturn || code == vbKeyEscape) {
+        if (Form *form = formOf(w); form && form->pressDefaultButton(code))
+            return true;
+    }
+
+    bool used = false;
+    if (code != 0 && ev.KeyDown) {
+        int keyCode = code;
+        fire(ev.KeyDown, keyCode, shiftOf(e.modifiers()));
+        if (!alive || keyCode == 0)
+            return true;
+        used = keepNavigationKeys && (code == vbKeyReturn || code == vbKeyUp || code == vbKeyDown);
+    }
+
+    const int ch = charCodeOf(e);
+    if (ch != 0 && ev.KeyPress) {
+        int keyAscii = ch;
+        fire(ev.KeyPress, keyAscii);
+        if (!alive || keyAscii == 0)
+            return true;
+        if (keyAscii != ch)
+            replaced = keyEventFor(e, keyAscii);
+    }
+    if (used)
+        e.accept();
+    return used;
+}
+
+void keyRelease(Events &ev, QKeyEvent &e)
+{
+    auto *w = dynamic_cast<QWidget *>(&ev);
+    if (w && propagatedFromChild(*w))
+        return;
+    const int code = keyCodeOf(e);
+    if (code == 0)
+        return;
+    int keyCode = code;
+    fire(ev.KeyUp, keyCode, shiftOf(e.modifiers()));
+}
+
+bool inputMethod(Events &ev, QInputMethodEvent &e, std::unique_ptr<QInputMethodEvent> &replaced)
+{
+    if (e.commitString().isEmpty() || !ev.KeyPress)
+        return false;
+    QString committed;
+    for (uint c : e.commitString().toUcs4()) {
+        int keyAscii = static_cast<int>(c);
+        fire(ev.KeyPress, keyAscii);
+        if (keyAscii != 0)
+            committed += charText(keyAscii);
+    }
+    if (committed == e.commitString())
+        return false;
+    replaced = std::make_unique<QInputMethodEvent>(e.preeditString(), e.attributes());
+    replaced->setCommitString(committed, e.replacementStart(), e.replacementLength());
+    return true;
+}
+
+bool windowShortcutWins(QWidget &w, QKeyEvent &e)
+{
+    if (!(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !(e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F35))
+        return false;
+    const QKeySequence pressed(e.keyCombination());
+    const auto actions = w.window()->findChildren<QAction *>();
+    for (QAction *a : actions)
+        if (a->isEnabled() && a->isVisible() && a->shortcuts().contains(pressed))
+            return true;
+    return false;
+}
+
+namespace {
+constexpr const char *kAfterDoubleClick = "soltenaAfterDoubleClick";
+
+int buttonCode(Qt::MouseButtons b)
+{
+    return (b & Qt::LeftButton ? vbLeftButton : 0) | (b & Qt::RightButton ? vbRightButton : 0) |
+           (b & Qt::MiddleButton ? vbMiddleButton : 0);
+}
+} // namespace
+
+void mouse(QWidget &w, Events &ev, QMouseEvent &e, Mouse kind, bool clickOnRelease)
+{
+    const int shift = shiftOf(e.modifiers());
+    const float x = static_cast<float>(toTwipsX(e.position().x()));
+    const float y = static_cast<float>(toTwipsY(e.position().y()));
+    QPointer<QWidget> alive(&w);
+    switch (kind) {
+    case Mouse::Down:
+        w.setProperty(kAfterDoubleClick, false);
+        fire(ev.MouseDown, buttonCode(e.button()), shift, x, y);
+        break;
+    case Mouse::Move: fire(ev.MouseMove, buttonCode(e.buttons()), shift, x, y); break;
+    case Mouse::Up: {
+        // The release that ends a double click clicks no second time.
+        const bool afterDouble = w.property(kAfterDoubleClick).toBool();
+        w.setProperty(kAfterDoubleClick, false);
+        fire(ev.MouseUp, buttonCode(e.button()), shift, x, y);
+        if (alive && clickOnRelease && !afterDouble && e.button() == Qt::LeftButton &&
+            w.rect().contains(e.position().toPoint()))
+            fire(ev.Click);
+        break;
+    }
+    case Mouse::DoubleClick:
+        w.setProperty(kAfterDoubleClick, true);
+        fire(ev.DblClick);
+        break;
+    }
+}
+
+} // namespace detail
+
+// ---- Controls ----
+
+TextBox::TextBox(QWidget *parent) : Control<QLineEdit>(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { fire(Change); });
+}
+
+void TextBox::setLocked(bool locked)
+{
+    setReadOnly(locked);
+    // The line edit resets its input-method state with read-only; keep the box's own mode.
+    setIMEMode(*this, imeMode(*this));
+}
+
+Label::Label(QWidget *parent, const QString &caption) : Control<QLabel>(parent) { setText(caption); }
+
+CommandButton::CommandButton(QWidget *parent, const QString &caption) : Control<QPushButton>(parent)
+{
+    setText(caption);
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { fire(Click); });
+}
+
+CheckBox::CheckBox(QWidget *parent, const QString &caption) : Control<QCheckBox>(parent)
+{
+    setText(caption);
+    connect(this, &QCheckBox::stateChanged, this, [this] { fire(Click); });
+}
+
+int CheckBox::value() const
+{
+    switch (checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+    }
+}
+
+void CheckBox::setValue(int value)
+{
+    if (value == 2)
+        setTristate(true);
+    setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+OptionButton::OptionButton(QWidget *parent, const QString &caption) : Control<QRadioButton>(parent)
+{
+    setText(caption);
+    connect(this, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            fire(Click);
+    });
+}
+
+void OptionButton::setValue(bool value)
+{
+    if (value) {
+        setChecked(true);
+        return;
+    }
+    // An exclusive option cannot be cleared directly.
+    const bool exclusive = autoExclusive();
+    setAutoExclusive(false);
+    setChecked(false);
+    setAutoExclusive(exclusive);
+}
+
+ComboBox::ComboBox(QWidget *parent) : Control<QComboBox>(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // No completion: the text is what the user typed, as the platform's combo keeps it.
+    setCompleter(nullptr);
+    connect(this, &QComboBox::activated, this, [this] { fire(Click); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { fire(Change); });
+}
+
+void ComboBox::setText(const QString &text)
+{
+    if (!isEditable()) {
+        setListIndex(findText(text, Qt::MatchExactly));
+        return;
+    }
+    if (lineEdit()->text() == text)
+        return;
+    lineEdit()->setText(text);
+    fire(Change);
+}
+
+void ComboBox::AddItem(const QString &item)
+{
+    // Adding the first entry would choose it and replace the text.
+    const QString text = currentText();
+    const int index = currentIndex();
+    const QSignalBlocker block(this);
+    addItem(item);
+    if (currentIndex() != index) {
+        setCurrentIndex(index);
+        if (isEditable())
+            lineEdit()->setText(text);
+    }
+}
+
+void ComboBox::Clear()
+{
+    const QSignalBlocker block(this);
+    clear();
+    if (isEditable())
+        lineEdit()->clear();
+}
+
+int ComboBox::listIndex() const
+{
+    const int i = currentIndex();
+    if (i < 0 || (isEditable() && itemText(i) != currentText()))
+        return -1;
+    return i;
+}
+
+void ComboBox::setListIndex(int index)
+{
+    if (index < -1 || index >= count())
+        throw PlatformError(errInvalidCall);
+    const bool differs = index != listIndex();
+    setCurrentIndex(index);
+    if (index == -1 && isEditable())
+        lineEdit()->clear();
+    if (differs)
+        fire(Click);
+}
+
+ListBox::ListBox(QWidget *parent) : Control<QListWidget>(parent)
+{
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && !clearing_)
+            fire(Click);
+    });
+}
+
+void ListBox::Clear()
+{
+    clearing_ = true;
+    clear();
+    clearing_ = false;
+}
+
+QString ListBox::list(int index) const
+{
+    const QListWidgetItem *it = item(index);
+    if (!it)
+        throw PlatformError(errInvalidCall);
+    return it->text();
+}
+
+Frame::Frame(QWidget *parent, const QString &caption) : Control<QGroupBox>(parent) { setTitle(caption); }
+
+PictureBox::PictureBox(QWidget *parent) : Control<QFrame>(parent) {}
+
+void PictureBox::setPicture(const QPixmap &picture)
+{
+    picture_ = picture;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent *e)
+{
+    Control<QFrame>::paintEvent(e);
+    if (!picture_.isNull()) {
+        QPainter p(this);
+        p.drawPixmap(contentsRect().topLeft(), picture_);
+    }
+}
+
+VScrollBar::VScrollBar(QWidget *parent) : Control<QScrollBar>(parent)
+{
+    setOrientation(Qt::Vertical);
+    // Without tracking the value changes once, when the dragged thumb is let go.
+    setTracking(false);
+    connect(this, &QScrollBar::valueChanged, this, [this] { fire(Change); });
+}
+
+TabStrip::TabStrip(QWidget *parent) : Control<QTabBar>(parent)
+{
+    connect(this, &QTabBar::currentChanged, this, [this] {
+        if (!adding_)
+            fire(Click);
+    });
+}
+
+void TabStrip::Add(const QString &key, const QString &caption)
+{
+    adding_ = true;
+    const int i = addTab(caption);
+    setTabData(i, key);
+    adding_ = false;
+}
+
+int TabStrip::indexOf(const QString &key) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (tabData(i).toString() == key)
+            return i + 1;
+    return 0;
+}
+
+void TabStrip::setCaption(const QString &key, const QString &caption)
+{
+    const int i = indexOf(key);
+    if (i == 0)
+        throw PlatformError(errInvalidCall);
+    setTabText(i - 1, caption);
+}
+
+QString TabStrip::selectedKey() const { return currentIndex() < 0 ? QString() : tabData(currentIndex()).toString(); }
+
+void TabStrip::select(const QString &key)
+{
+    const int i = indexOf(key);
+    if (i == 0)
+        throw PlatformError(errInvalidCall);
+    select(i);
+}
+
+void TabStrip::select(int index)
+{
+    if (index < 1 || index > count())
+        throw PlatformError(errInvalidCall);
+    setCurrentIndex(index - 1);
+}
+
+TabPages::TabPages(QWidget *parent, int pages) : Control<QTabWidget>(parent)
+{
+    adding_ = true;
+    for (int i = 0; i < pages; ++i) {
+        auto *page = new QWidget;
+        pages_.push_back(page);
+        addTab(page, QString());
+    }
+    adding_ = false;
+    connect(this, &QTabWidget::currentChanged, this, [this] {
+        if (!adding_)
+            fire(Click);
+    });
+}
+
+QWidget &TabPages::page(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(pages_.size()))
+        throw PlatformError(errInvalidCall);
+    return *pages_[index];
+}
+
+Timer::Timer(QObject *parent) : QTimer(parent)
+{
+    QTimer::setInterval(0);
+    connect(this, &QTimer::timeout, this, [this] { fire(Tick); });
+}
+
+void Timer::setEnabled(bool enabled)
+{
+    if (enabled == enabled_ && (isActive() || !enabled || interval() == 0))
+        return;
+    enabled_ = enabled;
+    apply();
+}
+
+void Timer::setInterval(int milliseconds)
+{
+    QTimer::setInterval(milliseconds);
+    apply();
+}
+
+void Timer::apply()
+{
+    if (enabled_ && interval() > 0)
+        start();
+    else
+        stop();
+}
+
+} // namespace platform

@@ -1,0 +1,462 @@
+// The event rules of the controls, driven as the user drives them and as code does.
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include "platform/forms.h"
+#include "platform/ui.h"
+
+using namespace platform;
+
+namespace {
+
+// A window with a few controls that records every event it receives, in order.
+class Window : public Form {
+public:
+    Window()
+    {
+        resize(600, 400);
+        record(txtA, "txtA");
+        record(txtB, "txtB");
+        record(cboA, "cboA");
+        Move(txtA, 150, 150, 1500, 300);
+        Move(txtB, 150, 600, 1500, 300);
+        Move(cboA, 150, 1050, 1500, 300);
+    }
+    template <class C>
+    void record(C &c, const char *name)
+    {
+        const QString n = QString::fromLatin1(name);
+        c.Change = [this, n] { log << n + QStringLiteral(".Change"); };
+        c.Click = [this, n] { log << n + QStringLiteral(".Click"); };
+        c.GotFocus = [this, n] { log << n + QStringLiteral(".GotFocus"); };
+        c.LostFocus = [this, n] { log << n + QStringLiteral(".LostFocus"); };
+        c.Validate = [this, n](bool &Cancel) {
+            log << n + QStringLiteral(".Validate");
+            Cancel = n == cancelValidateOf;
+        };
+    }
+    void showActive()
+    {
+        show();
+        activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(this));
+    }
+    QStringList take()
+    {
+        QStringList l = log;
+        log.clear();
+        return l;
+    }
+
+    TextBox txtA{this};
+    TextBox txtB{this};
+    ComboBox cboA{this};
+    QStringList log;
+    QString cancelValidateOf;
+};
+
+class ControlsTest : public SoltenaTest {};
+
+// What a widget receives of a double click: press, release, double click, release.
+void doubleClick(QWidget *w, QPoint at)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+TEST_F(ControlsTest, TextBoxChangeFiresForTypingAndCodeOnlyWhenTheTextDiffers)
+{
+    Window w;
+    w.txtA.setText(QStringLiteral("12"));
+    w.txtA.setText(QStringLiteral("12"));
+    EXPECT_EQ(w.take(), QStringList{"txtA.Change"});
+
+    w.showActive();
+    w.txtA.SetFocus();
+    w.take();
+    QTest::keyClicks(&w.txtA, QStringLiteral("34"));
+    EXPECT_EQ(w.txtA.text(), "1234");
+    EXPECT_EQ(w.take(), (QStringList{"txtA.Change", "txtA.Change"}));
+
+    // A locked box keeps its text and still takes the focus.
+    w.txtB.setLocked(true);
+    w.txtB.SetFocus();
+    EXPECT_EQ(QApplication::focusWidget(), &w.txtB);
+    w.take();
+    QTest::keyClicks(&w.txtB, QStringLiteral("x"));
+    EXPECT_EQ(w.txtB.text(), "");
+    EXPECT_TRUE(w.take().isEmpty());
+}
+
+TEST_F(ControlsTest, ComboBoxTellsAPickFromTheListFromAnEditedText)
+{
+    Window w;
+    for (const char *s : {"男", "女", "不明"})
+        w.cboA.AddItem(QString::fromUtf8(s));
+    // Filling the list chooses nothing and raises nothing.
+    EXPECT_EQ(w.cboA.text(), "");
+    EXPECT_EQ(w.cboA.listIndex(), -1);
+    EXPECT_TRUE(w.take().isEmpty());
+
+    // By code: ListIndex is a Click, Text is a Change.
+    w.cboA.setListIndex(1);
+    EXPECT_EQ(w.cboA.text(), QString::fromUtf8("女"));
+    EXPECT_EQ(w.take(), QStringList{"cboA.Click"});
+    w.cboA.setText(QStringLiteral("2"));
+    EXPECT_EQ(w.cboA.listIndex(), -1);
+    EXPECT_EQ(w.take(), QStringList{"cboA.Change"});
+
+    w.showActive();
+    w.cboA.SetFocus();
+    w.take();
+    // Typing is a Change; an entry picked with the keys (no KeyDown handler here) is a Click.
+    w.cboA.setText({});
+    w.take();
+    QTest::keyClicks(&w.cboA, QStringLiteral("ab"));
+    EXPECT_EQ(w.cboA.text(), "ab");
+    EXPECT_EQ(w.take(), (QStringList{"cboA.Change", "cboA.Change"}));
+    w.cboA.setListIndex(0);
+    w.take();
+    QTest::keyClick(&w.cboA, Qt::Key_Down);
+    EXPECT_EQ(w.cboA.listIndex(), 1);
+    EXPECT_EQ(w.take(), QStringList{"cboA.Click"});
+}
+
+TEST_F(ControlsTest, KeysAKeyDownHandlerSawDoNotReachTheComboBox)
+{
+    Window w;
+    for (const char *s : {"A", "B", "C"})
+        w.cboA.AddItem(QString::fromLatin1(s));
+    w.cboA.setListIndex(1);
+    QList<int> codes;
+    w.cboA.KeyDown = [&](int &KeyCode, int) { codes << KeyCode; };
+    w.showActive();
+    w.cboA.SetFocus();
+    w.take();
+    QTest::keyClick(&w.cboA, Qt::Key_Down);
+    QTest::keyClick(&w.cboA, Qt::Key_Up);
+    QTest::keyClick(&w.cboA, Qt::Key_Return);
+    EXPECT_EQ(codes, (QList<int>{40, 38, 13}));
+    EXPECT_EQ(w.cboA.text(), "B");
+    EXPECT_EQ(w.cboA.listIndex(), 1);
+    EXPECT_EQ(w.cboA.count(), 3);
+    EXPECT_TRUE(w.take().isEmpty());
+    // Other keys still type.
+    QTest::keyClick(&w.cboA, Qt::Key_End);
+    QTest::keyClicks(&w.cboA, QStringLiteral("x"));
+    EXPECT_EQ(w.cboA.text(), "Bx");
+}
+
+TEST_F(ControlsTest, KeyEventsCarryThePlatformsKeyCodesAndShiftState)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int code;
+        int shift;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, 13, 0},
+        {Qt::Key_Enter, Qt::KeypadModifier, 13, 0},
+        {Qt::Key_Up, Qt::NoModifier, 38, 0},
+        {Qt::Key_Down, Qt::ShiftModifier, 40, 1},
+        {Qt::Key_Down, Qt::ControlModifier, 40, 2},
+        {Qt::Key_Delete, Qt::NoModifier, 46, 0},
+        {Qt::Key_Escape, Qt::NoModifier, 27, 0},
+        {Qt::Key_F1, Qt::NoModifier, 112, 0},
+        {Qt::Key_A, Qt::ShiftModifier | Qt::AltModifier, 65, 5},
+        {Qt::Key_7, Qt::NoModifier, 55, 0},
+        {Qt::Key_7, Qt::KeypadModifier, 103, 0},
+        {Qt::Key_Backspace, Qt::NoModifier, 8, 0},
+    };
+    Window w;
+    w.showActive();
+    w.txtA.SetFocus();
+    for (const Case &c : cases) {
+        int down = -1, downShift = -1, up = -1;
+        w.txtA.KeyDown = [&](int &KeyCode, int Shift) { down = KeyCode, downShift = Shift; };
+        w.txtA.KeyUp = [&](int &KeyCode, int) {
+            if (KeyCode != vbKeyShift && KeyCode != vbKeyControl && KeyCode != 18) // the modifiers' own release
+                up = KeyCode;
+        };
+        QTest::keyClick(&w.txtA, c.key, c.modifiers);
+        EXPECT_EQ(down, c.code) << "key " << c.key;
+        EXPECT_EQ(downShift, c.shift) << "key " << c.key;
+        EXPECT_EQ(up, c.code) << "key " << c.key;
+    }
+}
+
+TEST_F(ControlsTest, KeyDownCanKeepAKeyAndKeyPressCanReplaceOrDropItsCharacter)
+{
+    Window w;
+    w.showActive();
+    w.txtA.SetFocus();
+    w.txtA.KeyDown = [](int &KeyCode, int) {
+        if (KeyCode == 'Q')
+            KeyCode = 0;
+    };
+    w.txtA.KeyPress = [](int &KeyAscii) {
+        if (KeyAscii >= 'a' && KeyAscii <= 'z')
+            KeyAscii -= 32; // to capitals
+        else if (KeyAscii >= '0' && KeyAscii <= '9')
+            KeyAscii = 0;
+    };
+    QTest::keyClicks(&w.txtA, QStringLiteral("ab1q2c"));
+    EXPECT_EQ(w.txtA.text(), "ABC");
+    // Backspace reaches KeyPress as 8 and still deletes.
+    int seen = 0;
+    w.txtA.KeyPress = [&](int &KeyAscii) { seen = KeyAscii; };
+    QTest::keyClick(&w.txtA, Qt::Key_Backspace);
+    EXPECT_EQ(seen, 8);
+    EXPECT_EQ(w.txtA.text(), "AB");
+}
+
+TEST_F(ControlsTest, CheckAndOptionClicksComeForTheUserAndForCodeWithTheArrayIndex)
+{
+    Form f;
+    f.resize(640, 480);
+    Frame fra{&f, QStringLiteral("分類")};
+    Move(fra, 0, 0, 4000, 2000);
+    CheckBox chk{&f, QStringLiteral("出力")};
+    Move(chk, 0, 2200, 1500, 300);
+    ControlArray<OptionButton> opt;
+    for (int i = 0; i < 3; ++i)
+        Move(opt.Load(i, &fra, QStringLiteral("%1").arg(i)), 150, 300 + 400 * i, 1500, 300);
+    QStringList log;
+    chk.Click = [&] { log << QStringLiteral("chk=%1").arg(chk.value()); };
+    opt.Click = [&](int Index) { log << QStringLiteral("opt(%1)").arg(Index); };
+
+    chk.setValue(1);
+    chk.setValue(1); // the same value: no click
+    chk.setValue(0);
+    opt(1).setValue(true);
+    opt(1).setValue(true); // the chosen option again: no click
+    opt(2).setValue(true);
+    EXPECT_EQ(log, (QStringList{"chk=1", "chk=0", "opt(1)", "opt(2)"}));
+    EXPECT_FALSE(opt(1).value());
+    opt(2).setValue(false);
+    EXPECT_FALSE(opt(0).value() || opt(1).value() || opt(2).value());
+
+    log.clear();
+    f.show();
+    QTest::mouseClick(&chk, Qt::LeftButton);
+    QTest::mouseClick(&opt(0), Qt::LeftButton);
+    QTest::mouseClick(&opt(0), Qt::LeftButton);
+    EXPECT_EQ(log, (QStringList{"chk=1", "opt(0)"}));
+    EXPECT_THROW(opt(3), PlatformError);
+    EXPECT_EQ(opt.UBound(), 2);
+}
+
+TEST_F(ControlsTest, ATabChangeByCodeRunsTheSameReactionAsAClick)
+{
+    Form f;
+    f.resize(640, 480);
+    TabPages stbTab1{&f, 3};
+    Move(stbTab1, 0, 0, 6000, 3000);
+    TabStrip tbsLPSet_LN{&f};
+    Move(tbsLPSet_LN, 0, 3300, 6000, 450);
+    QStringList log;
+    stbTab1.Click = [&] { log << QStringLiteral("page %1").arg(stbTab1.Tab()); };
+    tbsLPSet_LN.Click = [&] { log << tbsLPSet_LN.selectedKey(); };
+    for (auto [key, caption] : {std::pair{"LN_Paper", "用紙"}, {"LN_String", "文字列"}, {"LN_Circle", "円・楕円"}})
+        tbsLPSet_LN.Add(QString::fromLatin1(key), QString::fromUtf8(caption));
+    EXPECT_TRUE(log.isEmpty()); // building the tabs chose nothing
+
+    stbTab1.setTab(2);
+    stbTab1.setTab(2);
+    tbsLPSet_LN.select(QStringLiteral("LN_Circle"));
+    EXPECT_EQ(log, (QStringList{"page 2", "LN_Circle"}));
+    EXPECT_EQ(tbsLPSet_LN.selectedIndex(), 3);
+    EXPECT_THROW(tbsLPSet_LN.select(QStringLiteral("LN_Line")), PlatformError);
+
+    // The user's click runs the same handler.
+    f.show();
+    log.clear();
+    stbTab1.tabBar()->setCurrentIndex(0);
+    const QRect tab = tbsLPSet_LN.tabRect(1);
+    QTest::mouseClick(&tbsLPSet_LN, Qt::LeftButton, {}, tab.center());
+    EXPECT_EQ(log, (QStringList{"page 0", "LN_String"}));
+
+    // A right click on the tabs is the control's mouse event.
+    int button = 0;
+    stbTab1.MouseUp = [&](int Button, int, float, float) { button = Button; };
+    QTest::mouseClick(stbTab1.tabBar(), Qt::RightButton, {}, stbTab1.tabBar()->tabRect(1).center());
+    EXPECT_EQ(button, vbRightButton);
+    EXPECT_EQ(stbTab1.Tab(), 0);
+}
+
+TEST_F(ControlsTest, FocusToAHiddenOrDisabledControlDoesNothing)
+{
+    Window w;
+    // Not shown yet: nothing happens.
+    w.txtB.SetFocus();
+    EXPECT_EQ(w.ActiveControl(), nullptr);
+
+    w.showActive();
+    w.txtA.SetFocus();
+    EXPECT_EQ(w.take(), QStringList{"txtA.GotFocus"});
+    w.txtB.hide();
+    w.txtB.SetFocus();
+    w.txtB.show();
+    w.txtB.setEnabled(false);
+    w.txtB.SetFocus();
+    EXPECT_EQ(QApplication::focusWidget(), &w.txtA);
+    EXPECT_TRUE(w.take().isEmpty());
+
+    w.txtB.setEnabled(true);
+    w.txtB.SetFocus();
+    EXPECT_EQ(w.take(), (QStringList{"txtA.Validate", "txtA.LostFocus", "txtB.GotFocus"}));
+    EXPECT_EQ(w.ActiveControl(), &w.txtB);
+
+    // Validate with Cancel keeps the focus where it was.
+    w.cancelValidateOf = QStringLiteral("txtB");
+    w.txtA.SetFocus();
+    EXPECT_EQ(QApplication::focusWidget(), &w.txtB);
+    EXPECT_EQ(w.take(), QStringList{"txtB.Validate"});
+}
+
+TEST_F(ControlsTest, FocusEventsFollowTheFocusAcrossAComboBoxAndAKeyDownThatMovesIt)
+{
+    Window w;
+    // The number box's pattern: the key handler moves the focus; LostFocus of the box runs during the move.
+    w.txtA.KeyDown = [&](int &KeyCode, int) {
+        if (KeyCode == vbKeyReturn) {
+            w.log << QStringLiteral("txtA.KeyDown");
+            w.cboA.SetFocus();
+            w.log << QStringLiteral("txtA.KeyDown done");
+        }
+    };
+    w.showActive();
+    w.txtA.SetFocus();
+    w.take();
+    QTest::keyClick(&w.txtA, Qt::Key_Return);
+    EXPECT_EQ(w.take(), (QStringList{"txtA.KeyDown", "txtA.Validate", "txtA.LostFocus", "cboA.GotFocus",
+                                     "txtA.KeyDown done"}));
+    // Typing inside the combo box's edit area is still the combo box's focus.
+    QTest::keyClicks(&w.cboA, QStringLiteral("x"));
+    EXPECT_EQ(w.take(), QStringList{"cboA.Change"});
+}
+
+TEST_F(ControlsTest, MouseEventsCarryButtonAndTwipsAndStayWithTheControl)
+{
+    Form f;
+    f.resize(640, 480);
+    PictureBox picLB_Label{&f};
+    Move(picLB_Label, 0, 0, 6000, 3000);
+    Label lblKanjaNo{&picLB_Label, QStringLiteral("キー番号")};
+    Move(lblKanjaNo, 300, 300, 1500, 300);
+    CommandButton cmdLBPreView{&picLB_Label, QStringLiteral("ﾌﾟﾚﾋﾞｭｰ")};
+    Move(cmdLBPreView, 300, 1200, 1500, 450);
+    QStringList log;
+    const auto mouseLog = [&](const QString &name) {
+        return [&log, name](int Button, int Shift, float X, float Y) {
+            log << QStringLiteral("%1 %2 %3 %4 %5").arg(name).arg(Button).arg(Shift).arg(X).arg(Y);
+        };
+    };
+    picLB_Label.MouseUp = mouseLog(QStringLiteral("pic.Up"));
+    lblKanjaNo.MouseDown = mouseLog(QStringLiteral("lbl.Down"));
+    lblKanjaNo.MouseUp = mouseLog(QStringLiteral("lbl.Up"));
+    lblKanjaNo.Click = [&] { log << QStringLiteral("lbl.Click"); };
+    lblKanjaNo.DblClick = [&] { log << QStringLiteral("lbl.DblClick"); };
+    cmdLBPreView.MouseUp = mouseLog(QStringLiteral("cmd.Up"));
+    cmdLBPreView.Click = [&] { log << QStringLiteral("cmd.Click"); };
+    f.show();
+    ASSERT_DOUBLE_EQ(TwipsPerPixelX(), 15.0);
+
+    QTest::mouseClick(&lblKanjaNo, Qt::RightButton, Qt::ShiftModifier, QPoint(10, 5));
+    EXPECT_EQ(log, (QStringList{"lbl.Down 2 1 150 75", "lbl.Up 2 1 150 75"}));
+    log.clear();
+    // Right button on a button: its own MouseUp only, no click, nothing for the picture box under it.
+    QTest::mouseClick(&cmdLBPreView, Qt::RightButton, {}, QPoint(2, 3));
+    EXPECT_EQ(log, QStringList{"cmd.Up 2 0 30 45"});
+    log.clear();
+    QTest::mouseClick(&cmdLBPreView, Qt::LeftButton);
+    doubleClick(&lblKanjaNo, QPoint(1, 1));
+    EXPECT_EQ(log, (QStringList{"cmd.Up 1 0 735 210", "cmd.Click", "lbl.Down 1 0 15 15", "lbl.Up 1 0 15 15",
+                                "lbl.Click", "lbl.DblClick", "lbl.Up 1 0 15 15"}));
+}
+
+TEST_F(ControlsTest, ScrollBarReportsOnThumbReleaseOnArrowsAndWhenSetByCode)
+{
+    Form f;
+    VScrollBar vscSetNo{&f};
+    vscSetNo.setRange(0, 4);
+    vscSetNo.setSingleStep(2);
+    vscSetNo.setPageStep(4);
+    QList<int> changes;
+    vscSetNo.Change = [&] { changes << vscSetNo.value(); };
+
+    vscSetNo.setValue(2);
+    vscSetNo.setValue(2);
+    vscSetNo.setSliderDown(true); // dragging the thumb reports nothing yet
+    vscSetNo.setSliderPosition(3);
+    vscSetNo.setSliderPosition(4);
+    EXPECT_EQ(changes, QList<int>{2});
+    vscSetNo.setSliderDown(false);
+    vscSetNo.triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(changes, (QList<int>{2, 4, 2}));
+}
+
+TEST_F(ControlsTest, TimerTicksOnlyWhileEnabledWithAnInterval)
+{
+    Form f;
+    Timer tmrTimer1{&f};
+    int ticks = 0;
+    tmrTimer1.Tick = [&] { ++ticks; };
+    tmrTimer1.setEnabled(true); // interval 0: still
+    EXPECT_FALSE(tmrTimer1.isActive());
+    tmrTimer1.setEnabled(false);
+    tmrTimer1.setInterval(10);
+    EXPECT_FALSE(tmrTimer1.isActive());
+    tmrTimer1.setEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 5000));
+    tmrTimer1.setEnabled(false);
+    const int seen = ticks;
+    QTest::qWait(50);
+    EXPECT_EQ(ticks, seen);
+}
+
+TEST_F(ControlsTest, ListBoxClicksOnAChosenLineAndDoubleClicks)
+{
+    Form f;
+    f.resize(640, 480);
+    ListBox lstKanjaAll{&f};
+    Move(lstKanjaAll, 0, 0, 4000, 3000);
+    QStringList log;
+    lstKanjaAll.Click = [&] { log << QStringLiteral("Click %1").arg(lstKanjaAll.listIndex()); };
+    lstKanjaAll.DblClick = [&] { log << QStringLiteral("DblClick %1").arg(lstKanjaAll.listIndex()); };
+    lstKanjaAll.AddItem(QStringLiteral("ｱｲｳ (0000000001 相生)"));
+    lstKanjaAll.AddItem(QStringLiteral("ｶｷｸ (0000000002 柿木)"));
+    lstKanjaAll.setListIndex(1);
+    f.show();
+    const QRect first = lstKanjaAll.visualItemRect(lstKanjaAll.item(0));
+    doubleClick(lstKanjaAll.viewport(), first.center());
+    lstKanjaAll.Clear();
+    EXPECT_EQ(log, (QStringList{"Click 1", "Click 0", "DblClick 0"}));
+    EXPECT_EQ(lstKanjaAll.listCount(), 0);
+}
+
+TEST_F(ControlsTest, InputMethodModeStaysWithTheBox)
+{
+    Form f;
+    TextBox txtKanjaNo{&f};
+    ComboBox cboShikibetsuIn{&f};
+    setIMEMode(txtKanjaNo, 3);
+    EXPECT_FALSE(txtKanjaNo.testAttribute(Qt::WA_InputMethodEnabled));
+    txtKanjaNo.setLocked(true);
+    txtKanjaNo.setLocked(false);
+    EXPECT_FALSE(txtKanjaNo.testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_EQ(imeMode(txtKanjaNo), 3);
+    setIMEMode(txtKanjaNo, 4);
+    EXPECT_TRUE(txtKanjaNo.testAttribute(Qt::WA_InputMethodEnabled));
+    setIMEMode(cboShikibetsuIn, 3);
+    EXPECT_FALSE(cboShikibetsuIn.lineEdit()->testAttribute(Qt::WA_InputMethodEnabled));
+    setIMEMode(cboShikibetsuIn, 8);
+    EXPECT_TRUE(cboShikibetsuIn.lineEdit()->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_EQ(cboShikibetsuIn.lineEdit()->inputMethodHints(), Qt::ImhPreferLatin);
+}

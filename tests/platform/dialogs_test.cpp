@@ -1,0 +1,81 @@
+// The common dialogs, answered by the scripted responder as message boxes are.
+#include "support/fixture.h"
+
+#include <QDir>
+#include <QVariantMap>
+
+#include "platform/dialogs.h"
+#include "platform/msgbox.h"
+
+using namespace platform;
+
+TEST_F(SoltenaTest, FileDialogsAnswerAFullPathOrCancelAndKeepTheWorkingFolder)
+{
+    const QString before = QDir::currentPath();
+    FileDialogSettings s;
+    s.title = QStringLiteral("パラメータを開く");
+    s.filter = QStringLiteral("パラメータファイル (*.ini)|*.ini|");
+    s.fileName = path(QStringLiteral("Soltena.ini"));
+    s.mustExist = true;
+    boxes.expectDialog(QStringLiteral("openfile"), QStringLiteral("sub\\Other.ini"), QStringLiteral("パラメータを開く"))
+        .expectDialog(QStringLiteral("openfile"), QVariant())
+        .expectDialog(QStringLiteral("savefile"), QString());
+    EXPECT_EQ(ShowOpen(s), std::optional<QString>(path(QStringLiteral("sub/Other.ini"))));
+    const QVariantMap sent = boxes.log().front().value.toMap();
+    EXPECT_EQ(sent.value(QStringLiteral("filter")).toString(), s.filter);
+    EXPECT_EQ(sent.value(QStringLiteral("fileName")).toString(), s.fileName);
+    EXPECT_TRUE(sent.value(QStringLiteral("mustExist")).toBool());
+    EXPECT_EQ(ShowOpen(s), std::nullopt);
+    EXPECT_EQ(ShowSave(s), std::nullopt);
+
+    // A dialog that wanders to another folder leaves the working folder where it was.
+    setBoxResponder([](const BoxCall &) {
+        QDir::setCurrent(QDir::rootPath());
+        return QVariant(QStringLiteral("new.inp"));
+    });
+    EXPECT_EQ(ShowSave(s), std::optional<QString>(path(QStringLiteral("new.inp"))));
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
+TEST(FileDialogFilter, PairsOfTextAndPatternsBecomeDesktopFilters)
+{
+    struct Case {
+        const char *filter;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"パラメータファイル (*.ini)|*.ini|", "パラメータファイル (*.ini)"},
+        {"画像(*.bmp;*.ico;*.jpg)|*.bmp;*.ico;*.jpg", "画像 (*.bmp *.ico *.jpg)"},
+        {"共通|*.inp|すべて|*.*|", "共通 (*.inp);;すべて (*.*)"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fileDialogFilter(QString::fromUtf8(c.filter)), QString::fromUtf8(c.expected)) << c.filter;
+}
+
+TEST_F(SoltenaTest, ColourAndFontDialogsStartFromTheGivenValuesAndCancelChangesNothing)
+{
+    boxes.expectDialog(QStringLiteral("color"), 0x0000FF)
+        .expectDialog(QStringLiteral("color"), QVariant())
+        .expectDialog(QStringLiteral("font"),
+                      QVariantMap{{QStringLiteral("size"), 10.5}, {QStringLiteral("bold"), true},
+                                  {QStringLiteral("strikethru"), true}, {QStringLiteral("color"), 0xFFFFFF}},
+                      QStringLiteral("ＭＳ 明朝"))
+        .expectDialog(QStringLiteral("font"), QVariant());
+    EXPECT_EQ(ShowColor(0x00FF00), std::optional<qint32>(0x0000FF));
+    EXPECT_EQ(boxes.log().back().value.toInt(), 0x00FF00);
+    EXPECT_EQ(ShowColor(0x00FF00), std::nullopt);
+
+    FontChoice start;
+    start.name = QStringLiteral("ＭＳ 明朝");
+    start.size = 12;
+    start.italic = true;
+    start.underline = true;
+    const auto chosen = ShowFont(start);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->name, start.name);
+    EXPECT_DOUBLE_EQ(chosen->size, 10.5);
+    EXPECT_TRUE(chosen->bold && chosen->italic && chosen->strikethru && chosen->underline);
+    EXPECT_EQ(chosen->color, 0xFFFFFF);
+    EXPECT_FALSE(ShowFont(start).has_value());
+}

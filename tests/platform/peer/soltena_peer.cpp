@@ -1,0 +1,70 @@
+// A second program for the tests of the links between programs.
+//   SOLTENA_PEER_ARGS=<file> soltena_peer [args...]   writes its arguments and working folder to <file>
+//   soltena_peer serve <topic> <item>                  serves a topic; prints "ready", then each poke;
+//                                                      ends after the text "Quit"
+//   soltena_peer connect-as <uid> <socket path>        drops to another user and tries the socket;
+//                                                      prints "connected" or "refused"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/dde.h"
+
+namespace {
+void say(const QString &line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    if (const QString out = qEnvironmentVariable("SOLTENA_PEER_ARGS"); !out.isEmpty()) {
+        QFile f(out + QStringLiteral(".part"));
+        if (!f.open(QIODevice::WriteOnly))
+            return 2;
+        f.write((QDir::currentPath() + u'\n').toUtf8());
+        for (const QString &a : args)
+            f.write((a + u'\n').toUtf8());
+        f.close();
+        return QFile::rename(out + QStringLiteral(".part"), out) ? 0 : 2;
+    }
+
+    if (args.size() == 3 && args[0] == QStringLiteral("serve")) {
+        platform::DdeServer server(args[1]);
+        server.setItem(args[2], [&](const QString &data) {
+            say(QStringLiteral("poke ") + data);
+            if (data == QStringLiteral("Quit"))
+                app.quit();
+        });
+        if (!server.listen()) {
+            say(QStringLiteral("cannot serve"));
+            return 1;
+        }
+        say(QStringLiteral("ready"));
+        QTimer::singleShot(30000, &app, [&] { app.exit(3); });
+        return app.exec();
+    }
+
+    if (args.size() == 3 && args[0] == QStringLiteral("connect-as")) {
+        const uid_t uid = static_cast<uid_t>(args[1].toUInt());
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) {
+            say(QStringLiteral("cannot change user"));
+            return 1;
+        }
+        QLocalSocket s;
+        s.connectToServer(args[2]);
+        say(s.waitForConnected(2000) ? QStringLiteral("connected") : QStringLiteral("refused"));
+        return 0;
+    }
+    return 1;
+}

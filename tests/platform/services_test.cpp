@@ -1,0 +1,248 @@
+// Services between programs and of the desktop: the link that stands in for DDE, starting another
+// program, the notification sound, help and the registry.
+#include "support/fixture.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTest>
+#include <QtEndian>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dde.h"
+#include "platform/help.h"
+#include "platform/msgbox.h"
+#include "platform/process.h"
+#include "platform/runtime.h"
+#include "platform/sound.h"
+
+using namespace platform;
+
+namespace {
+
+QString peerProgram() { return QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"); }
+
+// Each test gets its own runtime folder, so the links of tests running side by side never meet.
+class LinkTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        previous_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", dir_.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        if (peer_.state() != QProcess::NotRunning) {
+            peer_.kill();
+            peer_.waitForFinished(5000);
+        }
+        qputenv("XDG_RUNTIME_DIR", previous_);
+        SoltenaTest::TearDown();
+    }
+    // Starts the other program serving the relay's topic and item.
+    void startRelay()
+    {
+        peer_.start(peerProgram(), {QStringLiteral("serve"), QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource")});
+        ASSERT_TRUE(peer_.waitForStarted(10000));
+        ASSERT_TRUE(peer_.waitForReadyRead(10000));
+        ASSERT_EQ(peer_.readLine().trimmed(), "ready");
+    }
+    QProcess peer_;
+    QByteArray previous_;
+};
+
+} // namespace
+
+TEST_F(LinkTest, APokeIsDeliveredToAnotherProgramOfTheSameUser)
+{
+    startRelay();
+    DdeLink link;
+    link.open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource"));
+    link.poke(QStringLiteral("quit"), 10000);
+    link.poke(QStringLiteral("終了 Quit"), 10000);
+
+    DdeLink wrongItem;
+    wrongItem.open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtTarget"));
+    EXPECT_EQ(errorOf([&] { wrongItem.poke(QStringLiteral("Quit"), 10000); }), errDdeRefused);
+
+    // The partner ends on "Quit"; the poke still hears that it arrived.
+    link.poke(QStringLiteral("Quit"), 10000);
+    ASSERT_TRUE(peer_.waitForFinished(10000));
+    EXPECT_EQ(peer_.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(peer_.readAll()), QStringLiteral("poke quit\npoke 終了 Quit\npoke Quit\n"));
+
+    // Nobody serves the topic any more: "no partner", error 282.
+    EXPECT_EQ(errorOf([&] { link.poke(QStringLiteral("Quit"), 1000); }), errDdeNoPartner);
+    EXPECT_EQ(errorOf([] { DdeLink().open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource")); }),
+              errDdeNoPartner);
+    EXPECT_EQ(errorOf([] { DdeLink().poke(QStringLiteral("Quit"), 1000); }), errDdeNoPartner);
+}
+
+TEST_F(LinkTest, TheLinkIsOutOfReachOfEveryoneElse)
+{
+    startRelay();
+    const QString socket = ddeSocketPath(QStringLiteral("Relaydex|frmControl"));
+    struct stat folder {}, file {};
+    ASSERT_EQ(::stat(QFile::encodeName(ddeFolder()).constData(), &folder), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(socket).constData(), &file), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(folder.st_uid, ::getuid());
+    EXPECT_EQ(file.st_mode & 077, 0u);
+
+    // Names that are not a plain "Application|Topic" never become paths.
+    for (const char *topic : {"../Relaydex|frmControl", "Relaydex|frm/Control", "Relaydex", "a|b|c", "|x"})
+        EXPECT_TRUE(ddeSocketPath(QString::fromLatin1(topic)).isEmpty()) << topic;
+
+    // Something that is not a poke is dropped, and the partner goes on serving.
+    QLocalSocket raw;
+    raw.connectToServer(socket);
+    ASSERT_TRUE(raw.waitForConnected(5000));
+    QByteArray junk(4, '\0');
+    qToBigEndian<quint32>(8, junk.data());
+    raw.write(junk + "notapoke");
+    ASSERT_TRUE(raw.waitForDisconnected(5000));
+    DdeLink link;
+    link.open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource"));
+    link.poke(QStringLiteral("Quit"), 10000);
+    ASSERT_TRUE(peer_.waitForFinished(10000));
+
+    // Another user cannot reach the socket at all (needs the right to become another user).
+    if (::getuid() != 0)
+        GTEST_SKIP() << "not run as root: the check as another user is skipped";
+    startRelay();
+    QProcess other;
+    other.start(peerProgram(), {QStringLiteral("connect-as"), QStringLiteral("65534"), socket});
+    ASSERT_TRUE(other.waitForFinished(10000));
+    EXPECT_EQ(other.readAll().trimmed(), "refused");
+}
+
+TEST_F(LinkTest, AFolderOpenToOthersIsNotUsed)
+{
+    const QString folder = dir_.filePath(QStringLiteral("soltena-link"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_TRUE(ddeFolder().isEmpty());
+    DdeServer server(QStringLiteral("Relaydex|frmControl"));
+    EXPECT_FALSE(server.listen());
+    EXPECT_EQ(errorOf([] { DdeLink().open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource")); }),
+              errDdeNoPartner);
+}
+
+TEST_F(LinkTest, ATopicIsServedOnceAndALeftoverSocketIsReplaced)
+{
+    DdeServer first(QStringLiteral("Relaydex|frmControl"));
+    ASSERT_TRUE(first.listen());
+    const QString socket = ddeSocketPath(QStringLiteral("Relaydex|frmControl"));
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(socket).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+    DdeServer second(QStringLiteral("Relaydex|frmControl"));
+    EXPECT_FALSE(second.listen());
+    EXPECT_EQ(inode(), before); // the first one's socket is untouched
+    DdeLink link;
+    link.open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource"));
+    EXPECT_TRUE(link.isOpen());
+
+    // A file left behind by a program that did not end cleanly is no partner and is replaced.
+    QFile stale(ddeSocketPath(QStringLiteral("Relaydex|frmStale")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    EXPECT_EQ(errorOf([] { DdeLink().open(QStringLiteral("Relaydex|frmStale"), QStringLiteral("txtSource")); }),
+              errDdeNoPartner);
+    DdeServer after(QStringLiteral("Relaydex|frmStale"));
+    EXPECT_TRUE(after.listen());
+}
+
+TEST_F(SoltenaTest, AProgramOfTheFolderGetsItsArgumentsAsTheyAre)
+{
+    ASSERT_TRUE(QFile::copy(peerProgram(), path(QStringLiteral("Relaydex"))));
+    const QString out = path(QStringLiteral("args.txt"));
+    qputenv("SOLTENA_PEER_ARGS", out.toLocal8Bit());
+    const QStringList args{QStringLiteral("/I=C:\\Soltena Files/設定 1.ini"), QStringLiteral("/S=wait"),
+                           QStringLiteral("a b'\"$HOME;|*"), QString()};
+    const qint64 id = StartProgram(QStringLiteral(".\\Relaydex.exe"), args);
+    qunsetenv("SOLTENA_PEER_ARGS");
+    EXPECT_GT(id, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 10000));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    EXPECT_EQ(lines.first(), QDir::current().absolutePath()); // started in the program folder
+    EXPECT_EQ(lines.mid(1, 4), args);
+}
+
+TEST_F(SoltenaTest, ProgramNamesLeadingOutOfTheProgramFolderAreRefused)
+{
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("sub"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/true"), path(QStringLiteral("Outside"))));
+    writeBytes(QStringLiteral("NotAProgram"), "text");
+    struct Case {
+        const char *name;
+        int error;
+    };
+    const Case cases[] = {
+        {"..\\Relaydex.exe", errFileNotFound},   {"/bin/true", errFileNotFound},
+        {"sub/../../true", errFileNotFound},     {"C:\\Windows\\notepad.exe", errFileNotFound},
+        {".\\Outside", errFileNotFound},         {"", errFileNotFound},
+        {".\\Admintra.exe", errFileNotFound},    {".\\NotAProgram", errInvalidCall},
+        {".\\sub", errFileNotFound},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(errorOf([&] { StartProgram(QString::fromUtf8(c.name), {}); }), c.error) << c.name;
+    EXPECT_EQ(programPath(QStringLiteral(".\\Soltena.exe")), path(QStringLiteral("Soltena")));
+    EXPECT_EQ(programPath(QStringLiteral("sub\\Wipelatch.EXE")), path(QStringLiteral("sub/Wipelatch")));
+}
+
+TEST_F(SoltenaTest, TheNotificationSoundIsSilentWithoutADeviceAndNeverShowsABox)
+{
+    // One second of silence, 8 kHz mono 8-bit.
+    QByteArray wav("RIFF");
+    const quint32 samples = 8000;
+    auto le32 = [](quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
+    auto le16 = [](quint16 v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
+    wav += le32(36 + samples) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8);
+    wav += "data" + le32(samples) + QByteArray(samples, '\x80');
+    writeBytes(QStringLiteral("notify.wav"), wav);
+    writeBytes(QStringLiteral("broken.wav"), "not a sound");
+
+    Sound sound;
+    sound.close(); // nothing open: harmless
+    sound.open(QStringLiteral(".\\notify.wav"));
+    EXPECT_TRUE(sound.isOpen());
+    sound.play();
+    QTest::qWait(100);
+    sound.close();
+    sound.close();
+    EXPECT_FALSE(sound.isOpen());
+    for (const char *name : {".\\missing.wav", ".\\broken.wav"}) {
+        sound.open(QString::fromLatin1(name));
+        sound.play();
+        QTest::qWait(50);
+        sound.close();
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(boxes.shownCount(), 0);
+}
+
+TEST_F(SoltenaTest, HelpAndRegistryAnswerAsWhenTheyAreAbsent)
+{
+    boxes.expect(QStringLiteral("ヘルプファイル「Soltena.hlp」が見つかりません。"), vbOK)
+        .expect(QStringLiteral("ヘルプファイル「Soltena.hlp」を表示できません。"), vbOK);
+    ShowHelp(QStringLiteral(".\\Soltena.hlp"), cdlHelpFinder);
+    ShowHelp(QStringLiteral(".\\Soltena.hlp"), cdlHelpQuit); // closing help shows nothing
+    writeBytes(QStringLiteral("Soltena.hlp"), "?_");
+    ShowHelp(QStringLiteral(".\\Soltena.hlp"), cdlHelpPartialKey);
+
+    QString value = QStringLiteral("as passed");
+    EXPECT_FALSE(readRegistryValue(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
+                                   QStringLiteral("PATH"), value));
+    EXPECT_EQ(value, "");
+}

@@ -77,7 +77,7 @@ QFont toQFont(const FontChoice &c)
     return f;
 }
 
-void showSwatch(QPushButton &b, qint32 color)
+void showSwatch(QPushButton &b, ColorNumber color)
 {
     b.setStyleSheet(QStringLiteral("background-color: %1").arg(toQColor(color).name()));
 }
@@ -103,19 +103,19 @@ QString fileDialogFilter(const QString &filter)
 std::optional<QString> ShowOpen(const FileDialogSettings &settings) { return showFile(QStringLiteral("openfile"), settings); }
 std::optional<QString> ShowSave(const FileDialogSettings &settings) { return showFile(QStringLiteral("savefile"), settings); }
 
-std::optional<qint32> ShowColor(qint32 startColor)
+std::optional<ColorNumber> ShowColor(ColorNumber startColor)
 {
     KeepWorkingFolder keep;
     if (hasBoxResponder()) {
         const QVariant answer = respondToBox({QStringLiteral("color"), {}, {}, 0, startColor});
         if (!answer.isValid())
             return std::nullopt;
-        return static_cast<qint32>(answer.toLongLong());
+        return static_cast<ColorNumber>(answer.toLongLong());
     }
     const QColor chosen = QColorDialog::getColor(toQColor(startColor), QApplication::activeWindow());
     if (!chosen.isValid())
         return std::nullopt;
-    return toColorValue(chosen);
+    return toColorNumber(chosen);
 }
 
 std::optional<FontChoice> ShowFont(const FontChoice &start)
@@ -137,7 +137,7 @@ std::optional<FontChoice> ShowFont(const FontChoice &start)
         c.italic = m.value(QStringLiteral("italic"), c.italic).toBool();
         c.strikethru = m.value(QStringLiteral("strikethru"), c.strikethru).toBool();
         c.underline = m.value(QStringLiteral("underline"), c.underline).toBool();
-        c.color = static_cast<qint32>(m.value(QStringLiteral("color"), c.color).toLongLong());
+        c.color = static_cast<ColorNumber>(m.value(QStringLiteral("color"), c.color).toLongLong());
         return c;
     }
 
@@ -147,13 +147,13 @@ std::optional<FontChoice> ShowFont(const FontChoice &start)
     auto *fonts = new QFontDialog(toQFont(start), &dialog);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    qint32 color = start.color;
+    ColorNumber color = start.color;
     auto *colorButton = new QPushButton(QStringLiteral("色(&C)..."), &dialog);
     showSwatch(*colorButton, color);
     QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
         const QColor c = QColorDialog::getColor(toQColor(color), &dialog);
         if (c.isValid()) {
-            color = toColorValue(c);
+            color = toColorNumber(c);
             showSwatch(*colorButton, color);
         }
     });

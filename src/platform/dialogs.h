@@ -6,6 +6,8 @@
 // before it, whatever the user did in it.
 #include <QString>
 
+#include "platform/canvas.h"
+
 #include <optional>
 
 namespace platform {
@@ -30,8 +32,8 @@ std::optional<QString> ShowOpen(const FileDialogSettings &settings);
 // Replaces an existing file without asking, as the system's save dialogs do.
 std::optional<QString> ShowSave(const FileDialogSettings &settings);
 
-// Colour dialog starting from a colour value (&H00BBGGRR). Test answer: the colour value.
-std::optional<qint32> ShowColor(qint32 startColor);
+// Colour dialog starting from a colour number (&H00BBGGRR). Test answer: the colour number.
+std::optional<ColorNumber> ShowColor(ColorNumber startColor);
 
 struct FontChoice {
     QString name;
@@ -40,7 +42,7 @@ struct FontChoice {
     bool italic = false;
     bool strikethru = false;
     bool underline = false;
-    qint32 color = 0;
+    ColorNumber color = 0;
 };
 // Font dialog with effects: face, size, style, strikethrough, underline and colour together.
 // Test answer: a map with any of the keys name, size, bold, italic, strikethru, underline, color;

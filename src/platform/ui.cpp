@@ -4,7 +4,6 @@
 #include <QCompleter>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -18,22 +17,12 @@ namespace platform {
 // ---- Screen rule ----
 
 namespace {
-double dpiX()
-{
-    QScreen *s = QGuiApplication::primaryScreen();
-    return s && s->logicalDotsPerInchX() > 0 ? s->logicalDotsPerInchX() : 96.0;
-}
-double dpiY()
-{
-    QScreen *s = QGuiApplication::primaryScreen();
-    return s && s->logicalDotsPerInchY() > 0 ? s->logicalDotsPerInchY() : 96.0;
-}
 bool isWindow(const QWidget &w) { return w.isWindow(); }
 constexpr const char *kFrameSize = "soltenaFrameSize";
 } // namespace
 
-double TwipsPerPixelX() { return 1440.0 / dpiX(); }
-double TwipsPerPixelY() { return 1440.0 / dpiY(); }
+double TwipsPerPixelX() { return ScreenTwipsPerPixel; }
+double TwipsPerPixelY() { return ScreenTwipsPerPixel; }
 int toPixelsX(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixelX())); }
 int toPixelsY(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixelY())); }
 double toTwipsX(double pixels) { return pixels * TwipsPerPixelX(); }
@@ -114,20 +103,14 @@ double ScaleHeight(const QWidget &w)
 
 // ---- Colours ----
 
-QColor toQColor(qint32 color)
+ColorNumber toColorNumber(const QColor &color)
 {
-    const quint32 v = static_cast<quint32>(color);
-    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
-}
-
-qint32 toColorValue(const QColor &color)
-{
-    return static_cast<qint32>(static_cast<quint32>(color.red()) | (static_cast<quint32>(color.green()) << 8) |
-                               (static_cast<quint32>(color.blue()) << 16));
+    return static_cast<ColorNumber>(static_cast<quint32>(color.red()) | (static_cast<quint32>(color.green()) << 8) |
+                                    (static_cast<quint32>(color.blue()) << 16));
 }
 
 namespace {
-void setColorRoles(QWidget &w, std::initializer_list<QPalette::ColorRole> roles, qint32 color)
+void setColorRoles(QWidget &w, std::initializer_list<QPalette::ColorRole> roles, ColorNumber color)
 {
     QPalette p = w.palette();
     for (QPalette::ColorRole role : roles)
@@ -136,19 +119,19 @@ void setColorRoles(QWidget &w, std::initializer_list<QPalette::ColorRole> roles,
 }
 } // namespace
 
-void setForeColor(QWidget &w, qint32 color)
+void setForeColor(QWidget &w, ColorNumber color)
 {
     setColorRoles(w, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, color);
 }
 
-void setBackColor(QWidget &w, qint32 color)
+void setBackColor(QWidget &w, ColorNumber color)
 {
     setColorRoles(w, {QPalette::Window, QPalette::Base, QPalette::Button}, color);
     w.setAutoFillBackground(true);
 }
 
-qint32 foreColor(const QWidget &w) { return toColorValue(w.palette().color(QPalette::WindowText)); }
-qint32 backColor(const QWidget &w) { return toColorValue(w.palette().color(QPalette::Window)); }
+ColorNumber foreColor(const QWidget &w) { return toColorNumber(w.palette().color(QPalette::WindowText)); }
+ColorNumber backColor(const QWidget &w) { return toColorNumber(w.palette().color(QPalette::Window)); }
 
 // ---- Mouse pointer ----
 
@@ -420,11 +403,11 @@ int buttonCode(Qt::MouseButtons b)
 }
 } // namespace
 
-void mouse(QWidget &w, Events &ev, QMouseEvent &e, Mouse kind, bool clickOnRelease)
+void mouse(QWidget &w, Events &ev, QMouseEvent &e, Mouse kind, bool clickOnRelease, QPointF origin)
 {
     const int shift = shiftOf(e.modifiers());
-    const float x = static_cast<float>(toTwipsX(e.position().x()));
-    const float y = static_cast<float>(toTwipsY(e.position().y()));
+    const float x = static_cast<float>(toTwipsX(e.position().x() - origin.x()));
+    const float y = static_cast<float>(toTwipsY(e.position().y() - origin.y()));
     QPointer<QWidget> alive(&w);
     switch (kind) {
     case Mouse::Down:
@@ -607,21 +590,13 @@ QString ListBox::list(int index) const
 
 Frame::Frame(QWidget *parent, const QString &caption) : Control<QGroupBox>(parent) { setTitle(caption); }
 
-PictureBox::PictureBox(QWidget *parent) : Control<QFrame>(parent) {}
+PictureBoxControl::PictureBoxControl(QWidget *parent) : Control<PictureBox>(parent) {}
 
-void PictureBox::setPicture(const QPixmap &picture)
+QPointF PictureBoxControl::mouseOrigin() const
 {
-    picture_ = picture;
-    update();
-}
-
-void PictureBox::paintEvent(QPaintEvent *e)
-{
-    Control<QFrame>::paintEvent(e);
-    if (!picture_.isNull()) {
-        QPainter p(this);
-        p.drawPixmap(contentsRect().topLeft(), picture_);
-    }
+    // The drawing area lies inside the sunken border of two pixels (picturebox.h).
+    const double border = BorderStyle() == 1 ? 2 : 0;
+    return {border, border};
 }
 
 VScrollBar::VScrollBar(QWidget *parent) : Control<QScrollBar>(parent)

@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,13 +39,17 @@
 #include <map>
 #include <memory>
 
+#include "platform/canvas.h"
+#include "platform/picture.h"
+#include "platform/picturebox.h"
 #include "platform/runtime.h"
 
 namespace platform {
 
 constexpr int errNoSuchControl = 340; // control array element does not exist
 
-// ---- The screen rule: every length the windows give is in twips (1440 per inch). ----
+// ---- The screen rule: every length the windows give is in twips, ScreenTwipsPerPixel (picture.h)
+// to a pixel of the screen, for windows, controls, pictures and drawing alike. ----
 double TwipsPerPixelX();
 double TwipsPerPixelY();
 int toPixelsX(double twips);
@@ -74,13 +77,12 @@ void fitFrame(QWidget &w);
 double ScaleWidth(const QWidget &w);
 double ScaleHeight(const QWidget &w);
 
-// ---- Colours as the system stores them: a 32-bit value &H00BBGGRR. ----
-QColor toQColor(qint32 color);
-qint32 toColorValue(const QColor &color);
-void setForeColor(QWidget &w, qint32 color);
-void setBackColor(QWidget &w, qint32 color);
-qint32 foreColor(const QWidget &w);
-qint32 backColor(const QWidget &w);
+// ---- Colours of controls, as colour numbers (canvas.h: &H00BBGGRR or a system colour). ----
+ColorNumber toColorNumber(const QColor &color);
+void setForeColor(QWidget &w, ColorNumber color);
+void setBackColor(QWidget &w, ColorNumber color);
+ColorNumber foreColor(const QWidget &w);
+ColorNumber backColor(const QWidget &w);
 
 // ---- The mouse pointer of the whole program. ----
 enum MousePointerCode : int { vbDefault = 0, vbHourglass = 11 };
@@ -144,7 +146,7 @@ bool inputMethod(Events &ev, QInputMethodEvent &e, std::unique_ptr<QInputMethodE
 // A menu shortcut of the window wins over a text box's editing keys (Ctrl+C opens help, not copy).
 bool windowShortcutWins(QWidget &w, QKeyEvent &e);
 enum class Mouse { Down, Move, Up, DoubleClick };
-void mouse(QWidget &w, Events &ev, QMouseEvent &e, Mouse kind, bool clickOnRelease);
+void mouse(QWidget &w, Events &ev, QMouseEvent &e, Mouse kind, bool clickOnRelease, QPointF origin = {});
 } // namespace detail
 
 // A Qt widget with the event rules above.
@@ -160,6 +162,8 @@ protected:
     virtual bool clickOnRelease() const { return false; }
     // Combo boxes keep Enter, Up and Down from their own handling once a KeyDown handler saw them.
     virtual bool keepNavigationKeys() const { return false; }
+    // Where mouse positions count from, in pixels of the widget (a drawing area inside a border).
+    virtual QPointF mouseOrigin() const { return {}; }
 
     bool event(QEvent *e) override
     {
@@ -224,7 +228,7 @@ private:
     void mouse(QMouseEvent *e, detail::Mouse kind, F base)
     {
         QPointer<QWidget> alive(this);
-        detail::mouse(*this, *this, *e, kind, clickOnRelease());
+        detail::mouse(*this, *this, *e, kind, clickOnRelease(), mouseOrigin());
         if (!alive)
             return;
         base();
@@ -330,19 +334,15 @@ protected:
     bool clickOnRelease() const override { return true; }
 };
 
-// Picture box: a container that shows a picture at its top-left corner over its back colour.
-class PictureBox : public Control<QFrame> {
+// Picture box of a window: the drawing surface of picturebox.h, a container as well, with the
+// control rules; its mouse positions are twips of the drawing area inside the border.
+class PictureBoxControl : public Control<PictureBox> {
 public:
-    explicit PictureBox(QWidget *parent);
-    void setPicture(const QPixmap &picture);
-    const QPixmap &picture() const { return picture_; }
+    explicit PictureBoxControl(QWidget *parent);
 
 protected:
     bool clickOnRelease() const override { return true; }
-    void paintEvent(QPaintEvent *e) override;
-
-private:
-    QPixmap picture_;
+    QPointF mouseOrigin() const override;
 };
 
 // Vertical scroll bar. Change when its value changes: after an arrow or page click, when the

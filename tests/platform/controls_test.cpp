@@ -346,7 +346,7 @@ TEST_F(ControlsTest, MouseEventsCarryButtonAndTwipsAndStayWithTheControl)
 {
     Form f;
     f.resize(640, 480);
-    PictureBox picLB_Label{&f};
+    PictureBoxControl picLB_Label{&f};
     Move(picLB_Label, 0, 0, 6000, 3000);
     Label lblKanjaNo{&picLB_Label, QStringLiteral("キー番号")};
     Move(lblKanjaNo, 300, 300, 1500, 300);
@@ -370,6 +370,10 @@ TEST_F(ControlsTest, MouseEventsCarryButtonAndTwipsAndStayWithTheControl)
 
     QTest::mouseClick(&lblKanjaNo, Qt::RightButton, Qt::ShiftModifier, QPoint(10, 5));
     EXPECT_EQ(log, (QStringList{"lbl.Down 2 1 150 75", "lbl.Up 2 1 150 75"}));
+    log.clear();
+    // A picture box counts from the corner of its drawing area, inside its border.
+    QTest::mouseClick(&picLB_Label, Qt::RightButton, {}, QPoint(12, 7));
+    EXPECT_EQ(log, QStringList{"pic.Up 2 0 150 75"});
     log.clear();
     // Right button on a button: its own MouseUp only, no click, nothing for the picture box under it.
     QTest::mouseClick(&cmdLBPreView, Qt::RightButton, {}, QPoint(2, 3));

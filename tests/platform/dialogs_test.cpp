@@ -62,7 +62,7 @@ TEST_F(SoltenaTest, ColourAndFontDialogsStartFromTheGivenValuesAndCancelChangesN
                                   {QStringLiteral("strikethru"), true}, {QStringLiteral("color"), 0xFFFFFF}},
                       QStringLiteral("ＭＳ 明朝"))
         .expectDialog(QStringLiteral("font"), QVariant());
-    EXPECT_EQ(ShowColor(0x00FF00), std::optional<qint32>(0x0000FF));
+    EXPECT_EQ(ShowColor(0x00FF00), std::optional<ColorNumber>(0x0000FF));
     EXPECT_EQ(boxes.log().back().value.toInt(), 0x00FF00);
     EXPECT_EQ(ShowColor(0x00FF00), std::nullopt);
 

@@ -239,11 +239,10 @@ TEST_F(FormsTest, BusyPointerIsASettingNotAStack)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(FormsTest, ColoursAreStoredBlueGreenRed)
+TEST_F(FormsTest, ControlColoursAreColourNumbers)
 {
-    EXPECT_EQ(toQColor(0x000000FF), QColor(255, 0, 0));
-    EXPECT_EQ(toQColor(0x00C0FFC0), QColor(0xC0, 0xFF, 0xC0));
-    EXPECT_EQ(toColorValue(QColor(0, 0x80, 0)), 0x00008000);
+    EXPECT_EQ(toColorNumber(QColor(0, 0x80, 0)), 0x00008000);
+    EXPECT_EQ(toColorNumber(QColor(0xC0, 0xFF, 0xC0)), 0x00C0FFC0);
     Label lbl{nullptr};
     setForeColor(lbl, 0x00FFFFFF);
     setBackColor(lbl, 0);

@@ -2,6 +2,7 @@
 #include "support/fixture.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include "platform/forms.h"
@@ -214,6 +215,18 @@ TEST_F(ControlsTest, KeyDownCanKeepAKeyAndKeyPressCanReplaceOrDropItsCharacter)
     QTest::keyClick(&w.txtA, Qt::Key_Backspace);
     EXPECT_EQ(seen, 8);
     EXPECT_EQ(w.txtA.text(), "AB");
+
+    // Text committed by the input method goes through KeyPress character by character.
+    w.txtA.KeyPress = [](int &KeyAscii) {
+        if (KeyAscii == 0x3044) // い
+            KeyAscii = 0;
+        else if (KeyAscii == 0x3046) // う
+            KeyAscii = 0x30A6;        // ウ
+    };
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("あいう"));
+    QApplication::sendEvent(&w.txtA, &commit);
+    EXPECT_EQ(w.txtA.text(), QStringLiteral("ABあウ"));
 }
 
 TEST_F(ControlsTest, CheckAndOptionClicksComeForTheUserAndForCodeWithTheArrayIndex)

@@ -503,6 +503,8 @@ void Parameter_Values_Reset()
 {
     for (const ParameterKey &k : ParameterKeys())
         assign(k.value, 0, {});
+    NPOutputSuIniEffective = 0;
+    OutputSuIniEffective = 0;
     Parameter_Default_Set();
 }
 

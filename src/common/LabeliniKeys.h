@@ -295,6 +295,10 @@ inline int32_t LPreViewFormTop_Current{};
 inline int16_t LPreViewLZoom_Current{};
 inline int16_t NPOutputSuIni_Current{};
 inline int16_t OutputSuIni_Current{};
+// The initial counts in use of a name-plate set and of a label set: the working values, with -1
+// replaced by the labels across of the loaded paper (set by the sheet output).
+inline int16_t NPOutputSuIniEffective{};
+inline int16_t OutputSuIniEffective{};
 
 // ---- Built-in values without a key ----------------------------------------------
 inline QString FileLabelIni_2_0_2{};      // parameter file of versions before 2.0.3

@@ -563,6 +563,14 @@ const FieldDef *TableDef::field(const QString &fieldName) const
     return nullptr;
 }
 
+QStringList TableDef::fieldNames() const
+{
+    QStringList names;
+    for (const FieldDef &f : fields)
+        names << f.name;
+    return names;
+}
+
 QString Database::Name() const { return liveConnection(conn_).name(); }
 
 QStringList Database::TableNames() const
@@ -1065,10 +1073,10 @@ QString daoQuoted(const QString &name)
     return u'"' + q + u'"';
 }
 
-QString daoPrefixCondition(const QString &column) { return daoQuoted(column) + QStringLiteral(" GLOB ?"); }
-
-QString daoPrefixPattern(const QString &text)
+DaoCondition daoPrefix(const QString &column, const QString &text)
 {
+    if (text.isEmpty())
+        return {daoQuoted(column) + QStringLiteral(" IS NOT NULL"), {}};
     QString pattern;
     pattern.reserve(text.size() + 4);
     for (QChar ch : text) {
@@ -1077,7 +1085,7 @@ QString daoPrefixPattern(const QString &text)
         else
             pattern += ch;
     }
-    return pattern + u'*';
+    return {daoQuoted(column) + QStringLiteral(" GLOB ?"), {pattern + u'*'}};
 }
 
 QString daoText(const QVariant &value)

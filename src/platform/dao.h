@@ -91,6 +91,7 @@ struct TableDef {
     QStringList primaryKeyFields;   // in key order
     std::vector<IndexDef> indexes;  // search indexes
     const FieldDef *field(const QString &fieldName) const;
+    QStringList fieldNames() const;
 };
 
 // The date form stored in every date field, and the text of the start of a day (for "on or after").
@@ -101,11 +102,14 @@ QDateTime daoDateValue(const QString &text);
 
 // Identifier quoted for a statement ("tbl""x" for tbl"x).
 QString daoQuoted(const QString &name);
-// Condition and bound value of a prefix search: the column's value begins with the text,
-// character for character; wildcard characters in the text stand for themselves. An empty text
-// matches every value that is not Null.
-QString daoPrefixCondition(const QString &column);
-QString daoPrefixPattern(const QString &text);
+// A condition of a statement with the values it binds, in order.
+struct DaoCondition {
+    QString sql;
+    QVariantList params;
+};
+// A prefix search: the column's value begins with the text, character for character; wildcard
+// characters in the text stand for themselves. An empty text matches every value that is not Null.
+DaoCondition daoPrefix(const QString &column, const QString &text);
 
 // Values read from a recordset field: Null raises error 94 (invalid use of Null).
 QString daoText(const QVariant &value);
@@ -116,8 +120,9 @@ class Connection;
 struct RecordsetState;
 
 // The rows of a SELECT in its ORDER BY order, positioned on the first row. Rows are read as the
-// walk goes on, one row ahead of the current one; a walk that reaches its end leaves the file
-// unlocked. Copies share one position. A recordset of a closed database raises 3420.
+// walk reaches them (one row ahead of the current one), and a row's values are those it had
+// then; a walk that reaches its end leaves the file unlocked. Copies share one position.
+// A recordset of a closed database raises 3420.
 class Recordset {
 public:
     Recordset() = default;

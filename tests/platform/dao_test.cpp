@@ -42,7 +42,7 @@ protected:
         db = DBEngine::Workspaces(0).CreateDatabase(QStringLiteral(".\\Label_db.mdb"));
         db.AppendTableDef(people());
     }
-    void add(const QString &no, const QString &kana, const QVariant &room = QString(), int kind = 0,
+    void add(const QString &no, const QVariant &kana, const QVariant &room = QString(), int kind = 0,
              const QDateTime &stamp = QDateTime(QDate(2024, 1, 2), QTime(9, 0)))
     {
         db.Insert(QStringLiteral("tblPeople"), peopleColumns, {no, kana, room, kind, stamp});
@@ -58,9 +58,9 @@ protected:
     }
     QStringList prefixed(const QString &prefix)
     {
-        return column(QStringLiteral("SELECT * FROM tblPeople WHERE ") + daoPrefixCondition(QStringLiteral("Kana")) +
-                          QStringLiteral(" ORDER BY No"),
-                      {daoPrefixPattern(prefix)}, QStringLiteral("No"));
+        const DaoCondition c = daoPrefix(QStringLiteral("Kana"), prefix);
+        return column(QStringLiteral("SELECT * FROM tblPeople WHERE ") + c.sql + QStringLiteral(" ORDER BY No"), c.params,
+                      QStringLiteral("No"));
     }
     Database db;
 };
@@ -203,6 +203,7 @@ TEST_F(DaoTest, ValuesAreBoundSoQuotesAndWildcardsAreStoredAndFoundExactly)
     for (const QString &n : names)
         EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople WHERE Kana = ?"), {n}, QStringLiteral("Kana")),
                   QStringList{n});
+    add(QStringLiteral("9"), QVariant()); // Null begins with nothing
 
     struct Case {
         QString prefix;

@@ -1,0 +1,232 @@
+#include "datastore/LabelMdb.h"
+
+#include "common/LFileAccess.h"
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "platform/runtime.h"
+
+#include <optional>
+
+namespace soltena {
+
+using platform::False;
+using platform::True;
+
+LabelMdbTableNameSet LabelMdbTableNames;
+QString iniTblKanjaBakExtend;
+QString iniTblLabelBakExtend;
+QString iniTblLabelPrtBakExtend;
+QString TblKanjaBakName;
+QString TblLabel01BakName;
+QString TblLabelPrtBakName;
+platform::Database LabelMdbDatabase;
+int16_t LabelMdbOpenF = False;
+
+void LabelMdb_Init()
+{
+    LabelMdbTableNames = {QStringLiteral("tblSystem"), QStringLiteral("tblKanja"), QStringLiteral("tblLabel"),
+                          QStringLiteral("tblLabel01"), QStringLiteral("tblLabelPrt")};
+    iniTblKanjaBakExtend = QStringLiteral("bak");
+    iniTblLabelBakExtend = QStringLiteral("bak");
+    iniTblLabelPrtBakExtend = QStringLiteral("bak");
+    TblKanjaBakName.clear();
+    TblLabel01BakName.clear();
+    TblLabelPrtBakName.clear();
+    LabelMdbDatabase = platform::Database();
+    LabelMdbOpenF = False;
+}
+
+namespace {
+
+int16_t transactionStep(const std::function<void(platform::Workspace &)> &action)
+{
+    const StepOutcome o = LabelMdb_Step(0, [&] {
+        platform::Workspace ws = platform::DBEngine::Workspaces(0);
+        action(ws);
+    });
+    return o.cancelled ? False : True;
+}
+
+enum class StepEnd { Done, Cancelled, Skipped };
+
+StepEnd tableStep(const TableRoutine &t, const std::function<void()> &step)
+{
+    std::optional<platform::PlatformError> skippedError;
+    const std::initializer_list<int> none{}, skip{t.skipError};
+    const StepOutcome o = LabelMdb_Step(
+        t.tableNo,
+        [&] {
+            try {
+                step();
+            } catch (const platform::PlatformError &e) {
+                if (e.number() == t.skipError)
+                    skippedError = e;
+                throw;
+            }
+        },
+        t.skipError ? skip : none);
+    if (o.cancelled)
+        return StepEnd::Cancelled;
+    if (skippedError) {
+        if (t.skipped)
+            t.skipped(*skippedError);
+        return StepEnd::Skipped;
+    }
+    return StepEnd::Done;
+}
+
+// Opens the statement as the routine's current recordset. A skipped statement read nothing:
+// the buffer is cleared as for no row.
+StepEnd openRecordset(const TableRoutine &t, const QString &sql, const QVariantList &params)
+{
+    const StepEnd e = tableStep(t, [&] { t.recordset = LabelMdbDatabase.OpenRecordset(sql, params, platform::dbOpenDynaset); });
+    if (e == StepEnd::Skipped)
+        t.clear();
+    return e;
+}
+
+// Loads the current row and moves to the next: List_More, List_Last, or False after Cancel.
+int16_t loadAndMoveOn(const TableRoutine &t)
+{
+    bool atEnd = false;
+    if (tableStep(t, t.load) != StepEnd::Done || tableStep(t, [&] { t.recordset.MoveNext(); }) != StepEnd::Done ||
+        tableStep(t, [&] { atEnd = t.recordset.Eof(); }) != StepEnd::Done)
+        return False;
+    return atEnd ? List_Last : List_More;
+}
+
+} // namespace
+
+int16_t LabelMdb_Open(int16_t FileOpeCode)
+{
+    ErrorFileNo = FileNoLabelMdb;
+    ErrorTableNo = 0;
+    switch (FileOpeCode) {
+    case FileOpe_WaitExists: {
+        QString noLines;
+        return static_cast<int16_t>(
+            TextFile_Sub({FileNoLabelMdb, iniFileLabelDB, noLines, FileOperations({FileOpe_WaitExists})}, FileOpeCode, 0));
+    }
+    case FileOpe_Open:
+        return LabelMdb_Step(0, [] {
+                   LabelMdbDatabase = platform::DBEngine::Workspaces(0).OpenDatabase(iniFileLabelDB);
+                   LabelMdbOpenF = True;
+               }).cancelled
+                   ? False
+                   : True;
+    case FileOpe_Close:
+        if (LabelMdbOpenF == False)
+            return True;
+        return LabelMdb_Step(0, [] {
+                   LabelMdbDatabase.Close();
+                   LabelMdbOpenF = False;
+               }).cancelled
+                   ? False
+                   : True;
+    default:
+        return True;
+    }
+}
+
+int16_t LabelMdb_BeginTrans()
+{
+    return transactionStep([](platform::Workspace &ws) { ws.BeginTrans(); });
+}
+
+int16_t LabelMdb_CommitTrans()
+{
+    return transactionStep([](platform::Workspace &ws) { ws.CommitTrans(); });
+}
+
+int16_t LabelMdb_Rollback()
+{
+    return transactionStep([](platform::Workspace &ws) { ws.Rollback(); });
+}
+
+StepOutcome LabelMdb_Step(int32_t tableNo, const std::function<void()> &step, std::initializer_list<int> passOver)
+{
+    // The context is recorded again at each try: the event loop may have run another routine meanwhile.
+    ErrorFileNo = FileNoLabelMdb;
+    ErrorTableNo = tableNo;
+    return RunStep(
+        [&] {
+            ErrorFileNo = FileNoLabelMdb;
+            ErrorTableNo = tableNo;
+            step();
+        },
+        passOver);
+}
+
+QString LabelMdb_KanjaNoKey(QString &kanjaNo) { return KanjaNo_Edit(kanjaNo, 0).left(10); }
+
+int16_t Table_Exists(int32_t tableNo, const QString &tableName)
+{
+    int16_t found = False;
+    const StepOutcome o = LabelMdb_Step(
+        tableNo, [&] { found = platform::truth(LabelMdbDatabase.TableNames().contains(tableName, Qt::CaseSensitive)); },
+        {platform::daoObjectInvalid});
+    return o.ok() && o.passedError == 0 ? found : False;
+}
+
+int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params)
+{
+    switch (openRecordset(t, sql, params)) {
+    case StepEnd::Cancelled:
+    case StepEnd::Skipped:
+        return False;
+    case StepEnd::Done:
+        break;
+    }
+    bool atEnd = false;
+    if (tableStep(t, [&] { atEnd = t.recordset.Eof(); }) != StepEnd::Done)
+        return False;
+    if (atEnd) {
+        t.clear();
+        return False;
+    }
+    return tableStep(t, t.load) == StepEnd::Done ? True : False;
+}
+
+int16_t Table_ListFirst(const TableRoutine &t, const QString &sql, const QVariantList &params, int32_t *count)
+{
+    switch (openRecordset(t, sql, params)) {
+    case StepEnd::Cancelled:
+        return False;
+    case StepEnd::Skipped:
+        return List_NoRow;
+    case StepEnd::Done:
+        break;
+    }
+    long reached = 0;
+    if (tableStep(t, [&] { reached = t.recordset.RecordCount(); }) != StepEnd::Done)
+        return False;
+    if (count)
+        *count = static_cast<int32_t>(reached);
+    if (reached == 0) {
+        t.clear();
+        return List_NoRow;
+    }
+    if (tableStep(t, [&] { t.recordset.MoveFirst(); }) != StepEnd::Done)
+        return False;
+    return loadAndMoveOn(t);
+}
+
+int16_t Table_ListNext(const TableRoutine &t) { return loadAndMoveOn(t); }
+
+int16_t Table_Change(const TableRoutine &t, const std::function<void()> &statement)
+{
+    // A skipped statement changed nothing and is reported as not done.
+    return tableStep(t, statement) == StepEnd::Done ? True : False;
+}
+
+int16_t Table_DeletePatient(const TableRoutine &t, const QString &table, QString &kanjaNo)
+{
+    const QString key = LabelMdb_KanjaNoKey(kanjaNo);
+    return Table_Change(t, [&] {
+        LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM %1 WHERE KanjaNo = ?").arg(platform::daoQuoted(table)), {key},
+                                 platform::dbFailOnError);
+    });
+}
+
+} // namespace soltena

@@ -1,0 +1,120 @@
+#pragma once
+// The shared database of the program: its open and close, the table names, transactions, and
+// the pattern every table routine follows (steps under the error box, table exists, one-row
+// select, list walk, changes).
+#include <QString>
+#include <QVariantList>
+
+#include <cstdint>
+#include <functional>
+
+#include "common/LSubMsg.h"
+#include "platform/dao.h"
+#include "platform/runtime.h"
+
+namespace soltena {
+
+// Names of the tables; every statement takes its table name from here. tblLabel is the label
+// table of databases older than 2.1.0.
+struct LabelMdbTableNameSet {
+    QString tblSystem;
+    QString tblKanja;
+    QString tblLabel;
+    QString tblLabel01;
+    QString tblLabelPrt;
+};
+extern LabelMdbTableNameSet LabelMdbTableNames;
+// Infixes and names of the backup copies of tblKanja, tblLabel01 and tblLabelPrt
+// (tblKanja_bak_001); system management sets the names.
+extern QString iniTblKanjaBakExtend;
+extern QString iniTblLabelBakExtend;
+extern QString iniTblLabelPrtBakExtend;
+extern QString TblKanjaBakName;
+extern QString TblLabel01BakName;
+extern QString TblLabelPrtBakName;
+
+// The one open database of the program and whether LabelMdb_Open has it open.
+extern platform::Database LabelMdbDatabase;
+extern int16_t LabelMdbOpenF;
+
+// Context numbers of the database's error boxes.
+constexpr int32_t FileNoLabelMdb = 1001;
+constexpr int32_t TableNoSystem = 100101;
+constexpr int32_t TableNoKanja = 100102;
+constexpr int32_t TableNoLabel01 = 100104;
+constexpr int32_t TableNoLabelPrt = 100111;
+
+// DbAccessCode of the table access routines.
+enum DbAccessCode : int16_t {
+    DbAccess_TableExists = 0,
+    DbAccess_Select = 11,
+    DbAccess_Insert = 13,
+    DbAccess_Update = 14,
+    DbAccess_Delete = 15,
+};
+// RecordOpeCode of the record routines.
+enum RecordOpeCode : int16_t {
+    RecordOpe_Clear = 0,
+    RecordOpe_Load = 1,
+    RecordOpe_Store = 2,
+};
+// List results of a list select; they stand beside the truth values -1 and 0.
+enum ListStatus : int16_t {
+    List_NoRow = 1,
+    List_More = 2,
+    List_Last = 3,
+};
+
+// Sets the table names and backup infixes, empties the backup names and forgets the database.
+void LabelMdb_Init();
+
+// File access routine of the database (file number 1001, path FileLabelDB): 0 waits until the
+// file exists (10 look-ups), 1 opens it into LabelMdbDatabase, 6 closes it when open. True
+// unless operation 0 found nothing or the user chose Cancel in the error box.
+int16_t LabelMdb_Open(int16_t FileOpeCode);
+
+// Transactions on the shared database, so several statements are kept or dropped together.
+// True when done; False after Cancel in the error box.
+int16_t LabelMdb_BeginTrans();
+int16_t LabelMdb_CommitTrans();
+int16_t LabelMdb_Rollback();
+
+// One step of a database routine under the error box, with file number 1001 and the table
+// number recorded before it runs (and again before every retry).
+StepOutcome LabelMdb_Step(int32_t tableNo, const std::function<void()> &step, std::initializer_list<int> passOver = {});
+
+// A patient number in the form every statement compares: KanjaNo_Edit with width 10 (which
+// trims the caller's text) limited to 10 characters.
+QString LabelMdb_KanjaNoKey(QString &kanjaNo);
+
+// ---- The pattern of the table access routines ----
+
+// The select and walk of one table routine: its table number, its current recordset, its
+// record routine's load and clear, and an error that skips the record with a message of its own
+// instead of the Retry/Cancel box (0: none).
+struct TableRoutine {
+    int32_t tableNo;
+    platform::Recordset &recordset;
+    std::function<void()> load;
+    std::function<void()> clear;
+    int skipError = 0;
+    std::function<void(const platform::PlatformError &)> skipped;
+};
+
+// DbAccessCode 0: whether the shared database holds a table of exactly that name; a database
+// no longer valid (closed) answers False without a box.
+int16_t Table_Exists(int32_t tableNo, const QString &tableName);
+// A one-row select: True with the row loaded, False with the buffer cleared (or after Cancel).
+int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params);
+// First call of a list select: List_NoRow (cleared), List_More or List_Last with the first row
+// loaded; False after Cancel. `count` receives the record count right after the open.
+int16_t Table_ListFirst(const TableRoutine &t, const QString &sql, const QVariantList &params, int32_t *count = nullptr);
+// Next call: loads the current row and moves on: List_More or List_Last; False after Cancel.
+int16_t Table_ListNext(const TableRoutine &t);
+// An insert, update or delete: True when it ran (rows affected are not looked at).
+int16_t Table_Change(const TableRoutine &t, const std::function<void()> &statement);
+// The delete of every row of a patient number (compared in its stored form, trimmed in the
+// caller's variable): True when it ran.
+int16_t Table_DeletePatient(const TableRoutine &t, const QString &table, QString &kanjaNo);
+
+} // namespace soltena

@@ -1,0 +1,57 @@
+#pragma once
+// The patient table tblKanja and the record buffer of the open patient.
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/dao.h"
+
+namespace soltena {
+
+// The 16 fields of a patient, in the column order of tblKanja.
+struct KanjaRecordType {
+    QString KanjaNo;        // 10, the stored form (KanjaNo_Edit)
+    QString KanjaKanaName;  // 20
+    QString KanjaName;      // 20
+    QString KanjaSex;       // 1
+    QString KanjaBirthDate; // 10, "yyyy/mm/dd"
+    QString KanjaABO;       // 2
+    QString KanjaRH;        // 1
+    QString KaCode;         // 4
+    QString BumonCode;      // 4
+    QString HeyaNo;         // 4
+    QString BedNo;          // 4
+    QString NyuinDate;      // 10
+    QString TaiinDate;      // 10
+    int16_t UsePrintPara = 0; // 1 individual format, 0 common format
+    QDateTime LastModifiedDate;
+    QDateTime LabelLastOutputDate;
+};
+extern KanjaRecordType KanjaRecord;
+// Record count of the last list by number (kind 5), right after it was opened.
+extern int32_t KanjaSelectCount;
+// Whether the open patient has an individual format; every clear of KanjaRecord sets it to 0,
+// the main window's patient read sets it.
+extern int16_t IndividualFormatExists;
+// The routine's current recordset: the result of its last select, which carries a list walk.
+extern platform::Recordset LtblKanjaRecordset;
+
+// Cleared record (without looking at the parameters), no recordset, count 0.
+void LtblKanja_Init();
+
+// DbAccessCode 0: True when tblKanja exists (False for a closed database, without a box).
+// 11 with SelectKind: 1 one patient by number (SearchText1, trimmed in place); 2 list by kana
+// name prefix; 3 the same with the last label output on or after the day of SearchDate; 4 list
+// by section-code prefix (SearchText1) and room prefix (SearchText2) and the date; 5 list by
+// number prefix. With NextFlag non-zero kinds 2 to 5 load the next row of the current list.
+// 13 inserts KanjaRecord, 14 updates the row of KanjaRecord.KanjaNo, 15 deletes the row of
+// SearchText1 (trimmed in place). Results as every table routine: True/False, or List_NoRow,
+// List_More, List_Last; False after Cancel in the error box.
+int16_t LtblKanja_Access(int16_t DbAccessCode, int16_t SelectKind, QString &SearchText1, const QString &SearchText2,
+                         const QDateTime &SearchDate, int16_t NextFlag);
+// 0 clears KanjaRecord (UsePrintPara from the parameter, both dates now), 1 loads it from the
+// current row.
+void LtblKanja_Record(int16_t RecordOpeCode);
+
+} // namespace soltena

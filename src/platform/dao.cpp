@@ -51,19 +51,39 @@ bool isEarlierEngineFile(const QByteArray &head)
     return kind == "Standard Jet DB" || kind == "Standard ACE DB";
 }
 
-// Japanese order from ICU; texts that ICU holds equal are ordered by their code points, so the
-// order is total and two different texts never compare equal.
-int compareJapanese(void *collator, int lenA, const void *a, int lenB, const void *b)
+// Digits and capital letters, whose Japanese order is their code order.
+bool isPlainCode(const char *text, int length)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r = ucol_strcollUTF8(static_cast<UCollator *>(collator), static_cast<const char *>(a), lenA,
-                                          static_cast<const char *>(b), lenB, &status);
-    if (U_SUCCESS(status) && r != UCOL_EQUAL)
-        return r == UCOL_LESS ? -1 : 1;
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}
+
+int compareBytes(int lenA, const void *a, int lenB, const void *b)
+{
     const int n = std::memcmp(a, b, static_cast<size_t>(std::min(lenA, lenB)));
     if (n != 0)
         return n < 0 ? -1 : 1;
     return lenA < lenB ? -1 : (lenA > lenB ? 1 : 0);
+}
+
+// Japanese order from ICU; texts that ICU holds equal are ordered by their code points, so the
+// order is total and two different texts never compare equal. Codes of digits and capitals
+// (sections, rooms, numbers) skip ICU: their order is the same.
+int compareJapanese(void *collator, int lenA, const void *a, int lenB, const void *b)
+{
+    const auto *ta = static_cast<const char *>(a), *tb = static_cast<const char *>(b);
+    if ((lenA == lenB && std::memcmp(a, b, static_cast<size_t>(lenA)) == 0) ||
+        (isPlainCode(ta, lenA) && isPlainCode(tb, lenB)))
+        return compareBytes(lenA, a, lenB, b);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(static_cast<UCollator *>(collator), ta, lenA, tb, lenB, &status);
+    if (U_SUCCESS(status) && r != UCOL_EQUAL)
+        return r == UCOL_LESS ? -1 : 1;
+    return compareBytes(lenA, a, lenB, b);
 }
 
 void closeCollator(void *collator) { ucol_close(static_cast<UCollator *>(collator)); }
@@ -139,7 +159,7 @@ private:
 struct RecordsetState {
     std::shared_ptr<Connection> conn;
     sqlite3_stmt *stmt = nullptr;
-    QHash<QString, int> columns; // upper-case name -> index
+    QHash<QString, int> columns; // name as the statement gives it, and in capitals -> index
     std::vector<ColumnKind> kinds;
     std::vector<QVariant> current;
     std::vector<QVariant> next;
@@ -514,7 +534,9 @@ QVariant Recordset::Fields(const QString &name) const
         invalidObject();
     const RecordsetState &s = *state_;
     s.live();
-    const auto it = s.columns.constFind(name.toUpper());
+    auto it = s.columns.constFind(name);
+    if (it == s.columns.constEnd())
+        it = s.columns.constFind(name.toUpper());
     if (it == s.columns.constEnd())
         itemNotFound();
     if (s.eof)
@@ -543,7 +565,7 @@ QString declaredType(const FieldDef &f)
 {
     switch (f.type) {
     case FieldType::Integer: return QStringLiteral("SMALLINT");
-    case FieldType::Date: return QStringLiteral("DATETIME");
+    case FieldType::Date: return QStringLiteral("DATETEXT"); // stored as text: compared as text, never as a number
     case FieldType::Text: break;
     }
     return QStringLiteral("TEXT(%1)").arg(f.size);
@@ -740,7 +762,9 @@ Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params
     const int n = sqlite3_column_count(state->stmt);
     state->kinds.resize(n);
     for (int i = 0; i < n; ++i) {
-        state->columns.insert(QString::fromUtf8(sqlite3_column_name(state->stmt, i)).toUpper(), i);
+        const QString column = QString::fromUtf8(sqlite3_column_name(state->stmt, i));
+        state->columns.insert(column, i);
+        state->columns.insert(column.toUpper(), i);
         state->kinds[i] = kindOfDeclared(sqlite3_column_decltype(state->stmt, i));
     }
     state->start();
@@ -868,6 +892,8 @@ void configure(Connection &c)
         c.fail(rc);
     }
     c.run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // Room for the patient table and its indexes, so searches read pages from memory.
+    c.run(QStringLiteral("PRAGMA cache_size = -65536"));
 }
 
 std::shared_ptr<Connection> connect(const QString &stored, const QString &local)
@@ -1056,8 +1082,24 @@ QString daoDayStart(const QDate &day) { return day.isValid() ? daoDateText(QDate
 
 QDateTime daoDateValue(const QString &text)
 {
-    static const char *forms[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"};
     const QString t = text.trimmed();
+    // The stored form, read by position: rows are read by the thousand.
+    if (t.size() == 19 && t[4] == u'-' && t[7] == u'-' && t[10] == u' ' && t[13] == u':' && t[16] == u':') {
+        auto number = [&t](int from, int length) {
+            int v = 0;
+            for (int i = from; i < from + length; ++i) {
+                if (!t[i].isDigit())
+                    return -1;
+                v = v * 10 + t[i].digitValue();
+            }
+            return v;
+        };
+        const QDate day(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2));
+        if (day.isValid() && time.isValid())
+            return QDateTime(day, time);
+    }
+    static const char *forms[] = {"yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"};
     for (const char *form : forms) {
         QDateTime d = QDateTime::fromString(t, QLatin1String(form));
         if (d.isValid())

@@ -1,0 +1,182 @@
+// Opening and searching patients in a database of 100,000 patients with their label rows:
+// a patient by number (with its two label rows, as the main window reads it), the kana-name
+// search and the section-and-room list, each listing its first 50 rows as the search window
+// shows them first.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <random>
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LabelMdbSchema.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "platform/dao.h"
+#include "platform/paths.h"
+
+using namespace soltena;
+
+namespace {
+
+constexpr int Patients = 100000;
+const QString Kana = QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ");
+
+QString kanaName(std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> length(3, 9), letter(0, static_cast<int>(Kana.size()) - 1);
+    QString name;
+    for (int i = length(rng); i > 0; --i)
+        name += Kana[letter(rng)];
+    return name;
+}
+
+// The database, filled once for every benchmark of the run.
+struct Data {
+    QTemporaryDir dir;
+    Data()
+    {
+        QDir::setCurrent(dir.path());
+        platform::setProgramFolder(dir.path());
+        MessageTitle_Init();
+        Parameter_Values_Reset();
+        LabelMdb_Init();
+        LtblKanja_Init();
+        LtblLabel01_Init();
+        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
+        db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
+        db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
+        db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
+        db.Close();
+        LabelMdb_Open(1);
+
+        std::mt19937 rng(42);
+        std::uniform_int_distribution<int> section(1, 20), room(1, 30), day(0, 730), comment(0, 3);
+        const QDateTime today(QDate::currentDate(), QTime(10, 0));
+        LabelMdb_BeginTrans();
+        for (int n = 1; n <= Patients; ++n) {
+            LtblKanja_Record(RecordOpe_Clear);
+            QString no = QString::number(n);
+            KanjaRecord.KanjaNo = KanjaNo_Edit(no, 0);
+            KanjaRecord.KanjaKanaName = kanaName(rng);
+            KanjaRecord.KanjaName = QStringLiteral("患者%1").arg(n);
+            KanjaRecord.BumonCode = QStringLiteral("NS%1").arg(section(rng), 2, 10, QLatin1Char('0'));
+            KanjaRecord.HeyaNo = QString::number(100 * (1 + room(rng) / 10) + room(rng));
+            KanjaRecord.LabelLastOutputDate = today.addDays(-day(rng));
+            LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0);
+            LabelRecord.KanjaNo = KanjaRecord.KanjaNo;
+            LabelRecord.LabelSetSu = 2;
+            for (LabelSetType &set : LabelRecord.Sets) {
+                set = {};
+                set.Shikibetsu = comment(rng) ? QStringLiteral("点滴") : QString();
+                set.ComA = QStringLiteral("朝");
+                set.OutputSu = 2;
+            }
+            for (int16_t seq = 1; seq <= 2; ++seq) {
+                LtblLabel01_Record(RecordOpe_Store, seq);
+                LtblLabel01_Access(DbAccess_Insert, 0, no, seq, 0, 0);
+            }
+        }
+        LabelMdb_CommitTrans();
+    }
+};
+
+Data &data()
+{
+    static Data d;
+    return d;
+}
+
+// Walks a list select for at most `rows` rows; gives the rows loaded.
+int walk(int16_t kind, const QString &first, const QString &second, const QDateTime &date, int rows)
+{
+    QString text = first;
+    int loaded = 0;
+    int16_t r = LtblKanja_Access(DbAccess_Select, kind, text, second, date, 0);
+    while (r == List_More || r == List_Last) {
+        if (++loaded >= rows || r == List_Last)
+            break;
+        r = LtblKanja_Access(DbAccess_Select, kind, text, second, date, 1);
+    }
+    return loaded;
+}
+
+void BM_OpenPatientByNumber(benchmark::State &state)
+{
+    data();
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> number(1, Patients);
+    for (auto _ : state) {
+        QString no = QString::number(number(rng));
+        int16_t found = LtblKanja_Access(DbAccess_Select, 1, no, {}, {}, 0);
+        found &= LtblLabel01_Access(DbAccess_Select, 1, no, 1, 0, 0);
+        found &= LtblLabel01_Access(DbAccess_Select, 1, no, 2, 0, 0);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_OpenPatientByNumber)->Unit(benchmark::kMicrosecond);
+
+// A kana-name prefix of one or two characters; the first 50 rows in Japanese order.
+void BM_KanaSearchFirst50(benchmark::State &state)
+{
+    data();
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> letter(0, static_cast<int>(Kana.size()) - 1);
+    const int length = static_cast<int>(state.range(0));
+    int64_t rows = 0;
+    for (auto _ : state) {
+        QString prefix;
+        for (int i = 0; i < length; ++i)
+            prefix += Kana[letter(rng)];
+        rows += walk(2, prefix, {}, {}, 50);
+    }
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_KanaSearchFirst50)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The kana search with a date limit of 30 days (kind 3), first 50 rows.
+void BM_KanaSearchSinceFirst50(benchmark::State &state)
+{
+    data();
+    const QDateTime since = QDateTime::currentDateTime().addDays(-30);
+    int64_t rows = 0;
+    for (auto _ : state)
+        rows += walk(3, state.range(0) ? QStringLiteral("ｶ") : QString(), {}, since, 50);
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_KanaSearchSinceFirst50)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Section and room listing (kind 4): a section, a section and room prefix, or every patient
+// by section and room; first 50 rows, and the whole list of one section.
+void BM_SectionRoomFirst50(benchmark::State &state)
+{
+    data();
+    const QString sections[] = {QStringLiteral("NS05"), QStringLiteral("NS05"), QString()};
+    const QString rooms[] = {QString(), QStringLiteral("2"), QString()};
+    const int c = static_cast<int>(state.range(0));
+    const QDateTime since = QDateTime::currentDateTime().addYears(-3);
+    int64_t rows = 0;
+    for (auto _ : state)
+        rows += walk(4, sections[c], rooms[c], since, 50);
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SectionRoomFirst50)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_SectionWholeList(benchmark::State &state)
+{
+    data();
+    const QDateTime since = QDateTime::currentDateTime().addYears(-3);
+    int64_t rows = 0;
+    for (auto _ : state)
+        rows += walk(4, QStringLiteral("NS05"), QString(), since, Patients);
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SectionWholeList)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

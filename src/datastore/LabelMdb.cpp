@@ -4,6 +4,7 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
+#include "platform/msgbox.h"
 #include "platform/runtime.h"
 
 #include <optional>
@@ -218,6 +219,14 @@ int16_t Table_Change(const TableRoutine &t, const std::function<void()> &stateme
 {
     // A skipped statement changed nothing and is reported as not done.
     return tableStep(t, statement) == StepEnd::Done ? True : False;
+}
+
+void Table_SkipMessage(const platform::PlatformError &e, const QString &kanjaNo)
+{
+    MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::Full, e.number(), ErrorFileNo) +
+              CrLf + CrLf + QStringLiteral("患者番号 = ") + kanjaNo + CrLf + CrLf +
+              QStringLiteral("本レコードの処理をスキップします。");
+    platform::MsgBox(MsgText, platform::vbExclamation | platform::vbOKOnly, MsgTitleError);
 }
 
 int16_t Table_DeletePatient(const TableRoutine &t, const QString &table, QString &kanjaNo)

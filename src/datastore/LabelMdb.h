@@ -113,6 +113,9 @@ int16_t Table_ListFirst(const TableRoutine &t, const QString &sql, const QVarian
 int16_t Table_ListNext(const TableRoutine &t);
 // An insert, update or delete: True when it ran (rows affected are not looked at).
 int16_t Table_Change(const TableRoutine &t, const std::function<void()> &statement);
+// The message of a row whose statement the engine cannot take (the error form of the error box,
+// the patient's number and that the row is skipped), with OK alone.
+void Table_SkipMessage(const platform::PlatformError &e, const QString &kanjaNo);
 // The delete of every row of a patient number (compared in its stored form, trimmed in the
 // caller's variable): True when it ran.
 int16_t Table_DeletePatient(const TableRoutine &t, const QString &table, QString &kanjaNo);

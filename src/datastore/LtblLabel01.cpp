@@ -6,7 +6,6 @@
 #include "datastore/LabelMdb.h"
 #include "datastore/LabelMdbSchema.h"
 #include "platform/codepage.h"
-#include "platform/msgbox.h"
 #include "platform/runtime.h"
 
 namespace soltena {
@@ -136,13 +135,7 @@ void storeRow(int16_t labelRecSeq)
 
 // A row whose statement the engine cannot parse is reported with the patient's number and
 // skipped, so that a loop over many patients goes on.
-void showSkipMessage(const platform::PlatformError &e)
-{
-    MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::Full, e.number(), ErrorFileNo) +
-              CrLf + CrLf + QStringLiteral("患者番号 = ") + LabelRecord.KanjaNo + CrLf + CrLf +
-              QStringLiteral("本レコードの処理をスキップします。");
-    platform::MsgBox(MsgText, platform::vbExclamation | platform::vbOKOnly, MsgTitleError);
-}
+void showSkipMessage(const platform::PlatformError &e) { Table_SkipMessage(e, LabelRecord.KanjaNo); }
 
 // A missing row 1 leaves none of the previous patient's sets; a missing row 2 clears only
 // sets 5 to 8, so the sets of row 1, read just before, stay.

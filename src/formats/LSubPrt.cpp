@@ -1,6 +1,7 @@
 #include "formats/LSubPrt.h"
 
 #include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
 
 #include <functional>
 
@@ -203,10 +204,13 @@ bool renewErrorRetry(const PlatformError &e, const char *procedureText)
                           QStringLiteral("  ( ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(" ) "));
 }
 
+// `procedureText` names the caller in the error box when it is not the family's own update function.
 template <class T>
-bool renew(const Family<T> &family, int16_t renewOpeCode, const QString &key)
+bool renew(const Family<T> &family, int16_t renewOpeCode, const QString &key, const char *procedureText = nullptr)
 {
-    const StepError onError = [&](const PlatformError &e) { return renewErrorRetry(e, family.procedureText); };
+    const StepError onError = [&](const PlatformError &e) {
+        return renewErrorRetry(e, procedureText ? procedureText : family.procedureText);
+    };
     switch (renewOpeCode) {
     case 0: {
         if (!family.resets)
@@ -370,6 +374,58 @@ std::vector<int> LabelPrtCodeRuns(std::initializer_list<std::pair<int, int>> run
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItem_Find(const QString &key3) { return findItem(key3, false); }
 
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItemLN_Find(const QString &key3) { return findItem(key3, true); }
+
+LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family)
+{
+    switch (family) {
+    case LabelPrtFamily::Version: return {&LabelPrtRecVersion, nullptr};
+    case LabelPrtFamily::Paper: return {&LabelPrtRecPaper, LabelPrtini_Paper_Renew};
+    case LabelPrtFamily::String: return {&LabelPrtRecString, LabelPrtini_String_Renew};
+    case LabelPrtFamily::Line: return {&LabelPrtRecLine, LabelPrtini_Line_Renew};
+    case LabelPrtFamily::Circle: return {&LabelPrtRecCircle, LabelPrtini_Circle_Renew};
+    case LabelPrtFamily::Picture: return {&LabelPrtRecPicture, LabelPrtini_Picture_Renew};
+    default: return {nullptr, nullptr};
+    }
+}
+
+bool LabelPrtini_ItemToRecord(const QString &key3, const char *procedureText)
+{
+    bool result = false;
+    withFamily(LabelPrtFamily_Of(key3.mid(1, 2)),
+               [&](const auto &family) { result = renew(family, 2, key3, procedureText); });
+    return result;
+}
+
+void LabelPrtRecPaper_SizeGap_Convert()
+{
+    LabelPrtRecord &paper = LabelPrtRecPaper;
+    QString width, height, widthGap, heightGap;
+    if (PaperSizeGap_Convert(paper.P(2), paper.P(3), paper.P(4), paper.P(5), width, height, widthGap, heightGap)) {
+        paper.setP(2, width);
+        paper.setP(3, height);
+        paper.setP(4, widthGap);
+        paper.setP(5, heightGap);
+    }
+}
+
+LabelPrtItemsSnapshot::LabelPrtItemsSnapshot()
+{
+    auto take = [this](const auto &family) {
+        for (const auto &[key, item] : family.items)
+            restorers_.push_back([item = item, copy = *item] { *item = copy; });
+    };
+    take(paperFamily());
+    take(stringFamily());
+    take(lineFamily());
+    take(circleFamily());
+    take(pictureFamily());
+}
+
+void LabelPrtItemsSnapshot::restore() const
+{
+    for (const auto &restore : restorers_)
+        restore();
+}
 
 void LabelPrtini_Paper_Copy(int16_t operation) { copyToWorking(paperFamily(), operation); }
 void LabelPrtini_String_Copy(int16_t operation) { copyToWorking(stringFamily(), operation); }

@@ -11,6 +11,7 @@
 #include <array>
 #include <initializer_list>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,31 @@ bool LabelPrtini_String_Renew(int16_t RenewOpeCode, const QString &key);
 bool LabelPrtini_Line_Renew(int16_t RenewOpeCode, const QString &key);
 bool LabelPrtini_Circle_Renew(int16_t RenewOpeCode, const QString &key);
 bool LabelPrtini_Picture_Renew(int16_t RenewOpeCode, const QString &key);
+
+// A family's record buffer and update function (both null for codes of no family; the
+// version record has no update function).
+struct LabelPrtFamilyRecord {
+    LabelPrtRecord *buffer;
+    bool (*renew)(int16_t RenewOpeCode, const QString &key);
+};
+LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family);
+
+// RenewOpeCode 2 of the update function of the family of an LP_Key3, with the caller's
+// procedure text in its error box.
+bool LabelPrtini_ItemToRecord(const QString &key3, const char *procedureText);
+
+// Sheet sizes and gaps of the paper record as version 2.0.3 wrote them, converted in place.
+void LabelPrtRecPaper_SizeGap_Convert();
+
+// The values of every loaded item, taken when made, to put back when a load fails halfway.
+class LabelPrtItemsSnapshot {
+public:
+    LabelPrtItemsSnapshot();
+    void restore() const;
+
+private:
+    std::vector<std::function<void()>> restorers_;
+};
 
 // Item codes of runs given by their first and last code, rising or falling ({{50, 1}, {90, 93}}).
 std::vector<int> LabelPrtCodeRuns(std::initializer_list<std::pair<int, int>> runs);

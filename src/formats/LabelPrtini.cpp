@@ -55,13 +55,14 @@ struct FamilyReading {
 
 FamilyReading readingOf(LabelPrtFamily family)
 {
+    const LabelPrtFamilyRecord record = LabelPrtFamily_Record(family);
     switch (family) {
-    case LabelPrtFamily::Version: return {&LabelPrtRecVersion, nullptr, "TTT", true};
-    case LabelPrtFamily::Paper: return {&LabelPrtRecPaper, LabelPrtini_Paper_Renew, "TTTTTTTTTTTTT", true};
-    case LabelPrtFamily::String: return {&LabelPrtRecString, LabelPrtini_String_Renew, "TTTTTTTTTTTTTRRR", false};
-    case LabelPrtFamily::Line: return {&LabelPrtRecLine, LabelPrtini_Line_Renew, "TTTTTTTTTTTTTSSR", false};
-    case LabelPrtFamily::Circle: return {&LabelPrtRecCircle, LabelPrtini_Circle_Renew, "TTTTTTTTTTTTTSSR", false};
-    case LabelPrtFamily::Picture: return {&LabelPrtRecPicture, LabelPrtini_Picture_Renew, "TTTTTTTTTTTTTRRT", false};
+    case LabelPrtFamily::Version: return {record.buffer, record.renew, "TTT", true};
+    case LabelPrtFamily::Paper: return {record.buffer, record.renew, "TTTTTTTTTTTTT", true};
+    case LabelPrtFamily::String: return {record.buffer, record.renew, "TTTTTTTTTTTTTRRR", false};
+    case LabelPrtFamily::Line:
+    case LabelPrtFamily::Circle: return {record.buffer, record.renew, "TTTTTTTTTTTTTSSR", false};
+    case LabelPrtFamily::Picture: return {record.buffer, record.renew, "TTTTTTTTTTTTTRRT", false};
     default: return {nullptr, nullptr, "", false};
     }
 }
@@ -149,18 +150,6 @@ void versionRules(int16_t mode)
     CommonFormatLoaded = 1;
 }
 
-void convertPaperSizes()
-{
-    LabelPrtRecord &paper = LabelPrtRecPaper;
-    QString width, height, widthGap, heightGap;
-    if (PaperSizeGap_Convert(paper.P(2), paper.P(3), paper.P(4), paper.P(5), width, height, widthGap, heightGap)) {
-        paper.setP(2, width);
-        paper.setP(3, height);
-        paper.setP(4, widthGap);
-        paper.setP(5, heightGap);
-    }
-}
-
 void handleLine(QString line, int16_t mode)
 {
     while (line.startsWith(u'\t'))
@@ -177,7 +166,7 @@ void handleLine(QString line, int16_t mode)
         return;
     }
     if (family == LabelPrtFamily::Paper && LabelPrtSizeGapConvert == -1)
-        convertPaperSizes();
+        LabelPrtRecPaper_SizeGap_Convert();
     reading.renew(1, QString());
 }
 

@@ -1,0 +1,436 @@
+#include "formats/LtblLabelPrt.h"
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LabelMdbSchema.h"
+#include "datastore/LtblKanja.h"
+#include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "platform/codepage.h"
+#include "platform/runtime.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace soltena {
+
+using platform::False;
+using platform::True;
+
+LabelPrtRowType LabelPrtRow;
+platform::Recordset LtblLabelPrtRecordset;
+int16_t IndividualFormatVersionDiffers = False;
+int16_t IndividualFormatSizeGapConvert = False;
+int16_t IndividualFormatPrintOrderUpgrade = False;
+int16_t KanjaNotFound = False;
+
+namespace {
+
+const platform::TableDef &labelPrtDefinition()
+{
+    static const platform::TableDef def = TblLabelPrt_Definition(QString());
+    return def;
+}
+
+const QStringList &labelPrtColumns()
+{
+    static const QStringList columns = labelPrtDefinition().fieldNames();
+    return columns;
+}
+
+// A key value as the table holds it: cut to its column's width.
+QString fitted(const QString &text, const char *column)
+{
+    return platform::cp932Left(text, labelPrtDefinition().field(QString::fromLatin1(column))->size);
+}
+
+QVariantList rowValues()
+{
+    QVariantList values{LabelPrtRow.KanjaNo, LabelPrtRow.LabelSetNo, LabelPrtRow.PaperKubun, LabelPrtRow.ItemCode};
+    for (const QString &field : LabelPrtRow.ParaField)
+        values << field;
+    return values;
+}
+
+void loadRow()
+{
+    const platform::Recordset &rs = LtblLabelPrtRecordset;
+    const QStringList &columns = labelPrtColumns();
+    LabelPrtRowType row;
+    row.KanjaNo = platform::daoText(rs.Fields(columns[0]));
+    row.LabelSetNo = platform::daoInteger(rs.Fields(columns[1]));
+    row.PaperKubun = platform::daoText(rs.Fields(columns[2]));
+    row.ItemCode = platform::daoText(rs.Fields(columns[3]));
+    for (int n = 0; n < 14; ++n)
+        row.ParaField[n] = platform::daoText(rs.Fields(columns[4 + n]));
+    LabelPrtRow = row;
+}
+
+// A row the engine cannot take is reported with the patient's number; the caller learns of it
+// by the False answer.
+void showSkipMessage(const platform::PlatformError &e) { Table_SkipMessage(e, LabelPrtRow.KanjaNo); }
+
+enum class Inserted { Yes, KeyTaken, Failed };
+
+Inserted insertRow()
+{
+    std::optional<platform::PlatformError> skipped;
+    const StepOutcome o = LabelMdb_Step(
+        TableNoLabelPrt,
+        [&] {
+            try {
+                LabelMdbDatabase.Insert(LabelMdbTableNames.tblLabelPrt, labelPrtColumns(), rowValues());
+            } catch (const platform::PlatformError &e) {
+                if (e.number() == platform::daoSyntaxError)
+                    skipped = e;
+                throw;
+            }
+        },
+        {platform::daoDuplicateKey, platform::daoSyntaxError});
+    if (o.cancelled)
+        return Inserted::Failed;
+    if (skipped) {
+        showSkipMessage(*skipped);
+        return Inserted::Failed;
+    }
+    return o.passedError == platform::daoDuplicateKey ? Inserted::KeyTaken : Inserted::Yes;
+}
+
+} // namespace
+
+void LtblLabelPrt_Init()
+{
+    LabelPrtRow = {};
+    LtblLabelPrtRecordset = platform::Recordset();
+    IndividualFormatVersionDiffers = False;
+    IndividualFormatSizeGapConvert = False;
+    IndividualFormatPrintOrderUpgrade = False;
+    KanjaNotFound = False;
+}
+
+void LtblLabelPrt_Record(int16_t RecordOpeCode)
+{
+    if (RecordOpeCode == RecordOpe_Clear)
+        LabelPrtRow = {};
+    else if (RecordOpeCode == RecordOpe_Load)
+        loadRow();
+}
+
+int16_t LtblLabelPrt_Access(int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo, int16_t LabelSetNo,
+                            int16_t NextFlag, int16_t TestOnly)
+{
+    ErrorFileNo = FileNoLabelMdb;
+    ErrorTableNo = TableNoLabelPrt;
+    const QString table = platform::daoQuoted(LabelMdbTableNames.tblLabelPrt);
+    const auto load = [] { LtblLabelPrt_Record(RecordOpe_Load); };
+    const auto clear = [] { LtblLabelPrt_Record(RecordOpe_Clear); };
+    const TableRoutine t{TableNoLabelPrt, LtblLabelPrtRecordset, load, clear, platform::daoSyntaxError, showSkipMessage};
+    switch (DbAccessCode) {
+    case DbAccess_TableExists:
+        return Table_Exists(TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt);
+    case DbAccess_Select:
+        if (SelectKind == 1) {
+            const auto nothing = [] {};
+            const TableRoutine one{TableNoLabelPrt,
+                                   LtblLabelPrtRecordset,
+                                   TestOnly ? std::function<void()>(nothing) : load,
+                                   TestOnly ? std::function<void()>(nothing) : clear,
+                                   platform::daoSyntaxError,
+                                   showSkipMessage};
+            return Table_SelectOne(one, QStringLiteral("SELECT * FROM %1 WHERE KanjaNo = ? AND LabelSetNo = ? "
+                                                                "ORDER BY PaperKubun ASC, ItemCode ASC")
+                                                     .arg(table),
+                                   {LabelMdb_KanjaNoKey(KanjaNo), LabelSetNo});
+        }
+        if (NextFlag != 0)
+            return Table_ListNext(t);
+        if (SelectKind == 2) {
+            // The whole number is the key, not a prefix: an empty number lists nothing.
+            return Table_ListFirst(
+                t, QStringLiteral("SELECT * FROM %1 WHERE KanjaNo = ? ORDER BY PaperKubun ASC, ItemCode ASC").arg(table),
+                {LabelMdb_KanjaNoKey(KanjaNo)});
+        }
+        return True;
+    case DbAccess_Insert:
+        // A key that is there already answers False without a box.
+        return insertRow() == Inserted::Yes ? True : False;
+    case DbAccess_Update:
+        return Table_Change(t, [] {
+            LabelMdbDatabase.Update(LabelMdbTableNames.tblLabelPrt, labelPrtColumns(), rowValues(),
+                                    QStringLiteral("KanjaNo = ? AND LabelSetNo = ? AND PaperKubun = ? AND ItemCode = ?"),
+                                    {fitted(LabelPrtRow.KanjaNo, "KanjaNo"), LabelPrtRow.LabelSetNo,
+                                     fitted(LabelPrtRow.PaperKubun, "PaperKubun"), fitted(LabelPrtRow.ItemCode, "ItemCode")});
+        });
+    case DbAccess_Delete:
+        return Table_DeletePatient(t, LabelMdbTableNames.tblLabelPrt, KanjaNo);
+    default:
+        return True;
+    }
+}
+
+// ---- Converters from the loaded items to rows ----
+
+namespace {
+
+// The item of the converter's own family under the key, into LabelPrtRow through its text record.
+int16_t itemToRow(LabelPrtFamily family, int16_t renewOpeCode, const QString &key, const char *procedureText)
+{
+    if (renewOpeCode != 2)
+        return True;
+    if (LabelPrtFamily_Of(key.mid(1, 2)) != family || !LabelPrtItem_Find(key) ||
+        !LabelPrtini_ItemToRecord(key, procedureText))
+        return False;
+    // The row carries the item's text record field for field.
+    const LabelPrtRecord &record = *LabelPrtFamily_Record(family).buffer;
+    LabelPrtRow.PaperKubun = record.PaperKubun();
+    LabelPrtRow.ItemCode = record.ItemCode();
+    for (int n = 0; n < 14; ++n)
+        LabelPrtRow.ParaField[n] = record.P(n);
+    return True;
+}
+
+} // namespace
+
+int16_t LtblLabelPrt_Paper_Renew(int16_t RenewOpeCode, const QString &key)
+{
+    return itemToRow(LabelPrtFamily::Paper, RenewOpeCode, key,
+                     "  ( ここは 「個別フォーマットテーブル／用紙設定クラスオブジェクトの更新関数」内です。) ");
+}
+int16_t LtblLabelPrt_String_Renew(int16_t RenewOpeCode, const QString &key)
+{
+    return itemToRow(LabelPrtFamily::String, RenewOpeCode, key,
+                     "  ( ここは 「個別フォーマットテーブル／文字列設定クラスオブジェクトの更新関数」内です。) ");
+}
+int16_t LtblLabelPrt_Line_Renew(int16_t RenewOpeCode, const QString &key)
+{
+    return itemToRow(LabelPrtFamily::Line, RenewOpeCode, key,
+                     "  ( ここは 「個別フォーマットテーブル／線・長方形設定クラスオブジェクトの更新関数」内です。) ");
+}
+int16_t LtblLabelPrt_Circle_Renew(int16_t RenewOpeCode, const QString &key)
+{
+    return itemToRow(LabelPrtFamily::Circle, RenewOpeCode, key,
+                     "  ( ここは 「個別フォーマットテーブル／円設定クラスオブジェクトの更新関数」内です。) ");
+}
+int16_t LtblLabelPrt_Picture_Renew(int16_t RenewOpeCode, const QString &key)
+{
+    return itemToRow(LabelPrtFamily::Picture, RenewOpeCode, key,
+                     "  ( ここは 「個別フォーマットテーブル／画像設定クラスオブジェクトの更新関数」内です。) ");
+}
+
+// ---- Writer and reader ----
+
+namespace {
+
+// The converter of an item code's family; null for codes of no family.
+using Converter = int16_t (*)(int16_t, const QString &);
+Converter converterOf(LabelPrtFamily family)
+{
+    switch (family) {
+    case LabelPrtFamily::Paper: return LtblLabelPrt_Paper_Renew;
+    case LabelPrtFamily::String: return LtblLabelPrt_String_Renew;
+    case LabelPrtFamily::Line: return LtblLabelPrt_Line_Renew;
+    case LabelPrtFamily::Circle: return LtblLabelPrt_Circle_Renew;
+    case LabelPrtFamily::Picture: return LtblLabelPrt_Picture_Renew;
+    default: return nullptr;
+    }
+}
+
+// Inserts LabelPrtRow, or updates it when its key is there already. An insert that failed for
+// any other reason is a failure: an update would find no row and still answer True.
+bool storeRow()
+{
+    ErrorFileNo = FileNoLabelMdb;
+    ErrorTableNo = TableNoLabelPrt;
+    switch (insertRow()) {
+    case Inserted::Yes:
+        return true;
+    case Inserted::KeyTaken: {
+        QString unused;
+        return LtblLabelPrt_Access(DbAccess_Update, 0, unused, 0, 0, 0) == True;
+    }
+    default:
+        return false;
+    }
+}
+
+bool writeRows()
+{
+    if (LtblLabelPrt_Access(DbAccess_Delete, 0, KanjaRecord.KanjaNo, 0, 0, 0) != True)
+        return false;
+    LtblLabelPrt_Record(RecordOpe_Clear);
+    // The rows carry the number in the form every statement looks for (blank-padded numbers
+    // keep their blanks), so the selects and the delete find them.
+    LabelPrtRow.KanjaNo = LabelMdb_KanjaNoKey(KanjaRecord.KanjaNo);
+    LabelPrtRow.LabelSetNo = 0;
+    LabelPrtRow.PaperKubun = QStringLiteral("0");
+    LabelPrtRow.ItemCode = QStringLiteral("-1");
+    LabelPrtRow.ParaField[0] = ProgramVersion;
+    if (!storeRow())
+        return false;
+    // Name plate before label, each in code order; KanjaNo and LabelSetNo stay the header's.
+    for (int kind = 1; kind <= 2; ++kind) {
+        for (int code = 0; code <= 93; ++code) {
+            const QString itemCode = platform::Digits2(code);
+            const Converter convert = converterOf(LabelPrtFamily_Of(itemCode));
+            const QString key = QString::number(kind) + itemCode;
+            if (!convert || !LabelPrtItem_Find(key))
+                continue;
+            // An item that exists but cannot be converted would leave the format incomplete.
+            if (convert(2, key) != True || !storeRow())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool isHeader(const LabelPrtRowType &row) { return row.PaperKubun == u"0" && row.ItemCode == u"-1"; }
+
+// The version rules of a header row, and the marks of the individual format they set.
+void takeHeader(const LabelPrtRowType &row, int16_t mode)
+{
+    LabelPrtRecVersion.setPaperKubun(row.PaperKubun);
+    LabelPrtRecVersion.setItemCode(row.ItemCode);
+    LabelPrtRecVersion.setP(0, row.ParaField[0]);
+    const QString version = row.ParaField[0];
+    IndividualFormatVersionDiffers = False;
+    IndividualFormatSizeGapConvert = False;
+    IndividualFormatPrintOrderUpgrade = False;
+    if (version != ProgramVersion && mode == 1) {
+        IndividualFormatVersionDiffers = True;
+        NoticeBox(QStringLiteral("個別フォーマットのバージョンが異なります。") + CrLf + CrLf +
+                  QStringLiteral("    個別フォーマットバージョン= ") + version + CrLf +
+                  QStringLiteral("    通常このままで、正常動作が可能です。") + CrLf + CrLf + CrLf +
+                  QStringLiteral("このまま、本データを「保存」すれば、個別フォーマットをバージョンアップできます。"));
+        if (version == u"2.0.3" && ProgramVersion >= u"2.1.0")
+            IndividualFormatSizeGapConvert = True;
+        if (ProgramVersion >= u"2.1.4" && version <= u"2.1.3")
+            IndividualFormatPrintOrderUpgrade = True;
+    }
+    CommonFormatLoaded = False;
+}
+
+// An item row into its family's record, then into its loaded item. False after Cancel in the
+// update function's box.
+bool takeItem(const LabelPrtRowType &row)
+{
+    const LabelPrtFamily family = LabelPrtFamily_Of(row.ItemCode);
+    if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
+        return true;
+    const LabelPrtFamilyRecord target = LabelPrtFamily_Record(family);
+    LabelPrtRecord &record = *target.buffer;
+    record.setPaperKubun(row.PaperKubun);
+    record.setItemCode(row.ItemCode);
+    for (int n = 0; n < 14; ++n)
+        record.setP(n, row.ParaField[n]);
+    if (family == LabelPrtFamily::Paper && IndividualFormatSizeGapConvert == True)
+        LabelPrtRecPaper_SizeGap_Convert();
+    return target.renew(1, QString());
+}
+
+// What the reader sets beside the items, to put back with them when a load fails.
+struct ReaderMarks {
+    int16_t versionDiffers = IndividualFormatVersionDiffers;
+    int16_t sizeGapConvert = IndividualFormatSizeGapConvert;
+    int16_t printOrderUpgrade = IndividualFormatPrintOrderUpgrade;
+    int16_t commonFormatLoaded = CommonFormatLoaded;
+    LabelPrtRecord version = LabelPrtRecVersion;
+    void restore() const
+    {
+        IndividualFormatVersionDiffers = versionDiffers;
+        IndividualFormatSizeGapConvert = sizeGapConvert;
+        IndividualFormatPrintOrderUpgrade = printOrderUpgrade;
+        CommonFormatLoaded = commonFormatLoaded;
+        LabelPrtRecVersion = version;
+    }
+};
+
+void readFailed()
+{
+    NoticeBox(QStringLiteral("（警告）個別フォーマットテーブルの読み込みに失敗しました。処理を中断します。"));
+}
+
+// A patient without format rows uses the common format, not the format another patient left.
+bool commonFormatInUse()
+{
+    if (CommonFormatLoaded == 1)
+        return true;
+    if (!CommonFileLabelPrtIni.isEmpty())
+        CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
+    return LabelPrtini_Read(1);
+}
+
+} // namespace
+
+int16_t LtblLabelPrt_Write()
+{
+    bool written = LabelMdb_BeginTrans() == True;
+    if (written) {
+        written = writeRows();
+        if (written)
+            written = LabelMdb_CommitTrans() == True;
+        // A database that is not open began no transaction to roll back.
+        if (!written && LabelMdbOpenF == True)
+            LabelMdb_Rollback();
+    }
+    if (written)
+        return True;
+    NoticeBox(QStringLiteral("（警告）個別フォーマットテーブルの書き込みに失敗しました。処理を中断します。"));
+    return False;
+}
+
+int16_t LtblLabelPrt_Read(int16_t mode)
+{
+    LtblLabelPrt_Record(RecordOpe_Clear);
+    int16_t fetched = LtblLabelPrt_Access(DbAccess_Select, 2, KanjaRecord.KanjaNo, 0, 0, 0);
+    if (fetched == List_NoRow) {
+        if (KanjaNotFound == False)
+            NoticeBox(QStringLiteral("個別フォーマットは存在しません。") + CrLf +
+                      QStringLiteral("共通フォーマットを個別フォーマットにコピーして使用します。"));
+        return commonFormatInUse() ? static_cast<int16_t>(List_NoRow) : False;
+    }
+
+    // Every row is fetched before any is loaded, so a failed fetch leaves the format untouched.
+    std::vector<LabelPrtRowType> rows;
+    while (fetched == List_More || fetched == List_Last) {
+        rows.push_back(LabelPrtRow);
+        if (fetched == List_Last)
+            break;
+        fetched = LtblLabelPrt_Access(DbAccess_Select, 0, KanjaRecord.KanjaNo, 0, -1, 0);
+    }
+    if (fetched != List_Last) {
+        readFailed();
+        return False;
+    }
+
+    const bool anyItem = std::any_of(rows.begin(), rows.end(), [](const LabelPrtRowType &row) { return !isHeader(row); });
+    if (!anyItem && !commonFormatInUse())
+        return False;
+
+    const LabelPrtItemsSnapshot before;
+    const ReaderMarks marks;
+    // Marks left by another patient's rows never apply to these.
+    IndividualFormatVersionDiffers = False;
+    IndividualFormatSizeGapConvert = False;
+    IndividualFormatPrintOrderUpgrade = False;
+    if (anyItem)
+        CommonFormatLoaded = False;
+    for (const LabelPrtRowType &row : rows) {
+        if (isHeader(row)) {
+            takeHeader(row, mode);
+        } else if (!takeItem(row)) {
+            before.restore();
+            marks.restore();
+            readFailed();
+            return False;
+        }
+    }
+    if (IndividualFormatPrintOrderUpgrade == True)
+        LabelPrtini_PrintOrder_Upgrade();
+    LabelPrtini_PrintOrder_Make();
+    return True;
+}
+
+} // namespace soltena

@@ -1,0 +1,566 @@
+#include "formats_fixture.h"
+
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LabelMdbSchema.h"
+#include "datastore/LtblKanja.h"
+#include "formats/LabelPrtini.h"
+#include "formats/LtblLabelPrt.h"
+#include "platform/dao.h"
+#include "platform/paths.h"
+
+#include <map>
+
+using namespace soltena;
+using platform::False;
+using platform::True;
+using platform::vbCancel;
+using platform::vbOK;
+
+namespace {
+
+QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+const QString kPatient = QStringLiteral("0000000123");
+const QString kWriteFailed = s("（警告）個別フォーマットテーブルの書き込みに失敗しました。処理を中断します。");
+const QString kReadFailed = s("（警告）個別フォーマットテーブルの読み込みに失敗しました。処理を中断します。");
+const QString kNoRows = s("個別フォーマットは存在しません。\r\n共通フォーマットを個別フォーマットにコピーして使用します。");
+
+QString versionNotice(const QString &version)
+{
+    return s("個別フォーマットのバージョンが異なります。\r\n\r\n    個別フォーマットバージョン= ") + version +
+           s("\r\n    通常このままで、正常動作が可能です。\r\n\r\n\r\n"
+             "このまま、本データを「保存」すれば、個別フォーマットをバージョンアップできます。");
+}
+
+// A text record of every family, with the kind, the code and an order put in: values that differ
+// from the built-in ones in every field, so a lost or shifted field shows.
+QString templateOf(LabelPrtFamily family)
+{
+    switch (family) {
+    case LabelPrtFamily::Paper: return "%1^%2^120^240.5^5040^2400^4800^2300^3^8^4^0^1";
+    case LabelPrtFamily::String:
+        return s("%1^%2^1^ＭＳ　明朝^True^False^12^True^False^&H000000FF^56.7^-%2^1^ 様^（^%3");
+    case LabelPrtFamily::Line: return "%1^%2^1^2^0.5^4^5^&H00FF0000^255^10^%2^1440^-720^^^%3";
+    case LabelPrtFamily::Circle: return "%1^%2^1^100000^-2^2^1^0^&H0000FF00^0^100^%2^300^^^%3";
+    case LabelPrtFamily::Picture: return s("%1^%2^1^10^20^1440^720^1^1^5^6^700^%2^^.\\pic\\画像%2.bmp^%3");
+    default: return {};
+    }
+}
+
+// Every field of every loaded item as text, by key.
+std::map<QString, QStringList> allValues()
+{
+    std::map<QString, QStringList> out;
+    auto take = [&](const auto &collection) {
+        for (const auto &[key, item] : collection) {
+            using T = std::remove_cvref_t<decltype(*item)>;
+            QStringList values;
+            for (const auto &f : T::fields())
+                values << QString::fromUtf8(f.name) + "=" + item->get(f.name).toString();
+            out[key] = values;
+        }
+    };
+    take(colLabelPrtPaper);
+    take(colLabelPrtString);
+    take(colLabelPrtLine);
+    take(colLabelPrtCircle);
+    take(colLabelPrtPicture);
+    return out;
+}
+
+QStringList rowFields()
+{
+    QStringList out{LabelPrtRow.KanjaNo, QString::number(LabelPrtRow.LabelSetNo), LabelPrtRow.PaperKubun,
+                    LabelPrtRow.ItemCode};
+    for (const QString &f : LabelPrtRow.ParaField)
+        out << f;
+    return out;
+}
+
+} // namespace
+
+// A database holding tblLabelPrt, opened as the shared database, and patient 123 open.
+class IndividualTest : public FormatTest {
+protected:
+    void SetUp() override
+    {
+        FormatTest::SetUp();
+        Parameter_Values_Reset();
+        LabelPrtini_Init();
+        LabelMdb_Init();
+        LtblKanja_Init();
+        LtblLabelPrt_Init();
+        ProgramVersion = QStringLiteral("2.1.5");
+        fixParameterVersion = QStringLiteral("2.1.5");
+        platform::setProgramName("Soltena");
+        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
+        db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
+        db.Close();
+        ASSERT_EQ(LabelMdb_Open(1), True);
+        KanjaRecord.KanjaNo = kPatient;
+        CommonFormatLoaded = 1;
+    }
+    void TearDown() override
+    {
+        LabelMdb_Open(6);
+        platform::DBEngine::reset();
+        platform::setProgramName({});
+        FormatTest::TearDown();
+    }
+
+    // Gives every loaded item the values of its family's template; orders 1, 2, 3 ... per kind.
+    static void fillDistinct()
+    {
+        int order[3] = {0, 0, 0};
+        for (int kind = 1; kind <= 2; ++kind) {
+            for (int code = 0; code <= 93; ++code) {
+                const QString itemCode = platform::Digits2(code);
+                const LabelPrtFamily family = LabelPrtFamily_Of(itemCode);
+                const QString key = QString::number(kind) + itemCode;
+                if (!LabelPrtItem_Find(key))
+                    continue;
+                const LabelPrtFamilyRecord target = LabelPrtFamily_Record(family);
+                QString record = templateOf(family).arg(kind).arg(itemCode);
+                if (family != LabelPrtFamily::Paper)
+                    record = record.arg(++order[kind]);
+                fill(*target.buffer, record);
+                ASSERT_TRUE(target.renew(1, QString())) << key.toStdString();
+            }
+        }
+    }
+
+    // The stored rows of a patient as "P^I^field0^...^field13", in key order.
+    QStringList storedRows(const QString &kanjaNo = kPatient)
+    {
+        QStringList out;
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            "SELECT * FROM tblLabelPrt WHERE KanjaNo = ? ORDER BY PaperKubun, ItemCode", {kanjaNo});
+        for (; !rs.Eof(); rs.MoveNext()) {
+            EXPECT_EQ(rs.Fields("LabelSetNo").toInt(), 0);
+            QStringList fields{rs.Fields("PaperKubun").toString(), rs.Fields("ItemCode").toString()};
+            for (int n = 0; n < 14; ++n)
+                fields << rs.Fields(QStringLiteral("ParaField%1").arg(n)).toString();
+            out << fields.join(u'^');
+        }
+        return out;
+    }
+
+    void execute(const QString &sql, const QVariantList &params = {}) { LabelMdbDatabase.Execute(sql, params); }
+
+    // A fresh built-in format, as another patient's load would find it.
+    static void freshFormat()
+    {
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+    }
+
+    // A common format file whose name-plate paper is 3000 wide.
+    void writeCommonFormat()
+    {
+        writeText("SoltenaPrt.inp", {"0^-1^2.1.5^", "1^00^0^0^3000^2400^0^0^0^0^0^1^1^^^"});
+        CommonFileLabelPrtIni = path("SoltenaPrt.inp");
+        CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
+    }
+};
+
+TEST_F(IndividualTest, ConvertersLayItemsOutAsTheirRecords)
+{
+    colLabelPrtString.Item("101")->PrintOrder = "3";
+    colLabelPrtString.Item("102")->FontBold = true;
+    colLabelPrtString.Item("102")->String1 = s("様 ");
+    colLabelPrtLine.Item("260")->DrawWidth = 0.5f;
+    colLabelPrtCircle.Item("170")->AspectX = 100000;
+    colLabelPrtPicture.Item("291")->PicturePath = s(" .\\pic\\画像.bmp");
+    LabelPrtRow.KanjaNo = "kept";
+    LabelPrtRow.LabelSetNo = 7;
+
+    struct Case {
+        int16_t (*convert)(int16_t, const QString &);
+        const char *key;
+        const char *row; // PaperKubun, ItemCode, ParaField0 to ParaField13
+    } cases[] = {
+        {LtblLabelPrt_Paper_Renew, "100", "1^00^0^0^5040^2400^0^0^0^0^0^1^1^^^"},
+        {LtblLabelPrt_String_Renew, "101", "1^01^1^ＭＳ　Ｐゴシック^False^False^9^False^False^0^0^0^0^ ^ ^3"},
+        {LtblLabelPrt_String_Renew, "102", "1^02^1^ＭＳ　Ｐゴシック^False^True^9^False^False^0^0^0^0^様 ^ ^ "},
+        {LtblLabelPrt_Line_Renew, "260", "2^60^1^0^0.5^0^1^0^0^0^0^1440^720^^^ "},
+        {LtblLabelPrt_Circle_Renew, "170", "1^70^0^100000^1^1^0^1^0^0^0^0^1440^^^ "},
+        {LtblLabelPrt_Picture_Renew, "291", "2^91^1^0^0^1440^720^0^0^0^0^1440^720^^ .\\pic\\画像.bmp^ "},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(c.convert(2, c.key), True) << c.key;
+        EXPECT_EQ(rowFields().mid(2).join(u'^'), s(c.row)) << c.key;
+        EXPECT_EQ(rowFields().mid(0, 2), QStringList({"kept", "7"}));
+    }
+
+    // No item under the key: False, and the row keeps what it held.
+    const QStringList before = rowFields();
+    for (const char *key : {"108", "130", "200"})
+        EXPECT_EQ(LtblLabelPrt_String_Renew(2, key), False) << key;
+    EXPECT_EQ(LtblLabelPrt_Picture_Renew(2, "199"), False);
+    // Other operation codes do nothing.
+    EXPECT_EQ(LtblLabelPrt_Paper_Renew(1, "100"), True);
+    EXPECT_EQ(rowFields(), before);
+}
+
+TEST_F(IndividualTest, ConvertersRoundTripEveryFamily)
+{
+    fillDistinct();
+    const auto written = allValues();
+    // Each item to its row, and the row back through the family's update function into a fresh format.
+    std::vector<LabelPrtRowType> rows;
+    for (const auto &[key, values] : written) {
+        const LabelPrtFamily family = LabelPrtFamily_Of(key.mid(1, 2));
+        int16_t (*convert)(int16_t, const QString &) =
+            family == LabelPrtFamily::Paper    ? LtblLabelPrt_Paper_Renew
+            : family == LabelPrtFamily::String ? LtblLabelPrt_String_Renew
+            : family == LabelPrtFamily::Line   ? LtblLabelPrt_Line_Renew
+            : family == LabelPrtFamily::Circle ? LtblLabelPrt_Circle_Renew
+                                               : LtblLabelPrt_Picture_Renew;
+        ASSERT_EQ(convert(2, key), True) << key.toStdString();
+        rows.push_back(LabelPrtRow);
+    }
+    EXPECT_EQ(rows.size(), 71u);
+    freshFormat();
+    for (const LabelPrtRowType &row : rows) {
+        const LabelPrtFamilyRecord target = LabelPrtFamily_Record(LabelPrtFamily_Of(row.ItemCode));
+        target.buffer->setPaperKubun(row.PaperKubun);
+        target.buffer->setItemCode(row.ItemCode);
+        for (int n = 0; n < 14; ++n)
+            target.buffer->setP(n, row.ParaField[n]);
+        ASSERT_TRUE(target.renew(1, QString()));
+    }
+    EXPECT_EQ(allValues(), written);
+}
+
+TEST_F(IndividualTest, WriterStoresHeaderThenEveryItemInCodeOrder)
+{
+    // A row of an earlier save that the format no longer has goes with the rest.
+    execute("INSERT INTO tblLabelPrt (KanjaNo, LabelSetNo, PaperKubun, ItemCode) VALUES (?, 0, '1', '55')", {kPatient});
+    execute("INSERT INTO tblLabelPrt (KanjaNo, LabelSetNo, PaperKubun, ItemCode) VALUES ('0000000999', 0, '1', '00')");
+    KanjaRecord.KanjaNo = "  " + kPatient + " ";
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    EXPECT_EQ(KanjaRecord.KanjaNo, kPatient); // trimmed in place
+
+    QStringList keys;
+    for (const QString &row : storedRows())
+        keys << row.section(u'^', 0, 1);
+    QStringList expected{"0^-1"};
+    for (const QString kind : {"1", "2"}) {
+        expected << kind + "^00";
+        for (const auto &[key, item] : colLabelPrtString)
+            if (key.startsWith(kind))
+                expected << kind + "^" + key.mid(1);
+        for (int code : LabelPrtCodeRuns({{60, 67}, {70, 73}, {90, 93}}))
+            expected << kind + "^" + platform::Digits2(code);
+    }
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(keys.size(), 72);
+    EXPECT_EQ(storedRows().first(), "0^-1^2.1.5^^^^^^^^^^^^^");
+    EXPECT_EQ(storedRows("0000000999").size(), 1); // other patients keep theirs
+
+    // Writing again replaces the rows as a whole.
+    colLabelPrtPaper.Item("200")->Width = 4800;
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    EXPECT_EQ(storedRows().size(), 72);
+    EXPECT_TRUE(storedRows().contains("2^00^0^0^4800^2400^0^0^0^0^0^1^1^^^"));
+}
+
+TEST_F(IndividualTest, WrittenFormatReadsBackIdentical)
+{
+    fillDistinct();
+    const auto written = allValues();
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+
+    freshFormat();
+    ASSERT_EQ(LtblLabelPrt_Read(1), True);
+    EXPECT_EQ(allValues(), written);
+    EXPECT_EQ(CommonFormatLoaded, 0);
+    EXPECT_EQ(IndividualFormatVersionDiffers, 0);
+    EXPECT_EQ(LabelPrtRecVersion.P(0), "2.1.5");
+    // The print order is rebuilt from the items: strings, lines, circles and pictures in turn.
+    EXPECT_EQ(PrintOrderMax[1], 14 + 8 + 4 + 4);
+    EXPECT_EQ(colLabelPrtPrintOrder.Item("101")->PrintValue, "01");
+    EXPECT_EQ(colLabelPrtPrintOrder.Item("201")->PrintValue, "01");
+
+    // Empty texts come back as one blank, as the common format file gives them.
+    colLabelPrtString.Item("140")->String2.clear();
+    colLabelPrtString.Item("140")->PrintOrder.clear();
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    ASSERT_EQ(LtblLabelPrt_Read(1), True);
+    EXPECT_EQ(value("140", "String2").toString(), " ");
+    EXPECT_EQ(value("140", "PrintOrder").toString(), " ");
+}
+
+TEST_F(IndividualTest, RowsOfNoItemArePassedOver)
+{
+    fillDistinct();
+    const auto written = allValues();
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    // Codes of no family, and a string code the format has no item for.
+    for (const char *code : {"55", "68", "08"}) {
+        LabelPrtRow.PaperKubun = "1";
+        LabelPrtRow.ItemCode = code;
+        LabelPrtRow.ParaField.fill("7");
+        QString number = kPatient;
+        ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Insert, 0, number, 0, 0, 0), True);
+    }
+    freshFormat();
+    ASSERT_EQ(LtblLabelPrt_Read(1), True);
+    EXPECT_EQ(allValues(), written);
+}
+
+TEST_F(IndividualTest, NumbersOfLettersAreFoundByEveryStatement)
+{
+    iniKanjaNoAttri = 1;
+    KanjaRecord.KanjaNo = "AB12      ";
+    fillDistinct();
+    const auto written = allValues();
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    EXPECT_EQ(storedRows("AB12      ").size(), 72);
+    QString number = "AB12";
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Select, 1, number, 0, 0, -1), True);
+    freshFormat();
+    KanjaRecord.KanjaNo = "AB12      ";
+    ASSERT_EQ(LtblLabelPrt_Read(1), True);
+    EXPECT_EQ(allValues(), written);
+    ASSERT_EQ(LtblLabelPrt_Write(), True); // the old rows are found and replaced
+    EXPECT_EQ(storedRows("AB12      ").size(), 72);
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Delete, 0, number, 0, 0, 0), True);
+    EXPECT_TRUE(storedRows("AB12      ").isEmpty());
+}
+
+TEST_F(IndividualTest, RowsOfOlderVersionsAreUpgraded)
+{
+    fillDistinct();
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    struct Case {
+        const char *version;
+        int16_t mode;
+        bool notice, converted, renumbered;
+    } cases[] = {
+        {"2.1.5", 1, false, false, false},  {"2.1.4", 1, true, false, false}, {"2.0.3", 1, true, true, true},
+        {"2.1.10", 1, true, false, true},   {"2.1.3", 1, true, false, true},  {"2.0.3", 0, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " mode " + std::to_string(c.mode));
+        execute("UPDATE tblLabelPrt SET ParaField0 = ? WHERE PaperKubun = '0'", {QString(c.version)});
+        freshFormat();
+        CommonFormatLoaded = 1;
+        if (c.notice)
+            boxes.expect(versionNotice(c.version), vbOK, s("ソルテナ　メッセージ"));
+        ASSERT_EQ(LtblLabelPrt_Read(c.mode), True);
+        boxes.verifyAllShown();
+        EXPECT_EQ(IndividualFormatVersionDiffers, c.notice ? -1 : 0);
+        EXPECT_EQ(IndividualFormatSizeGapConvert, c.converted ? -1 : 0);
+        EXPECT_EQ(IndividualFormatPrintOrderUpgrade, c.renumbered ? -1 : 0);
+        EXPECT_EQ(LabelPrtRecVersion.P(0), c.version);
+        EXPECT_EQ(CommonFormatLoaded, 0);
+        // Sizes of 2.0.3 held the pitch in the gap fields: 5040 wide at a pitch of 4800 is 4800 and 240.
+        EXPECT_EQ(value("100", "Width").toFloat(), c.converted ? 4800 : 5040);
+        EXPECT_EQ(value("200", "WidthGap").toFloat(), c.converted ? 240 : 4800);
+        EXPECT_EQ(value("100", "HeightGap").toFloat(), c.converted ? 100 : 2300);
+        // Renumbered: every item is output, so string 50 is on top and the lines at the bottom.
+        EXPECT_EQ(value("150", "PrintOrder").toString(), c.renumbered ? "1" : "14");
+        EXPECT_EQ(value("267", "PrintOrder").toString(), c.renumbered ? "39" : "31");
+        EXPECT_EQ(colLabelPrtPrintOrder.Item("101")->PrintValue, c.renumbered ? "50" : "01");
+    }
+}
+
+TEST_F(IndividualTest, DeletedOrMissingFormatUsesTheCommonFormat)
+{
+    writeCommonFormat();
+    fillDistinct();
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    QString number = kPatient;
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Delete, 0, number, 0, 0, 0), True);
+    EXPECT_TRUE(storedRows().isEmpty());
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Delete, 0, number, 0, 0, 0), True); // nothing left to delete
+
+    // The common format is loaded: it stays, and is what the patient's next save writes.
+    const auto common = allValues();
+    boxes.expect(kNoRows, vbOK, s("ソルテナ　メッセージ"));
+    EXPECT_EQ(LtblLabelPrt_Read(1), List_NoRow);
+    EXPECT_EQ(allValues(), common);
+    EXPECT_EQ(CommonFormatLoaded, 1);
+
+    // Another patient's individual format is loaded: the common format file is read again.
+    KanjaRecord.KanjaNo = "0000000999";
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    ASSERT_EQ(LtblLabelPrt_Read(1), True);
+    EXPECT_EQ(value("100", "Width").toFloat(), 5040);
+    KanjaRecord.KanjaNo = kPatient;
+    boxes.expect(kNoRows, vbOK);
+    EXPECT_EQ(LtblLabelPrt_Read(1), List_NoRow);
+    EXPECT_EQ(value("100", "Width").toFloat(), 3000);
+    EXPECT_EQ(value("101", "FontSize").toInt(), 12); // strings the file does not name keep their values
+    EXPECT_EQ(CommonFormatLoaded, 1);
+
+    // A new patient (not yet in tblKanja) gets it without the notice.
+    KanjaNotFound = True;
+    CommonFormatLoaded = 0;
+    EXPECT_EQ(LtblLabelPrt_Read(1), List_NoRow);
+    EXPECT_EQ(CommonFormatLoaded, 1);
+}
+
+TEST_F(IndividualTest, HeaderWithoutItemsUsesTheCommonFormat)
+{
+    writeCommonFormat();
+    fillDistinct();
+    CommonFormatLoaded = 0; // the items are another patient's
+    LabelPrtRow = {};
+    LabelPrtRow.KanjaNo = kPatient;
+    LabelPrtRow.PaperKubun = "0";
+    LabelPrtRow.ItemCode = "-1";
+    LabelPrtRow.ParaField[0] = "2.1.5";
+    QString number = kPatient;
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Insert, 0, number, 0, 0, 0), True);
+    EXPECT_EQ(LtblLabelPrt_Read(1), True);
+    EXPECT_EQ(value("100", "Width").toFloat(), 3000);
+    EXPECT_EQ(CommonFormatLoaded, 0);
+}
+
+TEST_F(IndividualTest, FailedInsertLeavesThePreviousRows)
+{
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    const QStringList before = storedRows();
+    fillDistinct();
+    // The engine refuses one row in the middle of the save.
+    execute("CREATE TRIGGER refuse BEFORE INSERT ON tblLabelPrt WHEN NEW.PaperKubun = '2' AND NEW.ItemCode = '60' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    boxes.expectContaining(s("ﾃｰﾌﾞﾙNo= 100111"), vbCancel);
+    boxes.expect(kWriteFailed, vbOK, s("ソルテナ　メッセージ"));
+    EXPECT_EQ(LtblLabelPrt_Write(), False);
+    EXPECT_EQ(storedRows(), before);
+    boxes.verifyAllShown();
+
+    // A delete that fails is a failed write too: the old rows would stay beside the new ones.
+    LabelMdb_Open(6);
+    boxes.expectContaining(s("ﾃｰﾌﾞﾙNo= 100111  ｴﾗｰｺｰﾄﾞ= 3420"), vbCancel);
+    boxes.expect(kWriteFailed, vbOK);
+    EXPECT_EQ(LtblLabelPrt_Write(), False);
+}
+
+TEST_F(IndividualTest, WriterGoesWithTheSaveTransaction)
+{
+    fillDistinct();
+    ASSERT_EQ(LabelMdb_BeginTrans(), True);
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    EXPECT_EQ(storedRows().size(), 72);
+    ASSERT_EQ(LabelMdb_Rollback(), True); // another table of the save failed
+    EXPECT_TRUE(storedRows().isEmpty());
+
+    ASSERT_EQ(LabelMdb_BeginTrans(), True);
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    ASSERT_EQ(LabelMdb_CommitTrans(), True);
+    EXPECT_EQ(storedRows().size(), 72);
+}
+
+TEST_F(IndividualTest, FailureInTheMiddleOfAReadLoadsNothing)
+{
+    fillDistinct();
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    freshFormat();
+    LabelPrtini_PrintOrder_Make();
+    const auto loaded = allValues();
+
+    // A row the updater cannot take (a font size beyond its range): the rows loaded before it are undone.
+    execute("UPDATE tblLabelPrt SET ParaField4 = '40000' WHERE PaperKubun = '2' AND ItemCode = '50'");
+    boxes.expectContaining(s("文字列設定クラスオブジェクトの更新関数"), vbCancel);
+    boxes.expect(kReadFailed, vbOK, s("ソルテナ　メッセージ"));
+    EXPECT_EQ(LtblLabelPrt_Read(1), False);
+    boxes.verifyAllShown();
+    EXPECT_EQ(allValues(), loaded);
+    EXPECT_EQ(CommonFormatLoaded, 1);
+    EXPECT_EQ(colLabelPrtPrintOrder.Count(), 0);
+
+    // A row that cannot be fetched (a field holding no value): nothing is loaded.
+    execute("UPDATE tblLabelPrt SET ParaField4 = '9' WHERE PaperKubun = '2' AND ItemCode = '50'");
+    execute("UPDATE tblLabelPrt SET ParaField12 = NULL WHERE PaperKubun = '2' AND ItemCode = '93'");
+    boxes.expectContaining(s("ﾃｰﾌﾞﾙNo= 100111  ｴﾗｰｺｰﾄﾞ= 94"), vbCancel);
+    boxes.expect(kReadFailed, vbOK);
+    EXPECT_EQ(LtblLabelPrt_Read(1), False);
+    EXPECT_EQ(allValues(), loaded);
+    EXPECT_EQ(CommonFormatLoaded, 1);
+
+    // The list itself cannot be opened.
+    LabelMdb_Open(6);
+    boxes.expectContaining(s("ﾃｰﾌﾞﾙNo= 100111"), vbCancel);
+    boxes.expect(kReadFailed, vbOK);
+    EXPECT_EQ(LtblLabelPrt_Read(1), False);
+    EXPECT_EQ(allValues(), loaded);
+}
+
+TEST_F(IndividualTest, AccessSelectsInsertsUpdatesAndDeletes)
+{
+    QString number = " 123 ";
+    // No rows: the list gives 1 with a cleared row, the one-row select False.
+    LabelPrtRow.PaperKubun = "x";
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Select, 2, number, 0, 0, 0), List_NoRow);
+    EXPECT_EQ(number, "123");
+    EXPECT_EQ(rowFields(), QStringList({"", "0", "00", "00", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Select, 1, number, 0, 0, 0), False);
+
+    // Only the header: 3 at once.
+    LabelPrtRow = {};
+    LabelPrtRow.KanjaNo = kPatient;
+    LabelPrtRow.PaperKubun = "0";
+    LabelPrtRow.ItemCode = "-1";
+    LabelPrtRow.ParaField[0] = "2.1.5";
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Insert, 0, number, 0, 0, 0), True);
+    LtblLabelPrt_Record(RecordOpe_Clear);
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Select, 2, number, 0, 0, 0), List_Last);
+    EXPECT_EQ(LabelPrtRow.ItemCode, "-1");
+
+    // An existing key: False without a box, and the update replaces every field.
+    LabelPrtRow.ParaField[0] = "2.1.4";
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Insert, 0, number, 0, 0, 0), False);
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Update, 0, number, 0, 0, 0), True);
+    EXPECT_EQ(storedRows(), QStringList({"0^-1^2.1.4^^^^^^^^^^^^^"}));
+
+    // Texts are cut to their columns in bytes.
+    LabelPrtRow.PaperKubun = "1";
+    LabelPrtRow.ItemCode = "01";
+    LabelPrtRow.ParaField[11] = QString(200, QChar(0x3042)); // 400 bytes
+    LabelPrtRow.ParaField[13] = "1234";
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Insert, 0, number, 0, 0, 0), True);
+    LabelPrtRow.ParaField[13] = "123";
+    LabelPrtRow.ItemCode = "02";
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Insert, 0, number, 0, 0, 0), True);
+
+    // The walk: header first, then the items; each call loads one row.
+    QStringList walked;
+    int16_t r = LtblLabelPrt_Access(DbAccess_Select, 2, number, 0, 0, 0);
+    QList<int> results{r};
+    walked << LabelPrtRow.ItemCode;
+    while (r == List_More) {
+        r = LtblLabelPrt_Access(DbAccess_Select, 2, number, 0, -1, 0);
+        results << r;
+        walked << LabelPrtRow.ItemCode;
+        if (LabelPrtRow.ItemCode == "01") {
+            EXPECT_EQ(LabelPrtRow.ParaField[11], QString(127, QChar(0x3042)));
+            EXPECT_EQ(LabelPrtRow.ParaField[13], "123");
+        }
+    }
+    EXPECT_EQ(results, QList<int>({List_More, List_More, List_Last}));
+    EXPECT_EQ(walked, QStringList({"-1", "01", "02"}));
+
+    // The one-row select loads the first row; its test form leaves the row buffer alone.
+    LtblLabelPrt_Record(RecordOpe_Clear);
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Select, 1, number, 0, 0, -1), True);
+    EXPECT_EQ(LabelPrtRow.ItemCode, "00");
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Select, 1, number, 1, 0, -1), False);
+    EXPECT_EQ(LabelPrtRow.ItemCode, "00");
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Select, 1, number, 0, 0, 0), True);
+    EXPECT_EQ(LabelPrtRow.ItemCode, "-1");
+
+    // An empty number lists nothing; other codes do nothing.
+    QString empty;
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Select, 2, empty, 0, 0, 0), List_NoRow);
+    EXPECT_EQ(LtblLabelPrt_Access(12, 0, number, 0, 0, 0), True);
+
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_TableExists, 0, number, 0, 0, 0), True);
+    LabelMdb_Open(6);
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_TableExists, 0, number, 0, 0, 0), False); // no box
+}

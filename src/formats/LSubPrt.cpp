@@ -14,6 +14,7 @@ platform::Collection<LclsLabelPrtini_String> colLabelPrtString;
 platform::Collection<LclsLabelPrtini_Line> colLabelPrtLine;
 platform::Collection<LclsLabelPrtini_Circle> colLabelPrtCircle;
 platform::Collection<LclsLabelPrtini_Picture> colLabelPrtPicture;
+QString CurrentPaperKubun;
 platform::Collection<LclsLabelPrtini_Renew> colLabelPrtRenew;
 platform::Collection<LclsLabelPrtini_Paper> colLabelPrtPaperLN;
 platform::Collection<LclsLabelPrtini_String> colLabelPrtStringLN;
@@ -318,6 +319,7 @@ std::shared_ptr<LclsLabelPrtini_Item> findItem(const QString &key3, bool working
 
 void LSubPrt_Init()
 {
+    CurrentPaperKubun.clear();
     colLabelPrtPaper.Clear();
     colLabelPrtString.Clear();
     colLabelPrtLine.Clear();

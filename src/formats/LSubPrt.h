@@ -52,6 +52,9 @@ extern platform::Collection<LclsLabelPrtini_Line> colLabelPrtLine;
 extern platform::Collection<LclsLabelPrtini_Circle> colLabelPrtCircle;
 extern platform::Collection<LclsLabelPrtini_Picture> colLabelPrtPicture;
 
+// The paper kind being printed, shown or designed: "1" name plate, "2" label.
+extern QString CurrentPaperKubun;
+
 // The designer's change records, keyed by the trimmed LabelPrtini_Key.
 extern platform::Collection<LclsLabelPrtini_Renew> colLabelPrtRenew;
 
@@ -81,8 +84,8 @@ extern platform::Collection<LclsLabelPrtini_Picture> colLabelPrtPictureLN;
 extern platform::Collection<LclsLabelPrtini_PrintOrder> colLabelPrtPrintOrderLN;
 extern std::array<int16_t, 3> PrintOrderMaxLN;
 
-// Empties the collections, the change records, the print order and the working copies and
-// blanks the record buffers, as at program start.
+// Empties the collections, the change records, the print order and the working copies,
+// blanks the record buffers and the paper kind, as at program start.
 void LSubPrt_Init();
 
 // The built-in default format of both paper kinds; run once while the collections are empty.

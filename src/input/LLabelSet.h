@@ -1,0 +1,51 @@
+#pragma once
+// Label-set editing: which of the eight sets is current on the input window's label page and
+// which four the display window shows, the count and output flag of a set, the bulk count and
+// output flag of the four displayed sets, the name-plate count, and the sets-5-to-8 notice.
+#include <QString>
+
+#include <cstdint>
+
+namespace soltena {
+
+// The current set (0 to 7), the set in the first display row (0 to 4, the display window's
+// scroll value) and the display row of the current set (0 to 3).
+extern int16_t CurrentSetIndex;
+extern int16_t DisplaySetTop;
+extern int16_t DisplaySetRow;
+
+// Event guards of the input and display windows: false while code writes the control, so that
+// the handler does not act on a value the code wrote.
+extern bool SetNoScrollEventsOn;     // frmLabelDisplay.vscSetNo change
+extern bool OutputSuInEventsOn;      // txtOutputSuIn change
+extern bool OutputSuHalfInEventsOn;  // txtOutputSuHalfIn change
+extern bool OutputUmuInEventsOn;     // chkOutputUmuIn click
+extern bool OutputUmuHalfInEventsOn; // chkOutputUmuHalfIn click
+extern bool DisplayUmuEventsOn;      // frmLabelDisplay.chkOutputUmu click
+extern bool ShikibetsuInEventsOn;    // cboShikibetsuIn change
+extern bool ComInEventsOn;           // cboComAIn to cboComHIn change
+
+// Puts the edit state back to set 1 and every guard off, as before the main window's start-up.
+void LabelSet_Init();
+// Turns every guard of the input and display windows on (end of the main window's start-up).
+// The label-date window's switch is separate (LDateOptEventsOn).
+void InputEventsOn_Set();
+
+// Makes a set current ("1" to "8") and redraws. Mode 1 from the handlers, 2 from the patient
+// read (no redraw of the current view). Direction 0 back, 1 forward, 2 display already placed,
+// 3 chosen directly.
+bool SetNoChange_Sub(QString text, int16_t mode, int16_t direction);
+// Fills the four display rows from DisplaySetTop, then the label page from the current set.
+void SetDisplay_Sub();
+// Copies the current set into the label page and highlights its display row.
+void SetToInput_Sub();
+// Checks and stores the count of a set (mode 1 from the count box, 0 from the all-sets check).
+bool OutputSuCheck_Sub(QString text, int16_t setIndex, int16_t row, int16_t mode);
+// Checks and applies the bulk count to the four displayed sets.
+bool OutputSuHalfCheck_Sub(QString text, int16_t setIndex, int16_t row, int16_t mode);
+// Checks the name-plate count (mode 1 from the name-plate page, 0 from the check of all fields).
+bool NP_OutputSuCheck_Sub(QString text, int16_t mode);
+// Checks the identification, the comments and the count of the four displayed sets.
+bool ComCheckAll_Sub();
+
+} // namespace soltena

@@ -95,28 +95,7 @@ int KanjaAge_Get(const QString &birthDate, const QString &referenceDate)
 
 namespace {
 
-struct Era {
-    const char16_t *name;
-    int year, month, day; // first day of the era
-};
-// The eras of the Japanese calendar, newest last.
-constexpr Era kEras[] = {
-    {u"明治", 1868, 1, 1}, {u"大正", 1912, 7, 30}, {u"昭和", 1926, 12, 25},
-    {u"平成", 1989, 1, 8}, {u"令和", 2019, 5, 1},
-};
-
-// Era name and era year of a date; before the first era, no name and the Western year.
-void eraOf(const QDate &date, QString &name, int &year)
-{
-    name.clear();
-    year = date.year();
-    for (const Era &e : kEras) {
-        if (date < QDate(e.year, e.month, e.day))
-            break;
-        name = QString::fromUtf16(e.name);
-        year = date.year() - e.year + 1;
-    }
-}
+using platform::eraOf;
 
 struct DateForm {
     int16_t code;

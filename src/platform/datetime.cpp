@@ -5,7 +5,41 @@
 
 namespace platform {
 
+const JapaneseEra JapaneseEras[5] = {
+    {u"明治", u'M', 1868, 1, 1}, {u"大正", u'T', 1912, 7, 30}, {u"昭和", u'S', 1926, 12, 25},
+    {u"平成", u'H', 1989, 1, 8}, {u"令和", u'R', 2019, 5, 1},
+};
+
+void eraOf(const QDate &date, QString &name, int &year)
+{
+    name.clear();
+    year = date.year();
+    for (const JapaneseEra &e : JapaneseEras) {
+        if (date < QDate(e.year, e.month, e.day))
+            break;
+        name = QString::fromUtf16(e.name);
+        year = date.year() - e.year + 1;
+    }
+}
+
 namespace {
+
+// The era a text begins with (letter, name or the name's first character), and its length.
+const JapaneseEra *eraAt(const QString &t, qsizetype &length)
+{
+    for (const JapaneseEra &e : JapaneseEras) {
+        const QString name = QString::fromUtf16(e.name);
+        if (t.startsWith(name)) {
+            length = name.size();
+            return &e;
+        }
+        if (!t.isEmpty() && (t[0] == name[0] || t[0].toUpper() == QChar(e.letter))) {
+            length = 1;
+            return &e;
+        }
+    }
+    return nullptr;
+}
 
 bool readDate(const QString &text, QDate *date)
 {
@@ -15,7 +49,11 @@ bool readDate(const QString &text, QDate *date)
     static const QRegularExpression written(
         QStringLiteral("^(\\d{1,4})\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})\\s*日") + time + QStringLiteral("$"));
 
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    qsizetype eraLength = 0;
+    const JapaneseEra *era = eraAt(t, eraLength);
+    if (era)
+        t = t.mid(eraLength).trimmed();
     int y, m, d, timeAt;
     QRegularExpressionMatch match = separated.match(t);
     if (match.hasMatch()) {
@@ -32,7 +70,11 @@ bool readDate(const QString &text, QDate *date)
         d = match.captured(3).toInt();
         timeAt = 4;
     }
-    if (match.captured(1).size() <= 2)
+    if (era) {
+        if (y < 1)
+            return false;
+        y += era->year - 1;
+    } else if (match.captured(1).size() <= 2)
         y += y < 30 ? 2000 : 1900;
     else if (y < 100)
         return false;

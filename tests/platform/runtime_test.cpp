@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include "platform/datetime.h"
 #include "platform/runtime.h"
 
 using namespace platform;
@@ -104,4 +105,39 @@ TEST_F(SoltenaTest, EndRunsFatalHandlersFirst)
     onFatalEnd([&] { signedOff = true; });
     EXPECT_EQ(expectEnd([] { End(3); }), 3);
     EXPECT_TRUE(signedOff);
+}
+
+TEST(Runtime, DatesReadWesternAndJapaneseEraForms)
+{
+    const struct {
+        const char *text;
+        QDate date; // invalid: not a date
+    } cases[] = {
+        {"2005/5/7", QDate(2005, 5, 7)},
+        {"05-05-07", QDate(2005, 5, 7)},
+        {"2005年05月07日 10:20", QDate(2005, 5, 7)},
+        {"H17/04/01", QDate(2005, 4, 1)},
+        {"h17/4/1", QDate(2005, 4, 1)},
+        {"平成17年04月01日", QDate(2005, 4, 1)},
+        {"平成 17年 4月 1日", QDate(2005, 4, 1)},
+        {"平17/04/01", QDate(2005, 4, 1)},
+        {"S64/01/07", QDate(1989, 1, 7)},
+        {"R1/5/1", QDate(2019, 5, 1)},
+        {"2005/13/40", QDate()},
+        {"H0/1/1", QDate()},
+        {"X17/04/01", QDate()},
+        {"H17", QDate()},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(IsDate(text), c.date.isValid()) << c.text;
+        if (c.date.isValid()) {
+            EXPECT_EQ(CDate(text), c.date) << c.text;
+        }
+    }
+    QString name;
+    int year = 0;
+    eraOf(QDate(2005, 4, 1), name, year);
+    EXPECT_EQ(name, QStringLiteral("平成"));
+    EXPECT_EQ(year, 17);
 }

@@ -13,6 +13,11 @@ namespace soltena {
 
 QString ProgramVersion;
 
+QString ProgramVersion_Make()
+{
+    return QStringLiteral("%1.%2.%3").arg(ProgramMajor).arg(ProgramMinor).arg(ProgramRevision);
+}
+
 namespace {
 void removeLeadingTabs(QString &text)
 {

@@ -10,6 +10,12 @@ namespace soltena {
 
 // Version of the running program ("2.1.5"); each program sets it at start-up.
 extern QString ProgramVersion;
+// The parts of that version, the same in every program of the system.
+constexpr int ProgramMajor = 2;
+constexpr int ProgramMinor = 1;
+constexpr int ProgramRevision = 5;
+// Major, minor and revision joined by "." ("2.1.5").
+QString ProgramVersion_Make();
 
 // Splitting at the first separator: part 1 is the text before it, any other part the text after
 // it (further separators stay). Without the separator part 1 is the whole text (untrimmed) and

@@ -345,6 +345,26 @@ int16_t LKanjaRock_Control(int16_t KanjaRockMode, const QDateTime &time, QString
     }
 }
 
+int16_t LKanjaRock_Reset()
+{
+    enterRoutine();
+    QByteArray blank(KanjaRockRecordLength - 2, '\0');
+    blank += "\r\n";
+    const bool wasOpen = KanjaRockFile.isOpen();
+    bool done = wasOpen || step([] { KanjaRockFile.open(iniFileLKanjaRockdat, KanjaRockRecordLength); });
+    if (done) {
+        done = step([&] {
+            RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
+            for (int n = KanjaRockHeaderNo; n <= KanjaRockSlotLast; ++n)
+                KanjaRockFile.put(n, blank);
+        });
+    }
+    // A file this routine opened is closed again, after a Cancel too.
+    if (!wasOpen)
+        KanjaRockFile.close();
+    return platform::truth(done);
+}
+
 int16_t LKanjaRock_UpdateCheck()
 {
     if (iniKanjaRockControl == 0)

@@ -73,6 +73,12 @@ void LKanjaRock_Header(int16_t mode, const QDateTime &time);
 // patient is not locked.
 int16_t LKanjaRock_Control(int16_t KanjaRockMode, const QDateTime &time, QString &KanjaNo, const QString &KanjaName);
 
+// Blanks the whole lock file (created when missing): the header and the 50 slots each become
+// 70 bytes of value 0 and CR LF, so every slot is free and the header holds no save time. Written
+// under the file's exclusive lock, so no task's scan-and-write runs in between. True when all 51
+// records were written; False when the user chose Cancel in the error box (file number 105).
+int16_t LKanjaRock_Reset();
+
 // The idle timer's check: reads the header and answers True when the lock file is in use and
 // another task saved or deleted a patient after this task's own last lock or release.
 int16_t LKanjaRock_UpdateCheck();

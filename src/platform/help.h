@@ -8,6 +8,7 @@ namespace platform {
 // Help commands of the system's help calls.
 enum HelpCommand : int {
     cdlHelpQuit = 2,          // close the help the program opened
+    cdlHelpContents = 3,      // the contents page
     cdlHelpFinder = 11,       // the help topics
     cdlHelpPartialKey = 261,  // search by part of a key
 };
@@ -15,6 +16,14 @@ enum HelpCommand : int {
 // There is no viewer for the system's help file here: every command but closing tells the user,
 // in a box, that the help file cannot be shown (or is not there at all); closing does nothing.
 void ShowHelp(const QString &helpFile, int command);
+
+// The help part of a window's common dialog control: the window sets the file and the command,
+// then shows help.
+struct CommonDialogHelp {
+    QString HelpFile;
+    int HelpCommand = 0;
+    void ShowHelp() const { platform::ShowHelp(HelpFile, HelpCommand); }
+};
 
 // Registry roots, as the system names them.
 enum RegistryRoot : quint32 {

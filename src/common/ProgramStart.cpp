@@ -1,0 +1,37 @@
+#include "common/ProgramStart.h"
+
+#include "common/CommandLine.h"
+#include "common/LabeliniKeys.h"
+#include "platform/process.h"
+
+namespace soltena {
+
+namespace {
+ProgramStarter starter;
+}
+
+void setProgramStarter(ProgramStarter s) { starter = std::move(s); }
+
+qint64 ProgramStart_Sub(const QString &storedName, const QStringList &arguments)
+{
+    return starter ? starter(storedName, arguments) : platform::StartProgram(storedName, arguments);
+}
+
+QString UpdateWord_Current()
+{
+    switch (UpdateMode) {
+    case -1: return iniUpdateWord;
+    case 0: return iniUpdateWord0;
+    default: return iniUpdateWord1;
+    }
+}
+
+QStringList AdmintraHandOver_Arguments()
+{
+    return {QStringLiteral("/CA=label"), QStringLiteral("/I=") + CurrentFileLabelIni,
+            QStringLiteral("/U=") + UpdateWord_Current()};
+}
+
+qint64 AdmintraHandOver_Start() { return ProgramStart_Sub(iniAdmintraExe, AdmintraHandOver_Arguments()); }
+
+} // namespace soltena

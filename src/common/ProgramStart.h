@@ -1,0 +1,27 @@
+#pragma once
+// Starting the other programs of the system: every start goes through one place, so a test can
+// see which program would start with which arguments instead of starting it. The access word a
+// started program gets is the one of the running access level.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace soltena {
+
+// Starts a program of the folder (".\Soltena.exe") with its arguments and answers its task id;
+// raises the platform's error when it cannot (53 no such program in the folder).
+using ProgramStarter = std::function<qint64(const QString &storedName, const QStringList &arguments)>;
+// Installs the starter; an empty one restores the real start.
+void setProgramStarter(ProgramStarter starter);
+qint64 ProgramStart_Sub(const QString &storedName, const QStringList &arguments);
+
+// The access word of UpdateMode: UpdateWord for -1, UpdateWord0 for 0, UpdateWord1 for any other.
+QString UpdateWord_Current();
+
+// The hand-over to system management: AdmintraExe with "/CA=label", "/I=" and the parameter
+// file in use, "/U=" and the access word.
+QStringList AdmintraHandOver_Arguments();
+qint64 AdmintraHandOver_Start();
+
+} // namespace soltena

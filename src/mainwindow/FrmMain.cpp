@@ -1,0 +1,189 @@
+#include "mainwindow/FrmMain.h"
+
+#include <QApplication>
+#include <QStyle>
+
+#include "mainwindow/FrmFind.h"
+#include "mainwindow/FrmLPSet.h"
+#include "mainwindow/MainState.h"
+
+namespace soltena {
+
+namespace {
+FrmMain *frmMainPtr = nullptr;
+
+QIcon standardIcon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
+} // namespace
+
+FrmMain &frmMain()
+{
+    if (!frmMainPtr)
+        frmMainPtr = new FrmMain;
+    return *frmMainPtr;
+}
+
+bool frmMainExists() { return frmMainPtr != nullptr; }
+
+void frmMain_Release()
+{
+    frmFind_Release();
+    frmLPSet_Release();
+    delete frmMainPtr;
+    frmMainPtr = nullptr;
+}
+
+FrmMain::FrmMain()
+{
+    setWindowTitle(QStringLiteral("ソルテナ"));
+    using platform::Move;
+    Move(lblKanjaNo, 120, 150, 1100, 300);
+    Move(txtKanjaNo, 1300, 90, 1500, 330);
+    Move(lblHD_KanjaSex, 3000, 150, 600, 300);
+    Move(lblHD_KanjaAge, 3700, 150, 800, 300);
+    Move(lblKanjaKanaName, 120, 570, 1100, 300);
+    Move(txtKanjaKanaName, 1300, 510, 3200, 330);
+    Move(lblKanjaName, 120, 990, 1100, 300);
+    Move(txtKanjaName, 1300, 930, 3200, 330);
+    Move(cmdFindAll, 4700, 90, 1600, 360);
+    Move(cmdFindKana, 4700, 510, 1600, 360);
+    Move(cmdFindHeya, 4700, 930, 1600, 360);
+    Move(cmdWrite, 6450, 90, 1100, 360);
+    Move(cmdDelete, 6450, 510, 1100, 360);
+    Move(cmdExit, 6450, 930, 1100, 360);
+    Move(lblNextPrint_Pos, 120, 1410, 3600, 300);
+    Move(lblNextPageStart_Mes, 3800, 1410, 1800, 300);
+    txtDestination.hide();
+    platform::setIMEMode(txtKanjaNo, 3);
+    platform::setIMEMode(txtKanjaKanaName, 6);
+    platform::setIMEMode(txtKanjaName, 4);
+    setTabOrder(&txtKanjaNo, &txtKanjaKanaName);
+    setTabOrder(&txtKanjaKanaName, &txtKanjaName);
+
+    for (int n = 0; n < 4; ++n) {
+        picNP_Picture.Load(n, &client()).hide();
+        picLB_Picture.Load(n, &client()).hide();
+    }
+
+    tmrTimer0.setEnabled(false);
+    tmrTimer0.setInterval(10000);
+    tmrTimer1.setEnabled(false);
+    tmrTimer1.setInterval(500);
+
+    for (int i = 0; i < 8; ++i)
+        mnuFileKanjaReadHistory.Load(i, mnuFile, QString(), &mnuSep3).setVisible(false);
+    mnuSep2.setVisible(false);
+    mnuLPSet_Write.setEnabled(false);
+    mnuLPSet_NameWrite.setEnabled(false);
+    mnuLPSet_LN_Write.setEnabled(false);
+    mnuLPSet_LN_NameWrite.setEnabled(false);
+    popmnuParaSet.setVisible(false);
+    mnuFileExit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuEditPrinterSet.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuEditDate.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnuHelpContents.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuHelpSearch.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    tbrBar0.AddPlaceholder();
+    tbrBar0.Add(QStringLiteral("tbrCurrent"), QStringLiteral("開く"), standardIcon(QStyle::SP_DialogOpenButton));
+    tbrBar0.Add(QStringLiteral("tbrBefore"), QStringLiteral("前のデータを開く"), standardIcon(QStyle::SP_ArrowBack));
+    tbrBar0.Add(QStringLiteral("tbrNext"), QStringLiteral("後のデータを開く"), standardIcon(QStyle::SP_ArrowForward));
+    tbrBar0.AddPlaceholder();
+    tbrBar0.Add(QStringLiteral("tbrWrite"), QStringLiteral("保存"), standardIcon(QStyle::SP_DialogSaveButton));
+    tbrBar0.Add(QStringLiteral("tbrDelete"), QStringLiteral("削除"), standardIcon(QStyle::SP_TrashIcon));
+    tbrBar0.AddPlaceholder();
+    tbrBar0.Add(QStringLiteral("tbrAllFind"), QStringLiteral("全件検索"), standardIcon(QStyle::SP_FileDialogContentsView));
+    tbrBar0.Add(QStringLiteral("tbrKanaFind"), QStringLiteral("期限付き検索"), standardIcon(QStyle::SP_FileDialogDetailedView));
+    tbrBar0.Add(QStringLiteral("tbrHeyaFind"), QStringLiteral("分類順検索"), standardIcon(QStyle::SP_FileDialogListView));
+    tbrBar0.button(QStringLiteral("tbrBefore")).setEnabled(false);
+    tbrBar0.button(QStringLiteral("tbrNext")).setEnabled(false);
+
+    platform::setWidth(*this, 7800);
+    platform::setHeight(*this, 3000);
+    wireEvents();
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::wireEvents()
+{
+    cmdExit.Click = [this] { cmdExit_Click(); };
+    cmdFindAll.Click = [this] { cmdFindAll_Click(); };
+    cmdFindKana.Click = [this] { cmdFindKana_Click(); };
+    cmdFindHeya.Click = [this] { cmdFindHeya_Click(); };
+    cmdWrite.Click = [this] { cmdWrite_Click(); };
+    cmdDelete.Click = [this] { cmdDelete_Click(); };
+    cmdDelete.GotFocus = [this] { cmdDelete_GotFocus(); };
+    tmrTimer0.Tick = [this] { tmrTimer0_Timer(); };
+    tmrTimer1.Tick = [this] { tmrTimer1_Timer(); };
+
+    txtKanjaNo.GotFocus = [this] { txtKanjaNo_GotFocus(); };
+    txtKanjaNo.KeyDown = [this](int &k, int s) { txtKanjaNo_KeyDown(k, s); };
+    txtKanjaNo.LostFocus = [this] { txtKanjaNo_LostFocus(); };
+    txtKanjaKanaName.Change = [this] { txtKanjaKanaName_Change(); };
+    txtKanjaKanaName.GotFocus = [this] { txtKanjaKanaName_GotFocus(); };
+    txtKanjaKanaName.KeyDown = [this](int &k, int s) { txtKanjaKanaName_KeyDown(k, s); };
+    txtKanjaName.Change = [this] { txtKanjaName_Change(); };
+    txtKanjaName.KeyDown = [this](int &k, int s) { txtKanjaName_KeyDown(k, s); };
+    lblKanjaNo.MouseUp = [this](int b, int s, float x, float y) { lblKanjaNo_MouseUp(b, s, x, y); };
+    lblKanjaKanaName.MouseUp = [this](int b, int s, float x, float y) { lblKanjaKanaName_MouseUp(b, s, x, y); };
+    lblKanjaName.MouseUp = [this](int b, int s, float x, float y) { lblKanjaName_MouseUp(b, s, x, y); };
+
+    tbrBar0.ButtonClick = [this](const QString &key) { tbrBar0_ButtonClick(key); };
+
+    const std::pair<platform::MenuItem *, void (FrmMain::*)()> menus[] = {
+        {&mnuFileNPreView, &FrmMain::mnuFileNPreView_Click},
+        {&mnuFileNamePlatePrint, &FrmMain::mnuFileNamePlatePrint_Click},
+        {&mnuFileNamePlateEndDoc, &FrmMain::mnuFileNamePlateEndDoc_Click},
+        {&mnuFileLPreView, &FrmMain::mnuFileLPreView_Click},
+        {&mnuFileLabelPrint, &FrmMain::mnuFileLabelPrint_Click},
+        {&mnuFileLabelEndDoc, &FrmMain::mnuFileLabelEndDoc_Click},
+        {&mnuFileExit, &FrmMain::mnuFileExit_Click},
+        {&mnuEditPrinterSet, &FrmMain::mnuEditPrinterSet_Click},
+        {&mnuEditDate, &FrmMain::mnuEditDate_Click},
+        {&mnuLPSet_Read, &FrmMain::mnuLPSet_Read_Click},
+        {&mnuLPSet_Write, &FrmMain::mnuLPSet_Write_Click},
+        {&mnuLPSet_NameWrite, &FrmMain::mnuLPSet_NameWrite_Click},
+        {&mnuLPSet_CurrentFile, &FrmMain::mnuLPSet_CurrentFile_Click},
+        {&mnuLPSet_KanjaNo, &FrmMain::mnuLPSet_KanjaNo_Click},
+        {&mnuLPSet_KanaName, &FrmMain::mnuLPSet_KanaName_Click},
+        {&mnuLPSet_KanjaName, &FrmMain::mnuLPSet_KanjaName_Click},
+        {&mnuLPSet_LN_Read, &FrmMain::mnuLPSet_LN_Read_Click},
+        {&mnuLPSet_LN_Write, &FrmMain::mnuLPSet_LN_Write_Click},
+        {&mnuLPSet_LN_NameWrite, &FrmMain::mnuLPSet_LN_NameWrite_Click},
+        {&mnuLPSet_LN_CurrentFile, &FrmMain::mnuLPSet_LN_CurrentFile_Click},
+        {&mnuLPSet_NamePlatePaper, &FrmMain::mnuLPSet_NamePlatePaper_Click},
+        {&mnuLPSet_NamePlateString, &FrmMain::mnuLPSet_NamePlateString_Click},
+        {&mnuLPSet_NamePlateLine, &FrmMain::mnuLPSet_NamePlateLine_Click},
+        {&mnuLPSet_NamePlateCircle, &FrmMain::mnuLPSet_NamePlateCircle_Click},
+        {&mnuLPSet_NamePlatePicture, &FrmMain::mnuLPSet_NamePlatePicture_Click},
+        {&mnuLPSet_LabelPaper, &FrmMain::mnuLPSet_LabelPaper_Click},
+        {&mnuLPSet_LabelString, &FrmMain::mnuLPSet_LabelString_Click},
+        {&mnuLPSet_LabelLine, &FrmMain::mnuLPSet_LabelLine_Click},
+        {&mnuLPSet_LabelCircle, &FrmMain::mnuLPSet_LabelCircle_Click},
+        {&mnuLPSet_LabelPicture, &FrmMain::mnuLPSet_LabelPicture_Click},
+        {&mnuUtilHaitaInit, &FrmMain::mnuUtilHaitaInit_Click},
+        {&mnuUtilInit, &FrmMain::mnuUtilInit_Click},
+        {&mnuHelpContents, &FrmMain::mnuHelpContents_Click},
+        {&mnuHelpSearch, &FrmMain::mnuHelpSearch_Click},
+        {&mnuHelpVersion, &FrmMain::mnuHelpVersion_Click},
+        // Each popup item does what the menu-bar item of its name does.
+        {&popmnuLPSet_KanjaNo, &FrmMain::mnuLPSet_KanjaNo_Click},
+        {&popmnuLPSet_KanaName, &FrmMain::mnuLPSet_KanaName_Click},
+        {&popmnuLPSet_KanjaName, &FrmMain::mnuLPSet_KanjaName_Click},
+        {&popmnuLPSet_NamePlatePaper, &FrmMain::mnuLPSet_NamePlatePaper_Click},
+        {&popmnuLPSet_NamePlateString, &FrmMain::mnuLPSet_NamePlateString_Click},
+        {&popmnuLPSet_NamePlateLine, &FrmMain::mnuLPSet_NamePlateLine_Click},
+        {&popmnuLPSet_NamePlateCircle, &FrmMain::mnuLPSet_NamePlateCircle_Click},
+        {&popmnuLPSet_NamePlatePicture, &FrmMain::mnuLPSet_NamePlatePicture_Click},
+        {&popmnuLPSet_LabelPaper, &FrmMain::mnuLPSet_LabelPaper_Click},
+        {&popmnuLPSet_LabelString, &FrmMain::mnuLPSet_LabelString_Click},
+        {&popmnuLPSet_LabelLine, &FrmMain::mnuLPSet_LabelLine_Click},
+        {&popmnuLPSet_LabelCircle, &FrmMain::mnuLPSet_LabelCircle_Click},
+        {&popmnuLPSet_LabelPicture, &FrmMain::mnuLPSet_LabelPicture_Click},
+    };
+    for (const auto &[item, handler] : menus)
+        item->Click = [this, handler] { (this->*handler)(); };
+    mnuFileKanjaReadHistory.Click = [this](int index) { mnuFileKanjaReadHistory_Click(index); };
+}
+
+} // namespace soltena

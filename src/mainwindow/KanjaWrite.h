@@ -1,0 +1,17 @@
+#pragma once
+// Saving and deleting the open patient: the change test, the writer of the patient row, the
+// label-set rows and the individual format in one transaction, and the deletes.
+#include <cstdint>
+
+namespace soltena {
+
+// True when the screen differs from the patient as it was read.
+bool KanjaChangeCheck_Sub();
+// Writes the patient on the screen; true when every part was stored.
+bool KanjaWrite_Sub();
+// Deletes the patient row and stamps the lock file's header; the delete's result.
+int16_t KanjaDelete_Sub();
+// Deletes every label-set row of the open patient; the delete's result.
+int16_t Label01Delete_Sub();
+
+} // namespace soltena

@@ -1,0 +1,58 @@
+#include "mainwindow/MainState.h"
+
+namespace soltena {
+
+int16_t KanjaMode = KanjaMode_None;
+KanjaRecordType KanjaRecordSaved;
+LabelRecordType LabelRecordSaved;
+int16_t KanjaNotFound = 0;
+int16_t KanjaReadPending = -1;
+QString ProgramFolder;
+QString ProgramDrive;
+QDateTime LastActionTime;
+int16_t KanjaRockUseF = 0;
+QDate KensakuLimitDate;
+QString LPSet_TabKey;
+int16_t ReadHistoryAddF = -1;
+int16_t KanaNameRedrawF = -1;
+int16_t KanjaNameRedrawF = -1;
+QString PrDefault_DeviceName;
+int16_t PrDefault_PaperBin = 0;
+int16_t PrDefault_PaperSize = 0;
+int16_t ColorLampIndex = 0;
+std::array<ReadHistoryEntry, ReadHistoryMax> ReadHistory;
+int16_t ReadHistoryLast = -1;
+int16_t ReadHistoryPos = 0;
+int32_t DataSu_All = 0;
+int32_t DataSu_Kana = 0;
+int16_t DataSu_Heya = 0;
+
+void MainState_Init()
+{
+    KanjaMode = KanjaMode_None;
+    KanjaRecordSaved = {};
+    LabelRecordSaved = {};
+    KanjaNotFound = 0;
+    KanjaReadPending = -1;
+    ProgramFolder.clear();
+    ProgramDrive.clear();
+    LastActionTime = {};
+    KanjaRockUseF = 0;
+    KensakuLimitDate = {};
+    LPSet_TabKey.clear();
+    ReadHistoryAddF = -1;
+    KanaNameRedrawF = -1;
+    KanjaNameRedrawF = -1;
+    PrDefault_DeviceName.clear();
+    PrDefault_PaperBin = 0;
+    PrDefault_PaperSize = 0;
+    ColorLampIndex = 0;
+    ReadHistory = {};
+    ReadHistoryLast = -1;
+    ReadHistoryPos = 0;
+    DataSu_All = 0;
+    DataSu_Kana = 0;
+    DataSu_Heya = 0;
+}
+
+} // namespace soltena

@@ -5,7 +5,6 @@ namespace soltena {
 int16_t KanjaMode = KanjaMode_None;
 KanjaRecordType KanjaRecordSaved;
 LabelRecordType LabelRecordSaved;
-int16_t KanjaNotFound = 0;
 int16_t KanjaReadPending = -1;
 QString ProgramFolder;
 QString ProgramDrive;
@@ -32,7 +31,6 @@ void MainState_Init()
     KanjaMode = KanjaMode_None;
     KanjaRecordSaved = {};
     LabelRecordSaved = {};
-    KanjaNotFound = 0;
     KanjaReadPending = -1;
     ProgramFolder.clear();
     ProgramDrive.clear();

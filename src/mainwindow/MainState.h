@@ -12,6 +12,7 @@
 
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
+#include "formats/LtblLabelPrt.h" // KanjaNotFound
 
 namespace soltena {
 
@@ -29,7 +30,6 @@ extern int16_t KanjaMode;
 extern KanjaRecordType KanjaRecordSaved;
 extern LabelRecordType LabelRecordSaved;
 
-extern int16_t KanjaNotFound;    // -1 while the open number has no stored row
 extern int16_t KanjaReadPending; // -1: leaving the number box reads it; 0: a patient is open
 
 // Folder and drive the program runs in; file dialogs come back to them.

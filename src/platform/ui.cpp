@@ -154,6 +154,27 @@ int screenMousePointer()
     return now && now->shape() == Qt::WaitCursor ? vbHourglass : vbDefault;
 }
 
+namespace {
+constexpr const char *kMousePointer = "soltenaMousePointer";
+}
+
+void setMousePointer(QWidget &w, int pointer)
+{
+    w.setProperty(kMousePointer, pointer);
+    if (pointer == vbHourglass)
+        w.setCursor(Qt::WaitCursor);
+    else if (pointer == vbArrowHourglass)
+        w.setCursor(Qt::BusyCursor);
+    else
+        w.unsetCursor();
+}
+
+int mousePointer(const QWidget &w)
+{
+    const QVariant v = w.property(kMousePointer);
+    return v.isValid() ? v.toInt() : vbDefault;
+}
+
 // ---- Input method ----
 
 namespace {

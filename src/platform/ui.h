@@ -84,10 +84,13 @@ void setBackColor(QWidget &w, ColorNumber color);
 ColorNumber foreColor(const QWidget &w);
 ColorNumber backColor(const QWidget &w);
 
-// ---- The mouse pointer of the whole program. ----
-enum MousePointerCode : int { vbDefault = 0, vbHourglass = 11 };
+// ---- The mouse pointer of the whole program, and of one window or control. ----
+enum MousePointerCode : int { vbDefault = 0, vbHourglass = 11, vbArrowHourglass = 13 };
 void setScreenMousePointer(int pointer);
 int screenMousePointer();
+// The pointer shown over the window or control (0 default, 11 hourglass, 13 arrow and hourglass).
+void setMousePointer(QWidget &w, int pointer);
+int mousePointer(const QWidget &w);
 
 // ---- Input-method mode of a text or combo box, as far as the desktop's input method allows:
 // 0 no control, 1 on, 2 off, 3 disabled, 4 hiragana, 5 full-width katakana, 6 half-width katakana,

@@ -1,0 +1,21 @@
+#pragma once
+// Print runs of the open patient's labels and name plates, the placement of one copy at the
+// kind's next sheet position, and the end of document of each kind.
+#include <cstdint>
+
+namespace soltena {
+
+// One copy at the kind's next position, drawn on the printer; the position moves on and a
+// full sheet is ended.
+void LabelPrintOne_Sub(int16_t setIndex);
+void NamePlatePrintOne_Sub();
+
+// Print runs; fromPreview 1 when started from the kind's preview window.
+void PrintLabel_Click_Sub(int16_t fromPreview);
+void NP_Print_Click_Sub(int16_t fromPreview);
+
+// End of document of each kind: the sheet is ejected and the next position is the start again.
+void PrintLabelEndDoc_Click_Sub();
+void NP_PrinterEndDoc_Click_Sub();
+
+} // namespace soltena

@@ -284,6 +284,18 @@ QString Unit_To_Twip(float length, int16_t displayUnit)
     return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 0);
 }
 
+float UnitText_To_Twip(const QString &text, float stored, int16_t displayUnit)
+{
+    const QString typed = platform::Trim(text);
+    try {
+        if (typed == Twip_To_Unit(stored, displayUnit).text())
+            return stored;
+    } catch (const platform::PlatformError &) {
+        // A stored length too large to show is never what the box shows.
+    }
+    return platform::CSng(Unit_To_Twip(static_cast<float>(platform::Val(typed)), displayUnit));
+}
+
 QString FontStyle_Name_Get(int16_t italic, int16_t bold)
 {
     if (italic == platform::True && bold == platform::True)

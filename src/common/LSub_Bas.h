@@ -74,6 +74,10 @@ struct UnitLength {
 // A whole-number step out of the 32-bit range raises error 6.
 UnitLength Twip_To_Unit(float twips, int16_t displayUnit);
 QString Unit_To_Twip(float length, int16_t displayUnit);
+// The twips that a length typed in a display unit stands for. A text that is exactly what
+// `stored` shows as in that unit stands for `stored` itself: units 1 and 2 show a length cut
+// short, so reading the shown text back would lose a twip each time it is shown and read.
+float UnitText_To_Twip(const QString &text, float stored, int16_t displayUnit);
 
 // Font style and flag texts of the format designer ("標準", "斜体", "太字", "太字 斜体"; "あり", "なし").
 QString FontStyle_Name_Get(int16_t italic, int16_t bold);

@@ -338,6 +338,28 @@ TEST_F(CommonProcedures, TwipsAndDisplayUnits)
     EXPECT_EQ(Unit_To_Twip(1.0e7f, 3), QStringLiteral("14400000000"));
 }
 
+TEST_F(CommonProcedures, UnitTextReadBackKeepsTheStoredTwips)
+{
+    struct Case {
+        const char *text;
+        float stored;
+        int16_t unit;
+        float twips;
+    } cases[] = {
+        {"2539", 1440, 2, 1440},   // shown unchanged: no twip lost
+        {" 694 ", 1000, 1, 1000},  // blanks around the shown text
+        {"694", 999, 1, 999},      // the text 999 twips show as
+        {"695", 1000, 1, 1000},    // a changed text is converted
+        {"2540", 1440, 2, 1440},
+        {"25.4", 0, 4, 1440},
+        {"1440", 1440.5f, 0, 1440.5f}, // shown unchanged in twips keeps the fraction
+        {"1440.5", 1440.5f, 0, 1441},
+    };
+    for (const auto &c : cases)
+        EXPECT_FLOAT_EQ(UnitText_To_Twip(QString::fromUtf8(c.text), c.stored, c.unit), c.twips) << c.text;
+    EXPECT_THROW(UnitText_To_Twip("2000000", 0, 1), PlatformError);
+}
+
 TEST_F(CommonProcedures, FontTexts)
 {
     const int16_t T = True, F = False;

@@ -1,0 +1,522 @@
+// The designer window: its controls and layout, load, tab switch, OK, Cancel and unload, the
+// display-unit options and the refresh buttons.
+#include "designer/FrmLPSet_LN.h"
+
+#include <tuple>
+
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "designer/LPSet_LN.h"
+#include "formats/LSubPrt.h"
+
+namespace soltena {
+
+using namespace platform;
+
+namespace {
+
+// A fixed caption that no code reads.
+void caption(QWidget &parent, const QString &text, double x, double y, double w, double h = 240)
+{
+    auto *label = new Label(&parent, text);
+    Move(*label, x, y, w, h);
+}
+
+// A label of fixed help text, wrapped in its width.
+void help(Label &label, const QString &text, double x, double y, double w, double h)
+{
+    label.setText(text);
+    label.setWordWrap(true);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Move(label, x, y, w, h);
+}
+
+template <class T, class... A>
+void loadArray(ControlArray<T> &array, int first, int last, A &&...args)
+{
+    for (int i = first; i <= last; ++i)
+        array.Load(i, args...);
+}
+
+const QStringList &drawStyleNames()
+{
+    static const QStringList names{QStringLiteral("実線"),     QStringLiteral("鎖線"),     QStringLiteral("点線"),
+                                   QStringLiteral("一点鎖線"), QStringLiteral("二点鎖線"), QStringLiteral("透明"),
+                                   QStringLiteral("塗りつぶし")};
+    return names;
+}
+
+const QStringList &fillStyleNames()
+{
+    static const QStringList names{QStringLiteral("塗りつぶし"),       QStringLiteral("透明"),
+                                   QStringLiteral("横線"),             QStringLiteral("縦線"),
+                                   QStringLiteral("斜線 (左上-右下)"), QStringLiteral("斜線 (左下-右上)"),
+                                   QStringLiteral("クロス")};
+    return names;
+}
+
+const char16_t *const displayUnitCaptions[] = {u"1 twip", u"0.001 ｲﾝﾁ", u"0.01 ﾐﾘﾒｰﾄﾙ", u"1 ｲﾝﾁ", u"1 ﾐﾘﾒｰﾄﾙ"};
+
+} // namespace
+
+bool FrmLPSet_LN::loadPanels()
+{
+    loadArray(picLPSet_LN, 0, 4, this);
+    return true;
+}
+
+FrmLPSet_LN::FrmLPSet_LN()
+{
+    setWindowTitle(QStringLiteral("印刷フォーマット設定／ネームプレート"));
+    tbsLPSet_LN.Add(QStringLiteral("LN_Paper"), QString());
+    tbsLPSet_LN.Add(QStringLiteral("LN_String"), QStringLiteral("文字列"));
+    tbsLPSet_LN.Add(QStringLiteral("LN_Line"), QStringLiteral("線・長方形"));
+    tbsLPSet_LN.Add(QStringLiteral("LN_Circle"), QStringLiteral("円・楕円"));
+    tbsLPSet_LN.Add(QStringLiteral("LN_Picture"), QStringLiteral("画像"));
+
+    // Output and print order of every item tab.
+    const std::tuple<ControlArray<OptionButton> *, Frame *, ControlArray<CommandButton> *, int> heads[] = {
+        {&optLPS_LN_String_OutPut, &fraLPS_LN_String_Output, &cmdLPS_LN_String_PrintOrder, 1},
+        {&optLPS_LN_Line_OutPut, &fraLPS_LN_Line_Output, &cmdLPS_LN_Line_PrintOrder, 2},
+        {&optLPS_LN_Circle_OutPut, &fraLPS_LN_Circle_Output, &cmdLPS_LN_Circle_PrintOrder, 3},
+        {&optLPS_LN_Picture_OutPut, &fraLPS_LN_Picture_Output, &cmdLPS_LN_Picture_PrintOrder, 4},
+    };
+    for (auto [options, frame, order, panel] : heads) {
+        options->Load(0, frame, QStringLiteral("出力無"));
+        options->Load(1, frame, QStringLiteral("出力有"));
+        order->Load(0, &picLPSet_LN(panel), QStringLiteral("前面へ"));
+        order->Load(1, &picLPSet_LN(panel), QStringLiteral("後面へ"));
+    }
+
+    QWidget &paper = picLPSet_LN(0);
+    loadArray(lblLPS_LN_Left, 0, 1, &paper, QStringLiteral("左端から"));
+    loadArray(lblLPS_LN_Top, 0, 1, &paper, QStringLiteral("上端から"));
+    loadArray(lblLPS_LN_Width_LastValue, 0, 1, &paper, QStringLiteral("横・・・"));
+    loadArray(lblLPS_LN_Height_LastValue, 0, 1, &paper, QStringLiteral("縦・・・"));
+    for (int i = 0; i < 5; ++i)
+        optLPS_LN_DisplayUnit.Load(i, &fraLPS_LN_DisplayUnit, QString::fromUtf16(displayUnitCaptions[i]));
+    loadArray(lblLPS_LN_WidthHeight_Sub, 0, 6, &paper);
+
+    QWidget &strings = picLPSet_LN(1);
+    optLPS_LN_String_Pack.Load(0, &fraLPS_LN_String_Pack, QStringLiteral("右側へ出力"));
+    optLPS_LN_String_Pack.Load(1, &fraLPS_LN_String_Pack, QStringLiteral("左側へ出力"));
+    lblLPS_LN_String_String.Load(0, &strings, QStringLiteral("先付文字"));
+    lblLPS_LN_String_String.Load(1, &strings, QStringLiteral("後付文字"));
+    loadArray(txtLPS_LN_String_String, 0, 1, &strings);
+    loadArray(lblLPS_LN_String_String_Default, 0, 1, &strings);
+    loadArray(lblMouse_StringSet, 0, 2, &strings);
+    lblMouse_TxtSet.Load(3, &strings);
+
+    QWidget &lines = picLPSet_LN(2);
+    optLPS_LN_Line_BoxF.Load(0, &fraLPS_LN_Line_BoxF, QStringLiteral("線"));
+    optLPS_LN_Line_BoxF.Load(1, &fraLPS_LN_Line_BoxF, QStringLiteral("長方形(内部色指定可)"));
+    optLPS_LN_Line_BoxF.Load(2, &fraLPS_LN_Line_BoxF, QStringLiteral("長方形(内部を輪郭線色で塗る)"));
+    loadArray(picLPS_LN_Line_Color, 0, 1, &lines);
+    loadArray(picLPS_LN_Line_Color_Default, 0, 1, &lines);
+    cmdLPS_LN_Line_ColorDialog.Load(0, &lines, QStringLiteral("線色の指定..."));
+    cmdLPS_LN_Line_ColorDialog.Load(1, &lines, QStringLiteral("内部色指定..."));
+    loadArray(txtLPS_LN_Line_X, 0, 1, &lines);
+    loadArray(txtLPS_LN_Line_Y, 0, 1, &lines);
+    loadArray(lblLPS_LN_Line_X_Default, 0, 1, &lines);
+    loadArray(lblLPS_LN_Line_Y_Default, 0, 1, &lines);
+    loadArray(lblMouse_LineSet, 0, 2, &lines);
+
+    QWidget &circles = picLPSet_LN(3);
+    loadArray(picLPS_LN_Circle_Color, 0, 1, &circles);
+    loadArray(picLPS_LN_Circle_Color_Default, 0, 1, &circles);
+    cmdLPS_LN_Circle_ColorDialog.Load(0, &circles, QStringLiteral("線色の指定..."));
+    cmdLPS_LN_Circle_ColorDialog.Load(1, &circles, QStringLiteral("内部色指定..."));
+    loadArray(txtLPS_LN_Circle_CenterXY, 0, 1, &circles);
+    loadArray(lblLPS_LN_Circle_CenterXY_Default, 0, 1, &circles);
+    loadArray(txtLPS_LN_Circle_AspectXY, 0, 1, &fraLPS_LN_Circle_AspectR);
+    loadArray(lblLPS_LN_Circle_AspectXY_Default, 0, 1, &circles);
+    loadArray(lblMouse_CircleSet, 0, 2, &circles);
+
+    QWidget &pictures = picLPSet_LN(4);
+    loadArray(txtLPS_LN_Picture_X, 0, 1, &pictures);
+    loadArray(txtLPS_LN_Picture_Y, 0, 1, &pictures);
+    loadArray(lblLPS_LN_Picture_X_Default, 0, 1, &pictures);
+    loadArray(lblLPS_LN_Picture_Y_Default, 0, 1, &pictures);
+    loadArray(txtLPS_LN_PictureClip_X, 0, 1, &fraLPS_LN_PictureClip);
+    loadArray(txtLPS_LN_PictureClip_Y, 0, 1, &fraLPS_LN_PictureClip);
+    loadArray(lblLPS_LN_PictureClip_X_Default, 0, 1, &fraLPS_LN_PictureClip);
+    loadArray(lblLPS_LN_PictureClip_Y_Default, 0, 1, &fraLPS_LN_PictureClip);
+    loadArray(picLPS_LN_Picture, 0, 3, &pictures);
+
+    for (ComboBox *combo : {&cboLPS_LN_Line_DrawStyle, &cboLPS_LN_Circle_DrawStyle})
+        for (const QString &name : drawStyleNames())
+            combo->AddItem(name);
+    for (ComboBox *combo : {&cboLPS_LN_Line_FillStyle, &cboLPS_LN_Circle_FillStyle})
+        for (const QString &name : fillStyleNames())
+            combo->AddItem(name);
+
+    layOut();
+    buildEntryBoxes();
+    wireEvents();
+}
+
+FrmLPSet_LN::~FrmLPSet_LN()
+{
+    if (frmLPSet_LN == this)
+        frmLPSet_LN = nullptr;
+}
+
+void FrmLPSet_LN::layOut()
+{
+    QWidget &strings = picLPSet_LN(1);
+    QWidget &lines = picLPSet_LN(2);
+    QWidget &circles = picLPSet_LN(3);
+    QWidget &pictures = picLPSet_LN(4);
+    Move(*this, 0, 0, 11400, 9700);
+    Move(tbsLPSet_LN, 60, 60, 11040, 360);
+    for (int i = 0; i < 5; ++i) {
+        picLPSet_LN(i).setBorderStyle(0);
+        Move(picLPSet_LN(i), 60, 420, 11040, 8000);
+    }
+    Move(cmdLPS_OK, 8000, 8520, 1400, 420);
+    Move(cmdLPS_Cancel, 9600, 8520, 1400, 420);
+
+    // Paper tab: a grid of boxes and initial values, the unit, the sheet preview and help notes.
+    Move(lblLPS_LN_LastValue, 2600, 120, 2100);
+    Move(lblLPS_LN_DefaultValue, 4900, 120, 1900);
+    struct PaperRow {
+        Label *caption;
+        TextBox *a, *b;
+        Label *da, *db;
+    };
+    const PaperRow rows[] = {
+        {&lblLPS_LN_LeftTop, &txtLPS_LN_Left, &txtLPS_LN_Top, &lblLPS_LN_Left_Default, &lblLPS_LN_Top_Default},
+        {&lblLPS_LN_WidthHeight, &txtLPS_LN_Width, &txtLPS_LN_Height, &lblLPS_LN_Width_Default,
+         &llblLPS_LN_Height_Default},
+        {&lblLPS_LN_InsideWidthHeight, &txtLPS_LN_WidthGap, &txtLPS_LN_HeightGap, &lblLPS_LN_InsideWidth_Default,
+         &lblLPS_LN_InsideHeight_Default},
+        {&lblLPS_LN_YokoTateSu, &txtLPS_LN_YokoSu, &txtLPS_LN_TateSu, &lblLPS_LN_YokoSu_Default,
+         &lblLPS_LN_TateSu_Default},
+    };
+    for (int r = 0; r < 4; ++r) {
+        const double y = 420 + r * 800 + (r > 0 ? 300 : 0);
+        Move(*rows[r].caption, 120, y + 280, 2400);
+        Move(*rows[r].a, 2600, y + 250, 1000, 300);
+        Move(*rows[r].b, 3700, y + 250, 1000, 300);
+        Move(*rows[r].da, 4900, y + 280, 950);
+        Move(*rows[r].db, 5900, y + 280, 950);
+    }
+    for (int i = 0; i < 2; ++i) {
+        Move(lblLPS_LN_Left(i), i == 0 ? 2600 : 4900, 420, 1000);
+        Move(lblLPS_LN_Top(i), i == 0 ? 3700 : 5900, 420, 1000);
+        Move(lblLPS_LN_Width_LastValue(i), i == 0 ? 2600 : 4900, 1220, 1000);
+        Move(lblLPS_LN_Height_LastValue(i), i == 0 ? 3700 : 5900, 1220, 1000);
+    }
+    Move(fraLPS_LN_DisplayUnit, 120, 4000, 2600, 1900);
+    for (int i = 0; i < 5; ++i)
+        Move(optLPS_LN_DisplayUnit(i), 150, 300 + i * 300, 2300, 280);
+    Move(lblLPS_LN_DisplayUnit_DefaultValue, 2900, 4100, 1000);
+    Move(lblLPS_LN_DisplayUnit_Default, 2900, 4400, 1900);
+    Move(cmdLPS_LN_Paper_NewData, 2900, 5400, 1900, 400);
+    Move(lblLPS_LN_PreView, 7000, 120, 1500);
+    picLPS_LNPaper_PreView.canvas().setBackColor(0x00C0FFC0);
+    Move(picLPS_LNPaper_PreView, 7000, 400, 3855, 6195);
+    const char16_t *const notes[] = {
+        u"※　「用紙設定」はソルテナVer2.1.0から、以下のように変更されています。",
+        u"※１　「１枚の横ｻｲｽﾞ・縦ｻｲｽﾞ」　について・・・",
+        u" 「１枚の横ｻｲｽﾞ・縦ｻｲｽﾞ」には、単純にラベルのサイズを設定します。　ソルテナ2.0.3までは、隣のラベルとの相対位置を"
+        u"設定していましたが、Ver2.1.0より、ラベル用紙メーカの標準的な考え方に合わせました。",
+        u"※２　「隣のラベルとの隙間」　について・・・",
+        u"ソルテナVer2.1.0より「隙間」を新設しました。　   　「隣のラベルとの相対位置の差 ＝ ラベルサイズ ＋ 隙間」　で計算しています。",
+        u"※　”用紙サイズ”の設定・・・",
+        u"動作するパソコンの 「プリンタ」の「プロパティ」にて、「用紙サイズ」を正しく設定して下さい。",
+    };
+    const double noteBox[7][4] = {{120, 6100, 6700, 240},  {120, 6380, 6700, 240},  {300, 6620, 6500, 600},
+                                  {120, 7240, 6700, 240},  {300, 7480, 6500, 480},  {7000, 6700, 3900, 240},
+                                  {7000, 6940, 3900, 600}};
+    for (int i = 0; i < 7; ++i)
+        help(lblLPS_LN_WidthHeight_Sub(i), QString::fromUtf16(notes[i]), noteBox[i][0], noteBox[i][1], noteBox[i][2],
+             noteBox[i][3]);
+
+    // The head of every item tab: the item name, output and print order.
+    struct Head {
+        int panel;
+        ComboBox *combo;
+        Frame *output;
+        ControlArray<OptionButton> *options;
+        Label *outputDefault;
+        ControlArray<CommandButton> *order;
+        Label *orderCaption, *orderValue, *orderDefault;
+    };
+    const Head heads[] = {
+        {1, &cboLPS_LN_String_ItemName, &fraLPS_LN_String_Output, &optLPS_LN_String_OutPut,
+         &lblLPS_LN_String_Output_Default, &cmdLPS_LN_String_PrintOrder, &lblLPS_LN_String_PrintOrder,
+         &lblLPS_LN_String_PrintOrder_LastValue, &lblLPS_LN_String_PrintOrder_Default},
+        {2, &cboLPS_LN_Line_ItemName, &fraLPS_LN_Line_Output, &optLPS_LN_Line_OutPut, &lblLPS_LN_Line_Output_Default,
+         &cmdLPS_LN_Line_PrintOrder, &lblLPS_LN_Line_PrintOrder, &lblLPS_LN_Line_PrintOrder_LastValue,
+         &lblLPS_LN_Line_PrintOrder_Default},
+        {3, &cboLPS_LN_Circle_ItemName, &fraLPS_LN_Circle_Output, &optLPS_LN_Circle_OutPut,
+         &lblLPS_LN_Circle_Output_Default, &cmdLPS_LN_Circle_PrintOrder, &lblLPS_LN_Circle_PrintOrder,
+         &lblLPS_LN_Circle_PrintOrder_LastValue, &lblLPS_LN_Circle_PrintOrder_Default},
+        {4, &cboLPS_LN_Picture_ItemName, &fraLPS_LN_Picture_Output, &optLPS_LN_Picture_OutPut,
+         &lblLPS_LN_Picture_Output_Default, &cmdLPS_LN_Picture_PrintOrder, &lblLPS_LN_Picture_PrintOrder,
+         &lblLPS_LN_Picture_PrintOrder_LastValue, &lblLPS_LN_Picture_PrintOrder_Default},
+    };
+    for (const Head &h : heads) {
+        QWidget &panel = picLPSet_LN(h.panel);
+        caption(panel, QStringLiteral("項目名を選んで下さい"), 120, 120, 2800);
+        Move(*h.combo, 120, 380, 2800, 300);
+        Move(*h.output, 3100, 60, 2000, 620);
+        Move((*h.options)(0), 120, 280, 850, 280);
+        Move((*h.options)(1), 1000, 280, 850, 280);
+        Move(*h.outputDefault, 5200, 330, 900);
+        Move(*h.orderCaption, 6300, 120, 1000);
+        Move(*h.orderValue, 7300, 120, 600);
+        Move(*h.orderDefault, 8000, 120, 600);
+        Move((*h.order)(0), 6300, 400, 900, 340);
+        Move((*h.order)(1), 7300, 400, 900, 340);
+    }
+
+    // The shared item preview and its buttons, laid out on the string tab.
+    Move(picLPS_LNStringLine_PreView, 120, 4300, 6600, 3300);
+    Move(picLPS_LNStringLine_DataSourceDisplay, 6900, 4300, 2400, 300);
+    picLPS_LNStringLine_DataSourceDisplay.setBorderStyle(0);
+    Move(cmdLPS_LN_Undo, 6900, 4700, 1800, 400);
+    Move(cmdLPS_LN_NewData, 6900, 5200, 1800, 400);
+
+    // String tab.
+    Move(cmdLPS_LN_String_FontDialog, 120, 800, 1800, 360);
+    const char16_t *const fontCaptions[] = {u"フォント", u"スタイル", u"サイズ", u"取り消し線", u"下線", u"色"};
+    Label *const fontValues[] = {&lblLPS_LN_String_Font_LastValue,       &lblLPS_LN_String_Style_LastValue,
+                                 &lblLPS_LN_String_Size_LastValue,       &lblLPS_LN_String_Strikethru_LastValue,
+                                 &lblLPS_LN_String_Underline_LastValue,  &lblLPS_LN_String_ForeColor_LastValue};
+    Label *const fontDefaults[] = {&lblLPS_LN_String_Font_Default,      &lblLPS_LN_String_Style_Default,
+                                   &lblLPS_LN_String_Size_Default,      &lblLPS_LN_String_Strikethru_Default,
+                                   &lblLPS_LN_String_Underline_Default, &lblLPS_LN_String_ForeColor_Default};
+    for (int i = 0; i < 6; ++i) {
+        caption(strings, QString::fromUtf16(fontCaptions[i]), 120 + i * 1500, 1250, 1450);
+        Move(*fontValues[i], 120 + i * 1500, 1500, 1450);
+        Move(*fontDefaults[i], 120 + i * 1500, 1760, 1450);
+    }
+    Move(lblLPS_LN_String_LeftTop, 120, 2400, 1000);
+    caption(strings, QStringLiteral("左から"), 1200, 2150, 1100);
+    caption(strings, QStringLiteral("上から"), 2400, 2150, 1100);
+    Move(txtLPS_LN_String_Left, 1200, 2400, 1100, 300);
+    Move(txtLPS_LN_String_Top, 2400, 2400, 1100, 300);
+    Move(lblLPS_LN_String_Left_Default, 3600, 2430, 900);
+    Move(lblLPS_LN_String_Top_Default, 4600, 2430, 900);
+    Move(fraLPS_LN_String_Pack, 5700, 2050, 2900, 650);
+    Move(optLPS_LN_String_Pack(0), 120, 280, 1300, 280);
+    Move(optLPS_LN_String_Pack(1), 1450, 280, 1300, 280);
+    Move(lblLPS_LN_String_Pack_Default, 8700, 2380, 1200);
+    for (int i = 0; i < 2; ++i) {
+        Move(lblLPS_LN_String_String(i), 120, 2950 + i * 400, 1000);
+        Move(txtLPS_LN_String_String(i), 1200, 2900 + i * 400, 2400, 300);
+        Move(lblLPS_LN_String_String_Default(i), 3700, 2950 + i * 400, 1800);
+    }
+    help(lblMouse_StringSet(0), QStringLiteral("※ マウスによる設定"), 6900, 5700, 4000, 240);
+    help(lblMouse_StringSet(1),
+         QStringLiteral("画面上部の「項目名」で、目的のテキストの項目を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
+                        "囲むことにより、文字列の開始位置とフォントサイズを設定できます。"),
+         6900, 5950, 4000, 700);
+    help(lblMouse_StringSet(2),
+         QStringLiteral("四角形の「左上」が文字列の開始点となり、「高さ」がフォントサイズとなります　（フォントサイズは200以下に限定）。"
+                        "　　　　　ソルテナは、印字する際に文字列の長さを意識しませんので、四角形の横の長さは、設定に関係しません。"
+                        "\r\nマウス設定は、「出力有無=有」の場合のみ、実行できます。出力方向=左の場合は、開始点は四角形の「右上」です。"
+                        "\r\n"),
+         6900, 6650, 4000, 900);
+    help(lblMouse_TxtSet(3),
+         QStringLiteral("微調整、及び、200を超えるフォントサイズは、数値で設定して下さい。「元に戻す」ボタンは、位置に関して１回のみ有効です。"),
+         6900, 7550, 4000, 420);
+
+    // Line tab.
+    Move(fraLPS_LN_Line_BoxF, 120, 800, 5400, 650);
+    Move(optLPS_LN_Line_BoxF(0), 120, 280, 700, 280);
+    Move(optLPS_LN_Line_BoxF(1), 850, 280, 2100, 280);
+    Move(optLPS_LN_Line_BoxF(2), 3000, 280, 2300, 280);
+    Move(lblLPS_LN_Line_BoxF_Default, 5600, 1080, 2400);
+    caption(lines, QStringLiteral("線幅"), 120, 1600, 1100);
+    Move(txtLPS_LN_Line_DrawWidth, 1300, 1550, 1000, 300);
+    Move(lblLPS_LN_Line_DrawWidth_Default, 2400, 1600, 1000);
+    caption(lines, QStringLiteral("線の種類"), 3600, 1600, 1100);
+    Move(cboLPS_LN_Line_DrawStyle, 4700, 1550, 1600, 300);
+    Move(lblLPS_LN_Line_DrawStyle_Default, 6400, 1600, 1400);
+    caption(lines, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), 3600, 2000, 1100);
+    Move(cboLPS_LN_Line_FillStyle, 4700, 1950, 1600, 300);
+    Move(lblLPS_LN_Line_FillStyle_Default, 6400, 2000, 1400);
+    caption(lines, QStringLiteral("線色（輪郭線色）"), 120, 2450, 1600);
+    caption(lines, QStringLiteral("内部色"), 120, 2850, 1600);
+    for (int i = 0; i < 2; ++i) {
+        Move(picLPS_LN_Line_Color(i), 1800, 2400 + i * 400, 600, 300);
+        Move(picLPS_LN_Line_Color_Default(i), 2500, 2400 + i * 400, 600, 300);
+        Move(cmdLPS_LN_Line_ColorDialog(i), 3200, 2380 + i * 400, 1500, 340);
+    }
+    caption(lines, QStringLiteral("開始点"), 120, 3300, 1100);
+    caption(lines, QStringLiteral("開始点からの長さ"), 120, 3700, 1100);
+    for (int i = 0; i < 2; ++i) {
+        Move(txtLPS_LN_Line_X(i), 1300, 3250 + i * 400, 1000, 300);
+        Move(txtLPS_LN_Line_Y(i), 2400, 3250 + i * 400, 1000, 300);
+        Move(lblLPS_LN_Line_X_Default(i), 3500, 3300 + i * 400, 900);
+        Move(lblLPS_LN_Line_Y_Default(i), 4500, 3300 + i * 400, 900);
+    }
+    help(lblMouse_LineSet(0), QStringLiteral("※ マウスによる設定"), 6900, 5700, 4000, 240);
+    help(lblMouse_LineSet(1),
+         QStringLiteral("画面上部の「項目名」で、目的の「線・長方形」を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
+                        "囲むことにより、線・長方形の位置とサイズを設定できます。"),
+         6900, 5950, 4000, 700);
+    help(lblMouse_LineSet(2),
+         QStringLiteral("マウス設定は、「出力有無＝有」の場合のみ、実行できます。位置の微調整、その他は、数値で設定して下さい。"
+                        "\r\n「元に戻す」ボタンは、位置とサイズに関して１回のみ有効です。"),
+         6900, 6650, 4000, 900);
+
+    // Circle tab.
+    caption(circles, QStringLiteral("線幅"), 120, 850, 1100);
+    Move(txtLPS_LN_Circle_DrawWidth, 1300, 800, 1000, 300);
+    Move(lblLPS_LN_Circle_DrawWidth_Default, 2400, 850, 1000);
+    caption(circles, QStringLiteral("線の種類"), 3600, 850, 1100);
+    Move(cboLPS_LN_Circle_DrawStyle, 4700, 800, 1600, 300);
+    Move(lblLPS_LN_Circle_DrawStyle_Default, 6400, 850, 1400);
+    caption(circles, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), 3600, 1250, 1100);
+    Move(cboLPS_LN_Circle_FillStyle, 4700, 1200, 1600, 300);
+    Move(lblLPS_LN_Circle_FillStyle_Default, 6400, 1250, 1400);
+    caption(circles, QStringLiteral("線色（輪郭線色）"), 120, 1700, 1600);
+    caption(circles, QStringLiteral("内部色"), 120, 2100, 1600);
+    for (int i = 0; i < 2; ++i) {
+        Move(picLPS_LN_Circle_Color(i), 1800, 1650 + i * 400, 600, 300);
+        Move(picLPS_LN_Circle_Color_Default(i), 2500, 1650 + i * 400, 600, 300);
+        Move(cmdLPS_LN_Circle_ColorDialog(i), 3200, 1630 + i * 400, 1500, 340);
+    }
+    caption(circles, QStringLiteral("中心点"), 120, 2600, 1100);
+    for (int i = 0; i < 2; ++i) {
+        Move(txtLPS_LN_Circle_CenterXY(i), 1300 + i * 1100, 2550, 1000, 300);
+        Move(lblLPS_LN_Circle_CenterXY_Default(i), 3500 + i * 1000, 2600, 900);
+    }
+    caption(circles, QStringLiteral("半径"), 120, 3000, 1100);
+    Move(txtLPS_LN_Circle_Radius, 1300, 2950, 1000, 300);
+    Move(lblLPS_LN_Circle_Radius_Default, 2400, 3000, 1000);
+    Move(fraLPS_LN_Circle_AspectR, 5600, 2450, 3700, 800);
+    caption(fraLPS_LN_Circle_AspectR, QStringLiteral("横（X）"), 120, 330, 750);
+    caption(fraLPS_LN_Circle_AspectR, QStringLiteral("縦（Y）"), 1900, 330, 750);
+    Move(txtLPS_LN_Circle_AspectXY(0), 900, 300, 900, 300);
+    Move(txtLPS_LN_Circle_AspectXY(1), 2650, 300, 900, 300);
+    Move(lblLPS_LN_Circle_AspectXY_Default(0), 6500, 3350, 900);
+    Move(lblLPS_LN_Circle_AspectXY_Default(1), 8250, 3350, 900);
+    help(lblMouse_CircleSet(0), QStringLiteral("※ マウスによる設定"), 6900, 5700, 4000, 240);
+    help(lblMouse_CircleSet(1),
+         QStringLiteral("画面上部の「項目名」で、目的の「円・楕円」を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
+                        "囲むことにより、円・楕円の位置とサイズを設定できます。"),
+         6900, 5950, 4000, 700);
+    help(lblMouse_CircleSet(2),
+         QStringLiteral("マウス設定は、「出力有無＝有」の場合のみ、実行できます。位置の微調整、その他は、数値で設定して下さい。"
+                        "\r\n「真円」にするには、アスペクト比(縦/横)を１：１に微調整して下さい。"
+                        "\r\n「元に戻す」ボタンは、位置とサイズに関して１回のみ有効です。"),
+         6900, 6650, 4000, 1100);
+
+    // Picture tab.
+    Move(lblLPS_LN_Picture_Path, 120, 850, 600);
+    Move(txtLPS_LN_Picture_Path, 800, 800, 5200, 300);
+    Move(cmdLPS_LN_Picture_PathDialog, 6100, 780, 1800, 340);
+    Move(cmdLPS_LN_Picture_PathDelete, 8000, 780, 1800, 340);
+    caption(pictures, QStringLiteral("開始点"), 120, 1300, 1100);
+    caption(pictures, QStringLiteral("幅"), 120, 1700, 1100);
+    caption(pictures, QStringLiteral("高さ"), 120, 2100, 1100);
+    Move(txtLPS_LN_Picture_X(0), 1300, 1250, 1000, 300);
+    Move(txtLPS_LN_Picture_Y(0), 2400, 1250, 1000, 300);
+    Move(lblLPS_LN_Picture_X_Default(0), 3500, 1300, 900);
+    Move(lblLPS_LN_Picture_Y_Default(0), 4500, 1300, 900);
+    Move(txtLPS_LN_Picture_X(1), 1300, 1650, 1000, 300);
+    Move(lblLPS_LN_Picture_X_Default(1), 2400, 1700, 900);
+    Move(txtLPS_LN_Picture_X_Ratio, 3400, 1650, 800, 300);
+    caption(pictures, QStringLiteral("%"), 4250, 1700, 300);
+    Move(lblLPS_LN_Picture_X_Ratio_Default, 4600, 1700, 900);
+    Move(txtLPS_LN_Picture_Y(1), 1300, 2050, 1000, 300);
+    Move(lblLPS_LN_Picture_Y_Default(1), 2400, 2100, 900);
+    Move(txtLPS_LN_Picture_Y_Ratio, 3400, 2050, 800, 300);
+    caption(pictures, QStringLiteral("%"), 4250, 2100, 300);
+    Move(lblLPS_LN_Picture_Y_Ratio_Default, 4600, 2100, 900);
+    Move(chkLPS_LN_Picture_XY_DifferentRatio, 120, 2500, 3500, 300);
+    Move(lblLPS_LN_Picture_XY_DifferentRatio_Default, 3700, 2530, 1400);
+    Move(fraLPS_LN_PictureClip, 120, 2900, 6200, 1300);
+    Move(chkLPS_LN_PictureClip_Use, 120, 250, 3000, 280);
+    Move(lblLPS_LN_PictureClip, 120, 600, 1300);
+    caption(fraLPS_LN_PictureClip, QStringLiteral("幅・高さ"), 120, 950, 1300);
+    for (int i = 0; i < 2; ++i) {
+        Move(txtLPS_LN_PictureClip_X(i), 1500, 550 + i * 350, 900, 300);
+        Move(txtLPS_LN_PictureClip_Y(i), 2500, 550 + i * 350, 900, 300);
+        Move(lblLPS_LN_PictureClip_X_Default(i), 3500, 580 + i * 350, 1000);
+        Move(lblLPS_LN_PictureClip_Y_Default(i), 4600, 580 + i * 350, 1000);
+    }
+    Move(picLPS_LN_Picture_PreView, 7000, 1300, 3800, 2800);
+    Move(lblLPS_LN_Picture_PreView_Ratio, 7000, 4150, 2000);
+    help(txtLPS_LN_Picture_PreView_Error,
+         QStringLiteral("　　画像ファイルが\r\n　　指定したパスに　\r\n　　存在しません！"), 7300, 2000, 3000, 900);
+    txtLPS_LN_Picture_PreView_Error.setVisible(false);
+    for (int i = 0; i < 4; ++i)
+        picLPS_LN_Picture(i).setVisible(false);
+    help(lblMouse_Picture, lblMouse_Picture.text(), 6900, 5700, 4000, 400);
+}
+
+void FrmLPSet_LN::wireEvents()
+{
+    tbsLPSet_LN.Click = [this] { tbsLPSet_LN_Click(); };
+    cmdLPS_OK.Click = [this] { cmdLPS_OK_Click(); };
+    cmdLPS_Cancel.Click = [this] { cmdLPS_Cancel_Click(); };
+    optLPS_LN_DisplayUnit.Click = [this](int Index) { optLPS_LN_DisplayUnit_Click(Index); };
+    cmdLPS_LN_NewData.Click = [this] { cmdLPS_LN_NewData_Click(); };
+    cmdLPS_LN_Paper_NewData.Click = [this] { cmdLPS_LN_Paper_NewData_Click(); };
+
+    cmdLPS_LN_String_PrintOrder.Click = [this](int Index) { cmdLPS_LN_String_PrintOrder_Click(Index); };
+    cmdLPS_LN_Line_PrintOrder.Click = [this](int Index) { cmdLPS_LN_Line_PrintOrder_Click(Index); };
+    cmdLPS_LN_Circle_PrintOrder.Click = [this](int Index) { cmdLPS_LN_Circle_PrintOrder_Click(Index); };
+    cmdLPS_LN_Picture_PrintOrder.Click = [this](int Index) { cmdLPS_LN_Picture_PrintOrder_Click(Index); };
+    optLPS_LN_String_OutPut.Click = [this](int Index) { optLPS_LN_String_OutPut_Click(Index); };
+    optLPS_LN_Line_OutPut.Click = [this](int Index) { optLPS_LN_Line_OutPut_Click(Index); };
+    optLPS_LN_Circle_OutPut.Click = [this](int Index) { optLPS_LN_Circle_OutPut_Click(Index); };
+    optLPS_LN_Picture_OutPut.Click = [this](int Index) { optLPS_LN_Picture_OutPut_Click(Index); };
+
+    picLPS_LNStringLine_PreView.MouseDown = [this](int b, int s, float x, float y) {
+        picLPS_LNStringLine_PreView_MouseDown(b, s, x, y);
+    };
+    picLPS_LNStringLine_PreView.MouseMove = [this](int b, int s, float x, float y) {
+        picLPS_LNStringLine_PreView_MouseMove(b, s, x, y);
+    };
+    picLPS_LNStringLine_PreView.MouseUp = [this](int b, int s, float x, float y) {
+        picLPS_LNStringLine_PreView_MouseUp(b, s, x, y);
+    };
+    cmdLPS_LN_Undo.Click = [this] { cmdLPS_LN_Undo_Click(); };
+
+    txtLPS_LN_String_String.Change = [this](int Index) { txtLPS_LN_String_String_Change(Index); };
+    txtLPS_LN_Picture_Path.DblClick = [this] { txtLPS_LN_Picture_Path_DblClick(); };
+
+    for (ComboBox *combo : {&cboLPS_LN_String_ItemName, &cboLPS_LN_Line_ItemName, &cboLPS_LN_Circle_ItemName,
+                            &cboLPS_LN_Picture_ItemName, &cboLPS_LN_Line_DrawStyle, &cboLPS_LN_Line_FillStyle,
+                            &cboLPS_LN_Circle_DrawStyle, &cboLPS_LN_Circle_FillStyle}) {
+        combo->Click = [this, combo] { Combo_Click(*combo); };
+        combo->KeyDown = [this, combo](int &KeyCode, int Shift) { Combo_KeyDown(*combo, KeyCode, Shift); };
+    }
+    cmdLPS_LN_Line_ColorDialog.Click = [this](int Index) { cmdLPS_LN_Line_ColorDialog_Click(Index); };
+    cmdLPS_LN_Circle_ColorDialog.Click = [this](int Index) { cmdLPS_LN_Circle_ColorDialog_Click(Index); };
+    cmdLPS_LN_String_FontDialog.Click = [this] { cmdLPS_LN_String_FontDialog_Click(); };
+    cmdLPS_LN_Picture_PathDialog.Click = [this] { cmdLPS_LN_Picture_PathDialog_Click(); };
+    lblLPS_LN_Picture_Path.Click = [this] { lblLPS_LN_Picture_Path_Click(); };
+    cmdLPS_LN_Picture_PathDelete.Click = [this] { cmdLPS_LN_Picture_PathDelete_Click(); };
+    chkLPS_LN_Picture_XY_DifferentRatio.Click = [this] { chkLPS_LN_Picture_XY_DifferentRatio_Click(); };
+    chkLPS_LN_PictureClip_Use.Click = [this] { chkLPS_LN_PictureClip_Use_Click(); };
+    optLPS_LN_Line_BoxF.Click = [this](int Index) { optLPS_LN_Line_BoxF_Click(Index); };
+    optLPS_LN_String_Pack.Click = [this](int Index) { optLPS_LN_String_Pack_Click(Index); };
+}
+
+void FrmLPSet_LN::Form_Load()
+{
+    // Filled in with the window's behaviour.
+}
+
+void FrmLPSet_LN::Form_Unload(int &Cancel)
+{
+    (void)Cancel;
+    unloaded_ = true;
+}
+
+void FrmLPSet_LN::tbsLPSet_LN_Click() {}
+void FrmLPSet_LN::cmdLPS_OK_Click() {}
+void FrmLPSet_LN::cmdLPS_Cancel_Click() { Unload(); }
+void FrmLPSet_LN::optLPS_LN_DisplayUnit_Click(int) {}
+void FrmLPSet_LN::cmdLPS_LN_NewData_Click() {}
+void FrmLPSet_LN::cmdLPS_LN_Paper_NewData_Click() {}
+
+} // namespace soltena

@@ -13,6 +13,7 @@
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
 #include "formats/LtblLabelPrt.h" // KanjaNotFound
+#include "output/PrintPosition.h"
 
 namespace soltena {
 
@@ -51,10 +52,8 @@ extern int16_t ReadHistoryAddF;
 extern int16_t KanaNameRedrawF;
 extern int16_t KanjaNameRedrawF;
 
-// The printer that was current at start, for a paper kind without a printer of its own.
-extern QString PrDefault_DeviceName;
-extern int16_t PrDefault_PaperBin;
-extern int16_t PrDefault_PaperSize;
+// The printer that was current at start (PrDefault_DeviceName, PrDefault_PaperBin,
+// PrDefault_PaperSize) is kept with the printer choice in output/PrintPosition.h.
 
 // Lamp of the input window brought to the front at the next tick of the lamp timer.
 extern int16_t ColorLampIndex;

@@ -1,0 +1,238 @@
+// The relay program: its start-up checks and hand-over decisions, the wait mode's buttons, and
+// the program itself started in its folder and ended by the main program's poke.
+#include "support/fixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+
+#include "common/CommandLine.h"
+#include "common/LSubMsg.h"
+#include "common/LSubNotify.h"
+#include "common/Labelini.h"
+#include "common/LabeliniKeys.h"
+#include "common/ProgramStart.h"
+#include "platform/dde.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "relay/FrmControl.h"
+
+using namespace soltena;
+using platform::vbNo;
+using platform::vbOK;
+using platform::vbYes;
+
+namespace {
+
+using Start = std::pair<QString, QStringList>;
+
+const QString InstallQuestion = QStringLiteral(
+    "インストール後の初めての起動を検出しました。\r\n初めての起動であれば、このまま処理を継続して下さい。\r\n"
+    "システム設定処理を行いますか？");
+const QString UpgradeQuestion = QStringLiteral(
+    "バージョンアップ後の初めての起動を検出しました。\r\n初めての起動であれば、このまま処理を継続して下さい。\r\n"
+    "システム設定処理を行いますか？");
+const QString VersionDown = QStringLiteral(
+    "（警告）バージョンダウンセットアップを検出しました。\r\nバージョンダウンはできません。\r\n処理を中断します。");
+const QString NormalTitle = QStringLiteral("ソルテナ　メッセージ");
+constexpr int QuestionButtons = platform::vbYesNo | platform::vbExclamation;
+
+class RelayTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", dir_.path().toLocal8Bit());
+        Parameter_Values_Reset();
+        CommandLine_Init();
+        Labelini_Init();
+        setProgramStarter([this](const QString &program, const QStringList &arguments) {
+            started.push_back({program, arguments});
+            return qint64(1);
+        });
+        form = std::make_unique<FrmControl>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        setProgramStarter({});
+        qputenv("XDG_RUNTIME_DIR", previousRuntime_);
+        SoltenaTest::TearDown();
+    }
+    // Runs the start-up; true when it ended the program.
+    bool load(const QStringList &arguments = {}) { return expectEnd([&] { form->Form_Load(arguments); }) >= 0; }
+    QString iniPath() const { return platform::absolutePath(QStringLiteral(".\\Soltena.ini")); }
+    Start soltena(const QString &word) const
+    {
+        return {QStringLiteral(".\\Soltena.exe"),
+                {QStringLiteral("/I=") + iniPath(), QStringLiteral("/IP=.\\SoltenaPrt.inp"), QStringLiteral("/U=") + word}};
+    }
+    Start admintra() const
+    {
+        return {QStringLiteral(".\\Admintra.exe"),
+                {QStringLiteral("/CA=label"), QStringLiteral("/I=") + iniPath(), QStringLiteral("/U=") + iniUpdateWord}};
+    }
+    void parameterFile(const char *name, const char *version, const QStringList &more = {})
+    {
+        writeText(QString::fromLatin1(name), QStringList{QStringLiteral("fixParameterVersion = ") + QLatin1String(version)} + more);
+    }
+
+    std::unique_ptr<FrmControl> form;
+    std::vector<Start> started;
+    QByteArray previousRuntime_;
+};
+
+} // namespace
+
+TEST_F(RelayTest, WithAParameterFileOfAnyVersionTheMainProgramIsStarted)
+{
+    parameterFile("Soltena.ini", "1.0.0");
+    ASSERT_FALSE(load());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], soltena(iniUpdateWord));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ソルテナ  ﾊﾞｰｼﾞｮﾝ 2.1.5"));
+    EXPECT_EQ(form->lblProductName.text(), QStringLiteral("ソルテナ"));
+    EXPECT_FALSE(form->cmdKanjaKidou.isVisibleTo(form.get()));
+    EXPECT_FALSE(form->cmdExit.isVisibleTo(form.get()));
+}
+
+TEST_F(RelayTest, TheAccessWordOfTheLevelIsPassedOnAndAnUnknownWordPassesTheFullOne)
+{
+    parameterFile("Soltena.ini", "2.1.5", {QStringLiteral("UpdateWord0 = level0"), QStringLiteral("UpdateWord1 = level1")});
+    ASSERT_FALSE(load({QStringLiteral("/U=level0")}));
+    EXPECT_EQ(started.back(), soltena(QStringLiteral("level0")));
+
+    started.clear();
+    ASSERT_FALSE(load({QStringLiteral("/U=nothing")}));
+    EXPECT_EQ(started.back(), soltena(iniUpdateWord));
+}
+
+TEST_F(RelayTest, WaitModeStartsNothingAndItsButtonsRestartOrEnd)
+{
+    parameterFile("Soltena.ini", "2.1.5");
+    ASSERT_FALSE(load({QStringLiteral("/S=wait")}));
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(form->cmdKanjaKidou.isVisibleTo(form.get()));
+    EXPECT_TRUE(form->cmdExit.isVisibleTo(form.get()));
+    EXPECT_EQ(form->cmdKanjaKidou.text(), QStringLiteral("ソルテナ再起動"));
+
+    // The restart button starts the main program each time it is pressed; the relay stays.
+    form->cmdKanjaKidou_Click();
+    form->cmdKanjaKidou_Click();
+    EXPECT_EQ(started, (std::vector<Start>{soltena(iniUpdateWord), soltena(iniUpdateWord)}));
+    EXPECT_TRUE(form->isVisible());
+
+    // A main program that cannot be started is reported, and the relay stays open.
+    setProgramStarter({});
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 101  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbCancel,
+                           QStringLiteral("ソルテナ　エラーメッセージ"));
+    form->cmdKanjaKidou_Click();
+    EXPECT_TRUE(form->isVisible());
+
+    EXPECT_EQ(expectEnd([&] { form->cmdExit_Click(); }), 0);
+}
+
+TEST_F(RelayTest, WithoutAnyParameterFileTheUserChoosesTheHandOverToSystemManagement)
+{
+    for (int answer : {vbYes, vbNo}) {
+        started.clear();
+        boxes.expect(InstallQuestion, answer, NormalTitle, QuestionButtons);
+        EXPECT_TRUE(load());
+        if (answer == vbYes)
+            EXPECT_EQ(started, std::vector<Start>{admintra()});
+        else
+            EXPECT_TRUE(started.empty());
+    }
+}
+
+TEST_F(RelayTest, AnOldParameterFileIsHandedOverReadOnOrRefusedByItsVersion)
+{
+    struct Case {
+        const char *version;
+        QString box;
+        int answer;
+        bool ends;
+        std::vector<Start> starts;
+    };
+    const Case cases[] = {
+        {"2.1.5", {}, 0, false, {soltena(iniUpdateWord)}},
+        {"2.0.2", UpgradeQuestion, vbYes, true, {admintra()}},
+        {"2.0.2", UpgradeQuestion, vbNo, true, {}},
+        {"2.1.6", VersionDown, vbOK, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        started.clear();
+        Labelini_Init();
+        parameterFile("Label.ini", c.version, {QStringLiteral("LabelFormCaption = 旧名札")});
+        if (!c.box.isEmpty())
+            boxes.expect(c.box, c.answer, NormalTitle);
+        EXPECT_EQ(load(), c.ends);
+        EXPECT_EQ(started, c.starts);
+        if (!c.ends) {
+            EXPECT_EQ(form->lblProductName.text(), QStringLiteral("旧名札")); // read from ".\Label.ini"
+        }
+    }
+}
+
+TEST_F(RelayTest, AMainProgramMissingFromTheFolderIsReportedAndCancelEndsTheRelay)
+{
+    parameterFile("Soltena.ini", "2.1.5");
+    setProgramStarter({});
+    boxes.expect(QStringLiteral("\r\nファイルが見つかりません。\r\n\r\n(ﾌｧｲﾙNo= 101  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbRetry,
+                 QStringLiteral("ソルテナ　エラーメッセージ"), platform::vbRetryCancel | platform::vbExclamation)
+        .expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 53"), platform::vbCancel);
+    EXPECT_TRUE(load());
+}
+
+// The program as it runs in its folder: it starts the main program with its argument list and
+// ends only on the exact text "Quit" poked into its item.
+TEST_F(RelayTest, TheRelayProgramStartsTheMainProgramAndEndsOnItsQuitPoke)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RELAYDEX_PROGRAM), path(QStringLiteral("Relaydex"))));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"),
+                            path(QStringLiteral("Soltena"))));
+    parameterFile("Soltena.ini", "2.1.5");
+    const QString argsFile = path(QStringLiteral("soltena-args.txt"));
+
+    QProcess relay;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SOLTENA_PEER_ARGS"), argsFile);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The program ends at once, with the desktop's font cache still held: not a leak of its own.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    relay.setProcessEnvironment(env);
+    relay.setWorkingDirectory(QStringLiteral("/"));
+    relay.start(path(QStringLiteral("Relaydex")), {QStringLiteral("/U=unknown")});
+    ASSERT_TRUE(relay.waitForStarted(10000));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argsFile); }, 20000));
+    QFile f(argsFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const Start expected = soltena(iniUpdateWord);
+    EXPECT_EQ(lines, QStringList{dir_.path()} + expected.second); // started in the program folder
+
+    platform::DdeLink link;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        try {
+            link.open(RelayQuitTopic, RelayQuitItem);
+            return true;
+        } catch (const platform::PlatformError &) {
+            return false;
+        }
+    }, 10000));
+    for (const char *text : {"quit", "Quit ", "QUIT", " Quit"}) {
+        link.poke(QString::fromLatin1(text), 10000);
+        EXPECT_FALSE(relay.waitForFinished(300)) << text;
+    }
+    link.poke(QStringLiteral("Quit"), 10000);
+    ASSERT_TRUE(relay.waitForFinished(10000));
+    EXPECT_EQ(relay.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(relay.exitCode(), 0) << relay.readAllStandardError().toStdString();
+}

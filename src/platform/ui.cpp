@@ -628,6 +628,19 @@ VScrollBar::VScrollBar(QWidget *parent) : Control<QScrollBar>(parent)
     connect(this, &QScrollBar::valueChanged, this, [this] { fire(Change); });
 }
 
+ProgressBar::ProgressBar(QWidget *parent) : Control<QProgressBar>(parent)
+{
+    setRange(0, 100);
+    QProgressBar::setValue(0);
+    setTextVisible(false);
+}
+
+void ProgressBar::setValue(int value)
+{
+    if (value >= minimum() && value <= maximum())
+        QProgressBar::setValue(value);
+}
+
 TabStrip::TabStrip(QWidget *parent) : Control<QTabBar>(parent)
 {
     connect(this, &QTabBar::currentChanged, this, [this] {

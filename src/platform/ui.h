@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -353,6 +354,17 @@ protected:
 class VScrollBar : public Control<QScrollBar> {
 public:
     explicit VScrollBar(QWidget *parent);
+};
+
+// Progress bar from 0 to Max (at least 1), showing Value; no events of its own. A value outside
+// the range leaves the bar as it was.
+class ProgressBar : public Control<QProgressBar> {
+public:
+    explicit ProgressBar(QWidget *parent);
+    int Max() const { return maximum(); }
+    void setMax(int max) { setMaximum(max < 1 ? 1 : max); }
+    int Value() const { return value() < 0 ? 0 : value(); }
+    void setValue(int value);
 };
 
 // Tab strip with keyed tabs (index from 1). Click when the chosen tab changes, by the user or by code.

@@ -1,0 +1,102 @@
+#include "admin/Admintra.h"
+
+#include "admin/FrmAdmintra.h"
+#include "platform/runtime.h"
+
+
+namespace soltena {
+
+int16_t ParameterMenuOp = ManageOp_Nothing;
+int16_t PrtParameterMenuOp = ManageOp_Nothing;
+int16_t DataMenuOp = ManageOp_Nothing;
+bool ParameterMenuReady = false;
+bool PrtParameterMenuReady = false;
+bool FormatNoteSilent = false;
+
+QString OrgFileLabelIni;
+QString OrgFileLabelPrtInp;
+QString OrgFileLBloodGroup;
+QString OrgFileLKa;
+QString OrgFileLByoshitsu;
+QString OrgFileLShikibetsu;
+std::array<QString, 8> OrgFileLCom;
+QString FileLSubFileTmp;
+QString iniFileLabelDBBakExtend;
+QString FileLabelExe_2_0_2;
+
+int32_t DataProgressCount = 0;
+QString LabelDBOldPath;
+QString LabelDBBakPath;
+
+FrmAdmintra *frmAdmintra = nullptr;
+
+void OrgFile_Default_Set()
+{
+    // The shipped copies carry the version they were delivered with, not the program's.
+    const QString org = QStringLiteral(".org.2.1.5");
+    OrgFileLabelIni = QStringLiteral(".\\Soltena.ini") + org;
+    OrgFileLabelPrtInp = QStringLiteral(".\\SoltenaPrt.inp") + org;
+    OrgFileLBloodGroup = QStringLiteral(".\\LBloodGroup.txt") + org;
+    OrgFileLKa = QStringLiteral(".\\LKa.txt") + org;
+    OrgFileLByoshitsu = QStringLiteral(".\\LByoshitsu.txt") + org;
+    OrgFileLShikibetsu = QStringLiteral(".\\LShikibetsu.txt") + org;
+    for (int k = 0; k < 8; ++k)
+        OrgFileLCom[k] = QStringLiteral(".\\LCom") + QChar(u'A' + k) + QStringLiteral(".txt") + org;
+    FileLSubFileTmp = QStringLiteral(".\\LSubFile.tmp");
+    iniFileLabelDBBakExtend = QStringLiteral("bak");
+    FileLabelExe_2_0_2 = QStringLiteral(".\\Label.exe");
+}
+
+void Admintra_Init()
+{
+    ParameterMenuOp = ManageOp_Nothing;
+    PrtParameterMenuOp = ManageOp_Nothing;
+    DataMenuOp = ManageOp_Nothing;
+    ParameterMenuReady = false;
+    PrtParameterMenuReady = false;
+    FormatNoteSilent = false;
+    DataProgressCount = 0;
+    LabelDBOldPath.clear();
+    LabelDBBakPath.clear();
+    OrgFile_Default_Set();
+}
+
+int Version_Compare(const QString &version, const QString &programVersion)
+{
+    return QString::compare(version, programVersion, Qt::CaseSensitive);
+}
+
+void DataProgress_Step(int32_t every, bool aboveOnly)
+{
+    ++DataProgressCount;
+    if (!frmAdmintra || every <= 0 || DataProgressCount % every != 0)
+        return;
+    platform::ProgressBar &bar = frmAdmintra->pgbData_Make;
+    if (aboveOnly ? bar.Max() > DataProgressCount : bar.Max() >= DataProgressCount) {
+        platform::DoEvents();
+        if (frmAdmintra)
+            frmAdmintra->pgbData_Make.setValue(DataProgressCount);
+    }
+}
+
+void DataProgress_SetMax(int32_t max)
+{
+    if (frmAdmintra)
+        frmAdmintra->pgbData_Make.setMax(max);
+}
+
+void DataProgress_Complete()
+{
+    if (!frmAdmintra)
+        return;
+    DataProgressCount = frmAdmintra->pgbData_Make.Max();
+    frmAdmintra->pgbData_Make.setValue(DataProgressCount);
+}
+
+void AdmintraStatus_Set(const QString &text)
+{
+    if (frmAdmintra)
+        frmAdmintra->sbrBar0.setPanelText(1, text);
+}
+
+} // namespace soltena

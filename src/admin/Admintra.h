@@ -1,0 +1,74 @@
+#pragma once
+// State of the system-management program that its operations share: the operation chosen for
+// each group, the names of the shipped copies, the data progress counter and the names under
+// which the database file was moved aside.
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace soltena {
+
+class FrmAdmintra;
+
+// ManageOperation: what one operation group does in a run.
+enum ManageOperation : int16_t {
+    ManageOp_Nothing = 0,
+    ManageOp_Setup = 1,     // initial setup from the shipped copies
+    ManageOp_VersionUp = 2, // carry an older version over
+    ManageOp_Recreate = 3,  // make the current version anew, keeping a backup
+};
+
+// The operation of the parameter, common format and data groups.
+extern int16_t ParameterMenuOp;
+extern int16_t PrtParameterMenuOp;
+extern int16_t DataMenuOp;
+// While false the option handler of that group does nothing (the window is being set up).
+extern bool ParameterMenuReady;
+extern bool PrtParameterMenuReady;
+// Keeps the individual-format readers of the data version-up from showing their note.
+extern bool FormatNoteSilent;
+
+// Shipped copies of the current version's files, and the fixed names of the operations.
+extern QString OrgFileLabelIni;
+extern QString OrgFileLabelPrtInp;
+extern QString OrgFileLBloodGroup;
+extern QString OrgFileLKa;
+extern QString OrgFileLByoshitsu;
+extern QString OrgFileLShikibetsu;
+extern std::array<QString, 8> OrgFileLCom; // comments A to H
+extern QString FileLSubFileTmp;            // work file of the master-file merge
+extern QString iniFileLabelDBBakExtend;    // same-version backups of the database and master files
+extern QString FileLabelExe_2_0_2;         // main program of versions before 2.0.3
+
+// Progress counter of the data operation, shown on frmAdmintra's pgbData_Make.
+extern int32_t DataProgressCount;
+// Names under which the data operation moved the database file aside: the old-version copy of a
+// version-up (the conversion opens the old database under it) and the backup of a re-create.
+extern QString LabelDBOldPath;
+extern QString LabelDBBakPath;
+
+// The management window while it exists; the operations show their progress on it.
+extern FrmAdmintra *frmAdmintra;
+
+// Names of the shipped copies and the fixed names above.
+void OrgFile_Default_Set();
+// Puts the state of this module back to its start values (the names included).
+void Admintra_Init();
+
+// Versions compare as texts, code unit by code unit: < 0 older than `programVersion`, 0 equal,
+// > 0 newer.
+int Version_Compare(const QString &version, const QString &programVersion);
+
+// One step of the data progress: the counter goes up by one; at every `every`-th count, when the
+// bar's maximum is at least the counter (above it when `aboveOnly`), pending window events run and
+// the bar shows the counter.
+void DataProgress_Step(int32_t every, bool aboveOnly);
+// The data bar's maximum; the value is left alone.
+void DataProgress_SetMax(int32_t max);
+// The bar full: the counter and the bar's value take its maximum.
+void DataProgress_Complete();
+// The text of the first panel of the window's status bar.
+void AdmintraStatus_Set(const QString &text);
+
+} // namespace soltena

@@ -1,0 +1,489 @@
+#include "admin/FrmAdmintra.h"
+
+#include "admin/Admintra.h"
+#include "admin/DataOperation.h"
+#include "admin/FrmLDataInit.h"
+#include "admin/ParameterOperation.h"
+#include "admin/PrtParameterOperation.h"
+#include "admin/SystemFolderBackup.h"
+#include "common/CommandLine.h"
+#include "common/LFileAccess.h"
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/Labelini.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LtblSystem.h"
+#include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "platform/dialogs.h"
+#include "platform/help.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+#include "platform/textfile.h"
+
+#include <QDir>
+
+#include <array>
+#include <functional>
+
+namespace soltena {
+
+using platform::ControlArray;
+using platform::OptionButton;
+
+namespace {
+
+constexpr int VersionMajor = 2;
+constexpr int VersionMinor = 1;
+constexpr int VersionRevision = 5;
+
+const QString SettingTitle = QStringLiteral("ソルテナシステム設定");
+
+// The operation a group is offered for the version of its file or data; false after the refusal
+// of a newer version.
+bool operationFor(const QString &version, int16_t &operation)
+{
+    const int c = Version_Compare(version, ProgramVersion);
+    if (c > 0) {
+        NoticeBox(QStringLiteral("（警告）バージョンダウンセットアップを検出しました。") + CrLf +
+                  QStringLiteral("バージョンダウンはできません。") + CrLf + QStringLiteral("処理を中断します。"));
+        return false;
+    }
+    operation = c == 0 ? ManageOp_Nothing : ManageOp_VersionUp;
+    return true;
+}
+
+// The texts of one group's run: confirmation per operation, completion and abort per operation 1 to 3.
+struct GroupTexts {
+    QString nothing;
+    std::array<QString, 3> confirm, done, aborted;
+};
+
+GroupTexts groupTexts(const QString &name, const QString &nothing, const QString &recreate)
+{
+    const QString q = QStringLiteral("「") + name + QStringLiteral("」");
+    const std::array<QString, 3> what = {QStringLiteral("初期設定"), QStringLiteral("バージョンアップ"), recreate};
+    GroupTexts t;
+    t.nothing = nothing;
+    for (int i = 0; i < 3; ++i) {
+        t.confirm[i] = q + QStringLiteral("の") + what[i] + QStringLiteral("を行います。");
+        t.done[i] = q + QStringLiteral("の") + what[i] + QStringLiteral("は完了しました。");
+        t.aborted[i] = q + QStringLiteral("の") + what[i] + QStringLiteral("を中断しました。");
+    }
+    return t;
+}
+
+// One option group of the window.
+struct OptionGroup {
+    ControlArray<OptionButton> &options;
+    int16_t &operation;
+    std::initializer_list<int> offeredWhenCurrent;
+};
+
+// Selects the option of the group's operation (its handler runs when the selection changes) and
+// enables the options a current group offers.
+void showGroup(const OptionGroup &g)
+{
+    for (int i = 0; i <= 3; ++i)
+        g.options(i).setEnabled(false);
+    g.options(g.operation).setValue(true);
+    if (g.operation == ManageOp_Nothing) {
+        for (int i : g.offeredWhenCurrent)
+            g.options(i).setEnabled(true);
+        platform::DoEvents();
+    }
+}
+
+// What one file group's option handler reads and says.
+struct FileChoice {
+    QString dialogTitle;
+    QString filter;
+    QString &path;
+    platform::TextBox &shown;
+    std::function<bool()> read;
+    std::function<QString()> version;
+    QString fileWord; // "パラメータファイル", "共通フォーマットファイル"
+};
+
+} // namespace
+
+FrmAdmintra::FrmAdmintra()
+{
+    frmAdmintra = this;
+    const std::array<QString, 4> common = {QStringLiteral("何も実行しない"), QStringLiteral("初セットアップ"),
+                                           QStringLiteral("バージョンアップ"), QString()};
+    const std::array<QString, 3> recreate = {QStringLiteral("共通ﾌｫｰﾏｯﾄ再作成"), QStringLiteral("データ作成/初期化"),
+                                             QStringLiteral("パラメータ再作成")};
+    ControlArray<OptionButton> *arrays[] = {&optPrtParameterMenu, &optDataMenu, &optParameterMenu};
+    platform::Frame *frames[] = {&fraPrtParameterMenu, &fraDataMenu, &fraParameterMenu};
+    for (int g = 0; g < 3; ++g)
+        for (int i = 0; i <= 3; ++i)
+            arrays[g]->Load(i, frames[g], i == 3 ? recreate[g] : common[i]);
+    optParameterMenu.Click = [this](int i) { optParameterMenu_Click(i); };
+    optPrtParameterMenu.Click = [this](int i) { optPrtParameterMenu_Click(i); };
+    optDataMenu.Click = [this](int i) { optDataMenu_Click(i); };
+    cmdStart.Click = [this] { cmdStart_Click(); };
+    cmdExit.Click = [this] { cmdExit_Click(); };
+    mnuFileExit.Click = [this] { mnuFileExit_Click(); };
+    mnuWindowDataInit.Click = [this] { mnuWindowDataInit_Click(); };
+    mnuHelpContents.Click = [this] { mnuHelpContents_Click(); };
+    mnuHelpSearch.Click = [this] { mnuHelpSearch_Click(); };
+    mnuHelpVersion.Click = [this] { mnuHelpVersion_Click(); };
+    txtSoltenaini.setLocked(true);
+    txtSoltenaPrtini.setLocked(true);
+    layOut();
+}
+
+FrmAdmintra::~FrmAdmintra()
+{
+    if (frmAdmintra == this)
+        frmAdmintra = nullptr;
+}
+
+void FrmAdmintra::layOut()
+{
+    using platform::Move;
+    Move(lblSignal, 240, 120, 6600, 300);
+    Move(lblAttention, 240, 420, 6600, 300);
+    Move(fraParameterMenu, 240, 840, 2160, 1560);
+    Move(fraPrtParameterMenu, 2520, 840, 2160, 1560);
+    Move(fraDataMenu, 4800, 840, 2160, 1560);
+    for (auto *options : {&optParameterMenu, &optPrtParameterMenu, &optDataMenu})
+        options->forEach([](int i, OptionButton &o) { Move(o, 120, 300 + i * 300, 1920, 270); });
+    Move(lblSoltenaini, 240, 2520, 1320, 270);
+    Move(txtSoltenaini, 1560, 2490, 5400, 300);
+    Move(lblSoltenaPrtini, 240, 2880, 1320, 270);
+    Move(txtSoltenaPrtini, 1560, 2850, 5400, 300);
+    Move(lblSoltenainiMenu, 240, 3300, 2400, 270);
+    Move(pgbLabelini_Make, 240, 3570, 6720, 240);
+    Move(lblSoltenaPrtiniMenu, 240, 3900, 2400, 270);
+    Move(pgbLabelPrtini_Make, 240, 4170, 6720, 240);
+    Move(lblData, 240, 4500, 2400, 270);
+    Move(pgbData_Make, 240, 4770, 6720, 240);
+    Move(cmdStart, 4080, 5220, 1320, 400);
+    Move(cmdExit, 5640, 5220, 1320, 400);
+    resize(platform::toPixelsX(7260), platform::toPixelsY(6600));
+}
+
+void FrmAdmintra::Form_Load(const QStringList &arguments)
+{
+    frmAdmintra = this;
+    platform::enterProgramFolder();
+    Parameter_Default_Set();
+    LSubPrt_Default_Set();
+    OrgFile_Default_Set();
+    MessageTitle_Init();
+    LabelMdb_Init();
+    UpdateMode = -1;
+    CommandLine_Analyze(arguments);
+    ProgramVersion = QStringLiteral("%1.%2.%3").arg(VersionMajor).arg(VersionMinor).arg(VersionRevision);
+    ParameterMenuReady = false;
+    PrtParameterMenuReady = false;
+
+    // Parameter group: the file in use, else the file of versions before 2.0.3, else a first setup.
+    bool parameterFile = LabeliniFile_Sub(FileOpe_WaitExists, 0);
+    if (!parameterFile && Labelini_2_0_2File_Sub(FileOpe_WaitExists, 0)) {
+        LabeliniReadMode = 1;
+        parameterFile = true;
+    }
+    if (!parameterFile) {
+        ParameterMenuOp = ManageOp_Setup;
+    } else if (!Labelini_Read() || !operationFor(fixParameterVersion, ParameterMenuOp)) {
+        Admintra_End();
+        return;
+    }
+
+    // Common format group.
+    if (LabelPrtiniFile_Sub(FileOpe_WaitExists, 0) == platform::True) {
+        if (!LabelPrtini_Read(0) || !operationFor(LabelPrtiniVersion(), PrtParameterMenuOp)) {
+            Admintra_End();
+            return;
+        }
+    } else {
+        PrtParameterMenuOp = ManageOp_Setup;
+    }
+
+    // Data group: the version row of the database, which stays open.
+    if (LabelMdb_Open(FileOpe_WaitExists) == platform::True) {
+        if (LabelMdb_Open(FileOpe_Open) != platform::True) {
+            NoticeBox(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
+                      QStringLiteral("処理を中断します。"));
+            Admintra_End();
+            return;
+        }
+        if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != platform::True) {
+            NoticeBox(QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、") + CrLf +
+                      QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。") +
+                      CrLf + QStringLiteral("処理を中断します。"));
+            Admintra_End();
+            return;
+        }
+        if (!operationFor(SystemRecord.DataVersion, DataMenuOp)) {
+            Admintra_End();
+            return;
+        }
+    } else {
+        DataMenuOp = ManageOp_Setup;
+    }
+
+    SetDataInitCheck_Sub(0);
+    setWindowTitle(iniAdmintraFormCaption);
+    frmLDataInit().setWindowTitle(iniLDataInitFormCaption);
+    platform::setLeft(*this, iniAdmintraFormLeft);
+    platform::setTop(*this, iniAdmintraFormTop);
+    platform::setLeft(frmLDataInit(), iniLDataInitFormLeft);
+    platform::setTop(frmLDataInit(), iniLDataInitFormTop);
+
+    SetSignalText_Sub();
+    SetControlState_Sub(0);
+    CommandLine_Analyze(arguments); // the switches win over the parameter file
+    txtSoltenaini.setText(CurrentFileLabelIni);
+    txtSoltenaPrtini.setText(CurrentFileLabelPrtIni);
+    ComputerName_Get();
+    FormatNoteSilent = true;
+    CommonDialog1.HelpFile = iniFileLabelHelp;
+}
+
+void FrmAdmintra::Form_Unload(int &Cancel)
+{
+    (void)Cancel;
+    Admintra_End();
+}
+
+void FrmAdmintra::SetSignalText_Sub()
+{
+    QString signal, attention;
+    if (ParameterMenuOp == ManageOp_Setup && DataMenuOp == ManageOp_Setup) {
+        signal = QStringLiteral("初期セットアップを行います");
+        attention = QStringLiteral("設定及びデータを初期化します");
+    } else if (ParameterMenuOp == ManageOp_VersionUp && DataMenuOp == ManageOp_VersionUp) {
+        signal = QStringLiteral("バージョンアップを行います");
+        attention = QStringLiteral("設定及びデータを引継ぎます");
+    } else if (ParameterMenuOp == ManageOp_Recreate && DataMenuOp == ManageOp_Nothing) {
+        signal = QStringLiteral("システム設定を行います");
+        attention = QStringLiteral("壊れたパラメータファイルを修復します");
+    }
+    lblSignal.setText(signal);
+    lblAttention.setText(attention);
+}
+
+void FrmAdmintra::SetControlState_Sub(int16_t ControlPhase)
+{
+    const OptionGroup groups[] = {
+        {optParameterMenu, ParameterMenuOp, {0, 2, 3}},
+        {optPrtParameterMenu, PrtParameterMenuOp, {0, 2, 3}},
+        {optDataMenu, DataMenuOp, {0, 3}},
+    };
+    if (ControlPhase == 0) {
+        mnuFileExit.setEnabled(true);
+        cmdStart.setEnabled(true);
+        cmdExit.setEnabled(true);
+        showGroup(groups[0]);
+        ParameterMenuReady = true;
+        showGroup(groups[1]);
+        PrtParameterMenuReady = true;
+        showGroup(groups[2]);
+    } else if (ControlPhase == 2) {
+        mnuFileExit.setEnabled(false);
+        cmdStart.setEnabled(false);
+        cmdExit.setEnabled(false);
+        for (const OptionGroup &g : groups)
+            g.options.forEach([](int, OptionButton &o) {
+                if (!o.value())
+                    o.setEnabled(false);
+            });
+    }
+}
+
+namespace {
+
+// The option handler of a file group: for version-up and re-create the user picks the file, which
+// is read and must be of the right version; a refusal returns the group to nothing, Cancel to the
+// previous choice.
+void fileOptionClick(ControlArray<OptionButton> &options, int16_t &operation, bool ready, int Index,
+                     FrmAdmintra &window, const FileChoice &choice)
+{
+    if (!ready)
+        return;
+    const int16_t previous = operation;
+    operation = static_cast<int16_t>(Index);
+    window.SetSignalText_Sub();
+    if (Index != ManageOp_VersionUp && Index != ManageOp_Recreate)
+        return;
+
+    platform::FileDialogSettings settings;
+    settings.title = choice.dialogTitle;
+    settings.filter = choice.filter;
+    settings.initDir = QDir::currentPath();
+    settings.mustExist = true;
+    const std::optional<QString> chosen = platform::ShowOpen(settings);
+    if (!chosen) {
+        operation = previous;
+        options(previous).setValue(true);
+        return;
+    }
+    choice.path = *chosen;
+    choice.shown.setText(*chosen);
+
+    const QString selected = QStringLiteral("選択した") + choice.fileWord;
+    QString refusal;
+    if (!choice.read()) {
+        refusal = selected + QStringLiteral("の、読み込みに失敗しました。");
+    } else {
+        const int c = Version_Compare(choice.version(), ProgramVersion);
+        if (c > 0)
+            refusal = selected + QStringLiteral("は、バージョンが高い為、操作不能です。");
+        else if (Index == ManageOp_Recreate && c < 0)
+            refusal = selected + QStringLiteral("は、バージョンが低い為、再作成の対象となりません。") + CrLf +
+                      QStringLiteral("バージョンアップを選択して下さい。");
+        else if (Index == ManageOp_VersionUp && c == 0)
+            refusal = selected + QStringLiteral("は、バージョンアップは不要です。");
+    }
+    if (refusal.isEmpty())
+        return;
+    NoticeBox(refusal);
+    operation = ManageOp_Nothing;
+    options(ManageOp_Nothing).setValue(true);
+}
+
+} // namespace
+
+void FrmAdmintra::optParameterMenu_Click(int Index)
+{
+    fileOptionClick(optParameterMenu, ParameterMenuOp, ParameterMenuReady, Index, *this,
+                    {QStringLiteral("対象とするパラメータ"), QStringLiteral("パラメータファイル (*.ini)|*.ini|"),
+                     CurrentFileLabelIni, txtSoltenaini, [] { return Labelini_Read(); }, [] { return fixParameterVersion; },
+                     QStringLiteral("パラメータファイル")});
+}
+
+void FrmAdmintra::optPrtParameterMenu_Click(int Index)
+{
+    fileOptionClick(optPrtParameterMenu, PrtParameterMenuOp, PrtParameterMenuReady, Index, *this,
+                    {QStringLiteral("対象とする共通フォーマット"), QStringLiteral("共通フォーマットファイル (*.inp)|*.inp|"),
+                     CurrentFileLabelPrtIni, txtSoltenaPrtini, [] { return LabelPrtini_Read(0); },
+                     [] { return LabelPrtiniVersion(); }, QStringLiteral("共通フォーマットファイル")});
+}
+
+void FrmAdmintra::optDataMenu_Click(int Index)
+{
+    DataMenuOp = static_cast<int16_t>(Index);
+    SetSignalText_Sub();
+    SetDataInitCheck_Sub(1);
+    FrmLDataInit &w = frmLDataInit();
+    if (Index != ManageOp_Nothing) {
+        // The database box first: its click ticks the table boxes, which are ticked again after it.
+        for (platform::CheckBox *box :
+             {&w.chkKanjaRock_Create, &w.chkLabelDB_Create, &w.chkBloodGroup_Create, &w.chkKa_Create,
+              &w.chkByoshitsu_Create, &w.chkShikibetsuCom_Create, &w.chkComA_Create, &w.chkComB_Create,
+              &w.chkComC_Create, &w.chkComD_Create, &w.chkComE_Create, &w.chkComF_Create, &w.chkComG_Create,
+              &w.chkComH_Create, &w.chktblSystem_Create, &w.chktblKanja_Create, &w.chktblLabel_Create,
+              &w.chktblLabelPrt_Create})
+            box->setValue(1);
+        w.Show();
+    } else {
+        w.hide();
+    }
+}
+
+void FrmAdmintra::cmdStart_Click()
+{
+    SetControlState_Sub(2);
+    SetDataInitCheck_Sub(2);
+    platform::setScreenMousePointer(platform::vbHourglass);
+
+    if (ParameterMenuOp == ManageOp_VersionUp && PrtParameterMenuOp == ManageOp_VersionUp &&
+        DataMenuOp == ManageOp_VersionUp && !BackupSystemFolder_Func()) {
+        NoticeBox(QStringLiteral("（警告）ソルテナシステム全体のバックアップに失敗しました。処理を中断します。"));
+        Admintra_End();
+        return;
+    }
+    Labelexe_2_0_2_Rename();
+
+    struct Group {
+        int16_t operation;
+        bool (*run)();
+        GroupTexts texts;
+    };
+    const Group groups[] = {
+        {ParameterMenuOp, ParameterOperation_Func,
+         groupTexts(QStringLiteral("パラメータ"), QStringLiteral("「パラメータ操作」は何も実行しません。"),
+                    QStringLiteral("再作成"))},
+        {PrtParameterMenuOp, PrtParameterOperation_Func,
+         groupTexts(QStringLiteral("共通フォーマット"), QStringLiteral("「共通フォーマット操作」は何も実行しません。"),
+                    QStringLiteral("再作成"))},
+        {DataMenuOp, DataOperation_Func,
+         groupTexts(QStringLiteral("データ"), QStringLiteral("「データ操作」は何も実行しません。"),
+                    QStringLiteral("作成/初期化"))},
+    };
+    int setupsDone = 0;
+    for (const Group &g : groups) {
+        const int op = g.operation;
+        const bool acts = op >= ManageOp_Setup && op <= ManageOp_Recreate;
+        MsgText = acts ? g.texts.confirm[op - 1] : g.texts.nothing;
+        const int answer = platform::MsgBox(
+            MsgText, platform::vbInformation | (acts ? platform::vbOKCancel : platform::vbOKOnly), MsgTitleNormal);
+        if (!acts || answer != platform::vbOK)
+            continue;
+        const bool done = g.run();
+        MsgText = (done ? g.texts.done[op - 1] : g.texts.aborted[op - 1]) + CrLf + CrLf;
+        platform::MsgBox(MsgText, platform::vbOKOnly, SettingTitle);
+        if (!done) {
+            Admintra_End();
+            return;
+        }
+        if (op == ManageOp_Setup)
+            ++setupsDone;
+    }
+
+    platform::setScreenMousePointer(platform::vbDefault);
+    ParameterMenuOp = ManageOp_Nothing;
+    PrtParameterMenuOp = ManageOp_Nothing;
+    DataMenuOp = ManageOp_Nothing;
+    SetControlState_Sub(0);
+    SetDataInitCheck_Sub(0);
+    if (setupsDone == 3) {
+        const QString indent = QStringLiteral("    ");
+        MsgText = QStringLiteral("「初セットアップ」が正常に終了しました。") + CrLf + CrLf + indent +
+                  QStringLiteral("「終了」ボタンをクリックして、本業務を終了した後、") + CrLf + indent +
+                  QStringLiteral("あらためて「ソルテナ」を起動しなおして下さい。") + CrLf + indent +
+                  QStringLiteral("「ソルテナ」のメイン業務が起動されます。") + CrLf + CrLf;
+        platform::MsgBox(MsgText, platform::vbOKOnly, SettingTitle);
+    }
+}
+
+void FrmAdmintra::cmdExit_Click() { Admintra_End(); }
+
+void FrmAdmintra::mnuFileExit_Click()
+{
+    // The menu item is disabled during a run; a shortcut reaching it then does nothing either.
+    if (mnuFileExit.isEnabled())
+        Admintra_End();
+}
+
+void FrmAdmintra::mnuWindowDataInit_Click() { frmLDataInit().Show(); }
+
+void FrmAdmintra::mnuHelpContents_Click()
+{
+    CommonDialog1.HelpCommand = 3;
+    platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand);
+}
+
+void FrmAdmintra::mnuHelpSearch_Click()
+{
+    CommonDialog1.HelpCommand = platform::cdlHelpPartialKey;
+    platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand);
+}
+
+void FrmAdmintra::mnuHelpVersion_Click() {}
+
+void Admintra_End()
+{
+    FrmLDataInit_Release();
+    LabelMdb_Open(FileOpe_Close);
+    platform::CloseAllFiles();
+    platform::End(0);
+}
+
+} // namespace soltena

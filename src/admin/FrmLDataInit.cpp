@@ -1,0 +1,109 @@
+#include "admin/FrmLDataInit.h"
+
+#include "admin/Admintra.h"
+
+namespace soltena {
+
+namespace {
+// The one window; made on first use and released when Admintra ends.
+FrmLDataInit *window = nullptr;
+} // namespace
+
+FrmLDataInit::FrmLDataInit()
+{
+    using platform::Move;
+    struct Place {
+        platform::CheckBox *box;
+        int left, top;
+    };
+    const Place places[] = {
+        {&chkKanjaRock_Create, 360, 360},    {&chkBloodGroup_Create, 360, 840},  {&chkKa_Create, 360, 1200},
+        {&chkByoshitsu_Create, 360, 1440},   {&chkShikibetsuCom_Create, 360, 1800}, {&chkComA_Create, 360, 2040},
+        {&chkComB_Create, 360, 2280},        {&chkComC_Create, 360, 2520},       {&chkComD_Create, 360, 2760},
+        {&chkComE_Create, 360, 3000},        {&chkComF_Create, 360, 3240},       {&chkComG_Create, 360, 3480},
+        {&chkComH_Create, 360, 3720},        {&chkLabelDB_Create, 360, 4200},    {&chktblKanja_Create, 720, 4680},
+        {&chktblLabel_Create, 720, 4920},    {&chktblLabelPrt_Create, 720, 5160}, {&chktblSystem_Create, 720, 4440},
+    };
+    for (const Place &p : places)
+        Move(*p.box, p.left, p.top, 3135, 255);
+    chktblSystem_Create.setEnabled(false); // it follows the database box only
+
+    const QString crLf = QStringLiteral("\r\n");
+    txtOtherFiles.setReadOnly(true);
+    txtOtherFiles.setPlainText(QStringLiteral("［★ 注目］") + QString(42, u' ') + crLf + QString(5, u' ') +
+                               QStringLiteral("血液型ファイル、診療科ファイル、病室ファイ") + crLf +
+                               QStringLiteral("ル、識別コメントファイル、コメントＡ～Ｈファイル") + crLf +
+                               QStringLiteral("の設定内容は、エディタでメンテナンスします。\t") + crLf + QString(4, u' ') +
+                               crLf + QString(3, u' ') + QStringLiteral("詳しくは、ヘルプを参照して下さい。") + crLf);
+    Move(txtOtherFiles, 240, 5520, 3855, 1215);
+    Move(cmdLDataInitHide, 3120, 6900, 975, 280);
+    resize(platform::toPixelsX(4335), platform::toPixelsY(7215));
+
+    chkLabelDB_Create.Click = [this] { chkLabelDB_Create_Click(); };
+    cmdLDataInitHide.Click = [this] { cmdLDataInitHide_Click(); };
+}
+
+std::array<platform::CheckBox *, 18> FrmLDataInit::DataInitChoice()
+{
+    return {&chkKanjaRock_Create,   &chkBloodGroup_Create, &chkKa_Create,          &chkByoshitsu_Create,
+            &chkShikibetsuCom_Create, &chkComA_Create,     &chkComB_Create,        &chkComC_Create,
+            &chkComD_Create,        &chkComE_Create,       &chkComF_Create,        &chkComG_Create,
+            &chkComH_Create,        &chkLabelDB_Create,    &chktblKanja_Create,    &chktblLabel_Create,
+            &chktblLabelPrt_Create, &chktblSystem_Create};
+}
+
+std::array<platform::CheckBox *, 8> FrmLDataInit::chkCom_Create()
+{
+    return {&chkComA_Create, &chkComB_Create, &chkComC_Create, &chkComD_Create,
+            &chkComE_Create, &chkComF_Create, &chkComG_Create, &chkComH_Create};
+}
+
+void FrmLDataInit::chkLabelDB_Create_Click()
+{
+    if (chkLabelDB_Create.value() == 1) {
+        for (platform::CheckBox *box : {&chktblSystem_Create, &chktblKanja_Create, &chktblLabel_Create, &chktblLabelPrt_Create})
+            box->setValue(1);
+    } else {
+        chktblSystem_Create.setValue(0);
+    }
+}
+
+void FrmLDataInit::cmdLDataInitHide_Click() { hide(); }
+
+FrmLDataInit &frmLDataInit()
+{
+    if (!window)
+        window = new FrmLDataInit;
+    return *window;
+}
+
+bool FrmLDataInit_Loaded() { return window != nullptr; }
+
+void FrmLDataInit_Release()
+{
+    delete window;
+    window = nullptr;
+}
+
+void SetDataInitCheck_Sub(int16_t phase)
+{
+    FrmLDataInit &w = frmLDataInit();
+    // The system-table box is handled between the database box and the patient-table box; only its
+    // value is ever set.
+    const bool offered = phase == 1 && DataMenuOp == ManageOp_Recreate;
+    const bool clear = phase == 0 || (phase == 1 && DataMenuOp == ManageOp_Nothing);
+    for (platform::CheckBox *box : w.DataInitChoice()) {
+        if (box == &w.chktblSystem_Create) {
+            if (clear)
+                box->setValue(0);
+            continue;
+        }
+        box->setEnabled(offered);
+        if (clear)
+            box->setValue(0);
+    }
+    if (phase == 2)
+        w.cmdLDataInitHide.setEnabled(false);
+}
+
+} // namespace soltena

@@ -1,0 +1,15 @@
+// The system-management program: sets up, upgrades and re-creates the installation's files.
+#include <QApplication>
+
+#include "admin/FrmAdmintra.h"
+#include "platform/paths.h"
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    platform::enterProgramFolder();
+    soltena::FrmAdmintra window;
+    window.Form_Load(app.arguments().mid(1));
+    window.Show();
+    return app.exec();
+}

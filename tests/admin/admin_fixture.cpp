@@ -1,0 +1,105 @@
+#include "admin_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "admin/FrmLDataInit.h"
+#include "admin/LabelMdbCreate.h"
+#include "common/CommandLine.h"
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/Labelini.h"
+#include "common/LabeliniKeys.h"
+#include "common/LabeliniSave.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "datastore/LtblSystem.h"
+#include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+
+using namespace soltena;
+
+void AdminTest::SetUp()
+{
+    SoltenaTest::SetUp();
+    MessageTitle_Init();
+    Parameter_Values_Reset();
+    CommandLine_Init();
+    Labelini_Init();
+    LabeliniSave_Init();
+    LabelMdb_Init();
+    LtblSystem_Init();
+    LtblKanja_Init();
+    LtblLabel01_Init();
+    LSubPrt_Init();
+    LabelPrtini_Init();
+    Admintra_Init();
+    ProgramVersion = QStringLiteral("2.1.5");
+    platform::setProgramName(QStringLiteral("Admintra"));
+}
+
+void AdminTest::TearDown()
+{
+    FrmLDataInit_Release();
+    window.reset();
+    platform::setProgramName({});
+    SoltenaTest::TearDown();
+}
+
+bool AdminTest::startUp(const QStringList &arguments)
+{
+    // The start-up builds the built-in format into empty collections, as in a fresh program.
+    LSubPrt_Init();
+    window = std::make_unique<FrmAdmintra>();
+    return expectEnd([&] { window->Form_Load(arguments); }) == -1;
+}
+
+void AdminTest::writeParameterFile(const QString &name, const QString &version, const QStringList &more)
+{
+    writeText(name, QStringList{QStringLiteral("fixParameterVersion= ") + version} + more);
+}
+
+void AdminTest::writeFormatFile(const QString &name, const QString &version)
+{
+    const QString program = ProgramVersion;
+    LSubPrt_Init();
+    LSubPrt_Default_Set();
+    ProgramVersion = version;
+    TmpFileLabelPrtIni = name;
+    const bool written = LabelPrtiniTmp_Write();
+    ProgramVersion = program;
+    LSubPrt_Init();
+    ASSERT_TRUE(written);
+}
+
+void AdminTest::writeDatabase(const QString &version)
+{
+    const QString program = ProgramVersion;
+    ProgramVersion = version;
+    ASSERT_EQ(CreateLabelDB_Func(), platform::True);
+    ASSERT_EQ(CreateTblKanja_Func(TableNoKanja), platform::True);
+    ASSERT_EQ(CreateTblLabel01_Func(TableNoLabel01), platform::True);
+    ASSERT_EQ(CreateTblLabelPrt_Func(TableNoLabelPrt), platform::True);
+    ASSERT_EQ(CreateTblSystem_Func(), platform::True);
+    ProgramVersion = program;
+}
+
+void AdminTest::emptyFolder()
+{
+    QDir folder(path({}));
+    for (const QFileInfo &fi : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        fi.isDir() ? QDir(fi.filePath()).removeRecursively() : QFile::remove(fi.filePath());
+}
+
+void AdminTest::copyShippedFiles()
+{
+    const QDir ship(QStringLiteral(SOLTENA_SHIP_DIR));
+    const QStringList names = ship.entryList({QStringLiteral("*.org.2.1.5")}, QDir::Files);
+    ASSERT_EQ(names.size(), 14);
+    for (const QString &n : names)
+        ASSERT_TRUE(QFile::copy(ship.filePath(n), path(n))) << n.toStdString();
+}

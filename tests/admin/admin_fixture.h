@@ -1,0 +1,34 @@
+#pragma once
+// The management program's test base: every module it uses back at its start values, and the
+// files of an installation written as the program writes them.
+#include "support/fixture.h"
+
+#include <QStringList>
+
+#include <memory>
+
+#include "admin/Admintra.h"
+#include "admin/FrmAdmintra.h"
+
+class AdminTest : public SoltenaTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the management window and runs its start-up with these arguments; false when the
+    // start-up ended the program.
+    bool startUp(const QStringList &arguments = {});
+
+    // A parameter file with its version line (and the lines given after it).
+    void writeParameterFile(const QString &name, const QString &version, const QStringList &more = {});
+    // The built-in format written as the format writer writes it, with this version.
+    void writeFormatFile(const QString &name, const QString &version);
+    // A database with all four tables and the version row of this version.
+    void writeDatabase(const QString &version);
+    // Removes everything from the test folder.
+    void emptyFolder();
+    // The shipped copies of the program's folder, copied into the test folder.
+    void copyShippedFiles();
+
+    std::unique_ptr<soltena::FrmAdmintra> window;
+};

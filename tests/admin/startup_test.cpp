@@ -1,0 +1,134 @@
+// Start-up of the management program: the operation each group is offered from the versions of
+// the parameter file, the common format file and the data, and the refusals that end it.
+#include "admin_fixture.h"
+
+#include "admin/FrmLDataInit.h"
+#include "common/LSubMsg.h"
+#include "common/Labelini.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelMdb.h"
+#include "platform/dao.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+using namespace soltena;
+
+namespace {
+
+const QString versionDown = QStringLiteral("（警告）バージョンダウンセットアップを検出しました。\r\nバージョンダウンはできません。\r\n処理を中断します。");
+
+class StartUpTest : public AdminTest {};
+
+} // namespace
+
+TEST_F(StartUpTest, AnEmptyFolderIsAnInitialSetupOfAllThreeGroups)
+{
+    ASSERT_TRUE(startUp());
+    EXPECT_EQ(ParameterMenuOp, 1);
+    EXPECT_EQ(PrtParameterMenuOp, 1);
+    EXPECT_EQ(DataMenuOp, 1);
+    EXPECT_EQ(window->lblSignal.text(), QStringLiteral("初期セットアップを行います"));
+    EXPECT_EQ(window->lblAttention.text(), QStringLiteral("設定及びデータを初期化します"));
+    // The chosen operations are shown and cannot be changed.
+    EXPECT_TRUE(window->optParameterMenu(1).value());
+    EXPECT_TRUE(window->optDataMenu(1).value());
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_FALSE(window->optParameterMenu(i).isEnabled()) << i;
+    // The data window opens with every item ticked and locked.
+    ASSERT_TRUE(FrmLDataInit_Loaded());
+    EXPECT_TRUE(frmLDataInit().isVisible());
+    for (platform::CheckBox *box : frmLDataInit().DataInitChoice()) {
+        EXPECT_EQ(box->value(), 1) << box->text().toStdString();
+        EXPECT_FALSE(box->isEnabled()) << box->text().toStdString();
+    }
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ソルテナ　システム管理"));
+    EXPECT_EQ(window->txtSoltenaini.text(), CurrentFileLabelIni);
+    EXPECT_TRUE(FormatNoteSilent);
+    EXPECT_TRUE(ParameterMenuReady && PrtParameterMenuReady);
+    // Start-up changes no file.
+    EXPECT_TRUE(QDir(path({})).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(StartUpTest, EachGroupIsComparedWithTheProgramVersionAsText)
+{
+    struct Case {
+        QString parameter, format, data; // "" for a missing file
+        int16_t ops[3];
+    } cases[] = {
+        {"2.1.5", "2.1.4", "2.1.5", {0, 2, 0}},
+        {"2.1.10", "2.1.5", "", {2, 0, 1}}, // "2.1.10" sorts before "2.1.5"
+        {"2.0.2", "", "2.0.0", {2, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parameter.toStdString() + " " + c.format.toStdString() + " " + c.data.toStdString());
+        FrmLDataInit_Release();
+        platform::DBEngine::reset();
+        LabelMdb_Init();
+        emptyFolder();
+        if (!c.parameter.isEmpty())
+            writeParameterFile(QStringLiteral("Soltena.ini"), c.parameter);
+        if (!c.format.isEmpty())
+            writeFormatFile(QStringLiteral("SoltenaPrt.inp"), c.format);
+        if (!c.data.isEmpty())
+            writeDatabase(c.data);
+        ASSERT_TRUE(startUp());
+        EXPECT_EQ(ParameterMenuOp, c.ops[0]);
+        EXPECT_EQ(PrtParameterMenuOp, c.ops[1]);
+        EXPECT_EQ(DataMenuOp, c.ops[2]);
+        // A group that is current offers nothing, version-up or re-create (data: nothing or re-create).
+        EXPECT_EQ(window->optPrtParameterMenu(2).isEnabled(), c.ops[1] == 0);
+        EXPECT_EQ(LabelMdbOpenF, c.data.isEmpty() ? platform::False : platform::True); // stays open
+    }
+}
+
+TEST_F(StartUpTest, OnlyTheFileOfVersionsBefore203IsReadInstead)
+{
+    writeParameterFile(QStringLiteral("Label.ini"), QStringLiteral("2.0.2"), {QStringLiteral("KensakuKikan= 45")});
+    ASSERT_TRUE(startUp());
+    EXPECT_EQ(ParameterMenuOp, 2);
+    EXPECT_EQ(PrtParameterMenuOp, 1);
+    EXPECT_EQ(DataMenuOp, 1);
+    EXPECT_EQ(LabeliniReadMode, 1);
+    EXPECT_EQ(iniKensakuKikan, 45);
+    EXPECT_EQ(window->lblSignal.text(), QString());
+}
+
+TEST_F(StartUpTest, ANewerVersionIsRefusedAndEndsTheProgramWithoutChangingAFile)
+{
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.6"));
+    boxes.expect(versionDown, platform::vbOK, MsgTitleNormal, platform::vbInformation);
+    EXPECT_FALSE(startUp());
+
+    // The data is examined last: the other groups were decided before.
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.5"));
+    writeDatabase(QStringLiteral("2.2.0"));
+    const QByteArray before = readBytes(QStringLiteral("Label_db.mdb"));
+    boxes.expect(versionDown, platform::vbOK, MsgTitleNormal);
+    EXPECT_FALSE(startUp());
+    EXPECT_EQ(ParameterMenuOp, 0);
+    EXPECT_EQ(PrtParameterMenuOp, 0);
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), before);
+}
+
+TEST_F(StartUpTest, ADatabaseWithoutItsVersionRowEndsTheProgram)
+{
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+    platform::DBEngine::Workspaces(0).CreateDatabase(QStringLiteral(".\\Label_db.mdb")).Close();
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100101"), platform::vbCancel, MsgTitleError)
+        .expect(QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、\r\n"
+                               "もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。\r\n"
+                               "処理を中断します。"),
+                platform::vbOK, MsgTitleNormal);
+    EXPECT_FALSE(startUp());
+}
+
+TEST_F(StartUpTest, TheParameterFileSwitchChoosesTheFileExamined)
+{
+    writeParameterFile(QStringLiteral("other.ini"), QStringLiteral("2.1.4"));
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+    ASSERT_TRUE(startUp({QStringLiteral("/I=other.ini")}));
+    EXPECT_EQ(ParameterMenuOp, 2);
+    EXPECT_EQ(CurrentFileLabelIni, platform::absolutePath(QStringLiteral("other.ini")));
+    EXPECT_EQ(window->txtSoltenaini.text(), CurrentFileLabelIni);
+}

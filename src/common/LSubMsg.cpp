@@ -71,6 +71,12 @@ void NoticeBox(const QString &text)
     platform::MsgBox(MsgText, platform::vbInformation | platform::vbOKOnly, MsgTitleNormal);
 }
 
+bool ProcedureErrorBox(const platform::PlatformError &e, const QString &procedureText)
+{
+    return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + procedureText + CrLf + CrLf +
+                          QStringLiteral("  ( ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(" ) "));
+}
+
 StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver, ErrorBoxForm form)
 {
     for (;;) {

@@ -43,6 +43,10 @@ bool RetryCancelBox(const QString &text);
 bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form = ErrorBoxForm::Full);
 bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form, int32_t fileNo);
 
+// The error box of a procedure that names itself: the error's description, `procedureText`
+// ("  ( ここは ... 内です。) ") and "  ( ｴﾗｰｺｰﾄﾞ= n ) ", with Retry and Cancel; true for Retry.
+bool ProcedureErrorBox(const platform::PlatformError &e, const QString &procedureText);
+
 // Shows `text` (put into MsgText) in an information box with OK and MsgTitleNormal.
 void NoticeBox(const QString &text);
 

@@ -201,8 +201,7 @@ QString utf8(const char *text) { return QString::fromUtf8(text); }
 // The update functions' error box; true when the user chose Retry.
 bool renewErrorRetry(const PlatformError &e, const char *procedureText)
 {
-    return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + utf8(procedureText) + CrLf + CrLf +
-                          QStringLiteral("  ( ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(" ) "));
+    return ProcedureErrorBox(e, utf8(procedureText));
 }
 
 // `procedureText` names the caller in the error box when it is not the family's own update function.

@@ -1,0 +1,37 @@
+#include "designer/LPSet_LN_Fatal.h"
+
+#include "common/LSubMsg.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LabelMdb.h"
+#include "designer/FrmLPSet_LN.h"
+#include "designer/LPSet_LN.h"
+#include "platform/runtime.h"
+
+namespace soltena {
+
+void LPSet_LN_FatalEnd(LNFatalUnload windows)
+{
+    LabelMdb_Open(6);
+    LKanjaRock_Open(6);
+    if (windows == LNFatalUnload::DesignerAndMainWindows && frmLPSet_LN)
+        frmLPSet_LN->Unload();
+    platform::fire(LPSet_LN_Link.unloadMainWindows);
+    platform::End();
+}
+
+bool LNStep(const std::function<void()> &step, const QString &procedureText, LNFatalUnload windows)
+{
+    for (;;) {
+        try {
+            step();
+            return true;
+        } catch (const platform::PlatformError &e) {
+            if (e.number() == platform::errInvalidCall)
+                return false;
+            if (!ProcedureErrorBox(e, procedureText))
+                LPSet_LN_FatalEnd(windows);
+        }
+    }
+}
+
+} // namespace soltena

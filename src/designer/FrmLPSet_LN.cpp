@@ -8,6 +8,12 @@
 #include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
 #include "formats/LSubPrt.h"
+#include "input/FrmLabelDisplay.h"
+#include "mainwindow/ParameterToScreen.h"
+#include "output/CurrentView.h"
+#include "output/FormatPicture.h"
+#include "output/OutputSources.h"
+#include "output/PrintPosition.h"
 
 namespace soltena {
 
@@ -503,20 +509,187 @@ void FrmLPSet_LN::wireEvents()
 
 void FrmLPSet_LN::Form_Load()
 {
-    // Filled in with the window's behaviour.
+    LclsLabelPrtini_LN_Obj_Copy();
+    picLPS_LN_Picture_Load();
+    outputSources.picLPS_LNStringLine_PreView = &picLPS_LNStringLine_PreView;
+
+    const int kind = LN_Kind();
+    QString title;
+    if (CurrentPaperKubun == QLatin1String("1")) {
+        title = QStringLiteral("印刷フォーマット設定／ネームプレート");
+        tbsLPSet_LN.setCaption(QStringLiteral("LN_Paper"), QStringLiteral("ﾈｰﾑﾌﾟﾚｰﾄ用紙・長さの単位"));
+        lblLPS_LN_LeftTop.setText(QStringLiteral("用紙内の先頭ﾈｰﾑﾌﾟﾚｰﾄの位置"));
+    } else {
+        title = QStringLiteral("印刷フォーマット設定／ラベル");
+        tbsLPSet_LN.setCaption(QStringLiteral("LN_Paper"), QStringLiteral("ラベル用紙・長さの単位"));
+        lblLPS_LN_LeftTop.setText(QStringLiteral("用紙内の先頭ラベルの位置"));
+    }
+    if (frmLabelDisplay().optUsePrintPara(0).value())
+        title += QStringLiteral("     ") + CommonFileLabelPrtIni;
+    else
+        title += QStringLiteral("     「個別フォーマット」を表示しています");
+    setWindowTitle(title);
+
+    const QWidget *previews[] = {&picLPS_LNPaper_PreView, &picLPS_LNStringLine_PreView, &picLPS_LN_Picture_PreView};
+    for (int i = 0; i < 3; ++i) {
+        LNPreViewArea[i * 3] = CLng(Width(*previews[i]));
+        LNPreViewArea[i * 3 + 1] = CLng(Height(*previews[i]));
+        LNPreViewArea[i * 3 + 2] = CLng(Left(*previews[i]));
+    }
+
+    cboLPS_LN_String_ItemName_Set();
+    cboLPS_LN_Line_ItemName_Set();
+    cboLPS_LN_Circle_ItemName_Set();
+    cboLPS_LN_Picture_ItemName_Set();
+    auto fill = [](ComboBox &combo, const auto &list) {
+        combo.Clear();
+        for (const auto &[key, item] : list)
+            combo.AddItem(item->JName);
+    };
+    fill(cboLPS_LN_String_ItemName, colLNStringItem);
+    fill(cboLPS_LN_Line_ItemName, colLNLineItem);
+    fill(cboLPS_LN_Circle_ItemName, colLNCircleItem);
+    fill(cboLPS_LN_Picture_ItemName, colLNPictureItem);
+    const std::pair<ComboBox *, const QString *> remembered[] = {
+        {&cboLPS_LN_String_ItemName, &LN_String_JName[kind]},
+        {&cboLPS_LN_Line_ItemName, &LN_Line_JName[kind]},
+        {&cboLPS_LN_Circle_ItemName, &LN_Circle_JName[kind]},
+        {&cboLPS_LN_Picture_ItemName, &LN_Picture_JName[kind]},
+    };
+    for (auto [combo, name] : remembered) {
+        combo->setText(*name);
+        Combo_Click(*combo);
+    }
+
+    LPSet_LN_Paper_Display();
+    LPSet_LNPaper_PreView_Display();
+
+    // The remembered tab is shown as a click on it shows it, also when the strip already has it.
+    const int tab = tbsLPSet_LN.indexOf(LN_TabKey[kind]);
+    if (tab == 0 || tab == tbsLPSet_LN.selectedIndex())
+        tbsLPSet_LN_Click();
+    else
+        tbsLPSet_LN.select(tab);
+    LNTabIndex = int16_t(tbsLPSet_LN.selectedIndex());
 }
 
 void FrmLPSet_LN::Form_Unload(int &Cancel)
 {
     (void)Cancel;
+    if (unloaded_)
+        return;
     unloaded_ = true;
+    LclsLN_String_Item_Set(0, {}, {});
+    LclsLN_Line_Item_Set(0, {}, {});
+    LclsLN_Circle_Item_Set(0, {}, {});
+    LclsLN_Picture_Item_Set(0, {}, {});
+    LabelPrtini_Paper_Copy(0);
+    LabelPrtini_String_Copy(0);
+    LabelPrtini_Line_Copy(0);
+    LabelPrtini_Circle_Copy(0);
+    LabelPrtini_Picture_Copy(0);
+    LabelPrtini_PrintOrder_Copy(0, CurrentPaperKubun);
+    if (outputSources.picLPS_LNStringLine_PreView == &picLPS_LNStringLine_PreView)
+        outputSources.picLPS_LNStringLine_PreView = nullptr;
 }
 
-void FrmLPSet_LN::tbsLPSet_LN_Click() {}
-void FrmLPSet_LN::cmdLPS_OK_Click() {}
+bool FrmLPSet_LN::tabChecks()
+{
+    return LPSet_LN_Paper_Check(0) && LPSet_LN_String_Check(0) && LPSet_LN_Line_Check(0) &&
+           LPSet_LN_Circle_Check(0) && LPSet_LN_Picture_Check(0);
+}
+
+void FrmLPSet_LN::tbsLPSet_LN_Click()
+{
+    const int chosen = tbsLPSet_LN.selectedIndex();
+    if (chosen != LNTabIndex && !tabChecks() && LNTabIndex >= 1 && LNTabIndex <= tbsLPSet_LN.count()) {
+        // Back to the tab shown before; its own click shows it again without checks.
+        tbsLPSet_LN.select(LNTabIndex);
+        return;
+    }
+    LNTabIndex = int16_t(chosen);
+    LN_TabKey[LN_Kind()] = tbsLPSet_LN.selectedKey();
+    for (int i = 0; i < 5; ++i)
+        picLPSet_LN(i).setVisible(i == LNTabIndex - 1);
+    picLPSet_LN(LNTabIndex - 1).raise();
+    cmdLPS_LN_Undo.setEnabled(false);
+    if (LNTabIndex >= 2) {
+        QWidget &panel = picLPSet_LN(LNTabIndex - 1);
+        for (QWidget *shared : {static_cast<QWidget *>(&cmdLPS_LN_Undo), static_cast<QWidget *>(&cmdLPS_LN_NewData),
+                                static_cast<QWidget *>(&picLPS_LNStringLine_PreView),
+                                static_cast<QWidget *>(&picLPS_LNStringLine_DataSourceDisplay)}) {
+            if (shared->parentWidget() != &panel) {
+                const QRect place = shared->geometry();
+                shared->setParent(&panel);
+                shared->setGeometry(place);
+                shared->show();
+            }
+        }
+        ComboBox *const combos[] = {&cboLPS_LN_String_ItemName, &cboLPS_LN_Line_ItemName, &cboLPS_LN_Circle_ItemName,
+                                    &cboLPS_LN_Picture_ItemName};
+        ComboBox &combo = *combos[LNTabIndex - 2];
+        if (combo.isVisible())
+            combo.SetFocus();
+    }
+    LPSet_LNPaper_PreView_Display();
+    LPSet_LNStringLine_PreView_Display();
+}
+
+void FrmLPSet_LN::cmdLPS_OK_Click()
+{
+    DoEvents();
+    if (!tabChecks())
+        return;
+    DoEvents();
+    LclsLabelPrtini_LN_Obj_Renew();
+    LabelPrtini_PrintOrder_Make();
+    FormatPictureLoad_Sub(CurrentPaperKubun);
+    DoEvents();
+    OutputSuIni_Set();
+    ParameterToScreen_Sub();
+    CurrentViewScale_Sub(CInt(Val(CurrentPaperKubun)));
+    if (CurrentPaperKubun == QLatin1String("1")) {
+        CurrentViewNamePlate_Sub();
+    } else {
+        CurrentViewSignature.clear();
+        CurrentViewLabel_Sub();
+    }
+    Unload();
+}
+
 void FrmLPSet_LN::cmdLPS_Cancel_Click() { Unload(); }
-void FrmLPSet_LN::optLPS_LN_DisplayUnit_Click(int) {}
-void FrmLPSet_LN::cmdLPS_LN_NewData_Click() {}
-void FrmLPSet_LN::cmdLPS_LN_Paper_NewData_Click() {}
+
+void FrmLPSet_LN::optLPS_LN_DisplayUnit_Click(int Index)
+{
+    if (!LNClickF.DisplayUnit)
+        return;
+    const int kind = LN_Kind();
+    colLabelPrtPaperLN.Item(CurrentPaperKubun + QStringLiteral("00"))->DisplayUnit = int16_t(Index);
+    LPSet_LN_Paper_Display();
+    LPSet_LN_String_Display(LN_String_Key2[kind]);
+    LPSet_LN_Line_Display(LN_Line_Key2[kind]);
+    LPSet_LN_Circle_Display(LN_Circle_Key2[kind]);
+    LPSet_LN_Picture_Display(LN_Picture_Key2[kind]);
+}
+
+void FrmLPSet_LN::cmdLPS_LN_NewData_Click()
+{
+    const QString key = tbsLPSet_LN.selectedKey();
+    if (key == QLatin1String("LN_String"))
+        LPSet_LN_String_Check(0);
+    else if (key == QLatin1String("LN_Line"))
+        LPSet_LN_Line_Check(0);
+    else if (key == QLatin1String("LN_Circle"))
+        LPSet_LN_Circle_Check(0);
+    else if (key == QLatin1String("LN_Picture"))
+        LPSet_LN_Picture_Check(0);
+    LPSet_LNStringLine_PreView_Display();
+}
+
+void FrmLPSet_LN::cmdLPS_LN_Paper_NewData_Click()
+{
+    LPSet_LN_Paper_Check(0);
+    LPSet_LNPaper_PreView_Display();
+}
 
 } // namespace soltena

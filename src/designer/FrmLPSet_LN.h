@@ -319,6 +319,8 @@ public:
 
 private:
     bool loadPanels();
+    // The check-alls of the five tabs in order, up to the first that fails.
+    bool tabChecks();
     void layOut();
     void wireEvents();
     void buildEntryBoxes();

@@ -1,8 +1,8 @@
 #pragma once
 // State of the format designer that lives for the whole run of the main program: the tab shown,
 // the tab and the selected items to open with per paper kind, the guard flags of the option
-// groups, the preview areas and zoom, the drawing and undo records of the item tabs, the item
-// lists of the open window, and what the designer reads of the other windows.
+// groups, the preview areas and zoom, the drawing and undo records of the item tabs and the item
+// lists of the open window.
 #include <QString>
 
 #include <array>
@@ -82,36 +82,17 @@ extern platform::Collection<LclsLN_Picture_Item> colLNPictureItem;
 // Width divided by height of the pictures loaded for items 90 to 93 (1 without a picture).
 extern std::array<float, 4> LN_PictureRatio;
 
-// What the designer reads of, and asks from, the other windows of the main program. The main
-// program installs the real ones at start-up; tests install their own. An empty entry reads as
-// empty text, no date, common format, and does nothing.
-struct LPSet_LN_Links {
-    // Text of a control of another window, named "frmMain.txtKanjaName", "frmLabelInput.cboKanjaSex",
-    // "frmLDate.txtLDate" and so on.
-    std::function<QString(const QString &control)> controlText;
-    // The open patient's birth date as yyyy/mm/dd and age, and the label date of a paper kind.
-    std::function<QString()> KanjaBirthDateNorm;
-    std::function<int()> KanjaAge;
-    std::function<QString(int kind)> LDateValue;
-    // Whether the label-set display window has the common format chosen.
-    std::function<bool()> commonFormatChosen;
-    // Refreshes after OK: the main windows' captions and menus, the format pictures of a kind,
-    // the default counts, the current view's scale of a kind and its redraw of the kind in use.
-    std::function<void()> ParameterToScreen_Sub;
-    std::function<void(const QString &kind)> FormatPictureLoad_Sub;
-    std::function<void()> OutputSuIni_Set;
-    std::function<void(int kind)> CurrentViewScale_Sub;
-    std::function<void()> CurrentViewRedraw;
-    // The end of the program after a fatal error: the input window and the main window unload.
-    std::function<void()> unloadMainWindows;
-};
-extern LPSet_LN_Links LPSet_LN_Link;
-
 // The numeric paper kind of CurrentPaperKubun; error 9 for anything but 1 or 2.
 int LN_Kind();
 // The designer's state at program start: tabs "LN_String", the first item of every list for
-// both kinds, flags false, records zero. The links are left as installed.
+// both kinds, flags false, records zero.
 void LPSet_LN_Init();
+
+// Runs one step of a designer routine that traps its own errors: error 5 (a missing entry) passes
+// the step over; any other error shows the Retry/Cancel box naming the routine by `where`; Retry
+// runs the step again; Cancel closes the database and the lock file, unloads the designer (when
+// asked), the input window and the main window, and ends the program.
+void LPSet_LN_Step(const QString &where, const std::function<void()> &step, bool unloadDesigner = false);
 
 // Shows the designer modally for the paper kind in CurrentPaperKubun; it is created afresh and
 // destroyed when it closes.

@@ -1,9 +1,8 @@
 #pragma once
-// The designer over the built-in default format, with the parameters at their defaults and
-// the links to the other windows replaced by small fakes the tests fill.
+// The designer over the built-in default format, with the parameters at their defaults, the
+// other windows of the main program fresh, and the designer's state at its start values.
 #include "support/fixture.h"
 
-#include <QMap>
 #include <QStringList>
 
 #include "common/LSubMsg.h"
@@ -11,6 +10,11 @@
 #include "designer/FrmLPSet_LN.h"
 #include "designer/LPSet_LN.h"
 #include "formats/LSubPrt.h"
+#include "input/FrmLDate.h"
+#include "input/FrmLabelDisplay.h"
+#include "input/FrmLabelInput.h"
+#include "mainwindow/FrmMain.h"
+#include "output/CurrentView.h"
 #include "platform/forms.h"
 
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -25,22 +29,37 @@ protected:
         soltena::LSubPrt_Init();
         soltena::LSubPrt_Default_Set();
         soltena::LPSet_LN_Init();
+        soltena::CurrentView_Init();
         soltena::CurrentPaperKubun = QStringLiteral("2");
-        soltena::LPSet_LN_Links links;
-        links.controlText = [this](const QString &name) { return controls.value(name); };
-        links.commonFormatChosen = [this] { return commonFormat; };
-        links.ParameterToScreen_Sub = [this] { calls << QStringLiteral("ParameterToScreen_Sub"); };
-        links.FormatPictureLoad_Sub = [this](const QString &kind) { calls << "FormatPictureLoad_Sub " + kind; };
-        links.OutputSuIni_Set = [this] { calls << QStringLiteral("OutputSuIni_Set"); };
-        links.CurrentViewScale_Sub = [this](int kind) { calls << QStringLiteral("CurrentViewScale_Sub %1").arg(kind); };
-        links.CurrentViewRedraw = [this] { calls << QStringLiteral("CurrentViewRedraw"); };
-        soltena::LPSet_LN_Link = links;
+        soltena::CommonFileLabelPrtIni = QStringLiteral("/folder/SoltenaPrt.inp");
+        chooseCommonFormat(true);
+        // Plates and labels of 5040 x 2400 twips, two across and five down, as the tests draw them.
+        for (const char *key : {"100", "200"}) {
+            auto paper = soltena::colLabelPrtPaper.Item(QString::fromLatin1(key));
+            paper->Left = paper->Top = paper->WidthGap = paper->HeightGap = 0;
+            paper->Width = 5040;
+            paper->Height = 2400;
+            paper->YokoSu = 2;
+            paper->TateSu = 5;
+            paper->DisplayUnit = 0;
+        }
     }
     void TearDown() override
     {
         platform::setModalRunner({});
-        soltena::LPSet_LN_Link = {};
+        soltena::frmLabelInput_Release();
+        soltena::frmLabelDisplay_Release();
+        soltena::frmLDate_Release();
+        soltena::frmMain_Release();
         SoltenaTest::TearDown();
+    }
+
+    static void chooseCommonFormat(bool common)
+    {
+        const bool guard = soltena::UsePrintParaEventsOn;
+        soltena::UsePrintParaEventsOn = false;
+        soltena::frmLabelDisplay().optUsePrintPara(common ? 0 : 1).setValue(true);
+        soltena::UsePrintParaEventsOn = guard;
     }
 
     // Opens the designer; `drive` acts as the user while it is shown.
@@ -50,7 +69,21 @@ protected:
         soltena::LPSet_LN_Show();
     }
 
-    QMap<QString, QString> controls; // texts of the other windows' controls
-    bool commonFormat = true;
-    QStringList calls;                // refreshes asked of the other windows
+    // Presses a key in an entry box of the designer.
+    static void key(platform::TextBox &box, int keyCode)
+    {
+        int k = keyCode;
+        platform::fire(box.KeyDown, k, 0);
+    }
+    // Types a text into an entry box and presses a key there.
+    static void enter(platform::TextBox &box, const QString &text, int keyCode = platform::vbKeyReturn)
+    {
+        box.setText(text);
+        key(box, keyCode);
+    }
+
+    static std::shared_ptr<soltena::LclsLabelPrtini_Paper> workingPaper()
+    {
+        return soltena::colLabelPrtPaperLN.Item(soltena::CurrentPaperKubun + QStringLiteral("00"));
+    }
 };

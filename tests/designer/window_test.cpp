@@ -1,17 +1,128 @@
-// The designer window: opening, tabs, OK, Cancel and unload.
+// The designer window: opening on working copies, captions, the tab switch with its checks,
+// OK, Cancel, the display unit and the refresh buttons.
 #include "designer_fixture.h"
 
 using namespace soltena;
+using namespace platform;
 
-TEST_F(DesignerTest, OpensOnWorkingCopiesAndDropsThemWhenClosed)
+TEST_F(DesignerTest, FirstOpeningForLabelsShowsTheStringTabOverTheCommonFormat)
 {
-    bool shown = false;
     open([&](FrmLPSet_LN &w) {
-        shown = true;
         EXPECT_EQ(frmLPSet_LN, &w);
-        EXPECT_EQ(w.tbsLPSet_LN.count(), 5);
+        EXPECT_EQ(w.windowTitle(), "印刷フォーマット設定／ラベル     /folder/SoltenaPrt.inp");
+        EXPECT_EQ(w.tbsLPSet_LN.tabText(0), "ラベル用紙・長さの単位");
+        EXPECT_EQ(w.lblLPS_LN_LeftTop.text(), "用紙内の先頭ラベルの位置");
+        EXPECT_EQ(LNTabIndex, 2);
+        EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_String");
+        EXPECT_TRUE(w.picLPSet_LN(1).isVisible());
+        EXPECT_FALSE(w.picLPSet_LN(0).isVisible());
+        EXPECT_EQ(w.picLPS_LNStringLine_PreView.parentWidget(), &w.picLPSet_LN(1));
+        EXPECT_FALSE(w.cmdLPS_LN_Undo.isEnabled());
+        // The working copies hold both kinds; the print order only the designed one.
+        EXPECT_EQ(colLabelPrtPaperLN.Count(), 2);
+        EXPECT_EQ(colLabelPrtStringLN.Count(), colLabelPrtString.Count());
+        for (const auto &[key, entry] : colLabelPrtPrintOrderLN)
+            EXPECT_TRUE(key.startsWith(u'2')) << key.toStdString();
+        EXPECT_EQ(LNPreViewArea[0], 3855);
+        EXPECT_EQ(LNPreViewArea[1], 6195);
         w.cmdLPS_Cancel.click();
     });
-    EXPECT_TRUE(shown);
     EXPECT_EQ(frmLPSet_LN, nullptr);
+    EXPECT_EQ(colLabelPrtPaperLN.Count(), 0);
+    EXPECT_EQ(colLabelPrtStringLN.Count(), 0);
+    EXPECT_EQ(colLabelPrtPrintOrderLN.Count(), 0);
+}
+
+TEST_F(DesignerTest, NamePlatesOverAnIndividualFormatAndTheTabLastShown)
+{
+    CurrentPaperKubun = "1";
+    chooseCommonFormat(false);
+    LN_TabKey[1] = "LN_Circle"; // as the circle item of the format menu sets it
+    open([&](FrmLPSet_LN &w) {
+        EXPECT_EQ(w.windowTitle(), "印刷フォーマット設定／ネームプレート     「個別フォーマット」を表示しています");
+        EXPECT_EQ(w.tbsLPSet_LN.tabText(0), "ﾈｰﾑﾌﾟﾚｰﾄ用紙・長さの単位");
+        EXPECT_EQ(LNTabIndex, 4);
+        EXPECT_TRUE(w.picLPSet_LN(3).isVisible());
+        EXPECT_EQ(w.picLPS_LNStringLine_PreView.parentWidget(), &w.picLPSet_LN(3));
+        w.tbsLPSet_LN.select("LN_Paper");
+        w.cmdLPS_Cancel.click();
+    });
+    EXPECT_EQ(LN_TabKey[1], "LN_Paper");
+    open([&](FrmLPSet_LN &w) {
+        EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Paper");
+        EXPECT_TRUE(w.picLPSet_LN(0).isVisible());
+        w.Unload(); // the close box
+    });
+    EXPECT_EQ(colLabelPrtPaperLN.Count(), 0);
+}
+
+TEST_F(DesignerTest, AnInvalidFieldKeepsItsTabAndOkOpen)
+{
+    open([&](FrmLPSet_LN &w) {
+        w.tbsLPSet_LN.select("LN_Paper");
+        w.txtLPS_LN_Width.setText("");
+        boxes.expect("用紙タブの「横間隔」を入力して下さい", vbOK, MsgTitleNormal);
+        w.tbsLPSet_LN.select("LN_Line");
+        EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Paper");
+        EXPECT_EQ(LNTabIndex, 1);
+        EXPECT_TRUE(w.picLPSet_LN(0).isVisible());
+        // Choosing the tab shown runs no check.
+        w.tbsLPSet_LN.select("LN_Paper");
+        boxes.expect("用紙タブの「横間隔」を入力して下さい", vbOK, MsgTitleNormal);
+        w.cmdLPS_OK.click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(frmLPSet_LN, &w);
+        w.txtLPS_LN_Width.setText("5100");
+        w.cmdLPS_OK.click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(colLabelPrtPaperLN.Count(), 0);
+}
+
+TEST_F(DesignerTest, OkRebuildsThePrintOrderAndRedrawsTheLabelView)
+{
+    // A loaded print order out of step with the items is rebuilt from them on OK.
+    colLabelPrtString.Item("201")->OutputF = 1;
+    colLabelPrtString.Item("201")->PrintOrder = "1";
+    colLabelPrtPrintOrder.Clear();
+    CurrentViewSignature = "signature";
+    open([&](FrmLPSet_LN &w) { w.cmdLPS_OK.click(); });
+    EXPECT_EQ(colLabelPrtPrintOrder.Item("201")->PrintValue, "01");
+    EXPECT_EQ(CurrentViewSignature, "");
+}
+
+TEST_F(DesignerTest, ChoosingAUnitRewritesTheBoxesFromTheStoredTwips)
+{
+    open([&](FrmLPSet_LN &w) {
+        w.tbsLPSet_LN.select("LN_Paper");
+        // The unit the display chose itself stored nothing.
+        EXPECT_TRUE(w.optLPS_LN_DisplayUnit(0).value());
+        EXPECT_EQ(w.txtLPS_LN_Width.text(), "5040");
+        w.txtLPS_LN_Width.setText("1234"); // typed, not confirmed
+        const char *shown[] = {"5040", "3500", "8888", "3.5", "88.88889"};
+        for (int unit : {1, 2, 3, 4, 0}) {
+            w.optLPS_LN_DisplayUnit(unit).setValue(true);
+            EXPECT_EQ(workingPaper()->DisplayUnit, unit);
+            EXPECT_EQ(w.txtLPS_LN_Width.text(), shown[unit]) << unit;
+            EXPECT_EQ(workingPaper()->Width, 5040);
+            EXPECT_EQ(w.optLPS_LN_DisplayUnit_Get(), QString::number(unit));
+        }
+        w.cmdLPS_Cancel.click();
+    });
+}
+
+TEST_F(DesignerTest, PaperRefreshTakesEveryBoxAndRedraws)
+{
+    open([&](FrmLPSet_LN &w) {
+        w.tbsLPSet_LN.select("LN_Paper");
+        QStringList log;
+        w.picLPS_LNPaper_PreView.canvas().setLog(&log);
+        w.txtLPS_LN_YokoSu.setText(" 3 ");
+        w.cmdLPS_LN_Paper_NewData.click();
+        EXPECT_EQ(workingPaper()->YokoSu, 3);
+        EXPECT_EQ(w.txtLPS_LN_YokoSu.text(), "3");
+        EXPECT_TRUE(log.contains("Cls"));
+        w.cmdLPS_Cancel.click();
+    });
+    EXPECT_EQ(colLabelPrtPaper.Item("200")->YokoSu, 2);
 }

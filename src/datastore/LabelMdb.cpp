@@ -55,8 +55,8 @@ StepEnd tableStep(const TableRoutine &t, const std::function<void()> &step)
 {
     std::optional<platform::PlatformError> skippedError;
     const std::initializer_list<int> none{}, skip{t.skipError};
-    const StepOutcome o = LabelMdb_Step(
-        t.tableNo,
+    const StepOutcome o = Database_Step(
+        t.fileNo, t.tableNo,
         [&] {
             try {
                 step();
@@ -81,7 +81,7 @@ StepEnd tableStep(const TableRoutine &t, const std::function<void()> &step)
 // the buffer is cleared as for no row.
 StepEnd openRecordset(const TableRoutine &t, const QString &sql, const QVariantList &params)
 {
-    const StepEnd e = tableStep(t, [&] { t.recordset = LabelMdbDatabase.OpenRecordset(sql, params, platform::dbOpenDynaset); });
+    const StepEnd e = tableStep(t, [&] { t.recordset = t.database->OpenRecordset(sql, params, platform::dbOpenDynaset); });
     if (e == StepEnd::Skipped)
         t.clear();
     return e;
@@ -147,12 +147,18 @@ int16_t LabelMdb_Rollback()
 
 StepOutcome LabelMdb_Step(int32_t tableNo, const std::function<void()> &step, std::initializer_list<int> passOver)
 {
+    return Database_Step(FileNoLabelMdb, tableNo, step, passOver);
+}
+
+StepOutcome Database_Step(int32_t fileNo, int32_t tableNo, const std::function<void()> &step,
+                          std::initializer_list<int> passOver)
+{
     // The context is recorded again at each try: the event loop may have run another routine meanwhile.
-    ErrorFileNo = FileNoLabelMdb;
+    ErrorFileNo = fileNo;
     ErrorTableNo = tableNo;
     return RunStep(
         [&] {
-            ErrorFileNo = FileNoLabelMdb;
+            ErrorFileNo = fileNo;
             ErrorTableNo = tableNo;
             step();
         },
@@ -161,11 +167,19 @@ StepOutcome LabelMdb_Step(int32_t tableNo, const std::function<void()> &step, st
 
 QString LabelMdb_KanjaNoKey(QString &kanjaNo) { return KanjaNo_Edit(kanjaNo, 0).left(10); }
 
-int16_t Table_Exists(int32_t tableNo, const QString &tableName)
+platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion)
+{
+    const QString stored = LabelMdb_KanjaNoKey(kanjaNo);
+    if (!olderVersion)
+        return {QStringLiteral("KanjaNo = ?"), {stored}};
+    return {QStringLiteral("KanjaNo IN (?, ?)"), {kanjaNo.left(10), stored}};
+}
+
+int16_t Table_Exists(int32_t tableNo, const QString &tableName, const platform::Database &database, int32_t fileNo)
 {
     int16_t found = False;
-    const StepOutcome o = LabelMdb_Step(
-        tableNo, [&] { found = platform::truth(LabelMdbDatabase.TableNames().contains(tableName, Qt::CaseSensitive)); },
+    const StepOutcome o = Database_Step(
+        fileNo, tableNo, [&] { found = platform::truth(database.TableNames().contains(tableName, Qt::CaseSensitive)); },
         {platform::daoObjectInvalid});
     return o.ok() && o.passedError == 0 ? found : False;
 }
@@ -233,8 +247,8 @@ int16_t Table_DeletePatient(const TableRoutine &t, const QString &table, QString
 {
     const QString key = LabelMdb_KanjaNoKey(kanjaNo);
     return Table_Change(t, [&] {
-        LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM %1 WHERE KanjaNo = ?").arg(platform::daoQuoted(table)), {key},
-                                 platform::dbFailOnError);
+        t.database->Execute(QStringLiteral("DELETE FROM %1 WHERE KanjaNo = ?").arg(platform::daoQuoted(table)), {key},
+                            platform::dbFailOnError);
     });
 }
 

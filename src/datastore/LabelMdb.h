@@ -82,16 +82,24 @@ int16_t LabelMdb_Rollback();
 // One step of a database routine under the error box, with file number 1001 and the table
 // number recorded before it runs (and again before every retry).
 StepOutcome LabelMdb_Step(int32_t tableNo, const std::function<void()> &step, std::initializer_list<int> passOver = {});
+// The same with the file number of another database (an old database being converted).
+StepOutcome Database_Step(int32_t fileNo, int32_t tableNo, const std::function<void()> &step,
+                          std::initializer_list<int> passOver = {});
 
 // A patient number in the form every statement compares: KanjaNo_Edit with width 10 (which
 // trims the caller's text) limited to 10 characters.
 QString LabelMdb_KanjaNoKey(QString &kanjaNo);
+// The condition on KanjaNo that finds a patient's rows. The current tables hold the stored form
+// only; tables written by older versions may hold the number as it was typed, so there both
+// forms are looked for.
+platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion);
 
 // ---- The pattern of the table access routines ----
 
 // The select and walk of one table routine: its table number, its current recordset, its
-// record routine's load and clear, and an error that skips the record with a message of its own
-// instead of the Retry/Cancel box (0: none).
+// record routine's load and clear, an error that skips the record with a message of its own
+// instead of the Retry/Cancel box (0: none), and the database it works on with that database's
+// file number (the shared database unless an old one is being converted).
 struct TableRoutine {
     int32_t tableNo;
     platform::Recordset &recordset;
@@ -99,11 +107,14 @@ struct TableRoutine {
     std::function<void()> clear;
     int skipError = 0;
     std::function<void(const platform::PlatformError &)> skipped;
+    platform::Database *database = &LabelMdbDatabase;
+    int32_t fileNo = FileNoLabelMdb;
 };
 
-// DbAccessCode 0: whether the shared database holds a table of exactly that name; a database
-// no longer valid (closed) answers False without a box.
-int16_t Table_Exists(int32_t tableNo, const QString &tableName);
+// DbAccessCode 0: whether the database holds a table of exactly that name; a database no longer
+// valid (closed) answers False without a box.
+int16_t Table_Exists(int32_t tableNo, const QString &tableName, const platform::Database &database = LabelMdbDatabase,
+                     int32_t fileNo = FileNoLabelMdb);
 // A one-row select: True with the row loaded, False with the buffer cleared (or after Cancel).
 int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params);
 // First call of a list select: List_NoRow (cleared), List_More or List_Last with the first row

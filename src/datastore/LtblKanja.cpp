@@ -20,7 +20,7 @@ platform::Recordset LtblKanjaRecordset;
 
 namespace {
 
-// The fields of KanjaRecord in the column order of the table.
+// The fields of a patient record in the column order of the table.
 using KanjaMember = std::variant<QString KanjaRecordType::*, int16_t KanjaRecordType::*, QDateTime KanjaRecordType::*>;
 const std::array<KanjaMember, 16> kanjaMembers = {
     &KanjaRecordType::KanjaNo,          &KanjaRecordType::KanjaKanaName, &KanjaRecordType::KanjaName,
@@ -31,35 +31,34 @@ const std::array<KanjaMember, 16> kanjaMembers = {
     &KanjaRecordType::LabelLastOutputDate,
 };
 
-const QStringList &kanjaColumns()
+const KanjaMember &memberOf(const QString &column)
 {
-    static const QStringList columns = TblKanja_Definition(QString()).fieldNames();
-    return columns;
+    return kanjaMembers[static_cast<size_t>(TblKanja_Columns().indexOf(column))];
 }
 
-QVariant valueOf(const KanjaMember &member)
+QVariant valueOf(const KanjaRecordType &record, const QString &column)
 {
-    return std::visit([](auto m) { return QVariant::fromValue(KanjaRecord.*m); }, member);
+    return std::visit([&](auto m) { return QVariant::fromValue(record.*m); }, memberOf(column));
 }
 
-void loadField(const KanjaMember &member, const QVariant &value)
+void loadField(KanjaRecordType &record, const QString &column, const QVariant &value)
 {
     std::visit(
         [&](auto m) {
-            using T = std::remove_reference_t<decltype(KanjaRecord.*m)>;
+            using T = std::remove_reference_t<decltype(record.*m)>;
             if constexpr (std::is_same_v<T, QString>)
-                KanjaRecord.*m = platform::daoText(value);
+                record.*m = platform::daoText(value);
             else if constexpr (std::is_same_v<T, int16_t>)
-                KanjaRecord.*m = platform::daoInteger(value);
+                record.*m = platform::daoInteger(value);
             else
-                KanjaRecord.*m = platform::daoDate(value);
+                record.*m = platform::daoDate(value);
         },
-        member);
+        memberOf(column));
 }
 
-QString selectFrom(const QString &where, const QString &order = {})
+QString selectFrom(const KanjaTable &t, const QString &where, const QString &order = {})
 {
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(daoQuoted(LabelMdbTableNames.tblKanja), where);
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(daoQuoted(t.table), where);
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
     return sql;
@@ -67,11 +66,11 @@ QString selectFrom(const QString &where, const QString &order = {})
 
 // The statement of a list select: its conditions joined by AND, their values in order.
 struct ListStatement {
-    QString sql;
+    QString where;
     QVariantList params;
 };
 
-ListStatement listStatement(std::initializer_list<DaoCondition> conditions, const QString &order)
+ListStatement listStatement(std::initializer_list<DaoCondition> conditions)
 {
     QStringList where;
     QVariantList params;
@@ -79,7 +78,7 @@ ListStatement listStatement(std::initializer_list<DaoCondition> conditions, cons
         where << c.sql;
         params += c.params;
     }
-    return {selectFrom(where.join(QStringLiteral(" AND ")), order), params};
+    return {where.join(QStringLiteral(" AND ")), params};
 }
 
 DaoCondition outputOnOrAfter(const QDateTime &date)
@@ -88,7 +87,43 @@ DaoCondition outputOnOrAfter(const QDateTime &date)
     return {QStringLiteral("LabelLastOutputDate >= ?"), {platform::daoDayStart(date.date())}};
 }
 
+QVariantList recordValues(const KanjaTable &t, const QStringList &columns)
+{
+    QVariantList values;
+    for (const QString &column : columns)
+        values << valueOf(*t.record, column);
+    return values;
+}
+
+// The list by number: in an older table the count covers the whole list, so that a walk over it
+// can show how far it has gone.
+int16_t listByNumber(const KanjaTable &t, const TableRoutine &r, const QString &prefix)
+{
+    const ListStatement s = listStatement({platform::daoPrefix(QStringLiteral("KanjaNo"), prefix)});
+    const int16_t result = Table_ListFirst(r, selectFrom(t, s.where, QStringLiteral("KanjaNo ASC")), s.params, t.listCount);
+    if (!t.olderVersion || (result != List_More && result != List_Last))
+        return result;
+    const StepOutcome o = Database_Step(t.fileNo, t.tableNo, [&] {
+        platform::Recordset count = t.database->OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) AS RowCount FROM %1 WHERE %2").arg(daoQuoted(t.table), s.where), s.params);
+        *t.listCount = static_cast<int32_t>(count.Fields(QStringLiteral("RowCount")).toLongLong());
+    });
+    return o.cancelled ? platform::False : result;
+}
+
+KanjaTable currentTable()
+{
+    return {&LabelMdbDatabase, FileNoLabelMdb,      TableNoKanja,      LabelMdbTableNames.tblKanja, TblKanja_Columns(),
+            &KanjaRecord,      &LtblKanjaRecordset, &KanjaSelectCount, false,                       &IndividualFormatExists};
+}
+
 } // namespace
+
+const QStringList &TblKanja_Columns()
+{
+    static const QStringList columns = TblKanja_Definition(QString()).fieldNames();
+    return columns;
+}
 
 void LtblKanja_Init()
 {
@@ -98,85 +133,89 @@ void LtblKanja_Init()
     LtblKanjaRecordset = platform::Recordset();
 }
 
-void LtblKanja_Record(int16_t RecordOpeCode)
+void LtblKanja_Record(int16_t RecordOpeCode) { KanjaTable_Record(currentTable(), RecordOpeCode); }
+
+int16_t LtblKanja_Access(int16_t DbAccessCode, int16_t SelectKind, QString &SearchText1, const QString &SearchText2,
+                         const QDateTime &SearchDate, int16_t NextFlag)
+{
+    return KanjaTable_Access(currentTable(), DbAccessCode, SelectKind, SearchText1, SearchText2, SearchDate, NextFlag);
+}
+
+void KanjaTable_Record(const KanjaTable &t, int16_t RecordOpeCode)
 {
     switch (RecordOpeCode) {
     case RecordOpe_Clear: {
         QDateTime now = QDateTime::currentDateTime();
         now = now.addMSecs(-now.time().msec()); // dates are kept to the second
-        KanjaRecord = {};
-        KanjaRecord.UsePrintPara = iniUsePrintPara;
-        KanjaRecord.LastModifiedDate = now;
-        KanjaRecord.LabelLastOutputDate = now;
-        IndividualFormatExists = 0;
+        *t.record = {};
+        t.record->UsePrintPara = iniUsePrintPara;
+        t.record->LastModifiedDate = now;
+        t.record->LabelLastOutputDate = now;
+        if (t.formatExists)
+            *t.formatExists = 0;
         break;
     }
-    case RecordOpe_Load: {
-        const QStringList &columns = kanjaColumns();
-        for (size_t i = 0; i < kanjaMembers.size(); ++i)
-            loadField(kanjaMembers[i], LtblKanjaRecordset.Fields(columns[static_cast<int>(i)]));
+    case RecordOpe_Load:
+        for (const QString &column : t.columns)
+            loadField(*t.record, column, t.recordset->Fields(column));
         break;
-    }
     default:
         break;
     }
 }
 
-int16_t LtblKanja_Access(int16_t DbAccessCode, int16_t SelectKind, QString &SearchText1, const QString &SearchText2,
-                         const QDateTime &SearchDate, int16_t NextFlag)
+int16_t KanjaTable_Access(const KanjaTable &t, int16_t DbAccessCode, int16_t SelectKind, QString &SearchText1,
+                          const QString &SearchText2, const QDateTime &SearchDate, int16_t NextFlag)
 {
-    const TableRoutine t{TableNoKanja, LtblKanjaRecordset, [] { LtblKanja_Record(RecordOpe_Load); },
-                         [] { LtblKanja_Record(RecordOpe_Clear); }, 0, {}};
-    const QString &table = LabelMdbTableNames.tblKanja;
+    TableRoutine r{t.tableNo, *t.recordset, [&t] { KanjaTable_Record(t, RecordOpe_Load); },
+                   [&t] { KanjaTable_Record(t, RecordOpe_Clear); }, 0, {}};
+    r.database = t.database;
+    r.fileNo = t.fileNo;
     switch (DbAccessCode) {
     case DbAccess_TableExists:
-        return Table_Exists(TableNoKanja, table);
+        return Table_Exists(t.tableNo, t.table, *t.database, t.fileNo);
     case DbAccess_Select: {
-        if (SelectKind == 1)
-            return Table_SelectOne(t, selectFrom(QStringLiteral("KanjaNo = ?")), {LabelMdb_KanjaNoKey(SearchText1)});
+        if (SelectKind == 1) {
+            const DaoCondition number = LabelMdb_KanjaNoMatch(SearchText1, t.olderVersion);
+            return Table_SelectOne(r, selectFrom(t, number.sql), number.params);
+        }
         if (SelectKind < 2 || SelectKind > 5)
             return platform::True;
         if (NextFlag != 0)
-            return Table_ListNext(t);
+            return Table_ListNext(r);
         const QString first = platform::Trim(SearchText1), second = platform::Trim(SearchText2);
         const QString kanaOrder = QStringLiteral("KanjaKanaName COLLATE JAPANESE ASC");
         ListStatement s;
+        QString order;
         switch (SelectKind) {
         case 2:
-            s = listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first)}, kanaOrder);
+            s = listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first)});
+            order = kanaOrder;
             break;
         case 3:
-            s = listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first), outputOnOrAfter(SearchDate)},
-                              kanaOrder);
+            s = listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first), outputOnOrAfter(SearchDate)});
+            order = kanaOrder;
             break;
         case 4:
             s = listStatement({platform::daoPrefix(QStringLiteral("BumonCode"), first),
-                               platform::daoPrefix(QStringLiteral("HeyaNo"), second), outputOnOrAfter(SearchDate)},
-                              QStringLiteral("BumonCode COLLATE JAPANESE, HeyaNo COLLATE JAPANESE ASC"));
+                               platform::daoPrefix(QStringLiteral("HeyaNo"), second), outputOnOrAfter(SearchDate)});
+            order = QStringLiteral("BumonCode COLLATE JAPANESE, HeyaNo COLLATE JAPANESE ASC");
             break;
         default:
-            s = listStatement({platform::daoPrefix(QStringLiteral("KanjaNo"), first)}, QStringLiteral("KanjaNo ASC"));
-            return Table_ListFirst(t, s.sql, s.params, &KanjaSelectCount);
+            return listByNumber(t, r, first);
         }
-        return Table_ListFirst(t, s.sql, s.params);
+        return Table_ListFirst(r, selectFrom(t, s.where, order), s.params);
     }
     case DbAccess_Insert:
-        return Table_Change(t, [&] {
-            QVariantList values;
-            for (const KanjaMember &m : kanjaMembers)
-                values << valueOf(m);
-            LabelMdbDatabase.Insert(table, kanjaColumns(), values);
-        });
+        return Table_Change(r, [&] { t.database->Insert(t.table, t.columns, recordValues(t, t.columns)); });
     case DbAccess_Update:
-        return Table_Change(t, [&] {
-            QVariantList values;
-            for (size_t i = 1; i < kanjaMembers.size(); ++i)
-                values << valueOf(kanjaMembers[i]);
-            LabelMdbDatabase.Update(table, kanjaColumns().mid(1), values, QStringLiteral("KanjaNo = ?"),
-                                    {KanjaRecord.KanjaNo.left(10)});
+        return Table_Change(r, [&] {
+            const QStringList columns = t.columns.mid(1);
+            t.database->Update(t.table, columns, recordValues(t, columns), QStringLiteral("KanjaNo = ?"),
+                               {t.record->KanjaNo.left(10)});
         });
     case DbAccess_Delete:
-        return Table_DeletePatient(t, table, SearchText1);
+        return Table_DeletePatient(r, t.table, SearchText1);
     default:
         return platform::True;
     }

@@ -2,6 +2,7 @@
 // The patient table tblKanja and the record buffer of the open patient.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -53,5 +54,28 @@ int16_t LtblKanja_Access(int16_t DbAccessCode, int16_t SelectKind, QString &Sear
 // 0 clears KanjaRecord (UsePrintPara from the parameter, both dates now), 1 loads it from the
 // current row.
 void LtblKanja_Record(int16_t RecordOpeCode);
+
+// A patient table as an access routine works on it: the current tblKanja of the shared database,
+// or the patient table of an older version in a database of its own, whose layout has some of
+// tblKanja's columns (in tblKanja's order). In an older table a number is looked for as typed
+// and as stored, and a list by number counts all its rows.
+struct KanjaTable {
+    platform::Database *database;
+    int32_t fileNo;
+    int32_t tableNo;
+    QString table;
+    QStringList columns;
+    KanjaRecordType *record;
+    platform::Recordset *recordset;
+    int32_t *listCount; // record count of the last list by number (kind 5)
+    bool olderVersion = false;
+    int16_t *formatExists = nullptr; // cleared with the record
+};
+// The columns of tblKanja, in order.
+const QStringList &TblKanja_Columns();
+// LtblKanja_Access and LtblKanja_Record on any patient table.
+int16_t KanjaTable_Access(const KanjaTable &t, int16_t DbAccessCode, int16_t SelectKind, QString &SearchText1,
+                          const QString &SearchText2, const QDateTime &SearchDate, int16_t NextFlag);
+void KanjaTable_Record(const KanjaTable &t, int16_t RecordOpeCode);
 
 } // namespace soltena

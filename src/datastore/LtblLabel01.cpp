@@ -34,10 +34,10 @@ const QStringList &label01Columns()
 }
 
 // The row buffer's values in the column order of the table.
-QVariantList rowValues()
+QVariantList rowValues(const Label01RowType &row)
 {
-    QVariantList values{Label01Row.KanjaNo, Label01Row.LabelRecSeq, Label01Row.LabelSetSu};
-    for (const Label01Group &g : Label01Row.Groups)
+    QVariantList values{row.KanjaNo, row.LabelRecSeq, row.LabelSetSu};
+    for (const Label01Group &g : row.Groups)
         values << g.LSShikibetsu << g.LSMergeCommentA << g.LSMergeCommentB << g.LSGazouUmu << g.LSOutputSu
                << g.LSOutputUmu;
     return values;
@@ -63,27 +63,29 @@ void splitComments(const QString &merged, LabelSetType &set, int first)
     }
 }
 
-void clearHalf(int16_t labelRecSeq)
+void clearHalf(const Label01Table &t, int16_t labelRecSeq)
 {
-    Label01Row = {};
-    for (Label01Group &g : Label01Row.Groups) {
+    Label01RowType &row = *t.row;
+    row = {};
+    for (Label01Group &g : row.Groups) {
         g.LSShikibetsu = fixedText(QString(), LSShikibetsuWidth);
         g.LSMergeCommentA = fixedText(QString(), LSMergeCommentWidth);
         g.LSMergeCommentB = fixedText(QString(), LSMergeCommentWidth);
         g.LSOutputSu = OutputSuIniEffective;
     }
-    LabelRecord.KanjaNo.clear();
-    LabelRecord.LabelSetSu = 0;
+    LabelRecordType &record = *t.record;
+    record.KanjaNo.clear();
+    record.LabelSetSu = 0;
     const int first = firstSetOf(labelRecSeq);
     for (int s = first; s < first + 4; ++s) {
-        LabelRecord.Sets[s] = {};
-        LabelRecord.Sets[s].OutputSu = OutputSuIniEffective;
+        record.Sets[s] = {};
+        record.Sets[s].OutputSu = OutputSuIniEffective;
     }
 }
 
-void loadRow(int16_t labelRecSeq)
+void loadRow(const Label01Table &t, int16_t labelRecSeq)
 {
-    const platform::Recordset &rs = LtblLabel01Recordset;
+    const platform::Recordset &rs = *t.recordset;
     const QStringList &columns = label01Columns();
     Label01RowType row;
     row.KanjaNo = platform::daoText(rs.Fields(columns[0]));
@@ -99,13 +101,14 @@ void loadRow(int16_t labelRecSeq)
         g.LSOutputSu = platform::daoInteger(rs.Fields(columns[c + 4]));
         g.LSOutputUmu = platform::daoInteger(rs.Fields(columns[c + 5]));
     }
-    Label01Row = row;
-    LabelRecord.KanjaNo = Label01Row.KanjaNo;
-    LabelRecord.LabelSetSu = Label01Row.LabelSetSu;
-    const int first = firstSetOf(labelRecSeq == 0 ? Label01Row.LabelRecSeq : labelRecSeq);
+    *t.row = row;
+    LabelRecordType &record = *t.record;
+    record.KanjaNo = row.KanjaNo;
+    record.LabelSetSu = row.LabelSetSu;
+    const int first = firstSetOf(labelRecSeq == 0 ? row.LabelRecSeq : labelRecSeq);
     for (int i = 0; i < 4; ++i) {
-        const Label01Group &g = Label01Row.Groups[i];
-        LabelSetType &set = LabelRecord.Sets[first + i];
+        const Label01Group &g = row.Groups[i];
+        LabelSetType &set = record.Sets[first + i];
         set.Shikibetsu = platform::Trim(g.LSShikibetsu);
         splitComments(g.LSMergeCommentA, set, 0);
         splitComments(g.LSMergeCommentB, set, 4);
@@ -115,15 +118,17 @@ void loadRow(int16_t labelRecSeq)
     }
 }
 
-void storeRow(int16_t labelRecSeq)
+void storeRow(const Label01Table &t, int16_t labelRecSeq)
 {
-    Label01Row.KanjaNo = LabelRecord.KanjaNo;
-    Label01Row.LabelSetSu = LabelRecord.LabelSetSu;
-    Label01Row.LabelRecSeq = labelRecSeq;
+    Label01RowType &row = *t.row;
+    const LabelRecordType &record = *t.record;
+    row.KanjaNo = record.KanjaNo;
+    row.LabelSetSu = record.LabelSetSu;
+    row.LabelRecSeq = labelRecSeq;
     const int first = firstSetOf(labelRecSeq);
     for (int i = 0; i < 4; ++i) {
-        const LabelSetType &set = LabelRecord.Sets[first + i];
-        Label01Group &g = Label01Row.Groups[i];
+        const LabelSetType &set = record.Sets[first + i];
+        Label01Group &g = row.Groups[i];
         g.LSShikibetsu = fixedText(set.Shikibetsu, LSShikibetsuWidth);
         g.LSMergeCommentA = fixedText(joinComments(set, 0), LSMergeCommentWidth);
         g.LSMergeCommentB = fixedText(joinComments(set, 4), LSMergeCommentWidth);
@@ -133,24 +138,26 @@ void storeRow(int16_t labelRecSeq)
     }
 }
 
-// A row whose statement the engine cannot parse is reported with the patient's number and
-// skipped, so that a loop over many patients goes on.
-void showSkipMessage(const platform::PlatformError &e) { Table_SkipMessage(e, LabelRecord.KanjaNo); }
-
 // A missing row 1 leaves none of the previous patient's sets; a missing row 2 clears only
 // sets 5 to 8, so the sets of row 1, read just before, stay.
-void clearMissingRow(int16_t labelRecSeq)
+void clearMissingRow(const Label01Table &t, int16_t labelRecSeq)
 {
     if (labelRecSeq == 1) {
-        LtblLabel01_Record(RecordOpe_Clear, 1);
-        LtblLabel01_Record(RecordOpe_Clear, 2);
+        Label01Table_Record(t, RecordOpe_Clear, 1);
+        Label01Table_Record(t, RecordOpe_Clear, 2);
         return;
     }
-    const QString kanjaNo = LabelRecord.KanjaNo;
-    const int16_t setSu = LabelRecord.LabelSetSu;
-    LtblLabel01_Record(RecordOpe_Clear, labelRecSeq);
-    LabelRecord.KanjaNo = kanjaNo;
-    LabelRecord.LabelSetSu = setSu;
+    const QString kanjaNo = t.record->KanjaNo;
+    const int16_t setSu = t.record->LabelSetSu;
+    Label01Table_Record(t, RecordOpe_Clear, labelRecSeq);
+    t.record->KanjaNo = kanjaNo;
+    t.record->LabelSetSu = setSu;
+}
+
+Label01Table currentTable()
+{
+    return {&LabelMdbDatabase, FileNoLabelMdb, TableNoLabel01, LabelMdbTableNames.tblLabel01, &Label01Row,
+            &LabelRecord,      &LtblLabel01Recordset, &Label01SelectCount, false};
 }
 
 } // namespace
@@ -165,67 +172,86 @@ void LtblLabel01_Init()
 
 void LtblLabel01_Record(int16_t RecordOpeCode, int16_t LabelRecSeq)
 {
+    Label01Table_Record(currentTable(), RecordOpeCode, LabelRecSeq);
+}
+
+int16_t LtblLabel01_Access(int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo, int16_t LabelRecSeq,
+                           int16_t NextFlag, int16_t ExistCheckOnly)
+{
+    return Label01Table_Access(currentTable(), DbAccessCode, SelectKind, KanjaNo, LabelRecSeq, NextFlag, ExistCheckOnly);
+}
+
+void Label01Table_Record(const Label01Table &t, int16_t RecordOpeCode, int16_t LabelRecSeq)
+{
     switch (RecordOpeCode) {
     case RecordOpe_Clear:
-        clearHalf(LabelRecSeq);
+        clearHalf(t, LabelRecSeq);
         break;
     case RecordOpe_Load:
-        loadRow(LabelRecSeq);
+        loadRow(t, LabelRecSeq);
         break;
     case RecordOpe_Store:
-        storeRow(LabelRecSeq);
+        storeRow(t, LabelRecSeq);
         break;
     default:
         break;
     }
 }
 
-int16_t LtblLabel01_Access(int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo, int16_t LabelRecSeq,
-                           int16_t NextFlag, int16_t ExistCheckOnly)
+int16_t Label01Table_Access(const Label01Table &t, int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo,
+                            int16_t LabelRecSeq, int16_t NextFlag, int16_t ExistCheckOnly)
 {
-    const QString &table = LabelMdbTableNames.tblLabel01;
-    const auto load = [LabelRecSeq] { LtblLabel01_Record(RecordOpe_Load, LabelRecSeq); };
-    const auto clearAll = [] {
-        LtblLabel01_Record(RecordOpe_Clear, 1);
-        LtblLabel01_Record(RecordOpe_Clear, 2);
+    const QString &table = t.table;
+    const auto load = [&t, LabelRecSeq] { Label01Table_Record(t, RecordOpe_Load, LabelRecSeq); };
+    const auto clearAll = [&t] {
+        Label01Table_Record(t, RecordOpe_Clear, 1);
+        Label01Table_Record(t, RecordOpe_Clear, 2);
     };
-    const TableRoutine t{TableNoLabel01, LtblLabel01Recordset, load, clearAll, platform::daoSyntaxError, showSkipMessage};
+    // A row whose statement the engine cannot parse is reported with the patient's number and
+    // skipped, so that a loop over many patients goes on. A select or delete names the number it
+    // was given, an insert or update the number of its row.
+    const auto skippedRow = [&t](const platform::PlatformError &e) { Table_SkipMessage(e, t.row->KanjaNo); };
+    const auto skippedNumber = [&KanjaNo](const platform::PlatformError &e) { Table_SkipMessage(e, KanjaNo); };
+    TableRoutine r{t.tableNo, *t.recordset, load, clearAll, platform::daoSyntaxError, skippedNumber};
+    r.database = t.database;
+    r.fileNo = t.fileNo;
     switch (DbAccessCode) {
     case DbAccess_TableExists:
-        return Table_Exists(TableNoLabel01, table);
+        return Table_Exists(t.tableNo, table, *t.database, t.fileNo);
     case DbAccess_Select:
         if (SelectKind == 1) {
             const auto nothing = [] {};
-            const TableRoutine one{TableNoLabel01,
-                                   LtblLabel01Recordset,
-                                   ExistCheckOnly ? std::function<void()>(nothing) : load,
-                                   ExistCheckOnly ? std::function<void()>(nothing) : [LabelRecSeq] { clearMissingRow(LabelRecSeq); },
-                                   platform::daoSyntaxError,
-                                   showSkipMessage};
+            TableRoutine one = r;
+            one.load = ExistCheckOnly ? std::function<void()>(nothing) : load;
+            one.clear = ExistCheckOnly ? std::function<void()>(nothing) : [&t, LabelRecSeq] { clearMissingRow(t, LabelRecSeq); };
+            const platform::DaoCondition number = LabelMdb_KanjaNoMatch(KanjaNo, t.olderVersion);
+            QVariantList params = number.params;
+            params << LabelRecSeq;
             return Table_SelectOne(
-                one, QStringLiteral("SELECT * FROM %1 WHERE KanjaNo = ? AND LabelRecSeq = ?").arg(daoQuoted(table)),
-                {LabelMdb_KanjaNoKey(KanjaNo), LabelRecSeq});
+                one, QStringLiteral("SELECT * FROM %1 WHERE %2 AND LabelRecSeq = ?").arg(daoQuoted(table), number.sql), params);
         }
         if (NextFlag != 0)
-            return Table_ListNext(t);
+            return Table_ListNext(r);
         if (SelectKind == 2) {
             const platform::DaoCondition prefix =
                 platform::daoPrefix(QStringLiteral("KanjaNo"), platform::Trim(KanjaNo_Edit(KanjaNo, 0)));
-            return Table_ListFirst(t,
+            return Table_ListFirst(r,
                                    QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY KanjaNo, LabelRecSeq ASC")
                                        .arg(daoQuoted(table), prefix.sql),
-                                   prefix.params, &Label01SelectCount);
+                                   prefix.params, t.listCount);
         }
         return platform::True;
     case DbAccess_Insert:
-        return Table_Change(t, [&] { LabelMdbDatabase.Insert(table, label01Columns(), rowValues()); });
+        r.skipped = skippedRow;
+        return Table_Change(r, [&] { t.database->Insert(table, label01Columns(), rowValues(*t.row)); });
     case DbAccess_Update:
-        return Table_Change(t, [&] {
-            LabelMdbDatabase.Update(table, label01Columns(), rowValues(), QStringLiteral("KanjaNo = ? AND LabelRecSeq = ?"),
-                                    {platform::cp932Left(Label01Row.KanjaNo, 10), Label01Row.LabelRecSeq});
+        r.skipped = skippedRow;
+        return Table_Change(r, [&] {
+            t.database->Update(table, label01Columns(), rowValues(*t.row), QStringLiteral("KanjaNo = ? AND LabelRecSeq = ?"),
+                               {platform::cp932Left(t.row->KanjaNo, 10), t.row->LabelRecSeq});
         });
     case DbAccess_Delete:
-        return Table_DeletePatient(t, table, KanjaNo);
+        return Table_DeletePatient(r, table, KanjaNo);
     default:
         return platform::True;
     }

@@ -77,4 +77,23 @@ int16_t LtblLabel01_Access(int16_t DbAccessCode, int16_t SelectKind, QString &Ka
 // 2 stores the half of LabelRecSeq into Label01Row.
 void LtblLabel01_Record(int16_t RecordOpeCode, int16_t LabelRecSeq);
 
+// A label table of the two-row layout as an access routine works on it: the current tblLabel01
+// of the shared database, or that of an older version in a database of its own, with its own
+// buffers. In an older table a number is looked for as typed and as stored.
+struct Label01Table {
+    platform::Database *database;
+    int32_t fileNo;
+    int32_t tableNo;
+    QString table;
+    Label01RowType *row;
+    LabelRecordType *record;
+    platform::Recordset *recordset;
+    int32_t *listCount; // record count of the last list, right after it was opened
+    bool olderVersion = false;
+};
+// LtblLabel01_Access and LtblLabel01_Record on any table of this layout.
+int16_t Label01Table_Access(const Label01Table &t, int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo,
+                            int16_t LabelRecSeq, int16_t NextFlag, int16_t ExistCheckOnly);
+void Label01Table_Record(const Label01Table &t, int16_t RecordOpeCode, int16_t LabelRecSeq);
+
 } // namespace soltena

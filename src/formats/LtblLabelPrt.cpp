@@ -55,23 +55,26 @@ QVariantList rowValues()
     return values;
 }
 
-void loadRow()
+// The columns a layout has: the key columns and its ParaField columns.
+void loadRow(const LabelPrtTable &t)
 {
-    const platform::Recordset &rs = LtblLabelPrtRecordset;
+    const platform::Recordset &rs = *t.recordset;
     const QStringList &columns = labelPrtColumns();
     LabelPrtRowType row;
     row.KanjaNo = platform::daoText(rs.Fields(columns[0]));
     row.LabelSetNo = platform::daoInteger(rs.Fields(columns[1]));
     row.PaperKubun = platform::daoText(rs.Fields(columns[2]));
     row.ItemCode = platform::daoText(rs.Fields(columns[3]));
-    for (int n = 0; n < 14; ++n)
+    for (int n = 0; n < t.paraFields; ++n)
         row.ParaField[n] = platform::daoText(rs.Fields(columns[4 + n]));
-    LabelPrtRow = row;
+    *t.row = row;
 }
 
-// A row the engine cannot take is reported with the patient's number; the caller learns of it
-// by the False answer.
-void showSkipMessage(const platform::PlatformError &e) { Table_SkipMessage(e, LabelPrtRow.KanjaNo); }
+LabelPrtTable currentTable()
+{
+    return {&LabelMdbDatabase, FileNoLabelMdb, TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, &LabelPrtRow,
+            &LtblLabelPrtRecordset, 14, false};
+}
 
 enum class Inserted { Yes, KeyTaken, Failed };
 
@@ -93,7 +96,9 @@ Inserted insertRow()
     if (o.cancelled)
         return Inserted::Failed;
     if (skipped) {
-        showSkipMessage(*skipped);
+        // A row the engine cannot take is reported with the patient's number; the caller learns
+        // of it by the False answer.
+        Table_SkipMessage(*skipped, LabelPrtRow.KanjaNo);
         return Inserted::Failed;
     }
     return o.passedError == platform::daoDuplicateKey ? Inserted::KeyTaken : Inserted::Yes;
@@ -111,61 +116,79 @@ void LtblLabelPrt_Init()
     KanjaNotFound = False;
 }
 
-void LtblLabelPrt_Record(int16_t RecordOpeCode)
-{
-    if (RecordOpeCode == RecordOpe_Clear)
-        LabelPrtRow = {};
-    else if (RecordOpeCode == RecordOpe_Load)
-        loadRow();
-}
+void LtblLabelPrt_Record(int16_t RecordOpeCode) { LabelPrtTable_Record(currentTable(), RecordOpeCode); }
 
 int16_t LtblLabelPrt_Access(int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo, int16_t LabelSetNo,
                             int16_t NextFlag, int16_t TestOnly)
 {
-    ErrorFileNo = FileNoLabelMdb;
-    ErrorTableNo = TableNoLabelPrt;
-    const QString table = platform::daoQuoted(LabelMdbTableNames.tblLabelPrt);
-    const auto load = [] { LtblLabelPrt_Record(RecordOpe_Load); };
-    const auto clear = [] { LtblLabelPrt_Record(RecordOpe_Clear); };
-    const TableRoutine t{TableNoLabelPrt, LtblLabelPrtRecordset, load, clear, platform::daoSyntaxError, showSkipMessage};
+    return LabelPrtTable_Access(currentTable(), DbAccessCode, SelectKind, KanjaNo, LabelSetNo, NextFlag, TestOnly);
+}
+
+void LabelPrtTable_Record(const LabelPrtTable &t, int16_t RecordOpeCode)
+{
+    if (RecordOpeCode == RecordOpe_Clear)
+        *t.row = {};
+    else if (RecordOpeCode == RecordOpe_Load)
+        loadRow(t);
+}
+
+int16_t LabelPrtTable_Access(const LabelPrtTable &t, int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo,
+                             int16_t LabelSetNo, int16_t NextFlag, int16_t TestOnly)
+{
+    ErrorFileNo = t.fileNo;
+    ErrorTableNo = t.tableNo;
+    const QString table = platform::daoQuoted(t.table);
+    const auto load = [&t] { LabelPrtTable_Record(t, RecordOpe_Load); };
+    const auto clear = [&t] { LabelPrtTable_Record(t, RecordOpe_Clear); };
+    // A select names the number it looked for, an update the number of its row.
+    const auto skippedNumber = [&KanjaNo](const platform::PlatformError &e) { Table_SkipMessage(e, KanjaNo); };
+    const auto skippedRow = [&t](const platform::PlatformError &e) { Table_SkipMessage(e, t.row->KanjaNo); };
+    TableRoutine r{t.tableNo, *t.recordset, load, clear, platform::daoSyntaxError, skippedNumber};
+    r.database = t.database;
+    r.fileNo = t.fileNo;
+    if (t.olderVersion && DbAccessCode != DbAccess_TableExists && DbAccessCode != DbAccess_Select)
+        return True;
     switch (DbAccessCode) {
     case DbAccess_TableExists:
-        return Table_Exists(TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt);
+        return Table_Exists(t.tableNo, t.table, *t.database, t.fileNo);
     case DbAccess_Select:
         if (SelectKind == 1) {
             const auto nothing = [] {};
-            const TableRoutine one{TableNoLabelPrt,
-                                   LtblLabelPrtRecordset,
-                                   TestOnly ? std::function<void()>(nothing) : load,
-                                   TestOnly ? std::function<void()>(nothing) : clear,
-                                   platform::daoSyntaxError,
-                                   showSkipMessage};
-            return Table_SelectOne(one, QStringLiteral("SELECT * FROM %1 WHERE KanjaNo = ? AND LabelSetNo = ? "
-                                                                "ORDER BY PaperKubun ASC, ItemCode ASC")
-                                                     .arg(table),
-                                   {LabelMdb_KanjaNoKey(KanjaNo), LabelSetNo});
+            TableRoutine one = r;
+            one.load = TestOnly ? std::function<void()>(nothing) : load;
+            one.clear = TestOnly ? std::function<void()>(nothing) : clear;
+            const platform::DaoCondition number = LabelMdb_KanjaNoMatch(KanjaNo, t.olderVersion);
+            QVariantList params = number.params;
+            params << LabelSetNo;
+            return Table_SelectOne(one,
+                                   QStringLiteral("SELECT * FROM %1 WHERE %2 AND LabelSetNo = ? "
+                                                  "ORDER BY PaperKubun ASC, ItemCode ASC")
+                                       .arg(table, number.sql),
+                                   params);
         }
         if (NextFlag != 0)
-            return Table_ListNext(t);
+            return Table_ListNext(r);
         if (SelectKind == 2) {
             // The whole number is the key, not a prefix: an empty number lists nothing.
+            const platform::DaoCondition number = LabelMdb_KanjaNoMatch(KanjaNo, t.olderVersion);
             return Table_ListFirst(
-                t, QStringLiteral("SELECT * FROM %1 WHERE KanjaNo = ? ORDER BY PaperKubun ASC, ItemCode ASC").arg(table),
-                {LabelMdb_KanjaNoKey(KanjaNo)});
+                r, QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY PaperKubun ASC, ItemCode ASC").arg(table, number.sql),
+                number.params);
         }
         return True;
     case DbAccess_Insert:
         // A key that is there already answers False without a box.
         return insertRow() == Inserted::Yes ? True : False;
     case DbAccess_Update:
-        return Table_Change(t, [] {
+        r.skipped = skippedRow;
+        return Table_Change(r, [] {
             LabelMdbDatabase.Update(LabelMdbTableNames.tblLabelPrt, labelPrtColumns(), rowValues(),
                                     QStringLiteral("KanjaNo = ? AND LabelSetNo = ? AND PaperKubun = ? AND ItemCode = ?"),
                                     {fitted(LabelPrtRow.KanjaNo, "KanjaNo"), LabelPrtRow.LabelSetNo,
                                      fitted(LabelPrtRow.PaperKubun, "PaperKubun"), fitted(LabelPrtRow.ItemCode, "ItemCode")});
         });
     case DbAccess_Delete:
-        return Table_DeletePatient(t, LabelMdbTableNames.tblLabelPrt, KanjaNo);
+        return Table_DeletePatient(r, LabelMdbTableNames.tblLabelPrt, KanjaNo);
     default:
         return True;
     }
@@ -289,7 +312,7 @@ bool writeRows()
 bool isHeader(const LabelPrtRowType &row) { return row.PaperKubun == u"0" && row.ItemCode == u"-1"; }
 
 // The version rules of a header row, and the marks of the individual format they set.
-void takeHeader(const LabelPrtRowType &row, int16_t mode)
+void takeHeader(const LabelPrtRowType &row, int16_t mode, bool notice)
 {
     LabelPrtRecVersion.setPaperKubun(row.PaperKubun);
     LabelPrtRecVersion.setItemCode(row.ItemCode);
@@ -300,10 +323,11 @@ void takeHeader(const LabelPrtRowType &row, int16_t mode)
     IndividualFormatPrintOrderUpgrade = False;
     if (version != ProgramVersion && mode == 1) {
         IndividualFormatVersionDiffers = True;
-        NoticeBox(QStringLiteral("個別フォーマットのバージョンが異なります。") + CrLf + CrLf +
-                  QStringLiteral("    個別フォーマットバージョン= ") + version + CrLf +
-                  QStringLiteral("    通常このままで、正常動作が可能です。") + CrLf + CrLf + CrLf +
-                  QStringLiteral("このまま、本データを「保存」すれば、個別フォーマットをバージョンアップできます。"));
+        if (notice)
+            NoticeBox(QStringLiteral("個別フォーマットのバージョンが異なります。") + CrLf + CrLf +
+                      QStringLiteral("    個別フォーマットバージョン= ") + version + CrLf +
+                      QStringLiteral("    通常このままで、正常動作が可能です。") + CrLf + CrLf + CrLf +
+                      QStringLiteral("このまま、本データを「保存」すれば、個別フォーマットをバージョンアップできます。"));
         if (version == u"2.0.3" && ProgramVersion >= u"2.1.0")
             IndividualFormatSizeGapConvert = True;
         if (ProgramVersion >= u"2.1.4" && version <= u"2.1.3")
@@ -381,10 +405,14 @@ int16_t LtblLabelPrt_Write()
     return False;
 }
 
-int16_t LtblLabelPrt_Read(int16_t mode)
+int16_t LtblLabelPrt_Read(int16_t mode) { return LabelPrtTable_Read(currentTable(), KanjaRecord.KanjaNo, mode, false); }
+
+int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mode, bool conversion)
 {
-    LtblLabelPrt_Record(RecordOpe_Clear);
-    int16_t fetched = LtblLabelPrt_Access(DbAccess_Select, 2, KanjaRecord.KanjaNo, 0, 0, 0);
+    LabelPrtTable_Record(t, RecordOpe_Clear);
+    int16_t fetched = LabelPrtTable_Access(t, DbAccess_Select, 2, KanjaNo, 0, 0, 0);
+    if (fetched == List_NoRow && conversion)
+        return List_NoRow;
     if (fetched == List_NoRow) {
         if (KanjaNotFound == False)
             NoticeBox(QStringLiteral("個別フォーマットは存在しません。") + CrLf +
@@ -395,10 +423,10 @@ int16_t LtblLabelPrt_Read(int16_t mode)
     // Every row is fetched before any is loaded, so a failed fetch leaves the format untouched.
     std::vector<LabelPrtRowType> rows;
     while (fetched == List_More || fetched == List_Last) {
-        rows.push_back(LabelPrtRow);
+        rows.push_back(*t.row);
         if (fetched == List_Last)
             break;
-        fetched = LtblLabelPrt_Access(DbAccess_Select, 0, KanjaRecord.KanjaNo, 0, -1, 0);
+        fetched = LabelPrtTable_Access(t, DbAccess_Select, 0, KanjaNo, 0, -1, 0);
     }
     if (fetched != List_Last) {
         readFailed();
@@ -406,7 +434,7 @@ int16_t LtblLabelPrt_Read(int16_t mode)
     }
 
     const bool anyItem = std::any_of(rows.begin(), rows.end(), [](const LabelPrtRowType &row) { return !isHeader(row); });
-    if (!anyItem && !commonFormatInUse())
+    if (!anyItem && !conversion && !commonFormatInUse())
         return False;
 
     const LabelPrtItemsSnapshot before;
@@ -419,7 +447,7 @@ int16_t LtblLabelPrt_Read(int16_t mode)
         CommonFormatLoaded = False;
     for (const LabelPrtRowType &row : rows) {
         if (isHeader(row)) {
-            takeHeader(row, mode);
+            takeHeader(row, mode, !conversion);
         } else if (!takeItem(row)) {
             before.restore();
             marks.restore();

@@ -73,4 +73,28 @@ int16_t LtblLabelPrt_Write();
 // when the rows could not be read, with the loaded format as it was before the call.
 int16_t LtblLabelPrt_Read(int16_t mode);
 
+// A format table as an access routine works on it: the current tblLabelPrt of the shared
+// database, or that of an older version in a database of its own, with its own row buffer and
+// as many ParaField columns as its layout has. An older table is only read (codes 0 and 11;
+// other codes do nothing and answer True), and a number is looked for there as typed and as stored.
+struct LabelPrtTable {
+    platform::Database *database;
+    int32_t fileNo;
+    int32_t tableNo;
+    QString table;
+    LabelPrtRowType *row;
+    platform::Recordset *recordset;
+    int paraFields = 14;
+    bool olderVersion = false;
+};
+// LtblLabelPrt_Access and LtblLabelPrt_Record on any format table.
+int16_t LabelPrtTable_Access(const LabelPrtTable &t, int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo,
+                             int16_t LabelSetNo, int16_t NextFlag, int16_t TestOnly);
+void LabelPrtTable_Record(const LabelPrtTable &t, int16_t RecordOpeCode);
+
+// LtblLabelPrt_Read on any format table, for the patient number given (trimmed in place). In a
+// conversion the rules of older versions (mode 1) go without the notice, and a patient without
+// rows, or with the header row alone, keeps the loaded format as it stands.
+int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mode, bool conversion);
+
 } // namespace soltena

@@ -1,16 +1,82 @@
-// Stand-in until the conversion of older databases is in place: no data version has a
-// converter yet, so a version-up of the data stops with the warning for an unknown version.
 #include "admin/DataVersionUp.h"
 
+#include "admin/ConvData.h"
+#include "admin/LabelMdbOldVersions.h"
 #include "common/LSubMsg.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LtblLabel01.h"
+#include "datastore/LtblSystem.h"
 #include "platform/runtime.h"
+
+#include <array>
+#include <initializer_list>
 
 namespace soltena {
 
+using platform::False;
+using platform::True;
+
+namespace {
+
+// Which old database and which walk serve a data version.
+struct VersionRoute {
+    std::initializer_list<const char *> versions;
+    int16_t (*open)(int16_t, const QString &);
+    int16_t (*walk)();
+};
+const std::array<VersionRoute, 5> routes = {{
+    {{"2.1.4"}, LabelMdb_2_1_4_Open, ConvData214_Func},
+    {{"2.1.3"}, LabelMdb_2_1_3_Open, ConvData213_Func},
+    {{"2.1.0", "2.1.1", "2.1.2"}, LabelMdb_2_0_0_Open, ConvData210_Func},
+    {{"2.0.0", "2.0.1", "2.0.2", "2.0.3"}, LabelMdb_2_0_0_Open, ConvData200_Func},
+    {{"1.0.0"}, LabelMdb_1_0_0_Open, ConvData100_Func},
+}};
+
+const VersionRoute *routeOf(const QString &version)
+{
+    for (const VersionRoute &route : routes)
+        for (const char *v : route.versions)
+            if (version == QLatin1String(v))
+                return &route;
+    return nullptr;
+}
+
+int16_t stop(const char *warning)
+{
+    NoticeBox(QString::fromUtf8(warning));
+    return False;
+}
+
+} // namespace
+
 int16_t DataVersionUp_Func()
 {
-    NoticeBox(QStringLiteral("（警告）旧データバージョンに対応するモジュールが存在しません。処理を中断します。"));
-    return platform::False;
+    LtblLabel01_Record(RecordOpe_Clear, 1);
+    LtblLabel01_Record(RecordOpe_Clear, 2);
+    const VersionRoute *route = routeOf(SystemRecord.DataVersion);
+    if (!route)
+        return stop("（警告）旧データバージョンに対応するモジュールが存在しません。処理を中断します。");
+    // The path argument serves only the wait for a file, which is not used here.
+    const QString unused = QStringLiteral("0");
+    if (route->open(-1, unused) != True)
+        return stop("（警告）ラベルＤＢのCreateWorkspaceに失敗しました。処理を中断します。");
+    if (route->open(1, unused) != True)
+        return stop("（警告）旧ラベルＤＢのオープンに失敗しました。処理を中断します。");
+    // Either database left open after a stop would hold its file until the program ends.
+    const auto closeBoth = [&] {
+        LabelMdb_Open(6);
+        route->open(6, unused);
+    };
+    if (LabelMdb_Open(1) != True) {
+        route->open(6, unused);
+        return stop("（警告）新ラベルＤＢのオープンに失敗しました。処理を中断します。");
+    }
+    if (route->walk() != True) {
+        closeBoth();
+        return stop("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。");
+    }
+    closeBoth();
+    return True;
 }
 
 } // namespace soltena

@@ -1,0 +1,27 @@
+#pragma once
+// The conversion walks of a version-up of the data: every patient of the old database, in number
+// order, is written into the new tables with its label sets and, from 2.1.3 data on, its
+// individual format. One walk and one per-patient routine per family of old versions; the walks
+// move the data progress bar.
+#include <cstdint>
+
+namespace soltena {
+
+// The walks: True when every patient was written, False when one could not be (the walk then
+// ends after that patient, or after the second when the first failed).
+int16_t ConvData100_Func(); // 1.0.0
+int16_t ConvData200_Func(); // 2.0.0 to 2.0.3
+int16_t ConvData210_Func(); // 2.1.0 to 2.1.2
+int16_t ConvData213_Func(); // 2.1.3
+int16_t ConvData214_Func(); // 2.1.4
+
+// One patient, the one in the old patient buffer of the version: its tblKanja row, its label
+// rows when it has any and its individual format when it has one, written in one transaction.
+// True when all of it was written.
+int16_t ConvKanjaLabel100_Func();
+int16_t ConvKanjaLabel200_Func();
+int16_t ConvKanjaLabel210_Func();
+int16_t ConvKanjaLabel213_Func();
+int16_t ConvKanjaLabel214_Func();
+
+} // namespace soltena

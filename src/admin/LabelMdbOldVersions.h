@@ -1,0 +1,51 @@
+#pragma once
+// Databases written by older versions, opened during a version-up of the data in workspaces of
+// their own beside the shared database: one open routine per old table layout (1.0.0, 2.0.0 to
+// 2.1.2, 2.1.3, 2.1.4), each with its workspace, database, open flag and file number.
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/dao.h"
+
+namespace soltena {
+
+extern platform::Workspace LabelMdbWorkspace_1_0_0;
+extern platform::Workspace LabelMdbWorkspace_2_0_0;
+extern platform::Workspace LabelMdbWorkspace_2_1_3;
+extern platform::Workspace LabelMdbWorkspace_2_1_4;
+extern platform::Database LabelMdbDatabase_1_0_0;
+extern platform::Database LabelMdbDatabase_2_0_0;
+extern platform::Database LabelMdbDatabase_2_1_3;
+extern platform::Database LabelMdbDatabase_2_1_4;
+extern int16_t LabelMdbOpenF_1_0_0;
+extern int16_t LabelMdbOpenF_2_0_0;
+extern int16_t LabelMdbOpenF_2_1_3;
+extern int16_t LabelMdbOpenF_2_1_4;
+
+// File numbers of the old databases in the error boxes; the label table of data 2.1.0 to 2.1.2
+// reports its own number although it reads the 2.0.0 database.
+constexpr int32_t FileNoLabelMdb_1_0_0 = 3001;
+constexpr int32_t FileNoLabelMdb_2_0_0 = 4001;
+constexpr int32_t FileNoLabelMdb_2_1_0 = 5001;
+constexpr int32_t FileNoLabelMdb_2_1_3 = 6001;
+constexpr int32_t FileNoLabelMdb_2_1_4 = 7001;
+// Table numbers of an old database: its file number times 100 plus 2 (tblKanja), 3 (the label
+// table) or 11 (tblLabelPrt).
+constexpr int32_t OldTableNo(int32_t fileNo, int32_t table) { return fileNo * 100 + table; }
+
+// Forgets every old database and workspace.
+void LabelMdbOldVersions_Init();
+
+// -1 creates the routine's workspace and appends it to the engine's workspaces; 0 waits until
+// `path` exists (10 look-ups); 1 opens LabelDBOldPath (the name under which the data operation
+// moved the old file aside) in the workspace; 6 closes the database
+// when it is open. Other codes do nothing. True unless operation 0 found nothing or a step
+// failed: an engine error shows the Retry/Cancel box, and a file in the earlier engine's format,
+// which this system cannot read, is reported in an error box with OK alone.
+int16_t LabelMdb_1_0_0_Open(int16_t FileOpeCode, const QString &path);
+int16_t LabelMdb_2_0_0_Open(int16_t FileOpeCode, const QString &path);
+int16_t LabelMdb_2_1_3_Open(int16_t FileOpeCode, const QString &path);
+int16_t LabelMdb_2_1_4_Open(int16_t FileOpeCode, const QString &path);
+
+} // namespace soltena

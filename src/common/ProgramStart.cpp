@@ -2,7 +2,10 @@
 
 #include "common/CommandLine.h"
 #include "common/LabeliniKeys.h"
+#include "platform/forms.h"
 #include "platform/process.h"
+
+#include <cstdlib>
 
 namespace soltena {
 
@@ -33,5 +36,12 @@ QStringList AdmintraHandOver_Arguments()
 }
 
 qint64 AdmintraHandOver_Start() { return ProgramStart_Sub(iniAdmintraExe, AdmintraHandOver_Arguments()); }
+
+void MainForm_Unload(platform::Form &form)
+{
+    int cancel = 0;
+    form.Form_Unload(cancel);
+    std::abort(); // the window's unload ends the program
+}
 
 } // namespace soltena

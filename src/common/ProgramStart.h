@@ -7,6 +7,10 @@
 
 #include <functional>
 
+namespace platform {
+class Form;
+}
+
 namespace soltena {
 
 // Starts a program of the folder (".\Soltena.exe") with its arguments and answers its task id;
@@ -23,5 +27,9 @@ QString UpdateWord_Current();
 // file in use, "/U=" and the access word.
 QStringList AdmintraHandOver_Arguments();
 qint64 AdmintraHandOver_Start();
+
+// Unloads the main window of a program whose unload ends the program (system management, the
+// relay, the lock reset), at once and without going through the window system.
+[[noreturn]] void MainForm_Unload(platform::Form &form);
 
 } // namespace soltena

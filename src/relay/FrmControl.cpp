@@ -18,8 +18,6 @@
 #include "platform/picture.h"
 #include "platform/runtime.h"
 
-#include <cstdlib>
-
 namespace soltena {
 
 namespace {
@@ -63,17 +61,10 @@ QStringList SoltenaStart_Arguments()
             QStringLiteral("/U=") + UpdateWord_Current()};
 }
 
-void FrmControl::unloadNow()
-{
-    int cancel = 0;
-    Form_Unload(cancel);
-    std::abort(); // the unload ends the program
-}
-
 void FrmControl::startupStep(const std::function<void()> &step)
 {
     if (RunStep(step, {}, ErrorBoxForm::File).cancelled)
-        unloadNow();
+        MainForm_Unload(*this);
 }
 
 void FrmControl::offerHandOver(const QString &detected)
@@ -82,7 +73,7 @@ void FrmControl::offerHandOver(const QString &detected)
               QStringLiteral("システム設定処理を行いますか？");
     if (platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbYes)
         startupStep([] { AdmintraHandOver_Start(); });
-    unloadNow();
+    MainForm_Unload(*this);
 }
 
 void FrmControl::Form_Load(const QStringList &arguments)
@@ -99,14 +90,14 @@ void FrmControl::Form_Load(const QStringList &arguments)
         if (Labelini_2_0_2File_Sub(FileOpe_WaitExists, 0)) {
             LabeliniReadMode = 1;
             if (!Labelini_Read())
-                unloadNow();
+                MainForm_Unload(*this);
             if (fixParameterVersion < ProgramVersion) {
                 offerHandOver(QStringLiteral("バージョンアップ後の初めての起動を検出しました。"));
             }
             if (fixParameterVersion > ProgramVersion) {
                 NoticeBox(QStringLiteral("（警告）バージョンダウンセットアップを検出しました。") + CrLf +
                           QStringLiteral("バージョンダウンはできません。") + CrLf + QStringLiteral("処理を中断します。"));
-                unloadNow();
+                MainForm_Unload(*this);
             }
         } else {
             offerHandOver(QStringLiteral("インストール後の初めての起動を検出しました。"));
@@ -158,12 +149,12 @@ void FrmControl::cmdKanjaKidou_Click()
     RunStep([] { ProgramStart_Sub(iniLabelExe, SoltenaStart_Arguments()); }, {}, ErrorBoxForm::File);
 }
 
-void FrmControl::cmdExit_Click() { unloadNow(); }
+void FrmControl::cmdExit_Click() { MainForm_Unload(*this); }
 
 void FrmControl::txtSource_Change()
 {
     if (txtSource.text() == RelayQuitText)
-        unloadNow();
+        MainForm_Unload(*this);
 }
 
 } // namespace soltena

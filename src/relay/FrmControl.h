@@ -36,8 +36,6 @@ public:
     void txtSource_Change();
 
 private:
-    // Unloads the window at once: the program ends.
-    [[noreturn]] void unloadNow();
     // Asks whether to hand over to system management (`detected` names the first start found);
     // either answer ends the program.
     [[noreturn]] void offerHandOver(const QString &detected);

@@ -1,0 +1,178 @@
+// The lock reset: the blanked lock file byte by byte, and the program's window that asks first
+// and runs only with a parameter file of its own version.
+#include "support/fixture.h"
+#include "support/unwritable.h"
+
+#include <QDir>
+
+#include <memory>
+
+#include "common/CommandLine.h"
+#include "common/FrmLVersion.h"
+#include "common/LSubMsg.h"
+#include "common/Labelini.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LKanjaRock.h"
+#include "lockreset/FrmWipelatch.h"
+#include "platform/forms.h"
+#include "platform/msgbox.h"
+
+using namespace soltena;
+using platform::False;
+using platform::True;
+
+namespace {
+
+const QString LockFile = QStringLiteral("LKanjaRock.dat");
+
+// The lock file as the reset leaves it: 51 records of 70 bytes of value 0 and CR LF.
+QByteArray blankLockFile()
+{
+    QByteArray record(70, '\0');
+    record += "\r\n";
+    return record.repeated(51);
+}
+
+// A lock file with a stamped header and two taken slots, one holding a patient.
+QByteArray usedLockFile()
+{
+    const auto record = [](const char *text) { return QByteArray(text).leftJustified(70, ' ') + "\r\n"; };
+    return record("                0000" "2005/05/07 10:00:00") + record("PC01            0001" "2005/05/07 10:00:00" "2" "0000000123") +
+           record("PC02            0001" "2005/05/07 10:00:00" "1") + record("").repeated(48);
+}
+
+class LockResetTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        Parameter_Values_Reset();
+        MessageTitle_Init();
+        CommandLine_Init();
+        Labelini_Init();
+        LKanjaRock_Init();
+        FrmLVersion_Init();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FrmLVersion_Init();
+        LKanjaRock_Init();
+        SoltenaTest::TearDown();
+    }
+    void parameterFile(const QString &version)
+    {
+        writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion = ") + version,
+                                                  QStringLiteral("LabelFormCaption = 名札")});
+    }
+    // Runs the window's start-up; true when it ended the program.
+    bool load(const QStringList &arguments = {})
+    {
+        form = std::make_unique<FrmWipelatch>();
+        return expectEnd([&] { form->Form_Load(arguments); }) >= 0;
+    }
+    std::unique_ptr<FrmWipelatch> form;
+};
+
+} // namespace
+
+TEST_F(LockResetTest, TheResetWritesFiftyOneBlankRecordsAndEverySlotIsFreeAfterwards)
+{
+    Parameter_Default_Set();
+    EXPECT_EQ(LKanjaRock_Reset(), True); // a missing file is created
+    EXPECT_EQ(readBytes(LockFile), blankLockFile());
+    EXPECT_EQ(readBytes(LockFile).size(), 3672);
+
+    writeBytes(LockFile, usedLockFile());
+    EXPECT_EQ(LKanjaRock_Reset(), True);
+    EXPECT_EQ(readBytes(LockFile), blankLockFile());
+    EXPECT_FALSE(KanjaRockFile.isOpen());
+
+    // A main program started afterwards takes the first slot, as the first task of its computer.
+    iniKanjaRockControl = 1;
+    ComputerName = QStringLiteral("PC01");
+    LKanjaRock_Open(1);
+    QString none;
+    EXPECT_EQ(LKanjaRock_Control(1, QDateTime(QDate(2005, 5, 8), QTime(9, 0)), none, {}), True);
+    EXPECT_EQ(KanjaRockSlotNo, 2);
+    EXPECT_EQ(KanjaRockOwn.TaskSeq, QStringLiteral("0001"));
+    EXPECT_EQ(LKanjaRock_UpdateCheck(), False); // the blank header carries no save time
+}
+
+TEST_F(LockResetTest, ALockFileThatCannotBeWrittenShowsItsErrorBoxAndCancelGivesFalse)
+{
+    Parameter_Default_Set();
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("share")));
+    iniFileLKanjaRockdat = QStringLiteral(".\\share\\LKanjaRock.dat");
+    testing_support::UnwritableFolder guard(path(QStringLiteral("share")));
+    if (!guard.active())
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 105  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= "), platform::vbRetry,
+                           QStringLiteral("ソルテナ　エラーメッセージ"))
+        .expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 105  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= "), platform::vbCancel);
+    EXPECT_EQ(LKanjaRock_Reset(), False);
+    EXPECT_FALSE(KanjaRockFile.isOpen());
+}
+
+TEST_F(LockResetTest, AfterStartUpTheWindowAsksAndEachYesBlanksTheLockFile)
+{
+    parameterFile(QStringLiteral("2.1.5"));
+    ASSERT_FALSE(load());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ソルテナ　排他初期化"));
+    EXPECT_EQ(form->lblMonoRock.text(), QStringLiteral("排他を解除しますか？"));
+    EXPECT_TRUE(form->cmdKanjaWipelatch.isEnabled());
+    EXPECT_EQ(form->CommonDialog1.HelpFile, QStringLiteral(".\\Soltena.hlp"));
+    EXPECT_EQ(frmLVersion().windowTitle(), QStringLiteral("ソルテナ　バージョン情報"));
+    EXPECT_EQ(frmLVersion().lblLVersionTitle.text(), QStringLiteral("名札"));
+    EXPECT_EQ(frmLVersion().lblVersion.text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ 2.1.5"));
+
+    // Without a lock file, and again over a used one: the same blank file each time.
+    for (bool used : {false, true}) {
+        if (used)
+            writeBytes(LockFile, usedLockFile());
+        boxes.expect(QStringLiteral("排他は解除されました"), platform::vbOK, QStringLiteral("排他初期化"), platform::vbOKOnly);
+        form->cmdKanjaWipelatch_Click();
+        EXPECT_EQ(readBytes(LockFile), blankLockFile());
+    }
+    EXPECT_EQ(expectEnd([&] { form->cmdCancel_Click(); }), 0);
+    EXPECT_EQ(expectEnd([&] { form->mnyFileExit_Click(); }), 0);
+}
+
+TEST_F(LockResetTest, AParameterFileOfAnotherVersionEndsTheProgramAndLeavesTheLockFile)
+{
+    writeBytes(LockFile, usedLockFile());
+    for (const char *version : {"2.1.4", "2.1.6", "2.1.10"}) {
+        parameterFile(QString::fromLatin1(version));
+        boxes.expect(QStringLiteral("パラメータファイルのバージョンとプログラムのバージョンが一致しない為，動作を停止します。"),
+                     platform::vbOK, QStringLiteral("ソルテナ　メッセージ"));
+        EXPECT_TRUE(load()) << version;
+        EXPECT_FALSE(form->cmdKanjaWipelatch.isEnabled());
+    }
+
+    // A missing parameter file ends it after the reader's own box.
+    QFile::remove(path(QStringLiteral("Soltena.ini")));
+    boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbCancel);
+    EXPECT_TRUE(load());
+    EXPECT_EQ(readBytes(LockFile), usedLockFile());
+}
+
+TEST_F(LockResetTest, TheHelpMenuOffersHelpAndTheAboutBox)
+{
+    parameterFile(QStringLiteral("2.1.5"));
+    ASSERT_FALSE(load());
+    boxes.expect(QStringLiteral("ヘルプファイル「Soltena.hlp」が見つかりません。"), platform::vbOK)
+        .expect(QStringLiteral("ヘルプファイル「Soltena.hlp」が見つかりません。"), platform::vbOK);
+    form->mnuHelpContents_Click();
+    EXPECT_EQ(form->CommonDialog1.HelpCommand, platform::cdlHelpContents);
+    form->mnuHelpSearch_Click();
+    EXPECT_EQ(form->CommonDialog1.HelpCommand, platform::cdlHelpPartialKey);
+
+    QString shown;
+    platform::setModalRunner([&](platform::Form &f) { shown = f.windowTitle(); });
+    form->mnuHelpVersion_Click();
+    EXPECT_EQ(shown, QStringLiteral("ソルテナ　バージョン情報"));
+
+    // Unloading closes help without a box.
+    EXPECT_EQ(expectEnd([&] { form->cmdCancel_Click(); }), 0);
+    EXPECT_EQ(form->CommonDialog1.HelpCommand, platform::cdlHelpQuit);
+}

@@ -1,6 +1,8 @@
 #include "admin/Admintra.h"
 
 #include "admin/FrmAdmintra.h"
+#include "common/LSubMsg.h"
+#include "platform/paths.h"
 #include "platform/runtime.h"
 
 
@@ -64,6 +66,25 @@ void Admintra_Init()
 int Version_Compare(const QString &version, const QString &programVersion)
 {
     return QString::compare(version, programVersion, Qt::CaseSensitive);
+}
+
+QString NumberedName_FirstFree(const QString &base, int last, const std::function<bool(const QString &)> &taken)
+{
+    for (int n = 1; n <= last; ++n) {
+        const QString name = base + platform::Digits3(n);
+        if (!taken(name))
+            return name;
+    }
+    return {};
+}
+
+bool FileCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target)
+{
+    return RunStep([&] {
+               ErrorFileNo = fileNo;
+               ErrorTableNo = 0;
+               platform::copyFile(orgPath, target);
+           }).ok();
 }
 
 void DataProgress_Step(int32_t every, bool aboveOnly)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace soltena {
 
@@ -59,6 +60,14 @@ void Admintra_Init();
 // Versions compare as texts, code unit by code unit: < 0 older than `programVersion`, 0 equal,
 // > 0 newer.
 int Version_Compare(const QString &version, const QString &programVersion);
+
+// The first of base & "001" to base & `last` (three digits) that `taken` does not report; "" when
+// every one is taken.
+QString NumberedName_FirstFree(const QString &base, int last, const std::function<bool(const QString &)> &taken);
+
+// Copies a file over another (created or replaced in one step); the error
+// box names `fileNo`. False after Cancel.
+bool FileCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target);
 
 // One step of the data progress: the counter goes up by one; at every `every`-th count, when the
 // bar's maximum is at least the counter (above it when `aboveOnly`), pending window events run and

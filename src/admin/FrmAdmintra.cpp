@@ -7,6 +7,7 @@
 #include "admin/PrtParameterOperation.h"
 #include "admin/SystemFolderBackup.h"
 #include "common/CommandLine.h"
+#include "common/FrmLVersion.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -242,6 +243,7 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
     txtSoltenaini.setText(CurrentFileLabelIni);
     txtSoltenaPrtini.setText(CurrentFileLabelPrtIni);
     ComputerName_Get();
+    frmLVersion().Form_Load(); // caption, position, title and version of the About box
     FormatNoteSilent = true;
     CommonDialog1.HelpFile = iniFileLabelHelp;
 }
@@ -476,11 +478,12 @@ void FrmAdmintra::mnuHelpSearch_Click()
     platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand);
 }
 
-void FrmAdmintra::mnuHelpVersion_Click() {}
+void FrmAdmintra::mnuHelpVersion_Click() { frmLVersion().ShowModal(); }
 
 void Admintra_End()
 {
     FrmLDataInit_Release();
+    FrmLVersion_Init();
     LabelMdb_Open(FileOpe_Close);
     platform::CloseAllFiles();
     platform::End(0);

@@ -1,15 +1,190 @@
 #include "admin/PrtParameterOperation.h"
 
+#include "admin/Admintra.h"
+#include "admin/FrmAdmintra.h"
+#include "admin/TextMerge.h"
+#include "common/LFileAccess.h"
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "platform/runtime.h"
+#include "platform/textfile.h"
 
 namespace soltena {
 
 QString LabelPrtiniOldPath;
+QString LabelPrtiniBakPath;
 QString LabelPrtiniOrgLine;
 QString LabelPrtiniOldLine;
 
+namespace {
+
+constexpr int32_t FileNoOrg = 3;
+constexpr int32_t FileNoOld = 303;
+constexpr int32_t FileNoBak = 203;
+constexpr uint32_t ReadOperations = FileOperations({0, 3, 6, 11});
+
+const QString BackupFailed = QStringLiteral("（警告）共通フォーマットファイルのバックアップに失敗しました。処理を中断します。");
+
+// A backup that could not be read: the merge stops instead of taking every line from the shipped copy.
+bool backupUnreadable = false;
+
+void setBar(int value)
+{
+    if (frmAdmintra)
+        frmAdmintra->pgbLabelPrtini_Make.setValue(value);
+}
+
+} // namespace
+
 QString LabelPrtiniVersion() { return LabelPrtRecVersion.P(0); }
 
-bool PrtParameterOperation_Func() { return false; }
+bool LabelPrtiniOrgFile_Sub(int16_t fileOpeCode, int32_t flag)
+{
+    return TextFile_Sub({FileNoOrg, OrgFileLabelPrtInp, LabelPrtiniOrgLine, ReadOperations}, fileOpeCode, flag) ==
+           platform::True;
+}
+
+bool LabelPrtiniOldFile_Sub(int16_t fileOpeCode, int32_t flag, const QString &path)
+{
+    return TextFile_Sub({FileNoOld, path, LabelPrtiniOldLine, ReadOperations}, fileOpeCode, flag) == platform::True;
+}
+
+bool PrtParameterOperation_Func()
+{
+    ErrorFileNo = 103;
+    ErrorTableNo = 0;
+    if (frmAdmintra)
+        frmAdmintra->pgbLabelPrtini_Make.setMax(100);
+    setBar(0);
+
+    switch (PrtParameterMenuOp) {
+    case ManageOp_Setup:
+        if (!CopyLabelPrtOrg_Func())
+            return false;
+        break;
+    case ManageOp_VersionUp:
+        if (LabelPrtiniVersion() >= QStringLiteral("2.0.3")) {
+            LabelPrtiniOldPath = GetLabelPrtiniOldPath_Func();
+            if (LabelPrtiniOldPath.isEmpty()) {
+                NoticeBox(BackupFailed);
+                return false;
+            }
+            // Without its old-version copy the file is not rewritten.
+            if (!FileSystemObject_Exec(FsoOpe_Copy, CurrentFileLabelPrtIni, LabelPrtiniOldPath))
+                return false;
+            if (!LabelPrtini_Read(1) || !LabelPrtini_Write())
+                return false;
+        } else if (!CopyLabelPrtOrg_Func()) {
+            return false;
+        }
+        break;
+    case ManageOp_Recreate: {
+        int16_t number = 0;
+        int32_t allUsed = platform::False;
+        LabelPrtiniBakPath = LabelPrtiniBak_Name_Get(number, allUsed);
+        if (LabelPrtiniBakPath.isEmpty()) {
+            NoticeBox(BackupFailed);
+            return false;
+        }
+        if (allUsed == platform::True && !LabelPrtiniBak_Shift(LabelPrtiniBakPath, number)) {
+            NoticeBox(QStringLiteral("（警告）旧共通フォーマットファイルのシフト（リネーム）に失敗しました。処理を中断します。"));
+            return false;
+        }
+        // The file keeps its place until the merged file replaces it.
+        if (!FileCopy_Func(103, CurrentFileLabelPrtIni, LabelPrtiniBakPath))
+            return false;
+        if (!MergeLabelPrtini_Func(OrgFileLabelPrtInp, LabelPrtiniBakPath, CurrentFileLabelPrtIni)) {
+            NoticeBox(QStringLiteral("（警告）原始共通フォーマットファイルと旧共通フォーマットファイル（同バージョン）のマージに失敗しました。処理を中断します。"));
+            return false;
+        }
+        break;
+    }
+    default:
+        return true;
+    }
+    setBar(100);
+    return true;
+}
+
+bool CopyLabelPrtOrg_Func() { return FileCopy_Func(FileNoOrg, OrgFileLabelPrtInp, CurrentFileLabelPrtIni); }
+
+QString GetLabelPrtiniOldPath_Func()
+{
+    if (platform::Trim(iniFileLabelPrtInp).isEmpty() || platform::Trim(CurrentFileLabelPrtIni).isEmpty()) {
+        NoticeBox(QStringLiteral("（警告）共通フォーマットファイルのパス(CurrentFileLabelPrtIni)が、長さ０の文字列です。処理を中断します。"));
+        return {};
+    }
+    if (platform::Trim(iniFileLabelPrtOldExtend).isEmpty()) {
+        NoticeBox(QStringLiteral("（警告）旧共通フォーマットファイルのパスの拡張子指定(iniFileLabelPrtOldExtend)が、長さ０の文字列です。処理を中断します。"));
+        return {};
+    }
+    const QString name = NumberedName_FirstFree(
+        CurrentFileLabelPrtIni + u'.' + iniFileLabelPrtOldExtend + u'.' + LabelPrtiniVersion() + u'.', 999,
+        [](const QString &n) { return LabelPrtiniOldFile_Sub(FileOpe_WaitExists, 0, n); });
+    if (name.isEmpty())
+        NoticeBox(QStringLiteral("（警告）旧共通フォーマットファイル（旧バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。"));
+    return name;
+}
+
+bool MergeLabelPrtini_Func(const QString &orgPath, const QString &bakPath, const QString &target)
+{
+    backupUnreadable = false;
+    LabelPrtiniBakPath = bakPath; // the lookups read the backup under this name
+    MergeOutput output(103, target);
+    const MergeSource org{[&](int16_t op, int32_t flag) {
+                              return TextFile_Sub({FileNoOrg, orgPath, LabelPrtiniOrgLine, ReadOperations}, op, flag) ==
+                                     platform::True;
+                          },
+                          LabelPrtiniOrgLine, FileNoOrg,
+                          QStringLiteral("（警告）原始共通フォーマットファイルのオープンに失敗しました。処理を中断します。")};
+    const bool merged = MergeLines(org, output, nullptr, [](const QString &line, QString &out) {
+        const QString trimmed = platform::Trim(line);
+        if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(QStringLiteral("fix"))) {
+            out = line;
+            return MergeLine::Write;
+        }
+        QString rest;
+        if (LabelPrtiniBak_Line_Get(trimmed.left(4), rest))
+            out = line.left(4) + rest;
+        else if (backupUnreadable)
+            return MergeLine::Fail;
+        else
+            out = line;
+        return MergeLine::Write;
+    });
+    return merged && output.commit();
+}
+
+bool LabelPrtiniBak_Line_Get(const QString &key, QString &rest)
+{
+    rest.clear();
+    ErrorFileNo = FileNoBak;
+    ErrorTableNo = 0;
+    if (!LabelPrtiniBakFile_Sub(FileOpe_OpenRead, 0, LabelPrtiniBakPath, 0)) {
+        NoticeBox(QStringLiteral("（警告）旧共通フォーマットファイル（旧バージョン）マージ処理のオープンに失敗しました。処理を中断します。"));
+        backupUnreadable = true;
+        return false;
+    }
+    bool found = false;
+    while (!platform::Eof(FileNoBak)) {
+        if (!LabelPrtiniBakFile_Sub(FileOpe_ReadLine, platform::True, LabelPrtiniBakPath, 0)) {
+            backupUnreadable = true;
+            break;
+        }
+        const QString &line = LabelPrtiniBakLine;
+        const QString trimmed = platform::Trim(line);
+        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+            continue;
+        if (line.left(4) == key) {
+            rest = platform::Trim(trimmed.mid(4));
+            found = true;
+            break;
+        }
+    }
+    LabelPrtiniBakFile_Sub(FileOpe_Close, 0, LabelPrtiniBakPath, 0);
+    return found;
+}
 
 } // namespace soltena

@@ -8,8 +8,9 @@
 
 namespace soltena {
 
-// Old-version copy name of a version-up.
+// Old-version copy name of a version-up, and the backup name of a re-create.
 extern QString LabelPrtiniOldPath;
+extern QString LabelPrtiniBakPath;
 // Line buffers of the shipped copy and of an old-version copy.
 extern QString LabelPrtiniOrgLine;
 extern QString LabelPrtiniOldLine;

@@ -26,12 +26,7 @@ bool isRootFolder(const QString &folder)
 // The first of 001 to 999 whose name nothing (file or folder) takes; "" when all are taken.
 QString firstFreeName(const QString &base)
 {
-    for (int n = 1; n <= 999; ++n) {
-        const QString name = base + platform::Digits3(n);
-        if (!QFileInfo::exists(platform::localPath(name)))
-            return name;
-    }
-    return {};
+    return NumberedName_FirstFree(base, 999, [](const QString &name) { return QFileInfo::exists(platform::localPath(name)); });
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "admin/FrmLDataInit.h"
 #include "admin/LabelMdbCreate.h"
 #include "common/CommandLine.h"
+#include "common/FrmLVersion.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/Labelini.h"
@@ -45,6 +46,7 @@ void AdminTest::SetUp()
 void AdminTest::TearDown()
 {
     FrmLDataInit_Release();
+    FrmLVersion_Init();
     window.reset();
     platform::setProgramName({});
     SoltenaTest::TearDown();

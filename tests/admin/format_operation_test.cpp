@@ -1,0 +1,78 @@
+// The common-format group: version-up through the reader and writer with an old-version copy,
+// replacement of files before 2.0.3, and the re-create merge with the backup's item lines.
+#include "admin_fixture.h"
+
+#include <QDir>
+
+#include "admin/PrtParameterOperation.h"
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "platform/paths.h"
+
+using namespace soltena;
+
+namespace {
+
+class FormatOperationTest : public AdminTest {
+protected:
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        LSubPrt_Default_Set();
+    }
+    // Reads the file as the start-up does, for its version.
+    void readAtStart() { ASSERT_TRUE(LabelPrtini_Read(0)); }
+};
+
+} // namespace
+
+TEST_F(FormatOperationTest, VersionUpKeepsAnOldCopyAndRewritesTheFileInTheCurrentForm)
+{
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.0.3"));
+    LSubPrt_Default_Set();
+    const QByteArray before = readBytes(QStringLiteral("SoltenaPrt.inp"));
+    writeBytes(QStringLiteral("SoltenaPrt.inp.old.2.0.3.001"), "taken");
+    fixParameterVersion = QStringLiteral("2.0.3");
+    readAtStart();
+    ASSERT_EQ(LabelPrtiniVersion(), QStringLiteral("2.0.3"));
+
+    PrtParameterMenuOp = ManageOp_VersionUp;
+    ASSERT_TRUE(PrtParameterOperation_Func());
+    EXPECT_EQ(LabelPrtiniOldPath, CurrentFileLabelPrtIni + QStringLiteral(".old.2.0.3.002"));
+    EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp.old.2.0.3.002")), before);
+    EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp.bak.2.0.3.001")), before); // the writer's own backup
+    const QStringList now = readText(QStringLiteral("SoltenaPrt.inp"));
+    EXPECT_EQ(now.value(0), QStringLiteral("0^-1^2.1.5^"));
+}
+
+TEST_F(FormatOperationTest, VersionUpOfAFileBefore203TakesTheShippedCopy)
+{
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp.org.2.1.5"), QStringLiteral("2.1.5"));
+    writeText(QStringLiteral("SoltenaPrt.inp"), {QStringLiteral("0^-1^2.0.2^")});
+    readAtStart();
+    PrtParameterMenuOp = ManageOp_VersionUp;
+    ASSERT_TRUE(PrtParameterOperation_Func());
+    EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp")), readBytes(QStringLiteral("SoltenaPrt.inp.org.2.1.5")));
+    EXPECT_EQ(QDir(path({})).entryList(QDir::Files).size(), 2); // no copy of the old file
+}
+
+TEST_F(FormatOperationTest, RecreateTakesEachItemLineTheBackupHasAndTheRestFromTheShippedCopy)
+{
+    writeText(QStringLiteral("SoltenaPrt.inp.org.2.1.5"),
+              {QStringLiteral("; shipped"), QStringLiteral("0^-1^2.1.5^"), QStringLiteral("1^00^0^0^5040^2400^"),
+               QStringLiteral("1^01^1^shipped^"), QStringLiteral("2^01^1^shipped^")});
+    const QStringList current = {QStringLiteral("0^-1^2.1.5^ "), QStringLiteral("1^01^1^mine^   "),
+                                 QStringLiteral("1^01^1^second^"), QStringLiteral("1^02^1^only mine^")};
+    writeText(QStringLiteral("SoltenaPrt.inp"), current);
+    fixParameterVersion = QStringLiteral("2.1.5");
+    PrtParameterMenuOp = ManageOp_Recreate;
+    ASSERT_TRUE(PrtParameterOperation_Func());
+    EXPECT_EQ(LabelPrtiniBakPath, CurrentFileLabelPrtIni + QStringLiteral(".bak.2.1.5.001"));
+    EXPECT_EQ(readText(QStringLiteral("SoltenaPrt.inp.bak.2.1.5.001")), current);
+    EXPECT_EQ(readText(QStringLiteral("SoltenaPrt.inp")).join(u'\n'),
+              QStringList({QStringLiteral("; shipped"), QStringLiteral("0^-1^2.1.5^"), QStringLiteral("1^00^0^0^5040^2400^"),
+                           QStringLiteral("1^01^1^mine^"), QStringLiteral("2^01^1^shipped^")})
+                  .join(u'\n'));
+}

@@ -1,0 +1,135 @@
+// The parameter-file group: initial setup from the shipped copy, and the version-up and re-create
+// merges that keep the user's values in the shipped copy's lines.
+#include "admin_fixture.h"
+
+#include <QDir>
+
+#include "admin/ParameterOperation.h"
+#include "common/LSubMsg.h"
+#include "common/Labelini.h"
+#include "common/LabeliniKeys.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+using namespace soltena;
+
+namespace {
+
+class ParameterOperationTest : public AdminTest {
+protected:
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        CurrentFileLabelIni = platform::absolutePath(QStringLiteral(".\\Soltena.ini"));
+        writeText(QStringLiteral("Soltena.ini.org.2.1.5"), shippedLines);
+    }
+    const QStringList shippedLines = {
+        QStringLiteral("; shipped"),
+        QStringLiteral("fixParameterVersion= 2.1.5"),
+        QStringLiteral("fixLabeliniLine= 430"),
+        QString(),
+        QStringLiteral("KensakuKikan= 31"),
+        QStringLiteral("\tControlFormCaption = ソルテナ"),
+        QStringLiteral("LPreViewFormLeft= 0"),
+        QStringLiteral("LabelExe= .\\Soltena.exe"),
+        QStringLiteral("FileLabelHelp= .\\Soltena.hlp"),
+        QStringLiteral("UpdateWord= qj"),
+        QStringLiteral("#Comment= = shipped"),
+    };
+};
+
+} // namespace
+
+TEST_F(ParameterOperationTest, InitialSetupAsksFirstAndCopiesTheShippedFile)
+{
+    ParameterMenuOp = ManageOp_Setup;
+    const QString question = QStringLiteral(
+        "実行用のパラメータファイルが存在しない事を検出しました。\r\nこれから、最新のパラメータファイルを作成します。\r\n\r\n"
+        "インストール後、初めての起動であれば、このまま処理を継続する必要があります。\r\nこのまま処理を継続しますか？");
+    boxes.expect(question, platform::vbNo, MsgTitleNormal, platform::vbYesNo | platform::vbExclamation);
+    EXPECT_FALSE(ParameterOperation_Func());
+    EXPECT_FALSE(platform::fileExists(QStringLiteral("Soltena.ini")));
+
+    boxes.expect(question, platform::vbYes);
+    EXPECT_TRUE(ParameterOperation_Func());
+    EXPECT_EQ(readText(QStringLiteral("Soltena.ini")), shippedLines);
+    EXPECT_EQ(ParaProgressCount, 430);
+}
+
+TEST_F(ParameterOperationTest, VersionUpKeepsTheUserValuesUnderTheShippedLinesAndTheVersionRules)
+{
+    const QStringList old = {
+        QStringLiteral("fixParameterVersion= 2.0.3"),
+        QStringLiteral("KensakuKikan= 45"),
+        QStringLiteral("KensakuKikan= 60"), // the first line of a key wins
+        QStringLiteral("ControlFormCaption= 旧"),
+        QStringLiteral("LPreViewFormLeft= 500"),
+        QStringLiteral("LabelExe= .\\Label.exe"),
+        QStringLiteral("UpdateWord= secret"),
+        QStringLiteral("OnlyOld= 1"),
+    };
+    writeText(QStringLiteral("Soltena.ini"), old);
+    fixParameterVersion = QStringLiteral("2.0.3");
+    ParameterMenuOp = ManageOp_VersionUp;
+    ASSERT_TRUE(ParameterOperation_Func());
+
+    // A key whose meaning changed in 2.1.0 takes the shipped line; the rule matches the key exactly,
+    // so a key written with a blank before its "=" keeps the user's value.
+    EXPECT_EQ(readText(QStringLiteral("Soltena.ini")).join(u'\n'),
+              (QStringList{QStringLiteral("; shipped"), QStringLiteral("fixParameterVersion= 2.1.5"),
+                           QStringLiteral("fixLabeliniLine= 430"), QString(), QStringLiteral("KensakuKikan= 45"),
+                           QStringLiteral("\tControlFormCaption = 旧"), QStringLiteral("LPreViewFormLeft= 0"),
+                           QStringLiteral("LabelExe= .\\Label.exe"), QStringLiteral("FileLabelHelp= .\\Soltena.hlp"),
+                           QStringLiteral("UpdateWord= secret"), QStringLiteral("#Comment= = shipped")})
+                  .join(u'\n'));
+    EXPECT_EQ(LabeliniOldPath, CurrentFileLabelIni + QStringLiteral(".old.2.0.3.001"));
+    EXPECT_EQ(readText(QStringLiteral("Soltena.ini.old.2.0.3.001")), old);
+}
+
+TEST_F(ParameterOperationTest, VersionUpOfTheFileBefore203MovesItAsideAndTakesTheShippedProgramNames)
+{
+    writeText(QStringLiteral("Label.ini"), {QStringLiteral("fixParameterVersion= 2.0.2"), QStringLiteral("LabelExe= .\\Label.exe"),
+                                            QStringLiteral("KensakuKikan= 7")});
+    writeText(QStringLiteral("Soltena.ini.old.2.0.2.001"), {QStringLiteral("taken")});
+    LabeliniReadMode = 1;
+    fixParameterVersion = QStringLiteral("2.0.2");
+    ParameterMenuOp = ManageOp_VersionUp;
+    ASSERT_TRUE(ParameterOperation_Func());
+    EXPECT_FALSE(platform::fileExists(QStringLiteral("Label.ini")));
+    EXPECT_EQ(readText(QStringLiteral("Soltena.ini.old.2.0.2.002")).value(2), QStringLiteral("KensakuKikan= 7"));
+    const QStringList made = readText(QStringLiteral("Soltena.ini"));
+    EXPECT_TRUE(made.contains(QStringLiteral("LabelExe= .\\Soltena.exe")));
+    EXPECT_TRUE(made.contains(QStringLiteral("KensakuKikan= 7")));
+}
+
+TEST_F(ParameterOperationTest, RecreateRotatesTheBackupsAndKeepsEveryValue)
+{
+    fixParameterVersion = QStringLiteral("2.1.5");
+    for (int n = 1; n <= 10; ++n)
+        writeText(QStringLiteral("Soltena.ini.bak.2.1.5.%1").arg(n, 3, 10, QChar(u'0')), {QString::number(n)});
+    writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= 2.1.5"), QStringLiteral("ControlFormCaption= 私の")});
+    ParameterMenuOp = ManageOp_Recreate;
+    ASSERT_TRUE(ParameterOperation_Func());
+    EXPECT_EQ(readText(QStringLiteral("Soltena.ini.bak.2.1.5.001")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(readText(QStringLiteral("Soltena.ini.bak.2.1.5.009")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(readText(QStringLiteral("Soltena.ini.bak.2.1.5.010")).value(1), QStringLiteral("ControlFormCaption= 私の"));
+    // The same version: no version rule, the user's caption stays.
+    EXPECT_TRUE(readText(QStringLiteral("Soltena.ini")).contains(QStringLiteral("\tControlFormCaption = 私の")));
+}
+
+TEST_F(ParameterOperationTest, AFailedMergeLeavesTheParameterFileAsItWas)
+{
+    const QStringList current = {QStringLiteral("fixParameterVersion= 2.1.4"), QStringLiteral("KensakuKikan= 9")};
+    writeText(QStringLiteral("Soltena.ini"), current);
+    platform::deleteFile(QStringLiteral("Soltena.ini.org.2.1.5"));
+    fixParameterVersion = QStringLiteral("2.1.4");
+    ParameterMenuOp = ManageOp_VersionUp;
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbCancel, MsgTitleError)
+        .expect(QStringLiteral("（警告）原始パラメータファイルのオープンに失敗しました。処理を中断します。"), platform::vbOK)
+        .expect(QStringLiteral("（警告）原始パラメータファイルと旧パラメータファイル（旧バージョン）のマージに失敗しました。処理を中断します。"),
+                platform::vbOK);
+    EXPECT_FALSE(ParameterOperation_Func());
+    EXPECT_EQ(readText(QStringLiteral("Soltena.ini")), current);
+    EXPECT_EQ(readText(QStringLiteral("Soltena.ini.old.2.1.4.001")), current);
+    EXPECT_TRUE(QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+}

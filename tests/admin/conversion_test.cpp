@@ -468,6 +468,24 @@ TEST_F(ConvTest, AStoppedConversionSaysSoAndLeavesNoVersionRow)
     EXPECT_FALSE(created.TableNames().contains(QStringLiteral("tblSystem")));
 }
 
+// A patient whose label rows cannot be written leaves no row of its own behind either.
+TEST_F(ConvTest, APatientIsWrittenWholeOrNotAtAll)
+{
+    makeDatabases(QStringLiteral("2.0.2"));
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
+    addPatient(QStringLiteral("0000000002"), QStringLiteral("ｲ"));
+    addOneRowLabels(QStringLiteral("0000000002"), 1, {"x", "", "", "", ""}, 0, 1, 1);
+    // The new label table under a name the engine cannot take: the insert of patient 2's rows fails.
+    LabelMdbTableNames.tblLabel01 = QStringLiteral("tblLabel01") + QChar(0);
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100104  ｴﾗｰｺｰﾄﾞ= 3075)\r\n\r\n患者番号 = 0000000002"),
+                           platform::vbOK, MsgTitleError)
+        .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
+                MsgTitleNormal, platform::vbInformation);
+    EXPECT_EQ(convert(), False);
+    LabelMdbTableNames.tblLabel01 = QStringLiteral("tblLabel01");
+    EXPECT_EQ(stored("tblKanja", "KanjaNo"), QStringList{"0000000001"});
+}
+
 // A label row that cannot be read at all (Cancel in the error box) is a failure, not a patient
 // without label sets.
 TEST_F(ConvTest, AGivenUpLabelReadIsAFailure)

@@ -196,11 +196,9 @@ protected:
             LabelPrtRow.ItemCode = QStringLiteral("-1");
         } else {
             ASSERT_TRUE(LabelPrtItem_Find(key)) << key.toStdString();
-            using Renew = int16_t (*)(int16_t, const QString &);
-            const Renew renew[] = {LtblLabelPrt_Paper_Renew, LtblLabelPrt_String_Renew, LtblLabelPrt_Line_Renew,
-                                   LtblLabelPrt_Circle_Renew, LtblLabelPrt_Picture_Renew};
-            const int family = key.mid(1) == u"00" ? 0 : key.mid(1) < u"60" ? 1 : key.mid(1) < u"70" ? 2 : key.mid(1) < u"90" ? 3 : 4;
-            ASSERT_EQ(renew[family](2, key), True);
+            // The rows used here are papers and strings.
+            const auto renew = key.endsWith(u"00") ? LtblLabelPrt_Paper_Renew : LtblLabelPrt_String_Renew;
+            ASSERT_EQ(renew(2, key), True);
         }
         for (const auto &[field, text] : changes)
             LabelPrtRow.ParaField[field] = text;

@@ -7,6 +7,7 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
+#include "designer/LPSet_LN_Fatal.h"
 #include "formats/LSubPrt.h"
 
 namespace soltena {
@@ -211,7 +212,7 @@ void FrmLPSet_LN::LPSet_LNPaper_PreView_Display()
 void FrmLPSet_LN::LPSet_LN_Paper_Display()
 {
     const QString where = QStringLiteral("  ( ここは パラメータ設定画面の表示関数内です。) ");
-    auto step = [&](const std::function<void()> &f) { LPSet_LN_Step(where, f); };
+    auto step = [&](const std::function<void()> &f) { LNStep(f, where, LNFatalUnload::MainWindows); };
     const QString key = CurrentPaperKubun + QStringLiteral("00");
     step([&] {
         setLeft(*this, iniParameterSetFormLeft);

@@ -2,14 +2,9 @@
 
 #include <memory>
 
-#include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
-#include "datastore/LKanjaRock.h"
-#include "datastore/LabelMdb.h"
 #include "designer/FrmLPSet_LN.h"
 #include "formats/LSubPrt.h"
-#include "input/FrmLabelInput.h"
-#include "mainwindow/FrmMain.h"
 
 namespace soltena {
 
@@ -69,31 +64,6 @@ void LPSet_LN_Init()
     colLNCircleItem.Clear();
     colLNPictureItem.Clear();
     LN_PictureRatio = {1, 1, 1, 1};
-}
-
-void LPSet_LN_Step(const QString &where, const std::function<void()> &step, bool unloadDesigner)
-{
-    for (;;) {
-        try {
-            step();
-            return;
-        } catch (const platform::PlatformError &e) {
-            if (e.number() == platform::errInvalidCall)
-                return;
-            const QString text = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + where + CrLf + CrLf +
-                                 QStringLiteral("  ( ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(" ) ");
-            if (RetryCancelBox(text))
-                continue;
-            LabelMdb_Open(6);
-            LKanjaRock_Open(6);
-            if (unloadDesigner && frmLPSet_LN)
-                frmLPSet_LN->Unload();
-            frmLabelInput().Unload();
-            frmMain().Unload();
-            platform::End();
-            return;
-        }
-    }
 }
 
 namespace {

@@ -88,12 +88,6 @@ int LN_Kind();
 // both kinds, flags false, records zero.
 void LPSet_LN_Init();
 
-// Runs one step of a designer routine that traps its own errors: error 5 (a missing entry) passes
-// the step over; any other error shows the Retry/Cancel box naming the routine by `where`; Retry
-// runs the step again; Cancel closes the database and the lock file, unloads the designer (when
-// asked), the input window and the main window, and ends the program.
-void LPSet_LN_Step(const QString &where, const std::function<void()> &step, bool unloadDesigner = false);
-
 // Shows the designer modally for the paper kind in CurrentPaperKubun; it is created afresh and
 // destroyed when it closes.
 void LPSet_LN_Show();

@@ -5,6 +5,8 @@
 #include "datastore/LabelMdb.h"
 #include "designer/FrmLPSet_LN.h"
 #include "designer/LPSet_LN.h"
+#include "input/FrmLabelInput.h"
+#include "mainwindow/FrmMain.h"
 #include "platform/runtime.h"
 
 namespace soltena {
@@ -15,7 +17,11 @@ void LPSet_LN_FatalEnd(LNFatalUnload windows)
     LKanjaRock_Open(6);
     if (windows == LNFatalUnload::DesignerAndMainWindows && frmLPSet_LN)
         frmLPSet_LN->Unload();
-    platform::fire(LPSet_LN_Link.unloadMainWindows);
+    frmLabelInput().Unload();
+    // The main window's unload runs the program's shut-down and ends it; it is run here directly,
+    // since the program does not come back to close the window.
+    int cancel = 0;
+    frmMain().Form_Unload(cancel);
     platform::End();
 }
 

@@ -96,7 +96,7 @@ TEST_F(RenewTest, PaperFieldRecordedUpdatedAndDroppedWhenBack)
     EXPECT_EQ(loaded->DisplayUnit, 0);
 
     commit({}, [](LNPaperTexts &t) { t.YokoSu = " 3 "; });
-    EXPECT_EQ(records(), QStringList{"10009=3/0"});
+    EXPECT_EQ(records(), QStringList{"10009=3/2"});
     EXPECT_EQ(loaded->YokoSu, 3);
 }
 

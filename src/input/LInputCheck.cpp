@@ -1,6 +1,26 @@
 #include "input/LInputCheck.h"
 
+#include <QDate>
+
+#include <functional>
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LBloodGroup.h"
+#include "datastore/LByoshitsu.h"
+#include "datastore/LKa.h"
+#include "input/FrmLDate.h"
+#include "input/FrmLabelDisplay.h"
+#include "input/FrmLabelInput.h"
+#include "input/LLabelSet.h"
+#include "platform/codepage.h"
+#include "platform/datetime.h"
+#include "platform/runtime.h"
+
 namespace soltena {
+
+using platform::Trim;
 
 QString KanjaBirthDateNorm;
 int16_t KanjaAge = 0;
@@ -11,17 +31,359 @@ void InputCheck_Init()
     KanjaAge = 0;
 }
 
-bool KanaNameCheck_Sub(QString &, int16_t) { return true; }
-bool KanjaNameCheck_Sub(QString &, int16_t) { return true; }
-bool KanjaSexCheck_Sub(QString &, int16_t) { return true; }
-bool KanjaBirthDateCheck_Sub(QString &, int16_t) { return true; }
-bool BloodGroupCheck_Sub(QString &, int16_t) { return true; }
-bool KaCheck_Sub(QString &, int16_t) { return true; }
-bool BumonCheck_Sub(QString &, int16_t) { return true; }
-bool HeyaCheck_Sub(QString &, int16_t) { return true; }
-bool BedNoCheck_Sub(QString &, int16_t) { return true; }
-bool LastModifiedDateCheck_Sub(QString &, int16_t) { return true; }
-bool LabelLastOutputDateCheck_Sub(QString &, int16_t) { return true; }
-bool InputCheckAll_Sub() { return true; }
+namespace {
+
+const QString Apostrophe = QStringLiteral("'");
+
+// The apostrophe would break the stored texts: refused in every free-text field.
+bool apostropheRefused(const QString &text, const QString &caption)
+{
+    if (!text.contains(Apostrophe))
+        return false;
+    NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」の中に半角の「'」を含めないで下さい"));
+    return true;
+}
+
+void notFound(const QString &caption)
+{
+    NoticeBox(QStringLiteral("入力した「") + caption + QStringLiteral("」は存在しません"));
+}
+
+// Codes and free texts are stored in four bytes.
+bool fourBytesPass(const QString &text, const QString &caption)
+{
+    if (platform::cp932Length(text) <= 4)
+        return true;
+    NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」は全角２文字（半角４文字）以内で入力して下さい"));
+    return false;
+}
+
+// The room entry of a room number, in master order, active or not.
+const LclsByoshitsu *roomOf(const QString &heyaNo)
+{
+    for (int i = 1; i <= colByoshitsu.Count(); ++i) {
+        const LclsByoshitsu &room = *colByoshitsu.Item(i);
+        if (Trim(room.HeyaNo) == heyaNo)
+            return &room;
+    }
+    return nullptr;
+}
+
+QString dateFormMessage(const QString &firstLine)
+{
+    return firstLine + QStringLiteral("'9999/99/99(西暦)'または") + CrLf + QStringLiteral("'H99/99/99(和暦)'の形式で入力して下さい。");
+}
+
+// Department and section: the master first (a code becomes its name), then free text of four
+// bytes when the master parameter is 1.
+struct MasterField {
+    platform::ComboBox &box;
+    const QString &caption;
+    int16_t useOfMaster;
+    QString (*lookup)(QString &);
+};
+
+bool masterFieldCheck(const MasterField &f, QString &text, int16_t mode)
+{
+    text = Trim(text);
+    if (text.isEmpty())
+        return true;
+    if (apostropheRefused(text, f.caption))
+        return false;
+    if (f.useOfMaster != 0) {
+        QString key = text;
+        const QString found = Trim(f.lookup(key));
+        if (!found.isEmpty() && !platform::IsNumeric(found)) {
+            f.box.setText(found);
+            return true;
+        }
+        if (f.useOfMaster != 1) {
+            notFound(f.caption);
+            return false;
+        }
+        if (!fourBytesPass(text, f.caption))
+            return false;
+        f.box.setText(text);
+        return true;
+    }
+    if (!fourBytesPass(text, f.caption))
+        return false;
+    if (mode == 1)
+        f.box.setText(text);
+    return true;
+}
+
+// The display window's two date boxes: a date, with or without a time, written in full.
+bool displayDateCheck(platform::TextBox &box, QString &text, const QString &caption)
+{
+    text = Trim(text);
+    if (text.isEmpty())
+        return true;
+    if (platform::IsDate(text)) {
+        box.setText(platform::CDateTime(text).toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
+        return true;
+    }
+    NoticeBox(dateFormMessage(QStringLiteral("「") + caption + QStringLiteral("」は，")) + CrLf +
+              QStringLiteral("2000年以降は，'2000/01/01'形式にて入力可能です。"));
+    return false;
+}
+
+// The main window's name boxes and header labels.
+QString MainBox_KanaName() { return QString(); }
+QString MainBox_Name() { return QString(); }
+void MainHeader_Sex(const QString &) {}
+void MainHeader_Age(const QString &) {}
+
+} // namespace
+
+bool KanaNameCheck_Sub(QString &text, int16_t mode)
+{
+    const QString &caption = inilblKanjaKanaNameCaption;
+    text = Trim(text);
+    if (text.isEmpty() && mode == 1)
+        return true;
+    if (apostropheRefused(text, caption))
+        return false;
+    if (iniKanjaKanaNameAutoMake != 0)
+        text = KanaName_Normalize(text, iniKanjaKanaNameAutoMake);
+    if (CharType_Check(8, text)) {
+        if (platform::cp932Length(text) <= 20)
+            return true;
+        NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」は半角２０文字以内で入力して下さい"));
+        return false;
+    }
+    NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」に半角のｱﾙﾌｧﾍﾞｯﾄ･数字･ｶﾅを入力して下さい"));
+    return false;
+}
+
+bool KanjaNameCheck_Sub(QString &text, int16_t mode)
+{
+    const QString &caption = inilblKanjaNameCaption;
+    text = Trim(text);
+    if (text.isEmpty() && mode == 1)
+        return true;
+    if (apostropheRefused(text, caption))
+        return false;
+    if (text.isEmpty()) {
+        NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」を入力して下さい"));
+        return false;
+    }
+    if (platform::cp932Length(text) > 20) {
+        NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」は全角１０文字（半角２０文字）以内で入力して下さい"));
+        return false;
+    }
+    return true;
+}
+
+bool KanjaSexCheck_Sub(QString &text, int16_t mode)
+{
+    const QString &caption = inilblKanjaSexCaption;
+    text = Trim(text);
+    if (text.isEmpty() && (mode == 1 || iniKanjaSexCompulsory == 0))
+        return true;
+    if (apostropheRefused(text, caption))
+        return false;
+    if (text.isEmpty()) {
+        NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」を入力してください"));
+        return false;
+    }
+    for (int i = 1; i <= 3; ++i) {
+        if (text == SexTable[i].name || text == SexTable[i].code) {
+            if (text == SexTable[i].code)
+                frmLabelInput().cboKanjaSex.setText(SexTable[i].name);
+            MainHeader_Sex(SexTable[i].name);
+            return true;
+        }
+    }
+    notFound(caption);
+    return false;
+}
+
+bool KanjaBirthDateCheck_Sub(QString &text, int16_t)
+{
+    text = Trim(text);
+    if (text.isEmpty()) {
+        KanjaBirthDateNorm.clear();
+        KanjaAge = 0;
+        frmLabelInput().txtKanjaBirthDate.setText(QString());
+        MainHeader_Age(QString());
+        return true;
+    }
+    if (!platform::IsDate(text)) {
+        NoticeBox(dateFormMessage(QStringLiteral("「") + inilblKanjaBirthDateCaption + QStringLiteral("」を，")));
+        return false;
+    }
+    KanjaBirthDateNorm = platform::CDate(text).toString(QStringLiteral("yyyy/MM/dd"));
+    QString shown;
+    if (!DateFormat_Convert(KanjaBirthDateNorm, shown, iniKanjaBirthDateType))
+        shown = iniDateErrorDisplay;
+    frmLabelInput().txtKanjaBirthDate.setText(shown);
+    KanjaAge = static_cast<int16_t>(
+        KanjaAge_Get(KanjaBirthDateNorm, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
+    MainHeader_Age(QString::number(KanjaAge) + QStringLiteral("歳"));
+    return true;
+}
+
+bool BloodGroupCheck_Sub(QString &text, int16_t mode)
+{
+    const QString &caption = inilblKanjaBloodGroupCaption;
+    text = Trim(text);
+    if (text.isEmpty() && (mode == 1 || iniKanjaBloodGroupCompulsory == 0))
+        return true;
+    if (apostropheRefused(text, caption))
+        return false;
+    if (text.isEmpty()) {
+        NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」を入力してください"));
+        return false;
+    }
+    QString name = text, abo, rh;
+    if (BloodGroup_Conv(0, name, abo, rh))
+        return true;
+    notFound(caption);
+    return false;
+}
+
+bool KaCheck_Sub(QString &text, int16_t mode)
+{
+    return masterFieldCheck({frmLabelInput().cboKaName, inilblKaNameCaption, iniKaInput_UseOfFileLKa, KaName_Get},
+                            text, mode);
+}
+
+bool BumonCheck_Sub(QString &text, int16_t mode)
+{
+    return masterFieldCheck(
+        {frmLabelInput().cboBumonName, inilblBumonCaption, iniBumonInput_UseOfFileLByoshitsu, BumonName_Get}, text,
+        mode);
+}
+
+bool HeyaCheck_Sub(QString &text, int16_t)
+{
+    FrmLabelInput &f = frmLabelInput();
+    const QString &caption = inilblHeyaNoCaption;
+    text = Trim(text);
+    if (text.isEmpty()) {
+        f.cboHeyaNo.setText(QString());
+        if (iniHeyaBumonConnect == 1)
+            f.cboBumonName.setText(QString());
+        return true;
+    }
+    if (apostropheRefused(text, caption))
+        return false;
+    if (iniHeyaNoInput_UseOfFileLByoshitsu == 0) {
+        if (!fourBytesPass(text, caption))
+            return false;
+        f.cboHeyaNo.setText(text);
+        return true;
+    }
+    if (const LclsByoshitsu *room = roomOf(text)) {
+        if (iniHeyaBumonConnect == 1) {
+            QString code = room->BumonCode;
+            const QString bumon = Trim(BumonName_Get(code));
+            if (bumon.isEmpty() || platform::IsNumeric(bumon)) {
+                notFound(inilblBumonCaption);
+                return false;
+            }
+            f.cboBumonName.setText(bumon);
+        }
+        f.cboHeyaNo.setText(text);
+        return true;
+    }
+    if (iniHeyaNoInput_UseOfFileLByoshitsu != 1) {
+        notFound(caption);
+        return false;
+    }
+    if (!fourBytesPass(text, caption))
+        return false;
+    f.cboHeyaNo.setText(text);
+    return true;
+}
+
+bool BedNoCheck_Sub(QString &text, int16_t mode)
+{
+    FrmLabelInput &f = frmLabelInput();
+    const QString &caption = inilblBedNoCaption;
+    text = Trim(text);
+    if (text.isEmpty()) {
+        f.txtBedNo.setText(QString());
+        return true;
+    }
+    if (apostropheRefused(text, caption))
+        return false;
+    if (iniBedNoInput_UseOfFileLByoshitsu == 0) {
+        if (!fourBytesPass(text, caption))
+            return false;
+        if (mode == 1)
+            f.txtBedNo.setText(text);
+        return true;
+    }
+    const QString heyaNo = Trim(f.cboHeyaNo.text());
+    if (!CharType_Check(3, text)) {
+        NoticeBox(caption + QStringLiteral("は数字で入力して下さい"));
+        return false;
+    }
+    const LclsByoshitsu *room = roomOf(heyaNo);
+    if (!room) {
+        NoticeBox(inilblHeyaNoCaption + QStringLiteral("「") + heyaNo + QStringLiteral("」は存在しない為，入力した「") + caption +
+                  QStringLiteral("」を消去します") + CrLf + QStringLiteral("先に正しい「病室」を入力して下さい \""));
+        f.txtBedNo.setText(QString());
+        return false;
+    }
+    const double bed = platform::Val(text);
+    if (bed > room->BedSu) {
+        NoticeBox(inilblHeyaNoCaption + QStringLiteral("「") + heyaNo + QStringLiteral("」の") + caption +
+                  QStringLiteral("は 「") + QString::number(room->BedSu) + QStringLiteral("」以下で入力して下さい"));
+        return false;
+    }
+    f.txtBedNo.setText(bed == 0 ? QString() : text);
+    return true;
+}
+
+bool LastModifiedDateCheck_Sub(QString &text, int16_t)
+{
+    return displayDateCheck(frmLabelDisplay().txtLastModifiedDate, text, QStringLiteral("最終更新日"));
+}
+
+bool LabelLastOutputDateCheck_Sub(QString &text, int16_t)
+{
+    return displayDateCheck(frmLabelDisplay().txtLabelLastOutputDate, text, QStringLiteral("ラベル最終出力日"));
+}
+
+bool InputCheckAll_Sub()
+{
+    FrmLabelInput &f = frmLabelInput();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    // Each check reads its box when it runs, after the checks before it may have rewritten boxes.
+    using Check = bool (*)(QString &, int16_t);
+    const std::pair<Check, std::function<QString()>> fields[] = {
+        {KanaNameCheck_Sub, MainBox_KanaName},
+        {KanjaNameCheck_Sub, MainBox_Name},
+        {KanjaSexCheck_Sub, [&] { return f.cboKanjaSex.text(); }},
+        {KanjaBirthDateCheck_Sub, [&] { return f.txtKanjaBirthDate.text(); }},
+        {BloodGroupCheck_Sub, [&] { return f.cboKanjaBloodGroup.text(); }},
+        {KaCheck_Sub, [&] { return f.cboKaName.text(); }},
+        {BumonCheck_Sub, [&] { return f.cboBumonName.text(); }},
+        {HeyaCheck_Sub, [&] { return f.cboHeyaNo.text(); }},
+        {BedNoCheck_Sub, [&] { return f.txtBedNo.text(); }},
+        {LastModifiedDateCheck_Sub, [&] { return d.txtLastModifiedDate.text(); }},
+        {LabelLastOutputDateCheck_Sub, [&] { return d.txtLabelLastOutputDate.text(); }},
+    };
+    bool passed = true;
+    for (const auto &[check, boxText] : fields) {
+        QString text = boxText();
+        if (!check(text, 0)) {
+            passed = false;
+            break;
+        }
+    }
+    // The counts, the displayed label sets and the label date are checked whatever came before.
+    if (!NP_OutputSuCheck_Sub(f.txtNP_OutputSuIn.text(), 0))
+        passed = false;
+    if (!ComCheckAll_Sub())
+        passed = false;
+    QString date = frmLDate().txtLDate.text();
+    if (!LDateCheck_Sub(date))
+        passed = false;
+    return passed;
+}
 
 } // namespace soltena

@@ -41,7 +41,7 @@ const JapaneseEra *eraAt(const QString &t, qsizetype &length)
     return nullptr;
 }
 
-bool readDate(const QString &text, QDate *date)
+bool readDate(const QString &text, QDate *date, QTime *timeOfDay = nullptr)
 {
     static const QString time = QStringLiteral("(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?");
     static const QRegularExpression separated(QStringLiteral("^(\\d{1,4})\\s*([/-])\\s*(\\d{1,2})\\s*\\2\\s*(\\d{1,2})") +
@@ -78,17 +78,21 @@ bool readDate(const QString &text, QDate *date)
         y += y < 30 ? 2000 : 1900;
     else if (y < 100)
         return false;
+    QTime clock(0, 0);
     if (!match.captured(timeAt).isEmpty()) {
         const int h = match.captured(timeAt).toInt(), mi = match.captured(timeAt + 1).toInt();
         const int s = match.captured(timeAt + 2).isEmpty() ? 0 : match.captured(timeAt + 2).toInt();
         if (h > 23 || mi > 59 || s > 59)
             return false;
+        clock = QTime(h, mi, s);
     }
     const QDate result(y, m, d);
     if (!result.isValid())
         return false;
     if (date)
         *date = result;
+    if (timeOfDay)
+        *timeOfDay = clock;
     return true;
 }
 
@@ -102,6 +106,15 @@ QDate CDate(const QString &text)
     if (!readDate(text, &d))
         throw PlatformError(errTypeMismatch);
     return d;
+}
+
+QDateTime CDateTime(const QString &text)
+{
+    QDate d;
+    QTime t;
+    if (!readDate(text, &d, &t))
+        throw PlatformError(errTypeMismatch);
+    return QDateTime(d, t);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 // other years run from 100 to 9999. A year may also be a year of a Japanese era, led by the
 // era's letter (M, T, S, H, R), its name (平成) or the name's first character (平).
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace platform {
@@ -22,5 +23,7 @@ void eraOf(const QDate &date, QString &name, int &year);
 bool IsDate(const QString &text);
 // The date of such a text (the time of day is dropped); error 13 when it is none.
 QDate CDate(const QString &text);
+// The date and time of day of such a text (midnight without a time); error 13 when it is none.
+QDateTime CDateTime(const QString &text);
 
 } // namespace platform

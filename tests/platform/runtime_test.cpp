@@ -135,6 +135,8 @@ TEST(Runtime, DatesReadWesternAndJapaneseEraForms)
             EXPECT_EQ(CDate(text), c.date) << c.text;
         }
     }
+    EXPECT_EQ(CDateTime(QStringLiteral("2005/5/7 9:08")), QDateTime(QDate(2005, 5, 7), QTime(9, 8)));
+    EXPECT_EQ(CDateTime(QStringLiteral("H17/5/7")), QDateTime(QDate(2005, 5, 7), QTime(0, 0)));
     QString name;
     int year = 0;
     eraOf(QDate(2005, 4, 1), name, year);

@@ -1,6 +1,17 @@
 #include "input/FrmLDate.h"
 
+#include <QDate>
+
 #include <memory>
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "formats/LSubPrt.h"
+#include "input/LLabelSet.h"
+#include "output/CurrentView.h"
+#include "output/OutputSources.h"
+#include "platform/datetime.h"
 
 namespace soltena {
 
@@ -30,15 +41,82 @@ void LDate_Init()
     LDateOptEventsOn = false;
 }
 
-void LDateSet_Sub() {}
+namespace {
+
+// The paper kind the window acts on: 1 or 2, 0 before a kind was chosen.
+int kind()
+{
+    const int k = static_cast<int>(Val(CurrentPaperKubun));
+    return k == 1 || k == 2 ? k : 0;
+}
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")); }
+
+// The kind's date in the print form, or the error text when it cannot be written.
+void showDate(int k)
+{
+    FrmLDate &f = frmLDate();
+    QString shown;
+    if (DateFormat_Convert(LDateValue[k], shown, iniLDateType)) {
+        f.txtLDate.setText(shown);
+        LDateShow_Sub();
+    } else {
+        f.txtLDate.setText(iniDateErrorDisplay);
+    }
+}
+
+} // namespace
+
+void LDateSet_Sub()
+{
+    const int k = kind();
+    if (k == 0)
+        return;
+    FrmLDate &f = frmLDate();
+    if (!LDateValue[k].isEmpty())
+        showDate(k);
+    else
+        f.txtLDate.setText(QString());
+    // An option outside the three from the parameter file counts as no date.
+    if (OptLDate[k] < 0 || OptLDate[k] > 2)
+        OptLDate[k] = 0;
+    f.optLDate(OptLDate[k]).setValue(true);
+    f.cmdLDateOK.setEnabled(OptLDate[k] == 2);
+}
 
 bool LDateCheck_Sub(QString &text, int16_t)
 {
+    FrmLDate &f = frmLDate();
+    const int k = kind();
     text = Trim(text);
+    if (text.isEmpty()) {
+        f.txtLDate.setText(QString());
+        LDateValue[k].clear();
+        return true;
+    }
+    if (!IsDate(text)) {
+        NoticeBox(QStringLiteral("「ラベル日付」は，'9999/99/99(西暦)'または") + CrLf +
+                  QStringLiteral("'H99/99/99(和暦)'の形式で入力して下さい。"));
+        return false;
+    }
+    LDateValue[k] = CDate(text).toString(QStringLiteral("yyyy/MM/dd"));
+    showDate(k);
     return true;
 }
 
-void LDateShow_Sub() {}
+void LDateShow_Sub()
+{
+    const int k = kind();
+    const QString now = today();
+    const QString &colour = LDateValue[k] == now  ? iniLDateForeColor_Today
+                            : LDateValue[k] < now ? iniLDateForeColor_Past
+                                                  : iniLDateForeColor_Future;
+    // A colour parameter that is no colour number leaves the colour as it is.
+    try {
+        setForeColor(frmLDate().txtLDate, colorFromText(colour));
+    } catch (const PlatformError &) {
+    }
+}
 
 FrmLDate::FrmLDate()
 {
@@ -47,8 +125,21 @@ FrmLDate::FrmLDate()
     optLDate.Load(1, this, QStringLiteral("今日の日付を出力"));
     optLDate.Load(2, this, QStringLiteral("指定した日付を出力"));
     optLDate(0).setValue(true);
+    setWidth(*this, 4300);
+    setHeight(*this, 2400);
+    Move(lblLDate, 120, 180, 600, 300);
+    Move(txtLDate, 760, 140, 2000, 330);
+    for (int i = 0; i < 3; ++i)
+        Move(optLDate(i), 120, 620 + i * 360, 2700, 300);
+    Move(cmdLDateOK, 2950, 600, 1100, 400);
+    Move(cmdLDateHide, 2950, 1100, 1100, 400);
+    txtLDate.setLocked(true);
+    cmdLDateOK.setEnabled(false);
     setDefaultButton(&cmdLDateOK);
     setCancelButton(&cmdLDateHide);
+
+    outputSources.txtLDate = [p = QPointer<TextBox>(&txtLDate)] { return p ? p->text() : QString(); };
+    outputSources.LabelDateNorm = [](int k) { return k == 1 || k == 2 ? LDateValue[k] : QString(); };
 
     optLDate.Click = [this](int i) { optLDate_Click(i); };
     cmdLDateOK.Click = [this] { cmdLDateOK_Click(); };
@@ -60,11 +151,36 @@ FrmLDate::FrmLDate()
 
 FrmLDate::~FrmLDate() = default;
 
-void FrmLDate::optLDate_Click(int) {}
-void FrmLDate::cmdLDateOK_Click() {}
-void FrmLDate::txtLDate_Click() {}
-void FrmLDate::txtLDate_KeyDown(int &, int) {}
-void FrmLDate::txtLDate_Change() {}
+void FrmLDate::optLDate_Click(int Index)
+{
+    const int k = kind();
+    if (LDateOptEventsOn && k != 0) {
+        if (Index == 0)
+            LDateValue[k].clear();
+        else if (Index == 1)
+            LDateValue[k] = today();
+        OptLDate[k] = static_cast<int16_t>(Index);
+        LDateSet_Sub();
+    }
+    txtLDate.setLocked(Index != 2);
+}
+
+void FrmLDate::cmdLDateOK_Click()
+{
+    QString text = txtLDate.text();
+    LDateCheck_Sub(text);
+    SetFocus(txtLDate);
+}
+
+void FrmLDate::txtLDate_Click() { cmdLDateOK_Click(); }
+
+void FrmLDate::txtLDate_KeyDown(int &KeyCode, int)
+{
+    if (KeyCode == vbKeyUp || KeyCode == vbKeyDown || KeyCode == vbKeyReturn)
+        cmdLDateOK_Click();
+}
+
+void FrmLDate::txtLDate_Change() { CurrentView_Redraw(); }
 void FrmLDate::cmdLDateHide_Click() { hide(); }
 
 } // namespace soltena

@@ -2,6 +2,27 @@
 
 #include <memory>
 
+#include "common/CommandLine.h"
+#include "common/LSubMsg.h"
+#include "common/LSubNotify.h"
+#include "output/OutputSources.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "formats/LtblLabelPrt.h"
+#include "input/FrmLabelInput.h"
+#include "input/LInputCheck.h"
+#include "input/LLabelSet.h"
+#include "mainwindow/FrmMain.h"
+#include "mainwindow/KanjaRead.h"
+#include "mainwindow/ParameterToScreen.h"
+#include "output/CurrentView.h"
+#include "output/FormatPicture.h"
+#include "output/PrintPosition.h"
+#include "platform/msgbox.h"
+
 namespace soltena {
 
 using namespace platform;
@@ -34,7 +55,32 @@ void LabelDisplay_Init()
     UsePrintParaEventsOn = false;
 }
 
-void SetRowColor_Sub(int16_t) {}
+namespace {
+const ColorNumber ButtonFace = static_cast<ColorNumber>(0x8000000Fu);
+const ColorNumber ButtonText = static_cast<ColorNumber>(0x80000012u);
+const ColorNumber Highlight = static_cast<ColorNumber>(0x8000000Du);
+const ColorNumber HighlightText = static_cast<ColorNumber>(0x8000000Eu);
+
+void paintRow(int row, ColorNumber back, ColorNumber fore)
+{
+    if (row < 0 || row > 3)
+        return;
+    for (Label *l : frmLabelDisplay().rowLabels(row)) {
+        setBackColor(*l, back);
+        setForeColor(*l, fore);
+    }
+}
+
+const QString CommonPathCaption = QStringLiteral("共通ﾌｫｰﾏｯﾄ= ");
+} // namespace
+
+void SetRowColor_Sub(int16_t row)
+{
+    HighlightRow = row;
+    paintRow(HighlightRowLast, ButtonFace, ButtonText);
+    paintRow(HighlightRow, Highlight, HighlightText);
+    HighlightRowLast = HighlightRow;
+}
 
 FrmLabelDisplay::FrmLabelDisplay()
 {
@@ -59,6 +105,13 @@ FrmLabelDisplay::FrmLabelDisplay()
     optUsePrintPara.Load(1, &fraUsePrintPara, QStringLiteral("個別フォーマットを使用"));
     txtCommonFileLabelPrtIni.setText(QStringLiteral("共通ﾌｫｰﾏｯﾄﾊﾟｽ"));
 
+    designLayout();
+
+    outputSources.txtLastModifiedDate = &txtLastModifiedDate;
+    outputSources.txtLabelLastOutputDate = &txtLabelLastOutputDate;
+    outputSources.picLabelDisplay2 = &picLabelDisplay(2);
+    SubForms.frmLabelDisplay = this;
+
     chkOutputUmu.Click = [this](int i) { chkOutputUmu_Click(i); };
     fraDisplaySet.Click = [this](int i) { Row_Click(i); };
     for (auto *arr : lblComX())
@@ -75,6 +128,41 @@ FrmLabelDisplay::FrmLabelDisplay()
 
 FrmLabelDisplay::~FrmLabelDisplay() = default;
 
+// Where the controls stand until the parameters place them: the four rows in two columns of two.
+void FrmLabelDisplay::designLayout()
+{
+    setWidth(*this, 9200);
+    setHeight(*this, 6000);
+    picLabelDisplay.forEach([](int, PictureBoxControl &p) { Move(p, 60, 60, 8500, 3800); });
+    for (int i = 0; i < 4; ++i) {
+        Move(fraDisplaySet(i), 120 + (i % 2) * 4200, 100 + (i / 2) * 1850, 4100, 1800);
+        Move(lblShikibetsu(i), 100, 250, 2900, 260);
+        const auto comments = lblComX();
+        for (int c = 0; c < 8; ++c)
+            Move(comments[c + 1]->operator()(i), 100 + (c / 4) * 2000, 560 + (c % 4) * 300, 1950, 260);
+        Move(lblOutputSu(i), 3100, 250, 400, 260);
+        Move(lblKo(i), 3100 + 400 + 25, 250 + 45, 250, 260);
+        Move(chkOutputUmu(i), 3780, 230, 260, 300);
+    }
+    Move(vscSetNo, 8620, 60, 300, 3800);
+    Move(fraModified, 60, 3950, 3000, 1500);
+    Move(lblLastModifiedDate, 100, 340, 1300, 300);
+    Move(txtLastModifiedDate, 1400, 300, 1500, 330);
+    Move(lblLabelLastOutputDate, 100, 760, 1300, 300);
+    Move(txtLabelLastOutputDate, 1400, 720, 1500, 330);
+    Move(fraPrintPara_Copy, 3120, 3950, 3000, 1500);
+    Move(cmdPrintPara_Delete, 100, 260, 1900, 380);
+    Move(cmdPrintPara_Copy(0), 100, 700, 1350, 380);
+    Move(cmdPrintPara_Copy(1), 1550, 700, 1350, 380);
+    Move(lblLPSet_LN_Copy, 100, 1120, 2850, 330);
+    lblLPSet_LN_Copy.setWordWrap(true);
+    Move(fraUsePrintPara, 6180, 3950, 2750, 1500);
+    Move(optUsePrintPara(0), 100, 260, 2550, 300);
+    Move(optUsePrintPara(1), 100, 580, 2550, 300);
+    Move(txtCommonFileLabelPrtIni, 100, 900, 2550, 300);
+    Move(lblPrintParaUmu, 100, 1200, 2550, 260);
+}
+
 std::array<ControlArray<Label> *, 9> FrmLabelDisplay::lblComX()
 {
     return {&lblShikibetsu, &lblComA, &lblComB, &lblComC, &lblComD, &lblComE, &lblComF, &lblComG, &lblComH};
@@ -86,15 +174,215 @@ std::array<Label *, 10> FrmLabelDisplay::rowLabels(int row) const
             &lblComE(row),       &lblComF(row), &lblComG(row), &lblComH(row), &lblOutputSu(row)};
 }
 
-void FrmLabelDisplay::popmnuLPSet_LN_Parent_Sub(int) {}
-void FrmLabelDisplay::chkOutputUmu_Click(int) {}
-void FrmLabelDisplay::Row_Click(int) {}
-void FrmLabelDisplay::vscSetNo_Change() {}
-void FrmLabelDisplay::txtLastModifiedDate_KeyDown(int &, int) {}
-void FrmLabelDisplay::txtLabelLastOutputDate_KeyDown(int &, int) {}
-void FrmLabelDisplay::optUsePrintPara_Click(int) {}
-void FrmLabelDisplay::cmdPrintPara_Copy_Click(int) {}
-void FrmLabelDisplay::cmdPrintPara_Delete_Click() {}
-void FrmLabelDisplay::Form_Activate() {}
+void FrmLabelDisplay::PanelToFront(int n)
+{
+    if (!picLabelDisplay.exists(n))
+        return;
+    picLabelDisplay(n).raise();
+    // The rows and frames stand on the panel in front.
+    fraDisplaySet.forEach([](int, Frame &f) { f.raise(); });
+    for (QWidget *w : std::initializer_list<QWidget *>{&vscSetNo, &fraModified, &fraPrintPara_Copy, &fraUsePrintPara})
+        w->raise();
+}
+
+void FrmLabelDisplay::popmnuLPSet_LN_Parent_Sub(int kind)
+{
+    if (kind == 1)
+        PopupMenu(frmMain().popmnuLPSet_NamePlate_Parent);
+    else if (kind == 2)
+        PopupMenu(frmMain().popmnuLPSet_Label_Parent);
+}
+
+void FrmLabelDisplay::Row_Click(int Index)
+{
+    FrmLabelInput &f = frmLabelInput();
+    f.txtSetNoIn.setText(QString::number(Index + DisplaySetTop + 1));
+    SetNoChange_Sub(f.txtSetNoIn.text(), 1, 3);
+}
+
+void FrmLabelDisplay::chkOutputUmu_Click(int Index)
+{
+    if (!DisplayUmuEventsOn)
+        return;
+    FrmLabelInput &f = frmLabelInput();
+    const int16_t value = static_cast<int16_t>(chkOutputUmu(Index).value());
+    // The clicked set becomes current first; the redraw shows its stored flag again.
+    Row_Click(Index);
+    LabelRecord.Sets[CurrentSetIndex].OutputUmu = value;
+    {
+        GuardOff half(OutputUmuHalfInEventsOn);
+        f.chkOutputUmuHalfIn.setValue(value);
+    }
+    {
+        GuardOff set(OutputUmuInEventsOn);
+        f.chkOutputUmuIn.setValue(value);
+    }
+    SetNoChange_Sub(f.txtSetNoIn.text(), 1, 3);
+    CurrentViewSignature.clear();
+    CurrentViewLabel_Sub();
+}
+
+void FrmLabelDisplay::vscSetNo_Change()
+{
+    const int16_t v = static_cast<int16_t>(vscSetNo.value());
+    if (!SetNoScrollEventsOn) {
+        ScrollValueLast = v;
+        return;
+    }
+    // The current set keeps its row.
+    DisplaySetTop = v;
+    const int newIndex = CurrentSetIndex + (v - ScrollValueLast);
+    FrmLabelInput &f = frmLabelInput();
+    f.txtSetNoIn.setText(QString::number(newIndex + 1));
+    ScrollValueLast = v;
+    DisplaySetRow = static_cast<int16_t>(newIndex - DisplaySetTop);
+    SetNoChange_Sub(f.txtSetNoIn.text(), 1, 2);
+}
+
+void FrmLabelDisplay::txtLastModifiedDate_KeyDown(int &KeyCode, int)
+{
+    if (KeyCode != vbKeyUp && KeyCode != vbKeyDown && KeyCode != vbKeyReturn)
+        return;
+    QString text = txtLastModifiedDate.text();
+    if (!LastModifiedDateCheck_Sub(text, 1))
+        SetFocus(txtLastModifiedDate);
+    else if (KeyCode == vbKeyUp)
+        SetFocus(frmLabelInput().txtBedNo);
+    else
+        SetFocus(txtLabelLastOutputDate);
+}
+
+void FrmLabelDisplay::txtLabelLastOutputDate_KeyDown(int &KeyCode, int)
+{
+    if (KeyCode != vbKeyUp && KeyCode != vbKeyDown && KeyCode != vbKeyReturn)
+        return;
+    QString text = txtLabelLastOutputDate.text();
+    if (!LabelLastOutputDateCheck_Sub(text, 1)) {
+        SetFocus(txtLabelLastOutputDate);
+    } else if (KeyCode == vbKeyUp) {
+        SetFocus(txtLastModifiedDate);
+    } else {
+        FrmLabelInput &f = frmLabelInput();
+        f.stbTab1.setTab(1);
+        SetFocus(f.txtNP_OutputSuIn);
+    }
+}
+
+namespace {
+// The markers of the format being re-labelled follow it from one kind of store to the other.
+void commonMarkersToIndividual()
+{
+    IndividualFormatVersionDiffers = LabelPrtVersionDiffer;
+    IndividualFormatSizeGapConvert = LabelPrtSizeGapConvert;
+    IndividualFormatPrintOrderUpgrade = LabelPrtOrderUpgrade;
+    LabelPrtVersionDiffer = LabelPrtSizeGapConvert = LabelPrtOrderUpgrade = LabelPrtFromIndividual = False;
+}
+
+void individualMarkersToCommon()
+{
+    LabelPrtVersionDiffer = IndividualFormatVersionDiffers;
+    LabelPrtSizeGapConvert = IndividualFormatSizeGapConvert;
+    LabelPrtOrderUpgrade = IndividualFormatPrintOrderUpgrade;
+}
+} // namespace
+
+void FrmLabelDisplay::copyButtons(bool commonInUse)
+{
+    cmdPrintPara_Copy(0).setEnabled(commonInUse);
+    cmdPrintPara_Copy(1).setEnabled(!commonInUse);
+}
+
+void FrmLabelDisplay::optUsePrintPara_Click(int Index)
+{
+    if (!UsePrintParaEventsOn)
+        return;
+    KanjaRecord.UsePrintPara = static_cast<int16_t>(Index);
+    if (Index == 1) {
+        if (LtblLabelPrt_Read(1) == False) {
+            End();
+            return;
+        }
+        copyButtons(false);
+        commonMarkersToIndividual();
+    } else {
+        if (!CommonFileLabelPrtIni.isEmpty()) {
+            CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
+        } else {
+            MsgText = QStringLiteral("個別フォーマットを共通フォーマットにコピーした操作により、共通フォーマットパスが放棄されている為、") +
+                      CrLf + QStringLiteral("最後に使用した共通フォーマットパスを読み直します。");
+            MsgBox(MsgText, vbExclamation, MsgTitleError);
+            CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
+            txtCommonFileLabelPrtIni.setText(CommonPathCaption + CommonFileLabelPrtIni);
+        }
+        if (!LabelPrtini_Read(1)) {
+            MsgText = QStringLiteral("共通フォーマットの読み込みに失敗しました。");
+            MsgBox(MsgText, vbExclamation, MsgTitleError);
+            CommonFileLabelPrtIni.clear();
+            txtCommonFileLabelPrtIni.setText(CommonPathCaption);
+            GuardOff guard(UsePrintParaEventsOn);
+            optUsePrintPara(1).setValue(true);
+            return;
+        }
+        copyButtons(true);
+        individualMarkersToCommon();
+        LabelPrtFromIndividual = False;
+    }
+    // Designer changes of the format that was loaded are dropped with it.
+    colLabelPrtRenew.Clear();
+    ParameterToScreen_Sub();
+    FormatPictureLoad_Sub(QStringLiteral("1"));
+    FormatPictureLoad_Sub(QStringLiteral("2"));
+    CurrentViewScale_Sub(1);
+    CurrentViewScale_Sub(2);
+    if (CurrentPaperKubun != QLatin1String("1")) {
+        CurrentViewSignature.clear();
+        CurrentViewLabel_Sub();
+    } else {
+        CurrentViewNamePlate_Sub();
+    }
+}
+
+void FrmLabelDisplay::cmdPrintPara_Copy_Click(int Index)
+{
+    {
+        GuardOff guard(UsePrintParaEventsOn);
+        optUsePrintPara(Index == 0 ? 1 : 0).setValue(true);
+    }
+    if (Index == 0) {
+        copyButtons(false);
+        commonMarkersToIndividual();
+    } else {
+        copyButtons(true);
+        individualMarkersToCommon();
+        LabelPrtFromIndividual = True;
+        CommonFileLabelPrtIni.clear();
+    }
+    ParameterToScreen_Sub();
+}
+
+void FrmLabelDisplay::cmdPrintPara_Delete_Click()
+{
+    // The deletion saves the patient: refused below full access, whatever the button shows.
+    if (UpdateMode != -1)
+        return;
+    MsgText = QStringLiteral("「個別フォーマット」の削除と同時に、本データの現状保存を行ないます。") + CrLf + CrLf +
+              QStringLiteral("「個別フォーマット」を削除しますか？");
+    if (MsgBox(MsgText, vbInformation | vbYesNo, MsgTitleNormal) != vbYes)
+        return;
+    if (!InputCheckAll_Sub())
+        return;
+    QString kanjaNo = KanjaRecord.KanjaNo;
+    if (!LtblLabelPrt_Access(15, 0, kanjaNo, 0, 0, 0))
+        return;
+    KanjaRecord.UsePrintPara = 0;
+    IndividualFormatExists = 0;
+    KanjaDisplay_Sub();
+    DoEvents();
+    frmMain().cmdWrite_Click();
+    DoEvents();
+    DoEvents();
+}
+
+void FrmLabelDisplay::Form_Activate() { StartPositionColor_Sub(); }
 
 } // namespace soltena

@@ -62,6 +62,9 @@ public:
     // The label arrays of the identification (0) and comments A to H (1 to 8).
     std::array<platform::ControlArray<platform::Label> *, 9> lblComX();
 
+    // Brings the panel of a page of the input window to the front, the rows on it.
+    void PanelToFront(int n);
+
     // Pops up the main window's format menu of a page of the input window: 1 name plates, 2 labels.
     void popmnuLPSet_LN_Parent_Sub(int kind);
 
@@ -75,6 +78,11 @@ public:
     void cmdPrintPara_Copy_Click(int Index);
     void cmdPrintPara_Delete_Click();
     void Form_Activate() override;
+
+private:
+    // The re-label buttons: with the common format in use only "共通 ⇒ 個別" is enabled.
+    void copyButtons(bool commonInUse);
+    void designLayout();
 };
 
 // The one display window of the program, made on first use.

@@ -1,6 +1,31 @@
 #include "input/FrmLabelInput.h"
 
+#include <QDateTime>
+
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+#include "common/CommandLine.h"
+#include "common/LSubNotify.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelNotify.h"
+#include "datastore/LtblLabel01.h"
+#include "designer/LPSet_LN.h"
+#include "formats/LSubPrt.h"
+#include "input/FrmLDate.h"
+#include "input/FrmLabelDisplay.h"
+#include "input/LInputCheck.h"
+#include "input/LLabelSet.h"
+#include "input/LLabelSetComment.h"
+#include "mainwindow/FrmMain.h"
+#include "mainwindow/MainState.h"
+#include "output/CurrentView.h"
+#include "output/FrmLPrinterSet.h"
+#include "output/FrmPreView.h"
+#include "output/LabelPrint.h"
+#include "output/OutputSources.h"
+#include "output/PrintPosition.h"
 
 namespace soltena {
 
@@ -32,6 +57,9 @@ FrmLabelInput::FrmLabelInput()
     setWindowTitle(QStringLiteral("入力"));
     for (int i = 0; i < 8; ++i)
         picLBColorLamp.Load(i, &picLB_Label);
+
+    installSources();
+    designLayout();
 
     // The sex, birth-date and blood-group boxes take no input method whatever the parameters.
     setIMEMode(cboKanjaSex, 3);
@@ -97,6 +125,121 @@ FrmLabelInput::FrmLabelInput()
 
 FrmLabelInput::~FrmLabelInput() = default;
 
+namespace {
+// A getter of a box's text that reads nothing once the window is gone.
+template <class Box>
+std::function<QString()> shownText(Box &box)
+{
+    return [p = QPointer<Box>(&box)] { return p ? p->text() : QString(); };
+}
+} // namespace
+
+// Where the controls stand until the parameters place them (start-up and the parameter screen).
+void FrmLabelInput::designLayout()
+{
+    const double W = 5600, H = 5200;
+    setWidth(*this, W);
+    setHeight(*this, H);
+    Move(stbTab1, 60, 60, W - 275, H - 495);
+    for (PictureBoxControl *page : {&picKihon, &picNP_NamePlate, &picLB_Label})
+        Move(*page, 0, 0, W - 395, H - 935);
+
+    // Page 0: one row a field, the section, room and bed in their frame.
+    const std::array<std::pair<Label *, QWidget *>, 4> upper = {
+        {{&lblKanjaSex, &cboKanjaSex}, {&lblKanjaBirthDate, &txtKanjaBirthDate},
+         {&lblKanjaBloodGroup, &cboKanjaBloodGroup}, {&lblKaName, &cboKaName}}};
+    for (int i = 0; i < 4; ++i) {
+        Move(*upper[i].first, 120, 160 + i * 420, 1000, 300);
+        Move(*upper[i].second, 1200, 120 + i * 420, 2400, 330);
+    }
+    Move(fraNyuin, 60, 1860, 4200, 1500);
+    const std::array<std::pair<Label *, QWidget *>, 3> lower = {
+        {{&lblBumonName, &cboBumonName}, {&lblHeyaNo, &cboHeyaNo}, {&lblBedNo, &txtBedNo}}};
+    for (int i = 0; i < 3; ++i) {
+        Move(*lower[i].first, 120, 360 + i * 400, 900, 300);
+        Move(*lower[i].second, 1140, 320 + i * 400, 2400, 330);
+    }
+
+    // Page 1: the count, the format button and the three buttons below.
+    Move(fraNP_Input, 120, 120, 4200, 900);
+    Move(lblNP_OutputSuIn, 120, 400, 900, 300);
+    Move(txtNP_OutputSuIn, 1100, 360, 500, 330);
+    Move(cmdNP_OutPutSuDown, 1650, 380, 240, 300);
+    Move(cmdNP_OutPutSuUp, 1900, 380, 240, 300);
+    Move(cmdNP_ParaSet, 120, 1200, 1500, 400);
+    Move(picNP_ButtonContainer, 60, 3700, 5000, 500);
+    const std::array<CommandButton *, 3> npButtons = {&cmdNPPreView, &cmdNP_Print, &cmdNP_PrinterEndDoc};
+    for (int i = 0; i < 3; ++i)
+        Move(*npButtons[i], 60 + i * 1450, 50, 1350, 400);
+
+    // Page 2: the set number, the nine texts in two columns, the counts and output flags.
+    Move(fraLB_Input, 60, 60, 5000, 3300);
+    const int L = 120, T = 300;
+    Move(lblSetNoIn, L, T, 600, 300);
+    Move(txtSetNoIn, L + 600, T - 40, 240, 330);
+    Move(cmdBack, L + 840, T - 20, 240, 300);
+    Move(cmdNext, L + 1080, T - 20, 240, 300);
+    Move(lblShikibetsuIn, 120, 700, 900, 300);
+    Move(cboShikibetsuIn, 1100, 660, 3700, 330);
+    for (int c = 0; c < 8; ++c) {
+        const int x = c < 4 ? 120 : 2500, y = 1060 + (c % 4) * 380;
+        Move(*lblComXIn_[c + 1], x, y + 40, 240, 300);
+        Move(*comXIn_[c + 1], x + 260, y, 2000, 330);
+    }
+    const std::array<std::pair<QWidget *, QWidget *>, 2> counts = {
+        {{&lblOutputSuIn, &txtOutputSuIn}, {&lblOutputSuHalfIn, &txtOutputSuHalfIn}}};
+    const std::array<std::pair<QWidget *, QWidget *>, 2> steps = {
+        {{&cmdOutPutSuDown, &cmdOutPutSuUp}, {&cmdOutPutSuDownHalf, &cmdOutPutSuUpHalf}}};
+    const std::array<std::pair<QWidget *, QWidget *>, 2> flags = {
+        {{&lblOutputUmuIn, &chkOutputUmuIn}, {&lblOutputUmuHalfIn, &chkOutputUmuHalfIn}}};
+    for (int r = 0; r < 2; ++r) {
+        const int y = 2660 + r * 380;
+        Move(*counts[r].first, 120, y, 720, 300);
+        Move(*counts[r].second, 120 + 720, y - 40, 340, 330);
+        Move(*steps[r].first, 120 + 1080, y - 20, 240, 300);
+        Move(*steps[r].second, 120 + 1320, y - 20, 240, 300);
+        Move(*flags[r].first, 2500, y, 720, 300);
+        Move(*flags[r].second, 2500 + 720, y - 40, 300, 330);
+    }
+    picLBColorLamp.forEach([](int, PictureBoxControl &lamp) { Move(lamp, 4500, 240, 480, 480); });
+    Move(cmdLB_ParaSet, 60, 3420, 1500, 360);
+    Move(cmdLBPicture, 1700, 3420, 1000, 360);
+    Move(picLB_ButtonContainer, 60, 3800, 5000, 420);
+    const std::array<CommandButton *, 4> lbButtons = {&cmdLB_58Label, &cmdLBPreView, &cmdPrintLabel, &cmdDI_PrinterEndDoc};
+    for (int i = 0; i < 4; ++i)
+        Move(*lbButtons[i], 30 + i * 1230, 20, 1180, 380);
+}
+
+void FrmLabelInput::installSources()
+{
+    OutputSources &o = outputSources;
+    o.cboKanjaSex = shownText(cboKanjaSex);
+    o.txtKanjaBirthDate = shownText(txtKanjaBirthDate);
+    o.cboKanjaBloodGroup = shownText(cboKanjaBloodGroup);
+    o.cboKaName = shownText(cboKaName);
+    o.cboBumonName = shownText(cboBumonName);
+    o.cboHeyaNo = shownText(cboHeyaNo);
+    o.txtBedNo = shownText(txtBedNo);
+    o.txtNP_OutputSuIn = shownText(txtNP_OutputSuIn);
+    o.KanjaBirthDateNorm = [] { return KanjaBirthDateNorm; };
+    o.KanjaAge = [] { return static_cast<int>(KanjaAge); };
+    o.CurrentSetIndex = [] { return static_cast<int>(CurrentSetIndex); };
+    o.stbTab1_Tab = [p = QPointer<TabPages>(&stbTab1)] { return p ? p->Tab() : 0; };
+    o.InputCheckAll_Sub = [] { return InputCheckAll_Sub(); };
+    o.frmLabelInput = this;
+    o.stbTab1 = &stbTab1;
+    o.cmdPrintLabel = &cmdPrintLabel;
+    o.cmdDI_PrinterEndDoc = &cmdDI_PrinterEndDoc;
+    o.cmdNP_Print = &cmdNP_Print;
+    o.cmdNP_PrinterEndDoc = &cmdNP_PrinterEndDoc;
+    o.cmdLBPreView = &cmdLBPreView;
+    o.cmdNPPreView = &cmdNPPreView;
+    o.picNP_NamePlate = &picNP_NamePlate;
+    o.picLB_Label = &picLB_Label;
+    SubForms.frmLabelInput = this;
+    SubForms.picLBColorLamp0 = &picLBColorLamp(0);
+}
+
 void FrmLabelInput::cboKanjaSex_Click() { kihonField_Click(0); }
 void FrmLabelInput::cboKanjaBloodGroup_Click() { kihonField_Click(2); }
 void FrmLabelInput::cboKaName_Click() { kihonField_Click(3); }
@@ -110,46 +253,431 @@ void FrmLabelInput::cboBumonName_KeyDown(int &KeyCode, int) { kihonField_KeyDown
 void FrmLabelInput::cboHeyaNo_KeyDown(int &KeyCode, int) { kihonField_KeyDown(5, KeyCode); }
 void FrmLabelInput::txtBedNo_KeyDown(int &KeyCode, int) { kihonField_KeyDown(6, KeyCode); }
 
-void FrmLabelInput::kihonField_Click(int) {}
-void FrmLabelInput::kihonField_KeyDown(int, int) {}
+namespace {
 
-void FrmLabelInput::stbTab1_Click() {}
-void FrmLabelInput::Form_Activate() {}
-void FrmLabelInput::cmdPrintLabel_Click() {}
-void FrmLabelInput::cmdLBPreView_Click() {}
-void FrmLabelInput::cmdDI_PrinterEndDoc_Click() {}
-void FrmLabelInput::cmdNP_Print_Click() {}
-void FrmLabelInput::cmdNPPreView_Click() {}
-void FrmLabelInput::cmdNP_PrinterEndDoc_Click() {}
-void FrmLabelInput::cmdLB_ParaSet_Click() {}
-void FrmLabelInput::cmdNP_ParaSet_Click() {}
+using FieldCheck = bool (*)(QString &, int16_t);
+// The checks of the seven general-information fields, in tab order.
+constexpr FieldCheck kihonChecks[7] = {KanjaSexCheck_Sub, KanjaBirthDateCheck_Sub, BloodGroupCheck_Sub, KaCheck_Sub,
+                                       BumonCheck_Sub,    HeyaCheck_Sub,           BedNoCheck_Sub};
+
+QString boxText(QWidget *w)
+{
+    if (auto *combo = dynamic_cast<ComboBox *>(w))
+        return combo->text();
+    return static_cast<TextBox *>(w)->text();
+}
+
+// A field takes input when its list is enabled or its box is not locked.
+bool available(QWidget *w)
+{
+    if (auto *box = dynamic_cast<TextBox *>(w))
+        return !box->isLocked();
+    return w->isEnabled();
+}
+
+// Focus to the first available field of a list; false when none is.
+bool focusFirstAvailable(std::initializer_list<QWidget *> fields)
+{
+    for (QWidget *w : fields) {
+        if (available(w)) {
+            SetFocus(*w);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The number a box's text begins with, 0 when it begins with none.
+double leadingNumber(const TextBox &box) { return Val(box.text()); }
+
+} // namespace
+
+void FrmLabelInput::kihonField_Click(int field)
+{
+    QString text = boxText(kihonFields_[field]);
+    kihonChecks[field](text, 1);
+    SetFocus(*kihonFields_[field]);
+    CurrentView_Redraw();
+}
+
+void FrmLabelInput::kihonField_KeyDown(int field, int KeyCode)
+{
+    if (KeyCode != vbKeyUp && KeyCode != vbKeyDown && KeyCode != vbKeyReturn)
+        return;
+    QWidget *self = kihonFields_[field];
+    QString text = boxText(self);
+    const bool passed = kihonChecks[field](text, 1);
+    if (!passed) {
+        SetFocus(*self);
+    } else if (KeyCode == vbKeyUp) {
+        // Upward: the fields before this one, nearest first, then the main window's name box;
+        // from the sex box the name box is taken even when it is locked.
+        TextBox &name = frmMain().txtKanjaName;
+        std::vector<QWidget *> up(kihonFields_.rbegin() + (7 - field), kihonFields_.rend());
+        bool moved = false;
+        for (QWidget *w : up) {
+            if (available(w)) {
+                SetFocus(*w);
+                moved = true;
+                break;
+            }
+        }
+        if (!moved && (field == 0 || !name.isLocked()))
+            SetFocus(name);
+    } else {
+        // Downward: the fields after this one; the birth date does not reach the bed.
+        const int last = field == 1 ? 5 : 6;
+        for (int i = field + 1; i <= last; ++i) {
+            if (available(kihonFields_[i])) {
+                SetFocus(*kihonFields_[i]);
+                break;
+            }
+        }
+    }
+    if (KeyCode != vbKeyUp)
+        CurrentView_Redraw();
+}
+
+void FrmLabelInput::stbTab1_Click()
+{
+    LastActionTime = QDateTime::currentDateTime();
+    if (!isVisible())
+        return;
+    const int tab = stbTab1.Tab();
+    if (UpdateMode == -1) {
+        if (tab == 0) {
+            focusFirstAvailable({&cboKanjaSex, &txtKanjaBirthDate, &cboKanjaBloodGroup, &cboBumonName, &cboHeyaNo});
+        } else if (tab == 1) {
+            NextPositionShow_Sub(1);
+            SetFocus(txtNP_OutputSuIn);
+        } else if (tab == 2) {
+            NextPositionShow_Sub(2);
+            SetFocus(txtSetNoIn);
+        }
+    }
+    frmLabelDisplay().PanelToFront(tab);
+    if (tab == 1)
+        CurrentPaperKubun = QStringLiteral("1");
+    else if (tab == 2)
+        CurrentPaperKubun = QStringLiteral("2");
+    if (frmLDate_Exists() && frmLDate().isVisible()) {
+        if (CurrentPaperKubun == QLatin1String("1"))
+            frmLDate().setWindowTitle(QStringLiteral("ラベル日付 （") + iniLabelTab1Caption + QStringLiteral("）"));
+        else if (CurrentPaperKubun == QLatin1String("2"))
+            frmLDate().setWindowTitle(QStringLiteral("ラベル日付 （") + iniLabelTab2Caption + QStringLiteral("）"));
+        // Showing the kind's option must not act as the user's choice.
+        const bool events = LDateOptEventsOn;
+        LDateOptEventsOn = false;
+        LDateSet_Sub();
+        LDateOptEventsOn = events;
+    }
+    if (tab == 1) {
+        CurrentViewNamePlate_Sub();
+    } else if (tab == 2) {
+        CurrentViewSignature.clear();
+        CurrentViewLabel_Sub();
+    }
+    if (frmLPrinterSet_Loaded() && frmLPrinterSet().isVisible()) {
+        const int page = static_cast<int>(Val(CurrentPaperKubun)) - 1;
+        if (page == 0 || page == 1)
+            frmLPrinterSet().stbPS_PrinterSet.setTab(page);
+    }
+}
+
+void FrmLabelInput::Form_Activate() { StartPositionColor_Sub(); }
+
+// Printing and previewing are refused below full access, whatever the buttons show.
+void FrmLabelInput::cmdPrintLabel_Click()
+{
+    if (UpdateMode == -1)
+        PrintLabel_Click_Sub(0);
+}
+
+void FrmLabelInput::cmdLBPreView_Click()
+{
+    if (UpdateMode == -1)
+        LPreViewShow_Sub();
+}
+
+void FrmLabelInput::cmdDI_PrinterEndDoc_Click() { PrintLabelEndDoc_Click_Sub(); }
+
+void FrmLabelInput::cmdNP_Print_Click()
+{
+    if (UpdateMode == -1)
+        NP_Print_Click_Sub(0);
+}
+
+void FrmLabelInput::cmdNPPreView_Click()
+{
+    if (UpdateMode == -1)
+        NPreViewShow_Sub();
+}
+
+void FrmLabelInput::cmdNP_PrinterEndDoc_Click() { NP_PrinterEndDoc_Click_Sub(); }
+
+void FrmLabelInput::cmdLB_ParaSet_Click() { formatButton(cmdLB_ParaSet, QStringLiteral("2")); }
+
+void FrmLabelInput::cmdNP_ParaSet_Click() { formatButton(cmdNP_ParaSet, QStringLiteral("1")); }
+
+void FrmLabelInput::formatButton(CommandButton &button, const QString &kind)
+{
+    button.setEnabled(false);
+    CurrentPaperKubun = kind;
+    LPSet_LN_Show();
+    button.setEnabled(true);
+}
+
 void FrmLabelInput::cmdLBPreView_MouseUp(int Button, int, float, float) { rightButtonMenu(Button); }
 void FrmLabelInput::cmdNPPreView_MouseUp(int Button, int, float, float) { rightButtonMenu(Button); }
 void FrmLabelInput::picLB_Label_MouseUp(int Button, int, float, float) { rightButtonMenu(Button); }
 void FrmLabelInput::picNP_NamePlate_MouseUp(int Button, int, float, float) { rightButtonMenu(Button); }
 void FrmLabelInput::stbTab1_MouseUp(int Button, int, float, float) { rightButtonMenu(Button); }
-void FrmLabelInput::rightButtonMenu(int) {}
 
-void FrmLabelInput::cmdBack_Click() {}
-void FrmLabelInput::cmdNext_Click() {}
-void FrmLabelInput::cmdLB_58Label_Click() {}
-void FrmLabelInput::txtSetNoIn_KeyDown(int &, int) {}
-void FrmLabelInput::txtOutputSuIn_Change() {}
-void FrmLabelInput::txtOutputSuIn_KeyDown(int &, int) {}
-void FrmLabelInput::cmdOutPutSuDown_Click() {}
-void FrmLabelInput::cmdOutPutSuUp_Click() {}
-void FrmLabelInput::chkOutputUmuIn_Click() {}
-void FrmLabelInput::txtOutputSuHalfIn_Change() {}
-void FrmLabelInput::txtOutputSuHalfIn_KeyDown(int &, int) {}
-void FrmLabelInput::cmdOutPutSuDownHalf_Click() {}
-void FrmLabelInput::cmdOutPutSuUpHalf_Click() {}
-void FrmLabelInput::chkOutputUmuHalfIn_Click() {}
-void FrmLabelInput::txtNP_OutputSuIn_KeyDown(int &, int) {}
-void FrmLabelInput::cmdNP_OutPutSuDown_Click() {}
-void FrmLabelInput::cmdNP_OutPutSuUp_Click() {}
+void FrmLabelInput::rightButtonMenu(int Button)
+{
+    if (Button == vbRightButton)
+        frmLabelDisplay().popmnuLPSet_LN_Parent_Sub(stbTab1.Tab());
+}
 
-void FrmLabelInput::cboComXIn_Change(int) {}
-void FrmLabelInput::cboComXIn_Click(int) {}
-void FrmLabelInput::cboComXIn_KeyDown(int, int &, int) {}
+// ---- Label sets ----
+
+void FrmLabelInput::cmdNext_Click()
+{
+    GuardOff scroll(SetNoScrollEventsOn);
+    const double v = leadingNumber(txtSetNoIn);
+    if (v > 0 && v < 8) {
+        txtSetNoIn.setText(CStr(v + 1));
+        SetNoChange_Sub(txtSetNoIn.text(), 1, 1);
+    }
+    SetFocus(txtSetNoIn);
+}
+
+void FrmLabelInput::cmdBack_Click()
+{
+    GuardOff scroll(SetNoScrollEventsOn);
+    const double v = leadingNumber(txtSetNoIn);
+    if (v > 1 && v < 9) {
+        txtSetNoIn.setText(CStr(v - 1));
+        SetNoChange_Sub(txtSetNoIn.text(), 1, 0);
+    }
+    SetFocus(txtSetNoIn);
+}
+
+void FrmLabelInput::txtSetNoIn_KeyDown(int &KeyCode, int)
+{
+    if (KeyCode != vbKeyUp && KeyCode != vbKeyDown && KeyCode != vbKeyReturn)
+        return;
+    GuardOff scroll(SetNoScrollEventsOn);
+    const bool accepted = SetNoChange_Sub(txtSetNoIn.text(), 1, 3);
+    if (KeyCode == vbKeyUp && accepted && !Trim(txtSetNoIn.text()).isEmpty())
+        SetFocus(frmMain().txtKanjaName);
+    else
+        SetFocus(txtSetNoIn);
+}
+
+void FrmLabelInput::cmdLB_58Label_Click()
+{
+    GuardOff scroll(SetNoScrollEventsOn);
+    if (!ComCheckAll_Sub())
+        return;
+    const int v = static_cast<int>(leadingNumber(txtSetNoIn));
+    int newSet;
+    if (cmdLB_58Label.text() == QLatin1String("５～８切替")) {
+        DisplaySetTop = 4;
+        // The new set is kept on the page shown, also when the box holds no number.
+        newSet = inicmdLB_58Label_Action == 0 ? 5 : std::clamp(v + 4, 5, 8);
+    } else {
+        DisplaySetTop = 0;
+        newSet = inicmdLB_14Label_Action == 0 ? 1 : inicmdLB_14Label_Action == 2 ? 4 : std::clamp(v - 4, 1, 4);
+    }
+    txtSetNoIn.setText(QString::number(newSet));
+    DisplaySetRow = static_cast<int16_t>(newSet - 1 - DisplaySetTop);
+    SetNoChange_Sub(txtSetNoIn.text(), 1, 2);
+}
+
+void FrmLabelInput::txtOutputSuIn_Change()
+{
+    if (!OutputSuInEventsOn)
+        return;
+    if (OutputSuCheck_Sub(txtOutputSuIn.text(), CurrentSetIndex, DisplaySetRow, 1)) {
+        GuardOff half(OutputSuHalfInEventsOn);
+        txtOutputSuHalfIn.setText(txtOutputSuIn.text());
+    }
+    // The redraw puts the stored count back into both boxes.
+    SetNoChange_Sub(txtSetNoIn.text(), 1, 3);
+}
+
+void FrmLabelInput::txtOutputSuIn_KeyDown(int &KeyCode, int)
+{
+    if (KeyCode != vbKeyUp && KeyCode != vbKeyDown && KeyCode != vbKeyReturn)
+        return;
+    const bool accepted = OutputSuCheck_Sub(txtOutputSuIn.text(), CurrentSetIndex, DisplaySetRow, 1);
+    if (KeyCode == vbKeyUp && accepted)
+        SetFocus(cboComHIn.isEnabled() ? static_cast<QWidget &>(cboComHIn) : cboShikibetsuIn);
+    else
+        SetFocus(txtOutputSuIn);
+}
+
+void FrmLabelInput::cmdOutPutSuUp_Click()
+{
+    const double v = leadingNumber(txtOutputSuIn);
+    if (v > -1 && v < iniOutputSuMax)
+        txtOutputSuIn.setText(CStr(v + 1));
+    else
+        SetFocus(txtOutputSuIn);
+}
+
+void FrmLabelInput::cmdOutPutSuDown_Click()
+{
+    const double v = leadingNumber(txtOutputSuIn);
+    if (v > 0 && v <= iniOutputSuMax)
+        txtOutputSuIn.setText(CStr(v - 1));
+    else
+        SetFocus(txtOutputSuIn);
+}
+
+void FrmLabelInput::chkOutputUmuIn_Click()
+{
+    if (!OutputUmuInEventsOn)
+        return;
+    const int16_t value = static_cast<int16_t>(chkOutputUmuIn.value());
+    LabelRecord.Sets[CurrentSetIndex].OutputUmu = value;
+    {
+        GuardOff half(OutputUmuHalfInEventsOn);
+        chkOutputUmuHalfIn.setValue(value);
+    }
+    {
+        GuardOff display(DisplayUmuEventsOn);
+        frmLabelDisplay().chkOutputUmu(DisplaySetRow).setValue(value);
+    }
+    SetNoChange_Sub(txtSetNoIn.text(), 1, 3);
+}
+
+void FrmLabelInput::txtOutputSuHalfIn_Change()
+{
+    if (!OutputSuHalfInEventsOn)
+        return;
+    OutputSuHalfCheck_Sub(txtOutputSuHalfIn.text(), 0, 0, 1);
+    SetNoChange_Sub(txtSetNoIn.text(), 1, 3);
+}
+
+void FrmLabelInput::txtOutputSuHalfIn_KeyDown(int &KeyCode, int)
+{
+    if (KeyCode == vbKeyDown || KeyCode == vbKeyReturn)
+        OutputSuHalfCheck_Sub(txtOutputSuHalfIn.text(), 0, 0, 1);
+}
+
+void FrmLabelInput::cmdOutPutSuUpHalf_Click()
+{
+    const double v = leadingNumber(txtOutputSuHalfIn);
+    if (v > -1 && v < iniOutputSuMax)
+        txtOutputSuHalfIn.setText(CStr(v + 1));
+    else
+        SetFocus(txtOutputSuHalfIn);
+    OutputSuHalfCheck_Sub(txtOutputSuHalfIn.text(), 0, 0, 1);
+}
+
+void FrmLabelInput::cmdOutPutSuDownHalf_Click()
+{
+    const double v = leadingNumber(txtOutputSuHalfIn);
+    if (v > 0 && v <= iniOutputSuMax)
+        txtOutputSuHalfIn.setText(CStr(v - 1));
+    else
+        SetFocus(txtOutputSuHalfIn);
+    OutputSuHalfCheck_Sub(txtOutputSuHalfIn.text(), 0, 0, 1);
+}
+
+void FrmLabelInput::chkOutputUmuHalfIn_Click()
+{
+    if (!OutputUmuHalfInEventsOn)
+        return;
+    const int16_t value = static_cast<int16_t>(chkOutputUmuHalfIn.value());
+    for (int i = 0; i < 4; ++i)
+        LabelRecord.Sets[DisplaySetTop + i].OutputUmu = value;
+    {
+        GuardOff set(OutputUmuInEventsOn);
+        chkOutputUmuIn.setValue(value);
+    }
+    {
+        GuardOff display(DisplayUmuEventsOn);
+        for (int i = 0; i < 4; ++i)
+            frmLabelDisplay().chkOutputUmu(i).setValue(value);
+    }
+    CurrentViewSignature.clear();
+    CurrentViewLabel_Sub();
+    frmMain().tmrTimer1.setEnabled(LabelNotify_Sub());
+}
+
+void FrmLabelInput::txtNP_OutputSuIn_KeyDown(int &KeyCode, int)
+{
+    if (KeyCode != vbKeyUp && KeyCode != vbKeyDown && KeyCode != vbKeyReturn)
+        return;
+    const bool accepted = NP_OutputSuCheck_Sub(txtNP_OutputSuIn.text(), 1);
+    TextBox &name = frmMain().txtKanjaName;
+    if (KeyCode == vbKeyUp && accepted && !name.isLocked())
+        SetFocus(name);
+    else
+        SetFocus(txtNP_OutputSuIn);
+}
+
+void FrmLabelInput::cmdNP_OutPutSuUp_Click()
+{
+    const double v = leadingNumber(txtNP_OutputSuIn);
+    if (v > -1 && v < iniNPOutputSuMax) {
+        txtNP_OutputSuIn.setText(CStr(v + 1));
+        NP_OutputSuCheck_Sub(txtNP_OutputSuIn.text(), 1);
+    }
+    SetFocus(txtNP_OutputSuIn);
+}
+
+void FrmLabelInput::cmdNP_OutPutSuDown_Click()
+{
+    const double v = leadingNumber(txtNP_OutputSuIn);
+    if (v > 0 && v <= iniNPOutputSuMax) {
+        txtNP_OutputSuIn.setText(CStr(v - 1));
+        NP_OutputSuCheck_Sub(txtNP_OutputSuIn.text(), 1);
+    }
+    SetFocus(txtNP_OutputSuIn);
+}
+
+// ---- Identification and comments ----
+
+void FrmLabelInput::cboComXIn_Change(int x)
+{
+    if (!(x == 0 ? ShikibetsuInEventsOn : ComInEventsOn))
+        return;
+    QString text = comXIn_[x]->text();
+    ComXCheck_Sub(x, text, CurrentSetIndex, DisplaySetRow, 1);
+    DoEvents();
+    CurrentViewLabel_Sub();
+    DoEvents();
+}
+
+void FrmLabelInput::cboComXIn_Click(int x)
+{
+    QString text = comXIn_[x]->text();
+    ComXCheck_Sub(x, text, CurrentSetIndex, DisplaySetRow, 1);
+    CurrentViewSignature.clear();
+    CurrentViewLabel_Sub();
+}
+
+void FrmLabelInput::cboComXIn_KeyDown(int x, int &KeyCode, int)
+{
+    const bool moves = KeyCode == vbKeyReturn || (x == 0 && KeyCode == vbKeyDown);
+    if (KeyCode != vbKeyUp && !moves)
+        return;
+    QString text = comXIn_[x]->text();
+    const bool passed = ComXCheck_Sub(x, text, CurrentSetIndex, DisplaySetRow, 1);
+    if (!moves)
+        return;
+    if (!passed)
+        SetFocus(*comXIn_[x]);
+    else if (x < 8)
+        SetFocus(*comXIn_[x + 1]);
+    else
+        SetFocus(txtOutputSuIn);
+    CurrentViewSignature.clear();
+    CurrentViewLabel_Sub();
+}
 
 } // namespace soltena

@@ -162,8 +162,12 @@ private:
     std::array<platform::Label *, 9> lblComXIn_;
     std::array<QWidget *, 7> kihonFields_;
     void kihonField_Click(int field);
+    void formatButton(platform::CommandButton &button, const QString &kind);
     void kihonField_KeyDown(int field, int KeyCode);
     void rightButtonMenu(int Button);
+    // What the sheet output and the side-window docking read of this window.
+    void installSources();
+    void designLayout();
 };
 
 // The one input window of the program, made on first use.

@@ -14,6 +14,7 @@
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
 #include "input/LLabelSet.h"
+#include "mainwindow/FrmMain.h"
 #include "platform/codepage.h"
 #include "platform/datetime.h"
 #include "platform/runtime.h"
@@ -128,12 +129,6 @@ bool displayDateCheck(platform::TextBox &box, QString &text, const QString &capt
     return false;
 }
 
-// The main window's name boxes and header labels.
-QString MainBox_KanaName() { return QString(); }
-QString MainBox_Name() { return QString(); }
-void MainHeader_Sex(const QString &) {}
-void MainHeader_Age(const QString &) {}
-
 } // namespace
 
 bool KanaNameCheck_Sub(QString &text, int16_t mode)
@@ -191,7 +186,7 @@ bool KanjaSexCheck_Sub(QString &text, int16_t mode)
         if (text == SexTable[i].name || text == SexTable[i].code) {
             if (text == SexTable[i].code)
                 frmLabelInput().cboKanjaSex.setText(SexTable[i].name);
-            MainHeader_Sex(SexTable[i].name);
+            frmMain().lblHD_KanjaSex.setText(SexTable[i].name);
             return true;
         }
     }
@@ -206,7 +201,7 @@ bool KanjaBirthDateCheck_Sub(QString &text, int16_t)
         KanjaBirthDateNorm.clear();
         KanjaAge = 0;
         frmLabelInput().txtKanjaBirthDate.setText(QString());
-        MainHeader_Age(QString());
+        frmMain().lblHD_KanjaAge.setText(QString());
         return true;
     }
     if (!platform::IsDate(text)) {
@@ -220,7 +215,7 @@ bool KanjaBirthDateCheck_Sub(QString &text, int16_t)
     frmLabelInput().txtKanjaBirthDate.setText(shown);
     KanjaAge = static_cast<int16_t>(
         KanjaAge_Get(KanjaBirthDateNorm, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
-    MainHeader_Age(QString::number(KanjaAge) + QStringLiteral("歳"));
+    frmMain().lblHD_KanjaAge.setText(QString::number(KanjaAge) + QStringLiteral("歳"));
     return true;
 }
 
@@ -355,8 +350,8 @@ bool InputCheckAll_Sub()
     // Each check reads its box when it runs, after the checks before it may have rewritten boxes.
     using Check = bool (*)(QString &, int16_t);
     const std::pair<Check, std::function<QString()>> fields[] = {
-        {KanaNameCheck_Sub, MainBox_KanaName},
-        {KanjaNameCheck_Sub, MainBox_Name},
+        {KanaNameCheck_Sub, [] { return frmMain().txtKanjaKanaName.text(); }},
+        {KanjaNameCheck_Sub, [] { return frmMain().txtKanjaName.text(); }},
         {KanjaSexCheck_Sub, [&] { return f.cboKanjaSex.text(); }},
         {KanjaBirthDateCheck_Sub, [&] { return f.txtKanjaBirthDate.text(); }},
         {BloodGroupCheck_Sub, [&] { return f.cboKanjaBloodGroup.text(); }},
@@ -379,6 +374,8 @@ bool InputCheckAll_Sub()
     if (!NP_OutputSuCheck_Sub(f.txtNP_OutputSuIn.text(), 0))
         passed = false;
     if (!ComCheckAll_Sub())
+        passed = false;
+    if (!ComCheckHidden_Sub())
         passed = false;
     QString date = frmLDate().txtLDate.text();
     if (!LDateCheck_Sub(date))

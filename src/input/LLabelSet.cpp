@@ -1,6 +1,21 @@
 #include "input/LLabelSet.h"
 
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelNotify.h"
+#include "datastore/LtblLabel01.h"
+#include "input/FrmLabelDisplay.h"
+#include "input/FrmLabelInput.h"
+#include "input/LLabelSetComment.h"
+#include "mainwindow/FrmMain.h"
+#include "formats/LSubPrt.h"
+#include "output/CurrentView.h"
+#include "platform/runtime.h"
+
 namespace soltena {
+
+using platform::Trim;
 
 int16_t CurrentSetIndex = 0;
 int16_t DisplaySetTop = 0;
@@ -15,13 +30,46 @@ bool ShikibetsuInEventsOn = false;
 bool ComInEventsOn = false;
 
 namespace {
+
 void setGuards(bool on)
 {
     for (bool *g : {&SetNoScrollEventsOn, &OutputSuInEventsOn, &OutputSuHalfInEventsOn, &OutputUmuInEventsOn,
                     &OutputUmuHalfInEventsOn, &DisplayUmuEventsOn, &ShikibetsuInEventsOn, &ComInEventsOn})
         *g = on;
 }
+
+// The count box of the current set, written by code.
+void setOutputSuIn(const QString &text)
+{
+    GuardOff guard(OutputSuInEventsOn);
+    frmLabelInput().txtOutputSuIn.setText(text);
+}
+
+// The display always shows the current set: when a step would leave the four rows, the page of
+// two sets that holds it is shown.
+void keepCurrentSetShown()
+{
+    if (DisplaySetRow >= 0 && DisplaySetRow <= 3 && DisplaySetTop >= 0 && DisplaySetTop <= 4 &&
+        DisplaySetTop + DisplaySetRow == CurrentSetIndex)
+        return;
+    if (CurrentSetIndex < DisplaySetTop || CurrentSetIndex > DisplaySetTop + 3 || DisplaySetTop < 0 || DisplaySetTop > 4)
+        DisplaySetTop = static_cast<int16_t>(std::min(4, CurrentSetIndex - CurrentSetIndex % 2));
+    DisplaySetRow = static_cast<int16_t>(CurrentSetIndex - DisplaySetTop);
+}
+
+QString rangeText(int16_t max) { return QStringLiteral("の範囲です").prepend(QString::number(max)); }
+
 } // namespace
+
+void CurrentView_Redraw()
+{
+    if (CurrentPaperKubun == QLatin1String("1")) {
+        CurrentViewNamePlate_Sub();
+    } else if (CurrentPaperKubun == QLatin1String("2")) {
+        CurrentViewSignature.clear();
+        CurrentViewLabel_Sub();
+    }
+}
 
 void LabelSet_Init()
 {
@@ -33,12 +81,234 @@ void LabelSet_Init()
 
 void InputEventsOn_Set() { setGuards(true); }
 
-bool SetNoChange_Sub(QString, int16_t, int16_t) { return true; }
-void SetDisplay_Sub() {}
-void SetToInput_Sub() {}
-bool OutputSuCheck_Sub(QString, int16_t, int16_t, int16_t) { return true; }
-bool OutputSuHalfCheck_Sub(QString, int16_t, int16_t, int16_t) { return true; }
-bool NP_OutputSuCheck_Sub(QString, int16_t) { return true; }
-bool ComCheckAll_Sub() { return true; }
+bool SetNoChange_Sub(QString text, int16_t mode, int16_t direction)
+{
+    FrmLabelInput &f = frmLabelInput();
+    text = Trim(text);
+    if (text.isEmpty()) {
+        if (mode == 1)
+            return true;
+        NoticeBox(QStringLiteral("「ｾｯﾄNo」を入力して下さい"));
+        return false;
+    }
+    if (text.size() != 1 || text[0] < u'1' || text[0] > u'8') {
+        NoticeBox(QStringLiteral("「ｾｯﾄNo」は，１～８の数字を入力して下さい"));
+        return false;
+    }
+    f.txtSetNoIn.setText(text);
+    const int number = text.toInt();
+    CurrentSetIndex = static_cast<int16_t>(number - 1);
+    switch (direction) {
+    case 0:
+        if (--DisplaySetRow == -1) {
+            // One set back from the first row shows the two sets before.
+            if (CurrentSetIndex == 3) {
+                DisplaySetRow = 1;
+                DisplaySetTop = 2;
+            } else if (CurrentSetIndex == 1) {
+                DisplaySetRow = 1;
+                DisplaySetTop = 0;
+            }
+        }
+        break;
+    case 1:
+        if (++DisplaySetRow == 4) {
+            // One set on from the last row shows the two sets after.
+            if (CurrentSetIndex == 4) {
+                DisplaySetRow = 2;
+                DisplaySetTop = 2;
+            } else if (CurrentSetIndex == 6) {
+                DisplaySetRow = 2;
+                DisplaySetTop = 4;
+            }
+        }
+        break;
+    case 3:
+        DisplaySetRow = static_cast<int16_t>(number - DisplaySetTop - 1);
+        break;
+    default:
+        break;
+    }
+    keepCurrentSetShown();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    {
+        GuardOff scroll(SetNoScrollEventsOn);
+        d.vscSetNo.setValue(DisplaySetTop);
+    }
+    if (DisplaySetTop == 0)
+        f.cmdLB_58Label.setText(QStringLiteral("５～８切替"));
+    else if (DisplaySetTop == 4)
+        f.cmdLB_58Label.setText(QStringLiteral("１～４切替"));
+    SetDisplay_Sub();
+    frmMain().tmrTimer1.setEnabled(LabelNotify_Sub());
+    if (mode != 2 && f.stbTab1.Tab() == 2)
+        CurrentViewLabel_Sub();
+    return true;
+}
+
+void SetDisplay_Sub()
+{
+    FrmLabelDisplay &d = frmLabelDisplay();
+    for (int row = 0; row < 4; ++row) {
+        const int n = DisplaySetTop + row;
+        const LabelSetType &set = LabelRecord.Sets[n];
+        d.fraDisplaySet(row).setTitle(QString::number(n + 1));
+        const auto labels = d.lblComX();
+        labels[0]->operator()(row).setText(set.Shikibetsu);
+        for (int c = 0; c < 8; ++c)
+            labels[c + 1]->operator()(row).setText(set.*LabelSetComments[c]);
+        d.lblOutputSu(row).setText(QString::number(set.OutputSu));
+        GuardOff display(DisplayUmuEventsOn);
+        d.chkOutputUmu(row).setValue(set.OutputUmu);
+    }
+    SetToInput_Sub();
+}
+
+void SetToInput_Sub()
+{
+    FrmLabelInput &f = frmLabelInput();
+    const LabelSetType &set = LabelRecord.Sets[CurrentSetIndex];
+    {
+        GuardOff guard(ShikibetsuInEventsOn);
+        f.cboShikibetsuIn.setText(Trim(set.Shikibetsu));
+    }
+    {
+        GuardOff guard(ComInEventsOn);
+        const auto boxes = f.cboComXIn();
+        for (int c = 0; c < 8; ++c)
+            boxes[c + 1]->setText(Trim(set.*LabelSetComments[c]));
+    }
+    setOutputSuIn(QString::number(set.OutputSu));
+    {
+        GuardOff guard(OutputSuHalfInEventsOn);
+        f.txtOutputSuHalfIn.setText(f.txtOutputSuIn.text());
+    }
+    {
+        GuardOff guard(OutputUmuHalfInEventsOn);
+        f.chkOutputUmuHalfIn.setValue(set.OutputUmu);
+    }
+    {
+        GuardOff guard(OutputUmuInEventsOn);
+        f.chkOutputUmuIn.setValue(set.OutputUmu);
+    }
+    SetRowColor_Sub(DisplaySetRow);
+}
+
+bool OutputSuCheck_Sub(QString text, int16_t setIndex, int16_t row, int16_t mode)
+{
+    FrmLabelDisplay &d = frmLabelDisplay();
+    const QString field = iniLabelTab2Caption + QStringLiteral("の「") + inilblOutputSuInCaption + QStringLiteral("（") +
+                          QString::number(setIndex + 1) + QStringLiteral("）」");
+    text = Trim(text);
+    if (text.isEmpty()) {
+        if (mode == 1) {
+            d.lblOutputSu(row).setText(QString());
+            LabelRecord.Sets[setIndex].OutputSu = 0;
+            return true;
+        }
+        text = QStringLiteral("0");
+    }
+    if (!CharType_Check(3, text)) {
+        NoticeBox(field + QStringLiteral("に数字を入力して下さい"));
+        return false;
+    }
+    const double number = platform::Val(text);
+    const QString plain = platform::CStr(number);
+    if (mode == 1)
+        setOutputSuIn(plain);
+    if (number > iniOutputSuMax) {
+        NoticeBox(field + QStringLiteral("は 0～") + rangeText(iniOutputSuMax));
+        return false;
+    }
+    if (row == DisplaySetRow)
+        setOutputSuIn(plain);
+    d.lblOutputSu(row).setText(text);
+    LabelRecord.Sets[setIndex].OutputSu = static_cast<int16_t>(number);
+    return true;
+}
+
+bool OutputSuHalfCheck_Sub(QString text, int16_t, int16_t, int16_t)
+{
+    FrmLabelInput &f = frmLabelInput();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    text = Trim(text);
+    int16_t count = 0;
+    if (!text.isEmpty()) {
+        if (!CharType_Check(3, text)) {
+            NoticeBox(iniLabelTab2Caption + QStringLiteral("の「枚数一括」に数字を入力して下さい"));
+            return false;
+        }
+        const double number = platform::Val(text);
+        {
+            GuardOff guard(OutputSuHalfInEventsOn);
+            f.txtOutputSuHalfIn.setText(platform::CStr(number));
+        }
+        if (number > iniOutputSuMax) {
+            NoticeBox(iniLabelTab2Caption + QStringLiteral("の「枚数一括」は 0～") + rangeText(iniOutputSuMax));
+            return false;
+        }
+        count = static_cast<int16_t>(number);
+    }
+    setOutputSuIn(f.txtOutputSuHalfIn.text());
+    for (int row = 0; row < 4; ++row) {
+        LabelRecord.Sets[DisplaySetTop + row].OutputSu = count;
+        d.lblOutputSu(row).setText(text);
+    }
+    return true;
+}
+
+bool NP_OutputSuCheck_Sub(QString text, int16_t mode)
+{
+    FrmLabelInput &f = frmLabelInput();
+    if (text.isEmpty())
+        return true;
+    if (!CharType_Check(3, text)) {
+        NoticeBox(iniLabelTab1Caption + QStringLiteral("「出力枚数」に数字を入力して下さい"));
+        return false;
+    }
+    const double number = platform::Val(text);
+    if (mode == 1)
+        f.txtNP_OutputSuIn.setText(platform::CStr(number));
+    if (number > iniNPOutputSuMax) {
+        NoticeBox(iniLabelTab1Caption + QStringLiteral("の「出力枚数」は 0～") + rangeText(iniNPOutputSuMax));
+        return false;
+    }
+    if (f.stbTab1.Tab() == 1)
+        CurrentViewNamePlate_Sub();
+    return true;
+}
+
+bool ComCheckAll_Sub()
+{
+    FrmLabelDisplay &d = frmLabelDisplay();
+    const auto labels = d.lblComX();
+    bool passed = true;
+    for (int16_t row = 0; row < 4; ++row) {
+        const int16_t set = static_cast<int16_t>(DisplaySetTop + row);
+        for (int x = 0; x < ComXCount; ++x) {
+            QString text = labels[x]->operator()(row).text();
+            if (!ComXCheck_Sub(x, text, set, row, 0))
+                passed = false;
+        }
+        if (!OutputSuCheck_Sub(d.lblOutputSu(row).text(), set, row, 0))
+            passed = false;
+    }
+    return passed;
+}
+
+bool ComCheckHidden_Sub()
+{
+    bool passed = true;
+    for (int16_t set = 0; set < 8; ++set) {
+        if (set >= DisplaySetTop && set <= DisplaySetTop + 3)
+            continue;
+        for (int x = 0; x < ComXCount; ++x) {
+            QString text = x == 0 ? LabelRecord.Sets[set].Shikibetsu : LabelRecord.Sets[set].*LabelSetComments[x - 1];
+            if (!ComXCheck_Sub(x, text, set, -1, 0))
+                passed = false;
+        }
+    }
+    return passed;
+}
 
 } // namespace soltena

@@ -25,6 +25,23 @@ extern bool DisplayUmuEventsOn;      // frmLabelDisplay.chkOutputUmu click
 extern bool ShikibetsuInEventsOn;    // cboShikibetsuIn change
 extern bool ComInEventsOn;           // cboComAIn to cboComHIn change
 
+// Holds a guard off while code writes the control it guards; puts back what it was.
+class GuardOff {
+public:
+    explicit GuardOff(bool &guard) : guard_(guard), was_(guard) { guard = false; }
+    ~GuardOff() { guard_ = was_; }
+    GuardOff(const GuardOff &) = delete;
+    GuardOff &operator=(const GuardOff &) = delete;
+
+private:
+    bool &guard_;
+    bool was_;
+};
+
+// Redraws the current view of the kind in use after an edit: the name plate for "1", the label
+// for "2" even when its set did not change.
+void CurrentView_Redraw();
+
 // Puts the edit state back to set 1 and every guard off, as before the main window's start-up.
 void LabelSet_Init();
 // Turns every guard of the input and display windows on (end of the main window's start-up).
@@ -47,5 +64,8 @@ bool OutputSuHalfCheck_Sub(QString text, int16_t setIndex, int16_t row, int16_t 
 bool NP_OutputSuCheck_Sub(QString text, int16_t mode);
 // Checks the identification, the comments and the count of the four displayed sets.
 bool ComCheckAll_Sub();
+// The same for the texts of the four sets that are not displayed, so that no set is saved or
+// printed with a forbidden character or a text too long for its column.
+bool ComCheckHidden_Sub();
 
 } // namespace soltena

@@ -13,7 +13,7 @@ constexpr int ComXCount = 9;
 
 // Checks a text (trimmed in place: leading half-width blanks only when trimFlag is non-zero,
 // both ends when it is 0), stores it into the set and shows it in the display row. False after
-// the forbidden-character or the length message.
+// the forbidden-character or the length message. Row -1: the set is not displayed.
 bool ComXCheck_Sub(int x, QString &text, int16_t setIndex, int16_t row, int16_t trimFlag);
 
 bool ShikibetsuCheck_Sub(QString &text, int16_t setIndex, int16_t row, int16_t trimFlag);

@@ -77,6 +77,7 @@ TEST_F(FieldChecksTest, SexTakesNamesAndCodesAndIsRequiredOnlyWhenCompulsory)
     QString text = QStringLiteral(" 2 ");
     EXPECT_TRUE(KanjaSexCheck_Sub(text, 1));
     EXPECT_EQ(f.cboKanjaSex.text(), QStringLiteral("女"));
+    EXPECT_EQ(frmMain().lblHD_KanjaSex.text(), QStringLiteral("女"));
 
     iniKanjaSexCompulsory = 1;
     run(KanjaSexCheck_Sub, {{"", 1, ""}, {"", 0, "「性別」を入力してください"}});
@@ -90,6 +91,7 @@ TEST_F(FieldChecksTest, BirthDateIsShownInItsFormAndKeepsTheWesternDateAndAge)
     EXPECT_EQ(f.txtKanjaBirthDate.text(), QStringLiteral("平成17年04月01日"));
     EXPECT_EQ(KanjaBirthDateNorm, QStringLiteral("2005/04/01"));
     const int age = KanjaAge;
+    EXPECT_EQ(frmMain().lblHD_KanjaAge.text(), QString::number(age) + QStringLiteral("歳"));
 
     // The shown form is read back to the same date (the check of all fields re-reads the box).
     text = f.txtKanjaBirthDate.text();
@@ -112,6 +114,7 @@ TEST_F(FieldChecksTest, BirthDateIsShownInItsFormAndKeepsTheWesternDateAndAge)
     EXPECT_EQ(KanjaBirthDateNorm, QString());
     EXPECT_EQ(KanjaAge, 0);
     EXPECT_EQ(f.txtKanjaBirthDate.text(), QString());
+    EXPECT_EQ(frmMain().lblHD_KanjaAge.text(), QString());
 }
 
 TEST_F(FieldChecksTest, AgeRisesOnTheDayBeforeTheBirthday)

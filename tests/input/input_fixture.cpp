@@ -1,5 +1,7 @@
 #include "input_fixture.h"
 
+#include "mainwindow/MainState.h"
+
 using namespace soltena;
 
 void InputTest::SetUp()
@@ -16,6 +18,7 @@ void InputTest::SetUp()
     LabelSet_Init();
     LabelDisplay_Init();
     LDate_Init();
+    MainState_Init();
 }
 
 void InputTest::TearDown()
@@ -23,6 +26,7 @@ void InputTest::TearDown()
     frmLabelInput_Release();
     frmLabelDisplay_Release();
     frmLDate_Release();
+    frmMain_Release();
     SoltenaTest::TearDown();
 }
 

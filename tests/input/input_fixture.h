@@ -16,6 +16,7 @@
 #include "input/LInputCheck.h"
 #include "input/LLabelSet.h"
 #include "input/LLabelSetComment.h"
+#include "mainwindow/FrmMain.h"
 
 class InputTest : public SoltenaTest {
 protected:

@@ -482,7 +482,7 @@ void FrmLabelInput::cmdLB_58Label_Click()
         return;
     const int v = static_cast<int>(leadingNumber(txtSetNoIn));
     int newSet;
-    if (cmdLB_58Label.text() == QLatin1String("５～８切替")) {
+    if (cmdLB_58Label.text() == QStringLiteral("５～８切替")) {
         DisplaySetTop = 4;
         // The new set is kept on the page shown, also when the box holds no number.
         newSet = inicmdLB_58Label_Action == 0 ? 5 : std::clamp(v + 4, 5, 8);

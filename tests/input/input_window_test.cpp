@@ -188,6 +188,13 @@ TEST_F(InputWindowTest, RightButtonOpensTheFormatMenuOfTheNamePlateAndLabelPages
 TEST_F(InputWindowTest, FormatButtonIsDisabledWhileTheDesignerIsOpen)
 {
     FrmLabelInput &f = frmLabelInput();
+    LSubPrt_Init();
+    LSubPrt_Default_Set();
+    for (const char *key : {"100", "200"}) {
+        auto paper = colLabelPrtPaper.Item(QString::fromLatin1(key));
+        paper->YokoSu = 2;
+        paper->TateSu = 5;
+    }
     bool seen = false;
     setModalRunner([&](Form &) {
         seen = true;

@@ -75,6 +75,8 @@ FrmLPrinterSet::~FrmLPrinterSet() = default;
 
 void FrmLPrinterSet::StartValues_Set()
 {
+    // Taken first: on a shared printer the name plate's option sets the label's mode too.
+    const int16_t npMode = NP_NewPageMode, diMode = DI_NewPageMode;
     stbPS_PrinterSet.setTabText(0, iniLabelTab1Caption);
     txtPSNP_Pos(0).setText(CStr(iniPSNP_StartLine));
     txtPSNP_Pos(1).setText(CStr(iniPSNP_StartRow));
@@ -86,10 +88,10 @@ void FrmLPrinterSet::StartValues_Set()
     auto boxValue = [](int16_t v) { return v == 1 || v == 2 ? v : 0; };
     chkPSNP_NextPageStart.setValue(boxValue(iniPSNP_NextPageStart));
     chkPSDI_NextPageStart.setValue(boxValue(iniPSDI_NextPageStart));
-    if (optPSNP_NewPage.exists(NP_NewPageMode))
-        optPSNP_NewPage(NP_NewPageMode).setValue(true);
-    if (optPSDI_NewPage.exists(DI_NewPageMode))
-        optPSDI_NewPage(DI_NewPageMode).setValue(true);
+    if (optPSNP_NewPage.exists(npMode))
+        optPSNP_NewPage(npMode).setValue(true);
+    if (optPSDI_NewPage.exists(diMode))
+        optPSDI_NewPage(diMode).setValue(true);
 }
 
 void FrmLPrinterSet::cmdLPrinterSetHide_Click() { hide(); }

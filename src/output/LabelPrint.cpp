@@ -1,12 +1,303 @@
 #include "output/LabelPrint.h"
 
+#include <QDateTime>
+
+#include <functional>
+
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "common/CommandLine.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "output/FrmLPrinterSet.h"
+#include "output/FrmPreView.h"
+#include "output/LabelOutput.h"
+#include "output/OutputCommon.h"
+#include "output/OutputSources.h"
+#include "output/PrintPosition.h"
+#include "platform/msgbox.h"
+#include "platform/printers.h"
+
+using namespace platform;
+
 namespace soltena {
 
-void LabelPrintOne_Sub(int16_t) {}
-void NamePlatePrintOne_Sub() {}
-void PrintLabel_Click_Sub(int16_t) {}
-void NP_Print_Click_Sub(int16_t) {}
-void PrintLabelEndDoc_Click_Sub() {}
-void NP_PrinterEndDoc_Click_Sub() {}
+namespace {
+
+using State = PrintPositionStateType;
+
+// What tells the label routines from the name-plate routines.
+struct PrintKind {
+    QString paperKubun;
+    int16_t State::*nextRow;
+    int16_t State::*nextCol;
+    int32_t State::*originX;
+    int32_t State::*originY;
+    int16_t State::*sheetUsed;
+    int16_t State::*sheetFull;
+    int16_t State::*blankStart;
+    void (*output)(int16_t, int16_t, int16_t);
+    void (*startRead)();
+    int16_t positionShown;   // kind given to NextPositionShow_Sub
+    int16_t printerKind;     // kind given to PrinterSelect_Sub
+    QString nothingPrinted;
+    QString endDocProcedure;
+};
+
+const PrintKind &labelKind()
+{
+    static const PrintKind k{QStringLiteral("2"), &State::DI_NextRow, &State::DI_NextCol, &State::DI_OriginX,
+                             &State::DI_OriginY, &State::DI_SheetUsed, &State::DI_SheetFull, &State::DI_BlankStart,
+                             LabelOutput_Sub, DI_StartPositionRead_Sub, 2, 1,
+                             QStringLiteral("出力する「ラベル」はありません"),
+                             QStringLiteral("ここは PrintLabelEndDoc_Click_Sub 関数です。")};
+    return k;
+}
+
+const PrintKind &namePlateKind()
+{
+    static const PrintKind k{QStringLiteral("1"), &State::NP_NextRow, &State::NP_NextCol, &State::NP_OriginX,
+                             &State::NP_OriginY, &State::NP_SheetUsed, &State::NP_SheetFull, &State::NP_BlankStart,
+                             NamePlateOutput_Sub, NP_StartPositionRead_Sub, 1, 0,
+                             QStringLiteral("出力する「ネームプレート」はありません"),
+                             QStringLiteral("ここは Error_NP_PrinterEndDoc_Click_Sub 関数です。")};
+    return k;
+}
+
+const QString DateTimeForm = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+
+// One step of print-one: a printer that is not set up is told in the status bar and passed
+// over; any other error asks. False after Cancel, which unloads the main window.
+bool printOneStep(const std::function<void()> &f)
+{
+    for (;;) {
+        try {
+            f();
+            return true;
+        } catch (const PlatformError &e) {
+            if (e.number() == errPrinterNotSetUp) {
+                if (outputSources.sbrBar0_Panel1)
+                    outputSources.sbrBar0_Panel1(QStringLiteral("プリンタが正しく設定されていません"));
+                return true;
+            }
+            if (!RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
+                                ErrorContext_Line(ErrorBoxForm::File, e.number(), ErrorFileNo))) {
+                if (outputSources.frmMain_Unload)
+                    outputSources.frmMain_Unload();
+                return false;
+            }
+        }
+    }
+}
+
+void printOne(const PrintKind &k, int16_t target)
+{
+    State &s = PrintPositionState;
+    std::shared_ptr<LclsLabelPrtini_Paper> paper;
+    float pitchX = 0, pitchY = 0;
+    if (!printOneStep([&] {
+            paper = PaperItem(k.paperKubun);
+            pitchX = paper->Width + paper->WidthGap;
+            pitchY = paper->Height + paper->HeightGap;
+        }))
+        return;
+    if (!paper)
+        return;
+    if (!printOneStep([&] {
+            s.*k.originX = CLng(float(pitchX * float(s.*k.nextCol) + paper->Left));
+            s.*k.originY = CLng(float(pitchY * float(s.*k.nextRow) + paper->Top));
+        }))
+        return;
+    if (!printOneStep([&] { k.output(target, 100, 0); }))
+        return;
+    s.Shared_SheetUsed = 1;
+    s.*k.sheetUsed = 1;
+    s.*k.nextCol += 1;
+    if (s.*k.nextCol >= paper->YokoSu) {
+        s.*k.nextRow += 1;
+        s.*k.nextCol = 0;
+        if (paper->NewPageUmu == 1 && s.*k.nextRow >= paper->TateSu) {
+            s.*k.sheetFull = 1;
+            if (!printOneStep([&] { k.output(OutputTarget_EndOfSheet, 0, 0); }))
+                return;
+        }
+    }
+    if (PrinterShared()) {
+        s.Shared_NextRow = s.*k.nextRow;
+        s.Shared_NextCol = s.*k.nextCol;
+    }
+    printOneStep([&] { NextPositionShow_Sub(k.positionShown); });
+}
+
+// The date in a display box is still the saved one (compared to the second); a box that holds
+// no date counts as changed by the user.
+bool showsSavedDate(const TextBox *box, const QDateTime &saved)
+{
+    if (!box)
+        return false;
+    const QDateTime shown = QDateTime::fromString(Trim(box->text()), DateTimeForm);
+    if (!shown.isValid() || !saved.isValid())
+        return false;
+    return shown == saved.addMSecs(-saved.time().msec());
+}
+
+void lockControls(const PrintKind &k, bool fromPreview, bool locked)
+{
+    const OutputSources &src = outputSources;
+    const bool label = &k == &labelKind();
+    if (fromPreview) {
+        QWidget *window = label ? static_cast<QWidget *>(frmLPreView) : static_cast<QWidget *>(frmNPreView);
+        if (!window)
+            return;
+        if (!locked)
+            setMousePointer(*window, vbDefault);
+        if (label) {
+            setControlEnabled(&frmLPreView->cmdLPrePrintLabel, !locked);
+            setControlEnabled(&frmLPreView->cmdLPrePrinterEndDoc, !locked);
+        } else {
+            setControlEnabled(&frmNPreView->cmdNPrePrintLabel, !locked);
+            setControlEnabled(&frmNPreView->cmdNPrePrinterEndDoc, !locked);
+        }
+        if (locked)
+            setMousePointer(*window, vbArrowHourglass);
+        return;
+    }
+    if (!locked && src.frmLabelInput)
+        setMousePointer(*src.frmLabelInput, vbDefault);
+    for (QWidget *w : {src.stbTab1.data(), label ? src.cmdPrintLabel.data() : src.cmdNP_Print.data(),
+                       label ? src.cmdDI_PrinterEndDoc.data() : src.cmdNP_PrinterEndDoc.data(), src.cmdWrite.data(),
+                       src.cmdDelete.data(), src.cmdExit.data()})
+        setControlEnabled(w, !locked);
+    if (locked && src.frmLabelInput)
+        setMousePointer(*src.frmLabelInput, vbArrowHourglass);
+}
+
+void raise(int16_t &counter)
+{
+    if (counter < INT16_MAX)
+        ++counter;
+}
+
+void printRun(const PrintKind &k, int16_t fromPreview)
+{
+    const OutputSources &src = outputSources;
+    State &s = PrintPositionState;
+    const bool label = &k == &labelKind();
+    if (src.LastActionTime_Now)
+        src.LastActionTime_Now();
+    if (src.InputCheckAll_Sub && !src.InputCheckAll_Sub())
+        return;
+
+    const bool shared = PrinterShared();
+    int16_t &counter = shared ? s.Shared_BlankStart : s.*k.blankStart;
+    if (counter == 1) {
+        MsgText = QStringLiteral("用紙の先頭に、再び「空白」が入ります。") + CrLf + QStringLiteral("印刷を続行しますか？") +
+                  CrLf + CrLf +
+                  QStringLiteral("    （「空白」を回避するためには、「印刷開始 行/列」等の修正が必要です。）");
+        if (MsgBox(MsgText, vbExclamation | vbOKCancel, MsgTitleNormal) == vbCancel)
+            return;
+        raise(counter);
+    }
+
+    lockControls(k, fromPreview != 0, true);
+    if (shared) {
+        s.*k.nextRow = s.Shared_NextRow;
+        s.*k.nextCol = s.Shared_NextCol;
+    }
+    PrinterSelect_Sub(k.printerKind, 0);
+
+    int count = 0;
+    if (label) {
+        for (int16_t i = 0; i < 8; ++i) {
+            const LabelSetType &set = LabelRecord.Sets[i];
+            if (set.OutputSu > 0 && set.OutputUmu == 1)
+                for (int n = 0; n < set.OutputSu; ++n, ++count)
+                    LabelPrintOne_Sub(i);
+        }
+    } else {
+        const int16_t n = CountOfText(sourceValue(src.txtNP_OutputSuIn));
+        for (int i = 0; i < n; ++i, ++count)
+            NamePlatePrintOne_Sub();
+    }
+
+    if (count == 0) {
+        MsgText = k.nothingPrinted;
+        MsgBox(MsgText, vbInformation | vbOKOnly, MsgTitleNormal);
+    } else {
+        bool changed = false;
+        if (UpdateMode == -1 && src.KanjaChangeCheck_Sub)
+            changed = src.KanjaChangeCheck_Sub();
+        const QString now = QDateTime::currentDateTime().toString(DateTimeForm);
+        if (showsSavedDate(src.txtLabelLastOutputDate, sourceValue(src.SavedLabelLastOutputDate)))
+            src.txtLabelLastOutputDate->setText(now);
+        if (changed && showsSavedDate(src.txtLastModifiedDate, sourceValue(src.SavedLastModifiedDate)))
+            src.txtLastModifiedDate->setText(now);
+        if (iniUpdateWithPrint == 1) {
+            if (src.KanjaWrite_Sub)
+                src.KanjaWrite_Sub();
+            if (src.KanjaRecordRead_Sub)
+                src.KanjaRecordRead_Sub(KanjaRecord.KanjaNo);
+        }
+    }
+
+    if (shared) {
+        s.Shared_NextRow = s.*k.nextRow;
+        s.Shared_NextCol = s.*k.nextCol;
+    }
+    lockControls(k, fromPreview != 0, false);
+}
+
+void endDoc(const PrintKind &k)
+{
+    const OutputSources &src = outputSources;
+    State &s = PrintPositionState;
+    if (src.LastActionTime_Now)
+        src.LastActionTime_Now();
+    const bool shared = PrinterShared();
+    // Each step under the routine's trap; Cancel gives the document up and skips the rest.
+    auto step = [&](const std::function<void()> &f) {
+        for (;;) {
+            try {
+                f();
+                return true;
+            } catch (const PlatformError &e) {
+                if (!ProcedureErrorBox(e, k.endDocProcedure)) {
+                    Printer().KillDoc();
+                    return false;
+                }
+            }
+        }
+    };
+    // On one shared printer both kinds start again; the label position is read last.
+    if (shared ? !step(NP_StartPositionRead_Sub) || !step(DI_StartPositionRead_Sub) : !step(k.startRead))
+        return;
+    DoEvents();
+    if (!step([] { Printer().EndDoc(); }))
+        return;
+    DoEvents();
+
+    FrmLPrinterSet &w = frmLPrinterSet();
+    auto beyondFirst = [](ControlArray<TextBox> &pos) { return Val(pos(0).text()) > 1 || Val(pos(1).text()) > 1; };
+    const bool labelBoxes = !shared && &k == &labelKind();
+    ControlArray<TextBox> &pos = labelBoxes ? w.txtPSDI_Pos : w.txtPSNP_Pos;
+    CheckBox &next = labelBoxes ? w.chkPSDI_NextPageStart : w.chkPSNP_NextPageStart;
+    if (shared) {
+        s.Shared_NextRow = s.*k.nextRow;
+        s.Shared_NextCol = s.*k.nextCol;
+    }
+    const int16_t used = shared ? s.Shared_SheetUsed : s.*k.sheetUsed;
+    if (used == 1 && beyondFirst(pos) && next.value() != 1)
+        raise(shared ? s.Shared_BlankStart : s.*k.blankStart);
+    step([&] { NextPositionShow_Sub(k.positionShown); });
+}
+
+} // namespace
+
+void LabelPrintOne_Sub(int16_t setIndex) { printOne(labelKind(), setIndex); }
+void NamePlatePrintOne_Sub() { printOne(namePlateKind(), OutputTarget_Printer); }
+void PrintLabel_Click_Sub(int16_t fromPreview) { printRun(labelKind(), fromPreview); }
+void NP_Print_Click_Sub(int16_t fromPreview) { printRun(namePlateKind(), fromPreview); }
+void PrintLabelEndDoc_Click_Sub() { endDoc(labelKind()); }
+void NP_PrinterEndDoc_Click_Sub() { endDoc(namePlateKind()); }
 
 } // namespace soltena

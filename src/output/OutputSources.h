@@ -37,6 +37,8 @@ struct OutputSources {
     std::function<int()> stbTab1_Tab;            // selected page of the input window's tabs
 
     // ---- Record workflow of the main window ----
+    // LastActionTime := now (a command that counts as the user's activity).
+    std::function<void()> LastActionTime_Now;
     std::function<bool()> InputCheckAll_Sub;
     std::function<bool()> KanjaChangeCheck_Sub;
     std::function<bool()> KanjaWrite_Sub;

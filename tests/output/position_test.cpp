@@ -1,0 +1,224 @@
+// Start positions, the start-position window, the printer choice, the next position shown,
+// the warning colours and the default output counts.
+#include "output/output_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include "common/LabeliniKeys.h"
+#include "formats/LSubPrt.h"
+#include "output/FrmLPrinterSet.h"
+#include "output/OutputSources.h"
+#include "output/PrintPosition.h"
+#include "platform/printers.h"
+
+using namespace soltena;
+using platform::ColorNumber;
+
+namespace {
+
+class PositionTest : public OutputTest {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        colLabelPrtPaper.Item("200")->TateSu = 8;
+        colLabelPrtPaper.Item("200")->YokoSu = 3;
+        colLabelPrtPaper.Item("100")->TateSu = 5;
+        colLabelPrtPaper.Item("100")->YokoSu = 2;
+        outputSources.lblNextPrint_Pos = &nextPos;
+    }
+    FrmLPrinterSet &w() { return frmLPrinterSet(); }
+    platform::Label nextPos{nullptr};
+};
+
+} // namespace
+
+TEST_F(PositionTest, StartTextsBecomeZeroBasedPositionsAndTheMainWindowShowsThemOneBased)
+{
+    iniPrDI_DeviceName = platform::PdfPrinterName;
+    struct Case {
+        QString row, col;
+        int16_t nextRow, nextCol;
+    } cases[] = {{"3", "2", 2, 1}, {"0", "", 0, 0}, {"abc", "-4", 0, 0}, {"99999", "2.5", 0, 2}, {"0.4", "1", 0, 0}};
+    for (const Case &c : cases) {
+        w().txtPSDI_Pos(0).setText(c.row);
+        w().txtPSDI_Pos(1).setText(c.col);
+        EXPECT_EQ(PrintPositionState.DI_NextRow, c.nextRow) << c.row.toStdString();
+        EXPECT_EQ(PrintPositionState.DI_NextCol, c.nextCol) << c.col.toStdString();
+    }
+    w().txtPSDI_Pos(0).setText("3");
+    w().txtPSDI_Pos(1).setText("2");
+    NextPositionShow_Sub(2);
+    EXPECT_EQ(nextPos.text(), "次位置( 3, 2)");
+    NextPositionShow_Sub(1);
+    EXPECT_EQ(nextPos.text(), "次位置( 1, 1)");
+}
+
+TEST_F(PositionTest, TheArrowButtonsMoveWithinThePaperAndLeaveOtherTextsToTheUser)
+{
+    w().show();
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    w().stbPS_PrinterSet.setTab(1);
+    auto &row = w().txtPSDI_Pos(0);
+    row.setText("7");
+    w().cmdPSDI_PosNext(0).click();
+    EXPECT_EQ(row.text(), "8");
+    w().cmdLPrinterSetHide.SetFocus();
+    w().cmdPSDI_PosNext(0).click();
+    EXPECT_EQ(row.text(), "8");
+    EXPECT_EQ(QApplication::focusWidget(), &row);
+    EXPECT_EQ(PrintPositionState.DI_NextRow, 7);
+
+    row.setText("2");
+    w().cmdPSDI_PosBack(0).click();
+    w().cmdPSDI_PosBack(0).click();
+    EXPECT_EQ(row.text(), "1");
+
+    row.setText("12"); // beyond the paper: neither button moves it
+    w().cmdPSDI_PosBack(0).click();
+    w().cmdPSDI_PosNext(0).click();
+    EXPECT_EQ(row.text(), "12");
+
+    auto &col = w().txtPSNP_Pos(1);
+    col.setText("1");
+    w().cmdPSNP_PosNext(1).click();
+    w().cmdPSNP_PosNext(1).click();
+    EXPECT_EQ(col.text(), "2"); // two across on the name-plate paper
+    EXPECT_EQ(w().txtPSDI_Pos(1).text(), "2"); // one shared printer: the label tab follows
+    EXPECT_EQ(PrintPositionState.NP_NextCol, 1);
+    w().cmdLPrinterSetHide.click();
+    EXPECT_FALSE(w().isVisible());
+}
+
+TEST_F(PositionTest, SeparatePrintersClearOnlyTheKindsCounterAtTheFirstPositionOrATickedBox)
+{
+    iniPrDI_DeviceName = platform::PdfPrinterName;
+    PrintPositionStateType &s = PrintPositionState;
+    s.DI_BlankStart = 2;
+    s.Shared_BlankStart = 2;
+    w().txtPSDI_Pos(0).setText("2");
+    EXPECT_EQ(s.DI_BlankStart, 2);
+    w().txtPSDI_Pos(0).setText("1");
+    w().txtPSDI_Pos(1).setText("1");
+    EXPECT_EQ(s.DI_BlankStart, 0);
+    EXPECT_EQ(s.Shared_BlankStart, 2);
+    EXPECT_EQ(w().txtPSNP_Pos(0).text(), ""); // not mirrored
+
+    // Ticking the box clears the shared counter as well, shared printer or not.
+    w().txtPSNP_Pos(0).setText("3");
+    s.NP_BlankStart = 1;
+    w().chkPSNP_NextPageStart.setValue(1);
+    EXPECT_EQ(s.NP_BlankStart, 0);
+    EXPECT_EQ(s.Shared_BlankStart, 0);
+    EXPECT_EQ(w().chkPSDI_NextPageStart.value(), 0);
+}
+
+TEST_F(PositionTest, OnASharedPrinterBothTabsDescribeTheOneSheet)
+{
+    PrintPositionStateType &s = PrintPositionState;
+    s.Shared_BlankStart = 3;
+    w().txtPSDI_Pos(0).setText("4");
+    EXPECT_EQ(w().txtPSNP_Pos(0).text(), "4");
+    EXPECT_EQ(s.DI_NextRow, 3);
+    EXPECT_EQ(s.NP_NextRow, 3);
+    EXPECT_EQ(s.Shared_NextRow, 3);
+    EXPECT_EQ(s.Shared_BlankStart, 3);
+
+    w().chkPSDI_NextPageStart.setValue(1);
+    EXPECT_EQ(w().chkPSNP_NextPageStart.value(), 1);
+    EXPECT_EQ(s.Shared_BlankStart, 0);
+
+    w().optPSDI_NewPage(1).setValue(true);
+    EXPECT_TRUE(w().optPSNP_NewPage(1).value());
+    EXPECT_EQ(DI_NewPageMode, 1);
+    EXPECT_EQ(NP_NewPageMode, 1);
+    EXPECT_EQ(iniPSDI_NewPage, 0); // the parameters stay
+}
+
+TEST_F(PositionTest, StartUpFillsTheWindowFromTheParametersWithTheLabelValuesLast)
+{
+    iniPSNP_StartLine = 2;
+    iniPSNP_StartRow = 1;
+    iniPSDI_StartLine = 5;
+    iniPSDI_StartRow = 3;
+    iniPSDI_NextPageStart = 1;
+    NP_NewPageMode = 0;
+    DI_NewPageMode = 1;
+    w().StartValues_Set();
+    EXPECT_EQ(w().stbPS_PrinterSet.tabText(0), "ネームプレート");
+    EXPECT_EQ(w().stbPS_PrinterSet.tabText(1), "ラベル");
+    // One shared printer: the label values, filled last, stand on both tabs.
+    EXPECT_EQ(w().txtPSNP_Pos(0).text(), "5");
+    EXPECT_EQ(w().txtPSNP_Pos(1).text(), "3");
+    EXPECT_EQ(w().chkPSNP_NextPageStart.value(), 1);
+    EXPECT_TRUE(w().optPSNP_NewPage(1).value());
+    EXPECT_EQ(PrintPositionState.Shared_NextRow, 4);
+}
+
+TEST_F(PositionTest, ThePrinterChoiceFillsTheWindowOrNamesAPrinterThatIsNotThere)
+{
+    PrDefault_DeviceName = platform::Printer().DeviceName();
+    // No printer of its own for either kind: nothing to do.
+    EXPECT_TRUE(PrinterSelect_Sub(1, 0));
+    EXPECT_TRUE(PrinterSelect_Sub(0, 1));
+    EXPECT_EQ(w().lblPSNP_PrinterDeviceName.text(), platform::Printer().DeviceName());
+    EXPECT_EQ(w().lblPSNP_PaperSize.text(), QString::number(platform::Printer().PaperSize()));
+
+    iniPrDI_DeviceName = QStringLiteral("どこにもないプリンタ");
+    EXPECT_FALSE(PrinterSelect_Sub(1, 1));
+    EXPECT_EQ(w().lblPSDI_PrinterDeviceName.text(), "ﾌﾟﾘﾝﾀ装置指定名ｴﾗｰ");
+    EXPECT_EQ(w().lblPSDI_PaperBin.text(), "");
+}
+
+TEST_F(PositionTest, WarningColoursShowStartsOtherThanTheFirstPosition)
+{
+    iniPrDI_DeviceName = platform::PdfPrinterName;
+    platform::PictureBoxControl namePlate{nullptr}, label{nullptr}, display{nullptr};
+    platform::Label mes{nullptr};
+    outputSources.picNP_NamePlate = &namePlate;
+    outputSources.picLB_Label = &label;
+    outputSources.picLabelDisplay2 = &display;
+    outputSources.lblNextPageStart_Mes = &mes;
+    outputSources.stbTab1_Tab = [] { return 1; };
+    iniPS_StartPosWarning_Color = QStringLiteral("&H000000FF");
+    const ColorNumber face = ColorNumber(0x8000000F), warn = 0xFF;
+    auto colour = [](QWidget &w) { return platform::toColorNumber(w.palette().color(QPalette::Window)); };
+    auto same = [](ColorNumber a, ColorNumber b) {
+        return platform::toQColor(a) == platform::toQColor(b);
+    };
+
+    w().txtPSNP_Pos(0).setText("1");
+    w().txtPSNP_Pos(1).setText("1");
+    w().txtPSDI_Pos(0).setText("2");
+    w().txtPSDI_Pos(1).setText("1");
+    w().chkPSDI_NextPageStart.setValue(1);
+    mes.setVisible(false);
+    StartPositionColor_Sub();
+    EXPECT_TRUE(same(colour(namePlate), face));
+    EXPECT_TRUE(same(colour(label), warn));
+    EXPECT_TRUE(same(colour(display), warn));
+    EXPECT_FALSE(mes.isHidden());
+    EXPECT_TRUE(same(colour(mes), warn));
+    EXPECT_TRUE(same(colour(nextPos), warn));
+    EXPECT_EQ(nextPos.text(), "次位置( 1, 1)"); // the name-plate tab is shown
+
+    // Not ticked: the main window keeps its quiet colours; a colour setting that is no number
+    // falls back to the system colour of the default.
+    w().chkPSDI_NextPageStart.setValue(0);
+    iniPS_StartPosWarning_Color = QStringLiteral("赤");
+    StartPositionColor_Sub();
+    EXPECT_TRUE(mes.isHidden());
+    EXPECT_TRUE(same(colour(nextPos), face));
+    EXPECT_TRUE(same(colour(label), ColorNumber(0x80000001)));
+}
+
+TEST_F(PositionTest, DefaultCountsAreTheLabelsAcrossUnlessSet)
+{
+    OutputSuIni_Current = -1;
+    NPOutputSuIni_Current = 4;
+    OutputSuIni_Set();
+    EXPECT_EQ(OutputSuIniEffective, 3);
+    EXPECT_EQ(NPOutputSuIniEffective, 4);
+}

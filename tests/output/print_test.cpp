@@ -1,0 +1,275 @@
+// Print runs on the PDF printer: where each copy lands on the sheet, sheet ends, shared
+// printers, the blank-start warning, the output dates and the end of document.
+#include "output/output_fixture.h"
+
+#include <QDateTime>
+
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "formats/LSubPrt.h"
+#include "output/FrmLPrinterSet.h"
+#include "output/LabelPrint.h"
+#include "output/OutputSources.h"
+#include "output/PrintPosition.h"
+#include "platform/msgbox.h"
+#include "platform/printers.h"
+
+using namespace soltena;
+using platform::Printer;
+
+namespace {
+
+const QString BlankWarning = QStringLiteral(
+    "用紙の先頭に、再び「空白」が入ります。\r\n印刷を続行しますか？\r\n\r\n"
+    "    （「空白」を回避するためには、「印刷開始 行/列」等の修正が必要です。）");
+
+class PrintTest : public OutputTest {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        // Each copy prints the patient number at its top-left corner.
+        useOrder("2", {1});
+        useOrder("1", {1});
+        outputSources.txtKanjaNo = [] { return QStringLiteral("123"); };
+        for (const QString &kind : {QStringLiteral("1"), QStringLiteral("2")}) {
+            auto paper = colLabelPrtPaper.Item(kind + "00");
+            paper->Left = 567;
+            paper->Top = 300;
+            paper->Width = 5040;
+            paper->WidthGap = 120;
+            paper->Height = 1000;
+            paper->HeightGap = 0;
+            paper->YokoSu = 3;
+            paper->TateSu = 8;
+            paper->NewPageUmu = 1;
+        }
+        Printer().setLog(&log);
+        frmLPrinterSet().StartValues_Set();
+        outputSources.lblNextPrint_Pos = &nextPos;
+    }
+
+    // Where each copy was printed: "x,y" of the number, and the page ends between them.
+    QStringList placed() const
+    {
+        QStringList out;
+        for (const QString &line : log)
+            if (line.startsWith("Print ") && line.contains("\"123\""))
+                out << line.section(' ', 1, 1);
+            else if (line == "NewPage")
+                out << "|";
+        return out;
+    }
+
+    void separatePrinters() { iniPrDI_DeviceName = platform::PdfPrinterName; }
+    void setStart(const QString &kind, const QString &row, const QString &col)
+    {
+        FrmLPrinterSet &w = frmLPrinterSet();
+        auto &pos = kind == "2" ? w.txtPSDI_Pos : w.txtPSNP_Pos;
+        pos(0).setText(row);
+        pos(1).setText(col);
+    }
+    void labelSet(int i, int16_t su, int16_t umu)
+    {
+        LabelRecord.Sets[i].OutputSu = su;
+        LabelRecord.Sets[i].OutputUmu = umu;
+    }
+
+    QStringList log;
+    platform::Label nextPos{nullptr};
+};
+
+} // namespace
+
+TEST_F(PrintTest, CopiesFillTheSheetRowByRowAndTheLastPositionEndsIt)
+{
+    separatePrinters();
+    for (int i = 0; i < 25; ++i)
+        LabelPrintOne_Sub(0);
+    const QStringList p = placed();
+    ASSERT_EQ(p.size(), 26);
+    EXPECT_EQ(p.mid(0, 4), (QStringList{"567,300", "5727,300", "10887,300", "567,1300"}));
+    EXPECT_EQ(p[23], "10887,7300"); // copy 24: row 7, column 2
+    EXPECT_EQ(p[24], "|");
+    EXPECT_EQ(p[25], "567,300");
+    const PrintPositionStateType &s = PrintPositionState;
+    EXPECT_EQ(s.DI_NextRow, 0);
+    EXPECT_EQ(s.DI_NextCol, 1);
+    EXPECT_EQ(s.DI_SheetUsed, 1);
+    EXPECT_EQ(s.Shared_SheetUsed, 1);
+    EXPECT_EQ(s.NP_SheetUsed, 0);
+    EXPECT_EQ(nextPos.text(), "次位置( 1, 2)");
+}
+
+TEST_F(PrintTest, GridsWithoutColumnsOrRowLimitsAndStartsBeyondTheGrid)
+{
+    separatePrinters();
+    auto paper = colLabelPrtPaper.Item("200");
+    paper->YokoSu = 0;
+    paper->TateSu = 0;
+    LabelPrintOne_Sub(0);
+    LabelPrintOne_Sub(0);
+    EXPECT_EQ(placed(), (QStringList{"567,300", "|", "567,300", "|"}));
+
+    log.clear();
+    paper->YokoSu = 3;
+    paper->NewPageUmu = 0;
+    setStart("2", "9", "5"); // column 5 of 3, row 9 of 8
+    LabelPrintOne_Sub(0);
+    LabelPrintOne_Sub(0);
+    EXPECT_EQ(placed(), (QStringList{"21207,8300", "567,9300"}));
+    EXPECT_EQ(PrintPositionState.DI_NextRow, 9);
+}
+
+TEST_F(PrintTest, OnOneSharedPrinterANamePlateLandsWhereTheLabelsStopped)
+{
+    labelSet(0, 2, 1);
+    PrintLabel_Click_Sub(0);
+    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("1"); };
+    NP_Print_Click_Sub(0);
+    EXPECT_EQ(placed(), (QStringList{"567,300", "5727,300", "10887,300"}));
+    EXPECT_EQ(PrintPositionState.Shared_NextCol, 0);
+    EXPECT_EQ(PrintPositionState.Shared_NextRow, 1);
+    EXPECT_EQ(nextPos.text(), "次位置( 2, 1)");
+}
+
+TEST_F(PrintTest, ALabelRunPrintsEachDueSetsCopiesInOrderAndStampsTheOutputDate)
+{
+    separatePrinters();
+    labelSet(0, 1, 1);
+    labelSet(1, 3, 0); // not due
+    labelSet(2, 0, 1); // no copies
+    labelSet(6, 2, 1);
+    LabelRecord.Sets[0].Shikibetsu = "first";
+    LabelRecord.Sets[6].Shikibetsu = "seventh";
+    useOrder("2", {30});
+
+    platform::TextBox lastOutput{nullptr}, lastModified{nullptr};
+    platform::CommandButton write{nullptr}, print{nullptr};
+    const QDateTime saved(QDate(2024, 3, 1), QTime(9, 30, 0));
+    lastOutput.setText("2024/03/01 09:30:00");
+    lastModified.setText("2024/03/01 09:30:00");
+    outputSources.txtLabelLastOutputDate = &lastOutput;
+    outputSources.txtLastModifiedDate = &lastModified;
+    outputSources.SavedLabelLastOutputDate = [&] { return saved; };
+    outputSources.SavedLastModifiedDate = [&] { return saved; };
+    outputSources.cmdWrite = &write;
+    outputSources.cmdPrintLabel = &print;
+    int checks = 0;
+    bool lockedWhilePrinting = false;
+    outputSources.InputCheckAll_Sub = [&] { return ++checks > 0; };
+    outputSources.KanjaChangeCheck_Sub = [&] {
+        lockedWhilePrinting = !write.isEnabled() && !print.isEnabled();
+        return false;
+    };
+    write.setEnabled(false); // whatever it was, it is enabled after the run
+
+    PrintLabel_Click_Sub(0);
+    QStringList texts;
+    for (const QString &line : linesStarting(log, "Print "))
+        if (!line.contains("\"\""))
+            texts << line.section('"', 1, 1);
+    EXPECT_EQ(texts, (QStringList{"first", "seventh", "seventh"}));
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(lockedWhilePrinting);
+    EXPECT_TRUE(write.isEnabled());
+    EXPECT_NE(lastOutput.text(), "2024/03/01 09:30:00");
+    EXPECT_TRUE(QDateTime::fromString(lastOutput.text(), "yyyy/MM/dd HH:mm:ss").isValid());
+    EXPECT_EQ(lastModified.text(), "2024/03/01 09:30:00"); // nothing on screen changed
+
+    // A date the user typed stays; a change on screen stamps the modified date; the save follows.
+    lastOutput.setText("2024/02/01 08:00:00");
+    outputSources.KanjaChangeCheck_Sub = [] { return true; };
+    iniUpdateWithPrint = 1;
+    KanjaRecord.KanjaNo = "0000000042";
+    QStringList saves;
+    outputSources.KanjaWrite_Sub = [&] { return saves << "write", true; };
+    outputSources.KanjaRecordRead_Sub = [&](const QString &no) { return saves << "read " + no, true; };
+    PrintLabel_Click_Sub(0);
+    EXPECT_EQ(lastOutput.text(), "2024/02/01 08:00:00");
+    EXPECT_NE(lastModified.text(), "2024/03/01 09:30:00");
+    EXPECT_EQ(saves, (QStringList{"write", "read 0000000042"}));
+
+    // Nothing due: the box, no stamp, no save.
+    for (int i = 0; i < 8; ++i)
+        labelSet(i, 3, 0);
+    saves.clear();
+    lastOutput.setText("2024/03/01 09:30:00");
+    boxes.expect(QStringLiteral("出力する「ラベル」はありません"), platform::vbOK, MsgTitleNormal);
+    PrintLabel_Click_Sub(0);
+    EXPECT_TRUE(saves.isEmpty());
+    EXPECT_EQ(lastOutput.text(), "2024/03/01 09:30:00");
+
+    // A failed input check prints nothing at all.
+    labelSet(0, 1, 1);
+    log.clear();
+    outputSources.InputCheckAll_Sub = [] { return false; };
+    PrintLabel_Click_Sub(0);
+    EXPECT_TRUE(placed().isEmpty());
+}
+
+TEST_F(PrintTest, ANamePlateCountThatIsNoPositiveNumberPrintsNothing)
+{
+    for (const QString &text : {QStringLiteral("0"), QString(), QStringLiteral("abc")}) {
+        outputSources.txtNP_OutputSuIn = [text] { return text; };
+        boxes.expect(QStringLiteral("出力する「ネームプレート」はありません"), platform::vbOK, MsgTitleNormal);
+        NP_Print_Click_Sub(0);
+    }
+    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("2.5"); }; // halves to even
+    NP_Print_Click_Sub(0);
+    EXPECT_EQ(placed().size(), 2);
+}
+
+TEST_F(PrintTest, ASheetStartedAgainBeyondRowOneWarnsOnceAfterEachEjection)
+{
+    separatePrinters();
+    labelSet(0, 1, 1);
+    // Right after the start an ejection never counts.
+    setStart("2", "3", "1");
+    PrintLabelEndDoc_Click_Sub();
+    EXPECT_EQ(PrintPositionState.DI_BlankStart, 0);
+
+    PrintLabel_Click_Sub(0);
+    PrintLabelEndDoc_Click_Sub();
+    EXPECT_EQ(PrintPositionState.DI_BlankStart, 1);
+    EXPECT_EQ(PrintPositionState.DI_NextRow, 2); // back at the start
+
+    // Cancel prints nothing and keeps the counter, so the next attempt warns again.
+    log.clear();
+    boxes.expect(BlankWarning, platform::vbCancel, MsgTitleNormal);
+    PrintLabel_Click_Sub(0);
+    EXPECT_TRUE(placed().isEmpty());
+    boxes.expect(BlankWarning, platform::vbOK, MsgTitleNormal);
+    PrintLabel_Click_Sub(0);
+    EXPECT_EQ(placed().size(), 1);
+    EXPECT_EQ(PrintPositionState.DI_BlankStart, 2);
+    PrintLabelEndDoc_Click_Sub();
+    PrintLabel_Click_Sub(0); // no further warning
+    EXPECT_EQ(PrintPositionState.DI_BlankStart, 3);
+
+    // Row 1, column 1, or a start that holds for every sheet, never counts.
+    PrintPositionState.DI_BlankStart = 0;
+    setStart("2", "1", "1");
+    PrintLabelEndDoc_Click_Sub();
+    setStart("2", "3", "1");
+    frmLPrinterSet().chkPSDI_NextPageStart.setValue(1);
+    PrintLabelEndDoc_Click_Sub();
+    EXPECT_EQ(PrintPositionState.DI_BlankStart, 0);
+    EXPECT_FALSE(Printer().lastDocument().isEmpty());
+}
+
+TEST_F(PrintTest, AFailingEjectionAsksWithItsProcedureAndCancelGivesTheDocumentUp)
+{
+    separatePrinters();
+    labelSet(0, 1, 1);
+    PrintLabel_Click_Sub(0);
+    ASSERT_TRUE(Printer().documentOpen());
+    // The output folder is a file, so the PDF cannot be written.
+    writeText("output", {"x"});
+    boxes.expectContaining(QStringLiteral("ここは PrintLabelEndDoc_Click_Sub 関数です。"), platform::vbCancel,
+                           MsgTitleError);
+    PrintLabelEndDoc_Click_Sub();
+    EXPECT_FALSE(Printer().documentOpen());
+}

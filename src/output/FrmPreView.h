@@ -46,6 +46,12 @@ public:
     void cmdLPrePrintLabel_Click();
     void cmdLPrePrinterEndDoc_Click();
     void cmdLPreViewUnload_Click();
+
+    // Keeps where the window stands for the next opening (once, however it was closed).
+    void keepPosition();
+
+private:
+    bool positionKept_ = false;
 };
 
 class FrmNPreView : public platform::Form {
@@ -69,6 +75,11 @@ public:
     void cmdNPrePrintLabel_Click();
     void cmdNPrePrinterEndDoc_Click();
     void cmdLPreViewUnload_Click();
+
+    void keepPosition();
+
+private:
+    bool positionKept_ = false;
 };
 
 // The open preview windows; null while closed.

@@ -102,7 +102,7 @@ private:
                         return false;
                 if (k_.passInvalidCall && !inCircle_ && e.number() == errInvalidCall)
                     return false;
-                if (!ProcedureErrorBox(e, k_.procedureLine))
+                if (!ProcedureCodeErrorBox(e, k_.procedureLine))
                     throw EngineCancelled{};
             }
         }

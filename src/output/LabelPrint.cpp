@@ -261,7 +261,7 @@ void endDoc(const PrintKind &k)
                 f();
                 return true;
             } catch (const PlatformError &e) {
-                if (!ProcedureErrorBox(e, k.endDocProcedure)) {
+                if (!ProcedureCodeErrorBox(e, k.endDocProcedure)) {
                     Printer().KillDoc();
                     return false;
                 }

@@ -18,7 +18,7 @@ int32_t IntDiv(double a, double b)
     return dividend / divisor;
 }
 
-bool ProcedureErrorBox(const PlatformError &e, const QString &procedureLine)
+bool ProcedureCodeErrorBox(const PlatformError &e, const QString &procedureLine)
 {
     return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + procedureLine + CrLf + CrLf +
                           ErrorContext_Line(ErrorBoxForm::Code, e.number(), 0));

@@ -19,7 +19,7 @@ int32_t IntDiv(double a, double b);
 
 // The box of an unexpected error in a procedure: the error's description, the line that names
 // the procedure and the error code, Retry and Cancel. True for Retry.
-bool ProcedureErrorBox(const platform::PlatformError &e, const QString &procedureLine);
+bool ProcedureCodeErrorBox(const platform::PlatformError &e, const QString &procedureLine);
 
 // The paper item of a kind ("1" or "2"); error 5 when the format has none.
 std::shared_ptr<LclsLabelPrtini_Paper> PaperItem(const QString &paperKubun);

@@ -78,13 +78,34 @@ QString NumberedName_FirstFree(const QString &base, int last, const std::functio
     return {};
 }
 
-bool FileCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target)
+QString KeptCopyName_Get(const KeptCopyName &k)
+{
+    if (k.pathEmpty) {
+        NoticeBox(k.emptyPathWarning);
+        return {};
+    }
+    if (!k.emptyExtensionWarning.isEmpty() && platform::Trim(k.extension).isEmpty()) {
+        NoticeBox(k.emptyExtensionWarning);
+        return {};
+    }
+    const QString name = NumberedName_FirstFree(k.path + u'.' + k.extension + u'.' + k.version + u'.', k.last, k.exists);
+    if (name.isEmpty())
+        NoticeBox(k.allTakenWarning);
+    return name;
+}
+
+bool FileStep_Run(int32_t fileNo, const std::function<void()> &step)
 {
     return RunStep([&] {
                ErrorFileNo = fileNo;
                ErrorTableNo = 0;
-               platform::copyFile(orgPath, target);
+               step();
            }).ok();
+}
+
+bool FileCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target)
+{
+    return FileStep_Run(fileNo, [&] { platform::copyFile(orgPath, target); });
 }
 
 void DataProgress_Step(int32_t every, bool aboveOnly)

@@ -65,6 +65,25 @@ int Version_Compare(const QString &version, const QString &programVersion);
 // every one is taken.
 QString NumberedName_FirstFree(const QString &base, int last, const std::function<bool(const QString &)> &taken);
 
+// The name of a copy kept of a file: path & "." & extension & "." & version & "." & NNN, NNN the
+// first of 001 to `last` for which `exists` answers false. "" after the matching warning when the
+// path is empty, the extension is empty (when `emptyExtensionWarning` is given) or every number
+// is taken.
+struct KeptCopyName {
+    QString path;
+    bool pathEmpty;
+    QString emptyPathWarning;
+    QString extension;
+    QString emptyExtensionWarning;
+    QString version;
+    int last;
+    std::function<bool(const QString &)> exists;
+    QString allTakenWarning;
+};
+QString KeptCopyName_Get(const KeptCopyName &name);
+
+// Runs one file step under the error box, with `fileNo` recorded before each try; false after Cancel.
+bool FileStep_Run(int32_t fileNo, const std::function<void()> &step);
 // Copies a file over another (created or replaced in one step); the error
 // box names `fileNo`. False after Cancel.
 bool FileCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target);

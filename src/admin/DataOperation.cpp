@@ -1,7 +1,260 @@
 #include "admin/DataOperation.h"
 
+#include "admin/Admintra.h"
+#include "admin/DataVersionUp.h"
+#include "admin/FrmLDataInit.h"
+#include "admin/LSubFile_Admintra.h"
+#include "admin/LabelMdbCreate.h"
+#include "admin/LtblBak.h"
+#include "common/LFileAccess.h"
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "datastore/LtblSystem.h"
+#include "formats/LtblLabelPrt.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+
+#include <functional>
+
 namespace soltena {
 
-bool DataOperation_Func() { return false; }
+using platform::False;
+using platform::True;
+
+namespace {
+
+bool ticked(const platform::CheckBox &box) { return box.value() == 1; }
+
+bool stop(const QString &warning)
+{
+    NoticeBox(warning);
+    return false;
+}
+
+bool yes(const QString &question)
+{
+    MsgText = question;
+    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes;
+}
+
+// The version-up of one master file by the version of the data it comes from.
+bool masterVersionUp(int32_t fileNo, const std::function<bool()> &copyOrg)
+{
+    const QString &version = SystemRecord.DataVersion;
+    if (fileNo == 152 && version < QStringLiteral("2.0.0")) {
+        const QString oldPath = GetByoshitsuOldPath_Func();
+        if (oldPath.isEmpty())
+            return stop(MasterFile_BackupFailed(152));
+        // The ward file stays in place as it is until the converted file replaces it.
+        if (!FileCopy_Func(152, iniFileLByoshitsu, oldPath))
+            return false;
+        if (!MergeByoshitsuOld_Func(OrgFileLByoshitsu, oldPath, iniFileLByoshitsu))
+            return stop(QStringLiteral("（警告）原始病室ファイルと旧病室ファイル（旧バージョン）のマージに失敗しました。処理を中断します。"));
+        return true;
+    }
+    QString mergedFrom = QStringLiteral("2.0.0");
+    if (fileNo == 153)
+        mergedFrom = QStringLiteral("2.0.1");
+    if (fileNo > 153) {
+        if (version < QStringLiteral("2.0.0"))
+            return true; // comment files older than 2.0.0 are left as they are
+        // Comments A to D are merged from 2.0.0 on, E to H only from 2.1.0 on.
+        mergedFrom = fileNo < 158 ? QStringLiteral("2.0.0") : QStringLiteral("2.1.0");
+    }
+    return version >= mergedFrom ? LSubFile_Renew(fileNo) : copyOrg();
+}
+
+bool masterFiles(FrmLDataInit &w)
+{
+    struct Master {
+        platform::CheckBox *box;
+        int32_t fileNo;
+        std::function<bool()> copyOrg;
+        std::function<QString()> bakPath;
+    };
+    std::vector<Master> masters = {
+        {&w.chkBloodGroup_Create, 150, CopyBloodGroupOrg_Func, GetBloodGroupBakPath_Func},
+        {&w.chkKa_Create, 151, CopyKaOrg_Func, GetKaBakPath_Func},
+        {&w.chkByoshitsu_Create, 152, CopyByoshitsuOrg_Func, GetByoshitsuBakPath_Func},
+        {&w.chkShikibetsuCom_Create, 153, CopyShikibetsuOrg_Func, GetShikibetsuBakPath_Func},
+    };
+    const auto comments = w.chkCom_Create();
+    for (int16_t k = 1; k <= 8; ++k)
+        masters.push_back({comments[k - 1], 153 + k, [k] { return CopyLComOrg_Func(k); }, [k] { return GetLComBakPath_Func(k); }});
+
+    for (const Master &m : masters) {
+        if (!ticked(*m.box))
+            continue;
+        switch (DataMenuOp) {
+        case ManageOp_Setup:
+            if (!m.copyOrg())
+                return false;
+            break;
+        case ManageOp_VersionUp:
+            if (!masterVersionUp(m.fileNo, m.copyOrg))
+                return false;
+            break;
+        case ManageOp_Recreate: {
+            const QString bak = m.bakPath();
+            if (bak.isEmpty())
+                return stop(MasterFile_BackupFailed(m.fileNo));
+            // Kept as a copy: the file is replaced by the shipped copy in one step.
+            if (!FileCopy_Func(m.fileNo, MasterFile_Path(m.fileNo), bak) || !m.copyOrg())
+                return false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+bool databaseFile()
+{
+    const QString created = QStringLiteral("（警告）ラベルＤＢの新規作成に失敗しました。処理を中断します。");
+    const QString backupFailed = QStringLiteral("（警告）ラベルＤＢのバックアップに失敗しました。処理を中断します。");
+    if (LabelMdb_Open(FileOpe_WaitExists) != True)
+        return CreateLabelDB_Func() == True || stop(created);
+    QString *kept = nullptr;
+    switch (DataMenuOp) {
+    case ManageOp_VersionUp:
+        LabelDBOldPath = GetLabelDBOldPath_Func();
+        if (LabelDBOldPath.isEmpty())
+            return stop(backupFailed);
+        kept = &LabelDBOldPath;
+        break;
+    case ManageOp_Recreate:
+        LabelDBBakPath = GetLabelDBBakPath_Func();
+        if (LabelDBBakPath.isEmpty())
+            return stop(backupFailed);
+        if (!yes(QStringLiteral("ラベルＤＢを初期化します。") + CrLf + QStringLiteral("旧ラベルＤＢは") + LabelDBBakPath +
+                 QStringLiteral("の名称で残します") + CrLf + QStringLiteral("ラベルＤＢを作成／初期化しますか？")))
+            return true;
+        kept = &LabelDBBakPath;
+        break;
+    default:
+        return true; // an initial setup keeps the database it finds
+    }
+    LabelMdb_Open(FileOpe_Close);
+    if (!FileStep_Run(FileNoLabelMdb, [&] { platform::renameFile(iniFileLabelDB, *kept); }))
+        return false;
+    return CreateLabelDB_Func() == True || stop(created);
+}
+
+// One table of the data: its backup table when it exists, then the table made anew.
+struct TableStep {
+    platform::CheckBox *box;
+    std::function<void()> clearBuffers;
+    std::function<int16_t()> exists;
+    QString (*bakName)();
+    int32_t (*create)(int32_t);
+    int32_t currentNo;
+    int32_t backupNo;
+    int16_t (*backup)();
+    int16_t (*remove)();
+    QString what; // 患者テーブル, ラベルテーブル, 個別フォーマットテーブル
+};
+
+bool tableStep(const TableStep &t)
+{
+    const QString &what = t.what;
+    const QString old = QStringLiteral("（警告）ラベルＤＢの旧") + what;
+    const QString deleteFailed = QStringLiteral("（警告）既存の") + what + QStringLiteral("の削除に失敗しました。処理を中断します。");
+    const QString createFailed = QStringLiteral("（警告）") + what + QStringLiteral("の新規作成に失敗しました。処理を中断します。");
+    t.clearBuffers();
+    if (t.exists() == True) {
+        if (t.bakName().isEmpty())
+            return stop(old + QStringLiteral("名（同バージョン）の決定に失敗しました。処理を中断します。"));
+        const int32_t made = t.create(t.backupNo);
+        if (made == platform::daoTableExists)
+            return stop(QStringLiteral("(警告)ラベルＤＢの旧") + what + QStringLiteral("（同一バージョン）は既に存在しています。") + CrLf +
+                        what + QStringLiteral("のバックアップに失敗しました。処理を中断します。"));
+        if (made != True)
+            return stop(old + QStringLiteral("の新規作成に失敗しました。処理を中断します。"));
+        if (t.backup() != True)
+            return stop(old + QStringLiteral("（同バージョン）のバックアップに失敗しました。処理を中断します。"));
+        // The walk over the table ends with the shared database closed and opened again.
+        LabelMdb_Open(FileOpe_Close);
+        LabelMdb_Open(FileOpe_Open);
+        if (t.remove() != True)
+            return stop(deleteFailed);
+    }
+    const int32_t made = t.create(t.currentNo);
+    if (made == True)
+        return true;
+    if (made != platform::daoTableExists)
+        return stop(createFailed);
+    if (!yes(what + QStringLiteral("は既に存在しています。") + CrLf + what + QStringLiteral("を初期化しますか？")))
+        return true;
+    if (t.remove() != True)
+        return stop(deleteFailed);
+    return t.create(t.currentNo) == True || stop(createFailed);
+}
+
+bool tables(FrmLDataInit &w)
+{
+    QString none;
+    const TableStep steps[] = {
+        {&w.chktblKanja_Create, [] {}, [&] { return LtblKanja_Access(DbAccess_TableExists, 0, none, {}, {}, 0); },
+         GetTblKanjaBakName_Func, CreateTblKanja_Func, TableNoKanja, 200102, BackupTblKanja_Func, DeleteTblKanja_Func,
+         QStringLiteral("患者テーブル")},
+        {&w.chktblLabel_Create,
+         [] {
+             LtblLabel01_Record(RecordOpe_Clear, 1);
+             LtblLabel01_Record(RecordOpe_Clear, 2);
+         },
+         [&] { return LtblLabel01_Access(DbAccess_TableExists, 0, none, 0, 0, 0); }, GetTblLabel01BakName_Func,
+         CreateTblLabel01_Func, TableNoLabel01, 200104, BackupTblLabel01_Func, DeleteTblLabel01_Func,
+         QStringLiteral("ラベルテーブル")},
+        {&w.chktblLabelPrt_Create, [] { LtblLabelPrt_Record(RecordOpe_Clear); },
+         [&] { return LtblLabelPrt_Access(DbAccess_TableExists, 0, none, 0, 0, 0); }, GetTblLabelPrtBakName_Func,
+         CreateTblLabelPrt_Func, TableNoLabelPrt, 200111, BackupTblLabelPrt_Func, DeleteTblLabelPrt_Func,
+         QStringLiteral("個別フォーマットテーブル")},
+    };
+    if (!ticked(w.chktblKanja_Create) && !ticked(w.chktblLabel_Create) && !ticked(w.chktblLabelPrt_Create))
+        return true;
+    if (LabelMdb_Open(FileOpe_WaitExists) != True)
+        return stop(QStringLiteral("（警告）ラベルＤＢが存在しない為、患者テーブルを作成できません。処理を中断します。"));
+    for (const TableStep &t : steps)
+        if (ticked(*t.box) && !tableStep(t))
+            return false;
+    // The contents of the old database go into the new tables before the version row is written.
+    if (DataMenuOp == ManageOp_VersionUp && DataVersionUp_Func() != True)
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool DataOperation_Func()
+{
+    FrmLDataInit &w = frmLDataInit();
+    DataProgress_SetMax(100);
+    DataProgressCount = 0;
+
+    if (ticked(w.chkKanjaRock_Create) && LKanjaRock_Reset() != True)
+        return false;
+    if (!masterFiles(w))
+        return false;
+    if (ticked(w.chkLabelDB_Create) && !databaseFile())
+        return false;
+    if (!tables(w))
+        return false;
+    if (ticked(w.chktblSystem_Create)) {
+        if (LabelMdb_Open(FileOpe_WaitExists) != True)
+            return stop(QStringLiteral("（警告）ラベルＤＢが存在しない為、システム管理テーブルを作成できません。処理を中断します。"));
+        if (CreateTblSystem_Func() != True)
+            return stop(QStringLiteral("（警告）システム管理テーブルの新規作成に失敗しました。処理を中断します。"));
+    }
+    if (DataMenuOp != ManageOp_Nothing)
+        DataProgress_Complete();
+    return true;
+}
 
 } // namespace soltena

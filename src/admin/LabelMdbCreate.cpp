@@ -1,5 +1,7 @@
 #include "admin/LabelMdbCreate.h"
 
+#include "admin/Admintra.h"
+#include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
@@ -49,6 +51,37 @@ int32_t createCurrentOrBackup(int32_t tableNo, int32_t currentNo, const QString 
     return createTable(errorTableNo, definition(current ? currentName : backupName), true);
 }
 
+// Drops a current table through a database object of the routine's own.
+int16_t deleteTable(int32_t tableNo, const QString &table)
+{
+    platform::Database own;
+    if (LabelMdb_Step(tableNo, [&] { own = platform::DBEngine::Workspaces(0).OpenDatabase(iniFileLabelDB); }).cancelled)
+        return False;
+    if (LabelMdb_Step(tableNo, [&] { own.DeleteTableDef(table); }).cancelled) {
+        own.Close();
+        return False;
+    }
+    return LabelMdb_Step(tableNo, [&] { own.Close(); }).cancelled ? False : True;
+}
+
+int16_t waitExists(int32_t fileNo, int16_t fileOpeCode, const QString &path)
+{
+    QString noLines;
+    return static_cast<int16_t>(TextFile_Sub({fileNo, path, noLines, FileOperations({FileOpe_WaitExists})}, fileOpeCode, 0));
+}
+
+QString databaseCopyName(const QString &extension, const QString &extensionName, const QString &allTaken,
+                         int16_t (*exists)(int16_t, const QString &))
+{
+    return KeptCopyName_Get(
+        {iniFileLabelDB, platform::Trim(iniFileLabelDB).isEmpty(),
+         QStringLiteral("（警告）ラベルＤＢのパス(iniFileLabelDB)が、長さ０の文字列です。処理を中断します。"), extension,
+         QStringLiteral("（警告）旧ラベルＤＢのパスの拡張子指定(") + extensionName +
+             QStringLiteral(")が、長さ０の文字列です。処理を中断します。"),
+         SystemRecord.DataVersion, 999, [exists](const QString &n) { return exists(FileOpe_WaitExists, n) == True; },
+         allTaken});
+}
+
 } // namespace
 
 int16_t CreateLabelDB_Func()
@@ -92,5 +125,34 @@ int32_t CreateTblLabelPrt_Func(int32_t tableNo)
     return createCurrentOrBackup(tableNo, TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, TblLabelPrtBakName,
                                  TblLabelPrt_Definition);
 }
+
+int16_t DeleteTblKanja_Func() { return deleteTable(TableNoKanja, LabelMdbTableNames.tblKanja); }
+
+int16_t DeleteTblLabel01_Func() { return deleteTable(TableNoLabel01, LabelMdbTableNames.tblLabel01); }
+
+int16_t DeleteTblLabelPrt_Func() { return deleteTable(TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt); }
+
+QString GetLabelDBOldPath_Func()
+{
+    return databaseCopyName(iniFileLabelDBOldExtend, QStringLiteral("iniFileLabelDBOldExtend"),
+                            QStringLiteral("（警告）旧ラベルＤＢ（旧バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。"),
+                            LabelMdbOld_Exists);
+}
+
+QString GetLabelDBBakPath_Func()
+{
+    return databaseCopyName(iniFileLabelDBBakExtend, QStringLiteral("iniFileLabelDBBakExtend"),
+                            QStringLiteral("（警告）旧ラベルＤＢ（同バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。"),
+                            LabelMdbBak_Exists);
+}
+
+int16_t LabelMdbOld_Exists(int16_t FileOpeCode, const QString &path)
+{
+    const QString &version = SystemRecord.DataVersion;
+    const int32_t fileNo = version == QStringLiteral("1.0.0") ? 3001 : version == QStringLiteral("2.0.0") ? 4001 : 1001;
+    return waitExists(fileNo, FileOpeCode, path);
+}
+
+int16_t LabelMdbBak_Exists(int16_t FileOpeCode, const QString &path) { return waitExists(2001, FileOpeCode, path); }
 
 } // namespace soltena

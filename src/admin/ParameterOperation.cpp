@@ -174,8 +174,7 @@ bool ParameterOperation_Func()
         }
         // The file of versions before 2.0.3 moves to the old name; the file in use is copied there.
         if (LabeliniReadMode == 1) {
-            ErrorFileNo = 101;
-            if (!RunStep([] { platform::renameFile(FileLabelIni_2_0_2, LabeliniOldPath); }).ok())
+            if (!FileStep_Run(101, [] { platform::renameFile(FileLabelIni_2_0_2, LabeliniOldPath); }))
                 return false;
         } else if (!keepCopy(CurrentFileLabelIni, LabeliniOldPath)) {
             return false;
@@ -221,20 +220,13 @@ bool CopyLabelOrg_Func() { return FileCopy_Func(FileNoOrg, OrgFileLabelIni, Curr
 
 QString GetLabeliniOldPath_Func()
 {
-    if (platform::Trim(CurrentFileLabelIni).isEmpty()) {
-        NoticeBox(QStringLiteral("（警告）パラメータファイルのパス(CurrentFileLabelIni)が、長さ０の文字列です。処理を中断します。"));
-        return {};
-    }
-    if (platform::Trim(iniFileLabelOldExtend).isEmpty()) {
-        NoticeBox(QStringLiteral("（警告）旧パラメータファイルのパスの拡張子指定(iniFileLabelOldExtend)が、長さ０の文字列です。処理を中断します。"));
-        return {};
-    }
-    const QString name =
-        NumberedName_FirstFree(CurrentFileLabelIni + u'.' + iniFileLabelOldExtend + u'.' + fixParameterVersion + u'.', 999,
-                               [](const QString &n) { return LabeliniOldFile_Sub(FileOpe_WaitExists, 0, n); });
-    if (name.isEmpty())
-        NoticeBox(QStringLiteral("（警告）旧パラメータファイル（旧バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。"));
-    return name;
+    return KeptCopyName_Get(
+        {CurrentFileLabelIni, platform::Trim(CurrentFileLabelIni).isEmpty(),
+         QStringLiteral("（警告）パラメータファイルのパス(CurrentFileLabelIni)が、長さ０の文字列です。処理を中断します。"),
+         iniFileLabelOldExtend,
+         QStringLiteral("（警告）旧パラメータファイルのパスの拡張子指定(iniFileLabelOldExtend)が、長さ０の文字列です。処理を中断します。"),
+         fixParameterVersion, 999, [](const QString &n) { return LabeliniOldFile_Sub(FileOpe_WaitExists, 0, n); },
+         QStringLiteral("（警告）旧パラメータファイル（旧バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。")});
 }
 
 bool MergeParaOldVersion_Func(const QString &orgPath, const QString &oldPath, const QString &target)

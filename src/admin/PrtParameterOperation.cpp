@@ -112,20 +112,13 @@ bool CopyLabelPrtOrg_Func() { return FileCopy_Func(FileNoOrg, OrgFileLabelPrtInp
 
 QString GetLabelPrtiniOldPath_Func()
 {
-    if (platform::Trim(iniFileLabelPrtInp).isEmpty() || platform::Trim(CurrentFileLabelPrtIni).isEmpty()) {
-        NoticeBox(QStringLiteral("（警告）共通フォーマットファイルのパス(CurrentFileLabelPrtIni)が、長さ０の文字列です。処理を中断します。"));
-        return {};
-    }
-    if (platform::Trim(iniFileLabelPrtOldExtend).isEmpty()) {
-        NoticeBox(QStringLiteral("（警告）旧共通フォーマットファイルのパスの拡張子指定(iniFileLabelPrtOldExtend)が、長さ０の文字列です。処理を中断します。"));
-        return {};
-    }
-    const QString name = NumberedName_FirstFree(
-        CurrentFileLabelPrtIni + u'.' + iniFileLabelPrtOldExtend + u'.' + LabelPrtiniVersion() + u'.', 999,
-        [](const QString &n) { return LabelPrtiniOldFile_Sub(FileOpe_WaitExists, 0, n); });
-    if (name.isEmpty())
-        NoticeBox(QStringLiteral("（警告）旧共通フォーマットファイル（旧バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。"));
-    return name;
+    return KeptCopyName_Get(
+        {CurrentFileLabelPrtIni, platform::Trim(iniFileLabelPrtInp).isEmpty() || platform::Trim(CurrentFileLabelPrtIni).isEmpty(),
+         QStringLiteral("（警告）共通フォーマットファイルのパス(CurrentFileLabelPrtIni)が、長さ０の文字列です。処理を中断します。"),
+         iniFileLabelPrtOldExtend,
+         QStringLiteral("（警告）旧共通フォーマットファイルのパスの拡張子指定(iniFileLabelPrtOldExtend)が、長さ０の文字列です。処理を中断します。"),
+         LabelPrtiniVersion(), 999, [](const QString &n) { return LabelPrtiniOldFile_Sub(FileOpe_WaitExists, 0, n); },
+         QStringLiteral("（警告）旧共通フォーマットファイル（旧バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。")});
 }
 
 bool MergeLabelPrtini_Func(const QString &orgPath, const QString &bakPath, const QString &target)

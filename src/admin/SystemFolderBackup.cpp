@@ -37,10 +37,8 @@ bool BackupSystemFolder_Func()
     const QString destination = GetSystemFolderOldPath_Func();
     if (destination.isEmpty())
         return false;
-    ErrorFileNo = 0;
-    ErrorTableNo = 0;
     // A copy that stops part-way leaves the folder copy incomplete; it is reported, never taken for done.
-    return RunStep([&] { platform::copyFolder(source, destination); }).ok();
+    return FileStep_Run(0, [&] { platform::copyFolder(source, destination); });
 }
 
 QString GetSystemFolderOldPath_Func()
@@ -72,9 +70,7 @@ void Labelexe_2_0_2_Rename()
         NoticeBox(QStringLiteral("（警告）ソルテナプログラムファイルのリネームに失敗しました。"));
         return;
     }
-    ErrorFileNo = 0;
-    ErrorTableNo = 0;
-    RunStep([&] { platform::renameFile(FileLabelExe_2_0_2, name); });
+    FileStep_Run(0, [&] { platform::renameFile(FileLabelExe_2_0_2, name); });
 }
 
 QString Labelexe_2_0_2_OldPath_Get()

@@ -1,5 +1,6 @@
 #include "admin/TextMerge.h"
 
+#include "admin/Admintra.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "platform/paths.h"
@@ -17,8 +18,8 @@ QString MergeWorkText(const QString &line)
     return work.mid(tabs);
 }
 
-MergeOutput::MergeOutput(int32_t fileNo, const QString &target)
-    : fileNo_(fileNo), target_(target), temporary_(platform::temporaryNameBeside(target))
+MergeOutput::MergeOutput(int32_t fileNo, const QString &target, const QString &workFile)
+    : fileNo_(fileNo), target_(target), temporary_(workFile.isEmpty() ? platform::temporaryNameBeside(target) : workFile)
 {
 }
 
@@ -27,7 +28,7 @@ MergeOutput::~MergeOutput()
     try {
         if (platform::IsFileOpen(fileNo_))
             platform::FileClose(fileNo_);
-        if (platform::fileExists(temporary_))
+        if (!kept_ && platform::fileExists(temporary_))
             platform::deleteFile(temporary_);
     } catch (const platform::PlatformError &) {
     }
@@ -50,14 +51,21 @@ bool MergeOutput::write(const QString &line)
     return file(FileOpe_WriteLine, platform::True);
 }
 
-bool MergeOutput::commit()
+bool MergeOutput::close()
 {
     if (!open_ || !file(FileOpe_Close, 0))
         return false;
     open_ = false;
-    ErrorFileNo = fileNo_;
-    ErrorTableNo = 0;
-    return RunStep([&] { platform::replaceFile(temporary_, target_); }).ok();
+    kept_ = true;
+    return true;
+}
+
+bool MergeOutput::commit()
+{
+    if (!close())
+        return false;
+    kept_ = false;
+    return FileStep_Run(fileNo_, [&] { platform::replaceFile(temporary_, target_); });
 }
 
 bool MergeLines(const MergeSource &source, MergeOutput &output, const std::function<void()> &step,

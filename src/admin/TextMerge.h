@@ -21,11 +21,12 @@ struct MergeSource {
     QString openFailed;
 };
 
-// The new file of a merge: a temporary file beside `target`, written under `fileNo`.
+// The new file of a merge: a temporary file beside `target` (or the work file given), written
+// under `fileNo`.
 class MergeOutput {
 public:
-    MergeOutput(int32_t fileNo, const QString &target);
-    ~MergeOutput(); // a file not committed is removed
+    MergeOutput(int32_t fileNo, const QString &target, const QString &workFile = {});
+    ~MergeOutput(); // a file neither committed nor closed is removed
     MergeOutput(const MergeOutput &) = delete;
     MergeOutput &operator=(const MergeOutput &) = delete;
 
@@ -34,6 +35,8 @@ public:
     bool write(const QString &line);
     // Closes the new file and puts it in the target's place. False (after the error box) when it could not.
     bool commit();
+    // Closes the new file and leaves it where it is, for the caller to put in place.
+    bool close();
 
 private:
     bool file(int16_t fileOpeCode, int32_t flag);
@@ -42,6 +45,7 @@ private:
     QString temporary_;
     QString line_;
     bool open_ = false;
+    bool kept_ = false;
 };
 
 enum class MergeLine { Write, Drop, Fail };

@@ -1,0 +1,240 @@
+// Whole management runs driven through the window: the initial setup of an empty folder from the
+// shipped files, a re-create that keeps numbered backups of everything it replaces, and a full
+// version-up that first copies the program folder.
+#include "admin_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "admin/FrmLDataInit.h"
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LBloodGroup.h"
+#include "datastore/LByoshitsu.h"
+#include "datastore/LComX.h"
+#include "datastore/LKa.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "formats/LtblLabelPrt.h"
+#include "datastore/LtblSystem.h"
+#include "platform/dao.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+using namespace soltena;
+
+namespace {
+
+const QString SettingTitle = QStringLiteral("ソルテナシステム設定");
+const QStringList MasterFiles = {"LBloodGroup.txt", "LKa.txt", "LByoshitsu.txt", "LShikibetsu.txt", "LComA.txt", "LComB.txt",
+                                 "LComC.txt",       "LComD.txt", "LComE.txt",     "LComF.txt",       "LComG.txt", "LComH.txt"};
+
+class ManagementRunTest : public AdminTest {
+protected:
+    // The confirmation of a group's operation answered OK, and its completion box.
+    void expectGroup(const QString &group, const QString &what)
+    {
+        const QString q = QStringLiteral("「") + group + QStringLiteral("」の") + what;
+        boxes.expect(q + QStringLiteral("を行います。"), platform::vbOK, MsgTitleNormal, platform::vbInformation | platform::vbOKCancel);
+        pending_ = q + QStringLiteral("は完了しました。\r\n\r\n");
+    }
+    void expectDone() { boxes.expect(pending_, platform::vbOK, SettingTitle, platform::vbOKOnly); }
+    void expectNothing(const QString &group)
+    {
+        boxes.expect(QStringLiteral("「") + group + QStringLiteral("操作」は何も実行しません。"), platform::vbOK, MsgTitleNormal,
+                     platform::vbInformation | platform::vbOKOnly);
+    }
+    QStringList tables()
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        const QStringList names = db.TableNames();
+        db.Close();
+        return names;
+    }
+    QString pending_;
+};
+
+} // namespace
+
+TEST_F(ManagementRunTest, InitialSetupPutsEveryFileOfAnEmptyFolderInPlace)
+{
+    copyShippedFiles();
+    ASSERT_TRUE(startUp());
+    expectGroup(QStringLiteral("パラメータ"), QStringLiteral("初期設定"));
+    boxes.expectContaining(QStringLiteral("このまま処理を継続しますか？"), platform::vbYes);
+    expectDone();
+    expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("初期設定"));
+    expectDone();
+    expectGroup(QStringLiteral("データ"), QStringLiteral("初期設定"));
+    expectDone();
+    boxes.expect(QStringLiteral("「初セットアップ」が正常に終了しました。\r\n\r\n"
+                                "    「終了」ボタンをクリックして、本業務を終了した後、\r\n"
+                                "    あらためて「ソルテナ」を起動しなおして下さい。\r\n"
+                                "    「ソルテナ」のメイン業務が起動されます。\r\n\r\n"),
+                 platform::vbOK, SettingTitle);
+    window->cmdStart_Click();
+
+    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), readBytes(QStringLiteral("Soltena.ini.org.2.1.5")));
+    EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp")), readBytes(QStringLiteral("SoltenaPrt.inp.org.2.1.5")));
+    for (const QString &m : MasterFiles)
+        EXPECT_EQ(readBytes(m), readBytes(m + QStringLiteral(".org.2.1.5"))) << m.toStdString();
+    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")).size(), 51 * 72);
+    EXPECT_EQ(tables(), (QStringList{"tblKanja", "tblLabel01", "tblLabelPrt", "tblSystem"}));
+    ASSERT_EQ(LabelMdb_Open(1), platform::True);
+    ASSERT_EQ(LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo), platform::True);
+    EXPECT_EQ(SystemRecord.DataVersion, QStringLiteral("2.1.5"));
+    EXPECT_EQ(window->pgbData_Make.Value(), window->pgbData_Make.Max());
+
+    // The main program's readers take the master files as they are.
+    LBloodGroup_Init();
+    LKa_Init();
+    LByoshitsu_Init();
+    EXPECT_EQ(LBloodGroup_Read(), platform::True);
+    EXPECT_EQ(LKa_Read(), platform::True);
+    EXPECT_EQ(LByoshitsu_Read(), platform::True);
+    for (int16_t x = 0; x <= 8; ++x) {
+        LComX_Init(); // the main window empties the list after each file
+        EXPECT_EQ(LComX_Read(x), platform::True) << x;
+    }
+
+    // Ready again: nothing chosen, everything may be started anew.
+    EXPECT_EQ(ParameterMenuOp + PrtParameterMenuOp + DataMenuOp, 0);
+    EXPECT_TRUE(window->optDataMenu(0).value());
+    EXPECT_TRUE(window->cmdStart.isEnabled());
+    EXPECT_FALSE(frmLDataInit().isVisible());
+    EXPECT_EQ(window->lblSignal.text(), QString());
+}
+
+namespace {
+
+// An installation of the current version with one patient, its label sets and its individual format.
+void addPatient()
+{
+    ASSERT_EQ(LabelMdb_Open(1), platform::True);
+    KanjaRecord = {};
+    KanjaRecord.KanjaNo = QStringLiteral("0000000123");
+    KanjaRecord.KanjaKanaName = QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ");
+    KanjaRecord.KanjaName = QStringLiteral("山田　花子");
+    KanjaRecord.UsePrintPara = 1;
+    KanjaRecord.LastModifiedDate = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    KanjaRecord.LabelLastOutputDate = QDateTime(QDate(2024, 5, 7), QTime(10, 11, 12));
+    ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, KanjaRecord.KanjaNo, {}, {}, 0), platform::True);
+    LabelRecord = {};
+    LabelRecord.KanjaNo = KanjaRecord.KanjaNo;
+    LabelRecord.LabelSetSu = 1;
+    LabelRecord.Sets[0].Shikibetsu = QStringLiteral("点滴");
+    LabelRecord.Sets[0].ComA = QStringLiteral("O'Brien's 維持液"); // a quote is stored as it is
+    LabelRecord.Sets[0].OutputSu = 2;
+    for (int16_t seq : {1, 2}) {
+        LtblLabel01_Record(RecordOpe_Store, seq);
+        QString no = LabelRecord.KanjaNo;
+        ASSERT_EQ(LtblLabel01_Access(DbAccess_Insert, 0, no, seq, 0, 0), platform::True);
+    }
+    LabelPrtRow = {};
+    LabelPrtRow.KanjaNo = KanjaRecord.KanjaNo;
+    LabelPrtRow.PaperKubun = QStringLiteral("1");
+    LabelPrtRow.ItemCode = QStringLiteral("01");
+    LabelPrtRow.ParaField[13] = QStringLiteral("1");
+    QString no = LabelPrtRow.KanjaNo;
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Insert, 0, no, 0, 0, 0), platform::True);
+    LabelMdb_Open(6);
+}
+
+// Every row of a table as text, for comparing a table with its backup.
+QStringList rowsOf(const QString &file, const QString &table)
+{
+    platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(file);
+    platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(platform::daoQuoted(table)));
+    const QStringList columns = db.TableDefinition(table).fieldNames();
+    QStringList rows;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList values;
+        for (const QString &c : columns)
+            values << rs.Fields(c).toString();
+        rows << values.join(u'|');
+    }
+    db.Close();
+    return rows;
+}
+
+} // namespace
+
+TEST_F(ManagementRunTest, RecreateKeepsANumberedBackupOfEveryFileItReplaces)
+{
+    copyShippedFiles();
+    for (const QString &f : MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"})
+        QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f));
+    writeDatabase(QStringLiteral("2.1.5"));
+    addPatient();
+    writeText(QStringLiteral("LKa.txt"), {QStringLiteral(";fixVersion = 2.1.5"), QStringLiteral("99/自分の科/1")});
+    const QByteArray ownKa = readBytes(QStringLiteral("LKa.txt"));
+    ASSERT_TRUE(startUp());
+    ASSERT_EQ(ParameterMenuOp + PrtParameterMenuOp + DataMenuOp, 0);
+
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("Soltena.ini")), QStringLiteral("対象とするパラメータ"));
+    window->optParameterMenu(3).setValue(true);
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("SoltenaPrt.inp")));
+    window->optPrtParameterMenu(3).setValue(true);
+    window->optDataMenu(3).setValue(true);
+    ASSERT_EQ(ParameterMenuOp, 3);
+    ASSERT_EQ(PrtParameterMenuOp, 3);
+    EXPECT_TRUE(frmLDataInit().isVisible());
+    EXPECT_TRUE(frmLDataInit().chkLabelDB_Create.isEnabled());
+
+    expectGroup(QStringLiteral("パラメータ"), QStringLiteral("再作成"));
+    expectDone();
+    expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("再作成"));
+    expectDone();
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    boxes.expect(QStringLiteral("ラベルＤＢを初期化します。\r\n旧ラベルＤＢは.\\Label_db.mdb.bak.2.1.5.001の名称で残します\r\n"
+                                "ラベルＤＢを作成／初期化しますか？"),
+                 platform::vbYes, MsgTitleNormal, platform::vbYesNo | platform::vbInformation);
+    expectDone();
+    window->cmdStart_Click();
+
+    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini.bak.2.1.5.001")), readBytes(QStringLiteral("Soltena.ini.org.2.1.5")));
+    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), readBytes(QStringLiteral("Soltena.ini.org.2.1.5")));
+    EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp.bak.2.1.5.001")), readBytes(QStringLiteral("SoltenaPrt.inp.org.2.1.5")));
+    EXPECT_EQ(readBytes(QStringLiteral("LKa.txt.bak.2.1.5.001")), ownKa);
+    EXPECT_EQ(readBytes(QStringLiteral("LKa.txt")), readBytes(QStringLiteral("LKa.txt.org.2.1.5")));
+    for (const QString &m : MasterFiles)
+        EXPECT_TRUE(platform::fileExists(m + QStringLiteral(".bak.2.1.5.001"))) << m.toStdString();
+    // The old database keeps the patient; the new one is empty with its version row.
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb.bak.2.1.5.001"), QStringLiteral("tblKanja")).size(), 1);
+    EXPECT_TRUE(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja")).isEmpty());
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+}
+
+TEST_F(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTable)
+{
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.5"));
+    writeDatabase(QStringLiteral("2.1.5"));
+    addPatient();
+    const QStringList kanja = rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja"));
+    const QStringList label = rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblLabel01"));
+    const QStringList prt = rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblLabelPrt"));
+    ASSERT_TRUE(startUp());
+    window->optDataMenu(3).setValue(true);
+    const auto boxesOf = frmLDataInit().DataInitChoice();
+    for (int i = 0; i < 13; ++i) // the lock file and the master files are left alone
+        boxesOf[i]->setValue(0);
+
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    boxes.expectContaining(QStringLiteral("ラベルＤＢを作成／初期化しますか？"), platform::vbNo);
+    // tblSystem is there already: its creation fails, and the run ends after the abort box.
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100101  ｴﾗｰｺｰﾄﾞ= 3010)"), platform::vbCancel, MsgTitleError)
+        .expect(QStringLiteral("（警告）システム管理テーブルの新規作成に失敗しました。処理を中断します。"), platform::vbOK)
+        .expect(QStringLiteral("「データ」の作成/初期化を中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
+    EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
+
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja_bak_001")), kanja);
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblLabel01_bak_001")), label);
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblLabelPrt_bak_001")), prt);
+    EXPECT_TRUE(label.join(u'\n').contains(QStringLiteral("O'Brien's 維持液")));
+    EXPECT_TRUE(kanja.first().contains(QStringLiteral("07:08:09")) && kanja.first().contains(QStringLiteral("|1|")));
+    EXPECT_TRUE(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja")).isEmpty());
+}

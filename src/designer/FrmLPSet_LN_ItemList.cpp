@@ -1,0 +1,139 @@
+// The item lists of the four item tabs, named by the caption parameters, and the choice of the
+// item a tab edits by its name.
+#include "designer/FrmLPSet_LN.h"
+
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "designer/LPSet_LN.h"
+#include "formats/LSubPrt.h"
+#include "platform/runtime.h"
+
+namespace soltena {
+
+namespace {
+
+struct ListRow {
+    const char *code;
+    const QString *name;
+    bool labelsOnly = false;
+};
+
+const ListRow stringRows[] = {
+    {"01", &inilblKanjaNoCaption},       {"02", &inilblKanjaKanaNameCaption},
+    {"03", &inilblKanjaNameCaption},     {"04", &inilblKanjaSexCaption},
+    {"05", &inilblKanjaBirthDateCaption}, {"06", &lblKanjaAgeCaption},
+    {"07", &inilblKanjaBloodGroupCaption}, {"21", &inilblKaNameCaption},
+    {"22", &inilblBumonCaption},         {"23", &inilblHeyaNoCaption},
+    {"24", &inilblBedNoCaption},         {"30", &inilblShikibetsuInCaption, true},
+    {"31", &inilblComAInCaption, true},  {"32", &inilblComBInCaption, true},
+    {"33", &inilblComCInCaption, true},  {"34", &inilblComDInCaption, true},
+    {"35", &inilblComEInCaption, true},  {"36", &inilblComFInCaption, true},
+    {"37", &inilblComGInCaption, true},  {"38", &inilblComHInCaption, true},
+    {"40", &lblComment1Caption},         {"41", &lblComment2Caption},
+    {"50", &lblLDateCaption},
+};
+const ListRow lineRows[] = {
+    {"60", &lblLine1Caption}, {"61", &lblLine2Caption}, {"62", &lblLine3Caption}, {"63", &lblLine4Caption},
+    {"64", &lblLine5Caption}, {"65", &lblLine6Caption}, {"66", &lblLine7Caption}, {"67", &lblLine8Caption},
+};
+const ListRow circleRows[] = {
+    {"70", &lblCircle1Caption}, {"71", &lblCircle2Caption}, {"72", &lblCircle3Caption}, {"73", &lblCircle4Caption},
+};
+const ListRow pictureRows[] = {
+    {"90", &lblPicture1Caption}, {"91", &lblPicture2Caption}, {"92", &lblPicture3Caption}, {"93", &lblPicture4Caption},
+};
+
+template <size_t N>
+void build(const ListRow (&rows)[N], bool (*set)(int16_t, const QString &, const QString &))
+{
+    const bool label = CurrentPaperKubun == QLatin1String("2");
+    for (const ListRow &row : rows) {
+        if (row.labelsOnly && !label)
+            continue;
+        // Two captions equal after trimming would share one key: the later one is left out.
+        try {
+            set(1, *row.name, QLatin1String(row.code));
+        } catch (const platform::PlatformError &e) {
+            if (e.number() != platform::errDuplicateKey)
+                throw;
+        }
+    }
+}
+
+} // namespace
+
+void cboLPS_LN_String_ItemName_Set() { build(stringRows, LclsLN_String_Item_Set); }
+void cboLPS_LN_Line_ItemName_Set() { build(lineRows, LclsLN_Line_Item_Set); }
+void cboLPS_LN_Circle_ItemName_Set() { build(circleRows, LclsLN_Circle_Item_Set); }
+void cboLPS_LN_Picture_ItemName_Set() { build(pictureRows, LclsLN_Picture_Item_Set); }
+
+namespace {
+
+// One tab's selection: its combo, remembered code and name, undo tab and display.
+struct ItemTab {
+    platform::ComboBox &combo;
+    std::array<QString, 3> &key2;
+    std::array<QString, 3> &jname;
+    int16_t undoTab;
+    void (FrmLPSet_LN::*display)(const QString &);
+};
+
+// The entry named exactly ItemName (trimmed) becomes the kind's item of the tab and is shown;
+// without one the tab is shown cleared and the kind keeps its item.
+template <class Entry>
+bool itemNameCheck(FrmLPSet_LN &form, QString &ItemName, const platform::Collection<Entry> &list, const ItemTab &tab)
+{
+    ItemName = platform::Trim(ItemName);
+    std::shared_ptr<Entry> chosen;
+    for (const auto &[key, entry] : list)
+        if (!ItemName.isEmpty() && entry->JName == ItemName) {
+            chosen = entry;
+            break;
+        }
+    if (!chosen) {
+        (form.*tab.display)(QString());
+        NoticeBox(ItemName.isEmpty() ? QStringLiteral("「項目名」を選択して下さい")
+                                     : QStringLiteral("入力した「項目名」は存在しません"));
+        return false;
+    }
+    const int kind = LN_Kind();
+    tab.key2[kind] = chosen->LP_Key2;
+    tab.jname[kind] = chosen->JName;
+    tab.combo.setText(ItemName);
+    form.cmdLPS_LN_Undo_Clear(tab.undoTab);
+    (form.*tab.display)(tab.key2[kind]);
+    form.LPSet_LNStringLine_PreView_Display();
+    return true;
+}
+
+} // namespace
+
+bool FrmLPSet_LN::cboLPS_LN_String_ItemName_Check(QString &ItemName)
+{
+    return itemNameCheck(*this, ItemName, colLNStringItem,
+                          {cboLPS_LN_String_ItemName, LN_String_Key2, LN_String_JName, 2,
+                           &FrmLPSet_LN::LPSet_LN_String_Display});
+}
+
+bool FrmLPSet_LN::cboLPS_LN_Line_ItemName_Check(QString &ItemName)
+{
+    return itemNameCheck(*this, ItemName, colLNLineItem,
+                          {cboLPS_LN_Line_ItemName, LN_Line_Key2, LN_Line_JName, 3,
+                           &FrmLPSet_LN::LPSet_LN_Line_Display});
+}
+
+bool FrmLPSet_LN::cboLPS_LN_Circle_ItemName_Check(QString &ItemName)
+{
+    return itemNameCheck(*this, ItemName, colLNCircleItem,
+                          {cboLPS_LN_Circle_ItemName, LN_Circle_Key2, LN_Circle_JName, 4,
+                           &FrmLPSet_LN::LPSet_LN_Circle_Display});
+}
+
+bool FrmLPSet_LN::cboLPS_LN_Picture_ItemName_Check(QString &ItemName)
+{
+    return itemNameCheck(*this, ItemName, colLNPictureItem,
+                          {cboLPS_LN_Picture_ItemName, LN_Picture_Key2, LN_Picture_JName, 5,
+                           &FrmLPSet_LN::LPSet_LN_Picture_Display});
+}
+
+} // namespace soltena

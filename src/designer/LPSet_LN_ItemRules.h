@@ -1,0 +1,59 @@
+#pragma once
+// What the designer's item tabs share: the names of fields in their messages, the tests of a
+// typed number, lengths typed in the display unit of the working paper, the change record of a
+// field, and what the tabs read of the other windows.
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "formats/LclsLabelPrtini.h"
+
+namespace platform {
+class TextBox;
+}
+
+namespace soltena {
+
+class FrmLPSet_LN;
+
+// What a check that took its value does when the user confirmed the box (Flag 1): clears the
+// tab's undo record (tab 0: leaves it) and redraws the item preview. True, for the check's result.
+bool LNConfirmed(FrmLPSet_LN &form, int16_t Flag, int16_t undoTab = 0);
+
+// A field as its messages name it: the tab word, "タブの「", the caption and "」".
+QString LNFieldName(const QString &tab, const QString &caption);
+
+// The display unit of the working paper item of the designed kind.
+int16_t LNDisplayUnit();
+
+// Lowest value a field takes.
+enum class LNRange { None, ZeroUp, OneUp };
+
+// The tests of a typed number: the text is trimmed in place; an empty text, a text that is no
+// number as a whole and a value below the range are refused with the field's message.
+bool LNNumber_Accept(QString &text, const QString &name, LNRange range);
+
+// The message for a number too large to be converted: the field's name and "の数値が大きすぎます。".
+void LNNumber_TooLarge(const QString &name);
+
+// A length typed in the display unit, in twips. A text that is what `stored` shows as stands for
+// `stored`. False after the too-large message, when the twips or their shown text leave the
+// whole-number range.
+bool LNLength_Read(const QString &text, float stored, const QString &name, float &twips);
+// The text of a length in the display unit.
+QString LNLength_Text(float twips);
+
+// The field-check rule for a length box: tested, converted, stored in `member` (never below
+// `lowest`) and the box rewritten with what was stored. `unchanged` (when given) tells whether the
+// text was what the stored value shows as, so the stored value stayed.
+bool LNLength_Check(QString &text, const QString &name, LNRange range, float &member, platform::TextBox &box,
+                    float lowest = -3.4e38f, bool *unchanged = nullptr);
+
+// The change record of field `code` of the designed kind's item `key2`; null when there is none.
+std::shared_ptr<LclsLabelPrtini_Renew> LNRenew_Find(const QString &key2, const char *code);
+
+// The text of a control of another window ("frmMain.txtKanjaName"); empty when not linked.
+QString LNControlText(const QString &control);
+
+} // namespace soltena

@@ -528,6 +528,9 @@ ComboBox::ComboBox(QWidget *parent) : Control<QComboBox>(parent)
     setInsertPolicy(QComboBox::NoInsert);
     // No completion: the text is what the user typed, as the platform's combo keeps it.
     setCompleter(nullptr);
+    // Leaving the box picks nothing, even when its text names an entry: only a pick from the list
+    // (or Enter) chooses one.
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(this, &QComboBox::activated, this, [this] { fire(Click); });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { fire(Change); });
 }

@@ -128,6 +128,20 @@ TEST_F(ControlsTest, ComboBoxTellsAPickFromTheListFromAnEditedText)
     EXPECT_EQ(w.take(), QStringList{"cboA.Click"});
 }
 
+TEST_F(ControlsTest, LeavingAComboBoxWhoseTextNamesAnEntryPicksNothing)
+{
+    Window w;
+    w.cboA.AddItem(QStringLiteral("L1"));
+    w.cboA.AddItem(QStringLiteral("L2"));
+    w.showActive();
+    w.cboA.SetFocus();
+    QTest::keyClicks(&w.cboA, QStringLiteral("L2"));
+    w.take();
+    w.txtA.SetFocus();
+    EXPECT_EQ(w.take(), (QStringList{"cboA.Validate", "cboA.LostFocus", "txtA.GotFocus"}));
+    EXPECT_EQ(w.cboA.listIndex(), -1);
+}
+
 TEST_F(ControlsTest, KeysAKeyDownHandlerSawDoNotReachTheComboBox)
 {
     Window w;

@@ -5,12 +5,6 @@
 
 namespace soltena {
 
-void FrmLPSet_LN::Combo_Check(platform::ComboBox &) {}
-
-void FrmLPSet_LN::Combo_Click(platform::ComboBox &) {}
-
-void FrmLPSet_LN::Combo_KeyDown(platform::ComboBox &, int &, int) {}
-
 void FrmLPSet_LN::cmdLPS_LN_Line_ColorDialog_Click(int) {}
 
 void FrmLPSet_LN::cmdLPS_LN_Circle_ColorDialog_Click(int) {}

@@ -136,4 +136,33 @@ bool FrmLPSet_LN::cboLPS_LN_Picture_ItemName_Check(QString &ItemName)
                            &FrmLPSet_LN::LPSet_LN_Picture_Display});
 }
 
+// The eight combos of the item tabs: a pick from the list, or Up, Down and Enter, run the combo's
+// check on its text as the user's confirmation; the result only decides what the check showed.
+void FrmLPSet_LN::Combo_Check(platform::ComboBox &combo)
+{
+    QString text = combo.text();
+    const std::pair<platform::ComboBox *, std::function<void()>> checks[] = {
+        {&cboLPS_LN_String_ItemName, [&] { cboLPS_LN_String_ItemName_Check(text); }},
+        {&cboLPS_LN_Line_ItemName, [&] { cboLPS_LN_Line_ItemName_Check(text); }},
+        {&cboLPS_LN_Circle_ItemName, [&] { cboLPS_LN_Circle_ItemName_Check(text); }},
+        {&cboLPS_LN_Picture_ItemName, [&] { cboLPS_LN_Picture_ItemName_Check(text); }},
+        {&cboLPS_LN_Line_DrawStyle, [&] { cboLPS_LN_Line_DrawStyle_Check(text, 1); }},
+        {&cboLPS_LN_Line_FillStyle, [&] { cboLPS_LN_Line_FillStyle_Check(text, 1); }},
+        {&cboLPS_LN_Circle_DrawStyle, [&] { cboLPS_LN_Circle_DrawStyle_Check(text, 1); }},
+        {&cboLPS_LN_Circle_FillStyle, [&] { cboLPS_LN_Circle_FillStyle_Check(text, 1); }},
+    };
+    for (const auto &[box, check] : checks)
+        if (box == &combo)
+            check();
+}
+
+void FrmLPSet_LN::Combo_Click(platform::ComboBox &combo) { Combo_Check(combo); }
+
+void FrmLPSet_LN::Combo_KeyDown(platform::ComboBox &combo, int &KeyCode, int Shift)
+{
+    (void)Shift;
+    if (KeyCode == platform::vbKeyUp || KeyCode == platform::vbKeyDown || KeyCode == platform::vbKeyReturn)
+        Combo_Check(combo);
+}
+
 } // namespace soltena

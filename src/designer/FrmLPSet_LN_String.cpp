@@ -9,6 +9,10 @@
 #include "designer/LPSet_LN_Fatal.h"
 #include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LSubPrt.h"
+#include "input/FrmLDate.h"
+#include "input/FrmLabelInput.h"
+#include "input/LInputCheck.h"
+#include "mainwindow/FrmMain.h"
 #include "platform/canvas.h"
 #include "platform/runtime.h"
 
@@ -37,43 +41,41 @@ void showColour(platform::Label &label, ColorNumber colour, const QString &capti
 // Where the sample text of an item comes from while a patient is open.
 struct SampleSource {
     const char *code;
-    const char *control;
+    QString (*text)();
     bool labelsOnly = false;
 };
 const SampleSource sampleSources[] = {
-    {"01", "frmMain.txtKanjaNo"},
-    {"02", "frmMain.txtKanjaKanaName"},
-    {"03", "frmMain.txtKanjaName"},
-    {"04", "frmLabelInput.cboKanjaSex"},
-    {"05", "frmLabelInput.txtKanjaBirthDate"},
-    {"07", "frmLabelInput.cboKanjaBloodGroup"},
-    {"21", "frmLabelInput.cboKaName"},
-    {"22", "frmLabelInput.cboBumonName"},
-    {"23", "frmLabelInput.cboHeyaNo"},
-    {"24", "frmLabelInput.txtBedNo"},
-    {"30", "frmLabelInput.cboShikibetsuIn", true},
-    {"31", "frmLabelInput.cboComAIn", true},
-    {"32", "frmLabelInput.cboComBIn", true},
-    {"33", "frmLabelInput.cboComCIn", true},
-    {"34", "frmLabelInput.cboComDIn", true},
-    {"35", "frmLabelInput.cboComEIn", true},
-    {"36", "frmLabelInput.cboComFIn", true},
-    {"37", "frmLabelInput.cboComGIn", true},
-    {"38", "frmLabelInput.cboComHIn", true},
-    {"50", "frmLDate.txtLDate"},
+    {"01", [] { return frmMain().txtKanjaNo.text(); }},
+    {"02", [] { return frmMain().txtKanjaKanaName.text(); }},
+    {"03", [] { return frmMain().txtKanjaName.text(); }},
+    {"04", [] { return frmLabelInput().cboKanjaSex.text(); }},
+    {"05", [] { return frmLabelInput().txtKanjaBirthDate.text(); }},
+    {"07", [] { return frmLabelInput().cboKanjaBloodGroup.text(); }},
+    {"21", [] { return frmLabelInput().cboKaName.text(); }},
+    {"22", [] { return frmLabelInput().cboBumonName.text(); }},
+    {"23", [] { return frmLabelInput().cboHeyaNo.text(); }},
+    {"24", [] { return frmLabelInput().txtBedNo.text(); }},
+    {"30", [] { return frmLabelInput().cboShikibetsuIn.text(); }, true},
+    {"31", [] { return frmLabelInput().cboComAIn.text(); }, true},
+    {"32", [] { return frmLabelInput().cboComBIn.text(); }, true},
+    {"33", [] { return frmLabelInput().cboComCIn.text(); }, true},
+    {"34", [] { return frmLabelInput().cboComDIn.text(); }, true},
+    {"35", [] { return frmLabelInput().cboComEIn.text(); }, true},
+    {"36", [] { return frmLabelInput().cboComFIn.text(); }, true},
+    {"37", [] { return frmLabelInput().cboComGIn.text(); }, true},
+    {"38", [] { return frmLabelInput().cboComHIn.text(); }, true},
+    {"50", [] { return frmLDate().txtLDate.text(); }},
 };
 
 // The age printed: on the kind's label date when one is set, else the patient's age.
 QString sampleAge()
 {
-    const auto &link = LPSet_LN_Link;
-    const QString birth = link.KanjaBirthDateNorm ? link.KanjaBirthDateNorm() : QString();
-    if (birth.isEmpty())
+    if (KanjaBirthDateNorm.isEmpty())
         return {};
-    const QString labelDate = link.LDateValue ? link.LDateValue(LN_Kind()) : QString();
+    const QString &labelDate = LDateValue[LN_Kind()];
     if (labelDate.isEmpty())
-        return QString::number(link.KanjaAge ? link.KanjaAge() : 0);
-    return QString::number(KanjaAge_Get(birth, labelDate));
+        return QString::number(KanjaAge);
+    return QString::number(KanjaAge_Get(KanjaBirthDateNorm, labelDate));
 }
 
 // The patient's value of the item while one is open, else the item's name; between prefix and suffix.
@@ -85,7 +87,7 @@ QString sampleText(const QString &key2, bool realData, const QString &itemName, 
             text = sampleAge();
         for (const SampleSource &s : sampleSources)
             if (key2 == QLatin1String(s.code) && (!s.labelsOnly || CurrentPaperKubun == QLatin1String("2")))
-                text = platform::Trim(LNControlText(QLatin1String(s.control)));
+                text = platform::Trim(s.text());
     }
     if (text.isEmpty())
         text = itemName;
@@ -117,7 +119,7 @@ void FrmLPSet_LN::LPSet_LN_String_Display(const QString &Key2)
         });
     };
 
-    const bool realData = !platform::Trim(LNControlText(QStringLiteral("frmMain.txtKanjaName"))).isEmpty();
+    const bool realData = !platform::Trim(frmMain().txtKanjaName.text()).isEmpty();
     cmdLPS_LN_String_FontDialog.setEnabled(!Key2.isEmpty());
     for (platform::Label *label :
          {&lblLPS_LN_String_Output_Default, &lblLPS_LN_String_PrintOrder_Default, &lblLPS_LN_String_Font_Default,
@@ -141,8 +143,8 @@ void FrmLPSet_LN::LPSet_LN_String_Display(const QString &Key2)
     }
 
     std::shared_ptr<LclsLabelPrtini_String> item;
-    if (!LNStep([&] { item = colLabelPrtStringLN.Item(CurrentPaperKubun + Key2); }, procedure,
-                LNFatalUnload::MainWindows))
+    step([&] { item = colLabelPrtStringLN.Item(CurrentPaperKubun + Key2); });
+    if (!item)
         return;
 
     step([&] { option(optLPS_LN_String_OutPut, LNClickF.StringOutPut, item->OutputF); });

@@ -87,9 +87,4 @@ std::shared_ptr<LclsLabelPrtini_Renew> LNRenew_Find(const QString &key2, const c
     return colLabelPrtRenew.find(CurrentPaperKubun + key2 + QLatin1String(code));
 }
 
-QString LNControlText(const QString &control)
-{
-    return LPSet_LN_Link.controlText ? LPSet_LN_Link.controlText(control) : QString();
-}
-
 } // namespace soltena

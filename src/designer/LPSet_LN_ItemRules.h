@@ -1,7 +1,7 @@
 #pragma once
 // What the designer's item tabs share: the names of fields in their messages, the tests of a
-// typed number, lengths typed in the display unit of the working paper, the change record of a
-// field, and what the tabs read of the other windows.
+// typed number, lengths typed in the display unit of the working paper, and the change record of a
+// field.
 #include <QString>
 
 #include <cstdint>
@@ -52,8 +52,5 @@ bool LNLength_Check(QString &text, const QString &name, LNRange range, float &me
 
 // The change record of field `code` of the designed kind's item `key2`; null when there is none.
 std::shared_ptr<LclsLabelPrtini_Renew> LNRenew_Find(const QString &key2, const char *code);
-
-// The text of a control of another window ("frmMain.txtKanjaName"); empty when not linked.
-QString LNControlText(const QString &control);
 
 } // namespace soltena

@@ -29,11 +29,8 @@ const QString &procedureText()
     return text;
 }
 
-// One step of the commit; false when a missing key passed it over.
-bool step(const std::function<void()> &body)
-{
-    return LNStep(body, procedureText(), LNFatalUnload::MainWindows);
-}
+// One step of the commit; a missing key passes it over.
+void step(const std::function<void()> &body) { LNStep(body, procedureText(), LNFatalUnload::MainWindows); }
 
 // Phase 2's rule for one field: when the designer's value differs from the loaded one, the
 // field's record gets the new text (a new record keeps the loaded text as the earlier value)

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "input/FrmLDate.h"
+#include "input/LInputCheck.h"
 #include "platform/msgbox.h"
 
 class ItemTabTest : public DesignerTest {
@@ -17,6 +19,8 @@ protected:
     void TearDown() override
     {
         form.reset();
+        soltena::InputCheck_Init();
+        soltena::LDate_Init();
         DesignerTest::TearDown();
     }
 
@@ -45,11 +49,6 @@ protected:
 
     // A typed value refused with exactly this message.
     void expectNotice(const QString &text) { boxes.expect(text, platform::vbOK, soltena::MsgTitleNormal); }
-
-    static std::shared_ptr<soltena::LclsLabelPrtini_Paper> workingPaper()
-    {
-        return soltena::colLabelPrtPaperLN.Item(soltena::CurrentPaperKubun + "00");
-    }
 
     std::unique_ptr<soltena::FrmLPSet_LN> form;
 };

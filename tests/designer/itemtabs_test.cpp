@@ -3,6 +3,7 @@
 #include "itemtabs_fixture.h"
 
 #include "common/LabeliniKeys.h"
+#include "input/LInputCheck.h"
 
 using namespace soltena;
 
@@ -114,13 +115,13 @@ TEST_F(ItemTabTest, StringTabShowsCurrentAndInitialValues)
     EXPECT_EQ(w.txtLPS_LN_String_String(0).text(), "[");
 
     // A patient open: the patient's value; the age on the label date when one is set.
-    controls["frmMain.txtKanjaName"] = "山田";
-    controls["frmMain.txtKanjaNo"] = " 0000000123 ";
+    frmMain().txtKanjaName.setText("山田");
+    frmMain().txtKanjaNo.setText(" 0000000123 ");
     w.LPSet_LN_String_Display("01");
     EXPECT_EQ(w.lblLPS_LN_String_ForeColor_LastValue.text(), "[0000000123]");
-    LPSet_LN_Link.KanjaBirthDateNorm = [] { return QStringLiteral("2000/05/10"); };
-    LPSet_LN_Link.KanjaAge = [] { return 25; };
-    LPSet_LN_Link.LDateValue = [](int kind) { return kind == 1 ? QStringLiteral("2030/05/10") : QString(); };
+    KanjaBirthDateNorm = "2000/05/10";
+    KanjaAge = 25;
+    LDateValue[1] = "2030/05/10";
     w.cboLPS_LN_String_ItemName.setText("年齢");
     w.LPSet_LN_String_Display("06");
     EXPECT_EQ(w.lblLPS_LN_String_ForeColor_LastValue.text(), "30");

@@ -1,0 +1,88 @@
+// Edits typed into the item tabs reach the loaded format only through OK, are recorded as
+// changes, and a changed common format saves and reads back with them.
+#include "designer_fixture.h"
+
+#include "common/LabeliniKeys.h"
+#include "common/LSub_Bas.h"
+#include "formats/LabelPrtini.h"
+
+using namespace soltena;
+
+namespace {
+
+class OkFlowTest : public DesignerTest {
+protected:
+    void SetUp() override
+    {
+        DesignerTest::SetUp();
+        LabelPrtini_Init();
+        ProgramVersion = QStringLiteral("2.1.5");
+        fixParameterVersion = QStringLiteral("2.1.5");
+        CurrentFileLabelPrtIni = QStringLiteral(".\\SoltenaPrt.inp");
+    }
+    void TearDown() override
+    {
+        ProgramVersion.clear();
+        DesignerTest::TearDown();
+    }
+
+    // Types into the string and line tabs of the label designer, then presses `button`.
+    void edit(bool ok)
+    {
+        open([&](FrmLPSet_LN &w) {
+            w.tbsLPSet_LN.select("LN_String");
+            enter(w.txtLPS_LN_String_Left, "720");
+            w.txtLPS_LN_String_String(1).setText("様");
+            w.tbsLPSet_LN.select("LN_Line");
+            w.cboLPS_LN_Line_ItemName.setText("線２");
+            w.Combo_Click(w.cboLPS_LN_Line_ItemName);
+            enter(w.txtLPS_LN_Line_DrawWidth, "15");
+            (ok ? w.cmdLPS_OK : w.cmdLPS_Cancel).click();
+        });
+    }
+    static QStringList records()
+    {
+        QStringList out;
+        for (const auto &[key, r] : colLabelPrtRenew)
+            out << r->LabelPrtini_Key + "=" + r->LabelPrtini_LastValue + "/" + r->LabelPrtini_DefaultValue;
+        return out;
+    }
+};
+
+TEST_F(OkFlowTest, CancelLeavesTheFormatAsItWas)
+{
+    edit(false);
+    EXPECT_EQ(colLabelPrtString.Item("201")->Left, 0);
+    EXPECT_EQ(colLabelPrtLine.Item("261")->DrawWidth, 1);
+    EXPECT_EQ(records(), QStringList());
+}
+
+TEST_F(OkFlowTest, OkFoldsTheEditsInAndTheSavedFormatReadsBack)
+{
+    edit(true);
+    EXPECT_EQ(colLabelPrtString.Item("201")->Left, 720);
+    EXPECT_EQ(colLabelPrtString.Item("201")->String2, "様");
+    EXPECT_EQ(colLabelPrtLine.Item("261")->DrawWidth, 15);
+    EXPECT_EQ(records(), (QStringList{"20111=720/0", "20115=様/", "26105=15/1"}));
+    EXPECT_EQ(LN_Line_Key2[2], "61");
+
+    // The tabs show the values the fields had before as their initial values.
+    open([&](FrmLPSet_LN &w) {
+        EXPECT_EQ(w.lblLPS_LN_String_Left_Default.text(), "0");
+        EXPECT_EQ(w.txtLPS_LN_String_Left.text(), "720");
+        EXPECT_EQ(w.lblLPS_LN_Line_DrawWidth_Default.text(), "1");
+        w.cmdLPS_Cancel.click();
+    });
+
+    ASSERT_TRUE(LabelPrtini_Write());
+    EXPECT_EQ(records(), QStringList());
+    LSubPrt_Init();
+    LSubPrt_Default_Set();
+    ASSERT_TRUE(LabelPrtini_Read(0));
+    EXPECT_EQ(colLabelPrtString.Item("201")->Left, 720);
+    EXPECT_EQ(colLabelPrtString.Item("201")->String2, "様");
+    EXPECT_EQ(colLabelPrtLine.Item("261")->DrawWidth, 15);
+    EXPECT_EQ(colLabelPrtString.Item("101")->Left, 0);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "common/CommandLine.h"
+#include "designer/LPSet_LN.h"
 #include "formats/LSubPrt.h"
 #include "mainwindow/MainState.h"
 #include "output/CurrentView.h"
@@ -190,6 +191,7 @@ TEST_F(InputWindowTest, FormatButtonIsDisabledWhileTheDesignerIsOpen)
     FrmLabelInput &f = frmLabelInput();
     LSubPrt_Init();
     LSubPrt_Default_Set();
+    LPSet_LN_Init(); // the designer opens on the first item of each list
     for (const char *key : {"100", "200"}) {
         auto paper = colLabelPrtPaper.Item(QString::fromLatin1(key));
         paper->YokoSu = 2;

@@ -10,7 +10,6 @@
 #include "formats/LSubPrt.h"
 #include "input/LLabelSet.h"
 #include "output/CurrentView.h"
-#include "output/OutputSources.h"
 #include "platform/datetime.h"
 
 namespace soltena {
@@ -137,9 +136,6 @@ FrmLDate::FrmLDate()
     cmdLDateOK.setEnabled(false);
     setDefaultButton(&cmdLDateOK);
     setCancelButton(&cmdLDateHide);
-
-    outputSources.txtLDate = [p = QPointer<TextBox>(&txtLDate)] { return p ? p->text() : QString(); };
-    outputSources.LabelDateNorm = [](int k) { return k == 1 || k == 2 ? LDateValue[k] : QString(); };
 
     optLDate.Click = [this](int i) { optLDate_Click(i); };
     cmdLDateOK.Click = [this] { cmdLDateOK_Click(); };

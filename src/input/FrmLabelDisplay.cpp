@@ -4,8 +4,6 @@
 
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
-#include "common/LSubNotify.h"
-#include "output/OutputSources.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
@@ -106,11 +104,6 @@ FrmLabelDisplay::FrmLabelDisplay()
     txtCommonFileLabelPrtIni.setText(QStringLiteral("共通ﾌｫｰﾏｯﾄﾊﾟｽ"));
 
     designLayout();
-
-    outputSources.txtLastModifiedDate = &txtLastModifiedDate;
-    outputSources.txtLabelLastOutputDate = &txtLabelLastOutputDate;
-    outputSources.picLabelDisplay2 = &picLabelDisplay(2);
-    SubForms.frmLabelDisplay = this;
 
     chkOutputUmu.Click = [this](int i) { chkOutputUmu_Click(i); };
     fraDisplaySet.Click = [this](int i) { Row_Click(i); };

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/CommandLine.h"
-#include "common/LSubNotify.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelNotify.h"
 #include "datastore/LtblLabel01.h"
@@ -24,7 +23,6 @@
 #include "output/FrmLPrinterSet.h"
 #include "output/FrmPreView.h"
 #include "output/LabelPrint.h"
-#include "output/OutputSources.h"
 #include "output/PrintPosition.h"
 
 namespace soltena {
@@ -58,7 +56,6 @@ FrmLabelInput::FrmLabelInput()
     for (int i = 0; i < 8; ++i)
         picLBColorLamp.Load(i, &picLB_Label);
 
-    installSources();
     designLayout();
 
     // The sex, birth-date and blood-group boxes take no input method whatever the parameters.
@@ -124,15 +121,6 @@ FrmLabelInput::FrmLabelInput()
 }
 
 FrmLabelInput::~FrmLabelInput() = default;
-
-namespace {
-// A getter of a box's text that reads nothing once the window is gone.
-template <class Box>
-std::function<QString()> shownText(Box &box)
-{
-    return [p = QPointer<Box>(&box)] { return p ? p->text() : QString(); };
-}
-} // namespace
 
 // Where the controls stand until the parameters place them (start-up and the parameter screen).
 void FrmLabelInput::designLayout()
@@ -210,35 +198,7 @@ void FrmLabelInput::designLayout()
         Move(*lbButtons[i], 30 + i * 1230, 20, 1180, 380);
 }
 
-void FrmLabelInput::installSources()
-{
-    OutputSources &o = outputSources;
-    o.cboKanjaSex = shownText(cboKanjaSex);
-    o.txtKanjaBirthDate = shownText(txtKanjaBirthDate);
-    o.cboKanjaBloodGroup = shownText(cboKanjaBloodGroup);
-    o.cboKaName = shownText(cboKaName);
-    o.cboBumonName = shownText(cboBumonName);
-    o.cboHeyaNo = shownText(cboHeyaNo);
-    o.txtBedNo = shownText(txtBedNo);
-    o.txtNP_OutputSuIn = shownText(txtNP_OutputSuIn);
-    o.KanjaBirthDateNorm = [] { return KanjaBirthDateNorm; };
-    o.KanjaAge = [] { return static_cast<int>(KanjaAge); };
-    o.CurrentSetIndex = [] { return static_cast<int>(CurrentSetIndex); };
-    o.stbTab1_Tab = [p = QPointer<TabPages>(&stbTab1)] { return p ? p->Tab() : 0; };
-    o.InputCheckAll_Sub = [] { return InputCheckAll_Sub(); };
-    o.frmLabelInput = this;
-    o.stbTab1 = &stbTab1;
-    o.cmdPrintLabel = &cmdPrintLabel;
-    o.cmdDI_PrinterEndDoc = &cmdDI_PrinterEndDoc;
-    o.cmdNP_Print = &cmdNP_Print;
-    o.cmdNP_PrinterEndDoc = &cmdNP_PrinterEndDoc;
-    o.cmdLBPreView = &cmdLBPreView;
-    o.cmdNPPreView = &cmdNPPreView;
-    o.picNP_NamePlate = &picNP_NamePlate;
-    o.picLB_Label = &picLB_Label;
-    SubForms.frmLabelInput = this;
-    SubForms.picLBColorLamp0 = &picLBColorLamp(0);
-}
+
 
 void FrmLabelInput::cboKanjaSex_Click() { kihonField_Click(0); }
 void FrmLabelInput::cboKanjaBloodGroup_Click() { kihonField_Click(2); }

@@ -165,8 +165,6 @@ private:
     void formatButton(platform::CommandButton &button, const QString &kind);
     void kihonField_KeyDown(int field, int KeyCode);
     void rightButtonMenu(int Button);
-    // What the sheet output and the side-window docking read of this window.
-    void installSources();
     void designLayout();
 };
 

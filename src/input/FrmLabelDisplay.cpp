@@ -84,9 +84,13 @@ FrmLabelDisplay::FrmLabelDisplay()
 {
     for (int p = 0; p < 3; ++p)
         picLabelDisplay.Load(p, this);
+    // The label sets stand on the label page's panel; the dates and the format choice on the
+    // panel of the general-information page until another page is shown.
+    for (QWidget *w : std::initializer_list<QWidget *>{&fraModified, &fraPrintPara_Copy, &fraUsePrintPara})
+        w->setParent(&picLabelDisplay(0));
     static const char16_t *const rowCaptions[] = {u"１", u"２", u"３", u"４"};
     for (int i = 0; i < 4; ++i) {
-        Frame &f = fraDisplaySet.Load(i, this, QString::fromUtf16(rowCaptions[i]));
+        Frame &f = fraDisplaySet.Load(i, &picLabelDisplay(2), QString::fromUtf16(rowCaptions[i]));
         lblShikibetsu.Load(i, &f);
         for (auto *arr : {&lblComA, &lblComB, &lblComC, &lblComD, &lblComE, &lblComF, &lblComG, &lblComH})
             arr->Load(i, &f);
@@ -121,39 +125,47 @@ FrmLabelDisplay::FrmLabelDisplay()
 
 FrmLabelDisplay::~FrmLabelDisplay() = default;
 
-// Where the controls stand until the parameters place them: the four rows in two columns of two.
+// Where the controls stand until the parameters place them: the places of the shipped parameter
+// file, the four rows in two columns of two.
 void FrmLabelDisplay::designLayout()
 {
-    setWidth(*this, 9200);
-    setHeight(*this, 6000);
-    picLabelDisplay.forEach([](int, PictureBoxControl &p) { Move(p, 60, 60, 8500, 3800); });
+    setWidth(*this, 9960);
+    setHeight(*this, 7320);
+    picLabelDisplay.forEach([](int, PictureBoxControl &p) {
+        p.setBorderStyle(0);
+        Move(p, 120, 120, 9360, 6600);
+    });
+    Move(vscSetNo, 9480, 120, 255, 6600);
     for (int i = 0; i < 4; ++i) {
-        Move(fraDisplaySet(i), 120 + (i % 2) * 4200, 100 + (i / 2) * 1850, 4100, 1800);
-        Move(lblShikibetsu(i), 100, 250, 2900, 260);
+        Move(fraDisplaySet(i), 120 + (i % 2) * 4680, 120 + (i / 2) * 3240, 4560, 3120);
+        Move(lblShikibetsu(i), 120, 300, 2985, 300);
         const auto comments = lblComX();
-        for (int c = 0; c < 8; ++c)
-            Move(comments[c + 1]->operator()(i), 100 + (c / 4) * 2000, 560 + (c % 4) * 300, 1950, 260);
-        Move(lblOutputSu(i), 3100, 250, 400, 260);
-        Move(lblKo(i), 3100 + 400 + 25, 250 + 45, 250, 260);
-        Move(chkOutputUmu(i), 3780, 230, 260, 300);
+        for (int c = 0; c < 8; ++c) {
+            Label &l = comments[c + 1]->operator()(i);
+            Move(l, 120 + (c / 4) * 2220, 720 + (c % 4) * 570, 2100, 510);
+            l.setWordWrap(true);
+            l.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+        Move(lblOutputSu(i), 3240, 300, 600, 300);
+        Move(lblKo(i), 3240 + 600 + 25, 300 + 45, 240, 300);
+        Move(chkOutputUmu(i), 4080, 270, 300, 330);
     }
-    Move(vscSetNo, 8620, 60, 300, 3800);
-    Move(fraModified, 60, 3950, 3000, 1500);
-    Move(lblLastModifiedDate, 100, 340, 1300, 300);
-    Move(txtLastModifiedDate, 1400, 300, 1500, 330);
-    Move(lblLabelLastOutputDate, 100, 760, 1300, 300);
-    Move(txtLabelLastOutputDate, 1400, 720, 1500, 330);
-    Move(fraPrintPara_Copy, 3120, 3950, 3000, 1500);
-    Move(cmdPrintPara_Delete, 100, 260, 1900, 380);
-    Move(cmdPrintPara_Copy(0), 100, 700, 1350, 380);
-    Move(cmdPrintPara_Copy(1), 1550, 700, 1350, 380);
-    Move(lblLPSet_LN_Copy, 100, 1120, 2850, 330);
+    Move(fraModified, 120, 120, 4560, 1500);
+    Move(lblLastModifiedDate, 120, 420, 1500, 300);
+    Move(txtLastModifiedDate, 1680, 380, 2640, 330);
+    Move(lblLabelLastOutputDate, 120, 900, 1500, 300);
+    Move(txtLabelLastOutputDate, 1680, 860, 2640, 330);
+    Move(fraPrintPara_Copy, 120, 1800, 4560, 2100);
+    Move(cmdPrintPara_Delete, 120, 360, 2000, 400);
+    Move(cmdPrintPara_Copy(0), 120, 900, 2000, 400);
+    Move(cmdPrintPara_Copy(1), 2280, 900, 2000, 400);
+    Move(lblLPSet_LN_Copy, 120, 1440, 4300, 560);
     lblLPSet_LN_Copy.setWordWrap(true);
-    Move(fraUsePrintPara, 6180, 3950, 2750, 1500);
-    Move(optUsePrintPara(0), 100, 260, 2550, 300);
-    Move(optUsePrintPara(1), 100, 580, 2550, 300);
-    Move(txtCommonFileLabelPrtIni, 100, 900, 2550, 300);
-    Move(lblPrintParaUmu, 100, 1200, 2550, 260);
+    Move(fraUsePrintPara, 4800, 120, 4560, 1800);
+    Move(optUsePrintPara(0), 120, 360, 4200, 300);
+    Move(optUsePrintPara(1), 120, 720, 4200, 300);
+    Move(txtCommonFileLabelPrtIni, 120, 1080, 4300, 330);
+    Move(lblPrintParaUmu, 120, 1440, 4300, 300);
 }
 
 std::array<ControlArray<Label> *, 9> FrmLabelDisplay::lblComX()
@@ -171,11 +183,19 @@ void FrmLabelDisplay::PanelToFront(int n)
 {
     if (!picLabelDisplay.exists(n))
         return;
-    picLabelDisplay(n).raise();
-    // The rows and frames stand on the panel in front.
-    fraDisplaySet.forEach([](int, Frame &f) { f.raise(); });
-    for (QWidget *w : std::initializer_list<QWidget *>{&vscSetNo, &fraModified, &fraPrintPara_Copy, &fraUsePrintPara})
-        w->raise();
+    PictureBoxControl &panel = picLabelDisplay(n);
+    // The panels of the general-information and name-plate pages share the patient's dates and
+    // format choice, which move to the one in front.
+    if (n == 0 || n == 1) {
+        for (QWidget *w : std::initializer_list<QWidget *>{&fraModified, &fraPrintPara_Copy, &fraUsePrintPara}) {
+            if (w->parentWidget() != &panel) {
+                w->setParent(&panel);
+                w->show();
+            }
+        }
+    }
+    panel.raise();
+    vscSetNo.raise();
 }
 
 void FrmLabelDisplay::popmnuLPSet_LN_Parent_Sub(int kind)

@@ -54,7 +54,7 @@ FrmLabelInput::FrmLabelInput()
 {
     setWindowTitle(QStringLiteral("入力"));
     for (int i = 0; i < 8; ++i)
-        picLBColorLamp.Load(i, &picLB_Label);
+        picLBColorLamp.Load(i, &fraLB_Input);
 
     designLayout();
 
@@ -122,57 +122,61 @@ FrmLabelInput::FrmLabelInput()
 
 FrmLabelInput::~FrmLabelInput() = default;
 
-// Where the controls stand until the parameters place them (start-up and the parameter screen).
+// Where the controls stand until the parameters place them (start-up and the parameter screen);
+// the places of the shipped parameter file.
 void FrmLabelInput::designLayout()
 {
-    const double W = 5600, H = 5200;
+    const double W = 6120, H = 7560;
     setWidth(*this, W);
     setHeight(*this, H);
     Move(stbTab1, 60, 60, W - 275, H - 495);
-    for (PictureBoxControl *page : {&picKihon, &picNP_NamePlate, &picLB_Label})
+    for (PictureBoxControl *page : {&picKihon, &picNP_NamePlate, &picLB_Label}) {
+        page->setBorderStyle(0);
         Move(*page, 0, 0, W - 395, H - 935);
+    }
 
     // Page 0: one row a field, the section, room and bed in their frame.
     const std::array<std::pair<Label *, QWidget *>, 4> upper = {
         {{&lblKanjaSex, &cboKanjaSex}, {&lblKanjaBirthDate, &txtKanjaBirthDate},
          {&lblKanjaBloodGroup, &cboKanjaBloodGroup}, {&lblKaName, &cboKaName}}};
     for (int i = 0; i < 4; ++i) {
-        Move(*upper[i].first, 120, 160 + i * 420, 1000, 300);
-        Move(*upper[i].second, 1200, 120 + i * 420, 2400, 330);
+        Move(*upper[i].first, 240, 280 + i * 480, 1200, 300);
+        Move(*upper[i].second, 1560, 240 + i * 480, 2655, 330);
     }
-    Move(fraNyuin, 60, 1860, 4200, 1500);
+    Move(fraNyuin, 120, 2160, 5400, 1800);
     const std::array<std::pair<Label *, QWidget *>, 3> lower = {
         {{&lblBumonName, &cboBumonName}, {&lblHeyaNo, &cboHeyaNo}, {&lblBedNo, &txtBedNo}}};
     for (int i = 0; i < 3; ++i) {
-        Move(*lower[i].first, 120, 360 + i * 400, 900, 300);
-        Move(*lower[i].second, 1140, 320 + i * 400, 2400, 330);
+        Move(*lower[i].first, 120, 420 + i * 480, 1200, 300);
+        Move(*lower[i].second, 1440, 380 + i * 480, 2655, 330);
     }
 
-    // Page 1: the count, the format button and the three buttons below.
-    Move(fraNP_Input, 120, 120, 4200, 900);
-    Move(lblNP_OutputSuIn, 120, 400, 900, 300);
-    Move(txtNP_OutputSuIn, 1100, 360, 500, 330);
-    Move(cmdNP_OutPutSuDown, 1650, 380, 240, 300);
-    Move(cmdNP_OutPutSuUp, 1900, 380, 240, 300);
-    Move(cmdNP_ParaSet, 120, 1200, 1500, 400);
-    Move(picNP_ButtonContainer, 60, 3700, 5000, 500);
+    // Page 1: the count and the format button in the frame, the three buttons below.
+    Move(fraNP_Input, 120, 120, 5565, 1200);
+    Move(lblNP_OutputSuIn, 120, 520, 960, 300);
+    Move(txtNP_OutputSuIn, 1080, 480, 360, 330);
+    Move(cmdNP_OutPutSuDown, 1440, 500, 240, 300);
+    Move(cmdNP_OutPutSuUp, 1680, 500, 240, 300);
+    Move(cmdNP_ParaSet, 3600, 440, 1600, 400);
+    Move(picNP_ButtonContainer, 120, 5880, 5400, 520);
     const std::array<CommandButton *, 3> npButtons = {&cmdNPPreView, &cmdNP_Print, &cmdNP_PrinterEndDoc};
     for (int i = 0; i < 3; ++i)
-        Move(*npButtons[i], 60 + i * 1450, 50, 1350, 400);
+        Move(*npButtons[i], 60 + i * 1780, 60, 1700, 400);
 
-    // Page 2: the set number, the nine texts in two columns, the counts and output flags.
-    Move(fraLB_Input, 60, 60, 5000, 3300);
-    const int L = 120, T = 300;
+    // Page 2: the set number, the nine texts, the counts and output flags, the lamp.
+    Move(fraLB_Input, 120, 120, 5565, 5280);
+    const int L = 120, T = 400;
     Move(lblSetNoIn, L, T, 600, 300);
     Move(txtSetNoIn, L + 600, T - 40, 240, 330);
     Move(cmdBack, L + 840, T - 20, 240, 300);
     Move(cmdNext, L + 1080, T - 20, 240, 300);
-    Move(lblShikibetsuIn, 120, 700, 900, 300);
-    Move(cboShikibetsuIn, 1100, 660, 3700, 330);
+    Move(cmdLB_ParaSet, 2160, 240, 1500, 400);
+    Move(cmdLBPicture, 3720, 240, 900, 400);
+    Move(lblShikibetsuIn, 1440, 1140, 1200, 300);
+    Move(cboShikibetsuIn, 2760, 1080, 1815, 330);
     for (int c = 0; c < 8; ++c) {
-        const int x = c < 4 ? 120 : 2500, y = 1060 + (c % 4) * 380;
-        Move(*lblComXIn_[c + 1], x, y + 40, 240, 300);
-        Move(*comXIn_[c + 1], x + 260, y, 2000, 330);
+        Move(*lblComXIn_[c + 1], 1440, 1500 + c * 360, 1200, 300);
+        Move(*comXIn_[c + 1], 2760, 1440 + c * 360, 2655, 330);
     }
     const std::array<std::pair<QWidget *, QWidget *>, 2> counts = {
         {{&lblOutputSuIn, &txtOutputSuIn}, {&lblOutputSuHalfIn, &txtOutputSuHalfIn}}};
@@ -181,24 +185,32 @@ void FrmLabelInput::designLayout()
     const std::array<std::pair<QWidget *, QWidget *>, 2> flags = {
         {{&lblOutputUmuIn, &chkOutputUmuIn}, {&lblOutputUmuHalfIn, &chkOutputUmuHalfIn}}};
     for (int r = 0; r < 2; ++r) {
-        const int y = 2660 + r * 380;
+        const int y = 4440 + r * 420;
         Move(*counts[r].first, 120, y, 720, 300);
         Move(*counts[r].second, 120 + 720, y - 40, 340, 330);
         Move(*steps[r].first, 120 + 1080, y - 20, 240, 300);
         Move(*steps[r].second, 120 + 1320, y - 20, 240, 300);
-        Move(*flags[r].first, 2500, y, 720, 300);
-        Move(*flags[r].second, 2500 + 720, y - 40, 300, 330);
+        Move(*flags[r].first, 2760, y, 720, 300);
+        Move(*flags[r].second, 2760 + 720, y - 40, 300, 330);
     }
-    picLBColorLamp.forEach([](int, PictureBoxControl &lamp) { Move(lamp, 4500, 240, 480, 480); });
-    Move(cmdLB_ParaSet, 60, 3420, 1500, 360);
-    Move(cmdLBPicture, 1700, 3420, 1000, 360);
-    Move(picLB_ButtonContainer, 60, 3800, 5000, 420);
+    // Lamp 0 is the lamp at rest; shown in turn, 1 to 7 light up and fade.
+    static constexpr ColorNumber lampColours[8] = {0x00C0C0C0, 0x000000FF, 0x002020FF, 0x004040FF,
+                                                   0x006060FF, 0x004040FF, 0x002020FF, 0x000000C0};
+    picLBColorLamp.forEach([](int i, PictureBoxControl &lamp) {
+        lamp.setBorderStyle(0);
+        Move(lamp, 4800, 360, 480, 480);
+        lamp.setSizeTwips(480, 480);
+        PictureCanvas &c = lamp.canvas();
+        c.setFillStyle(0);
+        c.setFillColor(lampColours[i]);
+        c.Circle(240, 240, 200, lampColours[i]);
+    });
+    picLBColorLamp(0).raise();
+    Move(picLB_ButtonContainer, 120, 5880, 5400, 520);
     const std::array<CommandButton *, 4> lbButtons = {&cmdLB_58Label, &cmdLBPreView, &cmdPrintLabel, &cmdDI_PrinterEndDoc};
     for (int i = 0; i < 4; ++i)
-        Move(*lbButtons[i], 30 + i * 1230, 20, 1180, 380);
+        Move(*lbButtons[i], 60 + i * 1330, 60, 1260, 400);
 }
-
-
 
 void FrmLabelInput::cboKanjaSex_Click() { kihonField_Click(0); }
 void FrmLabelInput::cboKanjaBloodGroup_Click() { kihonField_Click(2); }

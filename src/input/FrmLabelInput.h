@@ -43,7 +43,7 @@ public:
     platform::TextBox txtNP_OutputSuIn{&fraNP_Input};
     platform::CommandButton cmdNP_OutPutSuDown{&fraNP_Input, QStringLiteral("<")};
     platform::CommandButton cmdNP_OutPutSuUp{&fraNP_Input, QStringLiteral(">")};
-    platform::CommandButton cmdNP_ParaSet{&picNP_NamePlate, QStringLiteral("フォーマット...")};
+    platform::CommandButton cmdNP_ParaSet{&fraNP_Input, QStringLiteral("フォーマット...")};
     platform::PictureBoxControl picNP_ButtonContainer{&picNP_NamePlate};
     platform::CommandButton cmdNPPreView{&picNP_ButtonContainer, QStringLiteral("ﾌﾟﾚﾋﾞｭｰ")};
     platform::CommandButton cmdNP_Print{&picNP_ButtonContainer, QStringLiteral("印 刷")};
@@ -87,8 +87,8 @@ public:
     platform::Label lblOutputUmuHalfIn{&fraLB_Input};
     platform::CheckBox chkOutputUmuHalfIn{&fraLB_Input};
     platform::ControlArray<platform::PictureBoxControl> picLBColorLamp; // 0 to 7, on one spot
-    platform::CommandButton cmdLB_ParaSet{&picLB_Label, QStringLiteral("フォーマット...")};
-    platform::CommandButton cmdLBPicture{&picLB_Label, QStringLiteral("画 像")};
+    platform::CommandButton cmdLB_ParaSet{&fraLB_Input, QStringLiteral("フォーマット...")};
+    platform::CommandButton cmdLBPicture{&fraLB_Input, QStringLiteral("画 像")};
     platform::PictureBoxControl picLB_ButtonContainer{&picLB_Label};
     platform::CommandButton cmdLB_58Label{&picLB_ButtonContainer, QStringLiteral("５～８切替")};
     platform::CommandButton cmdLBPreView{&picLB_ButtonContainer, QStringLiteral("ﾌﾟﾚﾋﾞｭｰ")};

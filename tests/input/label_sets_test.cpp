@@ -2,6 +2,9 @@
 // and the display rows, counts, output flags, bulk controls, the name-plate count, the comments.
 #include "input_fixture.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include "formats/LSubPrt.h"
 #include "output/CurrentView.h"
 
@@ -326,4 +329,31 @@ TEST_F(LabelSetsTest, CheckOfAllSetsTrimsAndRefusesEveryFaultySet)
     expectNotice(QStringLiteral("「E（7）」の中に半角の「'」または「^」を含めないで下さい"));
     EXPECT_FALSE(ComCheckHidden_Sub());
     EXPECT_EQ(d.lblComE(2).text(), QString());
+}
+
+TEST_F(LabelSetsTest, TypingChecksAtEveryKeystroke)
+{
+    f.show();
+    f.stbTab1.setTab(2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    choose(3);
+    f.cboComCIn.SetFocus();
+    const QString forbidden = QStringLiteral("「C（3）」の中に半角の「'」または「^」を含めないで下さい");
+    expectNotice(forbidden);
+    expectNotice(forbidden);
+    QTest::keyClicks(&f.cboComCIn, QStringLiteral(" a'b"));
+    EXPECT_EQ(LabelRecord.Sets[2].ComC, QStringLiteral("a'b"));
+    EXPECT_EQ(d.lblComC(2).text(), QStringLiteral("a'b"));
+    EXPECT_EQ(f.cboComCIn.text(), QStringLiteral(" a'b"));
+
+    // Enter refuses it again and keeps the focus in the box.
+    expectNotice(forbidden);
+    QTest::keyClick(&f.cboComCIn, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), &f.cboComCIn);
+    expectNotice(forbidden); // " a'" still holds it
+    QTest::keyClick(&f.cboComCIn, Qt::Key_Backspace);
+    QTest::keyClick(&f.cboComCIn, Qt::Key_Backspace);
+    QTest::keyClick(&f.cboComCIn, Qt::Key_Return);
+    EXPECT_EQ(LabelRecord.Sets[2].ComC, QStringLiteral("a"));
+    EXPECT_EQ(QApplication::focusWidget(), &f.cboComDIn);
 }

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
+#include "formats/LclsLabelPrtini.h"
 #include "platform/forms.h"
 #include "platform/picture.h"
 #include "platform/ui.h"
@@ -226,6 +228,10 @@ public:
     // ---- Item preview ----
     void LPSet_LNStringLine_PreView_Display();
     void picLPS_LNStringLine_DataSourceDisplay_Set(int16_t &Mode);
+    // The value a string item shows between its prefix and suffix in the preview's data mode
+    // (PreViewDataMode): the open patient's data or the item's caption; false for a code that
+    // shows nothing in the designed kind.
+    bool LPSet_LN_StringValue_Get(int ItemCode, QString &Value) const;
 
     // ---- Print order ----
     void LPSet_LN_PrintOrder_Renew(int16_t PrintOrderOp, int16_t Slot, const QString &ItemCode);
@@ -324,10 +330,30 @@ private:
     void layOut();
     void wireEvents();
     void buildEntryBoxes();
+    // The working item selected in an item tab for the designed kind.
+    std::shared_ptr<LclsLabelPrtini_String> selectedString() const;
+    std::shared_ptr<LclsLabelPrtini_Line> selectedLine() const;
+    std::shared_ptr<LclsLabelPrtini_Circle> selectedCircle() const;
+    std::shared_ptr<LclsLabelPrtini_Picture> selectedPicture() const;
+    // The selected item of item tab 2 to 5 and its code; null outside the tab's range.
+    std::shared_ptr<LclsLabelPrtini_Item> selectedItem(int TabIndex, QString *code = nullptr) const;
+    // The four item tabs' displays of their selected items, `lastTab` (2 to 5) last.
+    void itemDisplays(int lastTab);
+    void printOrderButton(int TabIndex, int Index);
+    void outputOption(int TabIndex, int Index);
+    void drawItemPreview();
+    void drawShape(platform::Canvas &c, bool colorsOn, float drawWidth, int16_t drawStyle, int16_t fillStyle,
+                   const QString &foreColor, const QString &fillColor, const std::function<void()> &draw,
+                   std::initializer_list<int> skip);
+    void outlineSelectedItem(platform::Canvas &c, const std::map<int, QString> &drawnTexts);
     bool unloaded_ = false;
     std::vector<EntryBox> entries_;
     friend void LPSet_LN_Show();
 };
+
+// Sets the font of the item preview as the output engine sets a surface's font: a size of 0
+// becomes 1, and the window's events run before and after the change.
+void LPSet_LN_PreviewFont(platform::Canvas &surface, const QString &fontName, double fontSize);
 
 // The open designer window; null while it is not loaded.
 extern FrmLPSet_LN *frmLPSet_LN;

@@ -1,12 +1,428 @@
-// The item preview: one plate or label of the designed kind drawn in print order.
+// The item preview: one plate or label of the designed kind, scaled to its box, with every item of
+// the working copies whose output is on drawn in print order and the selected item outlined.
 #include "designer/FrmLPSet_LN.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
+#include "formats/LSubPrt.h"
+#include "input/FrmLDate.h"
+#include "input/FrmLabelInput.h"
+#include "input/LInputCheck.h"
+#include "mainwindow/FrmMain.h"
 
 namespace soltena {
 
-void FrmLPSet_LN::LPSet_LNStringLine_PreView_Display() {}
+using namespace platform;
 
-void FrmLPSet_LN::picLPS_LNStringLine_DataSourceDisplay_Set(int16_t &) {}
+namespace {
+
+// A step of the redraw failed and the user chose Cancel: the redraw ends there.
+struct RedrawCancelled {};
+
+// Runs one step of the redraw. Errors in `skip` pass the step over; any other error offers Retry
+// (the step again) and Cancel (the redraw ends, the designer stays open).
+void redrawStep(const std::function<void()> &step, std::initializer_list<int> skip = {})
+{
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const PlatformError &e) {
+            if (std::find(skip.begin(), skip.end(), e.number()) != skip.end())
+                return;
+            const QString text = CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
+                                 QStringLiteral("ここは LPSet_LNStringLine_PreView_Display 関数です。") + CrLf + CrLf +
+                                 QStringLiteral("(ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(")");
+            if (!RetryCancelBox(text))
+                throw RedrawCancelled{};
+        }
+    }
+}
+
+// A length of the format in twips of the preview at the zoom in percent.
+double scaled(double v) { return static_cast<double>(CLng(v * LNPreViewZoom) / 100); }
+
+} // namespace
+
+void LPSet_LN_PreviewFont(Canvas &surface, const QString &fontName, double fontSize)
+{
+    if (fontSize == 0)
+        fontSize = 1;
+    DoEvents();
+    surface.setFontName(fontName);
+    surface.setFontSize(fontSize);
+    DoEvents();
+}
+
+bool FrmLPSet_LN::LPSet_LN_StringValue_Get(int ItemCode, QString &Value) const
+{
+    Value.clear();
+    const bool real = PreViewDataMode == -1;
+    if (ItemCode >= 30 && ItemCode <= 38 && CurrentPaperKubun == QLatin1String("1"))
+        return false;
+    auto pick = [&](const QString &data, const QString &caption) {
+        Value = real ? data : caption;
+        return true;
+    };
+    switch (ItemCode) {
+    case 1: return pick(real ? frmMain().txtKanjaNo.text() : QString(), inilblKanjaNoCaption);
+    case 2: return pick(real ? frmMain().txtKanjaKanaName.text() : QString(), inilblKanjaKanaNameCaption);
+    case 3: return pick(real ? frmMain().txtKanjaName.text() : QString(), inilblKanjaNameCaption);
+    case 4: return pick(real ? frmLabelInput().cboKanjaSex.text() : QString(), inilblKanjaSexCaption);
+    case 5: return pick(real ? frmLabelInput().txtKanjaBirthDate.text() : QString(), inilblKanjaBirthDateCaption);
+    case 6: {
+        QString age;
+        if (real && !KanjaBirthDateNorm.isEmpty()) {
+            const QString &date = LDateValue[LN_Kind()];
+            age = QString::number(date.isEmpty() ? int(KanjaAge) : KanjaAge_Get(KanjaBirthDateNorm, date));
+        }
+        return pick(age, lblKanjaAgeCaption);
+    }
+    case 7: return pick(real ? frmLabelInput().cboKanjaBloodGroup.text() : QString(), inilblKanjaBloodGroupCaption);
+    case 21: return pick(real ? frmLabelInput().cboKaName.text() : QString(), inilblKaNameCaption);
+    case 22: return pick(real ? frmLabelInput().cboBumonName.text() : QString(), inilblBumonCaption);
+    case 23: return pick(real ? frmLabelInput().cboHeyaNo.text() : QString(), inilblHeyaNoCaption);
+    case 24: return pick(real ? frmLabelInput().txtBedNo.text() : QString(), inilblBedNoCaption);
+    case 30: return pick(real ? frmLabelInput().cboShikibetsuIn.text() : QString(), inilblShikibetsuInCaption);
+    case 40:
+    case 41: return true;
+    case 50: return pick(real ? frmLDate().txtLDate.text() : QString(), lblLDateCaption);
+    default: break;
+    }
+    if (ItemCode >= 31 && ItemCode <= 38) {
+        FrmLabelInput &in = frmLabelInput();
+        ComboBox *const comments[] = {&in.cboComAIn, &in.cboComBIn, &in.cboComCIn, &in.cboComDIn,
+                                      &in.cboComEIn, &in.cboComFIn, &in.cboComGIn, &in.cboComHIn};
+        const QString *const captions[] = {&inilblComAInCaption, &inilblComBInCaption, &inilblComCInCaption,
+                                           &inilblComDInCaption, &inilblComEInCaption, &inilblComFInCaption,
+                                           &inilblComGInCaption, &inilblComHInCaption};
+        const int i = ItemCode - 31;
+        return pick(real ? comments[i]->text() : QString(), *captions[i]);
+    }
+    return false;
+}
+
+void FrmLPSet_LN::picLPS_LNStringLine_DataSourceDisplay_Set(int16_t &Mode)
+{
+    Canvas &c = picLPS_LNStringLine_DataSourceDisplay.canvas();
+    c.Cls();
+    c.setCurrentX(100);
+    c.setCurrentY(10);
+    c.setFontName(QStringLiteral("ＭＳ Ｐゴシック"));
+    c.setFontSize(9);
+    if (Mode == -1) {
+        c.setForeColor(0x000000FF);
+        c.Print(QStringLiteral("実データ表示モード"));
+    } else {
+        c.setForeColor(0x00008000);
+        c.Print(QStringLiteral("仮データ表示モード"));
+    }
+}
+
+void FrmLPSet_LN::LPSet_LNStringLine_PreView_Display()
+{
+    try {
+        drawItemPreview();
+    } catch (const RedrawCancelled &) {
+        // The rest of the preview stays undrawn.
+    }
+}
+
+void FrmLPSet_LN::drawItemPreview()
+{
+    PictureBoxControl &B = picLPS_LNStringLine_PreView;
+    Canvas &c = B.canvas();
+    const QString kubun = CurrentPaperKubun;
+    int kind = 0;
+    bool colorsOn = false;
+    int32_t W = 0, H = 0;
+    redrawStep([&] {
+        PreViewDataMode = Trim(frmMain().txtKanjaName.text()).isEmpty() ? 0 : -1;
+        picLPS_LNStringLine_DataSourceDisplay_Set(PreViewDataMode);
+    });
+    redrawStep([&] {
+        kind = LN_Kind();
+        c.Cls();
+        auto paper = colLabelPrtPaperLN.Item(kubun + QStringLiteral("00"));
+        W = CLng(paper->Width);
+        H = CLng(paper->Height);
+        constexpr int errDivisionByZero = 11;
+        if (W == 0 || H == 0)
+            throw PlatformError(errDivisionByZero);
+        const float rx = float(LNPreViewArea[3]) / float(W), ry = float(LNPreViewArea[4]) / float(H);
+        LNPreViewZoom = CLng((rx < ry ? rx : ry) * 100);
+    });
+    redrawStep([&] {
+        B.setSizeTwips(double(int64_t(W) * LNPreViewZoom / 100 + 60), double(int64_t(H) * LNPreViewZoom / 100 + 60));
+        setLeft(B, (LNPreViewArea[3] - Width(B)) / 2 + LNPreViewArea[5]);
+    });
+    redrawStep([&] { colorsOn = colLabelPrtPaper.Item(kubun + QStringLiteral("00"))->Color_Enabled == 1; });
+    redrawStep([&] {
+        c.setCurrentX(0);
+        c.setCurrentY(0);
+        c.setFillStyle(0);
+        c.setFillColor(0x00FFFFFF);
+        c.setForeColor(0x00808080);
+        c.Line(0, 0, double(int64_t(W) * LNPreViewZoom / 100), double(int64_t(H) * LNPreViewZoom / 100), LineKind::Box);
+    });
+
+    // Texts of the strings drawn in this redraw, for the outline of the selected one.
+    std::map<int, QString> drawnTexts;
+    for (int n = PrintOrderMaxLN[kind]; n >= 1; --n) {
+        int code = 0;
+        redrawStep([&] { code = CInt(Val(colLabelPrtPrintOrderLN.Item(kubun + Digits2(n))->PrintValue)); });
+        const QString key = kubun + Digits2(code);
+        if (code >= 1 && code <= 50) {
+            std::shared_ptr<LclsLabelPrtini_String> item;
+            redrawStep([&] { item = colLabelPrtStringLN.Item(key); });
+            if (!item || item->OutputF != 1)
+                continue;
+            QString value;
+            if (!LPSet_LN_StringValue_Get(code, value))
+                continue;
+            redrawStep([&] {
+                c.setCurrentX(scaled(item->Left));
+                c.setCurrentY(scaled(item->Top));
+                LPSet_LN_PreviewFont(c, item->FontName, item->FontSize * double(LNPreViewZoom) / 100);
+                c.setFontItalic(item->FontItalic);
+                c.setFontBold(item->FontBold);
+                c.setFontStrikethru(item->FontStrikethru);
+                c.setFontUnderline(item->FontUnderline);
+                if (colorsOn)
+                    c.setForeColor(item->ForeColor);
+                const QString text = item->String1 + value + item->String2;
+                if (item->Pack == 1)
+                    c.setCurrentX(c.CurrentX() - CLng(c.TextWidth(Trim(text))));
+                c.Print(text);
+                drawnTexts[code] = text;
+            });
+        } else if (code >= 60 && code <= 67) {
+            std::shared_ptr<LclsLabelPrtini_Line> item;
+            redrawStep([&] { item = colLabelPrtLineLN.Item(key); });
+            if (!item || item->OutputF != 1)
+                continue;
+            drawShape(c, colorsOn, item->DrawWidth, item->DrawStyle, item->FillStyle, item->ForeColor, item->FillColor,
+                      [&] {
+                          const double x1 = scaled(item->X1), y1 = scaled(item->Y1);
+                          const double x2 = x1 + scaled(item->X2), y2 = y1 + scaled(item->Y2);
+                          if (item->BoxF == 0)
+                              c.Line(x1, y1, x2, y2, LineKind::Line);
+                          else if (item->BoxF == 1)
+                              c.Line(x1, y1, x2, y2, LineKind::Box);
+                          else if (item->BoxF == 2)
+                              c.Line(x1, y1, x2, y2, LineKind::FilledBox);
+                      },
+                      {});
+        } else if (code >= 70 && code <= 73) {
+            std::shared_ptr<LclsLabelPrtini_Circle> item;
+            redrawStep([&] { item = colLabelPrtCircleLN.Item(key); });
+            if (!item || item->OutputF != 1)
+                continue;
+            drawShape(c, colorsOn, item->DrawWidth, item->DrawStyle, item->FillStyle, item->ForeColor, item->FillColor,
+                      [&] {
+                          constexpr int errDivisionByZero = 11;
+                          if (item->AspectX == 0)
+                              throw PlatformError(errDivisionByZero);
+                          c.Circle(scaled(item->CenterX), scaled(item->CenterY), scaled(item->Radius), std::nullopt,
+                                   double(item->AspectY) / double(item->AspectX));
+                      },
+                      {errOverflow});
+        } else if (code >= 90 && code <= 93) {
+            std::shared_ptr<LclsLabelPrtini_Picture> item;
+            redrawStep([&] { item = colLabelPrtPictureLN.Item(key); });
+            if (!item || item->OutputF != 1)
+                continue;
+            const Picture &picture = picLPS_LN_Picture(code - 90).Picture;
+            if (picture.isEmpty())
+                continue;
+            redrawStep(
+                [&] {
+                    const double x = scaled(item->X1), y = scaled(item->Y1);
+                    const double w = scaled(item->Width1), h = scaled(item->Height1);
+                    if (item->ClipF == 0)
+                        c.PaintPicture(picture, x, y, w, h);
+                    else
+                        c.PaintPicture(picture, x, y, w, h, CLng(item->Clip_X2), CLng(item->Clip_Y2),
+                                       CLng(item->Clip_Width2), CLng(item->Clip_Height2));
+                },
+                {errInvalidCall, errInvalidPropertyValue});
+        }
+    }
+    redrawStep([&] { outlineSelectedItem(c, drawnTexts); });
+}
+
+void FrmLPSet_LN::drawShape(Canvas &c, bool colorsOn, float drawWidth, int16_t drawStyle, int16_t fillStyle,
+                            const QString &foreColor, const QString &fillColor, const std::function<void()> &draw,
+                            std::initializer_list<int> skip)
+{
+    int width = 1, style = 0, fill = 1;
+    ColorNumber fillColorBefore = 0;
+    redrawStep([&] {
+        c.setCurrentX(0);
+        c.setCurrentY(0);
+        width = c.DrawWidth();
+        style = c.DrawStyle();
+        fill = c.FillStyle();
+        const int32_t perPixel = CLng(c.TwipsPerPixelX());
+        const int32_t pixels = CLng(drawWidth * LNPreViewZoom) / 100 / perPixel;
+        c.setDrawWidth(pixels > 0 ? pixels : 1);
+        c.setDrawStyle(drawStyle);
+        c.setFillStyle(fillStyle);
+        if (colorsOn) {
+            c.setForeColor(foreColor);
+            fillColorBefore = c.FillColor();
+            c.setFillColor(fillColor);
+        }
+    }, skip);
+    redrawStep(draw, skip);
+    redrawStep([&] {
+        c.setDrawWidth(width);
+        c.setDrawStyle(style);
+        c.setFillStyle(fill);
+        if (colorsOn)
+            c.setFillColor(fillColorBefore);
+    }, skip);
+}
+
+void FrmLPSet_LN::outlineSelectedItem(Canvas &c, const std::map<int, QString> &drawnTexts)
+{
+    const int tab = LNTabIndex;
+    if (tab < 2 || tab > 5)
+        return;
+    const int kind = LN_Kind();
+    const QString *const keys[] = {&LN_String_Key2[kind], &LN_Line_Key2[kind], &LN_Circle_Key2[kind],
+                                   &LN_Picture_Key2[kind]};
+    const int code = CInt(Val(*keys[tab - 2]));
+    const QString key = CurrentPaperKubun + Digits2(code);
+    static const int ranges[4][2] = {{1, 50}, {60, 67}, {70, 73}, {90, 93}};
+    if (code < ranges[tab - 2][0] || code > ranges[tab - 2][1])
+        return;
+
+    LNGeometry now;
+    QString colour;
+    switch (tab) {
+    case 2: {
+        auto item = colLabelPrtStringLN.Item(key);
+        if (item->OutputF != 1)
+            return;
+        if (LNUndo[2].ReplayF == 1)
+            item->FontSize = LNUndo[2].FontSize;
+        LPSet_LN_PreviewFont(c, item->FontName, item->FontSize);
+        c.setFontItalic(item->FontItalic);
+        c.setFontBold(item->FontBold);
+        c.setFontStrikethru(item->FontStrikethru);
+        c.setFontUnderline(item->FontUnderline);
+        const auto drawn = drawnTexts.find(code);
+        const QString text = drawn == drawnTexts.end() ? QString() : drawn->second;
+        now.W = float(c.TextWidth(text));
+        now.H = float(c.TextHeight(text));
+        now.X = item->Pack == 1 ? item->Left - now.W : item->Left;
+        now.Y = item->Top;
+        now.FontSize = item->FontSize;
+        colour = item->ForeColor;
+        break;
+    }
+    case 3: {
+        auto item = colLabelPrtLineLN.Item(key);
+        if (item->OutputF != 1)
+            return;
+        now.X = item->X1;
+        now.Y = item->Y1;
+        now.W = item->X2;
+        now.H = item->Y2;
+        colour = item->ForeColor;
+        break;
+    }
+    case 4: {
+        auto item = colLabelPrtCircleLN.Item(key);
+        if (item->OutputF != 1)
+            return;
+        double left, top, width, height;
+        if (item->AspectX >= item->AspectY) {
+            left = item->CenterX - item->Radius;
+            width = 2.0 * item->Radius;
+            const double r = double(item->Radius) * item->AspectY / item->AspectX;
+            top = item->CenterY - r;
+            height = 2 * r;
+        } else {
+            top = item->CenterY - item->Radius;
+            height = 2.0 * item->Radius;
+            const double r = double(item->Radius) * item->AspectX / item->AspectY;
+            left = item->CenterX - r;
+            width = 2 * r;
+        }
+        now.X = float(std::round(left));
+        now.Y = float(std::round(top));
+        now.W = float(std::round(width));
+        now.H = float(std::round(height));
+        now.AspectX = item->AspectX;
+        now.AspectY = item->AspectY;
+        now.CenterX = CLng(std::round(item->CenterX));
+        now.CenterY = CLng(std::round(item->CenterY));
+        now.Radius = CLng(std::round(item->Radius));
+        colour = item->ForeColor;
+        break;
+    }
+    default: {
+        auto item = colLabelPrtPictureLN.Item(key);
+        if (item->OutputF != 1)
+            return;
+        now.X = item->X1;
+        now.Y = item->Y1;
+        now.W = item->Width1;
+        now.H = item->Height1;
+        colour = colorText(0x000000FF);
+        break;
+    }
+    }
+
+    const int width = c.DrawWidth(), style = c.DrawStyle(), fill = c.FillStyle();
+    c.setCurrentX(0);
+    c.setCurrentY(0);
+    c.setDrawWidth(1);
+    c.setDrawStyle(0);
+    c.setFillStyle(1);
+    c.setForeColor(colour);
+
+    // The geometry last outlined becomes the undo of a change of position or size.
+    LNGeometry &last = LNPreViewLast[tab];
+    const bool changed = tab == 4 ? (now.AspectX != last.AspectX || now.AspectY != last.AspectY ||
+                                     now.CenterX != last.CenterX || now.CenterY != last.CenterY ||
+                                     now.Radius != last.Radius)
+                                  : (now.X != last.X || now.Y != last.Y || now.W != last.W || now.H != last.H);
+    if (changed) {
+        static_cast<LNGeometry &>(LNUndo[tab]) = last;
+        last = now;
+    }
+    if (LN_UndoAvailable(tab))
+        cmdLPS_LN_Undo.setEnabled(true);
+
+    const double x = scaled(now.X), y = scaled(now.Y), w = scaled(now.W), h = scaled(now.H);
+    c.Line(x, y, x + w, y + h, LineKind::Box);
+    if (tab == 2) {
+        LNMouseRect[2].PressX = float(x);
+    } else if (tab == 4) {
+        LNMouseRect[4].PressX = float(x);
+        LNMouseRect[4].EndX = float(w);
+        LNMouseRect[4].PressY = float(y);
+        LNMouseRect[4].EndY = float(h);
+    }
+    c.setDrawWidth(width);
+    c.setDrawStyle(style);
+    c.setFillStyle(fill);
+}
+
+bool LN_UndoAvailable(int TabIndex)
+{
+    const LNUndoRecord &u = LNUndo[TabIndex];
+    if (TabIndex == 4)
+        return u.AspectX != 0 || u.AspectY != 0 || u.CenterX != 0 || u.CenterY != 0 || u.Radius != 0;
+    return u.X != 0 || u.Y != 0 || u.W != 0 || u.H != 0;
+}
 
 } // namespace soltena

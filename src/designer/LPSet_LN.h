@@ -65,6 +65,8 @@ struct LNMouseRecord {
 extern std::array<LNGeometry, 6> LNPreViewLast;
 extern std::array<LNUndoRecord, 6> LNUndo;
 extern std::array<LNMouseRecord, 6> LNMouseRect;
+// Whether the undo record of an item tab holds a position or size (circles: any of its values).
+bool LN_UndoAvailable(int TabIndex);
 
 // The names offered in the item combos of the open window, keyed by the trimmed name.
 struct LclsLN_String_Item {

@@ -82,6 +82,23 @@ protected:
         key(box, keyCode);
     }
 
+    // Takes every working item of a kind out of print: output off, no slot, an empty print order.
+    static void clearPrintOrder(const QString &kubun)
+    {
+        auto clear = [&](const auto &items) {
+            for (const auto &[key, item] : items)
+                if (key.startsWith(kubun)) {
+                    item->OutputF = 0;
+                    item->PrintOrder.clear();
+                }
+        };
+        clear(soltena::colLabelPrtStringLN);
+        clear(soltena::colLabelPrtLineLN);
+        clear(soltena::colLabelPrtCircleLN);
+        clear(soltena::colLabelPrtPictureLN);
+        soltena::LabelPrtini_PrintOrderLN_Make(kubun);
+    }
+
     static std::shared_ptr<soltena::LclsLabelPrtini_Paper> workingPaper()
     {
         return soltena::colLabelPrtPaperLN.Item(soltena::CurrentPaperKubun + QStringLiteral("00"));

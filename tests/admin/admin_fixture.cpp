@@ -97,11 +97,18 @@ void AdminTest::emptyFolder()
         fi.isDir() ? QDir(fi.filePath()).removeRecursively() : QFile::remove(fi.filePath());
 }
 
-void AdminTest::copyShippedFiles()
+void AdminTest::useProgramFolder(const QString &name)
+{
+    ASSERT_TRUE(QDir().mkpath(path(name)));
+    platform::setProgramFolder(path(name));
+    QDir::setCurrent(path(name));
+}
+
+void AdminTest::copyShippedFiles(const QString &folder)
 {
     const QDir ship(QStringLiteral(SOLTENA_SHIP_DIR));
     const QStringList names = ship.entryList({QStringLiteral("*.org.2.1.5")}, QDir::Files);
     ASSERT_EQ(names.size(), 14);
     for (const QString &n : names)
-        ASSERT_TRUE(QFile::copy(ship.filePath(n), path(n))) << n.toStdString();
+        ASSERT_TRUE(QFile::copy(ship.filePath(n), path(folder.isEmpty() ? n : folder + u'/' + n))) << n.toStdString();
 }

@@ -27,8 +27,11 @@ protected:
     void writeDatabase(const QString &version);
     // Removes everything from the test folder.
     void emptyFolder();
-    // The shipped copies of the program's folder, copied into the test folder.
-    void copyShippedFiles();
+    // The shipped copies of the program's folder, copied into the test folder (or a folder in it).
+    void copyShippedFiles(const QString &folder = {});
+    // Makes the folder `name` inside the test folder the program folder and the working folder,
+    // so that copies beside the program folder stay inside the test folder.
+    void useProgramFolder(const QString &name);
 
     std::unique_ptr<soltena::FrmAdmintra> window;
 };

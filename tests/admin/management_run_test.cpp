@@ -17,6 +17,8 @@
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
 #include "formats/LtblLabelPrt.h"
+#include "admin/LabelMdbCreate.h"
+#include "admin/LtblBak.h"
 #include "datastore/LtblSystem.h"
 #include "platform/dao.h"
 #include "platform/msgbox.h"
@@ -108,8 +110,8 @@ TEST_F(ManagementRunTest, InitialSetupPutsEveryFileOfAnEmptyFolderInPlace)
 
 namespace {
 
-// An installation of the current version with one patient, its label sets and its individual format.
-void addPatient()
+// An installation with one patient, its label sets and (as a row the backups copy) a format row.
+void addPatient(bool formatRow = true)
 {
     ASSERT_EQ(LabelMdb_Open(1), platform::True);
     KanjaRecord = {};
@@ -130,6 +132,10 @@ void addPatient()
         LtblLabel01_Record(RecordOpe_Store, seq);
         QString no = LabelRecord.KanjaNo;
         ASSERT_EQ(LtblLabel01_Access(DbAccess_Insert, 0, no, seq, 0, 0), platform::True);
+    }
+    if (!formatRow) {
+        LabelMdb_Open(6);
+        return;
     }
     LabelPrtRow = {};
     LabelPrtRow.KanjaNo = KanjaRecord.KanjaNo;
@@ -237,4 +243,69 @@ TEST_F(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTa
     EXPECT_TRUE(label.join(u'\n').contains(QStringLiteral("O'Brien's 維持液")));
     EXPECT_TRUE(kanja.first().contains(QStringLiteral("07:08:09")) && kanja.first().contains(QStringLiteral("|1|")));
     EXPECT_TRUE(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja")).isEmpty());
+}
+
+TEST_F(ManagementRunTest, BackupTablesTakeTheFirstFreeNumber)
+{
+    writeDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(LabelMdb_Open(1), platform::True);
+    for (const char *name : {"tblKanja_bak_001", "tblKanja_bak_003"}) {
+        TblKanjaBakName = QString::fromLatin1(name);
+        ASSERT_EQ(CreateTblKanja_Func(200102), platform::True);
+    }
+    EXPECT_EQ(GetTblKanjaBakName_Func(), QStringLiteral("tblKanja_bak_002"));
+    ASSERT_EQ(CreateTblKanja_Func(200102), platform::True);
+    EXPECT_EQ(GetTblKanjaBakName_Func(), QStringLiteral("tblKanja_bak_004"));
+    EXPECT_EQ(TblKanjaBakName, QStringLiteral("tblKanja_bak_004"));
+    EXPECT_EQ(GetTblLabelPrtBakName_Func(), QStringLiteral("tblLabelPrt_bak_001"));
+
+    iniTblLabelBakExtend.clear();
+    boxes.expect(QStringLiteral("（警告）旧ラベルテーブル（同バージョン）の名前の拡張子指定(iniTblLabelBakExtend)が、長さ０の文字列です。処理を中断します。"),
+                 platform::vbOK, MsgTitleNormal);
+    EXPECT_EQ(GetTblLabel01BakName_Func(), QString());
+}
+
+TEST_F(ManagementRunTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEverythingOver)
+{
+    useProgramFolder(QStringLiteral("prog"));
+    copyShippedFiles(QStringLiteral("prog"));
+    QStringList parameters = readText(QStringLiteral("prog/Soltena.ini.org.2.1.5"));
+    parameters.replaceInStrings(QStringLiteral("fixParameterVersion= 2.1.5"), QStringLiteral("fixParameterVersion= 2.1.4"));
+    parameters.replaceInStrings(QStringLiteral("KensakuKikan= 31"), QStringLiteral("KensakuKikan= 62"));
+    writeText(QStringLiteral("prog/Soltena.ini"), parameters);
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.4"));
+    for (const QString &m : MasterFiles)
+        writeText(QStringLiteral("prog/") + m, {QStringLiteral(";fixVersion = 2.1.4"), QStringLiteral("01/自分の/1")});
+    writeDatabase(QStringLiteral("2.1.4"));
+    addPatient(false);
+
+    ASSERT_TRUE(startUp());
+    ASSERT_EQ(ParameterMenuOp + PrtParameterMenuOp + DataMenuOp, 6);
+    EXPECT_EQ(window->lblSignal.text(), QStringLiteral("バージョンアップを行います"));
+    expectGroup(QStringLiteral("パラメータ"), QStringLiteral("バージョンアップ"));
+    expectDone();
+    expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("バージョンアップ"));
+    expectDone();
+    expectGroup(QStringLiteral("データ"), QStringLiteral("バージョンアップ"));
+    expectDone();
+    window->cmdStart_Click();
+
+    // The folder as it was before the run.
+    EXPECT_EQ(readText(QStringLiteral("prog.old.2.1.4.001/Soltena.ini")), parameters);
+    EXPECT_TRUE(platform::fileExists(QStringLiteral("..\\prog.old.2.1.4.001\\Label_db.mdb")));
+
+    const QStringList now = readText(QStringLiteral("prog/Soltena.ini"));
+    EXPECT_TRUE(now.contains(QStringLiteral("fixParameterVersion= 2.1.5")));
+    EXPECT_TRUE(now.contains(QStringLiteral("KensakuKikan= 62")));
+    EXPECT_EQ(readText(QStringLiteral("prog/Soltena.ini.old.2.1.4.001")), parameters);
+    EXPECT_EQ(readText(QStringLiteral("prog/SoltenaPrt.inp")).value(0), QStringLiteral("0^-1^2.1.5^"));
+    EXPECT_TRUE(platform::fileExists(QStringLiteral("SoltenaPrt.inp.old.2.1.4.001")));
+    EXPECT_EQ(readText(QStringLiteral("prog/LKa.txt")).last(), QStringLiteral("01/自分の/1"));
+    EXPECT_TRUE(readText(QStringLiteral("prog/LKa.txt")).contains(QStringLiteral(";fixVersion = 2.1.5")));
+
+    // The patient moved into the new database, which carries the new version.
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb.old.2.1.4.001"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.4"});
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja")),
+              rowsOf(QStringLiteral("Label_db.mdb.old.2.1.4.001"), QStringLiteral("tblKanja")));
 }

@@ -2,7 +2,15 @@
 
 #include <QFont>
 
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "mainwindow/FindList.h"
+#include "mainwindow/FrmMain.h"
+#include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainState.h"
+#include "platform/canvas.h"
+#include "platform/codepage.h"
 
 namespace soltena {
 
@@ -14,7 +22,7 @@ FrmFindHeya *findHeyaPtr = nullptr;
 // The font of the lists and of the measuring box.
 QFont listFont()
 {
-    QFont f(QStringLiteral("ＭＳ ゴシック"));
+    QFont f(platform::installedFontFamily(QStringLiteral("ＭＳ ゴシック")));
     f.setPointSizeF(9);
     f.setStyleHint(QFont::TypeWriter);
     return f;
@@ -83,13 +91,58 @@ FrmFind::FrmFind(const QString &caption, const QString &startCaption, int imeMod
 
 FrmFind::~FrmFind() = default;
 
-void FrmFind::cmdKensaku_Start_Click() {}
-void FrmFind::searchBox_KeyDown(int &KeyCode, int Shift) { (void)KeyCode, (void)Shift; }
-void FrmFind::list_GotFocus() {}
-void FrmFind::list_LostFocus() {}
-void FrmFind::Form_Activate() {}
+void FrmFind::cmdKensaku_Start_Click()
+{
+    QString name = searchBox.text();
+    if (NameCheck(name))
+        Start(searchBox.text());
+}
+
+void FrmFind::searchBox_KeyDown(int &KeyCode, int Shift)
+{
+    (void)Shift;
+    if (KeyCode != platform::vbKeyUp && KeyCode != platform::vbKeyDown && KeyCode != platform::vbKeyReturn)
+        return;
+    QString name = searchBox.text();
+    const bool passed = NameCheck(name);
+    searchBox.SetFocus();
+    if (passed)
+        Start(searchBox.text());
+}
+
+void FrmFind::list_GotFocus()
+{
+    cmdKensaku_Start.setEnabled(false);
+    setDefaultButton(&cmdOK);
+}
+
+void FrmFind::list_LostFocus()
+{
+    cmdKensaku_Start.setEnabled(true);
+    setDefaultButton(&cmdKensaku_Start);
+}
+
+void FrmFind::Form_Activate() { list.SetFocus(); }
+
 void FrmFind::list_DblClick() { cmdOK_Click(); }
-void FrmFind::cmdOK_Click() {}
+
+void FrmFind::cmdOK_Click()
+{
+    KanjaReadPending = 0;
+    const int row = list.listIndex();
+    const QString line = row >= 0 ? list.list(row) : QString();
+    const QString number = String_Split(line, QStringLiteral("("), 2).left(iniKanjaNoLen);
+    hide();
+    FrmMain &m = frmMain();
+    m.txtKanjaNo.setText(number);
+    QString text = m.txtKanjaNo.text();
+    const int16_t result = KanjaRead_Sub(text);
+    if (result == KanjaRead_New || result == KanjaRead_Stored)
+        ControlEnabled_Sub(result);
+    else
+        m.txtKanjaNo.SetFocus();
+}
+
 void FrmFind::cmdCancel_Click() { hide(); }
 
 FrmFindAll::FrmFindAll() : FrmFind(QStringLiteral("全件検索"), QStringLiteral("検索名"), 6) {}
@@ -104,23 +157,51 @@ FrmFindHeya::FrmFindHeya() : FrmFind(QStringLiteral("分類順　期限付き検
 bool FrmFindHeya::NameCheck(QString &name) { return FindHeyaNameCheck_Sub(name); }
 void FrmFindHeya::Start(const QString &name) { FindHeyaStart_Sub(name); }
 
-bool FindAllNameCheck_Sub(QString &name)
+namespace {
+
+// The kana search-name check of the all-patients and the kana window; the passing name is
+// written back into the window's search box.
+bool kanaNameCheck(QString &name, platform::TextBox &box)
 {
-    (void)name;
+    name = platform::Trim(name);
+    if (name.isEmpty())
+        return true;
+    if (iniKanjaKanaNameAutoMake != 0)
+        name = KanaName_Normalize(name, iniKanjaKanaNameAutoMake);
+    if (!CharType_Check(7, name)) {
+        NoticeBox(QStringLiteral("「検索名」に半角のｱﾙﾌｧﾍﾞｯﾄ･数字･ｶﾅを入力して下さい"));
+        return false;
+    }
+    if (platform::cp932Length(name) > 20) {
+        NoticeBox(QStringLiteral("「検索名」は半角２０文字以内で入力して下さい"));
+        return false;
+    }
+    box.setText(name);
     return true;
 }
-bool FindKanaNameCheck_Sub(QString &name)
-{
-    (void)name;
-    return true;
-}
+
+} // namespace
+
+bool FindAllNameCheck_Sub(QString &name) { return kanaNameCheck(name, frmFindAll().txtKensakuAll_Start); }
+
+bool FindKanaNameCheck_Sub(QString &name) { return kanaNameCheck(name, frmFindKana().txtKanjaKanaName_Start); }
+
 bool FindHeyaNameCheck_Sub(QString &name)
 {
-    (void)name;
+    name = platform::Trim(name);
+    if (!name.isEmpty())
+        frmFindHeya().txtHeya_Start.setText(name);
     return true;
 }
-void FindAllStart_Sub(const QString &name) { (void)name; }
-void FindKanaStart_Sub(const QString &name) { (void)name; }
-void FindHeyaStart_Sub(const QString &name) { (void)name; }
+
+void FindAllStart_Sub(const QString &name) { FindAllList_Sub(name); }
+
+void FindKanaStart_Sub(const QString &name) { FindKanaList_Sub(name, KensakuLimitDate); }
+
+void FindHeyaStart_Sub(const QString &name)
+{
+    const QString n = platform::Trim(name);
+    FindHeyaList_Sub(String_Split(n, QStringLiteral("-"), 1), String_Split(n, QStringLiteral("-"), 2), KensakuLimitDate);
+}
 
 } // namespace soltena

@@ -1,33 +1,405 @@
 #include "mainwindow/KanjaRead.h"
 
+#include <QApplication>
+#include <QPalette>
+
+#include "common/CommandLine.h"
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LBloodGroup.h"
+#include "datastore/LByoshitsu.h"
+#include "datastore/LKa.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LabelMdb.h"
+#include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "input/FrmLabelDisplay.h"
+#include "input/FrmLabelInput.h"
+#include "input/LInputCheck.h"
+#include "input/LLabelSet.h"
+#include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmMain.h"
+#include "mainwindow/MainOutput.h"
 #include "mainwindow/MainState.h"
+#include "mainwindow/ParameterToScreen.h"
+#include "mainwindow/ReadHistory.h"
+#include "platform/datetime.h"
+#include "platform/runtime.h"
 
 namespace soltena {
 
+using platform::Trim;
+
+namespace {
+
+// The number rules of the parameters; false after the message.
+bool numberRulesPass(const QString &number)
+{
+    const QString len = QString::number(iniKanjaNoLen);
+    if (iniKanjaNoAttri == 0) {
+        if (!CharType_Check(4, number) || number.length() > iniKanjaNoLen) {
+            NoticeBox(inilblKanjaNoCaption + QStringLiteral("は ") + len + QStringLiteral("桁以内の数字を入力して下さい"));
+            return false;
+        }
+        return true;
+    }
+    if (number.contains(QLatin1Char('\''))) {
+        NoticeBox(QStringLiteral("「") + inilblKanjaNoCaption + QStringLiteral("」の中に半角の「'」を含めないで下さい"));
+        return false;
+    }
+    if (!CharType_Check(8, number) || number.length() > iniKanjaNoLen) {
+        NoticeBox(inilblKanjaNoCaption + QStringLiteral("は ") + len + QStringLiteral("桁以内のANK文字を入力して下さい"));
+        return false;
+    }
+    return true;
+}
+
+// The print format of the opened patient: its individual format, or the common one read again
+// when another format is loaded.
+void patientFormatLoad()
+{
+    if (KanjaRecord.UsePrintPara == 0) {
+        QString no = KanjaRecord.KanjaNo;
+        IndividualFormatExists = LtblLabelPrt_Access(DbAccess_Select, 1, no, 0, 0, 1) == platform::True ? 1 : 0;
+        FrmLabelDisplay &ld = frmLabelDisplay();
+        const bool individualShown = ld.optUsePrintPara.exists(1) && ld.optUsePrintPara(1).value();
+        if (CommonFormatLoaded != 0 && !individualShown)
+            return;
+        if (!CommonFileLabelPrtIni.isEmpty()) {
+            CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
+            if (!LabelPrtini_Read(1))
+                platform::End();
+        }
+    } else {
+        IndividualFormatExists = LtblLabelPrt_Read(1) == platform::True ? 1 : 0;
+    }
+    colLabelPrtRenew.Clear();
+    FormatRefresh_Sub();
+}
+
+// The input window's first tab after an open, and the current view.
+void firstTabShow()
+{
+    platform::TabPages &tab = frmLabelInput().stbTab1;
+    switch (iniLabelFirstTab) {
+    case -1:
+        CurrentViewRedraw_Sub(true);
+        break;
+    case 0:
+        if (tab.Tab() != 0)
+            tab.setTab(0);
+        CurrentViewRedraw_Sub(true);
+        break;
+    case 1:
+        if (tab.Tab() == 1)
+            CurrentViewNamePlate_Redraw();
+        else
+            tab.setTab(1);
+        break;
+    case 2:
+        if (tab.Tab() == 2)
+            CurrentViewLabel_Redraw();
+        else
+            tab.setTab(2);
+        break;
+    default:
+        break;
+    }
+}
+
+// A date and time shown as "yyyy/mm/dd hh:mm:ss"; empty for none.
+QString dateTimeText(const QDateTime &value)
+{
+    return value.isValid() ? value.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString();
+}
+
+} // namespace
+
 int16_t KanjaRead_Sub(QString &number)
 {
-    number = number.trimmed();
-    return KanjaRead_Refused;
+    KanjaReadPending = 0;
+    number = Trim(number);
+    LtblKanja_Record(RecordOpe_Clear);
+    FrmMain &m = frmMain();
+
+    if (number.isEmpty()) {
+        m.txtKanjaNo.setText(QString());
+        KanjaNotFound = platform::False;
+        CurrentSetIndex = 0;
+        DisplaySetRow = 0;
+        DisplaySetTop = 0;
+        LtblLabel01_Record(RecordOpe_Clear, 1);
+        LtblLabel01_Record(RecordOpe_Clear, 2);
+        KanjaRecordSaved = KanjaRecord;
+        LabelRecordSaved = LabelRecord;
+        KanjaDisplay_Sub();
+        SetNoChange_Sub(QStringLiteral("1"), 1, 3);
+        CurrentViewRedraw_Sub(true);
+        return KanjaRead_Empty;
+    }
+
+    if (!numberRulesPass(number))
+        return KanjaRead_Refused;
+    if (iniKanjaNoAttri == 0) {
+        QString n = number;
+        m.txtKanjaNo.setText(KanjaNo_Edit(n, 1));
+    } else {
+        m.txtKanjaNo.setText(number);
+    }
+
+    m.tmrTimer1.setEnabled(false);
+    const QDateTime t = QDateTime::currentDateTime();
+
+    QString lockNo = m.txtKanjaNo.text();
+    const int16_t lock = LKanjaRock_Control(3, t, lockNo, QString());
+    int16_t result = KanjaRead_Refused;
+    if (lock != platform::True) {
+        NoticeBox(lock == 3 ? QStringLiteral("該当患者は他のタスクで使用中です。") : QStringLiteral("エラーが発生しました。"));
+    } else {
+        LockStatusShow_Sub();
+        if (KanjaRecordRead_Sub(m.txtKanjaNo.text())) {
+            LKanjaRock_Control(3, t, KanjaRecord.KanjaNo, KanjaRecord.KanjaName);
+            KanjaRecordSaved = KanjaRecord;
+            result = KanjaRead_Stored;
+        } else {
+            result = KanjaRead_New;
+        }
+        patientFormatLoad();
+        if (Label01Read_Sub(m.txtKanjaNo.text(), 0))
+            LabelRecordSaved = LabelRecord;
+        CurrentSetIndex = 0;
+        DisplaySetRow = 0;
+        DisplaySetTop = 0;
+        frmLabelInput().txtSetNoIn.setText(QStringLiteral("1"));
+        KanjaDisplay_Sub();
+        SetNoChange_Sub(QStringLiteral("1"), 2, 3);
+        SheetRule_Sub();
+    }
+    firstTabShow();
+    return result;
 }
+
 bool KanjaRecordRead_Sub(const QString &number)
 {
-    (void)number;
-    return false;
+    QString no = number;
+    if (LtblKanja_Access(DbAccess_Select, 1, no, QString(), QDateTime(), 0) != platform::True) {
+        KanjaNotFound = platform::True;
+        QString n = number;
+        KanjaRecord.KanjaNo = KanjaNo_Edit(n, 0);
+        return false;
+    }
+    KanjaNotFound = platform::False;
+    return true;
 }
+
 bool Label01Read_Sub(const QString &number, int16_t existsOnly)
 {
-    (void)number, (void)existsOnly;
-    return false;
+    QString no = number;
+    if (LtblLabel01_Access(DbAccess_Select, 1, no, 1, 0, existsOnly) != platform::True)
+        return false;
+    no = number;
+    return LtblLabel01_Access(DbAccess_Select, 1, no, 2, 0, existsOnly) == platform::True;
 }
-void LockStatusShow_Sub() {}
-void KanjaDisplay_Sub() {}
-void ControlEnabled_Sub(int16_t kanjaMode) { KanjaMode = kanjaMode; }
 
-void FrmMain::Form_Activate() {}
-void FrmMain::cmdExit_Click() {}
-void FrmMain::cmdFindAll_Click() {}
-void FrmMain::cmdFindKana_Click() {}
-void FrmMain::cmdFindHeya_Click() {}
+void LockStatusShow_Sub()
+{
+    if (LKanjaRock_UpdateCheck() == platform::True)
+        frmMain().sbrBar0.setPanelText(1, iniKanjaUpdateMessage);
+}
+
+void KanjaDisplay_Sub()
+{
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    const KanjaRecordType &r = KanjaRecord;
+
+    m.setWindowTitle(MainCaption_Make());
+    QString no = r.KanjaNo;
+    m.txtKanjaNo.setText(KanjaNo_Edit(no, 1));
+    KanaNameRedrawF = 0;
+    m.txtKanjaKanaName.setText(r.KanjaKanaName);
+    KanaNameRedrawF = -1;
+    KanjaNameRedrawF = 0;
+    m.txtKanjaName.setText(r.KanjaName);
+    KanjaNameRedrawF = -1;
+
+    QString sex = r.KanjaSex;
+    li.cboKanjaSex.setText(KanjaSex_Name_Get(sex));
+    m.lblHD_KanjaSex.setText(li.cboKanjaSex.text());
+
+    if (platform::IsDate(r.KanjaBirthDate)) {
+        KanjaBirthDateNorm = platform::CDate(r.KanjaBirthDate).toString(QStringLiteral("yyyy/MM/dd"));
+        QString shown;
+        li.txtKanjaBirthDate.setText(DateFormat_Convert(KanjaBirthDateNorm, shown, iniKanjaBirthDateType)
+                                         ? shown
+                                         : iniDateErrorDisplay);
+        KanjaAge = static_cast<int16_t>(
+            KanjaAge_Get(KanjaBirthDateNorm, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
+        m.lblHD_KanjaAge.setText(QString::number(KanjaAge) + QStringLiteral("歳"));
+    } else {
+        KanjaBirthDateNorm.clear();
+        KanjaAge = 0;
+        li.txtKanjaBirthDate.setText(QString());
+        m.lblHD_KanjaAge.setText(QString());
+    }
+
+    QString name, abo = r.KanjaABO, rh = r.KanjaRH;
+    li.cboKanjaBloodGroup.setText(BloodGroup_Conv(1, name, abo, rh) == platform::True ? name : QString());
+    QString ka = r.KaCode, bumon = r.BumonCode;
+    li.cboKaName.setText(KaName_Conv(ka));
+    li.cboBumonName.setText(BumonName_Conv(bumon));
+    li.cboHeyaNo.setText(r.HeyaNo);
+    li.txtBedNo.setText(r.BedNo);
+
+    UsePrintParaEventsOn = false;
+    const int option = r.UsePrintPara == 0 ? 0 : 1;
+    if (ld.optUsePrintPara.exists(option))
+        ld.optUsePrintPara(option).setValue(true);
+    UsePrintParaEventsOn = true;
+
+    const QPalette palette = QApplication::palette();
+    if (IndividualFormatExists == 1) {
+        platform::setBackColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::Highlight)));
+        platform::setForeColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::HighlightedText)));
+        ld.lblPrintParaUmu.setText(QStringLiteral("個別フォーマット　有"));
+        ld.cmdPrintPara_Delete.setEnabled(true);
+    } else {
+        platform::setBackColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::Button)));
+        platform::setForeColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::ButtonText)));
+        ld.lblPrintParaUmu.setText(QStringLiteral("個別フォーマット　無"));
+        ld.cmdPrintPara_Delete.setEnabled(false);
+    }
+    ld.txtCommonFileLabelPrtIni.setText(QStringLiteral("共通ﾌｫｰﾏｯﾄ= ") + CommonFileLabelPrtIni);
+    ld.cmdPrintPara_Copy(0).setEnabled(r.UsePrintPara == 0);
+    ld.cmdPrintPara_Copy(1).setEnabled(r.UsePrintPara != 0);
+    ld.txtLastModifiedDate.setText(dateTimeText(r.LastModifiedDate));
+    ld.txtLabelLastOutputDate.setText(dateTimeText(r.LabelLastOutputDate));
+
+    if (ReadHistoryAddF == -1) {
+        if (!r.KanjaNo.isEmpty())
+            ReadHistory_Sub(1, Trim(m.txtKanjaNo.text()), Trim(m.txtKanjaName.text()));
+        else
+            ReadHistory_Sub(0, QString(), QString());
+    }
+}
+
+void ControlEnabled_Sub(int16_t kanjaMode)
+{
+    const bool full = UpdateMode == -1;
+    const bool restricted = UpdateMode == 0 || UpdateMode == 1;
+    if (kanjaMode != KanjaMode_None && !(kanjaMode == KanjaMode_New || kanjaMode == KanjaMode_Stored))
+        return;
+    if (kanjaMode != KanjaMode_None && !full && !restricted)
+        return;
+    KanjaMode = kanjaMode;
+    for (int i = 0; i < 25; ++i)
+        platform::DoEvents();
+
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    // What a control may do: in mode 0 nothing; otherwise at restricted access nothing, at full
+    // access what the row allows.
+    const bool open = kanjaMode != KanjaMode_None && full;
+    const bool stored = open && kanjaMode == KanjaMode_Stored;
+
+    platform::MenuItem *menus[] = {&m.mnuFileNPreView,  &m.mnuFileNamePlatePrint, &m.mnuFileNamePlateEndDoc,
+                                   &m.mnuFileLPreView,  &m.mnuFileLabelPrint,     &m.mnuFileLabelEndDoc};
+    for (platform::MenuItem *item : menus)
+        item->setEnabled(open);
+    m.tbrBar0.button(QStringLiteral("tbrWrite")).setEnabled(open);
+    m.tbrBar0.button(QStringLiteral("tbrDelete")).setEnabled(stored);
+
+    const std::pair<QWidget *, bool> enabled[] = {
+        {&m.cmdWrite, open},
+        {&m.cmdDelete, stored},
+        {&li.cmdNPPreView, open},
+        {&li.cmdNP_Print, open},
+        {&li.cmdLBPreView, open},
+        {&li.cmdPrintLabel, open},
+        {&li.cboKanjaSex, open && iniKanjaSexInput != 0},
+        {&li.cboKanjaBloodGroup, open && iniKanjaBloodGroupInput != 0},
+        {&li.cboKaName, open && iniKaInput != 0},
+        {&li.cboBumonName, open && iniBumonInput != 0},
+        {&li.cboHeyaNo, open && iniHeyaNoInput != 0},
+    };
+    for (const auto &[w, on] : enabled)
+        w->setEnabled(on);
+    for (platform::ComboBox *box : li.cboComXIn())
+        box->setEnabled(open);
+    for (int i = 0; i < 4; ++i)
+        ld.chkOutputUmu(i).setEnabled(open);
+
+    const std::pair<platform::TextBox *, bool> locked[] = {
+        {&m.txtKanjaKanaName, !open},
+        {&m.txtKanjaName, !open},
+        {&li.txtKanjaBirthDate, !open || iniKanjaBirthDateInput == 0},
+        {&li.txtBedNo, !open || iniBedNoInput == 0},
+        {&ld.txtLastModifiedDate, !open},
+        {&ld.txtLabelLastOutputDate, !open},
+        {&li.txtNP_OutputSuIn, !open},
+        {&li.txtOutputSuHalfIn, !open},
+        {&li.txtOutputSuIn, !open},
+    };
+    for (const auto &[box, on] : locked)
+        box->setLocked(on);
+
+    if (kanjaMode == KanjaMode_None) {
+        ld.cmdPrintPara_Copy(0).setEnabled(false);
+        ld.cmdPrintPara_Copy(1).setEnabled(false);
+        ld.cmdPrintPara_Delete.setEnabled(false);
+        m.tmrTimer1.setEnabled(false);
+    }
+    for (int i = 0; i < 25; ++i)
+        platform::DoEvents();
+}
+
+void FrmMain::Form_Activate()
+{
+    Output_StartPositionColor();
+    if (firstActivation_ != 0)
+        return;
+    firstActivation_ = -1;
+    platform::TabPages &tab = frmLabelInput().stbTab1;
+    const auto passes = [] {
+        platform::DoEvents();
+        platform::DoEvents();
+    };
+    passes();
+    tab.setTab(2);
+    passes();
+    tab.setTab(1);
+    passes();
+    tab.setTab(0);
+    passes();
+    txtKanjaNo.setEnabled(true);
+    txtKanjaNo.SetFocus();
+}
+
+void FrmMain::cmdExit_Click()
+{
+    Unload();
+    platform::End();
+}
+
+void FrmMain::cmdFindAll_Click()
+{
+    LastActionTime = QDateTime::currentDateTime();
+    frmFindAll().ShowModal();
+}
+
+void FrmMain::cmdFindKana_Click()
+{
+    LastActionTime = QDateTime::currentDateTime();
+    frmFindKana().ShowModal();
+}
+
+void FrmMain::cmdFindHeya_Click()
+{
+    LastActionTime = QDateTime::currentDateTime();
+    frmFindHeya().ShowModal();
+}
 
 } // namespace soltena

@@ -1,16 +1,403 @@
 #include "mainwindow/KanjaWrite.h"
 
+#include "common/CommandLine.h"
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LBloodGroup.h"
+#include "datastore/LByoshitsu.h"
+#include "datastore/LKa.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LabelMdb.h"
+#include "formats/LtblLabelPrt.h"
+#include "input/FrmLabelDisplay.h"
+#include "input/FrmLabelInput.h"
+#include "input/LInputCheck.h"
+#include "input/LLabelSet.h"
+#include "mainwindow/FindList.h"
+#include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmMain.h"
+#include "mainwindow/KanjaRead.h"
+#include "mainwindow/MainOutput.h"
 #include "mainwindow/MainState.h"
+#include "mainwindow/ReadHistory.h"
+#include "platform/datetime.h"
+#include "platform/msgbox.h"
+#include "platform/runtime.h"
 
 namespace soltena {
 
-bool KanjaChangeCheck_Sub() { return false; }
-bool KanjaWrite_Sub() { return false; }
-int16_t KanjaDelete_Sub() { return 0; }
-int16_t Label01Delete_Sub() { return 0; }
+using platform::False;
+using platform::True;
+using platform::Trim;
 
-void FrmMain::cmdWrite_Click() {}
-void FrmMain::cmdDelete_Click() {}
+namespace {
+
+// The texts that would carry an error code into the conflict message; nothing fills them, the
+// access routines report their errors in their own boxes.
+QString KanjaErrorCode;
+QString LabelErrorCode;
+
+// How a part of a write ended, for the conflict message.
+enum class Part { Updated, Failed, NotConcerned };
+
+// A date and time as the display window shows it ("yyyy/mm/dd hh:mm:ss"); invalid for none.
+QDateTime dateTimeOfText(const QString &text)
+{
+    const QString t = Trim(text);
+    if (!platform::IsDate(t))
+        return {};
+    const QDate day = platform::CDate(t);
+    const int space = t.indexOf(QLatin1Char(' '));
+    QTime time(0, 0);
+    if (space > 0) {
+        const QString clock = Trim(t.mid(space + 1));
+        for (const char *form : {"H:mm:ss", "H:mm"}) {
+            const QTime parsed = QTime::fromString(clock, QString::fromLatin1(form));
+            if (parsed.isValid()) {
+                time = parsed;
+                break;
+            }
+        }
+    }
+    return QDateTime(day, time);
+}
+
+QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); }
+
+// The format choice of the display window: 0 common, 1 individual.
+int16_t usePrintParaChosen()
+{
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    return ld.optUsePrintPara.exists(0) && ld.optUsePrintPara(0).value() ? 0 : 1;
+}
+
+// ABO and Rh of a blood-group text; both empty when the text is no entry.
+void bloodGroupCodes(const QString &text, QString &abo, QString &rh)
+{
+    QString name = text;
+    abo.clear();
+    rh.clear();
+    if (BloodGroup_Conv(0, name, abo, rh) != True) {
+        abo.clear();
+        rh.clear();
+    }
+}
+
+void conflictMessage(Part patient, Part label)
+{
+    const auto line = [](Part part, const QString &updated, const QString &failed, const QString &code,
+                         const QString &notConcerned) {
+        switch (part) {
+        case Part::Updated:
+            return updated;
+        case Part::Failed:
+            return failed + QStringLiteral(" (ｴﾗｰｺｰﾄﾞ=") + code + QStringLiteral(")");
+        default:
+            return notConcerned;
+        }
+    };
+    MsgText = CrLf + QStringLiteral("他のユーザとの競合によりファイルの更新を完了できませんでした。") + CrLf + CrLf +
+              line(patient, QStringLiteral("   １．患者情報を更新しました"),
+                   QStringLiteral("★１．患者情報を更新できせんでした★"), KanjaErrorCode,
+                   QStringLiteral("   １．患者情報は更新対象ではありません")) +
+              CrLf +
+              line(label, QStringLiteral("   ２．ラベル情報を更新しました"),
+                   QStringLiteral("★２．ラベル情報を更新できせんでした★"), LabelErrorCode,
+                   QStringLiteral("   ２．ラベル情報は更新対象ではありません")) +
+              CrLf + CrLf + QStringLiteral("§　時間をおいてから再度操作をして下さい　§");
+    platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+}
+
+// Number of label sets that differ from a cleared set.
+int16_t labelSetsInUse()
+{
+    int16_t count = 0;
+    const QString initial = QString::number(OutputSuIniEffective);
+    for (const LabelSetType &s : LabelRecord.Sets) {
+        bool used = s.OutputUmu == 1 || QString::number(s.OutputSu) != initial || !Trim(s.Shikibetsu).isEmpty();
+        for (QString LabelSetType::*com : LabelSetComments)
+            used = used || !Trim(s.*com).isEmpty();
+        if (used)
+            ++count;
+    }
+    return count;
+}
+
+// Writes both label-set rows, each inserted or updated as it is stored now.
+int16_t labelRowsWrite(const QString &kanjaNo, int16_t count)
+{
+    LabelRecord.KanjaNo = kanjaNo;
+    LabelRecord.LabelSetSu = count;
+    for (int16_t seq = 1; seq <= 2; ++seq) {
+        QString no = kanjaNo;
+        const bool exists = LtblLabel01_Access(DbAccess_Select, 1, no, seq, 0, 9) == True;
+        LtblLabel01_Record(RecordOpe_Store, seq);
+        no = kanjaNo;
+        if (LtblLabel01_Access(exists ? DbAccess_Update : DbAccess_Insert, 1, no, seq, 0, 0) != True)
+            return False;
+    }
+    return True;
+}
+
+// Empties the screen for the next number after a save or a delete.
+void screenClear()
+{
+    KanjaNotFound = False;
+    LtblKanja_Record(RecordOpe_Clear);
+    LtblLabel01_Record(RecordOpe_Clear, 1);
+    LtblLabel01_Record(RecordOpe_Clear, 2);
+    KanjaRecordSaved = KanjaRecord;
+    LabelRecordSaved = LabelRecord;
+    KanjaDisplay_Sub();
+    CurrentSetIndex = 0;
+    SetDisplay_Sub();
+}
+
+void searchBoxesClear()
+{
+    frmFindAll().txtKensakuAll_Start.setText(QString());
+    frmFindKana().txtKanjaKanaName_Start.setText(QString());
+    frmFindHeya().txtHeya_Start.setText(QString());
+}
+
+void databaseReopen()
+{
+    LabelMdb_Open(6);
+    LabelMdb_Open(1);
+}
+
+} // namespace
+
+bool KanjaChangeCheck_Sub()
+{
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    const KanjaRecordType &r = KanjaRecordSaved;
+
+    bool changed = Trim(m.txtKanjaKanaName.text()) != Trim(r.KanjaKanaName);
+    if (!changed)
+        changed = Trim(m.txtKanjaName.text()) != Trim(r.KanjaName);
+    if (!changed) {
+        // The fields in order, the first difference ending the chain.
+        const std::function<bool()> tests[] = {
+            [&] {
+                QString sex = li.cboKanjaSex.text();
+                return KanjaSex_Code_Get(sex) != Trim(r.KanjaSex);
+            },
+            [&] { return KanjaBirthDateNorm != Trim(r.KanjaBirthDate); },
+            [&] {
+                QString abo, rh;
+                bloodGroupCodes(li.cboKanjaBloodGroup.text(), abo, rh);
+                return abo != Trim(r.KanjaABO) || rh != Trim(r.KanjaRH);
+            },
+            [&] {
+                QString ka = li.cboKaName.text(), bumon = li.cboBumonName.text();
+                return Trim(KaCode_Get(ka)) != Trim(r.KaCode) || Trim(BumonCode_Get(bumon)) != Trim(r.BumonCode);
+            },
+            [&] { return Trim(li.cboHeyaNo.text()) != Trim(r.HeyaNo); },
+            [&] { return platform::Val(li.txtBedNo.text()) != platform::Val(r.BedNo); },
+            [&] { return usePrintParaChosen() != r.UsePrintPara; },
+            [&] {
+                return dateTimeOfText(ld.txtLastModifiedDate.text()) != r.LastModifiedDate ||
+                       dateTimeOfText(ld.txtLabelLastOutputDate.text()) != r.LabelLastOutputDate;
+            },
+        };
+        for (const auto &test : tests)
+            if (test()) {
+                changed = true;
+                break;
+            }
+    }
+    for (size_t i = 0; i < LabelRecord.Sets.size(); ++i) {
+        const LabelSetType &now = LabelRecord.Sets[i];
+        const LabelSetType &was = LabelRecordSaved.Sets[i];
+        bool differs = now.Shikibetsu != was.Shikibetsu || now.OutputSu != was.OutputSu || now.OutputUmu != was.OutputUmu;
+        for (QString LabelSetType::*com : LabelSetComments)
+            differs = differs || now.*com != was.*com;
+        changed = changed || differs;
+    }
+    return changed;
+}
+
+bool KanjaWrite_Sub()
+{
+    KanjaErrorCode.clear();
+    LabelErrorCode.clear();
+    if (UpdateMode != -1)
+        return false; // only the full access level writes
+
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    FrmLabelDisplay &ld = frmLabelDisplay();
+
+    const bool found = KanjaRecordRead_Sub(KanjaRecord.KanjaNo);
+    KanjaRecordType &r = KanjaRecord;
+    QString text = m.txtKanjaNo.text();
+    r.KanjaNo = KanjaNo_Edit(text, 0);
+    r.KanjaKanaName = Trim(m.txtKanjaKanaName.text());
+    r.KanjaName = Trim(m.txtKanjaName.text());
+    text = li.cboKanjaSex.text();
+    r.KanjaSex = KanjaSex_Code_Get(text);
+    r.KanjaBirthDate = KanjaBirthDateNorm;
+    bloodGroupCodes(li.cboKanjaBloodGroup.text(), r.KanjaABO, r.KanjaRH);
+    text = li.cboKaName.text();
+    r.KaCode = KaCode_Conv(text);
+    text = li.cboBumonName.text();
+    r.BumonCode = BumonCode_Conv(text);
+    r.HeyaNo = li.cboHeyaNo.text();
+    r.BedNo = li.txtBedNo.text();
+    r.UsePrintPara = usePrintParaChosen();
+    r.LastModifiedDate = dateTimeOfText(ld.txtLastModifiedDate.text());
+    r.LabelLastOutputDate = dateTimeOfText(ld.txtLabelLastOutputDate.text());
+    const QString kanjaNo = r.KanjaNo;
+
+    // The patient row, its label-set rows and its individual format are kept or dropped together.
+    const bool began = LabelMdb_BeginTrans() == True;
+    int16_t rowResult = False;
+    int16_t labelResult = False;
+    bool labelAttempted = false;
+    bool formatWritten = true;
+    if (began) {
+        QString no = kanjaNo;
+        rowResult = LtblKanja_Access(found ? DbAccess_Update : DbAccess_Insert, 1, no, QString(), QDateTime(), 0);
+        if (rowResult == True) {
+            labelAttempted = true;
+            const int16_t count = labelSetsInUse();
+            labelResult = count >= 1 ? labelRowsWrite(kanjaNo, count) : Label01Delete_Sub();
+            if (labelResult == True && usePrintParaChosen() == 1)
+                formatWritten = LtblLabelPrt_Write() == True;
+        }
+    }
+    bool committed = began && rowResult == True && labelResult == True && formatWritten;
+    if (committed)
+        committed = LabelMdb_CommitTrans() == True;
+    if (began && !committed && LabelMdbOpenF == True)
+        LabelMdb_Rollback();
+
+    const QDateTime t = QDateTime::currentDateTime();
+    if (committed)
+        LKanjaRock_Header(1, t); // other tasks notice the change
+    QString none;
+    LKanjaRock_Control(4, t, none, QString());
+
+    if (!committed) {
+        // Nothing of the save stays, so a part that wrote its rows is not updated either.
+        conflictMessage(Part::Failed, labelAttempted ? Part::Failed : Part::NotConcerned);
+        return false;
+    }
+    databaseReopen();
+    const KanjaRecordType &was = KanjaRecordSaved;
+    if (r.KanjaName != was.KanjaName || r.KanjaKanaName != was.KanjaKanaName || r.BumonCode != was.BumonCode ||
+        r.HeyaNo != was.HeyaNo || r.LabelLastOutputDate != was.LabelLastOutputDate) {
+        FindListRefresh_Sub();
+        searchBoxesClear();
+    }
+    return true;
+}
+
+int16_t KanjaDelete_Sub()
+{
+    QString no = KanjaRecord.KanjaNo;
+    return LtblKanja_Access(DbAccess_Delete, 1, no, QString(), QDateTime(), 0);
+}
+
+int16_t Label01Delete_Sub()
+{
+    QString no = KanjaRecord.KanjaNo;
+    return LtblLabel01_Access(DbAccess_Delete, 1, no, 0, 0, 0);
+}
+
+void FrmMain::cmdWrite_Click()
+{
+    if (UpdateMode != -1 || KanjaMode == KanjaMode_None)
+        return; // saving belongs to the full access level and an open patient
+    cmdWrite.setEnabled(false);
+    cmdDelete.setEnabled(false);
+    cmdExit.setEnabled(false);
+    platform::setScreenMousePointer(platform::vbHourglass);
+    if (!InputCheckAll_Sub()) {
+        platform::setScreenMousePointer(platform::vbDefault);
+        cmdWrite.setEnabled(true);
+        cmdDelete.setEnabled(true);
+        cmdExit.setEnabled(true);
+        return;
+    }
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    if (KanjaChangeCheck_Sub() &&
+        dateTimeOfText(ld.txtLastModifiedDate.text()) == KanjaRecordSaved.LastModifiedDate)
+        ld.txtLastModifiedDate.setText(nowText());
+    if (KanjaWrite_Sub()) {
+        ReadHistory_Sub(0, Trim(txtKanjaNo.text()), Trim(txtKanjaName.text()));
+        screenClear();
+        CurrentViewLabel_Redraw();
+        ControlEnabled_Sub(KanjaMode_None);
+        KanjaReadPending = -1;
+        txtKanjaNo.SetFocus();
+    }
+    platform::setScreenMousePointer(platform::vbDefault);
+    cmdExit.setEnabled(true);
+}
+
+void FrmMain::cmdDelete_Click()
+{
+    if (UpdateMode != -1 || KanjaMode != KanjaMode_Stored)
+        return; // deleting belongs to the full access level and a stored patient
+    if (platform::MsgBox(QStringLiteral("削除しますか？"), platform::vbYesNo | platform::vbInformation, MsgTitleNormal) !=
+        platform::vbYes) {
+        if (cmdDelete.isEnabled())
+            cmdDelete.SetFocus();
+        platform::setScreenMousePointer(platform::vbDefault);
+        cmdExit.setEnabled(true);
+        return;
+    }
+    cmdWrite.setEnabled(false);
+    cmdDelete.setEnabled(false);
+    cmdExit.setEnabled(false);
+    platform::setScreenMousePointer(platform::vbHourglass);
+    KanjaErrorCode.clear();
+    LabelErrorCode.clear();
+
+    // The individual format, the label sets and the patient row go together or not at all.
+    const bool began = LabelMdb_BeginTrans() == True;
+    int16_t rowResult = False;
+    int16_t labelResult = False;
+    bool labelAttempted = false;
+    bool committed = false;
+    if (began) {
+        QString no = KanjaRecord.KanjaNo;
+        if (LtblLabelPrt_Access(DbAccess_Delete, 1, no, 0, 0, 0) == True) {
+            labelAttempted = true;
+            labelResult = Label01Delete_Sub();
+            if (labelResult == True)
+                rowResult = KanjaDelete_Sub();
+        }
+        committed = rowResult == True && labelResult == True && LabelMdb_CommitTrans() == True;
+        if (!committed && LabelMdbOpenF == True)
+            LabelMdb_Rollback();
+    }
+    if (committed)
+        LKanjaRock_Header(1, QDateTime::currentDateTime());
+    if (!committed) {
+        conflictMessage(Part::Failed, labelAttempted ? Part::Failed : Part::NotConcerned);
+        platform::setScreenMousePointer(platform::vbDefault);
+        cmdWrite.setEnabled(true);
+        cmdDelete.setEnabled(true);
+        cmdExit.setEnabled(true);
+        return;
+    }
+    databaseReopen();
+    FindListRefresh_Sub();
+    searchBoxesClear();
+    screenClear();
+    ControlEnabled_Sub(KanjaMode_None);
+    QString none;
+    LKanjaRock_Control(4, QDateTime::currentDateTime(), none, QString());
+    KanjaReadPending = -1;
+    txtKanjaNo.SetFocus();
+    platform::setScreenMousePointer(platform::vbDefault);
+    cmdExit.setEnabled(true);
+}
 
 } // namespace soltena

@@ -9,7 +9,8 @@ namespace soltena {
 bool KanjaChangeCheck_Sub();
 // Writes the patient on the screen; true when every part was stored.
 bool KanjaWrite_Sub();
-// Deletes the patient row and stamps the lock file's header; the delete's result.
+// Deletes the patient row; the delete's result. The caller stamps the lock file's header once
+// the delete is kept.
 int16_t KanjaDelete_Sub();
 // Deletes every label-set row of the open patient; the delete's result.
 int16_t Label01Delete_Sub();

@@ -1,10 +1,125 @@
 #include "mainwindow/ReadHistory.h"
 
+#include "mainwindow/FrmMain.h"
+#include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainState.h"
+#include "platform/runtime.h"
 
 namespace soltena {
 
-void ReadHistory_Sub(int16_t op, const QString &number, const QString &name) { (void)op, (void)number, (void)name; }
-void HistoryButtons_Sub() {}
+namespace {
+
+platform::MenuItem &historyItem(int index) { return frmMain().mnuFileKanjaReadHistory(index); }
+
+// Records the patient of the number box as the newest entry.
+void recordNewest(const QString &number)
+{
+    int16_t found = -1;
+    ReadHistoryLast = -1;
+    for (int16_t i = 0; i < ReadHistoryMax; ++i) {
+        if (!ReadHistory[i].KanjaNo.isEmpty())
+            ReadHistoryLast = i;
+        if (ReadHistory[i].KanjaNo == number)
+            found = i;
+    }
+    if (ReadHistoryLast == -1) {
+        ReadHistoryLast = 0;
+    } else {
+        // The patient's old entry goes; the newer ones move down one; a ninth patient drops the oldest.
+        int dest = found == -1 ? ReadHistoryLast + 1 : ReadHistoryLast;
+        for (int i = ReadHistoryLast; i >= 0; --i) {
+            if (ReadHistory[i].KanjaNo == number)
+                continue;
+            if (dest < ReadHistoryMax)
+                ReadHistory[dest] = ReadHistory[i];
+            --dest;
+        }
+        if (found == -1 && ReadHistoryLast < ReadHistoryMax - 1)
+            ++ReadHistoryLast;
+    }
+    FrmMain &m = frmMain();
+    ReadHistory[0] = {platform::Trim(m.txtKanjaNo.text()), platform::Trim(m.txtKanjaName.text())};
+    m.mnuSep2.setVisible(true);
+    for (int i = 0; i < ReadHistoryMax; ++i) {
+        if (ReadHistory[i].KanjaNo.isEmpty())
+            continue;
+        platform::MenuItem &item = historyItem(i);
+        item.setCaption(QStringLiteral(" ") + QString::number(i + 1) + QStringLiteral(".  ") + ReadHistory[i].KanjaNo +
+                        QStringLiteral("  ") + ReadHistory[i].KanjaName);
+        item.setVisible(true);
+        item.setChecked(false);
+    }
+}
+
+// Steps to the entry `ReadHistoryPos` now names and opens it.
+void openCurrentEntry()
+{
+    FrmMain &m = frmMain();
+    historyItem(ReadHistoryPos).setChecked(true);
+    m.txtKanjaNo.setText(ReadHistory[ReadHistoryPos].KanjaNo);
+    QString number = m.txtKanjaNo.text();
+    const int16_t result = KanjaRead_Sub(number);
+    if (result == KanjaRead_New || result == KanjaRead_Stored)
+        ControlEnabled_Sub(result);
+    else
+        m.txtKanjaNo.SetFocus();
+}
+
+} // namespace
+
+void ReadHistory_Sub(int16_t op, const QString &number, const QString &name)
+{
+    (void)name; // entry 0 takes the boxes' texts, which the callers pass
+    switch (op) {
+    case 0:
+    case 1:
+        if (platform::Trim(number).isEmpty()) {
+            if (ReadHistoryPos > -1)
+                historyItem(ReadHistoryPos).setChecked(false);
+            ReadHistoryPos = -1;
+            break;
+        }
+        recordNewest(number);
+        if (op == 1) {
+            ReadHistoryPos = 0;
+            historyItem(0).setChecked(true);
+        } else {
+            ReadHistoryPos = -1;
+        }
+        break;
+    case 2:
+        if (ReadHistoryPos >= ReadHistoryLast)
+            break;
+        if (ReadHistoryPos >= 0)
+            historyItem(ReadHistoryPos).setChecked(false);
+        ++ReadHistoryPos;
+        openCurrentEntry();
+        break;
+    case 3:
+        if (ReadHistoryPos <= 0)
+            break;
+        historyItem(ReadHistoryPos).setChecked(false);
+        --ReadHistoryPos;
+        openCurrentEntry();
+        break;
+    default:
+        return;
+    }
+    HistoryButtons_Sub();
+}
+
+void HistoryButtons_Sub()
+{
+    FrmMain &m = frmMain();
+    QAction &before = m.tbrBar0.button(QStringLiteral("tbrBefore"));
+    QAction &next = m.tbrBar0.button(QStringLiteral("tbrNext"));
+    if (ReadHistoryLast == -1) {
+        before.setEnabled(false);
+        next.setEnabled(false);
+        return;
+    }
+    before.setEnabled(ReadHistoryPos < ReadHistoryLast);
+    next.setEnabled(ReadHistoryPos > 0);
+}
 
 } // namespace soltena

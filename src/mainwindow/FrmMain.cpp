@@ -59,11 +59,6 @@ FrmMain::FrmMain()
     setTabOrder(&txtKanjaNo, &txtKanjaKanaName);
     setTabOrder(&txtKanjaKanaName, &txtKanjaName);
 
-    for (int n = 0; n < 4; ++n) {
-        picNP_Picture.Load(n, &client()).hide();
-        picLB_Picture.Load(n, &client()).hide();
-    }
-
     tmrTimer0.setEnabled(false);
     tmrTimer0.setInterval(10000);
     tmrTimer1.setEnabled(false);

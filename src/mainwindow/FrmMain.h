@@ -45,9 +45,6 @@ public:
     platform::CommandButton cmdExit{&client(), QStringLiteral("終了")};
     // Hidden text box that carries the relay's quit link.
     platform::TextBox txtDestination{&client()};
-    // Hidden holders of the format pictures, elements 0 to 3 (item codes 90 to 93).
-    platform::ControlArray<platform::PictureBoxControl> picNP_Picture;
-    platform::ControlArray<platform::PictureBoxControl> picLB_Picture;
     // Idle and lock-status timer (10 s) and lamp timer (500 ms), both off until switched on.
     platform::Timer tmrTimer0{this};
     platform::Timer tmrTimer1{this};

@@ -21,6 +21,7 @@
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainOutput.h"
+#include "output/PrintPosition.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
 #include "mainwindow/ReadHistory.h"
@@ -358,7 +359,7 @@ void ControlEnabled_Sub(int16_t kanjaMode)
 
 void FrmMain::Form_Activate()
 {
-    Output_StartPositionColor();
+    StartPositionColor_Sub();
     if (firstActivation_ != 0)
         return;
     firstActivation_ = -1;

@@ -1,16 +1,158 @@
 #include "mainwindow/FrmMain.h"
 
+#include "common/CommandLine.h"
+#include "common/LSub_Bas.h"
+#include "input/FrmLabelInput.h"
+#include "input/LInputCheck.h"
+#include "mainwindow/KanjaRead.h"
+#include "mainwindow/MainOutput.h"
 #include "mainwindow/MainState.h"
+#include "platform/runtime.h"
 
 namespace soltena {
 
-void FrmMain::txtKanjaNo_GotFocus() {}
-void FrmMain::txtKanjaNo_KeyDown(int &KeyCode, int Shift) { (void)KeyCode, (void)Shift; }
-void FrmMain::txtKanjaNo_LostFocus() {}
-void FrmMain::txtKanjaKanaName_Change() {}
-void FrmMain::txtKanjaKanaName_GotFocus() {}
-void FrmMain::txtKanjaKanaName_KeyDown(int &KeyCode, int Shift) { (void)KeyCode, (void)Shift; }
-void FrmMain::txtKanjaName_Change() {}
-void FrmMain::txtKanjaName_KeyDown(int &KeyCode, int Shift) { (void)KeyCode, (void)Shift; }
+namespace {
+
+bool movesForward(int keyCode) { return keyCode == platform::vbKeyDown || keyCode == platform::vbKeyReturn; }
+bool isCheckKey(int keyCode) { return keyCode == platform::vbKeyUp || movesForward(keyCode); }
+
+// The first field of the input window's shown page that can take input; null when none can.
+QWidget *inputWindowFirstField()
+{
+    FrmLabelInput &li = frmLabelInput();
+    switch (li.stbTab1.Tab()) {
+    case 0: {
+        const std::pair<QWidget *, bool> fields[] = {
+            {&li.cboKanjaSex, li.cboKanjaSex.isEnabled()},
+            {&li.txtKanjaBirthDate, !li.txtKanjaBirthDate.isLocked()},
+            {&li.cboKanjaBloodGroup, li.cboKanjaBloodGroup.isEnabled()},
+            {&li.cboKaName, li.cboKaName.isEnabled()},
+            {&li.cboBumonName, li.cboBumonName.isEnabled()},
+            {&li.cboHeyaNo, li.cboHeyaNo.isEnabled()},
+            {&li.txtBedNo, li.txtBedNo.isEnabled()},
+        };
+        for (const auto &[field, open] : fields)
+            if (open)
+                return field;
+        return nullptr;
+    }
+    case 1:
+        return &li.txtNP_OutputSuIn;
+    case 2:
+        return &li.txtSetNoIn;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void FrmMain::txtKanjaNo_GotFocus()
+{
+    LastActionTime = QDateTime::currentDateTime();
+    txtKanjaNo.selectAll();
+}
+
+void FrmMain::txtKanjaNo_KeyDown(int &KeyCode, int Shift)
+{
+    (void)Shift;
+    if (!isCheckKey(KeyCode))
+        return;
+    QString number = txtKanjaNo.text();
+    const int16_t result = KanjaRead_Sub(number);
+    if (result == KanjaRead_Refused || result == KanjaRead_Empty) {
+        ControlEnabled_Sub(KanjaMode_None);
+        KanjaReadPending = -1;
+        txtKanjaNo.SetFocus();
+        return;
+    }
+    ControlEnabled_Sub(result);
+    if (!movesForward(KeyCode) || UpdateMode == 1)
+        return;
+    // The box's LostFocus during the move only puts the number back instead of reading it again.
+    KanjaReadPending = 0;
+    txtKanjaKanaName.SetFocus();
+    if (result == KanjaRead_New)
+        KanjaReadPending = -1;
+}
+
+void FrmMain::txtKanjaNo_LostFocus()
+{
+    if (KanjaReadPending == -1) {
+        QString number = txtKanjaNo.text();
+        const int16_t result = KanjaRead_Sub(number);
+        if (result == KanjaRead_New || result == KanjaRead_Stored) {
+            ControlEnabled_Sub(result);
+        } else {
+            ControlEnabled_Sub(KanjaMode_None);
+            KanjaReadPending = -1;
+        }
+        return;
+    }
+    QString no = KanjaRecord.KanjaNo;
+    txtKanjaNo.setText(KanjaNo_Edit(no, 1));
+}
+
+void FrmMain::txtKanjaKanaName_GotFocus()
+{
+    for (int i = 0; i < 11; ++i)
+        platform::DoEvents();
+}
+
+void FrmMain::txtKanjaKanaName_KeyDown(int &KeyCode, int Shift)
+{
+    (void)Shift;
+    if (!isCheckKey(KeyCode))
+        return;
+    QString text = txtKanjaKanaName.text();
+    const bool passed = KanaNameCheck_Sub(text, 1);
+    if (KeyCode == platform::vbKeyUp) {
+        if (passed)
+            txtKanjaNo.SetFocus();
+        return;
+    }
+    if (passed)
+        txtKanjaName.SetFocus();
+    CurrentViewRedraw_Sub(false);
+}
+
+void FrmMain::txtKanjaName_KeyDown(int &KeyCode, int Shift)
+{
+    (void)Shift;
+    if (!isCheckKey(KeyCode))
+        return;
+    QString text = txtKanjaName.text();
+    const bool passed = KanjaNameCheck_Sub(text, 1);
+    if (KeyCode == platform::vbKeyUp) {
+        if (passed)
+            txtKanjaKanaName.SetFocus();
+        return;
+    }
+    if (passed) {
+        if (QWidget *field = inputWindowFirstField())
+            platform::SetFocus(*field);
+        else
+            txtKanjaName.SetFocus();
+    }
+    CurrentViewRedraw_Sub(false);
+}
+
+void FrmMain::txtKanjaKanaName_Change()
+{
+    if (KanaNameRedrawF != -1)
+        return;
+    platform::DoEvents();
+    CurrentViewRedraw_Sub(false);
+    platform::DoEvents();
+}
+
+void FrmMain::txtKanjaName_Change()
+{
+    if (KanjaNameRedrawF != -1)
+        return;
+    platform::DoEvents();
+    CurrentViewRedraw_Sub(false);
+    platform::DoEvents();
+}
 
 } // namespace soltena

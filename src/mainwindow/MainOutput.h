@@ -1,7 +1,6 @@
 #pragma once
 // What the main window asks of the sheet output: redraws of the current view, the refresh after
-// the format in use changed, the sheet rule applied when a patient is opened, and the
-// start-position warning colours.
+// the format in use changed, the sheet rule applied when a patient is opened.
 namespace soltena {
 
 // Redraws the current view of CurrentPaperKubun: "1" the name plate; "2" the label (any other
@@ -13,7 +12,5 @@ void CurrentViewLabel_Redraw();
 void FormatRefresh_Sub();
 // The sheet rule of the parameter PrinterLineControl for the patient just opened.
 void SheetRule_Sub();
-// The start-position warning colours of the windows.
-void Output_StartPositionColor();
 
 } // namespace soltena

@@ -38,9 +38,6 @@ void MainState_Init()
     ReadHistoryAddF = -1;
     KanaNameRedrawF = -1;
     KanjaNameRedrawF = -1;
-    PrDefault_DeviceName.clear();
-    PrDefault_PaperBin = 0;
-    PrDefault_PaperSize = 0;
     ColorLampIndex = 0;
     ReadHistory = {};
     ReadHistoryLast = -1;

@@ -52,9 +52,6 @@ extern int16_t ReadHistoryAddF;
 extern int16_t KanaNameRedrawF;
 extern int16_t KanjaNameRedrawF;
 
-// The printer that was current at start (PrDefault_DeviceName, PrDefault_PaperBin,
-// PrDefault_PaperSize) is kept with the printer choice in output/PrintPosition.h.
-
 // Lamp of the input window brought to the front at the next tick of the lamp timer.
 extern int16_t ColorLampIndex;
 

@@ -34,7 +34,6 @@ TEST_F(MainWindowSkeletonTest, WindowStartsWithTheStatesStartUpExpects)
     EXPECT_EQ(w.tmrTimer1.interval(), 500);
     EXPECT_FALSE(w.tbrBar0.button(QStringLiteral("tbrBefore")).isEnabled());
     EXPECT_FALSE(w.popmnuParaSet.isVisible());
-    EXPECT_EQ(w.picLB_Picture.Count(), 4);
     EXPECT_EQ(frmFindHeya().lblKanaName_Start.text(), QStringLiteral("   検索"));
     EXPECT_EQ(&frmFindKana().lstKanjaKanaName, &frmFindKana().list);
 }

@@ -1,0 +1,47 @@
+#include "mainwindow/FrmLCurrentView.h"
+
+#include <memory>
+
+#include "output/CurrentView.h"
+
+namespace soltena {
+
+namespace {
+std::unique_ptr<FrmLCurrentView> instance;
+} // namespace
+
+FrmLCurrentView &frmLCurrentView()
+{
+    if (!instance)
+        instance = std::make_unique<FrmLCurrentView>();
+    return *instance;
+}
+
+bool frmLCurrentView_Exists() { return instance != nullptr; }
+
+void frmLCurrentView_Release() { instance.reset(); }
+
+FrmLCurrentView::FrmLCurrentView()
+{
+    setWindowTitle(QStringLiteral("カレントビュー   （ビューのクリックにより表示を更新）"));
+    setWindowFlag(Qt::Tool);
+    platform::Move(picLCurrentView, 80, 0, 5700, 3820);
+    platform::setBackColor(picLCurrentView, 0x00FFFFFF);
+    // The window's inner area as designed, 5835 x 3915 twips.
+    resize(platform::toPixelsX(5835), platform::toPixelsY(3915));
+    picLCurrentView.Click = [this] { picLCurrentView_Click(); };
+}
+
+FrmLCurrentView::~FrmLCurrentView() = default;
+
+void FrmLCurrentView::Form_Resize() { CurrentViewForm_Resize(platform::Width(*this), platform::Height(*this)); }
+
+void FrmLCurrentView::Form_Unload(int &Cancel)
+{
+    Cancel = 1;
+    hide();
+}
+
+void FrmLCurrentView::picLCurrentView_Click() { CurrentView_Redraw_Sub(); }
+
+} // namespace soltena

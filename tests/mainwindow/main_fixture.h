@@ -1,0 +1,176 @@
+#pragma once
+// The main program's state as start-up leaves it, on a temporary database with the system's
+// tables: the windows made, the links installed, the parameters at their defaults.
+#include "support/fixture.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include "common/CommandLine.h"
+#include "common/LSubMsg.h"
+#include "common/LSubNotify.h"
+#include "common/LSub_Bas.h"
+#include "common/Labelini.h"
+#include "common/LabeliniKeys.h"
+#include "common/LabeliniSave.h"
+#include "common/ProgramStart.h"
+#include "datastore/LBloodGroup.h"
+#include "datastore/LByoshitsu.h"
+#include "datastore/LComX.h"
+#include "datastore/LKa.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LabelMdbSchema.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "datastore/LtblSystem.h"
+#include "designer/LPSet_LN.h"
+#include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "formats/LtblLabelPrt.h"
+#include "input/FrmLDate.h"
+#include "input/FrmLabelDisplay.h"
+#include "input/FrmLabelInput.h"
+#include "input/LInputCheck.h"
+#include "input/LLabelSet.h"
+#include "mainwindow/FrmFind.h"
+#include "mainwindow/FrmLCurrentView.h"
+#include "mainwindow/FrmLPSet.h"
+#include "mainwindow/FrmMain.h"
+#include "mainwindow/MainLinks.h"
+#include "mainwindow/MainState.h"
+#include "mainwindow/ParameterToScreen.h"
+#include "output/CurrentView.h"
+#include "output/FormatPicture.h"
+#include "output/FrmLPrinterSet.h"
+#include "output/FrmPreView.h"
+#include "output/OutputSources.h"
+#include "output/PrintPosition.h"
+#include "platform/dao.h"
+#include "platform/forms.h"
+#include "platform/msgbox.h"
+#include "platform/runtime.h"
+
+namespace main_testing {
+
+using namespace soltena;
+
+// Every module of the main program back at its start values.
+inline void mainProgramInit()
+{
+    MessageTitle_Init();
+    Parameter_Values_Reset();
+    CommandLine_Init();
+    Labelini_Init();
+    LabeliniSave_Init();
+    LSubNotify_Init();
+    LabelMdb_Init();
+    LtblSystem_Init();
+    LtblKanja_Init();
+    LtblLabel01_Init();
+    LtblLabelPrt_Init();
+    LKanjaRock_Init();
+    LBloodGroup_Init();
+    LKa_Init();
+    LByoshitsu_Init();
+    LComX_Init();
+    LSubPrt_Init();
+    LSubPrt_Default_Set();
+    LabelPrtini_Init();
+    LabelSet_Init();
+    InputCheck_Init();
+    LabelDisplay_Init();
+    LDate_Init();
+    OutputSources_Init();
+    CurrentView_Init();
+    PrintPosition_Init();
+    FormatPicture_Init();
+    PreView_Init();
+    LPSet_LN_Init();
+    MainState_Init();
+    ProgramVersion = ProgramVersion_Make();
+}
+
+inline void mainWindowsRelease()
+{
+    MainLinks_Remove();
+    frmMain_Release();
+    frmLCurrentView_Release();
+    frmLPrinterSet_Release();
+    frmLDate_Release();
+    frmLabelDisplay_Release();
+    frmLabelInput_Release();
+}
+
+class MainTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        mainProgramInit();
+        ComputerName = QStringLiteral("PC01");
+        setProgramStarter([this](const QString &name, const QStringList &args) {
+            started << (QStringList{name} + args);
+            return qint64(1234);
+        });
+        setMciCommandDevice([](const QString &) { return 0; });
+        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
+        db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
+        db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
+        db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
+        db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
+        db.Close();
+        ASSERT_EQ(LabelMdb_Open(1), platform::True);
+        // The common format file, written from the built-in format and read as start-up reads it.
+        ASSERT_TRUE(LabelPrtini_Write());
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        frmMain();
+        MainLinks_Install();
+        ParameterToScreen_Install();
+        KanjaRockUseF = -1;
+        KensakuLimitDate = QDate::currentDate().addDays(-iniKensakuKikan);
+    }
+
+    void TearDown() override
+    {
+        LabelMdb_Open(6);
+        LKanjaRock_Open(6);
+        mainWindowsRelease();
+        setProgramStarter({});
+        setMciCommandDevice({});
+        ParameterToScreen_Hook = nullptr;
+        platform::DBEngine::reset();
+        SoltenaTest::TearDown();
+    }
+
+    // Stores a patient as a save would, the number in its stored form.
+    void storePatient(const QString &no, const QString &kana, const QString &name, const QDateTime &output,
+                      const QString &bumon = {}, const QString &heya = {})
+    {
+        LtblKanja_Record(RecordOpe_Clear);
+        QString n = no;
+        KanjaRecord.KanjaNo = KanjaNo_Edit(n, 0);
+        KanjaRecord.KanjaKanaName = kana;
+        KanjaRecord.KanjaName = name;
+        KanjaRecord.BumonCode = bumon;
+        KanjaRecord.HeyaNo = heya;
+        KanjaRecord.LabelLastOutputDate = output;
+        ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, n, {}, {}, 0), platform::True);
+        LtblKanja_Record(RecordOpe_Clear);
+    }
+
+    // Rows of a table for a patient number in its stored form.
+    int rowsOf(const QString &table, const QString &no)
+    {
+        QString n = no;
+        const QString key = KanjaNo_Edit(n, 0);
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE KanjaNo = ?").arg(table), {key});
+        return rs.Fields(QStringLiteral("n")).toInt();
+    }
+
+
+    QList<QStringList> started;
+};
+
+} // namespace main_testing

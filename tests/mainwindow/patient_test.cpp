@@ -1,0 +1,282 @@
+#include "main_fixture.h"
+
+#include "mainwindow/KanjaRead.h"
+#include "mainwindow/KanjaWrite.h"
+#include "mainwindow/MainOutput.h"
+#include "mainwindow/ReadHistory.h"
+
+using namespace main_testing;
+using platform::True;
+
+namespace {
+
+const QDateTime Noon(QDate::currentDate(), QTime(12, 0));
+
+class PatientTest : public MainTest {
+protected:
+    int16_t openNumber(const QString &no)
+    {
+        QString n = no;
+        const int16_t result = KanjaRead_Sub(n);
+        if (result == KanjaRead_New || result == KanjaRead_Stored)
+            ControlEnabled_Sub(result);
+        return result;
+    }
+};
+
+// The number rules of the parameters: what the box shows, and the messages of refused numbers.
+TEST_F(PatientTest, NumberRulesPadOrRefuseTheTypedNumber)
+{
+    struct Case {
+        int16_t attri;
+        int16_t len;
+        QString typed;
+        int16_t result;
+        QString shown;   // box text after the open
+        QString message; // "" for none
+    };
+    const Case cases[] = {
+        {0, 6, QStringLiteral(" 12 "), KanjaRead_New, QStringLiteral("000012"), {}},
+        {0, 6, QStringLiteral("1234567"), KanjaRead_Refused, {}, QStringLiteral("キー番号は 6桁以内の数字を入力して下さい")},
+        {0, 6, QStringLiteral("12a"), KanjaRead_Refused, {}, QStringLiteral("キー番号は 6桁以内の数字を入力して下さい")},
+        // The display brings an alphanumeric number to its width with blanks.
+        {1, 8, QStringLiteral("AB 1ｱ"), KanjaRead_New, QStringLiteral("AB 1ｱ   "), {}},
+        {1, 8, QStringLiteral("A'B"), KanjaRead_Refused, {}, QStringLiteral("「キー番号」の中に半角の「'」を含めないで下さい")},
+        {1, 4, QStringLiteral("ABCDE"), KanjaRead_Refused, {}, QStringLiteral("キー番号は 4桁以内のANK文字を入力して下さい")},
+        {1, 8, QStringLiteral("患者"), KanjaRead_Refused, {}, QStringLiteral("キー番号は 8桁以内のANK文字を入力して下さい")},
+    };
+    inilblKanjaNoCaption = QStringLiteral("キー番号");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        iniKanjaNoAttri = c.attri;
+        iniKanjaNoLen = c.len;
+        frmMain().txtKanjaNo.setText(QStringLiteral("x"));
+        if (!c.message.isEmpty())
+            boxes.expect(c.message, platform::vbOK, MsgTitleNormal);
+        EXPECT_EQ(openNumber(c.typed), c.result);
+        if (c.message.isEmpty())
+            EXPECT_EQ(frmMain().txtKanjaNo.text(), c.shown);
+    }
+}
+
+TEST_F(PatientTest, StoredPatientIsLockedReadAndShownAndEmptyNumberClearsAll)
+{
+    iniKanjaNoLen = 6;
+    iniKanjaRockControl = 1;
+    LKanjaRock_Open(1);
+    QString none;
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()), True);
+    storePatient(QStringLiteral("123"), QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"), QStringLiteral("山田太郎"), Noon);
+
+    EXPECT_EQ(openNumber(QStringLiteral("123")), KanjaRead_Stored);
+    FrmMain &m = frmMain();
+    EXPECT_EQ(m.txtKanjaNo.text(), QStringLiteral("000123"));
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"));
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("山田太郎"));
+    EXPECT_EQ(KanjaRecordSaved.KanjaNo, QStringLiteral("0000000123"));
+    EXPECT_EQ(KanjaNotFound, platform::False);
+    LKanjaRock_Get(KanjaRockSlotNo);
+    EXPECT_EQ(KanjaRockSlot.KanjaNo, QStringLiteral("0000000123"));
+    EXPECT_EQ(KanjaRockSlot.KanjaName.trimmed(), QStringLiteral("山田太郎"));
+    EXPECT_TRUE(m.cmdWrite.isEnabled());
+    EXPECT_TRUE(m.cmdDelete.isEnabled());
+    EXPECT_FALSE(m.txtKanjaName.isLocked());
+    EXPECT_EQ(ReadHistory[0].KanjaNo, QStringLiteral("000123"));
+    EXPECT_TRUE(m.mnuFileKanjaReadHistory(0).isChecked());
+
+    EXPECT_EQ(openNumber(QStringLiteral("  ")), KanjaRead_Empty);
+    EXPECT_EQ(m.txtKanjaNo.text(), QString());
+    EXPECT_EQ(m.txtKanjaName.text(), QString());
+    EXPECT_EQ(ReadHistoryPos, -1);
+}
+
+// Another full-access task holds the patient: the open is refused and the screen keeps what it showed.
+TEST_F(PatientTest, PatientHeldByAnotherTaskIsRefused)
+{
+    iniKanjaRockControl = 1;
+    LKanjaRock_Open(1);
+    QString none;
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()), True);
+    KanjaRockSlot = KanjaRockRecord_FreeSlot();
+    KanjaRockSlot.ComputerName = QStringLiteral("PC02");
+    KanjaRockSlot.TaskSeq = QStringLiteral("0001");
+    KanjaRockSlot.TaskType = QStringLiteral("2");
+    KanjaRockSlot.KanjaNo = QStringLiteral("0000000007");
+    ASSERT_EQ(LKanjaRock_Put(3, KanjaRockSlotNo + 1), True);
+    frmMain().txtKanjaName.setText(QStringLiteral("前の患者"));
+
+    boxes.expect(QStringLiteral("該当患者は他のタスクで使用中です。"), platform::vbOK, MsgTitleNormal);
+    EXPECT_EQ(openNumber(QStringLiteral("7")), KanjaRead_Refused);
+    EXPECT_EQ(frmMain().txtKanjaName.text(), QStringLiteral("前の患者"));
+}
+
+// Restricted access shows a stored patient read-only; the save refuses in the action itself.
+TEST_F(PatientTest, RestrictedAccessShowsButNeverWrites)
+{
+    storePatient(QStringLiteral("5"), QStringLiteral("ｱ"), QStringLiteral("甲"), Noon);
+    UpdateMode = 0;
+    EXPECT_EQ(openNumber(QStringLiteral("5")), KanjaRead_Stored);
+    FrmMain &m = frmMain();
+    EXPECT_FALSE(m.cmdWrite.isEnabled());
+    EXPECT_FALSE(m.cmdDelete.isEnabled());
+    EXPECT_FALSE(m.tbrBar0.button(QStringLiteral("tbrWrite")).isEnabled());
+    EXPECT_TRUE(m.txtKanjaName.isLocked());
+    EXPECT_FALSE(frmLabelInput().cboComAIn.isEnabled());
+    m.txtKanjaName.setText(QStringLiteral("乙"));
+    m.cmdWrite_Click();
+    m.cmdDelete_Click();
+    EXPECT_FALSE(KanjaWrite_Sub());
+    EXPECT_TRUE(KanjaRecordRead_Sub(QStringLiteral("5")));
+    EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("甲"));
+}
+
+TEST_F(PatientTest, SaveInsertsThenUpdatesAndLabelRowsFollowTheSetsInUse)
+{
+    iniKanjaRockControl = 1;
+    LKanjaRock_Open(1);
+    QString none;
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()), True);
+    FrmMain &m = frmMain();
+
+    ASSERT_EQ(openNumber(QStringLiteral("42")), KanjaRead_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ｽｽﾞｷ"));
+    m.txtKanjaName.setText(QStringLiteral("鈴木"));
+    LabelRecord.Sets[4].ComB = QStringLiteral("点滴");
+    m.cmdWrite_Click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("42")), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("42")), 2);
+    EXPECT_EQ(m.txtKanjaNo.text(), QString()); // the screen is cleared for the next number
+    EXPECT_EQ(KanjaReadPending, -1);
+    EXPECT_EQ(ReadHistory[0].KanjaName, QStringLiteral("鈴木"));
+    EXPECT_EQ(ReadHistoryPos, -1);
+    LKanjaRock_Get(KanjaRockSlotNo);
+    EXPECT_TRUE(KanjaRockSlot.KanjaNo.trimmed().isEmpty()); // released
+    LKanjaRock_Header(0, {});
+    EXPECT_FALSE(KanjaRockHeader.TimeStamp.trimmed().isEmpty()); // stamped for the other tasks
+    EXPECT_EQ(frmFindAll().lstKanjaAll.listCount(), 1);
+
+    // Reopened, the set comes back; cleared again, the label rows go.
+    ASSERT_EQ(openNumber(QStringLiteral("42")), KanjaRead_Stored);
+    EXPECT_EQ(LabelRecord.Sets[4].ComB, QStringLiteral("点滴"));
+    LabelRecord.Sets[4].ComB.clear();
+    m.txtKanjaName.setText(QStringLiteral("鈴木一郎"));
+    m.cmdWrite_Click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("42")), 0);
+    ASSERT_TRUE(KanjaRecordRead_Sub(QStringLiteral("42")));
+    EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("鈴木一郎"));
+}
+
+// A label row that cannot be written undoes the patient row too, and the message says nothing was updated.
+TEST_F(PatientTest, FailedLabelWriteLeavesNothingStored)
+{
+    ASSERT_EQ(openNumber(QStringLiteral("43")), KanjaRead_New);
+    FrmMain &m = frmMain();
+    m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
+    m.txtKanjaName.setText(QStringLiteral("佐藤"));
+    LabelRecord.Sets[0].Shikibetsu = QStringLiteral("内服");
+    LabelMdbDatabase.Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblLabel01 BEGIN "
+                                            "SELECT RAISE(ABORT, 'refused'); END"));
+    boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104"), platform::vbCancel);
+    boxes.expect(QStringLiteral("\r\n他のユーザとの競合によりファイルの更新を完了できませんでした。\r\n\r\n"
+                                "★１．患者情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n"
+                                "★２．ラベル情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n\r\n"
+                                "§　時間をおいてから再度操作をして下さい　§"),
+                 platform::vbOK, MsgTitleError);
+    m.cmdWrite_Click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("43")), 0);
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤")); // the screen stays as it was
+    EXPECT_FALSE(m.cmdWrite.isEnabled());
+    EXPECT_TRUE(m.cmdExit.isEnabled());
+}
+
+TEST_F(PatientTest, DeleteAsksThenRemovesEveryRowOfThePatient)
+{
+    storePatient(QStringLiteral("9"), QStringLiteral("ﾀﾅｶ"), QStringLiteral("田中"), Noon);
+    ASSERT_EQ(openNumber(QStringLiteral("9")), KanjaRead_Stored);
+    LabelRecord.Sets[1].ComA = QStringLiteral("朝");
+    frmMain().cmdWrite_Click();
+    ASSERT_EQ(openNumber(QStringLiteral("9")), KanjaRead_Stored);
+    ASSERT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("9")), 2);
+
+    boxes.expect(QStringLiteral("削除しますか？"), platform::vbNo, MsgTitleNormal);
+    frmMain().cmdDelete_Click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("9")), 1);
+
+    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    frmMain().cmdDelete_Click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("9")), 0);
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("9")), 0);
+    EXPECT_EQ(KanjaMode, KanjaMode_None);
+    EXPECT_EQ(ReadHistory[0].KanjaName, QStringLiteral("田中")); // the history keeps it
+}
+
+// A delete whose patient row fails keeps the label rows as well.
+TEST_F(PatientTest, FailedDeleteLeavesThePatientWhole)
+{
+    storePatient(QStringLiteral("8"), QStringLiteral("ｲ"), QStringLiteral("乙"), Noon);
+    ASSERT_EQ(openNumber(QStringLiteral("8")), KanjaRead_Stored);
+    LabelRecord.Sets[0].ComA = QStringLiteral("夜");
+    frmMain().cmdWrite_Click();
+    ASSERT_EQ(openNumber(QStringLiteral("8")), KanjaRead_Stored);
+    LabelMdbDatabase.Execute(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tblKanja BEGIN "
+                                            "SELECT RAISE(ABORT, 'kept'); END"));
+    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
+    boxes.expectContaining(QStringLiteral("★１．患者情報を更新できせんでした★"), platform::vbOK, MsgTitleError);
+    frmMain().cmdDelete_Click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("8")), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("8")), 2);
+    EXPECT_TRUE(frmMain().cmdDelete.isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The sheet rule moves a started row on (rule 1) or marks a used sheet to be ended (rule 2).
+TEST_F(PatientTest, SheetRuleMovesToAFreshRowOrSheet)
+{
+    struct Case {
+        int16_t rule;
+        bool shared;
+        int16_t row, col;           // label position before
+        int16_t wantRow, wantCol;   // after (unless the sheet ended)
+        int16_t wantFull;           // DI_SheetFull after
+    };
+    const Case cases[] = {
+        {1, false, 3, 0, 3, 0, 0},
+        {1, false, 3, 2, 4, 0, 0},
+        {1, true, 3, 2, 4, 0, 0},
+        {2, false, 0, 0, 0, 0, 0},
+    };
+    auto paper = colLabelPrtPaper.Item(QStringLiteral("200"));
+    paper->NewPageUmu = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rule * 10 + c.col);
+        iniPrinterLineControl = c.rule;
+        iniPrDI_DeviceName = c.shared ? QString() : QStringLiteral("PDF");
+        PrintPosition_Init();
+        PrintPositionStateType &p = PrintPositionState;
+        (c.shared ? p.Shared_NextRow : p.DI_NextRow) = c.row;
+        (c.shared ? p.Shared_NextCol : p.DI_NextCol) = c.col;
+        SheetRule_Sub();
+        EXPECT_EQ(p.DI_NextRow, c.wantRow);
+        EXPECT_EQ(p.DI_NextCol, c.wantCol);
+        EXPECT_EQ(p.DI_SheetFull, c.wantFull);
+        if (c.shared)
+            EXPECT_EQ(p.NP_NextRow, c.wantRow);
+    }
+    // A row that reaches the rows of a sheet that ends after them ends the sheet.
+    paper->NewPageUmu = 1;
+    paper->TateSu = 4;
+    iniPrinterLineControl = 1;
+    iniPrDI_DeviceName = QStringLiteral("PDF");
+    PrintPosition_Init();
+    PrintPositionState.DI_NextRow = 3;
+    PrintPositionState.DI_NextCol = 2;
+    SheetRule_Sub();
+    EXPECT_EQ(PrintPositionState.DI_SheetFull, 1);
+    EXPECT_EQ(PrintPositionState.NP_SheetFull, 0);
+}
+
+} // namespace

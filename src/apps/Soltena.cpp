@@ -2,14 +2,14 @@
 #include <QApplication>
 
 #include "mainwindow/FrmMain.h"
-#include "platform/paths.h"
+#include "mainwindow/MainState.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    platform::enterProgramFolder();
+    soltena::CommandLineArguments = app.arguments().mid(1);
     soltena::FrmMain &main = soltena::frmMain();
-    main.Form_Load();
+    main.Form_Load(); // makes the program folder the working folder; a failed start ends here
     main.Show();
     return app.exec();
 }

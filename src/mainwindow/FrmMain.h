@@ -144,6 +144,8 @@ public:
     void Form_Load();
     // The one shut-down: save questions, paper eject, lock-file sign-off, closes, end. Never returns.
     void Form_Unload(int &Cancel) override;
+    // Unloads the window, which is the shut-down; never returns.
+    [[noreturn]] void UnloadMain();
     void Form_Activate() override;
     void Form_Resize() override;
     void Form_MouseMove(int Button, int Shift, float X, float Y) override;

@@ -379,11 +379,7 @@ void FrmMain::Form_Activate()
     txtKanjaNo.SetFocus();
 }
 
-void FrmMain::cmdExit_Click()
-{
-    Unload();
-    platform::End();
-}
+void FrmMain::cmdExit_Click() { UnloadMain(); }
 
 void FrmMain::cmdFindAll_Click()
 {

@@ -3,7 +3,6 @@
 #include <QHash>
 
 #include "common/LSubNotify.h"
-#include "designer/LPSet_LN.h"
 #include "input/FrmLDate.h"
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
@@ -48,12 +47,6 @@ const QHash<QString, TextGetter> &shownTexts()
 
 TextGetter shown(const char *name) { return shownTexts().value(QString::fromLatin1(name)); }
 
-bool commonFormatChosen()
-{
-    FrmLabelDisplay &ld = frmLabelDisplay();
-    return ld.optUsePrintPara.exists(0) && ld.optUsePrintPara(0).value();
-}
-
 } // namespace
 
 void MainLinks_Install()
@@ -87,7 +80,7 @@ void MainLinks_Install()
     o.KanjaRecordRead_Sub = KanjaRecordRead_Sub;
     o.SavedLabelLastOutputDate = [] { return KanjaRecordSaved.LabelLastOutputDate; };
     o.SavedLastModifiedDate = [] { return KanjaRecordSaved.LastModifiedDate; };
-    o.frmMain_Unload = [] { frmMain().Unload(); };
+    o.frmMain_Unload = [] { frmMain().UnloadMain(); };
     o.sbrBar0_Panel1 = [](const QString &text) { frmMain().sbrBar0.setPanelText(1, text); };
 
     o.frmLabelInput = &li;
@@ -119,31 +112,11 @@ void MainLinks_Install()
     SubForms.picLBColorLamp0 = li.picLBColorLamp.exists(0) ? &li.picLBColorLamp(0) : nullptr;
     SubForms.tmrTimer1 = &m.tmrTimer1;
     SubForms.txtDestination = &m.txtDestination;
-
-    LPSet_LN_Links &d = LPSet_LN_Link;
-    d.controlText = [](const QString &control) {
-        const TextGetter getter = shownTexts().value(control);
-        return getter ? getter() : QString();
-    };
-    d.KanjaBirthDateNorm = o.KanjaBirthDateNorm;
-    d.KanjaAge = o.KanjaAge;
-    d.LDateValue = o.LabelDateNorm;
-    d.commonFormatChosen = commonFormatChosen;
-    d.ParameterToScreen_Sub = ParameterToScreen_Sub;
-    d.FormatPictureLoad_Sub = FormatPictureLoad_Sub;
-    d.OutputSuIni_Set = OutputSuIni_Set;
-    d.CurrentViewScale_Sub = [](int kind) { CurrentViewScale_Sub(static_cast<int16_t>(kind)); };
-    d.CurrentViewRedraw = [] { CurrentViewRedraw_Sub(false); };
-    d.unloadMainWindows = [] {
-        frmLabelInput().Unload();
-        frmMain().Unload();
-    };
 }
 
 void MainLinks_Remove()
 {
     OutputSources_Init();
-    LPSet_LN_Link = {};
     SubForms = {};
 }
 

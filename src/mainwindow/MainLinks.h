@@ -1,6 +1,6 @@
 #pragma once
-// The links through which the sheet output and the format designer read the main program's
-// windows and ask for its refreshes; start-up installs them once the windows exist.
+// The links through which the sheet output and the docking read the main program's windows and
+// ask for its record workflow; start-up installs them once the windows exist.
 namespace soltena {
 
 void MainLinks_Install();

@@ -91,7 +91,7 @@ void utilityStart(const QString &program)
         return;
     }
     if (task != 0)
-        frmMain().Unload();
+        frmMain().UnloadMain();
 }
 
 // After a file dialog the program folder is the working folder again.
@@ -234,7 +234,7 @@ void FrmMain::mnuFileKanjaReadHistory_Click(int Index)
     openNumberBox(false);
 }
 
-void FrmMain::mnuFileExit_Click() { Unload(); }
+void FrmMain::mnuFileExit_Click() { UnloadMain(); }
 
 // ---- Edit menu ----
 

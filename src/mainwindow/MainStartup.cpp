@@ -1,19 +1,549 @@
 #include "mainwindow/FrmMain.h"
 
+#include <QApplication>
+
+#include <cstdlib>
+
+#include "common/CommandLine.h"
+#include "common/LFileAccess.h"
+#include "common/LSubMsg.h"
+#include "common/LSubNotify.h"
+#include "common/LSub_Bas.h"
+#include "common/Labelini.h"
+#include "common/LabeliniKeys.h"
+#include "common/LabeliniSave.h"
+#include "common/ProgramStart.h"
+#include "datastore/LBloodGroup.h"
+#include "datastore/LByoshitsu.h"
+#include "datastore/LComX.h"
+#include "datastore/LKa.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "datastore/LtblSystem.h"
+#include "designer/LPSet_LN.h"
+#include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "input/FrmLDate.h"
+#include "input/FrmLabelDisplay.h"
+#include "input/FrmLabelInput.h"
+#include "input/LLabelSet.h"
+#include "mainwindow/FindList.h"
+#include "mainwindow/FrmFind.h"
+#include "mainwindow/FrmLCurrentView.h"
+#include "mainwindow/KanjaRead.h"
+#include "mainwindow/MainLinks.h"
 #include "mainwindow/MainState.h"
+#include "mainwindow/ParameterToScreen.h"
+#include "output/CurrentView.h"
+#include "output/FormatPicture.h"
+#include "output/FrmLPrinterSet.h"
+#include "output/LabelPrint.h"
+#include "output/PrintPosition.h"
+#include "platform/dde.h"
+#include "platform/help.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/printers.h"
 #include "platform/runtime.h"
 
 namespace soltena {
 
-void FrmMain::Form_Load() {}
+using platform::True;
+
+namespace {
+
+// Start-up cannot go on: the shut-down ends the program.
+struct StartUpEnds {};
+
+// The hand-over to system management as last built, without the access word, for the error box.
+QString handOverShown;
+
+// Runs one step of start-up under its error trap: a missing relay and a printer that is not set
+// up are passed over, a missing file is reported and passed over, any other error offers Retry;
+// Cancel closes the database and the lock file and ends the program through the shut-down.
+void startStep(const std::function<void()> &step)
+{
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const platform::PlatformError &e) {
+            switch (e.number()) {
+            case platform::errDdeNoPartner:
+                return;
+            case platform::errPrinterNotSetUp:
+                frmMain().sbrBar0.setPanelText(1, QStringLiteral("プリンタが正しく設定されていません"));
+                return;
+            case platform::errFileNotFound:
+                MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + QStringLiteral("ここは Form の Load 関数です。") +
+                          CrLf + CrLf +
+                          QStringLiteral("固定画像のファイルが無い場合には、印刷フォーマット設定の画像ファイルパスを正しく設定してください。");
+                platform::MsgBox(MsgText, platform::vbOKOnly, MsgTitleError);
+                return;
+            default:
+                break;
+            }
+            MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + QStringLiteral("ここは Form の Load 関数です。") + CrLf +
+                      CrLf + QStringLiteral(" PathName= ") + handOverShown + CrLf + CrLf +
+                      QStringLiteral("以下のﾌｧｲﾙNoは異なる可能性もあります。") + CrLf + QStringLiteral("(ﾌｧｲﾙNo= ") +
+                      QString::number(ErrorFileNo) + QStringLiteral("  ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) +
+                      QStringLiteral(")");
+            if (platform::MsgBox(MsgText, platform::vbRetryCancel | platform::vbExclamation, MsgTitleError) ==
+                platform::vbRetry)
+                continue;
+            LabelMdb_Open(6);
+            LKanjaRock_Open(6);
+            throw StartUpEnds{};
+        }
+    }
+}
+
+// A question with Yes and No (Yes the default) and the exclamation icon; true for Yes.
+bool askYes(const QStringList &lines)
+{
+    MsgText = lines.join(CrLf);
+    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton1,
+                            MsgTitleNormal) == platform::vbYes;
+}
+
+// A notice with OK and the information icon; start-up then ends.
+[[noreturn]] void noticeAndEnd(const QStringList &lines)
+{
+    MsgText = lines.join(CrLf);
+    platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbInformation, MsgTitleNormal);
+    throw StartUpEnds{};
+}
+
+// Offers the hand-over to system management; either way start-up ends.
+[[noreturn]] void handOverOffer(const QStringList &question)
+{
+    if (askYes(question)) {
+        startStep(RelayQuit_Sub);
+        const QStringList arguments = AdmintraHandOver_Arguments();
+        handOverShown = iniAdmintraExe;
+        for (const QString &a : arguments)
+            if (!a.startsWith(QStringLiteral("/U=")))
+                handOverShown += QLatin1Char(' ') + a;
+        startStep([] { AdmintraHandOver_Start(); });
+    }
+    throw StartUpEnds{};
+}
+
+const QStringList VersionDownNotice = {QStringLiteral("（警告）バージョンダウンセットアップを検出しました。"),
+                                       QStringLiteral("バージョンダウンはできません。"), QStringLiteral("処理を中断します。")};
+
+// Versions compare as texts: "2.1.10" is lower than "2.1.5".
+int versionCompare(const QString &version) { return QString::compare(version, ProgramVersion, Qt::CaseSensitive); }
+
+// The parameter file, or the pre-2.0.3 one read in its place.
+void parameterFileCheck()
+{
+    if (LabeliniFile_Sub(FileOpe_WaitExists, 0))
+        return;
+    if (!Labelini_2_0_2File_Sub(FileOpe_WaitExists, 0))
+        handOverOffer({QStringLiteral("インストール後の初めての起動を検出しました。"),
+                       QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),
+                       QStringLiteral("ソルテナのシステム設定を継続しますか？")});
+    LabeliniReadMode = 1;
+    if (!Labelini_Read())
+        throw StartUpEnds{};
+    const int order = versionCompare(fixParameterVersion);
+    if (order < 0)
+        handOverOffer({QStringLiteral("バージョンアップ後の初めての起動を検出しました。"),
+                       QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),
+                       QStringLiteral("システム設定処理を行いますか？")});
+    if (order > 0)
+        noticeAndEnd(VersionDownNotice);
+}
+
+void versionChecks()
+{
+    const int parameterOrder = versionCompare(fixParameterVersion);
+    if (parameterOrder < 0)
+        handOverOffer({QStringLiteral("バージョンアップインストール後の初めての起動を検出しました。"),
+                       QStringLiteral("バージョンアップ後の初めての起動であれば、このまま処理を継続して下さい。"),
+                       QStringLiteral("システムのバージョンアップ作業を継続しますか？")});
+    if (parameterOrder > 0)
+        noticeAndEnd({QStringLiteral("（エラー）パラメータファイルのバージョンがプログラムのバージョンを上まわっています。"),
+                      QStringLiteral("通常の運用では、このような現象は発生しません。"), QStringLiteral("動作を停止します。")});
+
+    if (LabelMdb_Open(FileOpe_WaitExists) != True)
+        handOverOffer({QStringLiteral("データベースファイルが存在しません。"),
+                       QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),
+                       QStringLiteral("システム設定処理を行いますか？")});
+    if (LabelMdb_Open(FileOpe_Open) != True)
+        noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。"), QString(), QStringLiteral("処理を中断します。")});
+    if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != True)
+        noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"),
+                      QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),
+                      QStringLiteral("処理を中断します。")});
+    const int dataOrder = versionCompare(platform::Trim(SystemRecord.DataVersion));
+    if (dataOrder < 0)
+        handOverOffer({QStringLiteral("データベースファイルのバージョンが低い状態です。"),
+                       QStringLiteral("バージョンアップ後の初めてのデータバージョンアップであれば、このまま処理を継続して下さい。"),
+                       QStringLiteral("データのバージョンアップ作業を継続しますか？")});
+    if (dataOrder > 0)
+        noticeAndEnd(VersionDownNotice);
+}
+
+// The master files and the comment pick lists of the input window.
+void masterFilesRead()
+{
+    LBloodGroup_Init();
+    if (LBloodGroup_Read() != True)
+        throw StartUpEnds{};
+    if (iniKaInput_UseOfFileLKa != 0 && LKa_Read() != True)
+        throw StartUpEnds{};
+    if ((iniBumonInput_UseOfFileLByoshitsu != 0 || iniHeyaNoInput_UseOfFileLByoshitsu != 0 ||
+         iniBedNoInput_UseOfFileLByoshitsu != 0) &&
+        LByoshitsu_Read() != True)
+        throw StartUpEnds{};
+    const auto lists = frmLabelInput().cboComXIn();
+    for (int16_t x = 0; x <= 8; ++x) {
+        if (LComX_Read(x) != True)
+            throw StartUpEnds{};
+        for (const auto &[key, entry] : colComX)
+            lists[x]->AddItem(entry->ComXTxt);
+        colComX.Clear();
+    }
+}
+
+// The sex, blood-group, department, section and room pick lists.
+void pickListsFill()
+{
+    FrmLabelInput &li = frmLabelInput();
+    for (int i = 1; i <= 3; ++i)
+        if (!platform::Trim(SexTable[i].name).isEmpty())
+            li.cboKanjaSex.AddItem(SexTable[i].name);
+    for (int i = 1; i <= BloodGroupTableMax; ++i)
+        if (!platform::Trim(BloodGroupTable[i].BloodGroupName).isEmpty())
+            li.cboKanjaBloodGroup.AddItem(platform::Trim(BloodGroupTable[i].BloodGroupName));
+    // Consecutive entries of one name give one item; only active entries are offered.
+    QString lastKa;
+    if (iniKaInput_UseOfFileLKa != 0) {
+        for (const auto &[key, ka] : colKa) {
+            const QString code = platform::Trim(ka->KaCode), name = platform::Trim(ka->KaName);
+            if (!code.isEmpty() && !name.isEmpty() && name != lastKa && ka->ActiveF == 1) {
+                li.cboKaName.AddItem(name);
+                lastKa = name;
+            }
+        }
+    }
+    QString lastBumon;
+    for (const auto &[key, room] : colByoshitsu) {
+        const QString code = platform::Trim(room->BumonCode), name = platform::Trim(room->BumonName);
+        if (iniBumonInput_UseOfFileLByoshitsu != 0 && !code.isEmpty() && !name.isEmpty() && name != lastBumon &&
+            room->ActiveF == 1) {
+            li.cboBumonName.AddItem(name);
+            lastBumon = name;
+        }
+        const QString heya = platform::Trim(room->HeyaNo);
+        if (iniHeyaNoInput_UseOfFileLByoshitsu != 0 && !heya.isEmpty() && room->ActiveF == 1)
+            li.cboHeyaNo.AddItem(heya);
+    }
+}
+
+// The working state of a fresh run with no patient open.
+void startStateSet()
+{
+    KanjaRockUseF = -1;
+    KanjaReadPending = -1;
+    KanaNameRedrawF = -1;
+    KanjaNameRedrawF = -1;
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    UsePrintParaEventsOn = false;
+    if (ld.optUsePrintPara.exists(iniUsePrintPara))
+        ld.optUsePrintPara(iniUsePrintPara).setValue(true);
+    UsePrintParaEventsOn = true;
+    InputEventsOn_Set();
+    LDateOptEventsOn = true;
+    KensakuLimitDate = QDate::currentDate().addDays(-iniKensakuKikan);
+    FrmLabelInput &li = frmLabelInput();
+    li.txtSetNoIn.setText(QStringLiteral("1"));
+    CurrentSetIndex = 0;
+    DisplaySetRow = 0;
+    DisplaySetTop = 0;
+    LtblKanja_Record(RecordOpe_Clear);
+    LtblLabel01_Record(RecordOpe_Clear, 1);
+    LtblLabel01_Record(RecordOpe_Clear, 2);
+    KanjaRecordSaved = KanjaRecord;
+    LabelRecordSaved = LabelRecord;
+    KanjaDisplay_Sub();
+    SetDisplay_Sub();
+    li.picLBColorLamp.forEach([](int, platform::PictureBoxControl &lamp) {
+        platform::Move(lamp, inipicLBColorLamp_Left, inipicLBColorLamp_Top);
+    });
+    if (li.picLBColorLamp.exists(0))
+        li.picLBColorLamp(0).raise();
+    ParameterToScreen_Sub();
+    pickListsFill();
+    LastActionTime = QDateTime::currentDateTime();
+    PrintPositionState.NP_SheetFull = 0;
+    PrintPositionState.DI_SheetFull = 0;
+    // The designer opens on its string tab with the first item of every tab, for both kinds.
+    for (int k = 1; k <= 2; ++k) {
+        LN_TabKey[k] = QStringLiteral("LN_String");
+        LN_String_Key2[k] = QStringLiteral("01");
+        LN_String_JName[k] = inilblKanjaNoCaption;
+        LN_Line_Key2[k] = QStringLiteral("60");
+        LN_Line_JName[k] = lblLine1Caption;
+        LN_Circle_Key2[k] = QStringLiteral("70");
+        LN_Circle_JName[k] = lblCircle1Caption;
+        LN_Picture_Key2[k] = QStringLiteral("90");
+        LN_Picture_JName[k] = lblPicture1Caption;
+    }
+}
+
+// The search windows, the printer window, the start positions and the printers.
+void windowsPrepare()
+{
+    FrmMain &m = frmMain();
+    const QString limitText = QStringLiteral("検索対象は ") + KensakuLimitDate.toString(QStringLiteral("yyyy/MM/dd")) +
+                              QStringLiteral("以降のﾗﾍﾞﾙ発行ﾃﾞｰﾀ");
+    frmFindAll().lblCondition.setText(QStringLiteral("保存された全データが検索対象です"));
+    frmFindKana().lblCondition.setText(limitText);
+    frmFindHeya().lblCondition.setText(limitText);
+    ControlEnabled_Sub(KanjaMode_None);
+    platform::setLeft(m, iniLabelFormLeft);
+    platform::setTop(m, iniLabelFormTop);
+    for (platform::Form *find : std::initializer_list<platform::Form *>{&frmFindKana(), &frmFindHeya(), &frmFindAll()})
+        platform::Move(*find, iniFindFormLeft, iniFindFormTop);
+    frmLPrinterSet().StartValues_Set();
+    NP_StartPositionRead_Sub();
+    DI_StartPositionRead_Sub();
+    if (iniPrNP_DeviceName == iniPrDI_DeviceName) {
+        PrintPositionState.Shared_NextRow = PrintPositionState.DI_NextRow;
+        PrintPositionState.Shared_NextCol = PrintPositionState.DI_NextCol;
+    }
+    ReadHistoryAddF = -1;
+    ReadHistoryLast = -1;
+    startStep([] {
+        platform::PrinterCanvas &printer = platform::Printer();
+        PrDefault_DeviceName = printer.DeviceName();
+        PrDefault_PaperBin = static_cast<int16_t>(printer.PaperBin());
+        PrDefault_PaperSize = static_cast<int16_t>(printer.PaperSize());
+    });
+    startStep([] {
+        if (PrinterSelect_Sub(0, 1))
+            PrinterSelect_Sub(1, 1);
+    });
+    ParameterToScreen_Sub();
+    startStep([] {
+        FormatPictureLoad_Sub(QStringLiteral("1"));
+        FormatPictureLoad_Sub(QStringLiteral("2"));
+    });
+}
+
+// Shows a window without waiting, after one pass of the event loop while it is still hidden.
+void showAfterOnePass(platform::Form &window)
+{
+    window.hide();
+    window.Show();
+    platform::DoEvents();
+    window.setVisible(true);
+}
+
+// The side windows sized, placed and shown beside or below the main window.
+void windowsShow()
+{
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    FrmLCurrentView &cv = frmLCurrentView();
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    FrmLPrinterSet &ps = frmLPrinterSet();
+    FrmLDate &ldt = frmLDate();
+    using platform::Height;
+    using platform::Left;
+    using platform::Top;
+    using platform::Width;
+    const bool beside = iniExecutiveType == 0;
+
+    // Layout keys the parameter file does not give (0) leave the window as it is designed.
+    const auto size = [](QWidget &w, int32_t width, int32_t height) {
+        if (width > 0)
+            platform::setWidth(w, width);
+        if (height > 0)
+            platform::setHeight(w, height);
+    };
+    size(li, inifrmLabelInput_Width, inifrmLabelInput_Height);
+    if (inifrmLabelInput_Width > 0 && inifrmLabelInput_Height > 0) {
+        size(li.stbTab1, inifrmLabelInput_Width - 275, inifrmLabelInput_Height - 495);
+        size(li.picNP_NamePlate, inifrmLabelInput_Width - 395, inifrmLabelInput_Height - 935);
+        size(li.picLB_Label, inifrmLabelInput_Width - 395, inifrmLabelInput_Height - 935);
+    }
+    if (inifraNP_Input_Width > 0)
+        platform::Move(li.fraNP_Input, inifraNP_Input_Left, inifraNP_Input_Top, inifraNP_Input_Width,
+                       inifraNP_Input_Height);
+    if (inifraLB_Input_Width > 0)
+        platform::Move(li.fraLB_Input, inifraLB_Input_Left, inifraLB_Input_Top, inifraLB_Input_Width,
+                       inifraLB_Input_Height);
+    if (beside) {
+        platform::Move(li, Left(m) + Width(m), Top(m));
+    } else {
+        li.setWindowTitle(QString());
+        platform::Move(li, Left(m), Top(m) + Height(m) - 20);
+    }
+    li.Show();
+
+    CurrentViewState.CurrentViewFrameWidth = platform::CLng(Width(cv) - Width(cv.picLCurrentView));
+    CurrentViewState.CurrentViewFrameHeight = platform::CLng(Height(cv) - Height(cv.picLCurrentView));
+    if (beside) {
+        platform::Move(cv, Left(m), Top(m) + Height(m), Width(m), Width(m) / 1.51);
+    } else {
+        platform::Move(cv, Left(m) + Width(m), Top(m));
+        platform::setHeight(cv, Width(cv) / 1.43);
+    }
+    showAfterOnePass(cv);
+    CurrentViewState.CurrentViewWidth = platform::CLng(Width(cv.picLCurrentView) - 60);
+    CurrentViewState.CurrentViewHeight = platform::CLng(Height(cv.picLCurrentView) - 60);
+    CurrentViewScale_Sub(1);
+    CurrentViewScale_Sub(2);
+
+    size(ld, inifrmLabelDisplay_Width, inifrmLabelDisplay_Height);
+    platform::Move(ld, Left(m), beside ? Top(cv) + Height(cv) : Top(li) + Height(li));
+    ld.Show();
+
+    const double belowSide = beside ? Top(li) + Height(li) : Top(cv) + Height(cv);
+    platform::Move(ps, Left(m) + Width(m), belowSide);
+    if (iniLPrinterSetFormEarlyShow == 1)
+        showAfterOnePass(ps);
+    platform::Move(ldt, Left(m) + Width(m) + Width(ps), belowSide);
+    if (iniLDateFormEarlyShow == 1)
+        showAfterOnePass(ldt);
+}
+
+} // namespace
+
+void FrmMain::Form_Load()
+{
+    try {
+        frmLabelInput();
+        frmLabelDisplay();
+        frmLCurrentView();
+        MainLinks_Install();
+        ParameterToScreen_Install();
+        handOverShown.clear();
+
+        platform::enterProgramFolder();
+        ProgramFolder = platform::programFolder();
+        ProgramDrive = ProgramFolder.left(1);
+        Parameter_Default_Set();
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+        MessageTitle_Init();
+        LabelMdb_Init();
+        UpdateMode = -1;
+        CommandLine_Analyze(CommandLineArguments);
+        ProgramVersion = ProgramVersion_Make();
+
+        parameterFileCheck();
+        if (LabelPrtiniFile_Sub(FileOpe_WaitExists, 0) != True)
+            handOverOffer({QStringLiteral("共通フォーマットファイルが存在しません。"),
+                           QStringLiteral("ソルテナのシステム管理にて、共通フォーマットを作成する事をお勧めします。"),
+                           QStringLiteral("システム管理業務を起動しますか？")});
+        if (!Labelini_Read())
+            throw StartUpEnds{};
+        NotifySoundTarget_Set();
+        CommandLine_Analyze(CommandLineArguments);
+        if (!LabelPrtini_Read(1))
+            throw StartUpEnds{};
+        OutputSuIni_Set();
+        ComputerName_Get();
+        versionChecks();
+        // From here on every way out closes the database, also the ones that end at once.
+        platform::onFatalEnd([] {
+            if (LabelMdbOpenF == True)
+                LabelMdb_Open(6);
+        });
+        masterFilesRead();
+
+        startStateSet();
+        CommonDialog1.HelpFile = iniFileLabelHelp;
+        if (KanjaRockUseF == -1)
+            LKanjaRock_Open(1);
+        LKanjaRock_Header(0, {});
+        QString none;
+        LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString());
+        FindListRefresh_Sub();
+        windowsPrepare();
+        startStep(RelayQuit_Sub);
+        if (iniPr_FirstEndDoc == 1 && iniPrNP_DeviceName.isEmpty() && iniPrDI_DeviceName.isEmpty()) {
+            for (int i = 0; i < 10; ++i)
+                platform::DoEvents();
+            startStep([] { platform::Printer().EndDoc(); });
+            for (int i = 0; i < 10; ++i)
+                platform::DoEvents();
+        }
+        windowsShow();
+        tmrTimer0.setEnabled(true);
+    } catch (const StartUpEnds &) {
+        UnloadMain();
+    }
+}
 
 void FrmMain::Form_Unload(int &Cancel)
 {
-    (void)Cancel;
+    (void)Cancel; // the shut-down is final
+    tmrTimer0.setEnabled(false);
+    tmrTimer1.setEnabled(false);
+    MciCommand_Sub(QStringLiteral("Close ") + NotifySoundTarget);
+    const QString secondLine = QStringLiteral("新しい設定を上書き保存しますか？　　　  ");
+    if (mnuLPSet_LN_Write.isEnabled() &&
+        platform::MsgBox(QStringLiteral("「共通フォーマット」が変更されています。") + CrLf + secondLine,
+                         platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes)
+        CommonFormatSave_Sub();
+    if (mnuLPSet_Write.isEnabled() &&
+        platform::MsgBox(QStringLiteral("「パラメータ」が変更されています。") + CrLf + secondLine,
+                         platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes) {
+        SaveFileLabelIni = CurrentFileLabelIni;
+        ParameterSaveMenu_Sub();
+    }
+    NP_PrinterEndDoc_Click_Sub();
+    PrintLabelEndDoc_Click_Sub();
+    QString none;
+    LKanjaRock_Control(2, QDateTime(), none, QString());
+    if (KanjaRockUseF != 0)
+        LKanjaRock_Open(6);
+    LabelMdb_Open(6);
+    platform::ShowHelp(CommonDialog1.HelpFile, platform::cdlHelpQuit);
     platform::End();
 }
 
-void FrmMain::tmrTimer0_Timer() {}
-void FrmMain::tmrTimer1_Timer() {}
+void FrmMain::UnloadMain()
+{
+    int cancel = 0;
+    Form_Unload(cancel);
+    std::abort(); // the shut-down ends the program
+}
+
+void FrmMain::tmrTimer0_Timer()
+{
+    LockStatusShow_Sub();
+    if (iniLabelEndTime <= 0)
+        return;
+    // Minutes as the calendar counts them: the seconds play no part.
+    const auto minute = [](const QDateTime &t) { return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())); };
+    const qint64 idle = minute(LastActionTime).secsTo(minute(QDateTime::currentDateTime())) / 60;
+    if (idle <= iniLabelEndTime)
+        return;
+    try {
+        ProgramStart_Sub(iniRelaydexExe, {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/S=wait"),
+                                          QStringLiteral("/U=") + UpdateWord_Current()});
+    } catch (const platform::PlatformError &) {
+        // Without a relay to wait in, the idle program still closes: its patient lock must go.
+    }
+    UnloadMain();
+}
+
+void FrmMain::tmrTimer1_Timer()
+{
+    FrmLabelInput &li = frmLabelInput();
+    if (li.picLBColorLamp.exists(ColorLampIndex))
+        li.picLBColorLamp(ColorLampIndex).raise();
+    if (++ColorLampIndex > 7)
+        ColorLampIndex = 0;
+}
 
 } // namespace soltena

@@ -6,6 +6,7 @@ int16_t KanjaMode = KanjaMode_None;
 KanjaRecordType KanjaRecordSaved;
 LabelRecordType LabelRecordSaved;
 int16_t KanjaReadPending = -1;
+QStringList CommandLineArguments;
 QString ProgramFolder;
 QString ProgramDrive;
 QDateTime LastActionTime;
@@ -29,6 +30,7 @@ void MainState_Init()
     KanjaRecordSaved = {};
     LabelRecordSaved = {};
     KanjaReadPending = -1;
+    CommandLineArguments.clear();
     ProgramFolder.clear();
     ProgramDrive.clear();
     LastActionTime = {};

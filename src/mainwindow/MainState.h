@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -32,6 +33,9 @@ extern KanjaRecordType KanjaRecordSaved;
 extern LabelRecordType LabelRecordSaved;
 
 extern int16_t KanjaReadPending; // -1: leaving the number box reads it; 0: a patient is open
+
+// The program's arguments, without its own name; start-up reads its switches.
+extern QStringList CommandLineArguments;
 
 // Folder and drive the program runs in; file dialogs come back to them.
 extern QString ProgramFolder;

@@ -54,8 +54,9 @@ TEST_F(PatientTest, NumberRulesPadOrRefuseTheTypedNumber)
         if (!c.message.isEmpty())
             boxes.expect(c.message, platform::vbOK, MsgTitleNormal);
         EXPECT_EQ(openNumber(c.typed), c.result);
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_EQ(frmMain().txtKanjaNo.text(), c.shown);
+        }
     }
 }
 
@@ -263,8 +264,9 @@ TEST_F(PatientTest, SheetRuleMovesToAFreshRowOrSheet)
         EXPECT_EQ(p.DI_NextRow, c.wantRow);
         EXPECT_EQ(p.DI_NextCol, c.wantCol);
         EXPECT_EQ(p.DI_SheetFull, c.wantFull);
-        if (c.shared)
+        if (c.shared) {
             EXPECT_EQ(p.NP_NextRow, c.wantRow);
+        }
     }
     // A row that reaches the rows of a sheet that ends after them ends the sheet.
     paper->NewPageUmu = 1;

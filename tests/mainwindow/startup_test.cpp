@@ -1,0 +1,184 @@
+#include "main_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "mainwindow/KanjaRead.h"
+#include "platform/paths.h"
+
+using namespace main_testing;
+using platform::True;
+
+namespace {
+
+// A program folder set up as system management leaves it: the shipped parameter, format and
+// master files under their own names and a database of the program's version.
+class StartUpTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        mainProgramInit();
+        setProgramStarter([this](const QString &name, const QStringList &args) {
+            started << (QStringList{name} + args);
+            return qint64(4321);
+        });
+        setMciCommandDevice([](const QString &) { return 0; });
+        platform::setModalRunner([](platform::Form &) {});
+    }
+
+    void TearDown() override
+    {
+        LabelMdb_Open(6);
+        LKanjaRock_Open(6);
+        mainWindowsRelease();
+        setProgramStarter({});
+        setMciCommandDevice({});
+        ParameterToScreen_Hook = nullptr;
+        SoltenaTest::TearDown();
+    }
+
+    void installShippedFiles(const QStringList &extraParameters = {})
+    {
+        const QDir ship(QStringLiteral(SOLTENA_SHIP_DIR));
+        for (const QString &name : ship.entryList(QDir::Files)) {
+            QString target = name;
+            target.chop(QStringLiteral(".org.2.1.5").size());
+            QFile::remove(path(target));
+            QFile::copy(ship.filePath(name), path(target));
+        }
+        if (!extraParameters.isEmpty()) {
+            QStringList lines = readText(QStringLiteral("Soltena.ini"));
+            lines << extraParameters;
+            writeText(QStringLiteral("Soltena.ini"), lines);
+        }
+    }
+
+    void createDatabase(const QString &dataVersion, bool versionRow = true)
+    {
+        LabelMdb_Init();
+        platform::Database db =
+            platform::DBEngine::Workspaces(0).CreateDatabase(QStringLiteral(".\\Label_db.mdb"));
+        db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
+        db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
+        db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
+        db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
+        if (versionRow)
+            db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+                       {SystemVersionManageNo, dataVersion});
+        db.Close();
+    }
+
+    // Runs start-up; the exit code when it ended the program, -1 when it completed.
+    int startUp()
+    {
+        return expectEnd([] { frmMain().Form_Load(); });
+    }
+
+    QList<QStringList> started;
+};
+
+TEST_F(StartUpTest, FirstStartOffersTheHandOverToSystemManagement)
+{
+    CommandLineArguments = {QStringLiteral("/U=qj")};
+    const QString question = QStringLiteral("インストール後の初めての起動を検出しました。\r\n"
+                                            "初めての起動であれば、このまま処理を継続して下さい。\r\n"
+                                            "ソルテナのシステム設定を継続しますか？");
+    boxes.expect(question, platform::vbNo, MsgTitleNormal);
+    EXPECT_EQ(startUp(), 0);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("LKanjaRock.dat")))); // nothing touched
+
+    mainWindowsRelease();
+    boxes.expect(question, platform::vbYes, MsgTitleNormal);
+    EXPECT_EQ(startUp(), 0);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0], (QStringList{QStringLiteral(".\\Admintra.exe"), QStringLiteral("/CA=label"),
+                                       QStringLiteral("/I=") + platform::absolutePath(QStringLiteral(".\\Soltena.ini")),
+                                       QStringLiteral("/U=qj")}));
+}
+
+TEST_F(StartUpTest, RefusesFilesOfANewerVersionAndADatabaseWithoutItsVersionRow)
+{
+    // Versions compare as texts: 2.1.6 is newer, while 2.1.10 would count as older.
+    installShippedFiles({QStringLiteral("fixParameterVersion= 2.1.6")});
+    createDatabase(QStringLiteral("2.1.5"));
+    boxes.expectContaining(QStringLiteral("（エラー）パラメータファイルのバージョンがプログラムのバージョンを上まわっています。"),
+                           platform::vbOK, MsgTitleNormal);
+    EXPECT_EQ(startUp(), 0);
+    EXPECT_TRUE(started.isEmpty());
+
+    mainWindowsRelease();
+    mainProgramInit();
+    installShippedFiles();
+    QFile::remove(path(QStringLiteral("Label_db.mdb")));
+    createDatabase(QStringLiteral("2.1.5"), false);
+    boxes.expectContaining(QStringLiteral("「データバージョン情報レコード」が存在しません。"), platform::vbOK, MsgTitleNormal);
+    EXPECT_EQ(startUp(), 0);
+}
+
+TEST_F(StartUpTest, FullStartRegistersTheTaskFillsTheWindowsAndShutDownSignsOff)
+{
+    installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(LabelMdb_Open(1), True);
+    LtblKanja_Record(RecordOpe_Clear);
+    KanjaRecord.KanjaNo = QStringLiteral("0000000001");
+    KanjaRecord.KanjaKanaName = QStringLiteral("ｱｵｷ");
+    KanjaRecord.KanjaName = QStringLiteral("青木");
+    QString no = KanjaRecord.KanjaNo;
+    ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0), True);
+    LabelMdb_Open(6);
+    ComputerName.clear();
+
+    EXPECT_EQ(startUp(), -1);
+    FrmMain &m = frmMain();
+    EXPECT_TRUE(m.tmrTimer0.isEnabled());
+    EXPECT_EQ(KanjaRockUseF, -1);
+    ASSERT_NE(KanjaRockSlotNo, 0);
+    EXPECT_TRUE(m.windowTitle().contains(QStringLiteral(" (1)   ﾊﾟﾗﾒｰﾀ= ")));
+    EXPECT_EQ(frmFindAll().lstKanjaAll.listCount(), 1);
+    EXPECT_GT(frmLabelInput().cboKanjaBloodGroup.listCount(), 0);
+    EXPECT_GT(frmLabelInput().cboKanjaSex.listCount(), 0);
+    EXPECT_EQ(KanjaMode, KanjaMode_None);
+    EXPECT_FALSE(m.cmdWrite.isEnabled());
+    EXPECT_TRUE(frmLCurrentView().isVisible());
+    EXPECT_EQ(LN_TabKey[2], QStringLiteral("LN_String"));
+
+    // Exit with changed parameters: one question; No saves nothing and the program ends signed off.
+    LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+    ParameterToScreen_Sub();
+    const QByteArray before = readBytes(QStringLiteral("Soltena.ini"));
+    boxes.expect(QStringLiteral("「パラメータ」が変更されています。\r\n新しい設定を上書き保存しますか？　　　  "),
+                 platform::vbNo, MsgTitleNormal);
+    const int slot = KanjaRockSlotNo;
+    EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), 0);
+    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), before);
+    EXPECT_EQ(LabelMdbOpenF, platform::False);
+    LKanjaRock_Open(1);
+    LKanjaRock_Get(slot);
+    EXPECT_EQ(platform::Val(KanjaRockSlot.TaskSeq), 0); // the slot is free again
+}
+
+// The idle limit passed: the relay is started in wait mode and the program closes.
+TEST_F(StartUpTest, IdleTimerRestartsThroughTheRelay)
+{
+    installShippedFiles({QStringLiteral("LabelEndTime= 5"), QStringLiteral("UpdateWord1= w1")});
+    createDatabase(QStringLiteral("2.1.5"));
+    CommandLineArguments = {QStringLiteral("/U=w1")};
+    ASSERT_EQ(startUp(), -1);
+    EXPECT_EQ(UpdateMode, 1);
+    FrmMain &m = frmMain();
+    const QDateTime now = QDateTime::currentDateTime();
+    LastActionTime = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())).addSecs(-5 * 60);
+    m.tmrTimer0_Timer(); // five minutes are not more than five
+    EXPECT_TRUE(started.isEmpty());
+    LastActionTime = LastActionTime.addSecs(-60);
+    EXPECT_EQ(expectEnd([&] { m.tmrTimer0_Timer(); }), 0);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0].first(), QStringLiteral(".\\Relaydex.exe"));
+    EXPECT_TRUE(started[0].contains(QStringLiteral("/S=wait")));
+    EXPECT_TRUE(started[0].contains(QStringLiteral("/U=w1")));
+}
+
+} // namespace

@@ -220,6 +220,7 @@ public:
 private:
     void wireEvents();
     int16_t firstActivation_ = 0;
+    bool startUpDone_ = false; // the first activation's work waits for a completed start-up
 };
 
 // The one main window of the program, made on first use.

@@ -360,7 +360,7 @@ void ControlEnabled_Sub(int16_t kanjaMode)
 void FrmMain::Form_Activate()
 {
     StartPositionColor_Sub();
-    if (firstActivation_ != 0)
+    if (firstActivation_ != 0 || !startUpDone_)
         return;
     firstActivation_ = -1;
     platform::TabPages &tab = frmLabelInput().stbTab1;

@@ -1,6 +1,7 @@
 #pragma once
-// The links through which the sheet output and the docking read the main program's windows and
-// ask for its record workflow; start-up installs them once the windows exist.
+// What the sheet output and the docking read of the main window and the current view, and the
+// record workflow they call; start-up installs it once the windows exist (the input windows
+// install their own parts).
 namespace soltena {
 
 void MainLinks_Install();

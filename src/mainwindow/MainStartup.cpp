@@ -477,6 +477,7 @@ void FrmMain::Form_Load()
                 platform::DoEvents();
         }
         windowsShow();
+        startUpDone_ = true;
         tmrTimer0.setEnabled(true);
     } catch (const StartUpEnds &) {
         UnloadMain();

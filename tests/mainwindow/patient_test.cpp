@@ -175,6 +175,7 @@ TEST_F(PatientTest, FailedLabelWriteLeavesNothingStored)
     m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
     m.txtKanjaName.setText(QStringLiteral("佐藤"));
     LabelRecord.Sets[0].Shikibetsu = QStringLiteral("内服");
+    SetDisplay_Sub(); // the displayed sets are saved as the display window shows them
     LabelMdbDatabase.Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblLabel01 BEGIN "
                                             "SELECT RAISE(ABORT, 'refused'); END"));
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104"), platform::vbCancel);
@@ -195,6 +196,7 @@ TEST_F(PatientTest, DeleteAsksThenRemovesEveryRowOfThePatient)
     storePatient(QStringLiteral("9"), QStringLiteral("ﾀﾅｶ"), QStringLiteral("田中"), Noon);
     ASSERT_EQ(openNumber(QStringLiteral("9")), KanjaRead_Stored);
     LabelRecord.Sets[1].ComA = QStringLiteral("朝");
+    SetDisplay_Sub();
     frmMain().cmdWrite_Click();
     ASSERT_EQ(openNumber(QStringLiteral("9")), KanjaRead_Stored);
     ASSERT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("9")), 2);
@@ -217,6 +219,7 @@ TEST_F(PatientTest, FailedDeleteLeavesThePatientWhole)
     storePatient(QStringLiteral("8"), QStringLiteral("ｲ"), QStringLiteral("乙"), Noon);
     ASSERT_EQ(openNumber(QStringLiteral("8")), KanjaRead_Stored);
     LabelRecord.Sets[0].ComA = QStringLiteral("夜");
+    SetDisplay_Sub();
     frmMain().cmdWrite_Click();
     ASSERT_EQ(openNumber(QStringLiteral("8")), KanjaRead_Stored);
     LabelMdbDatabase.Execute(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tblKanja BEGIN "

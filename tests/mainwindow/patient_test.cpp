@@ -280,7 +280,7 @@ TEST_F(PatientTest, SheetRuleMovesToAFreshRowOrSheet)
     PrintPositionState.DI_NextRow = 3;
     PrintPositionState.DI_NextCol = 2;
     SheetRule_Sub();
-    EXPECT_EQ(PrintPositionState.DI_SheetFull, 1);
+    EXPECT_EQ(PrintPositionState.DI_NextRow, 0); // the label engine ended the sheet: a new one starts
     EXPECT_EQ(PrintPositionState.NP_SheetFull, 0);
 }
 

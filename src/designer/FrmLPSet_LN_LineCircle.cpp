@@ -33,55 +33,26 @@ std::shared_ptr<LclsLabelPrtini_Circle> workingCircle()
     return colLabelPrtCircleLN.Item(CurrentPaperKubun + LN_Circle_Key2[LN_Kind()]);
 }
 
-// The steps of a display: a missing record or item passes one step over; another error ends in
-// the designer's fatal box, which unloads the designer before the other windows.
-struct Display {
-    QString key2;
-    QString procedure;
+// A stored number beyond the list leaves the combo's text as it was.
+void listEntry(ComboBox &combo, int16_t index)
+{
+    if (index <= combo.listCount() - 1)
+        combo.setText(combo.list(index));
+}
 
-    void step(const std::function<void()> &body) const
-    {
-        LNStep(body, procedure, LNFatalUnload::DesignerAndMainWindows);
-    }
-    void initial(const char *code, const std::function<void(const QString &)> &show) const
-    {
-        step([&] {
-            if (auto record = LNRenew_Find(key2, code))
-                show(record->LabelPrtini_DefaultValue);
-        });
-    }
-    static void option(ControlArray<OptionButton> &options, bool &flag, int index)
-    {
-        flag = false;
-        options(index).setValue(true);
-        flag = true;
-    }
-    static QString optionCaption(ControlArray<OptionButton> &options, const QString &recordText)
-    {
-        return options(platform::CInt(platform::Val(recordText))).text();
-    }
-    // A stored number beyond the list leaves the combo's text as it was.
-    static void listEntry(ComboBox &combo, int16_t index)
-    {
-        if (index <= combo.listCount() - 1)
-            combo.setText(combo.list(index));
-    }
-    static QString listText(ComboBox &combo, const QString &recordText)
-    {
-        const int index = platform::CInt(platform::Val(recordText));
-        if (index < 0 || index >= combo.listCount())
-            throw platform::PlatformError(platform::errInvalidPropertyValue);
-        return combo.list(index);
-    }
-    void length(platform::TextBox &box, float twips) const
-    {
-        step([&] { box.setText(LNLength_Text(twips)); });
-    }
-    void colour(PictureBoxControl &sample, const QString &text) const
-    {
-        step([&] { platform::setBackColor(sample, platform::colorFromText(text)); });
-    }
-};
+// The list entry a record's value names.
+QString listText(ComboBox &combo, const QString &recordText)
+{
+    const int index = platform::CInt(platform::Val(recordText));
+    if (index < 0 || index >= combo.listCount())
+        throw platform::PlatformError(platform::errInvalidPropertyValue);
+    return combo.list(index);
+}
+
+void showColour(const LNDisplay &d, PictureBoxControl &sample, const QString &text)
+{
+    d.step([&] { platform::setBackColor(sample, platform::colorFromText(text)); });
+}
 
 // The line style and fill pattern: the exact text of an entry of the combo's list.
 bool listCheck(QString &Text, ComboBox &combo, const QString &what, int16_t &member)
@@ -130,7 +101,8 @@ const QString circleTab = QStringLiteral("円・楕円");
 
 void FrmLPSet_LN::LPSet_LN_Line_Display(const QString &Key2)
 {
-    const Display d{Key2, QStringLiteral("  ( ここは パラメータ設定画面の表示関数(LPSet_LN_Line_Display)内です。) ")};
+    const LNDisplay d{Key2, QStringLiteral("  ( ここは パラメータ設定画面の表示関数(LPSet_LN_Line_Display)内です。) "),
+                     LNFatalUnload::DesignerAndMainWindows};
     for (int i : {0, 1})
         cmdLPS_LN_Line_ColorDialog(i).setEnabled(!Key2.isEmpty());
     for (Label *label : {&lblLPS_LN_Line_Output_Default, &lblLPS_LN_Line_BoxF_Default, &lblLPS_LN_Line_DrawWidth_Default,
@@ -143,8 +115,8 @@ void FrmLPSet_LN::LPSet_LN_Line_Display(const QString &Key2)
         label->setText(QString());
 
     if (Key2.isEmpty()) {
-        Display::option(optLPS_LN_Line_OutPut, LNClickF.LineOutPut, 0);
-        Display::option(optLPS_LN_Line_BoxF, LNClickF.LineBoxF, 0);
+        LNDisplay::option(optLPS_LN_Line_OutPut, LNClickF.LineOutPut, 0);
+        LNDisplay::option(optLPS_LN_Line_BoxF, LNClickF.LineBoxF, 0);
         txtLPS_LN_Line_DrawWidth.setText(QString());
         cboLPS_LN_Line_DrawStyle.setText(QStringLiteral("実線"));
         cboLPS_LN_Line_FillStyle.setText(QStringLiteral("透明"));
@@ -161,20 +133,20 @@ void FrmLPSet_LN::LPSet_LN_Line_Display(const QString &Key2)
     d.step([&] { item = colLabelPrtLineLN.Item(CurrentPaperKubun + Key2); });
     if (!item)
         return;
-    d.step([&] { Display::option(optLPS_LN_Line_OutPut, LNClickF.LineOutPut, item->OutputF); });
-    d.initial("03", [&](const QString &v) { lblLPS_LN_Line_Output_Default.setText(Display::optionCaption(optLPS_LN_Line_OutPut, v)); });
-    d.step([&] { Display::option(optLPS_LN_Line_BoxF, LNClickF.LineBoxF, item->BoxF); });
-    d.initial("04", [&](const QString &v) { lblLPS_LN_Line_BoxF_Default.setText(Display::optionCaption(optLPS_LN_Line_BoxF, v)); });
+    d.step([&] { LNDisplay::option(optLPS_LN_Line_OutPut, LNClickF.LineOutPut, item->OutputF); });
+    d.initial("03", [&](const QString &v) { lblLPS_LN_Line_Output_Default.setText(LNDisplay::optionCaption(optLPS_LN_Line_OutPut, v)); });
+    d.step([&] { LNDisplay::option(optLPS_LN_Line_BoxF, LNClickF.LineBoxF, item->BoxF); });
+    d.initial("04", [&](const QString &v) { lblLPS_LN_Line_BoxF_Default.setText(LNDisplay::optionCaption(optLPS_LN_Line_BoxF, v)); });
     d.length(txtLPS_LN_Line_DrawWidth, item->DrawWidth);
     d.initial("05", [&](const QString &v) { lblLPS_LN_Line_DrawWidth_Default.setText(v); });
-    Display::listEntry(cboLPS_LN_Line_DrawStyle, item->DrawStyle);
-    d.initial("06", [&](const QString &v) { lblLPS_LN_Line_DrawStyle_Default.setText(Display::listText(cboLPS_LN_Line_DrawStyle, v)); });
-    Display::listEntry(cboLPS_LN_Line_FillStyle, item->FillStyle);
-    d.initial("07", [&](const QString &v) { lblLPS_LN_Line_FillStyle_Default.setText(Display::listText(cboLPS_LN_Line_FillStyle, v)); });
-    d.colour(picLPS_LN_Line_Color(0), item->ForeColor);
-    d.initial("08", [&](const QString &v) { d.colour(picLPS_LN_Line_Color_Default(0), v); });
-    d.colour(picLPS_LN_Line_Color(1), item->FillColor);
-    d.initial("09", [&](const QString &v) { d.colour(picLPS_LN_Line_Color_Default(1), v); });
+    listEntry(cboLPS_LN_Line_DrawStyle, item->DrawStyle);
+    d.initial("06", [&](const QString &v) { lblLPS_LN_Line_DrawStyle_Default.setText(listText(cboLPS_LN_Line_DrawStyle, v)); });
+    listEntry(cboLPS_LN_Line_FillStyle, item->FillStyle);
+    d.initial("07", [&](const QString &v) { lblLPS_LN_Line_FillStyle_Default.setText(listText(cboLPS_LN_Line_FillStyle, v)); });
+    showColour(d, picLPS_LN_Line_Color(0), item->ForeColor);
+    d.initial("08", [&](const QString &v) { showColour(d, picLPS_LN_Line_Color_Default(0), v); });
+    showColour(d, picLPS_LN_Line_Color(1), item->FillColor);
+    d.initial("09", [&](const QString &v) { showColour(d, picLPS_LN_Line_Color_Default(1), v); });
     d.length(txtLPS_LN_Line_X(0), item->X1);
     d.length(txtLPS_LN_Line_Y(0), item->Y1);
     d.initial("10", [&](const QString &v) { lblLPS_LN_Line_X_Default(0).setText(v); });
@@ -243,7 +215,8 @@ bool FrmLPSet_LN::LPSet_LN_Line_Check(int16_t Flag)
 
 void FrmLPSet_LN::LPSet_LN_Circle_Display(const QString &Key2)
 {
-    const Display d{Key2, QStringLiteral("  ( ここは パラメータ設定画面の表示関数(LPSet_LN_Circle_Display)内です。) ")};
+    const LNDisplay d{Key2, QStringLiteral("  ( ここは パラメータ設定画面の表示関数(LPSet_LN_Circle_Display)内です。) "),
+                     LNFatalUnload::DesignerAndMainWindows};
     for (int i : {0, 1})
         cmdLPS_LN_Circle_ColorDialog(i).setEnabled(!Key2.isEmpty());
     for (Label *label : {&lblLPS_LN_Circle_Output_Default, &lblLPS_LN_Circle_AspectXY_Default(0),
@@ -257,7 +230,7 @@ void FrmLPSet_LN::LPSet_LN_Circle_Display(const QString &Key2)
         label->setText(QString());
 
     if (Key2.isEmpty()) {
-        Display::option(optLPS_LN_Circle_OutPut, LNClickF.CircleOutPut, 0);
+        LNDisplay::option(optLPS_LN_Circle_OutPut, LNClickF.CircleOutPut, 0);
         for (int i : {0, 1})
             txtLPS_LN_Circle_AspectXY(i).setText(QString());
         txtLPS_LN_Circle_DrawWidth.setText(QString());
@@ -276,22 +249,22 @@ void FrmLPSet_LN::LPSet_LN_Circle_Display(const QString &Key2)
     d.step([&] { item = colLabelPrtCircleLN.Item(CurrentPaperKubun + Key2); });
     if (!item)
         return;
-    d.step([&] { Display::option(optLPS_LN_Circle_OutPut, LNClickF.CircleOutPut, item->OutputF); });
-    d.initial("03", [&](const QString &v) { lblLPS_LN_Circle_Output_Default.setText(Display::optionCaption(optLPS_LN_Circle_OutPut, v)); });
+    d.step([&] { LNDisplay::option(optLPS_LN_Circle_OutPut, LNClickF.CircleOutPut, item->OutputF); });
+    d.initial("03", [&](const QString &v) { lblLPS_LN_Circle_Output_Default.setText(LNDisplay::optionCaption(optLPS_LN_Circle_OutPut, v)); });
     txtLPS_LN_Circle_AspectXY(0).setText(QString::number(item->AspectX));
     txtLPS_LN_Circle_AspectXY(1).setText(QString::number(item->AspectY));
     d.initial("04", [&](const QString &v) { lblLPS_LN_Circle_AspectXY_Default(0).setText(v); });
     d.initial("05", [&](const QString &v) { lblLPS_LN_Circle_AspectXY_Default(1).setText(v); });
     d.length(txtLPS_LN_Circle_DrawWidth, item->DrawWidth);
     d.initial("06", [&](const QString &v) { lblLPS_LN_Circle_DrawWidth_Default.setText(v); });
-    Display::listEntry(cboLPS_LN_Circle_DrawStyle, item->DrawStyle);
-    d.initial("07", [&](const QString &v) { lblLPS_LN_Circle_DrawStyle_Default.setText(Display::listText(cboLPS_LN_Circle_DrawStyle, v)); });
-    Display::listEntry(cboLPS_LN_Circle_FillStyle, item->FillStyle);
-    d.initial("08", [&](const QString &v) { lblLPS_LN_Circle_FillStyle_Default.setText(Display::listText(cboLPS_LN_Circle_FillStyle, v)); });
-    d.colour(picLPS_LN_Circle_Color(0), item->ForeColor);
-    d.initial("09", [&](const QString &v) { d.colour(picLPS_LN_Circle_Color_Default(0), v); });
-    d.colour(picLPS_LN_Circle_Color(1), item->FillColor);
-    d.initial("10", [&](const QString &v) { d.colour(picLPS_LN_Circle_Color_Default(1), v); });
+    listEntry(cboLPS_LN_Circle_DrawStyle, item->DrawStyle);
+    d.initial("07", [&](const QString &v) { lblLPS_LN_Circle_DrawStyle_Default.setText(listText(cboLPS_LN_Circle_DrawStyle, v)); });
+    listEntry(cboLPS_LN_Circle_FillStyle, item->FillStyle);
+    d.initial("08", [&](const QString &v) { lblLPS_LN_Circle_FillStyle_Default.setText(listText(cboLPS_LN_Circle_FillStyle, v)); });
+    showColour(d, picLPS_LN_Circle_Color(0), item->ForeColor);
+    d.initial("09", [&](const QString &v) { showColour(d, picLPS_LN_Circle_Color_Default(0), v); });
+    showColour(d, picLPS_LN_Circle_Color(1), item->FillColor);
+    d.initial("10", [&](const QString &v) { showColour(d, picLPS_LN_Circle_Color_Default(1), v); });
     d.length(txtLPS_LN_Circle_CenterXY(0), item->CenterX);
     d.length(txtLPS_LN_Circle_CenterXY(1), item->CenterY);
     d.initial("11", [&](const QString &v) { lblLPS_LN_Circle_CenterXY_Default(0).setText(v); });

@@ -100,24 +100,12 @@ int16_t flagOf(const QString &recordText) { return platform::truth(LabelPrtText_
 
 void FrmLPSet_LN::LPSet_LN_String_Display(const QString &Key2)
 {
-    const QString procedure =
-        QStringLiteral("  ( ここは パラメータ設定画面の表示関数(LPSet_LN_String_Display)内です。) ");
-    auto step = [&](const std::function<void()> &body) { LNStep(body, procedure, LNFatalUnload::MainWindows); };
-    auto option = [](platform::ControlArray<platform::OptionButton> &options, bool &flag, int index) {
-        flag = false;
-        options(index).setValue(true);
-        flag = true;
-    };
-    auto optionCaption = [](platform::ControlArray<platform::OptionButton> &options, const QString &recordText) {
-        return options(platform::CInt(platform::Val(recordText))).text();
-    };
-    // An initial value, shown only when the field has a change record.
-    auto initial = [&](const char *code, const std::function<void(const QString &)> &show) {
-        step([&] {
-            if (auto record = LNRenew_Find(Key2, code))
-                show(record->LabelPrtini_DefaultValue);
-        });
-    };
+    const LNDisplay d{Key2, QStringLiteral("  ( ここは パラメータ設定画面の表示関数(LPSet_LN_String_Display)内です。) "),
+                      LNFatalUnload::MainWindows};
+    auto step = [&](const std::function<void()> &body) { d.step(body); };
+    auto initial = [&](const char *code, const std::function<void(const QString &)> &show) { d.initial(code, show); };
+    auto option = LNDisplay::option;
+    auto optionCaption = LNDisplay::optionCaption;
 
     const bool realData = !platform::Trim(frmMain().txtKanjaName.text()).isEmpty();
     cmdLPS_LN_String_FontDialog.setEnabled(!Key2.isEmpty());
@@ -179,8 +167,8 @@ void FrmLPSet_LN::LPSet_LN_String_Display(const QString &Key2)
                    lblLPS_LN_String_ForeColor_LastValue.text());
     });
 
-    step([&] { txtLPS_LN_String_Left.setText(LNLength_Text(item->Left)); });
-    step([&] { txtLPS_LN_String_Top.setText(LNLength_Text(item->Top)); });
+    d.length(txtLPS_LN_String_Left, item->Left);
+    d.length(txtLPS_LN_String_Top, item->Top);
     initial("11", [&](const QString &v) { lblLPS_LN_String_Left_Default.setText(v); });
     initial("12", [&](const QString &v) { lblLPS_LN_String_Top_Default.setText(v); });
     step([&] { option(optLPS_LN_String_Pack, LNClickF.StringPack, item->Pack); });

@@ -17,7 +17,8 @@ void LPSet_LN_FatalEnd(LNFatalUnload windows)
     LKanjaRock_Open(6);
     if (windows == LNFatalUnload::DesignerAndMainWindows && frmLPSet_LN)
         frmLPSet_LN->Unload();
-    frmLabelInput().Unload();
+    if (windows != LNFatalUnload::MainWindowOnly)
+        frmLabelInput().Unload();
     // The main window's unload runs the program's shut-down and ends it; it is run here directly,
     // since the program does not come back to close the window.
     int cancel = 0;

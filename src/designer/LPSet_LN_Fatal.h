@@ -12,6 +12,7 @@ namespace soltena {
 enum class LNFatalUnload {
     MainWindows,            // the input window, then the main window
     DesignerAndMainWindows, // the designer window first
+    MainWindowOnly,         // the main window alone
 };
 
 // Closes the database and the lock file, unloads the windows and ends the program.

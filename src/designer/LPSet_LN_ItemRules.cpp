@@ -87,4 +87,31 @@ std::shared_ptr<LclsLabelPrtini_Renew> LNRenew_Find(const QString &key2, const c
     return colLabelPrtRenew.find(CurrentPaperKubun + key2 + QLatin1String(code));
 }
 
+void LNDisplay::step(const std::function<void()> &body) const { LNStep(body, procedure, windows); }
+
+void LNDisplay::initial(const char *code, const std::function<void(const QString &)> &show) const
+{
+    step([&] {
+        if (auto record = LNRenew_Find(key2, code))
+            show(record->LabelPrtini_DefaultValue);
+    });
+}
+
+void LNDisplay::length(platform::TextBox &box, float twips) const
+{
+    step([&] { box.setText(LNLength_Text(twips)); });
+}
+
+void LNDisplay::option(platform::ControlArray<platform::OptionButton> &options, bool &flag, int index)
+{
+    flag = false;
+    options(index).setValue(true);
+    flag = true;
+}
+
+QString LNDisplay::optionCaption(platform::ControlArray<platform::OptionButton> &options, const QString &recordText)
+{
+    return options(platform::CInt(platform::Val(recordText))).text();
+}
+
 } // namespace soltena

@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "designer/LPSet_LN_Fatal.h"
 #include "formats/LclsLabelPrtini.h"
-
-namespace platform {
-class TextBox;
-}
+#include "platform/ui.h"
 
 namespace soltena {
 
@@ -52,5 +50,23 @@ bool LNLength_Check(QString &text, const QString &name, LNRange range, float &me
 
 // The change record of field `code` of the designed kind's item `key2`; null when there is none.
 std::shared_ptr<LclsLabelPrtini_Renew> LNRenew_Find(const QString &key2, const char *code);
+
+// The steps of an item tab's display of item `key2`: a step that needs a missing record or item is
+// passed over; any other error ends in the designer's fatal box naming the display.
+struct LNDisplay {
+    QString key2;
+    QString procedure;
+    LNFatalUnload windows;
+
+    void step(const std::function<void()> &body) const;
+    // The field's initial value, shown only when the field has a change record.
+    void initial(const char *code, const std::function<void(const QString &)> &show) const;
+    // A length in its box, in the display unit.
+    void length(platform::TextBox &box, float twips) const;
+    // Sets an option of an array without its click handler acting.
+    static void option(platform::ControlArray<platform::OptionButton> &options, bool &flag, int index);
+    // The caption of the option a record's value names.
+    static QString optionCaption(platform::ControlArray<platform::OptionButton> &options, const QString &recordText);
+};
 
 } // namespace soltena

@@ -1,0 +1,289 @@
+// The picture tab: the pictures loaded for the designed kind, the thumbnail, the display of a
+// picture item, the keep-ratio rule of the size and percentage boxes, the clipping boxes and the
+// check of a new picture path.
+#include "itemtabs_fixture.h"
+
+#include <QImage>
+
+using namespace soltena;
+
+namespace {
+
+class PictureTabTest : public ItemTabTest {
+protected:
+    // A picture file of `w` x `h` pixels: 15 twips each.
+    QString picture(const char *name, int w, int h) const
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(path(QString::fromLatin1(name))));
+        return QString::fromLatin1(name);
+    }
+    // The label picture tab on item 90 with its picture loaded.
+    FrmLPSet_LN &openPicture(const QString &file)
+    {
+        colLabelPrtPicture.Item("290")->PicturePath = file;
+        FrmLPSet_LN &w = openTabs("2");
+        LNPreViewArea[6] = 3375;
+        LNPreViewArea[7] = 4455;
+        LNPreViewArea[8] = 7000;
+        w.picLPS_LN_Picture_Load();
+        return w;
+    }
+    static std::shared_ptr<LclsLabelPrtini_Picture> item() { return colLabelPrtPictureLN.Item("290"); }
+};
+
+TEST_F(PictureTabTest, LoadTakesEachPictureWithItsRatioAndPassesOverWhatCannotLoad)
+{
+    colLabelPrtPicture.Item("291")->PicturePath = "missing.png";
+    writeText("notapicture.png", {"text"});
+    colLabelPrtPicture.Item("292")->PicturePath = "notapicture.png";
+    FrmLPSet_LN &w = openPicture(picture("wide.png", 120, 60));
+    EXPECT_EQ(LN_PictureRatio[0], 2.0f);
+    EXPECT_EQ(platform::Width(w.picLPS_LN_Picture(0)), 1800);
+    EXPECT_EQ(platform::Height(w.picLPS_LN_Picture(0)), 900);
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(LN_PictureRatio[n], 1.0f) << n;
+        EXPECT_TRUE(w.picLPS_LN_Picture(n).Picture.isEmpty()) << n;
+    }
+}
+
+TEST_F(PictureTabTest, ThumbnailZoomsThePictureIntoItsArea)
+{
+    FrmLPSet_LN &w = openPicture(picture("p.png", 200, 100)); // 3000 x 1500 twips
+    QStringList log;
+    w.picLPS_LN_Picture_PreView.canvas().setLog(&log);
+    w.picLPS_LN_Picture_PreView_Display();
+    EXPECT_EQ(w.lblLPS_LN_Picture_PreView_Ratio.text(), "表示倍率 112%"); // 112.5 to the even neighbour
+    EXPECT_EQ(platform::Width(w.picLPS_LN_Picture_PreView), 3420);
+    EXPECT_EQ(platform::Height(w.picLPS_LN_Picture_PreView), 1740);
+    EXPECT_TRUE(log.contains("PaintPicture 0,0 3360,1680")) << log.join('\n').toStdString();
+    EXPECT_FALSE(w.picLPS_LN_Picture_PreView.isHidden());
+
+    // A small picture is enlarged; a named file that is not loaded shows the warning instead.
+    w.picLPS_LN_Picture(0).Picture = platform::LoadPicture(picture("s.png", 10, 10));
+    w.picLPS_LN_Picture(0).setSizeTwips(150, 150);
+    w.picLPS_LN_Picture_PreView_Display();
+    EXPECT_EQ(w.lblLPS_LN_Picture_PreView_Ratio.text(), "表示倍率 2250%");
+    w.picLPS_LN_Picture(0).Picture = {};
+    w.picLPS_LN_Picture_PreView_Display();
+    EXPECT_TRUE(w.picLPS_LN_Picture_PreView.isHidden());
+    EXPECT_TRUE(w.lblLPS_LN_Picture_PreView_Ratio.isHidden());
+    EXPECT_FALSE(w.txtLPS_LN_Picture_PreView_Error.isHidden());
+    item()->PicturePath.clear();
+    w.picLPS_LN_Picture_PreView_Display();
+    EXPECT_TRUE(w.txtLPS_LN_Picture_PreView_Error.isHidden());
+}
+
+TEST_F(PictureTabTest, DisplayShowsTheItemAndItsInitialValues)
+{
+    FrmLPSet_LN &w = openPicture(picture("p.png", 120, 60));
+    item()->OutputF = 1;
+    item()->Width1 = 900;
+    item()->Height1 = 450;
+    workingPaper()->DisplayUnit = 4;
+    LclsLabelPrtiniRenew_Add("29004", "0", "1440");
+    LclsLabelPrtiniRenew_Add("29006", "900", "1800");
+    LclsLabelPrtiniRenew_Add("29008", "0", "1");
+    LclsLabelPrtiniRenew_Add("29009", "1", "0");
+    w.LPSet_LN_Picture_Display("90");
+    EXPECT_TRUE(w.optLPS_LN_Picture_OutPut(1).value());
+    EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "p.png");
+    EXPECT_EQ(w.lblLPS_LN_Picture_X_Default(0).text(), "1440"); // twips whatever the unit
+    EXPECT_EQ(w.txtLPS_LN_Picture_X(1).text(), "15.87302");
+    EXPECT_EQ(w.txtLPS_LN_Picture_X_Ratio.text(), "50.00");
+    EXPECT_EQ(w.lblLPS_LN_Picture_X_Ratio_Default.text(), "100.00");
+    EXPECT_EQ(w.lblLPS_LN_Picture_Y_Ratio_Default.text(), "");
+    EXPECT_EQ(w.lblLPS_LN_Picture_XY_DifferentRatio_Default.text(), "縦/横の比率を保持しない");
+    EXPECT_EQ(w.lblLPS_LN_PictureClip.text(), "クリッピング領域を使わない");
+    EXPECT_FALSE(w.txtLPS_LN_PictureClip_X(0).isEnabled());
+    EXPECT_EQ(w.lblLPS_LN_Picture_PreView_Ratio.text(), "表示倍率 188%");
+
+    w.LPSet_LN_Picture_Display("");
+    EXPECT_TRUE(w.optLPS_LN_Picture_OutPut(0).value());
+    EXPECT_EQ(w.txtLPS_LN_Picture_X(0).text(), "");
+    EXPECT_EQ(w.lblLPS_LN_Picture_X_Default(0).text(), "");
+    EXPECT_FALSE(w.cmdLPS_LN_Picture_PathDialog.isEnabled());
+    EXPECT_EQ(item()->OutputF, 1); // displays write nothing
+    // A check-all on the cleared tab names every empty box in turn.
+    for (const char *m : {"「画像の幅の％」を入力して下さい", "画像タブの「開始点（Ｘ座標）」を入力して下さい",
+                          "画像タブの「幅」を入力して下さい", "「画像の高さの％」を入力して下さい",
+                          "画像タブの「開始点（Ｙ座標）」を入力して下さい", "画像タブの「高さ」を入力して下さい",
+                          "画像タブの「クリッピング領域の開始点（Ｘ座標）」を入力して下さい",
+                          "画像タブの「クリッピング領域の幅」を入力して下さい",
+                          "画像タブの「クリッピング領域の開始点（Ｙ座標）」を入力して下さい",
+                          "画像タブの「クリッピング領域の高さ」を入力して下さい"})
+        expectNotice(QString::fromUtf8(m));
+    EXPECT_FALSE(w.LPSet_LN_Picture_Check(0));
+}
+
+TEST_F(PictureTabTest, SizesKeepThePicturesProportionsWhileAsked)
+{
+    FrmLPSet_LN &w = openPicture(picture("p.png", 120, 60)); // 1800 x 900 twips, ratio 2
+    w.LPSet_LN_Picture_Display("90");
+    struct Case {
+        const char *box; // "w" width, "h" height
+        const char *text;
+        float heightBefore;
+        float width, height;
+        const char *widthPercent, *heightPercent;
+    } cases[] = {
+        {"w", "1441", 720, 1441, 720, "80.06", "80.00"}, // 720.5 to the even neighbour
+        {"w", "1443", 720, 1443, 722, "80.17", "80.22"},
+        {"w", "2000", -720, 2000, -1000, "111.11", "-111.11"}, // the height keeps its sign
+        {"h", "450", 720, 900, 450, "50.00", "50.00"},
+    };
+    for (const auto &c : cases) {
+        item()->Height1 = c.heightBefore;
+        QString text = QString::fromUtf8(c.text);
+        if (c.box[0] == 'w')
+            EXPECT_TRUE(w.txtLPS_LN_Picture_X_Check(text, 1, 1)) << c.text;
+        else
+            EXPECT_TRUE(w.txtLPS_LN_Picture_Y_Check(text, 1, 1)) << c.text;
+        EXPECT_EQ(item()->Width1, c.width) << c.text;
+        EXPECT_EQ(item()->Height1, c.height) << c.text;
+        EXPECT_EQ(w.txtLPS_LN_Picture_X_Ratio.text(), QString::fromUtf8(c.widthPercent)) << c.text;
+        EXPECT_EQ(w.txtLPS_LN_Picture_Y_Ratio.text(), QString::fromUtf8(c.heightPercent)) << c.text;
+        EXPECT_EQ(w.txtLPS_LN_Picture_Y(1).text(), QString::number(c.height)) << c.text;
+    }
+
+    // Independent sizes: only the width and its percentage change; a start moves no size.
+    item()->XYRatio = 1;
+    QString text = "3600";
+    EXPECT_TRUE(w.txtLPS_LN_Picture_X_Check(text, 1, 0));
+    EXPECT_EQ(item()->Height1, 450);
+    EXPECT_EQ(w.txtLPS_LN_Picture_X_Ratio.text(), "200.00");
+    EXPECT_EQ(w.txtLPS_LN_Picture_Y_Ratio.text(), "50.00");
+    text = "-30";
+    EXPECT_TRUE(w.txtLPS_LN_Picture_Y_Check(text, 0, 0));
+    EXPECT_EQ(item()->Y1, -30);
+    EXPECT_EQ(item()->Width1, 3600);
+    expectNotice("画像タブの「高さ」は、数値を入力して下さい");
+    text = "x";
+    EXPECT_FALSE(w.txtLPS_LN_Picture_Y_Check(text, 1, 0));
+
+    // Shown unchanged, a size carries nothing along: OK on an untouched item changes nothing.
+    item()->XYRatio = 0;
+    item()->Width1 = 1440;
+    item()->Height1 = 720;
+    w.LPSet_LN_Picture_Display("90");
+    EXPECT_TRUE(w.LPSet_LN_Picture_Check(0));
+    EXPECT_EQ(item()->Width1, 1440);
+    EXPECT_EQ(item()->Height1, 720);
+}
+
+TEST_F(PictureTabTest, PercentagesSetTheSizes)
+{
+    FrmLPSet_LN &w = openPicture(picture("p.png", 120, 60)); // 1800 x 900 twips
+    item()->Height1 = 500;
+    QString text = "150";
+    EXPECT_TRUE(w.txtLPS_LN_Picture_X_Ratio_Check(text, 0));
+    EXPECT_EQ(text, "150.00");
+    EXPECT_EQ(item()->Width1, 2700);
+    EXPECT_EQ(item()->Height1, 1350);
+    EXPECT_EQ(w.txtLPS_LN_Picture_X(1).text(), "2700");
+    EXPECT_EQ(w.txtLPS_LN_Picture_Y(1).text(), "1350");
+    EXPECT_EQ(w.txtLPS_LN_Picture_Y_Ratio.text(), "150.00");
+    text = "-50";
+    EXPECT_TRUE(w.txtLPS_LN_Picture_X_Ratio_Check(text, 0));
+    EXPECT_EQ(item()->Width1, -900);
+    EXPECT_EQ(item()->Height1, 450);
+    expectNotice("「画像の高さの％」は、数値を入力して下さい");
+    text = "abc";
+    EXPECT_FALSE(w.txtLPS_LN_Picture_Y_Ratio_Check(text, 0));
+    expectNotice("「画像の幅の％」を入力して下さい");
+    text = "";
+    EXPECT_FALSE(w.txtLPS_LN_Picture_X_Ratio_Check(text, 0));
+
+    // The two-decimal percentage the display shows does not cut the size short.
+    item()->Width1 = 1000;
+    w.LPSet_LN_Picture_Display("90");
+    EXPECT_EQ(w.txtLPS_LN_Picture_X_Ratio.text(), "55.56");
+    text = w.txtLPS_LN_Picture_X_Ratio.text();
+    EXPECT_TRUE(w.txtLPS_LN_Picture_X_Ratio_Check(text, 0));
+    EXPECT_EQ(item()->Width1, 1000);
+}
+
+TEST_F(PictureTabTest, ClippingBoxes)
+{
+    FrmLPSet_LN &w = openPicture(picture("p.png", 120, 60));
+    workingPaper()->DisplayUnit = 4;
+    QString text = "12.5";
+    EXPECT_TRUE(w.txtLPS_LN_PictureClip_Y_Check(text, 1, 0));
+    EXPECT_EQ(item()->Clip_Height2, 709); // 708.75 made whole
+    EXPECT_EQ(w.txtLPS_LN_PictureClip_Y(1).text(), "12.50441");
+    expectNotice("画像タブの「クリッピング領域の開始点（Ｘ座標）」は、数値を入力して下さい");
+    text = "a1";
+    EXPECT_FALSE(w.txtLPS_LN_PictureClip_X_Check(text, 0, 0));
+    w.chkLPS_LN_PictureClip_Use.setValue(1);
+    w.chkLPS_LN_PictureClip_Use_Set();
+    EXPECT_TRUE(w.txtLPS_LN_PictureClip_X(1).isEnabled());
+}
+
+TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
+{
+    FrmLPSet_LN &w = openPicture(QString());
+    item()->X1 = item()->Y1 = 240; // a label of 5040 x 2400 twips
+    item()->ClipF = 1;
+    item()->Clip_X2 = 30;
+    QString path = "  big.png ";
+    picture("big.png", 400, 200); // 6000 x 3000 twips
+    EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(path, "big.png");
+    EXPECT_EQ(item()->PicturePath, "big.png");
+    EXPECT_EQ(LN_PictureRatio[0], 2.0f);
+    EXPECT_EQ(item()->Width1, 3456);
+    EXPECT_EQ(item()->Height1, 1728);
+    EXPECT_EQ(item()->Clip_X2, 0);
+    EXPECT_EQ(item()->Clip_Y2, 0);
+    EXPECT_EQ(item()->Clip_Width2, 6000);
+    EXPECT_EQ(item()->Clip_Height2, 3000);
+    EXPECT_EQ(w.chkLPS_LN_PictureClip_Use.value(), 0);
+    EXPECT_EQ(w.lblLPS_LN_Picture_PreView_Ratio.text(), "表示倍率 56%");
+
+    // Never enlarged.
+    path = picture("small.png", 67, 33); // 1005 x 495 twips
+    EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(item()->Width1, 1005);
+    EXPECT_EQ(item()->Height1, 495);
+
+    // A missing file: its path is kept, the picture held stays.
+    path = "gone.png";
+    boxes.expect("\r\n画像パスのファイルが存在しません。\r\n    ファイル名＝ gone.png\r\n\r\n画像パスを正しく設定してください｡",
+                 platform::vbOK, MsgTitleError, platform::vbOKOnly);
+    EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(item()->PicturePath, "gone.png");
+    EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "gone.png");
+    EXPECT_EQ(platform::Width(w.picLPS_LN_Picture(0)), 1005);
+    EXPECT_EQ(item()->Width1, 1005);
+
+    // "^" is refused before anything is stored.
+    expectNotice("画像パスの中に半角の「^」を含めないで下さい");
+    path = "a^b.png";
+    EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "gone.png");
+
+    // Deleting the path empties the holder: an inch square, ratio 1.
+    path = "";
+    EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(LN_PictureRatio[0], 1.0f);
+    EXPECT_EQ(item()->Width1, 1440);
+    EXPECT_EQ(item()->Height1, 1440);
+    EXPECT_TRUE(w.picLPS_LN_Picture_PreView.isHidden());
+    EXPECT_TRUE(w.txtLPS_LN_Picture_PreView_Error.isHidden());
+}
+
+TEST_F(PictureTabTest, AFileThatIsNoPictureOffersRetryAndCancelEndsTheProgram)
+{
+    FrmLPSet_LN &w = openPicture(QString());
+    writeText("text.png", {"no picture"});
+    ErrorFileNo = 103;
+    boxes.expectContaining("ここは 印刷フォーマット設定の 画像パスチェック関数です。\r\n\r\n PathName= text.png\r\n\r\n"
+                           "以下のﾌｧｲﾙNoは異なる可能性もあります。\r\n(ﾌｧｲﾙNo= 103  ｴﾗｰｺｰﾄﾞ= 481)",
+                           platform::vbRetry, MsgTitleError);
+    boxes.expectContaining("画像パスチェック関数", platform::vbCancel, MsgTitleError);
+    QString path = "text.png";
+    EXPECT_EQ(expectEnd([&] { w.txtLPS_LN_Picture_Path_Check(path, 1); }), 0);
+}
+
+} // namespace

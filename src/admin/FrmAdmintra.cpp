@@ -11,6 +11,7 @@
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
+#include "common/ProgramStart.h"
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
@@ -192,15 +193,13 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
     if (!parameterFile) {
         ParameterMenuOp = ManageOp_Setup;
     } else if (!Labelini_Read() || !operationFor(fixParameterVersion, ParameterMenuOp)) {
-        Admintra_End();
-        return;
+        MainForm_Unload(*this);
     }
 
     // Common format group.
     if (LabelPrtiniFile_Sub(FileOpe_WaitExists, 0) == platform::True) {
         if (!LabelPrtini_Read(0) || !operationFor(LabelPrtiniVersion(), PrtParameterMenuOp)) {
-            Admintra_End();
-            return;
+            MainForm_Unload(*this);
         }
     } else {
         PrtParameterMenuOp = ManageOp_Setup;
@@ -211,19 +210,16 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         if (LabelMdb_Open(FileOpe_Open) != platform::True) {
             NoticeBox(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
                       QStringLiteral("処理を中断します。"));
-            Admintra_End();
-            return;
+            MainForm_Unload(*this);
         }
         if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != platform::True) {
             NoticeBox(QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、") + CrLf +
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。") +
                       CrLf + QStringLiteral("処理を中断します。"));
-            Admintra_End();
-            return;
+            MainForm_Unload(*this);
         }
         if (!operationFor(SystemRecord.DataVersion, DataMenuOp)) {
-            Admintra_End();
-            return;
+            MainForm_Unload(*this);
         }
     } else {
         DataMenuOp = ManageOp_Setup;
@@ -398,8 +394,7 @@ void FrmAdmintra::cmdStart_Click()
     if (ParameterMenuOp == ManageOp_VersionUp && PrtParameterMenuOp == ManageOp_VersionUp &&
         DataMenuOp == ManageOp_VersionUp && !BackupSystemFolder_Func()) {
         NoticeBox(QStringLiteral("（警告）ソルテナシステム全体のバックアップに失敗しました。処理を中断します。"));
-        Admintra_End();
-        return;
+        MainForm_Unload(*this);
     }
     Labelexe_2_0_2_Rename();
 
@@ -432,8 +427,7 @@ void FrmAdmintra::cmdStart_Click()
         MsgText = (done ? g.texts.done[op - 1] : g.texts.aborted[op - 1]) + CrLf + CrLf;
         platform::MsgBox(MsgText, platform::vbOKOnly, SettingTitle);
         if (!done) {
-            Admintra_End();
-            return;
+            MainForm_Unload(*this);
         }
         if (op == ManageOp_Setup)
             ++setupsDone;
@@ -455,13 +449,13 @@ void FrmAdmintra::cmdStart_Click()
     }
 }
 
-void FrmAdmintra::cmdExit_Click() { Admintra_End(); }
+void FrmAdmintra::cmdExit_Click() { MainForm_Unload(*this); }
 
 void FrmAdmintra::mnuFileExit_Click()
 {
     // The menu item is disabled during a run; a shortcut reaching it then does nothing either.
     if (mnuFileExit.isEnabled())
-        Admintra_End();
+        MainForm_Unload(*this);
 }
 
 void FrmAdmintra::mnuWindowDataInit_Click() { frmLDataInit().Show(); }

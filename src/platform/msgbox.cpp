@@ -2,10 +2,29 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace platform {
+
+namespace {
+// The standard buttons and dialogs speak the users' language: Qt's own Japanese texts are
+// loaded as soon as any program of the system creates its application object.
+void installJapaneseTexts()
+{
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(installJapaneseTexts)
 
 namespace {
 BoxResponder &responder()

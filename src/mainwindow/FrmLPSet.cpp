@@ -1,6 +1,18 @@
 #include "mainwindow/FrmLPSet.h"
 
+#include <array>
+#include <functional>
+
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "common/LabeliniSave.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LabelMdb.h"
+#include "input/FrmLabelInput.h"
+#include "mainwindow/FrmMain.h"
 #include "mainwindow/MainState.h"
+#include "mainwindow/ParameterToScreen.h"
+#include "platform/runtime.h"
 
 namespace soltena {
 
@@ -91,37 +103,283 @@ FrmLPSet::FrmLPSet()
 FrmLPSet::~FrmLPSet() = default;
 
 void FrmLPSet::Form_Load() { LPSet_Display(); }
-void FrmLPSet::Form_Activate() {}
-void FrmLPSet::tbsLPSet_Click() {}
-void FrmLPSet::txtLPS_KanjaNo_Caption_KeyDown(int &KeyCode, int Shift) { (void)KeyCode, (void)Shift; }
-void FrmLPSet::txtLPS_KanjaNo_Len_KeyDown(int &KeyCode, int Shift) { (void)KeyCode, (void)Shift; }
-void FrmLPSet::txtLPS_KanaName_Caption_KeyDown(int &KeyCode, int Shift) { (void)KeyCode, (void)Shift; }
-void FrmLPSet::txtLPS_KanjaName_Caption_KeyDown(int &KeyCode, int Shift) { (void)KeyCode, (void)Shift; }
-void FrmLPSet::cmdLPS_OK_Click() {}
+
+namespace {
+
+// The six parameters of the screen: where each lives, its control and how the screen gives its value.
+enum class KeyKind { Caption, Options, Number };
+struct ScreenKey {
+    const char *key;
+    KeyKind kind;
+    QString *text = nullptr;    // captions
+    int16_t *number = nullptr;  // options and the length
+};
+
+const std::array<ScreenKey, 6> &screenKeys()
+{
+    static const std::array<ScreenKey, 6> keys = {{
+        {"lblKanjaNoCaption", KeyKind::Caption, &inilblKanjaNoCaption, nullptr},
+        {"KanjaNoAttri", KeyKind::Options, nullptr, &iniKanjaNoAttri},
+        {"KanjaNoLen", KeyKind::Number, nullptr, &iniKanjaNoLen},
+        {"lblKanjaKanaNameCaption", KeyKind::Caption, &inilblKanjaKanaNameCaption, nullptr},
+        {"KanjaKanaNameAutoMake", KeyKind::Options, nullptr, &iniKanjaKanaNameAutoMake},
+        {"lblKanjaNameCaption", KeyKind::Caption, &inilblKanjaNameCaption, nullptr},
+    }};
+    return keys;
+}
+
+// The controls of a key on the screen.
+struct KeyControls {
+    platform::TextBox *box = nullptr;
+    platform::ControlArray<platform::OptionButton> *options = nullptr;
+    platform::Label *defaultLabel = nullptr;
+};
+
+KeyControls controlsOf(FrmLPSet &w, int index)
+{
+    switch (index) {
+    case 0:
+        return {&w.txtLPS_KanjaNo_Caption, nullptr, &w.lblLPS_KanjaNo_Caption_Default};
+    case 1:
+        return {nullptr, &w.optLPS_KanjaNo_Attri, &w.lblLPS_KanjaNo_Attri_Default};
+    case 2:
+        return {&w.txtLPS_KanjaNo_Len, nullptr, &w.lblLPS_KanjaNo_Len_Default};
+    case 3:
+        return {&w.txtLPS_KanaName_Caption, nullptr, &w.lblLPS_KanaName_Caption_Default};
+    case 4:
+        return {nullptr, &w.optLPS_KanaNameAutoMake, &w.lblLPS_KanaNameAutoMake_Default};
+    default:
+        return {&w.txtLPS_KanjaName_Caption, nullptr, &w.lblLPS_KanjaName_Caption_Default};
+    }
+}
+
+// The value the screen gives a key, as text.
+QString screenValue(FrmLPSet &w, int index)
+{
+    const KeyControls c = controlsOf(w, index);
+    if (c.options) {
+        int chosen = c.options->UBound();
+        for (int i = c.options->LBound(); i < c.options->UBound(); ++i)
+            if ((*c.options)(i).value()) {
+                chosen = i;
+                break;
+            }
+        return QString::number(chosen);
+    }
+    return platform::Trim(c.box->text());
+}
+
+// The value a key has now, as text.
+QString currentValue(const ScreenKey &k) { return k.text ? *k.text : QString::number(*k.number); }
+
+// Errors of the screen's steps: a missing pending change (5) skips the step; any other error
+// offers Retry, and Cancel ends the program.
+void lpsetStep(const QString &procedureText, const std::function<void()> &step)
+{
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const platform::PlatformError &e) {
+            if (e.number() == platform::errInvalidCall)
+                return;
+            if (ProcedureErrorBox(e, procedureText))
+                continue;
+            LabelMdb_Open(6);
+            LKanjaRock_Open(6);
+            frmLabelInput().hide();
+            frmMain().UnloadMain();
+        }
+    }
+}
+
+const QString DisplayProcedure = QStringLiteral("  ( ここは パラメータ設定画面の表示関数内です。) ");
+const QString RenewProcedure = QStringLiteral("  ( ここは パラメータファイル更新クラスオブジェクトの作成関数内です。) ");
+
+bool captionCheck(QString &text, int16_t allowEmpty, const QString &message)
+{
+    text = platform::Trim(text);
+    if (text.isEmpty() && allowEmpty != 1) {
+        NoticeBox(message);
+        return false;
+    }
+    return true;
+}
+
+// Up, Down and Enter run the box's check with an empty text allowed; the focus stays in the box.
+void keyCheck(int keyCode, platform::TextBox &box, bool (*check)(QString &, int16_t))
+{
+    if (keyCode != platform::vbKeyUp && keyCode != platform::vbKeyDown && keyCode != platform::vbKeyReturn)
+        return;
+    QString text = box.text();
+    check(text, 1);
+    box.SetFocus();
+}
+
+} // namespace
+
+void FrmLPSet::Form_Activate()
+{
+    setWindowTitle(QStringLiteral("パラメータ設定") + QStringLiteral("     ") + CurrentFileLabelIni);
+    for (int i = 1; i <= 3; ++i)
+        if (tbsLPSet.indexOf(LPSet_TabKey) == i) {
+            tbsLPSet.select(i);
+            break;
+        }
+    tbsLPSet_Click();
+}
+
+void FrmLPSet::tbsLPSet_Click()
+{
+    const int shown = tbsLPSet.selectedIndex() - 1;
+    picLPSet.forEach([shown](int i, platform::PictureBoxControl &page) { page.setVisible(i == shown); });
+    if (picLPSet.exists(shown))
+        picLPSet(shown).raise();
+}
+
+void FrmLPSet::txtLPS_KanjaNo_Caption_KeyDown(int &KeyCode, int Shift)
+{
+    (void)Shift;
+    keyCheck(KeyCode, txtLPS_KanjaNo_Caption, LPSet_KanjaNoCaption_Check);
+}
+
+void FrmLPSet::txtLPS_KanjaNo_Len_KeyDown(int &KeyCode, int Shift)
+{
+    (void)Shift;
+    keyCheck(KeyCode, txtLPS_KanjaNo_Len, LPSet_KanjaNoLen_Check);
+}
+
+void FrmLPSet::txtLPS_KanaName_Caption_KeyDown(int &KeyCode, int Shift)
+{
+    (void)Shift;
+    keyCheck(KeyCode, txtLPS_KanaName_Caption, LPSet_KanaNameCaption_Check);
+}
+
+void FrmLPSet::txtLPS_KanjaName_Caption_KeyDown(int &KeyCode, int Shift)
+{
+    (void)Shift;
+    keyCheck(KeyCode, txtLPS_KanjaName_Caption, LPSet_KanjaNameCaption_Check);
+}
+
+void FrmLPSet::cmdLPS_OK_Click()
+{
+    if (!LPSet_InputCheck())
+        return;
+    LclsLabelini_Obj_Renew();
+    ParameterToScreen_Sub();
+    Unload();
+}
+
 void FrmLPSet::cmdLPS_Cancel_Click() { Unload(); }
-void FrmLPSet::LPSet_Display() {}
-bool FrmLPSet::LPSet_InputCheck() { return true; }
-bool FrmLPSet::LclsLabelini_Obj_Renew() { return true; }
+
+void FrmLPSet::LPSet_Display()
+{
+    platform::Move(*this, iniParameterSetFormLeft, iniParameterSetFormTop);
+    const auto &keys = screenKeys();
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+        const ScreenKey &k = keys[i];
+        const KeyControls c = controlsOf(*this, i);
+        lpsetStep(DisplayProcedure, [&] {
+            if (c.options)
+                (*c.options)(*k.number).setValue(true);
+            else
+                c.box->setText(currentValue(k));
+        });
+        c.defaultLabel->setText(QString());
+        lpsetStep(DisplayProcedure, [&] {
+            const QString fileValue = colLabeliniRenew.Item(QString::fromLatin1(k.key))->Labelini_DefaultValue;
+            c.defaultLabel->setText(c.options ? (*c.options)(int(platform::Val(fileValue))).text() : fileValue);
+        });
+    }
+}
+
+bool FrmLPSet::LPSet_InputCheck()
+{
+    bool passed = true;
+    QString text = txtLPS_KanjaNo_Caption.text();
+    if (!LPSet_KanjaNoCaption_Check(text, 0)) {
+        passed = false;
+    } else {
+        text = txtLPS_KanjaNo_Len.text();
+        passed = LPSet_KanjaNoLen_Check(text, 0) && passed;
+    }
+    text = txtLPS_KanaName_Caption.text();
+    passed = LPSet_KanaNameCaption_Check(text, 0) && passed;
+    text = txtLPS_KanjaName_Caption.text();
+    passed = LPSet_KanjaNameCaption_Check(text, 0) && passed;
+    return passed;
+}
+
+bool FrmLPSet::LclsLabelini_Obj_Renew()
+{
+    const auto &keys = screenKeys();
+    // A change taken back to the file's value is no longer pending.
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+        const ScreenKey &k = keys[i];
+        lpsetStep(RenewProcedure, [&] {
+            const QString key = QString::fromLatin1(k.key);
+            const auto pending = colLabeliniRenew.Item(key);
+            if (screenValue(*this, i) != pending->Labelini_DefaultValue)
+                return;
+            if (k.text)
+                *k.text = pending->Labelini_DefaultValue;
+            else
+                *k.number = platform::CInt(pending->Labelini_DefaultValue);
+            colLabeliniRenew.Remove(key);
+        });
+    }
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+        const ScreenKey &k = keys[i];
+        lpsetStep(RenewProcedure, [&] {
+            const QString key = QString::fromLatin1(k.key);
+            const QString value = screenValue(*this, i);
+            const bool same = k.text ? value == *k.text : platform::Val(value) == *k.number;
+            if (same)
+                return;
+            if (const auto pending = colLabeliniRenew.find(key))
+                pending->Labelini_LastValue = value;
+            else
+                LclsLabeliniRenew_Add(key, value, currentValue(k));
+            if (k.text)
+                *k.text = value;
+            else
+                *k.number = platform::CInt(platform::Val(value));
+        });
+    }
+    return true;
+}
 
 bool LPSet_KanjaNoLen_Check(QString &text, int16_t allowEmpty)
 {
-    (void)text, (void)allowEmpty;
-    return true;
+    text = platform::Trim(text);
+    if (text.isEmpty() && allowEmpty == 1)
+        return true;
+    QString message;
+    if (text.isEmpty())
+        message = QStringLiteral("患者番号タブの「キー長」を入力して下さい");
+    else if (!platform::IsNumeric(text))
+        message = QStringLiteral("患者番号タブの「キー長」は、数値を入力して下さい");
+    else if (platform::Val(text) < 1 || platform::Val(text) > 10)
+        message = QStringLiteral("患者番号タブの「キー長」は、1～ ") + QString::number(10) + QStringLiteral("の数値を入力して下さい");
+    if (message.isEmpty())
+        return true;
+    NoticeBox(message);
+    return false;
 }
+
 bool LPSet_KanjaNoCaption_Check(QString &text, int16_t allowEmpty)
 {
-    (void)text, (void)allowEmpty;
-    return true;
+    return captionCheck(text, allowEmpty, QStringLiteral("患者番号タブの「キャプション定義」を入力して下さい"));
 }
+
 bool LPSet_KanaNameCaption_Check(QString &text, int16_t allowEmpty)
 {
-    (void)text, (void)allowEmpty;
-    return true;
+    return captionCheck(text, allowEmpty, QStringLiteral("カナ氏名タブの「キャプション定義」を入力して下さい"));
 }
+
 bool LPSet_KanjaNameCaption_Check(QString &text, int16_t allowEmpty)
 {
-    (void)text, (void)allowEmpty;
-    return true;
+    return captionCheck(text, allowEmpty, QStringLiteral("氏名タブの「キャプション定義」を入力して下さい"));
 }
 
 } // namespace soltena

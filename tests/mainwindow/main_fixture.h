@@ -127,6 +127,7 @@ protected:
         frmMain();
         MainLinks_Install();
         ParameterToScreen_Install();
+        frmLabelDisplay().optUsePrintPara(0).setValue(true); // the common format, as start-up chooses it
         KanjaRockUseF = -1;
         KensakuLimitDate = QDate::currentDate().addDays(-iniKensakuKikan);
     }

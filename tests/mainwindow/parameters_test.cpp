@@ -1,0 +1,205 @@
+#include "main_fixture.h"
+
+#include "mainwindow/KanjaRead.h"
+#include <QDir>
+
+#include "platform/paths.h"
+
+using namespace main_testing;
+
+namespace {
+
+class ParameterScreenTest : public MainTest {
+protected:
+    // Opens the screen from the menu; `edit` plays the user on it.
+    void openScreen(void (FrmMain::*entry)(), const std::function<void(FrmLPSet &)> &edit)
+    {
+        platform::setModalRunner([&](platform::Form &f) {
+            auto &screen = static_cast<FrmLPSet &>(f);
+            screen.Form_Activate();
+            edit(screen);
+        });
+        (frmMain().*entry)();
+        platform::setModalRunner({});
+    }
+};
+
+TEST_F(ParameterScreenTest, OkRecordsChangesShowsTheFileValueAndTakingItBackDropsTheChange)
+{
+    FrmMain &m = frmMain();
+    openScreen(&FrmMain::mnuLPSet_KanjaName_Click, [](FrmLPSet &s) {
+        EXPECT_EQ(s.tbsLPSet.selectedKey(), QStringLiteral("KanjaName"));
+        EXPECT_TRUE(s.windowTitle().endsWith(CurrentFileLabelIni));
+        s.txtLPS_KanjaName_Caption.setText(QStringLiteral(" 名前 "));
+        s.cmdLPS_OK_Click();
+    });
+    EXPECT_EQ(inilblKanjaNameCaption, QStringLiteral("名前"));
+    EXPECT_EQ(m.lblKanjaName.text(), QStringLiteral("名前"));
+    ASSERT_EQ(colLabeliniRenew.Count(), 1);
+    EXPECT_EQ(colLabeliniRenew.Item(QStringLiteral("lblKanjaNameCaption"))->Labelini_DefaultValue, QStringLiteral("氏名"));
+    EXPECT_TRUE(m.mnuLPSet_Write.isEnabled());
+    EXPECT_TRUE(m.mnuLPSet_NameWrite.isEnabled());
+    EXPECT_FALSE(frmLPSetExists()); // made for each opening
+
+    // A second change of the same key keeps the file's value; the screen shows it.
+    openScreen(&FrmMain::mnuLPSet_KanjaName_Click, [](FrmLPSet &s) {
+        EXPECT_EQ(s.lblLPS_KanjaName_Caption_Default.text(), QStringLiteral("氏名"));
+        EXPECT_EQ(s.lblLPS_KanjaNo_Caption_Default.text(), QString());
+        s.txtLPS_KanjaName_Caption.setText(QStringLiteral("患者名"));
+        s.cmdLPS_OK_Click();
+    });
+    ASSERT_EQ(colLabeliniRenew.Count(), 1);
+    EXPECT_EQ(colLabeliniRenew.Item(QStringLiteral("lblKanjaNameCaption"))->Labelini_LastValue, QStringLiteral("患者名"));
+
+    openScreen(&FrmMain::mnuLPSet_KanjaName_Click, [](FrmLPSet &s) {
+        s.txtLPS_KanjaName_Caption.setText(QStringLiteral("氏名"));
+        s.cmdLPS_OK_Click();
+    });
+    EXPECT_EQ(colLabeliniRenew.Count(), 0);
+    EXPECT_EQ(inilblKanjaNameCaption, QStringLiteral("氏名"));
+    EXPECT_FALSE(m.mnuLPSet_Write.isEnabled());
+}
+
+TEST_F(ParameterScreenTest, ChecksOfOkAndOfTheKeysAndTheNumberOptions)
+{
+    // OK with the three captions empty: three messages, no length check, the window stays.
+    openScreen(&FrmMain::mnuLPSet_KanjaNo_Click, [&](FrmLPSet &s) {
+        EXPECT_EQ(s.tbsLPSet.selectedKey(), QStringLiteral("KanjaNo"));
+        s.txtLPS_KanjaNo_Caption.setText(QString());
+        s.txtLPS_KanaName_Caption.setText(QString());
+        s.txtLPS_KanjaName_Caption.setText(QStringLiteral("  "));
+        s.txtLPS_KanjaNo_Len.setText(QStringLiteral("x"));
+        boxes.expect(QStringLiteral("患者番号タブの「キャプション定義」を入力して下さい"), platform::vbOK, MsgTitleNormal);
+        boxes.expect(QStringLiteral("カナ氏名タブの「キャプション定義」を入力して下さい"), platform::vbOK, MsgTitleNormal);
+        boxes.expect(QStringLiteral("氏名タブの「キャプション定義」を入力して下さい"), platform::vbOK, MsgTitleNormal);
+        s.cmdLPS_OK_Click();
+        EXPECT_TRUE(s.isVisible());
+        // Keys in an empty box show nothing.
+        int key = platform::vbKeyReturn;
+        s.txtLPS_KanjaNo_Caption_KeyDown(key, 0);
+        s.cmdLPS_Cancel_Click();
+    });
+    EXPECT_EQ(colLabeliniRenew.Count(), 0);
+
+    const struct {
+        QString text;
+        QString message;
+    } lengths[] = {
+        {QString(), QStringLiteral("患者番号タブの「キー長」を入力して下さい")},
+        {QStringLiteral("ab"), QStringLiteral("患者番号タブの「キー長」は、数値を入力して下さい")},
+        {QStringLiteral("0"), QStringLiteral("患者番号タブの「キー長」は、1～ 10の数値を入力して下さい")},
+        {QStringLiteral("11"), QStringLiteral("患者番号タブの「キー長」は、1～ 10の数値を入力して下さい")},
+        {QStringLiteral("10"), QString()},
+    };
+    for (const auto &l : lengths) {
+        QString text = l.text;
+        if (!l.message.isEmpty())
+            boxes.expect(l.message, platform::vbOK, MsgTitleNormal);
+        EXPECT_EQ(LPSet_KanjaNoLen_Check(text, 0), l.message.isEmpty());
+    }
+
+    // A fractional length takes the even neighbour, the change keeps the text; ANK chosen.
+    openScreen(&FrmMain::mnuLPSet_KanjaNo_Click, [](FrmLPSet &s) {
+        s.txtLPS_KanjaNo_Len.setText(QStringLiteral("2.5"));
+        s.optLPS_KanjaNo_Attri(1).setValue(true);
+        s.cmdLPS_OK_Click();
+    });
+    EXPECT_EQ(iniKanjaNoLen, 2);
+    EXPECT_EQ(iniKanjaNoAttri, 1);
+    EXPECT_EQ(colLabeliniRenew.Item(QStringLiteral("KanjaNoLen"))->Labelini_LastValue, QStringLiteral("2.5"));
+    openScreen(&FrmMain::mnuLPSet_KanjaNo_Click, [](FrmLPSet &s) {
+        EXPECT_EQ(s.lblLPS_KanjaNo_Attri_Default.text(), QStringLiteral("数字"));
+        EXPECT_EQ(s.lblLPS_KanjaNo_Len_Default.text(), QStringLiteral("10"));
+        s.cmdLPS_Cancel_Click();
+    });
+}
+
+class FileMenuTest : public MainTest {};
+
+// Save under another name, then overwrite: both go to the new file, which is the one in use.
+TEST_F(FileMenuTest, ParameterSaveAsThenOverwriteUseTheNewFile)
+{
+    writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= 2.1.5"),
+                                               QStringLiteral("lblKanjaNameCaption= 氏名")});
+    LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+    ParameterToScreen_Sub();
+    FrmMain &m = frmMain();
+    boxes.expectDialog(QStringLiteral("savefile"), path(QStringLiteral("other.ini")));
+    m.mnuLPSet_NameWrite_Click();
+    EXPECT_EQ(CurrentFileLabelIni, path(QStringLiteral("other.ini")));
+    EXPECT_TRUE(readText(QStringLiteral("other.ini")).contains(QStringLiteral("lblKanjaNameCaption= 名前")));
+    EXPECT_FALSE(m.mnuLPSet_Write.isEnabled());
+
+    boxes.expect(QStringLiteral("現在、使用しているパラメータは、以下のファイルです。\r\n\r\n    ") +
+                     path(QStringLiteral("other.ini")),
+                 platform::vbOK, MsgTitleNormal);
+    m.mnuLPSet_CurrentFile_Click();
+
+    LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("患者名"), QStringLiteral("名前"));
+    boxes.expect(QStringLiteral("変更した「パラメータ」を上書き保存しますか？"), platform::vbYes, MsgTitleNormal);
+    m.mnuLPSet_Write_Click();
+    EXPECT_TRUE(readText(QStringLiteral("other.ini")).contains(QStringLiteral("lblKanjaNameCaption= 患者名")));
+    EXPECT_TRUE(readText(QStringLiteral("Soltena.ini")).contains(QStringLiteral("lblKanjaNameCaption= 氏名")));
+}
+
+// Opening a parameter file of another version keeps running, says so, and drops pending changes;
+// keys the file lacks keep their values.
+TEST_F(FileMenuTest, OpenParameterFileOfAnotherVersion)
+{
+    writeText(QStringLiteral("old.ini"), {QStringLiteral("fixParameterVersion= 2.1.4"),
+                                          QStringLiteral("lblKanjaNoCaption= 番号")});
+    iniKensakuKikan = 45;
+    LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("old.ini")));
+    boxes.expect(QStringLiteral("パラメータのバージョンが異なります。\r\n\r\n    パラメータバージョン= 2.1.4\r\n"
+                                "    通常このままで、正常動作が可能です。\r\n\r\n"
+                                "なお、システム管理の「パラメータのバージョンアップ」により、パラメータをバージョンアップできます。"),
+                 platform::vbOK, MsgTitleNormal);
+    frmMain().mnuLPSet_Read_Click();
+    EXPECT_EQ(frmMain().lblKanjaNo.text(), QStringLiteral("番号"));
+    EXPECT_EQ(iniKensakuKikan, 45);
+    EXPECT_EQ(colLabeliniRenew.Count(), 0);
+    EXPECT_FALSE(frmMain().mnuLPSet_Write.isEnabled());
+}
+
+// The common format's save entries follow its changes and whether it has a file of its own; a
+// failed save under another name keeps the path shown.
+TEST_F(FileMenuTest, CommonFormatSaveEntriesAndAFailedSaveAs)
+{
+    FrmMain &m = frmMain();
+    ParameterToScreen_Sub();
+    EXPECT_FALSE(m.mnuLPSet_LN_Write.isEnabled());
+    LclsLabelPrtiniRenew_Add(QStringLiteral("10003"), QStringLiteral("100"), QStringLiteral("90"));
+    ParameterToScreen_Sub();
+    EXPECT_TRUE(m.mnuLPSet_LN_Write.isEnabled());
+    EXPECT_TRUE(m.mnuLPSet_LN_NameWrite.isEnabled());
+    const QString before = CommonFileLabelPrtIni;
+    CommonFileLabelPrtIni.clear();
+    ParameterToScreen_Sub();
+    EXPECT_FALSE(m.mnuLPSet_LN_Write.isEnabled());
+    EXPECT_TRUE(m.mnuLPSet_LN_NameWrite.isEnabled());
+    CommonFileLabelPrtIni = before;
+
+    boxes.expectDialog(QStringLiteral("savefile"), path(QStringLiteral("missing/new.inp")));
+    boxes.expectContaining(QString(), platform::vbCancel); // the writer's own error box
+    boxes.expect(QStringLiteral("「共通フォーマット」の保存に失敗しました。\r\n\r\n"), platform::vbOK, MsgTitleError);
+    m.mnuLPSet_LN_NameWrite_Click();
+    EXPECT_EQ(CommonFileLabelPrtIni, before);
+    EXPECT_EQ(CurrentFileLabelPrtIni, before);
+    boxes.expect(QStringLiteral("現在、使用している印刷フォーマットは、以下のファイルです。\r\n\r\n    ") + before,
+                 platform::vbOK, MsgTitleNormal);
+    m.mnuLPSet_LN_CurrentFile_Click();
+}
+
+// The utility entries start the other program with the access word of the level and close this one.
+TEST_F(FileMenuTest, UtilityEntriesStartTheProgramWithTheLevelsWord)
+{
+    iniUpdateWord0 = QStringLiteral("w0");
+    UpdateMode = 0;
+    EXPECT_EQ(expectEnd([] { frmMain().mnuUtilHaitaInit_Click(); }), 0);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0], (QStringList{iniWipelatchExe, QStringLiteral("/I=") + CurrentFileLabelIni,
+                                       QStringLiteral("/U=w0")}));
+}
+
+} // namespace

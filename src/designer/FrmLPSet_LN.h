@@ -351,10 +351,6 @@ private:
     friend void LPSet_LN_Show();
 };
 
-// Sets the font of the item preview as the output engine sets a surface's font: a size of 0
-// becomes 1, and the window's events run before and after the change.
-void LPSet_LN_PreviewFont(platform::Canvas &surface, const QString &fontName, double fontSize);
-
 // The open designer window; null while it is not loaded.
 extern FrmLPSet_LN *frmLPSet_LN;
 

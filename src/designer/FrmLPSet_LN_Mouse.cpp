@@ -7,6 +7,7 @@
 
 #include "designer/LPSet_LN.h"
 #include "formats/LSubPrt.h"
+#include "output/LabelOutput.h"
 
 namespace soltena {
 
@@ -96,18 +97,23 @@ void FrmLPSet_LN::picLPS_LNStringLine_PreView_MouseUp(int Button, int Shift, flo
             // The largest size up to 200 whose line of the sample text fits the rectangle's height.
             const double h = double(bottom - top) / LNPreViewZoom * 100;
             Canvas &c = picLPS_LNStringLine_PreView.canvas();
-            LPSet_LN_PreviewFont(c, item->FontName, item->FontSize * double(LNPreViewZoom) / 100);
             const QString sample = lblLPS_LN_String_ForeColor_LastValue.text();
             int16_t size = 0;
-            for (int16_t s = 200; s >= 1; --s) {
-                c.setFontSize(s);
-                if (c.TextHeight(sample) <= h) {
-                    size = s;
-                    break;
+            try {
+                OutputFontSet_Sub(OutputTarget_DesignerPreView, item->FontName,
+                                  item->FontSize * double(LNPreViewZoom) / 100);
+                for (int16_t s = 200; s >= 1; --s) {
+                    c.setFontSize(s);
+                    if (c.TextHeight(sample) <= h) {
+                        size = s;
+                        break;
+                    }
                 }
+                LNUndo[2].FontSize = item->FontSize;
+                item->FontSize = size;
+            } catch (const PlatformError &) {
+                // An item whose font the preview cannot take keeps its size; the position is taken.
             }
-            LNUndo[2].FontSize = item->FontSize;
-            item->FontSize = size;
         }
         LPSet_LN_String_Display(LN_String_Key2[kind]);
         break;

@@ -14,6 +14,7 @@
 #include "input/FrmLabelInput.h"
 #include "input/LInputCheck.h"
 #include "mainwindow/FrmMain.h"
+#include "output/LabelOutput.h"
 
 namespace soltena {
 
@@ -48,16 +49,6 @@ void redrawStep(const std::function<void()> &step, std::initializer_list<int> sk
 double scaled(double v) { return static_cast<double>(CLng(v * LNPreViewZoom) / 100); }
 
 } // namespace
-
-void LPSet_LN_PreviewFont(Canvas &surface, const QString &fontName, double fontSize)
-{
-    if (fontSize == 0)
-        fontSize = 1;
-    DoEvents();
-    surface.setFontName(fontName);
-    surface.setFontSize(fontSize);
-    DoEvents();
-}
 
 bool FrmLPSet_LN::LPSet_LN_StringValue_Get(int ItemCode, QString &Value) const
 {
@@ -188,7 +179,7 @@ void FrmLPSet_LN::drawItemPreview()
             redrawStep([&] {
                 c.setCurrentX(scaled(item->Left));
                 c.setCurrentY(scaled(item->Top));
-                LPSet_LN_PreviewFont(c, item->FontName, item->FontSize * double(LNPreViewZoom) / 100);
+                OutputFontSet_Sub(OutputTarget_DesignerPreView, item->FontName, item->FontSize * double(LNPreViewZoom) / 100);
                 c.setFontItalic(item->FontItalic);
                 c.setFontBold(item->FontBold);
                 c.setFontStrikethru(item->FontStrikethru);
@@ -312,7 +303,7 @@ void FrmLPSet_LN::outlineSelectedItem(Canvas &c, const std::map<int, QString> &d
             return;
         if (LNUndo[2].ReplayF == 1)
             item->FontSize = LNUndo[2].FontSize;
-        LPSet_LN_PreviewFont(c, item->FontName, item->FontSize);
+        OutputFontSet_Sub(OutputTarget_DesignerPreView, item->FontName, item->FontSize);
         c.setFontItalic(item->FontItalic);
         c.setFontBold(item->FontBold);
         c.setFontStrikethru(item->FontStrikethru);

@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include "admin/Admintra.h"
 #include "admin/LabelMdbCreate.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -208,4 +209,31 @@ TEST_F(CreateTest, AVersionRowThatCannotBeWrittenIsReportedAndTheDatabaseClosed)
     EXPECT_EQ(LabelMdbOpenF, False);
     EXPECT_EQ(SystemRecord.ManageNo, "0000000000");
     expectSchema(QStringLiteral("tblSystem"), systemSchema()); // the table stays
+}
+
+TEST_F(CreateTest, MovedAsideNamesTakeTheFirstGapAndDeletesTakeOnlyTheCurrentTable)
+{
+    OrgFile_Default_Set(); // the backup extension
+    SystemRecord.DataVersion = QStringLiteral("2.1.4");
+    for (const char *taken : {"Label_db.mdb.old.2.1.4.001", "Label_db.mdb.old.2.1.4.003"})
+        writeBytes(QString::fromLatin1(taken), "x");
+    EXPECT_EQ(GetLabelDBOldPath_Func(), QStringLiteral(".\\Label_db.mdb.old.2.1.4.002"));
+    EXPECT_EQ(LabelMdbOld_Exists(1, QStringLiteral("missing")), True); // only code 0 looks
+    SystemRecord.DataVersion.clear();
+    EXPECT_EQ(GetLabelDBBakPath_Func(), QStringLiteral(".\\Label_db.mdb.bak..001"));
+    iniFileLabelDBOldExtend = QStringLiteral(" ");
+    boxes.expect(QStringLiteral("（警告）旧ラベルＤＢのパスの拡張子指定(iniFileLabelDBOldExtend)が、長さ０の文字列です。処理を中断します。"),
+                 platform::vbOK, MsgTitleNormal);
+    EXPECT_EQ(GetLabelDBOldPath_Func(), QString());
+
+    ASSERT_EQ(CreateLabelDB_Func(), True);
+    ASSERT_EQ(CreateTblKanja_Func(TableNoKanja), True);
+    TblKanjaBakName = QStringLiteral("tblKanja_bak_001");
+    ASSERT_EQ(CreateTblKanja_Func(200102), True);
+    EXPECT_EQ(DeleteTblKanja_Func(), True);
+    platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(iniFileLabelDB);
+    EXPECT_EQ(db.TableNames(), QStringList{QStringLiteral("tblKanja_bak_001")});
+    db.Close();
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel, MsgTitleError);
+    EXPECT_EQ(DeleteTblKanja_Func(), False); // no table left to delete
 }

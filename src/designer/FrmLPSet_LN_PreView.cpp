@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -50,52 +51,62 @@ double scaled(double v) { return static_cast<double>(CLng(v * LNPreViewZoom) / 1
 
 } // namespace
 
-bool FrmLPSet_LN::LPSet_LN_StringValue_Get(int ItemCode, QString &Value) const
+QString LN_PatientText(int ItemCode)
 {
-    Value.clear();
-    const bool real = PreViewDataMode == -1;
-    if (ItemCode >= 30 && ItemCode <= 38 && CurrentPaperKubun == QLatin1String("1"))
-        return false;
-    auto pick = [&](const QString &data, const QString &caption) {
-        Value = real ? data : caption;
-        return true;
-    };
+    if (ItemCode >= 30 && ItemCode <= 38 && CurrentPaperKubun != QLatin1String("2"))
+        return {};
+    FrmLabelInput &in = frmLabelInput();
     switch (ItemCode) {
-    case 1: return pick(real ? frmMain().txtKanjaNo.text() : QString(), inilblKanjaNoCaption);
-    case 2: return pick(real ? frmMain().txtKanjaKanaName.text() : QString(), inilblKanjaKanaNameCaption);
-    case 3: return pick(real ? frmMain().txtKanjaName.text() : QString(), inilblKanjaNameCaption);
-    case 4: return pick(real ? frmLabelInput().cboKanjaSex.text() : QString(), inilblKanjaSexCaption);
-    case 5: return pick(real ? frmLabelInput().txtKanjaBirthDate.text() : QString(), inilblKanjaBirthDateCaption);
+    case 1: return frmMain().txtKanjaNo.text();
+    case 2: return frmMain().txtKanjaKanaName.text();
+    case 3: return frmMain().txtKanjaName.text();
+    case 4: return in.cboKanjaSex.text();
+    case 5: return in.txtKanjaBirthDate.text();
     case 6: {
-        QString age;
-        if (real && !KanjaBirthDateNorm.isEmpty()) {
-            const QString &date = LDateValue[LN_Kind()];
-            age = QString::number(date.isEmpty() ? int(KanjaAge) : KanjaAge_Get(KanjaBirthDateNorm, date));
-        }
-        return pick(age, lblKanjaAgeCaption);
+        // The age on the kind's label date when one is set.
+        if (KanjaBirthDateNorm.isEmpty())
+            return {};
+        const QString &date = LDateValue[LN_Kind()];
+        return QString::number(date.isEmpty() ? int(KanjaAge) : KanjaAge_Get(KanjaBirthDateNorm, date));
     }
-    case 7: return pick(real ? frmLabelInput().cboKanjaBloodGroup.text() : QString(), inilblKanjaBloodGroupCaption);
-    case 21: return pick(real ? frmLabelInput().cboKaName.text() : QString(), inilblKaNameCaption);
-    case 22: return pick(real ? frmLabelInput().cboBumonName.text() : QString(), inilblBumonCaption);
-    case 23: return pick(real ? frmLabelInput().cboHeyaNo.text() : QString(), inilblHeyaNoCaption);
-    case 24: return pick(real ? frmLabelInput().txtBedNo.text() : QString(), inilblBedNoCaption);
-    case 30: return pick(real ? frmLabelInput().cboShikibetsuIn.text() : QString(), inilblShikibetsuInCaption);
-    case 40:
-    case 41: return true;
-    case 50: return pick(real ? frmLDate().txtLDate.text() : QString(), lblLDateCaption);
+    case 7: return in.cboKanjaBloodGroup.text();
+    case 21: return in.cboKaName.text();
+    case 22: return in.cboBumonName.text();
+    case 23: return in.cboHeyaNo.text();
+    case 24: return in.txtBedNo.text();
+    case 30: return in.cboShikibetsuIn.text();
+    case 50: return frmLDate().txtLDate.text();
     default: break;
     }
     if (ItemCode >= 31 && ItemCode <= 38) {
-        FrmLabelInput &in = frmLabelInput();
         ComboBox *const comments[] = {&in.cboComAIn, &in.cboComBIn, &in.cboComCIn, &in.cboComDIn,
                                       &in.cboComEIn, &in.cboComFIn, &in.cboComGIn, &in.cboComHIn};
-        const QString *const captions[] = {&inilblComAInCaption, &inilblComBInCaption, &inilblComCInCaption,
-                                           &inilblComDInCaption, &inilblComEInCaption, &inilblComFInCaption,
-                                           &inilblComGInCaption, &inilblComHInCaption};
-        const int i = ItemCode - 31;
-        return pick(real ? comments[i]->text() : QString(), *captions[i]);
+        return comments[ItemCode - 31]->text();
     }
-    return false;
+    return {};
+}
+
+bool FrmLPSet_LN::LPSet_LN_StringValue_Get(int ItemCode, QString &Value) const
+{
+    Value.clear();
+    static const std::map<int, const QString *> captions = {
+        {1, &inilblKanjaNoCaption},       {2, &inilblKanjaKanaNameCaption}, {3, &inilblKanjaNameCaption},
+        {4, &inilblKanjaSexCaption},      {5, &inilblKanjaBirthDateCaption}, {6, &lblKanjaAgeCaption},
+        {7, &inilblKanjaBloodGroupCaption}, {21, &inilblKaNameCaption},    {22, &inilblBumonCaption},
+        {23, &inilblHeyaNoCaption},       {24, &inilblBedNoCaption},        {30, &inilblShikibetsuInCaption},
+        {31, &inilblComAInCaption},       {32, &inilblComBInCaption},       {33, &inilblComCInCaption},
+        {34, &inilblComDInCaption},       {35, &inilblComEInCaption},       {36, &inilblComFInCaption},
+        {37, &inilblComGInCaption},       {38, &inilblComHInCaption},       {50, &lblLDateCaption},
+    };
+    if (ItemCode >= 30 && ItemCode <= 38 && CurrentPaperKubun == QLatin1String("1"))
+        return false;
+    if (ItemCode == 40 || ItemCode == 41)
+        return true; // the fixed comments print their prefix and suffix alone
+    const auto caption = captions.find(ItemCode);
+    if (caption == captions.end())
+        return false;
+    Value = PreViewDataMode == -1 ? LN_PatientText(ItemCode) : *caption->second;
+    return true;
 }
 
 void FrmLPSet_LN::picLPS_LNStringLine_DataSourceDisplay_Set(int16_t &Mode)

@@ -9,9 +9,6 @@
 #include "designer/LPSet_LN_Fatal.h"
 #include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LSubPrt.h"
-#include "input/FrmLDate.h"
-#include "input/FrmLabelInput.h"
-#include "input/LInputCheck.h"
 #include "mainwindow/FrmMain.h"
 #include "platform/canvas.h"
 #include "platform/runtime.h"
@@ -38,57 +35,12 @@ void showColour(platform::Label &label, ColorNumber colour, const QString &capti
     label.setText(caption);
 }
 
-// Where the sample text of an item comes from while a patient is open.
-struct SampleSource {
-    const char *code;
-    QString (*text)();
-    bool labelsOnly = false;
-};
-const SampleSource sampleSources[] = {
-    {"01", [] { return frmMain().txtKanjaNo.text(); }},
-    {"02", [] { return frmMain().txtKanjaKanaName.text(); }},
-    {"03", [] { return frmMain().txtKanjaName.text(); }},
-    {"04", [] { return frmLabelInput().cboKanjaSex.text(); }},
-    {"05", [] { return frmLabelInput().txtKanjaBirthDate.text(); }},
-    {"07", [] { return frmLabelInput().cboKanjaBloodGroup.text(); }},
-    {"21", [] { return frmLabelInput().cboKaName.text(); }},
-    {"22", [] { return frmLabelInput().cboBumonName.text(); }},
-    {"23", [] { return frmLabelInput().cboHeyaNo.text(); }},
-    {"24", [] { return frmLabelInput().txtBedNo.text(); }},
-    {"30", [] { return frmLabelInput().cboShikibetsuIn.text(); }, true},
-    {"31", [] { return frmLabelInput().cboComAIn.text(); }, true},
-    {"32", [] { return frmLabelInput().cboComBIn.text(); }, true},
-    {"33", [] { return frmLabelInput().cboComCIn.text(); }, true},
-    {"34", [] { return frmLabelInput().cboComDIn.text(); }, true},
-    {"35", [] { return frmLabelInput().cboComEIn.text(); }, true},
-    {"36", [] { return frmLabelInput().cboComFIn.text(); }, true},
-    {"37", [] { return frmLabelInput().cboComGIn.text(); }, true},
-    {"38", [] { return frmLabelInput().cboComHIn.text(); }, true},
-    {"50", [] { return frmLDate().txtLDate.text(); }},
-};
-
-// The age printed: on the kind's label date when one is set, else the patient's age.
-QString sampleAge()
-{
-    if (KanjaBirthDateNorm.isEmpty())
-        return {};
-    const QString &labelDate = LDateValue[LN_Kind()];
-    if (labelDate.isEmpty())
-        return QString::number(KanjaAge);
-    return QString::number(KanjaAge_Get(KanjaBirthDateNorm, labelDate));
-}
-
 // The patient's value of the item while one is open, else the item's name; between prefix and suffix.
 QString sampleText(const QString &key2, bool realData, const QString &itemName, const LclsLabelPrtini_String &item)
 {
     QString text;
-    if (realData) {
-        if (key2 == QLatin1String("06"))
-            text = sampleAge();
-        for (const SampleSource &s : sampleSources)
-            if (key2 == QLatin1String(s.code) && (!s.labelsOnly || CurrentPaperKubun == QLatin1String("2")))
-                text = platform::Trim(s.text());
-    }
+    if (realData)
+        text = platform::Trim(LN_PatientText(platform::CInt(platform::Val(key2))));
     if (text.isEmpty())
         text = itemName;
     return item.String1 + text + item.String2;

@@ -84,6 +84,11 @@ extern platform::Collection<LclsLN_Picture_Item> colLNPictureItem;
 // Width divided by height of the pictures loaded for items 90 to 93 (1 without a picture).
 extern std::array<float, 4> LN_PictureRatio;
 
+// The open patient's text of a string item as the main window, the input window and the label-date
+// window show it (the age on the kind's label date); "" for a code without one, and for the
+// comments of a name plate.
+QString LN_PatientText(int ItemCode);
+
 // The numeric paper kind of CurrentPaperKubun; error 9 for anything but 1 or 2.
 int LN_Kind();
 // The designer's state at program start: tabs "LN_String", the first item of every list for

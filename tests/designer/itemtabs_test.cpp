@@ -287,9 +287,15 @@ TEST_F(ItemTabTest, LineTabShowsAndChecks)
     fill = "くろす";
     EXPECT_FALSE(w.cboLPS_LN_Line_FillStyle_Check(fill, 0));
 
+    // Confirmed by the user, the width, style and fill clear the undo record; the lengths leave it.
+    w.cmdLPS_LN_Undo.setEnabled(true);
     QString x = "-300";
-    EXPECT_TRUE(w.txtLPS_LN_Line_X_Check(x, 1, 0));
+    EXPECT_TRUE(w.txtLPS_LN_Line_X_Check(x, 1, 1));
     EXPECT_EQ(line->X2, -300);
+    EXPECT_TRUE(w.cmdLPS_LN_Undo.isEnabled());
+    fill = "透明";
+    EXPECT_TRUE(w.cboLPS_LN_Line_FillStyle_Check(fill, 1));
+    EXPECT_FALSE(w.cmdLPS_LN_Undo.isEnabled());
     expectNotice("線・長方形タブの「開始点からの長さ（Ｙ座標）」は、数値を入力して下さい");
     QString y = "1,000";
     EXPECT_FALSE(w.txtLPS_LN_Line_Y_Check(y, 1, 0));

@@ -212,6 +212,13 @@ TEST_F(PictureTabTest, ClippingBoxes)
     EXPECT_TRUE(w.txtLPS_LN_PictureClip_Y_Check(text, 1, 0));
     EXPECT_EQ(item()->Clip_Height2, 709); // 708.75 made whole
     EXPECT_EQ(w.txtLPS_LN_PictureClip_Y(1).text(), "12.50441");
+    // Confirmed by the user, a clipping box clears the undo record; a size box leaves it.
+    w.cmdLPS_LN_Undo.setEnabled(true);
+    text = "100";
+    EXPECT_TRUE(w.txtLPS_LN_Picture_X_Check(text, 0, 1));
+    EXPECT_TRUE(w.cmdLPS_LN_Undo.isEnabled());
+    EXPECT_TRUE(w.txtLPS_LN_PictureClip_X_Check(text, 0, 1));
+    EXPECT_FALSE(w.cmdLPS_LN_Undo.isEnabled());
     expectNotice("画像タブの「クリッピング領域の開始点（Ｘ座標）」は、数値を入力して下さい");
     text = "a1";
     EXPECT_FALSE(w.txtLPS_LN_PictureClip_X_Check(text, 0, 0));
@@ -226,6 +233,9 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     item()->X1 = item()->Y1 = 240; // a label of 5040 x 2400 twips
     item()->ClipF = 1;
     item()->Clip_X2 = 30;
+    w.LPSet_LN_Picture_Display("90");
+    EXPECT_EQ(w.chkLPS_LN_PictureClip_Use.value(), 1);
+    w.cmdLPS_LN_Undo.setEnabled(true);
     QString path = "  big.png ";
     picture("big.png", 400, 200); // 6000 x 3000 twips
     EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
@@ -239,6 +249,9 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     EXPECT_EQ(item()->Clip_Width2, 6000);
     EXPECT_EQ(item()->Clip_Height2, 3000);
     EXPECT_EQ(w.chkLPS_LN_PictureClip_Use.value(), 0);
+    EXPECT_EQ(item()->ClipF, 0);
+    EXPECT_FALSE(w.txtLPS_LN_PictureClip_X(0).isEnabled());
+    EXPECT_FALSE(w.cmdLPS_LN_Undo.isEnabled());
     EXPECT_EQ(w.lblLPS_LN_Picture_PreView_Ratio.text(), "表示倍率 56%");
 
     // Never enlarged.

@@ -33,6 +33,9 @@ void help(Label &label, const QString &text, double x, double y, double w, doubl
 {
     label.setText(text);
     label.setWordWrap(true);
+    QFont font = label.font();
+    font.setPointSizeF(font.pointSizeF() - 1);
+    label.setFont(font);
     label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Move(label, x, y, w, h);
 }
@@ -279,11 +282,11 @@ void FrmLPSet_LN::layOut()
     }
 
     // The shared item preview and its buttons, laid out on the string tab.
-    Move(picLPS_LNStringLine_PreView, 120, 4300, 6600, 3300);
-    Move(picLPS_LNStringLine_DataSourceDisplay, 6900, 4300, 2400, 300);
+    Move(picLPS_LNStringLine_PreView, 120, 4400, 6000, 3000);
+    Move(picLPS_LNStringLine_DataSourceDisplay, 6300, 4400, 2800, 300);
     picLPS_LNStringLine_DataSourceDisplay.setBorderStyle(0);
-    Move(cmdLPS_LN_Undo, 6900, 4700, 1800, 400);
-    Move(cmdLPS_LN_NewData, 6900, 5200, 1800, 400);
+    Move(cmdLPS_LN_Undo, 6300, 4800, 1800, 400);
+    Move(cmdLPS_LN_NewData, 8200, 4800, 2000, 400);
 
     // String tab.
     Move(cmdLPS_LN_String_FontDialog, 120, 800, 1800, 360);
@@ -315,36 +318,36 @@ void FrmLPSet_LN::layOut()
         Move(txtLPS_LN_String_String(i), 1200, 2900 + i * 400, 2400, 300);
         Move(lblLPS_LN_String_String_Default(i), 3700, 2950 + i * 400, 1800);
     }
-    help(lblMouse_StringSet(0), QStringLiteral("※ マウスによる設定"), 6900, 5700, 4000, 240);
+    help(lblMouse_StringSet(0), QStringLiteral("※ マウスによる設定"), 6300, 5300, 4600, 240);
     help(lblMouse_StringSet(1),
          QStringLiteral("画面上部の「項目名」で、目的のテキストの項目を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
                         "囲むことにより、文字列の開始位置とフォントサイズを設定できます。"),
-         6900, 5950, 4000, 700);
+         6300, 5550, 4600, 800);
     help(lblMouse_StringSet(2),
          QStringLiteral("四角形の「左上」が文字列の開始点となり、「高さ」がフォントサイズとなります　（フォントサイズは200以下に限定）。"
                         "　　　　　ソルテナは、印字する際に文字列の長さを意識しませんので、四角形の横の長さは、設定に関係しません。"
                         "\r\nマウス設定は、「出力有無=有」の場合のみ、実行できます。出力方向=左の場合は、開始点は四角形の「右上」です。"
                         "\r\n"),
-         6900, 6650, 4000, 900);
+         6300, 6350, 4600, 1150);
     help(lblMouse_TxtSet(3),
          QStringLiteral("微調整、及び、200を超えるフォントサイズは、数値で設定して下さい。「元に戻す」ボタンは、位置に関して１回のみ有効です。"),
-         6900, 7550, 4000, 420);
+         6300, 7500, 4600, 480);
 
     // Line tab.
-    Move(fraLPS_LN_Line_BoxF, 120, 800, 5400, 650);
+    Move(fraLPS_LN_Line_BoxF, 120, 800, 6900, 650);
     Move(optLPS_LN_Line_BoxF(0), 120, 280, 700, 280);
-    Move(optLPS_LN_Line_BoxF(1), 850, 280, 2100, 280);
-    Move(optLPS_LN_Line_BoxF(2), 3000, 280, 2300, 280);
-    Move(lblLPS_LN_Line_BoxF_Default, 5600, 1080, 2400);
+    Move(optLPS_LN_Line_BoxF(1), 900, 280, 2600, 280);
+    Move(optLPS_LN_Line_BoxF(2), 3600, 280, 3200, 280);
+    Move(lblLPS_LN_Line_BoxF_Default, 7200, 1080, 3000);
     caption(lines, QStringLiteral("線幅"), 120, 1600, 1100);
     Move(txtLPS_LN_Line_DrawWidth, 1300, 1550, 1000, 300);
     Move(lblLPS_LN_Line_DrawWidth_Default, 2400, 1600, 1000);
-    caption(lines, QStringLiteral("線の種類"), 3600, 1600, 1100);
-    Move(cboLPS_LN_Line_DrawStyle, 4700, 1550, 1600, 300);
-    Move(lblLPS_LN_Line_DrawStyle_Default, 6400, 1600, 1400);
-    caption(lines, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), 3600, 2000, 1100);
-    Move(cboLPS_LN_Line_FillStyle, 4700, 1950, 1600, 300);
-    Move(lblLPS_LN_Line_FillStyle_Default, 6400, 2000, 1400);
+    caption(lines, QStringLiteral("線の種類"), 3600, 1600, 1500);
+    Move(cboLPS_LN_Line_DrawStyle, 5200, 1550, 1600, 300);
+    Move(lblLPS_LN_Line_DrawStyle_Default, 6900, 1600, 1400);
+    caption(lines, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), 3600, 2000, 1500);
+    Move(cboLPS_LN_Line_FillStyle, 5200, 1950, 1600, 300);
+    Move(lblLPS_LN_Line_FillStyle_Default, 6900, 2000, 1400);
     caption(lines, QStringLiteral("線色（輪郭線色）"), 120, 2450, 1600);
     caption(lines, QStringLiteral("内部色"), 120, 2850, 1600);
     for (int i = 0; i < 2; ++i) {
@@ -352,34 +355,34 @@ void FrmLPSet_LN::layOut()
         Move(picLPS_LN_Line_Color_Default(i), 2500, 2400 + i * 400, 600, 300);
         Move(cmdLPS_LN_Line_ColorDialog(i), 3200, 2380 + i * 400, 1500, 340);
     }
-    caption(lines, QStringLiteral("開始点"), 120, 3300, 1100);
-    caption(lines, QStringLiteral("開始点からの長さ"), 120, 3700, 1100);
+    caption(lines, QStringLiteral("開始点"), 120, 3300, 1700);
+    caption(lines, QStringLiteral("開始点からの長さ"), 120, 3700, 1700);
     for (int i = 0; i < 2; ++i) {
-        Move(txtLPS_LN_Line_X(i), 1300, 3250 + i * 400, 1000, 300);
-        Move(txtLPS_LN_Line_Y(i), 2400, 3250 + i * 400, 1000, 300);
-        Move(lblLPS_LN_Line_X_Default(i), 3500, 3300 + i * 400, 900);
-        Move(lblLPS_LN_Line_Y_Default(i), 4500, 3300 + i * 400, 900);
+        Move(txtLPS_LN_Line_X(i), 1900, 3250 + i * 400, 1000, 300);
+        Move(txtLPS_LN_Line_Y(i), 3000, 3250 + i * 400, 1000, 300);
+        Move(lblLPS_LN_Line_X_Default(i), 4100, 3300 + i * 400, 900);
+        Move(lblLPS_LN_Line_Y_Default(i), 5100, 3300 + i * 400, 900);
     }
-    help(lblMouse_LineSet(0), QStringLiteral("※ マウスによる設定"), 6900, 5700, 4000, 240);
+    help(lblMouse_LineSet(0), QStringLiteral("※ マウスによる設定"), 6300, 5300, 4600, 240);
     help(lblMouse_LineSet(1),
          QStringLiteral("画面上部の「項目名」で、目的の「線・長方形」を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
                         "囲むことにより、線・長方形の位置とサイズを設定できます。"),
-         6900, 5950, 4000, 700);
+         6300, 5550, 4600, 800);
     help(lblMouse_LineSet(2),
          QStringLiteral("マウス設定は、「出力有無＝有」の場合のみ、実行できます。位置の微調整、その他は、数値で設定して下さい。"
                         "\r\n「元に戻す」ボタンは、位置とサイズに関して１回のみ有効です。"),
-         6900, 6650, 4000, 900);
+         6300, 6350, 4600, 1150);
 
     // Circle tab.
     caption(circles, QStringLiteral("線幅"), 120, 850, 1100);
     Move(txtLPS_LN_Circle_DrawWidth, 1300, 800, 1000, 300);
     Move(lblLPS_LN_Circle_DrawWidth_Default, 2400, 850, 1000);
-    caption(circles, QStringLiteral("線の種類"), 3600, 850, 1100);
-    Move(cboLPS_LN_Circle_DrawStyle, 4700, 800, 1600, 300);
-    Move(lblLPS_LN_Circle_DrawStyle_Default, 6400, 850, 1400);
-    caption(circles, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), 3600, 1250, 1100);
-    Move(cboLPS_LN_Circle_FillStyle, 4700, 1200, 1600, 300);
-    Move(lblLPS_LN_Circle_FillStyle_Default, 6400, 1250, 1400);
+    caption(circles, QStringLiteral("線の種類"), 3600, 850, 1500);
+    Move(cboLPS_LN_Circle_DrawStyle, 5200, 800, 1600, 300);
+    Move(lblLPS_LN_Circle_DrawStyle_Default, 6900, 850, 1400);
+    caption(circles, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), 3600, 1250, 1500);
+    Move(cboLPS_LN_Circle_FillStyle, 5200, 1200, 1600, 300);
+    Move(lblLPS_LN_Circle_FillStyle_Default, 6900, 1250, 1400);
     caption(circles, QStringLiteral("線色（輪郭線色）"), 120, 1700, 1600);
     caption(circles, QStringLiteral("内部色"), 120, 2100, 1600);
     for (int i = 0; i < 2; ++i) {
@@ -402,16 +405,16 @@ void FrmLPSet_LN::layOut()
     Move(txtLPS_LN_Circle_AspectXY(1), 2650, 300, 900, 300);
     Move(lblLPS_LN_Circle_AspectXY_Default(0), 6500, 3350, 900);
     Move(lblLPS_LN_Circle_AspectXY_Default(1), 8250, 3350, 900);
-    help(lblMouse_CircleSet(0), QStringLiteral("※ マウスによる設定"), 6900, 5700, 4000, 240);
+    help(lblMouse_CircleSet(0), QStringLiteral("※ マウスによる設定"), 6300, 5300, 4600, 240);
     help(lblMouse_CircleSet(1),
          QStringLiteral("画面上部の「項目名」で、目的の「円・楕円」を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
                         "囲むことにより、円・楕円の位置とサイズを設定できます。"),
-         6900, 5950, 4000, 700);
+         6300, 5550, 4600, 800);
     help(lblMouse_CircleSet(2),
          QStringLiteral("マウス設定は、「出力有無＝有」の場合のみ、実行できます。位置の微調整、その他は、数値で設定して下さい。"
                         "\r\n「真円」にするには、アスペクト比(縦/横)を１：１に微調整して下さい。"
                         "\r\n「元に戻す」ボタンは、位置とサイズに関して１回のみ有効です。"),
-         6900, 6650, 4000, 1100);
+         6300, 6350, 4600, 1400);
 
     // Picture tab.
     Move(lblLPS_LN_Picture_Path, 120, 850, 600);
@@ -454,7 +457,7 @@ void FrmLPSet_LN::layOut()
     txtLPS_LN_Picture_PreView_Error.setVisible(false);
     for (int i = 0; i < 4; ++i)
         picLPS_LN_Picture(i).setVisible(false);
-    help(lblMouse_Picture, lblMouse_Picture.text(), 6900, 5700, 4000, 400);
+    help(lblMouse_Picture, lblMouse_Picture.text(), 6300, 5350, 4600, 400);
 }
 
 void FrmLPSet_LN::wireEvents()

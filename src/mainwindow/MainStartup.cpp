@@ -283,17 +283,7 @@ void startStateSet()
     PrintPositionState.NP_SheetFull = 0;
     PrintPositionState.DI_SheetFull = 0;
     // The designer opens on its string tab with the first item of every tab, for both kinds.
-    for (int k = 1; k <= 2; ++k) {
-        LN_TabKey[k] = QStringLiteral("LN_String");
-        LN_String_Key2[k] = QStringLiteral("01");
-        LN_String_JName[k] = inilblKanjaNoCaption;
-        LN_Line_Key2[k] = QStringLiteral("60");
-        LN_Line_JName[k] = lblLine1Caption;
-        LN_Circle_Key2[k] = QStringLiteral("70");
-        LN_Circle_JName[k] = lblCircle1Caption;
-        LN_Picture_Key2[k] = QStringLiteral("90");
-        LN_Picture_JName[k] = lblPicture1Caption;
-    }
+    LPSet_LN_Init();
 }
 
 // The search windows, the printer window, the start positions and the printers.

@@ -126,3 +126,25 @@ TEST_F(DesignerTest, PaperRefreshTakesEveryBoxAndRedraws)
     });
     EXPECT_EQ(colLabelPrtPaper.Item("200")->YokoSu, 2);
 }
+
+TEST_F(DesignerTest, RefreshTakesAnUnconfirmedPositionIntoTheItemAndThePreview)
+{
+    open([&](FrmLPSet_LN &w) {
+        clearPrintOrder("2");
+        auto s = colLabelPrtStringLN.Item("201");
+        s->OutputF = 1;
+        s->PrintOrder = "1";
+        LabelPrtini_PrintOrderLN_Make("2");
+        LN_String_Key2[2] = "01";
+        w.txtLPS_LN_String_Left.setText("1000"); // typed, not confirmed
+        QStringList log;
+        w.picLPS_LNStringLine_PreView.canvas().setLog(&log);
+        w.cmdLPS_LN_NewData.click();
+        w.picLPS_LNStringLine_PreView.canvas().setLog(nullptr);
+        EXPECT_EQ(s->Left, 1000);
+        const QString x = QString::number(1000 * LNPreViewZoom / 100);
+        EXPECT_EQ(log.filter("Print " + x + ",").size(), 1) << log.join("\n").toStdString();
+        w.cmdLPS_Cancel.click();
+    });
+    EXPECT_EQ(colLabelPrtString.Item("201")->Left, 0);
+}

@@ -10,3 +10,10 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// The sound player decodes on a thread of its own and keeps its buffers until that thread
+// ends, after the leak check of a sanitizer build has run.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libQt6Multimedia.so\n";
+}

@@ -203,3 +203,25 @@ TEST_F(FileMenuTest, UtilityEntriesStartTheProgramWithTheLevelsWord)
 }
 
 } // namespace
+
+namespace {
+
+// A right click on the number label offers only the number's parameter entry, which opens its tab.
+TEST_F(ParameterScreenTest, NumberLabelPopupOpensTheNumberTab)
+{
+    boxes.expectDialog(QStringLiteral("popupmenu"), QStringLiteral("キー番号パラメータ設定..."));
+    QString tabShown;
+    platform::setModalRunner([&](platform::Form &f) {
+        auto &screen = static_cast<FrmLPSet &>(f);
+        screen.Form_Activate();
+        tabShown = screen.tbsLPSet.selectedKey();
+        screen.cmdLPS_Cancel_Click();
+    });
+    frmMain().lblKanjaNo_MouseUp(platform::vbRightButton, 0, 0, 0);
+    frmMain().lblKanjaNo_MouseUp(platform::vbLeftButton, 0, 0, 0); // nothing for other buttons
+    platform::setModalRunner({});
+    EXPECT_EQ(tabShown, QStringLiteral("KanjaNo"));
+    EXPECT_EQ(boxes.log().front().value.toStringList(), QStringList{QStringLiteral("キー番号パラメータ設定...")});
+}
+
+} // namespace

@@ -69,7 +69,13 @@ FileLine classify(const QString &line)
     test.remove(0, tabs);
     if (test.isEmpty() || test.startsWith(u';') || test.startsWith(QStringLiteral("fix")))
         return {line, false, {}, {}};
-    return {line, true, LabeliniLine_SplitRaw(line, 1), LabeliniLine_Split(test, 1)};
+    // The reader drops leading TABs, "#" and spaces before the key, so "#Key = 1" sets Key;
+    // the rewrite names the line's key the same way, so a change lands where it takes effect.
+    qsizetype lead = 0;
+    while (lead < test.size() && (test[lead] == u'\t' || test[lead] == u'#' || test[lead] == u' '))
+        ++lead;
+    QString keyed = test.mid(lead);
+    return {line, true, LabeliniLine_SplitRaw(line, 1), LabeliniLine_Split(keyed, 1)};
 }
 
 // Puts back the records this save took, in their order, after the ones pending before it.

@@ -82,11 +82,14 @@ TEST_F(LabeliniSaveTest, RewriteKeepsEveryLineAndChangesOnlyTheRecordedKeys)
         QStringLiteral("KensakuKikan= 31"),
         QStringLiteral("KanjaUpdateMessage = a=b"),
         QStringLiteral("KensakuKikan = 60"),
+        QStringLiteral("LabelEndTime = 5"),
+        QStringLiteral("\t# LabelEndTime = 10"),
     };
     writeText("Soltena.ini", before);
     LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("45"), QStringLiteral("60"));
     LclsLabeliniRenew_Add(QStringLiteral("KanjaNoLen"), QStringLiteral("8"), QStringLiteral("10"));
     LclsLabeliniRenew_Add(QStringLiteral("LabelFormCaption"), QStringLiteral("ラベル"), QStringLiteral("ソルテナ"));
+    LclsLabeliniRenew_Add(QStringLiteral("LabelEndTime"), QStringLiteral("20"), QStringLiteral("10"));
 
     ASSERT_TRUE(ParameterSaveMenu_Sub());
 
@@ -105,6 +108,8 @@ TEST_F(LabeliniSaveTest, RewriteKeepsEveryLineAndChangesOnlyTheRecordedKeys)
                                            QStringLiteral("KensakuKikan= 31"),
                                            QStringLiteral("KanjaUpdateMessage = a=b"),
                                            QStringLiteral("KensakuKikan = 45"),
+                                           QStringLiteral("LabelEndTime = 5"),
+                                           QStringLiteral("\t# LabelEndTime = 20"),
                                        }));
     // The previous file is kept byte for byte as the first backup; nothing else is left behind.
     EXPECT_EQ(readText(bak(1)), before);
@@ -119,14 +124,13 @@ TEST_F(LabeliniSaveTest, RewriteKeepsEveryLineAndChangesOnlyTheRecordedKeys)
     EXPECT_EQ(iniKanjaNoLen, 8);
     EXPECT_EQ(iniLabelFormCaption, QStringLiteral("ラベル"));
     EXPECT_EQ(iniKanjaUpdateMessage, QStringLiteral("a=b"));
+    EXPECT_EQ(iniLabelEndTime, 20); // set last behind a "#", where the reader takes it
 }
 
 TEST_F(LabeliniSaveTest, AKeyNoLineCanTakeFailsTheSaveAndKeepsEveryChangePending)
 {
-    // Missing from the file; on a "fix" line only, which is never rewritten; behind a "#" only,
-    // which the rewrite does not take for the key.
-    const QStringList keys = {QStringLiteral("KanjaSexInput"), QStringLiteral("fixParameterVersion"),
-                              QStringLiteral("KanjaRockControl")};
+    // Missing from the file; on a "fix" line only, which is never rewritten.
+    const QStringList keys = {QStringLiteral("KanjaSexInput"), QStringLiteral("fixParameterVersion")};
     const QStringList before = {QStringLiteral("fixParameterVersion = 2.1.5"), QStringLiteral("KensakuKikan = 31"),
                                 QStringLiteral("# KanjaRockControl = 0")};
     for (const QString &key : keys) {

@@ -224,6 +224,19 @@ void Form::keyPressEvent(QKeyEvent *e)
     QMainWindow::keyPressEvent(e);
 }
 
+bool Form::focusNextPrevChild(bool next)
+{
+    // A control disabled while it has the focus keeps it, as the platform does: the window raises
+    // no LostFocus and no GotFocus of a neighbour, and the control takes its keys again once enabled.
+    // (The toolkit would move the focus on by itself, so that a later click back on the control
+    // read as the neighbour being left.)
+    const QWidget *focused = focusWidget();
+    if (focused && !focused->isEnabled() && focused->window() == this && focused->parentWidget() &&
+        focused->parentWidget()->isEnabled())
+        return true;
+    return QMainWindow::focusNextPrevChild(next);
+}
+
 // ---- Menus ----
 
 MenuItem::MenuItem(Form &form, const QString &caption) : owner_(&form)

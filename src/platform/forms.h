@@ -77,6 +77,7 @@ protected:
     void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void focusChanged(QWidget *now);

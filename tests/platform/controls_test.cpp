@@ -347,6 +347,28 @@ TEST_F(ControlsTest, FocusToAHiddenOrDisabledControlDoesNothing)
     EXPECT_EQ(w.take(), QStringList{"txtB.Validate"});
 }
 
+TEST_F(ControlsTest, AControlDisabledWhileFocusedKeepsTheFocusWithoutEvents)
+{
+    // The save button's pattern: it disables itself, shows a message, and is enabled again. The
+    // focus must not wander to the next box in the meantime, or clicking the button again would
+    // read as leaving that box.
+    Window w;
+    w.showActive();
+    w.txtB.SetFocus();
+    w.take();
+    w.txtB.setEnabled(false);
+    EXPECT_TRUE(w.take().isEmpty());
+    EXPECT_EQ(w.ActiveControl(), &w.txtB);
+    EXPECT_NE(QApplication::focusWidget(), &w.cboA);
+    EXPECT_NE(QApplication::focusWidget(), &w.txtA);
+
+    w.txtB.setEnabled(true);
+    w.txtB.SetFocus();
+    EXPECT_TRUE(w.take().isEmpty());
+    w.txtA.SetFocus();
+    EXPECT_EQ(w.take(), (QStringList{"txtB.Validate", "txtB.LostFocus", "txtA.GotFocus"}));
+}
+
 TEST_F(ControlsTest, FocusEventsFollowTheFocusAcrossAComboBoxAndAKeyDownThatMovesIt)
 {
     Window w;

@@ -1,6 +1,11 @@
 #include "mainwindow/MainLinks.h"
 
 #include "common/LSubNotify.h"
+#include "input/FrmLDate.h"
+#include "input/FrmLabelDisplay.h"
+#include "input/FrmLabelInput.h"
+#include "input/LInputCheck.h"
+#include "input/LLabelSet.h"
 #include "mainwindow/FrmLCurrentView.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/KanjaRead.h"
@@ -32,6 +37,44 @@ void MainLinks_Install()
     FrmLCurrentView &cv = frmLCurrentView();
     o.frmLCurrentView = &cv;
     o.picLCurrentView = &cv.picLCurrentView;
+
+    // What the input, label-date and display windows show and keep: printed values, counts and
+    // the controls the print runs lock. Without them nothing typed there reaches a print.
+    FrmLabelInput &li = frmLabelInput();
+    const std::pair<std::function<QString()> OutputSources::*, QString (*)()> shown[] = {
+        {&OutputSources::cboKanjaSex, [] { return frmLabelInput().cboKanjaSex.text(); }},
+        {&OutputSources::txtKanjaBirthDate, [] { return frmLabelInput().txtKanjaBirthDate.text(); }},
+        {&OutputSources::cboKanjaBloodGroup, [] { return frmLabelInput().cboKanjaBloodGroup.text(); }},
+        {&OutputSources::cboKaName, [] { return frmLabelInput().cboKaName.text(); }},
+        {&OutputSources::cboBumonName, [] { return frmLabelInput().cboBumonName.text(); }},
+        {&OutputSources::cboHeyaNo, [] { return frmLabelInput().cboHeyaNo.text(); }},
+        {&OutputSources::txtBedNo, [] { return frmLabelInput().txtBedNo.text(); }},
+        {&OutputSources::txtNP_OutputSuIn, [] { return frmLabelInput().txtNP_OutputSuIn.text(); }},
+        {&OutputSources::txtLDate, [] { return frmLDate_Exists() ? frmLDate().txtLDate.text() : QString(); }},
+        {&OutputSources::KanjaBirthDateNorm, [] { return KanjaBirthDateNorm; }},
+    };
+    for (const auto &[member, getter] : shown)
+        o.*member = getter;
+    o.KanjaAge = [] { return int(KanjaAge); };
+    o.LabelDateNorm = [](int kind) { return kind >= 1 && kind <= 2 ? LDateValue[size_t(kind)] : QString(); };
+    o.CurrentSetIndex = [] { return int(CurrentSetIndex); };
+    o.stbTab1_Tab = [] { return frmLabelInput().stbTab1.Tab(); };
+    o.LastActionTime_Now = [] { LastActionTime = QDateTime::currentDateTime(); };
+    o.InputCheckAll_Sub = InputCheckAll_Sub;
+    o.frmLabelInput = &li;
+    o.stbTab1 = &li.stbTab1;
+    o.cmdPrintLabel = &li.cmdPrintLabel;
+    o.cmdDI_PrinterEndDoc = &li.cmdDI_PrinterEndDoc;
+    o.cmdNP_Print = &li.cmdNP_Print;
+    o.cmdNP_PrinterEndDoc = &li.cmdNP_PrinterEndDoc;
+    o.cmdLBPreView = &li.cmdLBPreView;
+    o.cmdNPPreView = &li.cmdNPPreView;
+    o.picNP_NamePlate = &li.picNP_NamePlate;
+    o.picLB_Label = &li.picLB_Label;
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    o.txtLabelLastOutputDate = &ld.txtLabelLastOutputDate;
+    o.txtLastModifiedDate = &ld.txtLastModifiedDate;
+    o.picLabelDisplay2 = &ld.picLabelDisplay(2);
 
     SubForms.frmMain = &m;
     SubForms.frmLCurrentView = &cv;

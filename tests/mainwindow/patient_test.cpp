@@ -4,6 +4,7 @@
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/ReadHistory.h"
+#include "output/LabelOutput.h"
 
 using namespace main_testing;
 using platform::True;
@@ -285,3 +286,45 @@ TEST_F(PatientTest, SheetRuleMovesToAFreshRowOrSheet)
 }
 
 } // namespace
+
+// What the input and label-date windows show is what the sheet output prints, and the print runs
+// see the name-plate count, the set being edited and the controls they lock.
+TEST_F(PatientTest, ValuesShownInTheInputWindowsReachThePrintedItems)
+{
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    ASSERT_EQ(openNumber(QStringLiteral("7")), KanjaRead_New);
+    m.txtKanjaName.setText(QStringLiteral("山田太郎"));
+    li.cboKanjaSex.setText(QStringLiteral("男"));
+    li.txtKanjaBirthDate.setText(QStringLiteral("1950/01/02"));
+    li.cboKanjaBloodGroup.setText(QStringLiteral("A(+)"));
+    li.cboKaName.setText(QStringLiteral("内科"));
+    li.cboBumonName.setText(QStringLiteral("３階東病棟"));
+    li.cboHeyaNo.setText(QStringLiteral("302"));
+    li.txtBedNo.setText(QStringLiteral("2"));
+    li.txtNP_OutputSuIn.setText(QStringLiteral("3"));
+    frmLDate().txtLDate.setText(QStringLiteral("2026/04/01"));
+    KanjaBirthDateNorm = QStringLiteral("1950/01/02");
+    LDateValue[1] = QStringLiteral("2026/04/01");
+    CurrentSetIndex = 5;
+
+    const struct {
+        int item;
+        QString printed;
+    } cases[] = {
+        {3, QStringLiteral("山田太郎")},   {4, QStringLiteral("男")},    {5, QStringLiteral("1950/01/02")},
+        {6, QStringLiteral("76")},         {7, QStringLiteral("A(+)")},  {21, QStringLiteral("内科")},
+        {22, QStringLiteral("３階東病棟")}, {23, QStringLiteral("302")}, {24, QStringLiteral("2")},
+        {50, QStringLiteral("2026/04/01")},
+    };
+    for (const auto &c : cases) {
+        QString value;
+        EXPECT_TRUE(StringItemValue_Get(QStringLiteral("1"), c.item, 0, value)) << c.item;
+        EXPECT_EQ(value, c.printed) << c.item;
+    }
+    EXPECT_EQ(sourceValue(outputSources.txtNP_OutputSuIn), QStringLiteral("3"));
+    EXPECT_EQ(sourceValue(outputSources.CurrentSetIndex), 5);
+    EXPECT_TRUE(outputSources.InputCheckAll_Sub);
+    EXPECT_EQ(outputSources.cmdNP_Print.data(), &li.cmdNP_Print);
+    EXPECT_EQ(outputSources.txtLabelLastOutputDate.data(), &frmLabelDisplay().txtLabelLastOutputDate);
+}

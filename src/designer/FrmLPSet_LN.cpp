@@ -596,16 +596,26 @@ void FrmLPSet_LN::Form_Unload(int &Cancel)
         outputSources.picLPS_LNStringLine_PreView = nullptr;
 }
 
-bool FrmLPSet_LN::tabChecks()
+bool FrmLPSet_LN::tabChecks(int goingTo)
 {
-    return LPSet_LN_Paper_Check(0) && LPSet_LN_String_Check(0) && LPSet_LN_Line_Check(0) &&
-           LPSet_LN_Circle_Check(0) && LPSet_LN_Picture_Check(0);
+    // In tab order: paper 1, strings 2, lines 3, circles 4, pictures 5. A tab whose own fields
+    // fail can still be gone to, to mend them; any other failing tab keeps the user where he is.
+    // (A new format's paper has no label counts yet, and the paper tab is where they are set.)
+    const std::function<bool()> checks[] = {
+        [this] { return LPSet_LN_Paper_Check(0); },   [this] { return LPSet_LN_String_Check(0); },
+        [this] { return LPSet_LN_Line_Check(0); },    [this] { return LPSet_LN_Circle_Check(0); },
+        [this] { return LPSet_LN_Picture_Check(0); },
+    };
+    for (int tab = 1; tab <= 5; ++tab)
+        if (!checks[tab - 1]() && tab != goingTo)
+            return false;
+    return true;
 }
 
 void FrmLPSet_LN::tbsLPSet_LN_Click()
 {
     const int chosen = tbsLPSet_LN.selectedIndex();
-    if (chosen != LNTabIndex && !tabChecks() && LNTabIndex >= 1 && LNTabIndex <= tbsLPSet_LN.count()) {
+    if (chosen != LNTabIndex && !tabChecks(chosen) && LNTabIndex >= 1 && LNTabIndex <= tbsLPSet_LN.count()) {
         // Back to the tab shown before; its own click shows it again without checks.
         tbsLPSet_LN.select(LNTabIndex);
         return;

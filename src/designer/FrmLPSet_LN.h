@@ -326,7 +326,7 @@ public:
 private:
     bool loadPanels();
     // The check-alls of the five tabs in order, up to the first that fails.
-    bool tabChecks();
+    bool tabChecks(int goingTo = 0); // goingTo: the tab being chosen, 0 for none
     void layOut();
     void wireEvents();
     void buildEntryBoxes();

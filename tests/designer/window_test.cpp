@@ -56,6 +56,32 @@ TEST_F(DesignerTest, NamePlatesOverAnIndividualFormatAndTheTabLastShown)
     EXPECT_EQ(colLabelPrtPaperLN.Count(), 0);
 }
 
+TEST_F(DesignerTest, APaperWithoutLabelCountsCanBeMendedOnThePaperTab)
+{
+    // A new format's paper has no counts: every tab switch reports them, yet the paper tab opens.
+    colLabelPrtPaper.Item("200")->YokoSu = 0;
+    const QString across = QStringLiteral("用紙タブの「横並び数」は、０より大きい数値を入力して下さい");
+    boxes.expect(across, vbOK, MsgTitleNormal); // at opening, when the string tab is shown
+    open([&](FrmLPSet_LN &w) {
+        EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_String");
+        boxes.expect(across, vbOK, MsgTitleNormal);
+        w.tbsLPSet_LN.select("LN_Line");
+        EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_String"); // another tab stays out of reach
+        boxes.expect(across, vbOK, MsgTitleNormal);
+        w.tbsLPSet_LN.select("LN_Paper");
+        EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Paper");
+        EXPECT_EQ(LNTabIndex, 1);
+        EXPECT_TRUE(w.picLPSet_LN(0).isVisible());
+        boxes.expect(across, vbOK, MsgTitleNormal);
+        w.cmdLPS_OK.click(); // OK still refuses the missing count
+        EXPECT_TRUE(w.isVisible());
+        w.txtLPS_LN_YokoSu.setText("2");
+        w.cmdLPS_OK.click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(colLabelPrtPaper.Item("200")->YokoSu, 2);
+}
+
 TEST_F(DesignerTest, AnInvalidFieldKeepsItsTabAndOkOpen)
 {
     open([&](FrmLPSet_LN &w) {

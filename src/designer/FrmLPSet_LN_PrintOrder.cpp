@@ -55,12 +55,16 @@ void FrmLPSet_LN::LPSet_LN_PrintOrder_Renew(int16_t PrintOrderOp, int16_t Slot, 
     switch (PrintOrderOp) {
     case 0: {
         // The entries stay as they are; the rebuild renumbers the list from the items.
+        // An item that holds no slot (a printed item of a format that never had an order) frees
+        // none, and the others keep theirs.
         const QString removed = slotKey(Slot);
-        for (const auto &[key, e] : colLabelPrtPrintOrderLN) {
-            if (e->LN_PrintOrder == removed)
-                setPrintOrder(e->PrintValue, QString());
-            else if (e->LN_PrintOrder > removed)
-                setPrintOrder(e->PrintValue, QString::number(CInt(Val(e->LN_PrintOrder.mid(1, 2))) - 1));
+        if (Slot >= 1) {
+            for (const auto &[key, e] : colLabelPrtPrintOrderLN) {
+                if (e->LN_PrintOrder == removed)
+                    setPrintOrder(e->PrintValue, QString());
+                else if (e->LN_PrintOrder > removed)
+                    setPrintOrder(e->PrintValue, QString::number(CInt(Val(e->LN_PrintOrder.mid(1, 2))) - 1));
+            }
         }
         break;
     }

@@ -114,3 +114,22 @@ TEST_F(PrintOrderTest, TheOnlyItemSwitchedOffAndOnAgain)
         w.cmdLPS_Cancel.click();
     });
 }
+
+TEST_F(PrintOrderTest, AnItemPrintedWithoutASlotSwitchedOffLeavesTheOthersInPlace)
+{
+    // A new format prints its items but gives them no slots; switching one of them off and on
+    // again, as the user does to place it, must not take the slots of those already placed.
+    open([&](FrmLPSet_LN &w) {
+        threeStrings();
+        auto kana = colLabelPrtStringLN.Item("221");
+        kana->OutputF = 1;
+        kana->PrintOrder.clear();
+        LN_String_Key2[2] = "21";
+        showOutput(w.optLPS_LN_String_OutPut, true, true);
+        w.optLPS_LN_String_OutPut(0).setValue(true);
+        EXPECT_EQ(order(), (QStringList{"01=1", "02=2", "03=3"}));
+        w.optLPS_LN_String_OutPut(1).setValue(true);
+        EXPECT_EQ(order(), (QStringList{"21=1", "01=2", "02=3", "03=4"}));
+        w.cmdLPS_Cancel.click();
+    });
+}

@@ -249,9 +249,10 @@ MenuItem::MenuItem(Form &form, const QString &caption) : owner_(&form)
 MenuItem::MenuItem(MenuItem &parent, const QString &caption, MenuItem *before) : owner_(parent.owner_)
 {
     QMenu &m = parent.submenu();
-    action_ = new QAction(caption, owner_);
-    if (caption == QStringLiteral("-"))
-        action_->setSeparator(true);
+    // A separator carries no text: the menu style would print the "-" beside its line.
+    const bool separator = caption == QStringLiteral("-");
+    action_ = new QAction(separator ? QString() : caption, owner_);
+    action_->setSeparator(separator);
     m.insertAction(before ? before->action_.data() : nullptr, action_);
     QObject::connect(action_, &QAction::triggered, owner_, [this] { fire(Click); });
 }

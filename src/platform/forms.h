@@ -104,7 +104,7 @@ public:
     MenuItem(const MenuItem &) = delete;
     MenuItem &operator=(const MenuItem &) = delete;
 
-    QString caption() const { return action_->text(); }
+    QString caption() const { return action_->isSeparator() ? QStringLiteral("-") : action_->text(); }
     void setCaption(const QString &caption) { action_->setText(caption); }
     bool isEnabled() const { return action_->isEnabled(); }
     void setEnabled(bool enabled) { action_->setEnabled(enabled); }

@@ -96,6 +96,8 @@ TEST_F(FormsTest, MenusKeepAccessKeysArraysAndWindowWideShortcuts)
     ASSERT_EQ(actions.size(), 7);
     EXPECT_EQ(actions[1], &mnuSep2.action());
     EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_TRUE(actions[1]->text().isEmpty()); // no "-" printed beside the line
+    EXPECT_EQ(mnuSep2.caption(), QStringLiteral("-"));
     EXPECT_EQ(actions[2], &mnuFileKanjaReadHistory(0).action());
     EXPECT_EQ(actions[4], &mnuFileKanjaReadHistory(2).action());
     EXPECT_EQ(actions[5], &mnuSep3.action());

@@ -94,7 +94,7 @@ TEST_F(CommonProcedures, EveryDateFormAcrossTheLastEraChange)
 {
     struct Case {
         int16_t code;
-        const char16_t *spec, *lastHeisei, *firstReiwa;
+        const char16_t *sample, *lastHeisei, *firstReiwa;
     } cases[] = {
         {11, u"2005/05/07", u"2019/04/30", u"2019/05/01"},
         {12, u"2005/5/7", u"2019/4/30", u"2019/5/1"},
@@ -122,7 +122,7 @@ TEST_F(CommonProcedures, EveryDateFormAcrossTheLastEraChange)
     };
     for (const auto &c : cases) {
         const std::pair<const char *, const char16_t *> dates[] = {
-            {"2005/5/7", c.spec}, {"2019/04/30", c.lastHeisei}, {"2019/5/1", c.firstReiwa}};
+            {"2005/5/7", c.sample}, {"2019/04/30", c.lastHeisei}, {"2019/5/1", c.firstReiwa}};
         for (const auto &[date, expected] : dates) {
             QString out = QStringLiteral("old");
             EXPECT_TRUE(DateFormat_Convert(QString::fromLatin1(date), out, c.code));

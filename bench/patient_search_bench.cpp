@@ -2,86 +2,28 @@
 // a patient by number (with its two label rows, as the main window reads it), the kana-name
 // search and the section-and-room list, each listing its first 50 rows as the search window
 // shows them first.
-#include <benchmark/benchmark.h>
-
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <random>
+#include "bench_support.h"
 
 #include "common/LSubMsg.h"
-#include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
-#include "datastore/LabelMdb.h"
-#include "datastore/LabelMdbSchema.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
-#include "platform/dao.h"
-#include "platform/paths.h"
 
 using namespace soltena;
+using bench::Kana;
 
 namespace {
 
 constexpr int Patients = 100000;
-const QString Kana = QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ");
-
-QString kanaName(std::mt19937 &rng)
-{
-    std::uniform_int_distribution<int> length(3, 9), letter(0, static_cast<int>(Kana.size()) - 1);
-    QString name;
-    for (int i = length(rng); i > 0; --i)
-        name += Kana[letter(rng)];
-    return name;
-}
 
 // The database, filled once for every benchmark of the run.
 struct Data {
-    QTemporaryDir dir;
+    bench::ProgramFolder folder;
     Data()
     {
-        QDir::setCurrent(dir.path());
-        platform::setProgramFolder(dir.path());
         MessageTitle_Init();
         Parameter_Values_Reset();
-        LabelMdb_Init();
-        LtblKanja_Init();
-        LtblLabel01_Init();
-        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
-        db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
-        db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
-        db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
-        db.Close();
-        LabelMdb_Open(1);
-
-        std::mt19937 rng(42);
-        std::uniform_int_distribution<int> section(1, 20), room(1, 30), day(0, 730), comment(0, 3);
-        const QDateTime today(QDate::currentDate(), QTime(10, 0));
-        LabelMdb_BeginTrans();
-        for (int n = 1; n <= Patients; ++n) {
-            LtblKanja_Record(RecordOpe_Clear);
-            QString no = QString::number(n);
-            KanjaRecord.KanjaNo = KanjaNo_Edit(no, 0);
-            KanjaRecord.KanjaKanaName = kanaName(rng);
-            KanjaRecord.KanjaName = QStringLiteral("患者%1").arg(n);
-            KanjaRecord.BumonCode = QStringLiteral("NS%1").arg(section(rng), 2, 10, QLatin1Char('0'));
-            KanjaRecord.HeyaNo = QString::number(100 * (1 + room(rng) / 10) + room(rng));
-            KanjaRecord.LabelLastOutputDate = today.addDays(-day(rng));
-            LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0);
-            LabelRecord.KanjaNo = KanjaRecord.KanjaNo;
-            LabelRecord.LabelSetSu = 2;
-            for (LabelSetType &set : LabelRecord.Sets) {
-                set = {};
-                set.Shikibetsu = comment(rng) ? QStringLiteral("点滴") : QString();
-                set.ComA = QStringLiteral("朝");
-                set.OutputSu = 2;
-            }
-            for (int16_t seq = 1; seq <= 2; ++seq) {
-                LtblLabel01_Record(RecordOpe_Store, seq);
-                LtblLabel01_Access(DbAccess_Insert, 0, no, seq, 0, 0);
-            }
-        }
-        LabelMdb_CommitTrans();
+        bench::createPatientDatabase(Patients);
     }
 };
 
@@ -179,4 +121,4 @@ BENCHMARK(BM_SectionWholeList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+SOLTENA_BENCHMARK_MAIN()

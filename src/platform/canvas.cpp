@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/runtime.h"
 
@@ -141,10 +143,17 @@ QColor toQColor(ColorNumber color)
 
 QString installedFontFamily(const QString &name)
 {
+    // The table's keys are made once: a key costs a normalization, and fonts are set per item drawn.
+    static const std::vector<std::pair<QString, QString>> keyed = [] {
+        std::vector<std::pair<QString, QString>> keys;
+        for (const FontMapping &m : FontMappings)
+            keys.emplace_back(fontKey(QString::fromUtf16(m.name)), QString::fromLatin1(m.family));
+        return keys;
+    }();
     const QString key = fontKey(name);
-    for (const FontMapping &m : FontMappings)
-        if (fontKey(QString::fromUtf16(m.name)) == key)
-            return QString::fromLatin1(m.family);
+    for (const auto &[mappedKey, family] : keyed)
+        if (mappedKey == key)
+            return family;
     return name;
 }
 
@@ -201,7 +210,7 @@ void paintDrawOp(QPainter &painter, const DrawOp &op, double dotsPerInch, bool s
 }
 
 Canvas::Canvas(ColorNumber fore, ColorNumber back)
-    : fontName_(QStringLiteral("ＭＳ Ｐゴシック")), fore_(fore), back_(back)
+    : fontName_(QStringLiteral("ＭＳ Ｐゴシック")), fontFamily_(installedFontFamily(fontName_)), fore_(fore), back_(back)
 {
 }
 
@@ -213,23 +222,28 @@ void Canvas::note(const QString &line) const
         log_->append(line);
 }
 
+// Log lines are made only while a log is installed: drawing sets these properties item by item,
+// and formatting the numbers would cost more than the drawing itself.
 void Canvas::setNumber(double &field, double value, const char *name)
 {
     field = value;
-    note(QString::fromLatin1(name) + u'=' + number(value));
+    if (log_)
+        note(QString::fromLatin1(name) + u'=' + number(value));
 }
 
 void Canvas::setFlag(bool &field, bool on, const char *name)
 {
     field = on;
-    note(QString::fromLatin1(name) + u'=' + BoolText(on));
+    if (log_)
+        note(QString::fromLatin1(name) + u'=' + BoolText(on));
 }
 
 void Canvas::setColour(ColorNumber &field, ColorNumber color, const char *name)
 {
     toQColor(color);
     field = color;
-    note(QString::fromLatin1(name) + u'=' + colorText(color));
+    if (log_)
+        note(QString::fromLatin1(name) + u'=' + colorText(color));
 }
 
 void Canvas::setStyle(int &field, int value, int highest, const char *name)
@@ -237,7 +251,8 @@ void Canvas::setStyle(int &field, int value, int highest, const char *name)
     if (value < 0 || value > highest)
         throw PlatformError(errInvalidPropertyValue);
     field = value;
-    note(QString::fromLatin1(name) + u'=' + QString::number(value));
+    if (log_)
+        note(QString::fromLatin1(name) + u'=' + QString::number(value));
 }
 
 void Canvas::setCurrentX(double x) { setNumber(x_, x, "CurrentX"); }
@@ -247,6 +262,8 @@ void Canvas::setFontName(const QString &name)
 {
     if (name.trimmed().isEmpty())
         throw PlatformError(errInvalidPropertyValue);
+    if (name != fontName_)
+        fontFamily_ = installedFontFamily(name);
     fontName_ = name;
     note(QStringLiteral("FontName=") + name);
 }
@@ -285,7 +302,7 @@ void Canvas::setFillStyle(int style) { setStyle(fillStyle_, style, 7, "FillStyle
 QFont Canvas::currentFont() const
 {
     QFont font;
-    font.setFamilies({installedFontFamily(fontName_), QString::fromLatin1(FallbackFamily)});
+    font.setFamilies({fontFamily_, QString::fromLatin1(FallbackFamily)});
     font.setPointSizeF(fontSize_);
     font.setBold(bold_);
     font.setItalic(italic_);
@@ -323,13 +340,15 @@ void Canvas::checkDeviceRange(std::initializer_list<double> twips) const
 
 void Canvas::Print(const QString &text)
 {
-    QString flags;
-    if (bold_) flags += QStringLiteral(",B");
-    if (italic_) flags += QStringLiteral(",I");
-    if (strike_) flags += QStringLiteral(",S");
-    if (underline_) flags += QStringLiteral(",U");
-    note(QStringLiteral("Print %1,%2 \"%3\" [%4,%5%6] %7")
-             .arg(number(x_), number(y_), text, fontName_, number(fontSize_), flags, colorText(fore_)));
+    if (log_) {
+        QString flags;
+        if (bold_) flags += QStringLiteral(",B");
+        if (italic_) flags += QStringLiteral(",I");
+        if (strike_) flags += QStringLiteral(",S");
+        if (underline_) flags += QStringLiteral(",U");
+        note(QStringLiteral("Print %1,%2 \"%3\" [%4,%5%6] %7")
+                 .arg(number(x_), number(y_), text, fontName_, number(fontSize_), flags, colorText(fore_)));
+    }
     const QFont font = currentFont();
     const double lineHeight = QFontMetricsF(font, &device()).height() * TwipsPerPixelY();
     double x = x_, y = y_;
@@ -363,13 +382,16 @@ void Canvas::Line(double x1, double y1, double x2, double y2, LineKind kind, std
     op.drawStyle = drawStyle_;
     op.fillStyle = fillStyle_;
     op.fillColor = fill_;
-    const QString points = QStringLiteral("%1,%2 %3,%4 %5").arg(number(x1), number(y1), number(x2), number(y2), colorText(c));
-    if (kind == LineKind::Line)
-        note(QStringLiteral("Line %1 w%2 s%3").arg(points).arg(drawWidth_).arg(drawStyle_));
-    else if (kind == LineKind::Box)
-        note(QStringLiteral("Box %1 w%2 s%3 f%4 %5").arg(points).arg(drawWidth_).arg(drawStyle_).arg(fillStyle_).arg(colorText(fill_)));
-    else
-        note(QStringLiteral("BoxFilled %1 w%2 s%3").arg(points).arg(drawWidth_).arg(drawStyle_));
+    if (log_) {
+        const QString points =
+            QStringLiteral("%1,%2 %3,%4 %5").arg(number(x1), number(y1), number(x2), number(y2), colorText(c));
+        if (kind == LineKind::Line)
+            note(QStringLiteral("Line %1 w%2 s%3").arg(points).arg(drawWidth_).arg(drawStyle_));
+        else if (kind == LineKind::Box)
+            note(QStringLiteral("Box %1 w%2 s%3 f%4 %5").arg(points).arg(drawWidth_).arg(drawStyle_).arg(fillStyle_).arg(colorText(fill_)));
+        else
+            note(QStringLiteral("BoxFilled %1 w%2 s%3").arg(points).arg(drawWidth_).arg(drawStyle_));
+    }
     draw(op);
     x_ = x2;
     y_ = y2;
@@ -394,12 +416,13 @@ void Canvas::Circle(double x, double y, double radius, std::optional<ColorNumber
     op.drawStyle = drawStyle_;
     op.fillStyle = fillStyle_;
     op.fillColor = fill_;
-    note(QStringLiteral("Circle %1,%2 r%3 a%4 %5 w%6 s%7 f%8 %9")
-             .arg(number(x), number(y), number(radius), number(aspect), colorText(c))
-             .arg(drawWidth_)
-             .arg(drawStyle_)
-             .arg(fillStyle_)
-             .arg(colorText(fill_)));
+    if (log_)
+        note(QStringLiteral("Circle %1,%2 r%3 a%4 %5 w%6 s%7 f%8 %9")
+                 .arg(number(x), number(y), number(radius), number(aspect), colorText(c))
+                 .arg(drawWidth_)
+                 .arg(drawStyle_)
+                 .arg(fillStyle_)
+                 .arg(colorText(fill_)));
     draw(op);
     x_ = x;
     y_ = y;
@@ -408,7 +431,8 @@ void Canvas::Circle(double x, double y, double radius, std::optional<ColorNumber
 void Canvas::PaintPicture(const Picture &picture, double x, double y, double width, double height)
 {
     paint(picture, x, y, width, height, QRectF(QPointF(0, 0), picture.image().size()),
-          QStringLiteral("PaintPicture %1,%2 %3,%4").arg(number(x), number(y), number(width), number(height)));
+          log_ ? QStringLiteral("PaintPicture %1,%2 %3,%4").arg(number(x), number(y), number(width), number(height))
+               : QString());
 }
 
 void Canvas::PaintPicture(const Picture &picture, double x, double y, double width, double height, double sourceX,
@@ -416,9 +440,10 @@ void Canvas::PaintPicture(const Picture &picture, double x, double y, double wid
 {
     const double t = ScreenTwipsPerPixel;
     paint(picture, x, y, width, height, QRectF(sourceX / t, sourceY / t, sourceWidth / t, sourceHeight / t),
-          QStringLiteral("PaintPicture %1,%2 %3,%4 from %5,%6 %7,%8")
-              .arg(number(x), number(y), number(width), number(height), number(sourceX), number(sourceY),
-                   number(sourceWidth), number(sourceHeight)));
+          log_ ? QStringLiteral("PaintPicture %1,%2 %3,%4 from %5,%6 %7,%8")
+                     .arg(number(x), number(y), number(width), number(height), number(sourceX), number(sourceY),
+                          number(sourceWidth), number(sourceHeight))
+               : QString());
 }
 
 void Canvas::paint(const Picture &picture, double x, double y, double w, double h, QRectF source,

@@ -164,6 +164,7 @@ private:
 
     double x_ = 0, y_ = 0;
     QString fontName_;
+    QString fontFamily_; // the installed family of fontName_, looked up when the name is set
     double fontSize_ = 9;
     bool bold_ = false, italic_ = false, strike_ = false, underline_ = false;
     ColorNumber fore_, fill_ = 0, back_;

@@ -159,7 +159,21 @@ private:
 struct RecordsetState {
     std::shared_ptr<Connection> conn;
     sqlite3_stmt *stmt = nullptr;
-    QHash<QString, int> columns; // name as the statement gives it, and in capitals -> index
+    // Column names as the statement gives them and in capitals, by index. A row's fields are
+    // asked for by name, each time: a scan of a few names is quicker than hashing the name.
+    std::vector<QString> names, upperNames;
+    // The last column of that name, or failing that of that name in capitals; -1 for none.
+    int column(const QString &name) const
+    {
+        const auto find = [this](const QString &key) {
+            for (int i = int(names.size()) - 1; i >= 0; --i)
+                if (names[size_t(i)] == key || upperNames[size_t(i)] == key)
+                    return i;
+            return -1;
+        };
+        const int i = find(name);
+        return i >= 0 ? i : find(name.toUpper());
+    }
     std::vector<ColumnKind> kinds;
     std::vector<QVariant> current;
     std::vector<QVariant> next;
@@ -534,14 +548,12 @@ QVariant Recordset::Fields(const QString &name) const
         invalidObject();
     const RecordsetState &s = *state_;
     s.live();
-    auto it = s.columns.constFind(name);
-    if (it == s.columns.constEnd())
-        it = s.columns.constFind(name.toUpper());
-    if (it == s.columns.constEnd())
+    const int i = s.column(name);
+    if (i < 0)
         itemNotFound();
     if (s.eof)
         noCurrentRecord();
-    return s.current[*it];
+    return s.current[size_t(i)];
 }
 
 void Recordset::Close()
@@ -763,8 +775,8 @@ Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params
     state->kinds.resize(n);
     for (int i = 0; i < n; ++i) {
         const QString column = QString::fromUtf8(sqlite3_column_name(state->stmt, i));
-        state->columns.insert(column, i);
-        state->columns.insert(column.toUpper(), i);
+        state->names.push_back(column);
+        state->upperNames.push_back(column.toUpper());
         state->kinds[i] = kindOfDeclared(sqlite3_column_decltype(state->stmt, i));
     }
     state->start();

@@ -47,8 +47,9 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == QChar(0x3000);
 }
 
-// Reads the leading number; `complete` tells whether the whole text was consumed.
-double readNumber(const QString &text, bool *found, bool *complete)
+// Reads the leading number; `complete` tells whether the whole text was consumed. Without
+// `wantValue` only the two flags are found: converting the digits costs more than the scan.
+double readNumber(const QString &text, bool *found, bool *complete, bool wantValue = true)
 {
     // Blanks anywhere are ignored, as the runtime does.
     QString s;
@@ -104,10 +105,12 @@ double readNumber(const QString &text, bool *found, bool *complete)
         while (j < n && s[j].unicode() < 128 && s[j].isDigit()) { ++j; ++expDigits; }
         if (expDigits > 0) end = j;
     }
-    QString num = s.mid(start, end - start);
-    num.replace(u'd', u'e').replace(u'D', u'e');
     *found = true;
     *complete = end == n;
+    if (!wantValue)
+        return 0.0;
+    QString num = s.mid(start, end - start);
+    num.replace(u'd', u'e').replace(u'D', u'e');
     return num.toDouble();
 }
 
@@ -127,7 +130,7 @@ double Val(const QString &text)
 bool IsNumeric(const QString &text)
 {
     bool found, complete;
-    readNumber(text.trimmed(), &found, &complete);
+    readNumber(text.trimmed(), &found, &complete, false);
     return found && complete;
 }
 

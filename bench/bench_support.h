@@ -1,0 +1,143 @@
+#pragma once
+// What the benchmark programs share: an offscreen application, a fresh program folder, a box
+// responder that stops the run at the first box (a box in a benchmark is a fault, never a
+// figure), the shipped files, and the patients' database at a ward's realistic size.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LabelMdbSchema.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "datastore/LtblSystem.h"
+#include "platform/dao.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+namespace bench {
+
+// A temporary folder made the program folder and the working folder; enter() makes it so again
+// when a program works in several.
+class ProgramFolder {
+public:
+    ProgramFolder() { enter(); }
+    void enter() const
+    {
+        QDir::setCurrent(dir_.path());
+        platform::setProgramFolder(dir_.path());
+    }
+    QString path(const QString &name) const { return QDir(dir_.path()).filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The shipped files copied in under the names the programs use ("Soltena.ini", "LKa.txt", ...).
+inline void installShippedFiles(const ProgramFolder &folder)
+{
+    const QDir ship(QStringLiteral(SOLTENA_SHIP_DIR));
+    const QString suffix = QStringLiteral(".org.2.1.5");
+    for (const QString &name : ship.entryList(QDir::Files)) {
+        if (!name.endsWith(suffix))
+            continue;
+        const QString target = folder.path(name.chopped(suffix.size()));
+        QFile::remove(target);
+        if (!QFile::copy(ship.filePath(name), target)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(name));
+            std::abort();
+        }
+    }
+}
+
+const QString Kana = QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ");
+
+inline QString kanaName(std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> length(3, 9), letter(0, static_cast<int>(Kana.size()) - 1);
+    QString name;
+    for (int i = length(rng); i > 0; --i)
+        name += Kana[letter(rng)];
+    return name;
+}
+
+// The database of the current folder (iniFileLabelDB) with the system's tables, the version row
+// of this program's version, and `patients` patients with their two label rows each; left open.
+inline void createPatientDatabase(int patients)
+{
+    using namespace soltena;
+    LabelMdb_Init();
+    LtblKanja_Init();
+    LtblLabel01_Init();
+    platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
+    db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
+    db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
+    db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
+    db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
+    db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+               {SystemVersionManageNo, ProgramVersion_Make()});
+    db.Close();
+    LabelMdb_Open(1);
+
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> section(1, 20), room(1, 30), day(0, 730), comment(0, 3);
+    const QDateTime today(QDate::currentDate(), QTime(10, 0));
+    LabelMdb_BeginTrans();
+    for (int n = 1; n <= patients; ++n) {
+        LtblKanja_Record(RecordOpe_Clear);
+        QString no = QString::number(n);
+        KanjaRecord.KanjaNo = KanjaNo_Edit(no, 0);
+        KanjaRecord.KanjaKanaName = kanaName(rng);
+        KanjaRecord.KanjaName = QStringLiteral("患者%1").arg(n);
+        KanjaRecord.BumonCode = QStringLiteral("NS%1").arg(section(rng), 2, 10, QLatin1Char('0'));
+        KanjaRecord.HeyaNo = QString::number(100 * (1 + room(rng) / 10) + room(rng));
+        KanjaRecord.LabelLastOutputDate = today.addDays(-day(rng));
+        LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0);
+        LabelRecord.KanjaNo = KanjaRecord.KanjaNo;
+        LabelRecord.LabelSetSu = 2;
+        for (LabelSetType &set : LabelRecord.Sets) {
+            set = {};
+            set.Shikibetsu = comment(rng) ? QStringLiteral("点滴") : QString();
+            set.ComA = QStringLiteral("朝");
+            set.OutputSu = 2;
+        }
+        for (int16_t seq = 1; seq <= 2; ++seq) {
+            LtblLabel01_Record(RecordOpe_Store, seq);
+            LtblLabel01_Access(DbAccess_Insert, 0, no, seq, 0, 0);
+        }
+    }
+    LabelMdb_CommitTrans();
+}
+
+// Runs the benchmarks named on the command line in an offscreen application.
+inline int run(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::setBoxResponder([](const platform::BoxCall &call) -> QVariant {
+        std::fprintf(stderr, "unexpected %s \"%s\": %s\n", qPrintable(call.kind), qPrintable(call.title),
+                     qPrintable(call.text));
+        std::abort();
+    });
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace bench
+
+#define SOLTENA_BENCHMARK_MAIN()                                                                                       \
+    int main(int argc, char **argv) { return bench::run(argc, argv); }

@@ -35,6 +35,7 @@
 #include "mainwindow/FrmLCurrentView.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainLinks.h"
+#include "mainwindow/MainProgram.h"
 #include "mainwindow/MainState.h"
 #include "output/CurrentView.h"
 #include "output/FormatPicture.h"
@@ -206,35 +207,7 @@ struct ShutDownEnded {};
 // Every module of the main program at its start values, as a fresh process has them.
 void mainProgramFresh()
 {
-    MessageTitle_Init();
-    Parameter_Values_Reset();
-    CommandLine_Init();
-    Labelini_Init();
-    LabeliniSave_Init();
-    LSubNotify_Init();
-    LabelMdb_Init();
-    LtblSystem_Init();
-    LtblKanja_Init();
-    LtblLabel01_Init();
-    LtblLabelPrt_Init();
-    LKanjaRock_Init();
-    LBloodGroup_Init();
-    LKa_Init();
-    LByoshitsu_Init();
-    LComX_Init();
-    LSubPrt_Init();
-    LabelPrtini_Init();
-    LabelSet_Init();
-    InputCheck_Init();
-    LabelDisplay_Init();
-    LDate_Init();
-    OutputSources_Init();
-    CurrentView_Init();
-    PrintPosition_Init();
-    FormatPicture_Init();
-    PreView_Init();
-    LPSet_LN_Init();
-    MainState_Init();
+    MainProgram_Init();
     platform::clearFatalEndHandlers();
 }
 
@@ -245,13 +218,7 @@ void shutDown()
         frmMain().cmdExit_Click();
     } catch (const ShutDownEnded &) {
     }
-    MainLinks_Remove();
-    frmMain_Release();
-    frmLCurrentView_Release();
-    frmLPrinterSet_Release();
-    frmLDate_Release();
-    frmLabelDisplay_Release();
-    frmLabelInput_Release();
+    MainWindows_Release();
 }
 
 // From a fresh program to the windows shown, with `patients` patients in the database (their

@@ -38,6 +38,7 @@
 #include "mainwindow/FrmLPSet.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainLinks.h"
+#include "mainwindow/MainProgram.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
 #include "output/CurrentView.h"
@@ -58,49 +59,12 @@ using namespace soltena;
 // Every module of the main program back at its start values.
 inline void mainProgramInit()
 {
-    MessageTitle_Init();
-    Parameter_Values_Reset();
-    CommandLine_Init();
-    Labelini_Init();
-    LabeliniSave_Init();
-    LSubNotify_Init();
-    LabelMdb_Init();
-    LtblSystem_Init();
-    LtblKanja_Init();
-    LtblLabel01_Init();
-    LtblLabelPrt_Init();
-    LKanjaRock_Init();
-    LBloodGroup_Init();
-    LKa_Init();
-    LByoshitsu_Init();
-    LComX_Init();
-    LSubPrt_Init();
+    MainProgram_Init();
     LSubPrt_Default_Set();
-    LabelPrtini_Init();
-    LabelSet_Init();
-    InputCheck_Init();
-    LabelDisplay_Init();
-    LDate_Init();
-    OutputSources_Init();
-    CurrentView_Init();
-    PrintPosition_Init();
-    FormatPicture_Init();
-    PreView_Init();
-    LPSet_LN_Init();
-    MainState_Init();
     ProgramVersion = ProgramVersion_Make();
 }
 
-inline void mainWindowsRelease()
-{
-    MainLinks_Remove();
-    frmMain_Release();
-    frmLCurrentView_Release();
-    frmLPrinterSet_Release();
-    frmLDate_Release();
-    frmLabelDisplay_Release();
-    frmLabelInput_Release();
-}
+inline void mainWindowsRelease() { MainWindows_Release(); }
 
 class MainTest : public SoltenaTest {
 protected:

@@ -176,6 +176,50 @@ void FrmLPSet_LN::layOut()
     QWidget &lines = picLPSet_LN(2);
     QWidget &circles = picLPSet_LN(3);
     QWidget &pictures = picLPSet_LN(4);
+
+    // The line and circle tabs share one block of width, style, fill pattern and colours;
+    // `y` is the top of its first row.
+    struct StrokeAndFill {
+        QWidget &tab;
+        TextBox &drawWidth;
+        Label &drawWidthDefault;
+        platform::ComboBox &drawStyle;
+        Label &drawStyleDefault;
+        platform::ComboBox &fillStyle;
+        Label &fillStyleDefault;
+        platform::ControlArray<platform::PictureBoxControl> &color, &colorDefault;
+        platform::ControlArray<platform::CommandButton> &colorDialog;
+    };
+    auto strokeAndFill = [&](int tab) {
+        return tab == 2 ? StrokeAndFill{lines, txtLPS_LN_Line_DrawWidth, lblLPS_LN_Line_DrawWidth_Default,
+                                        cboLPS_LN_Line_DrawStyle, lblLPS_LN_Line_DrawStyle_Default,
+                                        cboLPS_LN_Line_FillStyle, lblLPS_LN_Line_FillStyle_Default,
+                                        picLPS_LN_Line_Color, picLPS_LN_Line_Color_Default, cmdLPS_LN_Line_ColorDialog}
+                        : StrokeAndFill{circles, txtLPS_LN_Circle_DrawWidth, lblLPS_LN_Circle_DrawWidth_Default,
+                                        cboLPS_LN_Circle_DrawStyle, lblLPS_LN_Circle_DrawStyle_Default,
+                                        cboLPS_LN_Circle_FillStyle, lblLPS_LN_Circle_FillStyle_Default,
+                                        picLPS_LN_Circle_Color, picLPS_LN_Circle_Color_Default,
+                                        cmdLPS_LN_Circle_ColorDialog};
+    };
+    auto layOutStrokeAndFill = [](const StrokeAndFill &b, double y) {
+        caption(b.tab, QStringLiteral("線幅"), 120, y, 1100);
+        Move(b.drawWidth, 1300, y - 50, 1000, 300);
+        Move(b.drawWidthDefault, 2400, y, 1000);
+        caption(b.tab, QStringLiteral("線の種類"), 3600, y, 1500);
+        Move(b.drawStyle, 5200, y - 50, 1600, 300);
+        Move(b.drawStyleDefault, 6900, y, 1400);
+        caption(b.tab, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), 3600, y + 400, 1500);
+        Move(b.fillStyle, 5200, y + 350, 1600, 300);
+        Move(b.fillStyleDefault, 6900, y + 400, 1400);
+        caption(b.tab, QStringLiteral("線色（輪郭線色）"), 120, y + 850, 1600);
+        caption(b.tab, QStringLiteral("内部色"), 120, y + 1250, 1600);
+        for (int i = 0; i < 2; ++i) {
+            Move(b.color(i), 1800, y + 800 + i * 400, 600, 300);
+            Move(b.colorDefault(i), 2500, y + 800 + i * 400, 600, 300);
+            Move(b.colorDialog(i), 3200, y + 780 + i * 400, 1500, 340);
+        }
+    };
+
     Move(*this, 0, 0, 11400, 9700);
     Move(tbsLPSet_LN, 60, 60, 11040, 360);
     for (int i = 0; i < 5; ++i) {
@@ -339,22 +383,7 @@ void FrmLPSet_LN::layOut()
     Move(optLPS_LN_Line_BoxF(1), 900, 280, 2600, 280);
     Move(optLPS_LN_Line_BoxF(2), 3600, 280, 3200, 280);
     Move(lblLPS_LN_Line_BoxF_Default, 7200, 1080, 3000);
-    caption(lines, QStringLiteral("線幅"), 120, 1600, 1100);
-    Move(txtLPS_LN_Line_DrawWidth, 1300, 1550, 1000, 300);
-    Move(lblLPS_LN_Line_DrawWidth_Default, 2400, 1600, 1000);
-    caption(lines, QStringLiteral("線の種類"), 3600, 1600, 1500);
-    Move(cboLPS_LN_Line_DrawStyle, 5200, 1550, 1600, 300);
-    Move(lblLPS_LN_Line_DrawStyle_Default, 6900, 1600, 1400);
-    caption(lines, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), 3600, 2000, 1500);
-    Move(cboLPS_LN_Line_FillStyle, 5200, 1950, 1600, 300);
-    Move(lblLPS_LN_Line_FillStyle_Default, 6900, 2000, 1400);
-    caption(lines, QStringLiteral("線色（輪郭線色）"), 120, 2450, 1600);
-    caption(lines, QStringLiteral("内部色"), 120, 2850, 1600);
-    for (int i = 0; i < 2; ++i) {
-        Move(picLPS_LN_Line_Color(i), 1800, 2400 + i * 400, 600, 300);
-        Move(picLPS_LN_Line_Color_Default(i), 2500, 2400 + i * 400, 600, 300);
-        Move(cmdLPS_LN_Line_ColorDialog(i), 3200, 2380 + i * 400, 1500, 340);
-    }
+    layOutStrokeAndFill(strokeAndFill(2), 1600);
     caption(lines, QStringLiteral("開始点"), 120, 3300, 1700);
     caption(lines, QStringLiteral("開始点からの長さ"), 120, 3700, 1700);
     for (int i = 0; i < 2; ++i) {
@@ -374,22 +403,7 @@ void FrmLPSet_LN::layOut()
          6300, 6350, 4600, 1150);
 
     // Circle tab.
-    caption(circles, QStringLiteral("線幅"), 120, 850, 1100);
-    Move(txtLPS_LN_Circle_DrawWidth, 1300, 800, 1000, 300);
-    Move(lblLPS_LN_Circle_DrawWidth_Default, 2400, 850, 1000);
-    caption(circles, QStringLiteral("線の種類"), 3600, 850, 1500);
-    Move(cboLPS_LN_Circle_DrawStyle, 5200, 800, 1600, 300);
-    Move(lblLPS_LN_Circle_DrawStyle_Default, 6900, 850, 1400);
-    caption(circles, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), 3600, 1250, 1500);
-    Move(cboLPS_LN_Circle_FillStyle, 5200, 1200, 1600, 300);
-    Move(lblLPS_LN_Circle_FillStyle_Default, 6900, 1250, 1400);
-    caption(circles, QStringLiteral("線色（輪郭線色）"), 120, 1700, 1600);
-    caption(circles, QStringLiteral("内部色"), 120, 2100, 1600);
-    for (int i = 0; i < 2; ++i) {
-        Move(picLPS_LN_Circle_Color(i), 1800, 1650 + i * 400, 600, 300);
-        Move(picLPS_LN_Circle_Color_Default(i), 2500, 1650 + i * 400, 600, 300);
-        Move(cmdLPS_LN_Circle_ColorDialog(i), 3200, 1630 + i * 400, 1500, 340);
-    }
+    layOutStrokeAndFill(strokeAndFill(3), 850);
     caption(circles, QStringLiteral("中心点"), 120, 2600, 1100);
     for (int i = 0; i < 2; ++i) {
         Move(txtLPS_LN_Circle_CenterXY(i), 1300 + i * 1100, 2550, 1000, 300);

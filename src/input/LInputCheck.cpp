@@ -129,6 +129,23 @@ bool displayDateCheck(platform::TextBox &box, QString &text, const QString &capt
     return false;
 }
 
+// The start of a pick field's check: trimmed, empty allowed unless the field is compulsory
+// in a full check, no apostrophe. Answers whether the start decided the field, and how.
+bool pickFieldDecided(QString &text, int16_t mode, int16_t compulsory, const QString &caption, bool &accepted)
+{
+    text = Trim(text);
+    accepted = text.isEmpty() && (mode == 1 || compulsory == 0);
+    if (accepted)
+        return true;
+    if (apostropheRefused(text, caption))
+        return true;
+    if (text.isEmpty()) {
+        NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」を入力してください"));
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool KanaNameCheck_Sub(QString &text, int16_t mode)
@@ -173,15 +190,8 @@ bool KanjaNameCheck_Sub(QString &text, int16_t mode)
 bool KanjaSexCheck_Sub(QString &text, int16_t mode)
 {
     const QString &caption = inilblKanjaSexCaption;
-    text = Trim(text);
-    if (text.isEmpty() && (mode == 1 || iniKanjaSexCompulsory == 0))
-        return true;
-    if (apostropheRefused(text, caption))
-        return false;
-    if (text.isEmpty()) {
-        NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」を入力してください"));
-        return false;
-    }
+    if (bool accepted; pickFieldDecided(text, mode, iniKanjaSexCompulsory, caption, accepted))
+        return accepted;
     for (int i = 1; i <= 3; ++i) {
         if (text == SexTable[i].name || text == SexTable[i].code) {
             if (text == SexTable[i].code)
@@ -222,15 +232,8 @@ bool KanjaBirthDateCheck_Sub(QString &text, int16_t)
 bool BloodGroupCheck_Sub(QString &text, int16_t mode)
 {
     const QString &caption = inilblKanjaBloodGroupCaption;
-    text = Trim(text);
-    if (text.isEmpty() && (mode == 1 || iniKanjaBloodGroupCompulsory == 0))
-        return true;
-    if (apostropheRefused(text, caption))
-        return false;
-    if (text.isEmpty()) {
-        NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」を入力してください"));
-        return false;
-    }
+    if (bool accepted; pickFieldDecided(text, mode, iniKanjaBloodGroupCompulsory, caption, accepted))
+        return accepted;
     QString name = text, abo, rh;
     if (BloodGroup_Conv(0, name, abo, rh))
         return true;

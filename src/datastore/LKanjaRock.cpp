@@ -103,7 +103,9 @@ SlotScan scanSlots(const QString &kanjaNo)
         if (seq == 0 && scan.freeSlot == 0)
             scan.freeSlot = i;
         const bool own = Trim(s.ComputerName) == Trim(KanjaRockOwn.ComputerName) && seq == number(KanjaRockOwn.TaskSeq);
-        if (patient && s.KanjaNo == wanted && number(s.TaskType) == 2 && !own)
+        // Where numbers hold letters, "ab12" and "AB12" are one patient.
+        const Qt::CaseSensitivity cs = iniKanjaNoAttri != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (patient && s.KanjaNo.compare(wanted, cs) == 0 && number(s.TaskType) == 2 && !own)
             scan.inUse = true;
     }
     return scan;

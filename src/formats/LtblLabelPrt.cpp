@@ -181,8 +181,8 @@ int16_t LabelPrtTable_Access(const LabelPrtTable &t, int16_t DbAccessCode, int16
         return insertRow() == Inserted::Yes ? True : False;
     case DbAccess_Update:
         r.skipped = skippedRow;
-        return Table_Change(r, [] {
-            LabelMdbDatabase.Update(LabelMdbTableNames.tblLabelPrt, labelPrtColumns(), rowValues(),
+        return Table_ChangeRows(r, [] {
+            return LabelMdbDatabase.Update(LabelMdbTableNames.tblLabelPrt, labelPrtColumns(), rowValues(),
                                     QStringLiteral("KanjaNo = ? AND LabelSetNo = ? AND PaperKubun = ? AND ItemCode = ?"),
                                     {fitted(LabelPrtRow.KanjaNo, "KanjaNo"), LabelPrtRow.LabelSetNo,
                                      fitted(LabelPrtRow.PaperKubun, "PaperKubun"), fitted(LabelPrtRow.ItemCode, "ItemCode")});
@@ -281,7 +281,9 @@ bool storeRow()
 
 bool writeRows()
 {
-    if (LtblLabelPrt_Access(DbAccess_Delete, 0, KanjaRecord.KanjaNo, 0, 0, 0) != True)
+    // A delete that finds no row answers False, so the rows are only deleted when there are some.
+    const long long stored = LabelMdb_PatientRows(TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, KanjaRecord.KanjaNo);
+    if (stored < 0 || (stored > 0 && LtblLabelPrt_Access(DbAccess_Delete, 0, KanjaRecord.KanjaNo, 0, 0, 0) != True))
         return false;
     LtblLabelPrt_Record(RecordOpe_Clear);
     // The rows carry the number in the form every statement looks for (blank-padded numbers

@@ -121,6 +121,9 @@ int16_t KanjaRead_Sub(QString &number)
 {
     KanjaReadPending = 0;
     number = Trim(number);
+    // A refused open leaves the windows showing the patient they showed, so that patient stays
+    // the open one: a save or delete after the refusal acts on what the screen shows.
+    const KanjaRecordType shown = KanjaRecord;
     LtblKanja_Record(RecordOpe_Clear);
     FrmMain &m = frmMain();
 
@@ -140,8 +143,10 @@ int16_t KanjaRead_Sub(QString &number)
         return KanjaRead_Empty;
     }
 
-    if (!numberRulesPass(number))
+    if (!numberRulesPass(number)) {
+        KanjaRecord = shown;
         return KanjaRead_Refused;
+    }
     if (iniKanjaNoAttri == 0) {
         QString n = number;
         m.txtKanjaNo.setText(KanjaNo_Edit(n, 1));
@@ -155,11 +160,23 @@ int16_t KanjaRead_Sub(QString &number)
     QString lockNo = m.txtKanjaNo.text();
     const int16_t lock = LKanjaRock_Control(3, t, lockNo, QString());
     int16_t result = KanjaRead_Refused;
+    KanjaLookup lookup = KanjaLookup::Failed;
     if (lock != platform::True) {
         NoticeBox(lock == 3 ? QStringLiteral("該当患者は他のタスクで使用中です。") : QStringLiteral("エラーが発生しました。"));
     } else {
         LockStatusShow_Sub();
-        if (KanjaRecordRead_Sub(m.txtKanjaNo.text())) {
+        lookup = KanjaRecordLookup_Sub(m.txtKanjaNo.text());
+    }
+    if (lookup == KanjaLookup::Failed) {
+        // A row that could not be read is no new patient: shown blank, a later save would
+        // overwrite it. The open is refused and the patient shown before keeps its claim.
+        if (lock == platform::True) {
+            QString no = shown.KanjaNo;
+            LKanjaRock_Control(Trim(no).isEmpty() ? 4 : 3, t, no, shown.KanjaName);
+        }
+        KanjaRecord = shown;
+    } else {
+        if (lookup == KanjaLookup::Found) {
             LKanjaRock_Control(3, t, KanjaRecord.KanjaNo, KanjaRecord.KanjaName);
             KanjaRecordSaved = KanjaRecord;
             result = KanjaRead_Stored;
@@ -167,7 +184,8 @@ int16_t KanjaRead_Sub(QString &number)
             result = KanjaRead_New;
         }
         patientFormatLoad();
-        if (Label01Read_Sub(m.txtKanjaNo.text(), 0))
+        // The label rows are those of the number as stored (its letters may differ in case from the typed one).
+        if (Label01Read_Sub(KanjaRecord.KanjaNo, 0))
             LabelRecordSaved = LabelRecord;
         CurrentSetIndex = 0;
         DisplaySetRow = 0;
@@ -181,18 +199,23 @@ int16_t KanjaRead_Sub(QString &number)
     return result;
 }
 
-bool KanjaRecordRead_Sub(const QString &number)
+KanjaLookup KanjaRecordLookup_Sub(const QString &number)
 {
-    QString no = number;
-    if (LtblKanja_Access(DbAccess_Select, 1, no, QString(), QDateTime(), 0) != platform::True) {
+    // A copy first: the caller may pass KanjaRecord's own number, which the look-up clears.
+    const QString wanted = number;
+    QString no = wanted;
+    const KanjaLookup lookup = LtblKanja_Lookup(no);
+    if (lookup == KanjaLookup::Found) {
+        KanjaNotFound = platform::False;
+    } else if (lookup == KanjaLookup::Missing) {
         KanjaNotFound = platform::True;
-        QString n = number;
+        QString n = wanted;
         KanjaRecord.KanjaNo = KanjaNo_Edit(n, 0);
-        return false;
     }
-    KanjaNotFound = platform::False;
-    return true;
+    return lookup;
 }
+
+bool KanjaRecordRead_Sub(const QString &number) { return KanjaRecordLookup_Sub(number) == KanjaLookup::Found; }
 
 bool Label01Read_Sub(const QString &number, int16_t existsOnly)
 {

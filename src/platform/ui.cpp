@@ -604,12 +604,27 @@ void ListBox::Clear()
     clearing_ = false;
 }
 
+void ListBox::AddItem(const QString &item, const QString &itemData)
+{
+    auto *it = new QListWidgetItem(item);
+    it->setData(Qt::UserRole, itemData);
+    addItem(it);
+}
+
 QString ListBox::list(int index) const
 {
     const QListWidgetItem *it = item(index);
     if (!it)
         throw PlatformError(errInvalidCall);
     return it->text();
+}
+
+QString ListBox::itemData(int index) const
+{
+    const QListWidgetItem *it = item(index);
+    if (!it)
+        throw PlatformError(errInvalidCall);
+    return it->data(Qt::UserRole).toString();
 }
 
 Frame::Frame(QWidget *parent, const QString &caption) : Control<QGroupBox>(parent) { setTitle(caption); }

@@ -319,9 +319,12 @@ class ListBox : public Control<QListWidget> {
 public:
     explicit ListBox(QWidget *parent);
     void AddItem(const QString &item) { addItem(item); }
+    // An item with a text of its own kept beside it (the ItemData of the item, as text).
+    void AddItem(const QString &item, const QString &itemData);
     void Clear();
     int listCount() const { return count(); }
     QString list(int index) const;
+    QString itemData(int index) const;
     int listIndex() const { return currentRow(); }
     void setListIndex(int index) { setCurrentRow(index); }
 

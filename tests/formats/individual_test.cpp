@@ -376,7 +376,7 @@ TEST_F(IndividualTest, DeletedOrMissingFormatUsesTheCommonFormat)
     QString number = kPatient;
     ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Delete, 0, number, 0, 0, 0), True);
     EXPECT_TRUE(storedRows().isEmpty());
-    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Delete, 0, number, 0, 0, 0), True); // nothing left to delete
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Delete, 0, number, 0, 0, 0), False); // nothing left to delete
 
     // The common format is loaded: it stays, and is what the patient's next save writes.
     const auto common = allValues();

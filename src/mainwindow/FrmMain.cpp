@@ -1,15 +1,14 @@
 #include "mainwindow/FrmMain.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QStyle>
 
-#include <QCloseEvent>
-
-#include "common/LSubMsg.h"
 #include "common/CommandLine.h"
+#include "common/LSubMsg.h"
 #include "mainwindow/FrmFind.h"
-#include "mainwindow/KanjaWrite.h"
 #include "mainwindow/FrmLPSet.h"
+#include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainState.h"
 #include "platform/msgbox.h"
 

@@ -75,7 +75,7 @@ QString LN_PatientText(int ItemCode)
     case 23: return in.cboHeyaNo.text();
     case 24: return in.txtBedNo.text();
     case 30: return in.cboShikibetsuIn.text();
-    case 50: return frmLDate().txtLDate.text();
+    case 50: return LDateText_Get(LN_Kind());
     default: break;
     }
     if (ItemCode >= 31 && ItemCode <= 38) {

@@ -178,16 +178,9 @@ void resetSwitchableItems()
             readingOf(LabelPrtFamily_Of(platform::Digits2(code))).renew(0, kind + platform::Digits2(code));
 }
 
-} // namespace
-
-bool LabelPrtini_Read(int16_t mode)
+bool readLines(int16_t mode)
 {
     bool result = true;
-    ErrorFileNo = 103;
-    ErrorTableNo = 0;
-    if (LabelPrtiniFile_Sub(FileOpe_OpenRead, 0) != platform::True)
-        return false;
-
     // A file is read for what it holds: a version left by an earlier read does not count.
     for (int slot = 0; slot < LabelPrtRecVersion.size(); ++slot)
         LabelPrtRecVersion.setField(slot, {});
@@ -223,6 +216,25 @@ bool LabelPrtini_Read(int16_t mode)
             result = false;
     }
     return result;
+}
+
+} // namespace
+
+bool LabelPrtini_Read(int16_t mode)
+{
+    ErrorFileNo = 103;
+    ErrorTableNo = 0;
+    if (LabelPrtiniFile_Sub(FileOpe_OpenRead, 0) != platform::True)
+        return false;
+    // A read that fails leaves the format that was loaded, so nothing half-read is used or saved.
+    LabelPrtItemsSnapshot loaded;
+    loaded.keep(LabelPrtVersionDiffer).keep(LabelPrtSizeGapConvert).keep(LabelPrtOrderUpgrade);
+    loaded.keep(LabelPrtFromIndividual).keep(CommonFormatLoaded).keep(LabelPrtRecVersion);
+    loaded.keep(colLabelPrtPrintOrder).keep(PrintOrderMax);
+    if (readLines(mode))
+        return true;
+    loaded.restore();
+    return false;
 }
 
 } // namespace soltena

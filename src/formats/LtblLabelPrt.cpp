@@ -335,7 +335,7 @@ void takeHeader(const LabelPrtRowType &row, int16_t mode, bool notice)
         if (ProgramVersion >= u"2.1.4" && version <= u"2.1.3")
             IndividualFormatPrintOrderUpgrade = True;
     }
-    CommonFormatLoaded = False;
+    // Whether the common format stays loaded is the items' matter: a header alone brings none.
 }
 
 // An item row into its family's record, then into its loaded item. False after Cancel in the
@@ -355,23 +355,6 @@ bool takeItem(const LabelPrtRowType &row)
         LabelPrtRecPaper_SizeGap_Convert();
     return target.renew(1, QString());
 }
-
-// What the reader sets beside the items, to put back with them when a load fails.
-struct ReaderMarks {
-    int16_t versionDiffers = IndividualFormatVersionDiffers;
-    int16_t sizeGapConvert = IndividualFormatSizeGapConvert;
-    int16_t printOrderUpgrade = IndividualFormatPrintOrderUpgrade;
-    int16_t commonFormatLoaded = CommonFormatLoaded;
-    LabelPrtRecord version = LabelPrtRecVersion;
-    void restore() const
-    {
-        IndividualFormatVersionDiffers = versionDiffers;
-        IndividualFormatSizeGapConvert = sizeGapConvert;
-        IndividualFormatPrintOrderUpgrade = printOrderUpgrade;
-        CommonFormatLoaded = commonFormatLoaded;
-        LabelPrtRecVersion = version;
-    }
-};
 
 void readFailed()
 {
@@ -439,8 +422,10 @@ int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mod
     if (!anyItem && !conversion && !commonFormatInUse())
         return False;
 
-    const LabelPrtItemsSnapshot before;
-    const ReaderMarks marks;
+    // What the reader sets beside the items is put back with them when a load fails.
+    LabelPrtItemsSnapshot before;
+    before.keep(IndividualFormatVersionDiffers).keep(IndividualFormatSizeGapConvert);
+    before.keep(IndividualFormatPrintOrderUpgrade).keep(CommonFormatLoaded).keep(LabelPrtRecVersion);
     // Marks left by another patient's rows never apply to these.
     IndividualFormatVersionDiffers = False;
     IndividualFormatSizeGapConvert = False;
@@ -452,7 +437,6 @@ int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mod
             takeHeader(row, mode, !conversion);
         } else if (!takeItem(row)) {
             before.restore();
-            marks.restore();
             readFailed();
             return False;
         }

@@ -1,5 +1,8 @@
 #include "input/FrmLabelDisplay.h"
 
+#include <QApplication>
+#include <QPalette>
+
 #include <memory>
 
 #include "common/CommandLine.h"
@@ -15,6 +18,8 @@
 #include "input/LLabelSet.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/KanjaRead.h"
+#include "mainwindow/KanjaWrite.h"
+#include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
 #include "output/CurrentView.h"
 #include "output/FormatPicture.h"
@@ -309,8 +314,14 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
 {
     if (!UsePrintParaEventsOn)
         return;
-    KanjaRecord.UsePrintPara = static_cast<int16_t>(Index);
+    // Another format takes the place of the common one only after its pending changes are settled.
+    if (!CommonFormatChanges_Settle()) {
+        GuardOff guard(UsePrintParaEventsOn);
+        optUsePrintPara(Index == 0 ? 1 : 0).setValue(true);
+        return;
+    }
     if (Index == 1) {
+        KanjaRecord.UsePrintPara = 1;
         if (LtblLabelPrt_Read(1) == False) {
             End();
             return;
@@ -327,6 +338,7 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
             CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
             txtCommonFileLabelPrtIni.setText(CommonPathCaption + CommonFileLabelPrtIni);
         }
+        // A read that fails leaves the loaded format, and with it the patient's choice, as they were.
         if (!LabelPrtini_Read(1)) {
             MsgText = QStringLiteral("共通フォーマットの読み込みに失敗しました。");
             MsgBox(MsgText, vbExclamation, MsgTitleError);
@@ -336,6 +348,7 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
             optUsePrintPara(1).setValue(true);
             return;
         }
+        KanjaRecord.UsePrintPara = 0;
         copyButtons(true);
         individualMarkersToCommon();
         LabelPrtFromIndividual = False;
@@ -353,6 +366,22 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
     } else {
         CurrentViewNamePlate_Sub();
     }
+}
+
+void FrmLabelDisplay::FormatChoiceShow(int16_t usePrintPara)
+{
+    UsePrintParaEventsOn = false;
+    optUsePrintPara(usePrintPara == 0 ? 0 : 1).setValue(true);
+    UsePrintParaEventsOn = true;
+    const QPalette palette = QApplication::palette();
+    const bool exists = IndividualFormatExists == 1;
+    setBackColor(lblPrintParaUmu, toColorNumber(palette.color(exists ? QPalette::Highlight : QPalette::Button)));
+    setForeColor(lblPrintParaUmu,
+                 toColorNumber(palette.color(exists ? QPalette::HighlightedText : QPalette::ButtonText)));
+    lblPrintParaUmu.setText(exists ? QStringLiteral("個別フォーマット　有") : QStringLiteral("個別フォーマット　無"));
+    cmdPrintPara_Delete.setEnabled(exists);
+    txtCommonFileLabelPrtIni.setText(CommonPathCaption + CommonFileLabelPrtIni);
+    copyButtons(usePrintPara == 0);
 }
 
 void FrmLabelDisplay::cmdPrintPara_Copy_Click(int Index)
@@ -384,14 +413,22 @@ void FrmLabelDisplay::cmdPrintPara_Delete_Click()
         return;
     if (!InputCheckAll_Sub())
         return;
-    QString kanjaNo = KanjaRecord.KanjaNo;
-    if (!LtblLabelPrt_Access(15, 0, kanjaNo, 0, 0, 0))
-        return;
+    // Only the format choice is shown anew: the patient's fields keep what the clerk typed, which
+    // the save stores. The rows go in the save's own transaction, so a failed save keeps them.
     KanjaRecord.UsePrintPara = 0;
     IndividualFormatExists = 0;
-    KanjaDisplay_Sub();
+    FormatChoiceShow(0);
     DoEvents();
-    frmMain().cmdWrite_Click();
+    {
+        GuardOn withSave(IndividualFormatDeleteWithSave);
+        frmMain().cmdWrite_Click();
+    }
+    if (KanjaMode != KanjaMode_None) {
+        // Not saved: the patient still has its individual format, and uses it.
+        KanjaRecord.UsePrintPara = 1;
+        IndividualFormatExists = 1;
+        FormatChoiceShow(1);
+    }
     DoEvents();
     DoEvents();
 }

@@ -204,6 +204,12 @@ bool KanjaSexCheck_Sub(QString &text, int16_t mode)
     return false;
 }
 
+QString KanjaBirthDate_Shown(const QString &norm)
+{
+    QString shown;
+    return DateFormat_Convert(norm, shown, iniKanjaBirthDateType) ? shown : iniDateErrorDisplay;
+}
+
 bool KanjaBirthDateCheck_Sub(QString &text, int16_t)
 {
     text = Trim(text);
@@ -214,14 +220,17 @@ bool KanjaBirthDateCheck_Sub(QString &text, int16_t)
         frmMain().lblHD_KanjaAge.setText(QString());
         return true;
     }
-    if (!platform::IsDate(text)) {
-        NoticeBox(dateFormMessage(QStringLiteral("「") + inilblKanjaBirthDateCaption + QStringLiteral("」を，")));
-        return false;
+    // The date read back as it is shown keeps its stored value: a two-digit year would otherwise
+    // move to another century and the error text would count as no date.
+    QString shown = KanjaBirthDateNorm.isEmpty() ? QString() : KanjaBirthDate_Shown(KanjaBirthDateNorm);
+    if (shown.isEmpty() || text != Trim(shown)) {
+        if (!platform::IsDate(text)) {
+            NoticeBox(dateFormMessage(QStringLiteral("「") + inilblKanjaBirthDateCaption + QStringLiteral("」を，")));
+            return false;
+        }
+        KanjaBirthDateNorm = platform::CDate(text).toString(QStringLiteral("yyyy/MM/dd"));
+        shown = KanjaBirthDate_Shown(KanjaBirthDateNorm);
     }
-    KanjaBirthDateNorm = platform::CDate(text).toString(QStringLiteral("yyyy/MM/dd"));
-    QString shown;
-    if (!DateFormat_Convert(KanjaBirthDateNorm, shown, iniKanjaBirthDateType))
-        shown = iniDateErrorDisplay;
     frmLabelInput().txtKanjaBirthDate.setText(shown);
     KanjaAge = static_cast<int16_t>(
         KanjaAge_Get(KanjaBirthDateNorm, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
@@ -380,8 +389,7 @@ bool InputCheckAll_Sub()
         passed = false;
     if (!ComCheckHidden_Sub())
         passed = false;
-    QString date = frmLDate().txtLDate.text();
-    if (!LDateCheck_Sub(date))
+    if (!LDateCheckAll_Sub())
         passed = false;
     return passed;
 }

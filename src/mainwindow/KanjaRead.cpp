@@ -1,8 +1,5 @@
 #include "mainwindow/KanjaRead.h"
 
-#include <QApplication>
-#include <QPalette>
-
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -54,6 +51,18 @@ bool numberRulesPass(const QString &number)
         return false;
     }
     return true;
+}
+
+// Whether the stored patient of a number uses its individual format. The open patient's record
+// stays as it is.
+bool individualFormatStored(const QString &number)
+{
+    const KanjaRecordType open = KanjaRecord;
+    QString no = number;
+    const bool individual =
+        LtblKanja_Access(DbAccess_Select, 1, no, QString(), QDateTime(), 0) == platform::True && KanjaRecord.UsePrintPara != 0;
+    KanjaRecord = open;
+    return individual;
 }
 
 // The print format of the opened patient: its individual format, or the common one read again
@@ -147,12 +156,15 @@ int16_t KanjaRead_Sub(QString &number)
         KanjaRecord = shown;
         return KanjaRead_Refused;
     }
-    if (iniKanjaNoAttri == 0) {
-        QString n = number;
-        m.txtKanjaNo.setText(KanjaNo_Edit(n, 1));
-    } else {
-        m.txtKanjaNo.setText(number);
+    QString shownNumber = number;
+    if (iniKanjaNoAttri == 0)
+        shownNumber = KanjaNo_Edit(shownNumber, 1);
+    // A patient's own format takes the place of the common one: its pending changes are settled first.
+    if (CommonFormatChanges_Pending() && individualFormatStored(shownNumber) && !CommonFormatChanges_Settle()) {
+        KanjaRecord = shown;
+        return KanjaRead_Refused;
     }
+    m.txtKanjaNo.setText(shownNumber);
 
     m.tmrTimer1.setEnabled(false);
     const QDateTime t = QDateTime::currentDateTime();
@@ -255,10 +267,7 @@ void KanjaDisplay_Sub()
 
     if (platform::IsDate(r.KanjaBirthDate)) {
         KanjaBirthDateNorm = platform::CDate(r.KanjaBirthDate).toString(QStringLiteral("yyyy/MM/dd"));
-        QString shown;
-        li.txtKanjaBirthDate.setText(DateFormat_Convert(KanjaBirthDateNorm, shown, iniKanjaBirthDateType)
-                                         ? shown
-                                         : iniDateErrorDisplay);
+        li.txtKanjaBirthDate.setText(KanjaBirthDate_Shown(KanjaBirthDateNorm));
         KanjaAge = static_cast<int16_t>(
             KanjaAge_Get(KanjaBirthDateNorm, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
         m.lblHD_KanjaAge.setText(QString::number(KanjaAge) + QStringLiteral("歳"));
@@ -277,27 +286,7 @@ void KanjaDisplay_Sub()
     li.cboHeyaNo.setText(r.HeyaNo);
     li.txtBedNo.setText(r.BedNo);
 
-    UsePrintParaEventsOn = false;
-    const int option = r.UsePrintPara == 0 ? 0 : 1;
-    if (ld.optUsePrintPara.exists(option))
-        ld.optUsePrintPara(option).setValue(true);
-    UsePrintParaEventsOn = true;
-
-    const QPalette palette = QApplication::palette();
-    if (IndividualFormatExists == 1) {
-        platform::setBackColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::Highlight)));
-        platform::setForeColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::HighlightedText)));
-        ld.lblPrintParaUmu.setText(QStringLiteral("個別フォーマット　有"));
-        ld.cmdPrintPara_Delete.setEnabled(true);
-    } else {
-        platform::setBackColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::Button)));
-        platform::setForeColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::ButtonText)));
-        ld.lblPrintParaUmu.setText(QStringLiteral("個別フォーマット　無"));
-        ld.cmdPrintPara_Delete.setEnabled(false);
-    }
-    ld.txtCommonFileLabelPrtIni.setText(QStringLiteral("共通ﾌｫｰﾏｯﾄ= ") + CommonFileLabelPrtIni);
-    ld.cmdPrintPara_Copy(0).setEnabled(r.UsePrintPara == 0);
-    ld.cmdPrintPara_Copy(1).setEnabled(r.UsePrintPara != 0);
+    ld.FormatChoiceShow(r.UsePrintPara);
     ld.txtLastModifiedDate.setText(dateTimeText(r.LastModifiedDate));
     ld.txtLabelLastOutputDate.setText(dateTimeText(r.LabelLastOutputDate));
 
@@ -402,7 +391,11 @@ void FrmMain::Form_Activate()
     txtKanjaNo.SetFocus();
 }
 
-void FrmMain::cmdExit_Click() { UnloadMain(); }
+void FrmMain::cmdExit_Click()
+{
+    if (ExitPatientSettle())
+        UnloadMain();
+}
 
 void FrmMain::cmdFindAll_Click()
 {

@@ -27,6 +27,8 @@
 
 namespace soltena {
 
+bool IndividualFormatDeleteWithSave = false;
+
 using platform::False;
 using platform::True;
 using platform::Trim;
@@ -297,8 +299,12 @@ bool KanjaWrite_Sub()
             labelAttempted = true;
             const int16_t count = labelSetsInUse();
             labelResult = count >= 1 ? labelRowsWrite(kanjaNo, count) : labelRowsDelete(kanjaNo);
-            if (labelResult == True && usePrintParaChosen() == 1)
+            if (labelResult == True && usePrintParaChosen() == 1) {
                 formatWritten = LtblLabelPrt_Write() == True;
+            } else if (labelResult == True && IndividualFormatDeleteWithSave) {
+                QString no = kanjaNo;
+                formatWritten = LtblLabelPrt_Access(DbAccess_Delete, 1, no, 0, 0, 0) == True;
+            }
         }
     }
     bool committed = began && rowResult == True && labelResult == True && formatWritten;

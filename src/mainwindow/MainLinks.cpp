@@ -50,12 +50,12 @@ void MainLinks_Install()
         {&OutputSources::cboHeyaNo, [] { return frmLabelInput().cboHeyaNo.text(); }},
         {&OutputSources::txtBedNo, [] { return frmLabelInput().txtBedNo.text(); }},
         {&OutputSources::txtNP_OutputSuIn, [] { return frmLabelInput().txtNP_OutputSuIn.text(); }},
-        {&OutputSources::txtLDate, [] { return frmLDate_Exists() ? frmLDate().txtLDate.text() : QString(); }},
         {&OutputSources::KanjaBirthDateNorm, [] { return KanjaBirthDateNorm; }},
     };
     for (const auto &[member, getter] : shown)
         o.*member = getter;
     o.KanjaAge = [] { return int(KanjaAge); };
+    o.LDateText = LDateText_Get;
     o.LabelDateNorm = [](int kind) { return kind >= 1 && kind <= 2 ? LDateValue[size_t(kind)] : QString(); };
     o.CurrentSetIndex = [] { return int(CurrentSetIndex); };
     o.stbTab1_Tab = [] { return frmLabelInput().stbTab1.Tab(); };

@@ -234,7 +234,11 @@ void FrmMain::mnuFileKanjaReadHistory_Click(int Index)
     openNumberBox(false);
 }
 
-void FrmMain::mnuFileExit_Click() { UnloadMain(); }
+void FrmMain::mnuFileExit_Click()
+{
+    if (ExitPatientSettle())
+        UnloadMain();
+}
 
 // ---- Edit menu ----
 

@@ -480,13 +480,12 @@ void FrmMain::Form_Unload(int &Cancel)
     tmrTimer0.setEnabled(false);
     tmrTimer1.setEnabled(false);
     MciCommand_Sub(QStringLiteral("Close ") + NotifySoundTarget);
-    const QString secondLine = QStringLiteral("新しい設定を上書き保存しますか？　　　  ");
     if (mnuLPSet_LN_Write.isEnabled() &&
-        platform::MsgBox(QStringLiteral("「共通フォーマット」が変更されています。") + CrLf + secondLine,
+        platform::MsgBox(ChangedQuestion_Text(QStringLiteral("共通フォーマット")),
                          platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes)
         CommonFormatSave_Sub();
     if (mnuLPSet_Write.isEnabled() &&
-        platform::MsgBox(QStringLiteral("「パラメータ」が変更されています。") + CrLf + secondLine,
+        platform::MsgBox(ChangedQuestion_Text(QStringLiteral("パラメータ")),
                          platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes) {
         SaveFileLabelIni = CurrentFileLabelIni;
         ParameterSaveMenu_Sub();

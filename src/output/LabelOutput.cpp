@@ -462,7 +462,7 @@ bool StringItemValue_Get(const QString &paperKubun, int itemCode, int setIndex, 
     case 24: value = shownText(src.txtBedNo); return true;
     case 40:
     case 41: return true;
-    case 50: value = shownText(src.txtLDate); return true;
+    case 50: value = src.LDateText ? src.LDateText(paperKubun.toInt()) : QString(); return true;
     default: break;
     }
     if (itemCode >= 30 && itemCode <= 38 && paperKubun == QStringLiteral("2") && setIndex >= 0 && setIndex <= 7) {

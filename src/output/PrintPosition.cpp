@@ -70,6 +70,12 @@ void PrintPosition_Init()
 
 bool PrinterShared() { return iniPrNP_DeviceName == iniPrDI_DeviceName; }
 
+QString KindPrinter_Name(int16_t kind)
+{
+    const QString &name = kind != 0 ? iniPrDI_DeviceName : iniPrNP_DeviceName;
+    return name.isEmpty() ? PrDefault_DeviceName : name;
+}
+
 bool PrinterSelect_Sub(int16_t kind, int16_t show)
 {
     const bool label = kind != 0;
@@ -81,7 +87,7 @@ bool PrinterSelect_Sub(int16_t kind, int16_t show)
         const QString &binText = label ? iniPrDI_PaperBin : iniPrNP_PaperBin;
         const QString &sizeText = label ? iniPrDI_PaperSize : iniPrNP_PaperSize;
         const bool own = !name.isEmpty();
-        const QString wanted = own ? name : PrDefault_DeviceName;
+        const QString wanted = KindPrinter_Name(kind);
         bool result = true;
         if (Printer().DeviceName() != wanted) {
             for (const QString &entry : Printers()) {

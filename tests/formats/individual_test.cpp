@@ -418,7 +418,7 @@ TEST_F(IndividualTest, HeaderWithoutItemsUsesTheCommonFormat)
     ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Insert, 0, number, 0, 0, 0), True);
     EXPECT_EQ(LtblLabelPrt_Read(1), True);
     EXPECT_EQ(value("100", "Width").toFloat(), 3000);
-    EXPECT_EQ(CommonFormatLoaded, 0);
+    EXPECT_EQ(CommonFormatLoaded, 1); // the common format was read again and is what is loaded
 }
 
 TEST_F(IndividualTest, FailedInsertLeavesThePreviousRows)

@@ -257,7 +257,7 @@ TEST_F(EngineTest, EachStringCodeTakesItsValueFromWhatTheWindowsShow)
     s.cboBumonName = [] { return QStringLiteral("bumon"); };
     s.cboHeyaNo = [] { return QStringLiteral("heya"); };
     s.txtBedNo = [] { return QStringLiteral("bed"); };
-    s.txtLDate = [] { return QStringLiteral("ldate"); };
+    s.LDateText = [](int) { return QStringLiteral("ldate"); };
     s.KanjaBirthDateNorm = [] { return QStringLiteral("2000/06/15"); };
     s.KanjaAge = [] { return 23; };
     s.LabelDateNorm = [](int kind) { return kind == 2 ? QStringLiteral("2024/06/14") : QString(); };

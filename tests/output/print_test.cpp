@@ -273,3 +273,39 @@ TEST_F(PrintTest, AFailingEjectionAsksWithItsProcedureAndCancelGivesTheDocumentU
     PrintLabelEndDoc_Click_Sub();
     EXPECT_FALSE(Printer().documentOpen());
 }
+
+TEST_F(PrintTest, ARunWhosePrinterIsMissingStopsAndNeverPrintsOnTheOtherKindsPrinter)
+{
+    // The other kind's printer is the PDF printer and current, with one copy of its own on it.
+    struct Case {
+        const char *name;
+        QString *missing, *present;
+        void (*run)(int16_t);
+        void (*other)(int16_t);
+    } cases[] = {
+        {"labels", &iniPrDI_DeviceName, &iniPrNP_DeviceName, PrintLabel_Click_Sub, NP_Print_Click_Sub},
+        {"name plates", &iniPrNP_DeviceName, &iniPrDI_DeviceName, NP_Print_Click_Sub, PrintLabel_Click_Sub},
+    };
+    labelSet(0, 2, 1);
+    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("2"); };
+    platform::TextBox lastOutput{nullptr};
+    platform::CommandButton write{nullptr};
+    outputSources.txtLabelLastOutputDate = &lastOutput;
+    outputSources.cmdWrite = &write;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        *c.present = platform::PdfPrinterName;
+        *c.missing = QStringLiteral("病棟プリンタ");
+        c.other(0);
+        log.clear();
+        lastOutput.setText("2024/03/01 09:30:00");
+        boxes.expect(QStringLiteral("プリンタが正しく設定されていません"), platform::vbOK, MsgTitleNormal,
+                     platform::vbInformation | platform::vbOKOnly);
+        c.run(0);
+        EXPECT_TRUE(placed().isEmpty());
+        EXPECT_EQ(Printer().DeviceName(), platform::PdfPrinterName);
+        EXPECT_EQ(lastOutput.text(), "2024/03/01 09:30:00"); // nothing printed, nothing stamped
+        EXPECT_TRUE(write.isEnabled());
+        Printer().KillDoc();
+    }
+}

@@ -144,7 +144,7 @@ void RecordFile::lock(RecordLock kind)
             continue;
         if ((e != EAGAIN && e != EACCES) || deadline.hasExpired())
             raiseAccessError(e);
-        QThread::msleep(20);
+        QThread::msleep(5);
     }
     held_ = kind;
 }

@@ -17,6 +17,7 @@
 #include "datastore/LKanjaRock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/recordfile.h"
 
 #include <QDateTime>
 #include <QThread>
@@ -95,6 +96,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         std::_Exit(3);
     });
+    // Ten tasks hammer one file on a loaded test machine: a wait cut short would end a task with a
+    // box. The bounded wait itself is tested on its own.
+    platform::setRecordLockWait(60000);
     iniKanjaRockControl = 1;
     iniFileLKanjaRockdat = QString::fromLocal8Bit(argv[1]);
     ComputerName = QString::fromLocal8Bit(argv[2]);

@@ -25,6 +25,7 @@
 #include "output/FormatPicture.h"
 #include "output/PrintPosition.h"
 #include "platform/msgbox.h"
+#include "platform/reentry.h"
 
 namespace soltena {
 
@@ -406,6 +407,10 @@ void FrmLabelDisplay::cmdPrintPara_Delete_Click()
 {
     // The deletion saves the patient: refused below full access, whatever the button shows.
     if (UpdateMode != -1)
+        return;
+    // A second click delivered while this one lets events run would delete and save twice.
+    const ReentryGuard guard(deleting_);
+    if (!guard)
         return;
     MsgText = QStringLiteral("「個別フォーマット」の削除と同時に、本データの現状保存を行ないます。") + CrLf + CrLf +
               QStringLiteral("「個別フォーマット」を削除しますか？");

@@ -87,6 +87,8 @@ private:
     // The re-label buttons: with the common format in use only "共通 ⇒ 個別" is enabled.
     void copyButtons(bool commonInUse);
     void designLayout();
+    // Set while the deletion lets events run before it saves the patient.
+    bool deleting_ = false;
 };
 
 // The one display window of the program, made on first use.

@@ -186,7 +186,7 @@ void lpsetStep(const QString &procedureText, const std::function<void()> &step)
             if (ProcedureErrorBox(e, procedureText))
                 continue;
             LabelMdb_Open(6);
-            LKanjaRock_Open(6);
+            LKanjaRock_FatalClose();
             frmLabelInput().hide();
             frmMain().UnloadMain();
         }

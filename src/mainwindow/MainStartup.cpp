@@ -94,7 +94,7 @@ void startStep(const std::function<void()> &step)
                 platform::vbRetry)
                 continue;
             LabelMdb_Open(6);
-            LKanjaRock_Open(6);
+            LKanjaRock_FatalClose();
             throw StartUpEnds{};
         }
     }

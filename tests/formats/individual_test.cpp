@@ -475,6 +475,15 @@ TEST_F(IndividualTest, FailureInTheMiddleOfAReadLoadsNothing)
     EXPECT_EQ(CommonFormatLoaded, 1);
     EXPECT_EQ(colLabelPrtPrintOrder.Count(), 0);
 
+    // A length the drawing could not take (a paper width of 1E+14 twips) is refused as well.
+    execute("UPDATE tblLabelPrt SET ParaField2 = '99999999999999' WHERE PaperKubun = '2' AND ItemCode = '00'");
+    boxes.expectContaining(s("用紙設定クラスオブジェクトの更新関数"), vbCancel);
+    boxes.expect(kReadFailed, vbOK, s("ソルテナ　メッセージ"));
+    EXPECT_EQ(LtblLabelPrt_Read(1), False);
+    boxes.verifyAllShown();
+    EXPECT_EQ(allValues(), loaded);
+    execute("UPDATE tblLabelPrt SET ParaField2 = '5040' WHERE PaperKubun = '2' AND ItemCode = '00'");
+
     // A row that cannot be fetched (a field holding no value): nothing is loaded.
     execute("UPDATE tblLabelPrt SET ParaField4 = '9' WHERE PaperKubun = '2' AND ItemCode = '50'");
     execute("UPDATE tblLabelPrt SET ParaField12 = NULL WHERE PaperKubun = '2' AND ItemCode = '93'");

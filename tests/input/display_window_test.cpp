@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <utility>
+
 #include "common/CommandLine.h"
 #include "common/LSub_Bas.h"
 #include "formats/LSubPrt.h"
@@ -159,6 +161,25 @@ TEST_F(DisplayWindowTest, DeletingTheIndividualFormatAsksAndChecksFirst)
     UpdateMode = 0;
     d.cmdPrintPara_Delete.click();
     UpdateMode = -1;
+}
+
+TEST_F(DisplayWindowTest, ADeletionDeliveredWhileAnotherRunsIsRefused)
+{
+    // The deletion lets events run before it saves; a second click meanwhile must not delete and
+    // save a second time. Here it arrives while the first one's question is open.
+    KanjaRecord.KanjaNo = QStringLiteral("0000000001");
+    boxes.expect(QStringLiteral("「個別フォーマット」の削除と同時に、本データの現状保存を行ないます。\r\n\r\n"
+                                "「個別フォーマット」を削除しますか？"),
+                 vbNo, MsgTitleNormal);
+    bool clicked = false;
+    platform::setBoxResponder([&](const platform::BoxCall &call) {
+        if (!std::exchange(clicked, true))
+            d.cmdPrintPara_Delete.click();
+        return boxes.respond(call);
+    });
+    d.cmdPrintPara_Delete.click();
+    boxes.verifyAllShown();
+    platform::setBoxResponder([&](const platform::BoxCall &call) { return boxes.respond(call); });
 }
 
 TEST_F(DisplayWindowTest, DateBoxKeysCheckAndMoveOn)

@@ -182,3 +182,20 @@ TEST_F(StartUpTest, IdleTimerRestartsThroughTheRelay)
 }
 
 } // namespace
+
+TEST_F(StartUpTest, ALabelSizeTheDrawingCannotTakeIsRefusedByTheReaderAndTheStartGoesOn)
+{
+    // The common format of a set-up folder with its paper widths made 1E+14 twips.
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    QByteArray inp = readBytes(QStringLiteral("SoltenaPrt.inp"));
+    ASSERT_EQ(inp.count("^5040^"), 2);
+    inp.replace("^5040^", "^99999999999999^");
+    writeBytes(QStringLiteral("SoltenaPrt.inp"), inp);
+    for (int paper = 0; paper < 2; ++paper)
+        boxes.expectContaining(QStringLiteral("オーバーフローしました。"), platform::vbCancel, MsgTitleError);
+    EXPECT_EQ(startUp(), -1);
+    boxes.verifyAllShown();
+    for (const char *key : {"100", "200"})
+        EXPECT_LE(colLabelPrtPaper.Item(QString::fromLatin1(key))->Width, LabelPrtLengthMax) << key;
+}

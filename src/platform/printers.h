@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,7 +69,7 @@ private:
     };
     QSizeF drawingArea() const;
     QString pdfTarget() const;
-    void print(const QString &outputFile);
+    void print(const QString &outputFile, const QString &title);
 
     QString deviceName_;
     bool pdf_;
@@ -94,7 +95,10 @@ PrinterCanvas &Printer();
 // previous printer is printed first. 484 when the system has no printer of that name.
 void setPrinter(const QString &deviceName);
 // Back to the state at program start: no printer object yet (the next use takes the default
-// printer); a document in progress is dropped.
+// printer), no one told of written documents; a document in progress is dropped.
 void resetPrinters();
+// Told the full path of each document the PDF printer has written (after it is in place), so the
+// user can be shown where it went. An empty handler tells no one.
+void setDocumentWrittenHandler(std::function<void(const QString &path)> handler);
 
 } // namespace platform

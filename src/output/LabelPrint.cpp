@@ -178,6 +178,16 @@ void raise(int16_t &counter)
         ++counter;
 }
 
+// Drawings on the current printer so far; a printer that cannot be set up has drawn none.
+long printerDrawings()
+{
+    try {
+        return Printer().drawings();
+    } catch (const PlatformError &) {
+        return 0;
+    }
+}
+
 void printRun(const PrintKind &k, int16_t fromPreview)
 {
     const OutputSources &src = outputSources;
@@ -205,6 +215,7 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         s.*k.nextCol = s.Shared_NextCol;
     }
     PrinterSelect_Sub(k.printerKind, 0);
+    const long drawnBefore = printerDrawings();
 
     int count = 0;
     if (label) {
@@ -220,7 +231,9 @@ void printRun(const PrintKind &k, int16_t fromPreview)
             NamePlatePrintOne_Sub();
     }
 
-    if (count == 0) {
+    // Copies that drew nothing (a format with nothing on its print order) put nothing on paper:
+    // the run says so as when there was nothing to print, and stamps no output date.
+    if (count == 0 || printerDrawings() == drawnBefore) {
         MsgText = k.nothingPrinted;
         MsgBox(MsgText, vbInformation | vbOKOnly, MsgTitleNormal);
     } else {

@@ -202,6 +202,7 @@ int PrinterCanvas::Page() const
 
 void PrinterCanvas::draw(const DrawOp &op)
 {
+    ++drawings_;
     if (pages_.empty() || pageEnded_) {
         pages_.push_back({printer_->pageLayout().pageSize(), {}});
         pageEnded_ = false;

@@ -37,6 +37,8 @@ public:
     void setPaperBin(int code);
     void setPaperSize(int code);
 
+    // Drawings made on this printer since it became current; a run that adds none put nothing on paper.
+    long drawings() const { return drawings_; }
     // Page number of the document in progress (1 before anything is drawn).
     int Page() const;
     bool documentOpen() const { return !pages_.empty(); }
@@ -78,6 +80,7 @@ private:
     int paperSize_ = 9;
     std::vector<PageContent> pages_;
     bool pageEnded_ = false;
+    long drawings_ = 0;
     QString lastDocument_;
 };
 

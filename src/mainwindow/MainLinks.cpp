@@ -12,6 +12,9 @@
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainState.h"
 #include "output/OutputSources.h"
+#include "platform/printers.h"
+
+#include <QDir>
 
 namespace soltena {
 
@@ -29,6 +32,11 @@ void MainLinks_Install()
     o.SavedLastModifiedDate = [] { return KanjaRecordSaved.LastModifiedDate; };
     o.frmMain_Unload = [] { frmMain().UnloadMain(); };
     o.sbrBar0_Panel1 = [](const QString &text) { frmMain().sbrBar0.setPanelText(1, text); };
+    // Where the PDF printer put a document, in the panel the messages leave free.
+    platform::setDocumentWrittenHandler([](const QString &path) {
+        if (frmMainExists())
+            frmMain().sbrBar0.setPanelText(2, QDir::toNativeSeparators(path));
+    });
     o.cmdWrite = &m.cmdWrite;
     o.cmdDelete = &m.cmdDelete;
     o.cmdExit = &m.cmdExit;
@@ -84,6 +92,7 @@ void MainLinks_Install()
 
 void MainLinks_Remove()
 {
+    platform::setDocumentWrittenHandler({});
     OutputSources_Init();
     SubForms = {};
 }

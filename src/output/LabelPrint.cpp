@@ -179,6 +179,16 @@ void raise(int16_t &counter)
         ++counter;
 }
 
+// Drawings on the current printer so far; a printer that cannot be set up has drawn none.
+long printerDrawings()
+{
+    try {
+        return Printer().drawings();
+    } catch (const PlatformError &) {
+        return 0;
+    }
+}
+
 void printRun(const PrintKind &k, int16_t fromPreview)
 {
     const OutputSources &src = outputSources;
@@ -213,6 +223,7 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         lockControls(k, fromPreview != 0, false);
         return;
     }
+    const long drawnBefore = printerDrawings();
 
     int count = 0;
     if (label) {
@@ -228,7 +239,9 @@ void printRun(const PrintKind &k, int16_t fromPreview)
             NamePlatePrintOne_Sub();
     }
 
-    if (count == 0) {
+    // Copies that drew nothing (a format with nothing on its print order) put nothing on paper:
+    // the run says so as when there was nothing to print, and stamps no output date.
+    if (count == 0 || printerDrawings() == drawnBefore) {
         MsgText = k.nothingPrinted;
         MsgBox(MsgText, vbInformation | vbOKOnly, MsgTitleNormal);
     } else {

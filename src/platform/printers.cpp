@@ -92,6 +92,12 @@ std::unique_ptr<PrinterCanvas> &current()
     return printer;
 }
 
+std::function<void(const QString &)> &documentWritten()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
 } // namespace
 
 PrinterCanvas::PrinterCanvas(const QString &deviceName)
@@ -196,6 +202,7 @@ int PrinterCanvas::Page() const
 
 void PrinterCanvas::draw(const DrawOp &op)
 {
+    ++drawings_;
     if (pages_.empty() || pageEnded_) {
         pages_.push_back({printer_->pageLayout().pageSize(), {}});
         pageEnded_ = false;
@@ -232,35 +239,38 @@ void PrinterCanvas::EndDoc()
         return;
     }
     if (pdf_) {
+        // The name is unique to this moment; should another document have taken it, the next
+        // free one. The document is titled with the name it is stored under, not the temporary one.
         const QString target = pdfTarget();
-        const QString temporary = temporaryNameBeside(target);
-        try {
-            print(temporary);
-        } catch (...) {
-            QFile::remove(temporary);
-            throw;
-        }
-        // The name is unique to this moment; should another document have taken it, try the next.
         for (int n = 1;; ++n) {
             const QString name = n == 1 ? target : target.chopped(4) + QStringLiteral("_%1.pdf").arg(n);
+            if (QFileInfo::exists(name) && n < 100)
+                continue;
+            const QString temporary = temporaryNameBeside(name);
             try {
+                print(temporary, QFileInfo(name).fileName());
                 renameFile(temporary, name);
                 lastDocument_ = name;
                 break;
             } catch (const PlatformError &e) {
-                if (e.number() != errFileExists || n >= 100) {
-                    QFile::remove(temporary);
-                    throw PlatformError(errPrinterError);
-                }
+                QFile::remove(temporary);
+                if (e.number() == errFileExists && n < 100)
+                    continue;
+                throw PlatformError(errPrinterError);
+            } catch (...) {
+                QFile::remove(temporary);
+                throw;
             }
         }
     } else {
         if (QPrinterInfo::printerInfo(deviceName_).isNull())
             throw PlatformError(errPrinterNotSetUp);
-        print(QString());
+        print(QString(), QStringLiteral("document"));
     }
     pages_.clear();
     pageEnded_ = false;
+    if (pdf_ && documentWritten())
+        documentWritten()(lastDocument_);
 }
 
 QString PrinterCanvas::pdfTarget() const
@@ -272,12 +282,12 @@ QString PrinterCanvas::pdfTarget() const
     return QDir(folder).filePath(name);
 }
 
-void PrinterCanvas::print(const QString &outputFile)
+void PrinterCanvas::print(const QString &outputFile, const QString &title)
 {
     const QPageSize size = printer_->pageLayout().pageSize();
     if (pdf_)
         printer_->setOutputFileName(outputFile);
-    printer_->setDocName(pdf_ ? QFileInfo(outputFile).completeBaseName() : QStringLiteral("document"));
+    printer_->setDocName(title);
     printer_->setPageSize(pages_.front().size);
     QPainter painter;
     bool ok = painter.begin(printer_.get());
@@ -332,6 +342,12 @@ void setPrinter(const QString &deviceName)
     current() = std::move(next);
 }
 
-void resetPrinters() { current().reset(); }
+void resetPrinters()
+{
+    current().reset();
+    documentWritten() = nullptr;
+}
+
+void setDocumentWrittenHandler(std::function<void(const QString &)> handler) { documentWritten() = std::move(handler); }
 
 } // namespace platform

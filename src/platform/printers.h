@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     void setPaperBin(int code);
     void setPaperSize(int code);
 
+    // Drawings made on this printer since it became current; a run that adds none put nothing on paper.
+    long drawings() const { return drawings_; }
     // Page number of the document in progress (1 before anything is drawn).
     int Page() const;
     bool documentOpen() const { return !pages_.empty(); }
@@ -68,7 +71,7 @@ private:
     };
     QSizeF drawingArea() const;
     QString pdfTarget() const;
-    void print(const QString &outputFile);
+    void print(const QString &outputFile, const QString &title);
 
     QString deviceName_;
     bool pdf_;
@@ -77,6 +80,7 @@ private:
     int paperSize_ = 9;
     std::vector<PageContent> pages_;
     bool pageEnded_ = false;
+    long drawings_ = 0;
     QString lastDocument_;
 };
 
@@ -94,7 +98,10 @@ PrinterCanvas &Printer();
 // previous printer is printed first. 484 when the system has no printer of that name.
 void setPrinter(const QString &deviceName);
 // Back to the state at program start: no printer object yet (the next use takes the default
-// printer); a document in progress is dropped.
+// printer), no one told of written documents; a document in progress is dropped.
 void resetPrinters();
+// Told the full path of each document the PDF printer has written (after it is in place), so the
+// user can be shown where it went. An empty handler tells no one.
+void setDocumentWrittenHandler(std::function<void(const QString &path)> handler);
 
 } // namespace platform

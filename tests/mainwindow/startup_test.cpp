@@ -42,8 +42,10 @@ protected:
     {
         const QDir ship(QStringLiteral(SOLTENA_SHIP_DIR));
         for (const QString &name : ship.entryList(QDir::Files)) {
+            // The copies lose their ".org" ending; the other shipped files (the chime) keep their names.
             QString target = name;
-            target.chop(QStringLiteral(".org.2.1.5").size());
+            if (target.endsWith(QStringLiteral(".org.2.1.5")))
+                target.chop(QStringLiteral(".org.2.1.5").size());
             QFile::remove(path(target));
             QFile::copy(ship.filePath(name), path(target));
         }

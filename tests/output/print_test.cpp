@@ -222,6 +222,38 @@ TEST_F(PrintTest, ANamePlateCountThatIsNoPositiveNumberPrintsNothing)
     EXPECT_EQ(placed().size(), 2);
 }
 
+// Copies of a format with nothing on its print order put nothing on paper: the run says so as
+// when there is nothing to print, and stamps no output date.
+TEST_F(PrintTest, CopiesThatDrawNothingSayThatNothingWasPrinted)
+{
+    useOrder("1", {});
+    useOrder("2", {});
+    labelSet(0, 2, 1);
+    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("2"); };
+    platform::TextBox lastOutput{nullptr};
+    const QDateTime saved(QDate(2024, 3, 1), QTime(9, 30, 0));
+    lastOutput.setText("2024/03/01 09:30:00");
+    outputSources.txtLabelLastOutputDate = &lastOutput;
+    outputSources.SavedLabelLastOutputDate = [&] { return saved; };
+
+    boxes.expect(QStringLiteral("出力する「ネームプレート」はありません"), platform::vbOK, MsgTitleNormal,
+                 platform::vbInformation | platform::vbOKOnly);
+    NP_Print_Click_Sub(0);
+    boxes.expect(QStringLiteral("出力する「ラベル」はありません"), platform::vbOK, MsgTitleNormal,
+                 platform::vbInformation | platform::vbOKOnly);
+    PrintLabel_Click_Sub(1);
+    EXPECT_EQ(lastOutput.text(), "2024/03/01 09:30:00");
+    EXPECT_FALSE(Printer().documentOpen());
+
+    // Once the order draws the number, the same runs print without a word.
+    useOrder("1", {1});
+    useOrder("2", {1});
+    NP_Print_Click_Sub(0);
+    PrintLabel_Click_Sub(0);
+    EXPECT_EQ(placed().size(), 4);
+    EXPECT_NE(lastOutput.text(), "2024/03/01 09:30:00");
+}
+
 TEST_F(PrintTest, ASheetStartedAgainBeyondRowOneWarnsOnceAfterEachEjection)
 {
     separatePrinters();

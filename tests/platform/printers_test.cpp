@@ -6,6 +6,7 @@
 
 #include "platform/printers.h"
 #include "platform/runtime.h"
+#include "support/pdf.h"
 
 using namespace platform;
 
@@ -107,6 +108,26 @@ TEST_F(PrinterTest, DocumentStaysOpenAcrossPrintRunsUntilEndDoc)
     drawSomething();
     Printer().EndDoc();
     EXPECT_EQ(outputFiles().size(), 2);
+}
+
+// The user is told where each written document lies, and the document carries that file's name
+// as its title (not the name of the temporary file it was written under).
+TEST_F(PrinterTest, AWrittenDocumentIsReportedByItsPathAndTitledWithItsName)
+{
+    QStringList reported;
+    setDocumentWrittenHandler([&](const QString &file) { reported << file; });
+    Printer().EndDoc(); // nothing to write: nothing to tell
+    EXPECT_TRUE(reported.isEmpty());
+    drawSomething();
+    Printer().EndDoc();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0], Printer().lastDocument());
+    EXPECT_TRUE(QFileInfo(reported[0]).isAbsolute());
+    EXPECT_EQ(QFileInfo(reported[0]).canonicalFilePath(),
+              QFileInfo(QDir(path(QStringLiteral("output"))).filePath(outputFiles().value(0))).canonicalFilePath());
+    if (!testing_support::pdfToolsPresent())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    EXPECT_EQ(testing_support::pdfTitle(reported[0]), QFileInfo(reported[0]).fileName());
 }
 
 TEST_F(PrinterTest, PagesAreCountedAsTheOriginalPrinterDoes)

@@ -4,6 +4,7 @@
 
 #include <tuple>
 
+#include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
@@ -664,6 +665,8 @@ void FrmLPSet_LN::tbsLPSet_LN_Click()
 
 void FrmLPSet_LN::cmdLPS_OK_Click()
 {
+    if (!FullAccess())
+        return; // a restricted level may look at the format but not change it
     DoEvents();
     if (!tabChecks())
         return;

@@ -4,6 +4,7 @@
 
 #include <tuple>
 
+#include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
@@ -683,6 +684,8 @@ void FrmLPSet_LN::tbsLPSet_LN_Click()
 
 bool FrmLPSet_LN::eventsRun()
 {
+    if (!FullAccess())
+        return; // a restricted level may look at the format but not change it
     DoEvents();
     return !unloaded_;
 }

@@ -156,11 +156,18 @@ bool KanaNameCheck_Sub(QString &text, int16_t mode)
         return true;
     if (apostropheRefused(text, caption))
         return false;
+    platform::TextBox &box = frmMain().txtKanjaKanaName;
+    // Text that reached the box another way than typing (pasted, stored before) takes its width too.
+    text = platform::toIMEModeWidth(text, platform::imeMode(box));
     if (iniKanjaKanaNameAutoMake != 0)
         text = KanaName_Normalize(text, iniKanjaKanaNameAutoMake);
     if (CharType_Check(8, text)) {
-        if (platform::cp932Length(text) <= 20)
+        if (platform::cp932Length(text) <= 20) {
+            // The box shows what passed, and the save stores the box: never a text other than the one checked.
+            if (Trim(box.text()) != text)
+                box.setText(text);
             return true;
+        }
         NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」は半角２０文字以内で入力して下さい"));
         return false;
     }

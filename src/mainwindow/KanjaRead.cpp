@@ -246,6 +246,8 @@ void LockStatusShow_Sub()
 
 void KanjaDisplay_Sub()
 {
+    // Text still being composed belongs to the patient shown before; it must not land in the new one.
+    platform::discardComposition();
     FrmMain &m = frmMain();
     FrmLabelInput &li = frmLabelInput();
     FrmLabelDisplay &ld = frmLabelDisplay();

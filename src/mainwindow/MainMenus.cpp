@@ -75,12 +75,13 @@ void openNumberBox(bool focusKana)
     }
 }
 
-// Starts another program of the system with the parameter file and the access word, and ends
+// Starts another program of the system with the parameter file (and the access word), and ends
 // this one when it started.
 void utilityStart(const QString &program)
 {
-    const QStringList arguments = {QStringLiteral("/I=") + CurrentFileLabelIni,
-                                   QStringLiteral("/U=") + UpdateWord_Current()};
+    if (!FullAccess())
+        return; // the utilities reset locks and rebuild stored data: full access only
+    const QStringList arguments = {QStringLiteral("/I=") + CurrentFileLabelIni};
     qint64 task = 0;
     try {
         task = ProgramStart_Sub(program, arguments);
@@ -284,6 +285,8 @@ void FrmMain::mnuLPSet_Read_Click()
 
 void FrmMain::mnuLPSet_Write_Click()
 {
+    if (!FullAccess())
+        return; // nothing to ask or choose: the save itself is refused at this level
     if (platform::MsgBox(QStringLiteral("変更した「パラメータ」を上書き保存しますか？"),
                          platform::vbYesNo | platform::vbInformation, MsgTitleNormal) != platform::vbYes)
         return;
@@ -293,6 +296,8 @@ void FrmMain::mnuLPSet_Write_Click()
 
 void FrmMain::mnuLPSet_NameWrite_Click()
 {
+    if (!FullAccess())
+        return; // nothing to ask or choose: the save itself is refused at this level
     const auto chosen = fileDialog(true, QStringLiteral("パラメータの名前を付けて保存"),
                                    QStringLiteral("パラメータファイル (*.ini)|*.ini|"), nullptr, false);
     if (chosen) {
@@ -347,6 +352,8 @@ void FrmMain::mnuLPSet_LN_Read_Click()
 
 void FrmMain::mnuLPSet_LN_Write_Click()
 {
+    if (!FullAccess())
+        return; // nothing to ask or choose: the save itself is refused at this level
     if (platform::MsgBox(QStringLiteral("変更した印刷フォーマットを上書き保存しますか？"),
                          platform::vbYesNo | platform::vbInformation, MsgTitleNormal) != platform::vbYes)
         return;
@@ -355,6 +362,8 @@ void FrmMain::mnuLPSet_LN_Write_Click()
 
 void FrmMain::mnuLPSet_LN_NameWrite_Click()
 {
+    if (!FullAccess())
+        return; // nothing to ask or choose: the save itself is refused at this level
     const auto chosen = fileDialog(true, QStringLiteral("印刷フォーマットの名前を付けて保存"),
                                    QStringLiteral("印刷フォーマットファイル (*.inp)|*.inp|"), &CommonFileLabelPrtIni, false);
     if (chosen) {

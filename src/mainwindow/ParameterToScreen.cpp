@@ -1,5 +1,6 @@
 #include "mainwindow/ParameterToScreen.h"
 
+#include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "common/LabeliniSave.h"
@@ -218,6 +219,8 @@ void ParameterToScreen_Sub()
 
 bool CommonFormatSave_Sub()
 {
+    if (!FullAccess())
+        return false; // a restricted level never writes the common format
     if (!LabelPrtini_Write()) {
         MsgText = QStringLiteral("「共通フォーマット」の保存に失敗しました。") + CrLf + CrLf;
         platform::MsgBox(MsgText, platform::vbOKOnly, MsgTitleError);

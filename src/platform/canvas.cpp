@@ -157,6 +157,19 @@ QString installedFontFamily(const QString &name)
     return name;
 }
 
+QStringList systemFontNames()
+{
+    QStringList names;
+    for (const FontMapping &m : FontMappings) {
+        const QString name = QString::fromUtf16(m.name);
+        if (name.front().unicode() >= 0x80) // the stored, full-width form of each pair
+            names << name;
+    }
+    return names;
+}
+
+bool sameFontName(const QString &a, const QString &b) { return fontKey(a) == fontKey(b); }
+
 void paintDrawOp(QPainter &painter, const DrawOp &op, double dotsPerInch, bool smooth)
 {
     const double k = dotsPerInch / TwipsPerInch;

@@ -152,6 +152,8 @@ void Form::focusChanged(QWidget *now)
     QPointer<QWidget> previous = active_;
     if (control == previous)
         return;
+    // A press that moved the focus reaches its control only after these handlers.
+    const HoldMouseInput hold;
     if (previous) {
         auto *ev = dynamic_cast<Events *>(previous.data());
         bool cancel = false;

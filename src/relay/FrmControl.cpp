@@ -57,8 +57,7 @@ FrmControl &frmControl() { return *instance; }
 
 QStringList SoltenaStart_Arguments()
 {
-    return {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/IP=") + iniFileLabelPrtInp,
-            QStringLiteral("/U=") + UpdateWord_Current()};
+    return {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/IP=") + iniFileLabelPrtInp};
 }
 
 void FrmControl::startupStep(const std::function<void()> &step)

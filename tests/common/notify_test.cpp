@@ -120,9 +120,11 @@ TEST_F(NotifyTest, TheRelayIsToldToQuitAndWithoutOneNothingIsShown)
     RelayQuit_Sub(); // no relay running: no box, nothing sent
     EXPECT_TRUE(txtDestination.text().isEmpty());
 
+    // The relay of this program folder: links reach only the programs of their own folder.
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"),
+                            path(QStringLiteral("Relaydex"))));
     QProcess relay;
-    relay.start(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"),
-                {QStringLiteral("serve"), RelayQuitTopic, RelayQuitItem});
+    relay.start(path(QStringLiteral("Relaydex")), {QStringLiteral("serve"), RelayQuitTopic, RelayQuitItem});
     ASSERT_TRUE(relay.waitForStarted(10000));
     ASSERT_TRUE(relay.waitForReadyRead(10000));
     ASSERT_EQ(relay.readLine().trimmed(), "ready");

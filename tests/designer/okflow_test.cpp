@@ -2,6 +2,7 @@
 // changes, and a changed common format saves and reads back with them.
 #include "designer_fixture.h"
 
+#include "common/CommandLine.h"
 #include "common/LabeliniKeys.h"
 #include "common/LSub_Bas.h"
 #include "formats/LabelPrtini.h"
@@ -56,6 +57,23 @@ TEST_F(OkFlowTest, CancelLeavesTheFormatAsItWas)
     edit(false);
     EXPECT_EQ(colLabelPrtString.Item("201")->Left, 0);
     EXPECT_EQ(colLabelPrtLine.Item("261")->DrawWidth, 1);
+    EXPECT_EQ(records(), QStringList());
+}
+
+// A restricted access level may look at the format, but its OK changes nothing and leaves the
+// window open.
+TEST_F(OkFlowTest, OkOfARestrictedLevelChangesNothing)
+{
+    UpdateMode = 0;
+    open([&](FrmLPSet_LN &w) {
+        w.tbsLPSet_LN.select("LN_String");
+        enter(w.txtLPS_LN_String_Left, "720");
+        w.cmdLPS_OK.click();
+        EXPECT_TRUE(w.isVisible());
+        w.cmdLPS_Cancel.click();
+    });
+    UpdateMode = -1;
+    EXPECT_EQ(colLabelPrtString.Item("201")->Left, 0);
     EXPECT_EQ(records(), QStringList());
 }
 

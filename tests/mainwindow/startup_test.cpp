@@ -96,8 +96,7 @@ TEST_F(StartUpTest, FirstStartOffersTheHandOverToSystemManagement)
     EXPECT_EQ(startUp(), 0);
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0], (QStringList{QStringLiteral(".\\Admintra.exe"), QStringLiteral("/CA=label"),
-                                       QStringLiteral("/I=") + platform::absolutePath(QStringLiteral(".\\Soltena.ini")),
-                                       QStringLiteral("/U=qj")}));
+                                       QStringLiteral("/I=") + platform::absolutePath(QStringLiteral(".\\Soltena.ini"))}));
 }
 
 TEST_F(StartUpTest, RefusesFilesOfANewerVersionAndADatabaseWithoutItsVersionRow)
@@ -180,7 +179,8 @@ TEST_F(StartUpTest, IdleTimerRestartsThroughTheRelay)
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0].first(), QStringLiteral(".\\Relaydex.exe"));
     EXPECT_TRUE(started[0].contains(QStringLiteral("/S=wait")));
-    EXPECT_TRUE(started[0].contains(QStringLiteral("/U=w1")));
+    EXPECT_FALSE(started[0].join(u' ').contains(QStringLiteral("w1"))); // the word goes in the environment
+    EXPECT_EQ(UpdateWord_Current(), QStringLiteral("w1"));
 }
 
 } // namespace

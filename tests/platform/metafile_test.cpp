@@ -209,6 +209,7 @@ TEST_F(MetafileTest, DamagedMetafilesAreUnreadablePicturesWithTheUsualMessage)
         {"header.emf", emf.left(60)},
         {"device.emf", noDevice},
         {"huge.wmf", huge},
+        {"sprawling.wmf", placeableWmf(1440, 200000)}, // a small file whose drawing passes the limit
         {"zeros.wmf", QByteArray::fromHex("d7cdc69a0000") + QByteArray(40, '\0')},
     };
     for (const auto &c : cases) {

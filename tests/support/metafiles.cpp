@@ -52,7 +52,7 @@ QByteArray wmfColour(quint32 bgr)
     return b;
 }
 
-QByteArray wmfRecords(bool placeable)
+QByteArray wmfRecords(bool placeable, int moreRectangles = 0)
 {
     auto x = [](int pixels) { return OriginX + px(pixels); };
     auto y = [](int pixels) { return OriginY + px(pixels); };
@@ -98,6 +98,8 @@ QByteArray wmfRecords(bool placeable)
              put16(b, x(120));
              return b;
          }());
+    for (int i = 0; i < moreRectangles; ++i)
+        r << wmfRecord(0x041B, {y(40), x(80), y(10), x(10)});
     r << wmfRecord(0x0000, {});
     return r.join();
 }
@@ -123,9 +125,9 @@ QByteArray wmfHeader(const QByteArray &records)
 
 } // namespace
 
-QByteArray placeableWmf(int unitsPerInch)
+QByteArray placeableWmf(int unitsPerInch, int moreRectangles)
 {
-    const QByteArray records = wmfRecords(true);
+    const QByteArray records = wmfRecords(true, moreRectangles);
     QByteArray p;
     put32(p, 0x9AC6CDD7);
     put16(p, 0);

@@ -12,8 +12,9 @@
 
 namespace testing_support {
 
-// A placeable WMF; `unitsPerInch` is its header's scale (1440 gives the native size above).
-QByteArray placeableWmf(int unitsPerInch = 1440);
+// A placeable WMF; `unitsPerInch` is its header's scale (1440 gives the native size above);
+// `moreRectangles` draws the rectangle that many times again.
+QByteArray placeableWmf(int unitsPerInch = 1440, int moreRectangles = 0);
 // The same records without the placeable header, sized by their window and viewport.
 QByteArray plainWmf();
 // The same drawing as an EMF with its frame in 0.01 mm.

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/picture.h"
@@ -62,6 +63,8 @@ struct DrawOp {
     QFont font;
     QString text;
     QImage image;
+    std::shared_ptr<const Metafile> metafile; // Image: a metafile picture in place of `image`
+    QSizeF wholeSize;    // Image: the whole picture's size in its pixels
     QRectF source;       // Image: the part of the image, in its pixels (signed sizes mirror)
 };
 

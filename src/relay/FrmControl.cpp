@@ -118,7 +118,7 @@ void FrmControl::Form_Load(const QStringList &arguments)
         startupStep([this] {
             const platform::Picture picture = platform::LoadPicture(iniFileControlFormPicture);
             QPalette palette = client().palette();
-            palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(picture.image())));
+            palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(picture.toImage())));
             client().setPalette(palette);
             client().setAutoFillBackground(true);
         });

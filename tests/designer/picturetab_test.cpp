@@ -2,6 +2,7 @@
 // picture item, the keep-ratio rule of the size and percentage boxes, the clipping boxes and the
 // check of a new picture path.
 #include "itemtabs_fixture.h"
+#include "support/metafiles.h"
 
 #include <QImage>
 
@@ -298,6 +299,34 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     EXPECT_EQ(item()->Height1, 1440);
     EXPECT_TRUE(w.picLPS_LN_Picture_PreView.isHidden());
     EXPECT_TRUE(w.txtLPS_LN_Picture_PreView_Error.isHidden());
+}
+
+TEST_F(PictureTabTest, AMetafileChosenInTheFileDialogIsLoadedAndFittedByItsOwnSize)
+{
+    FrmLPSet_LN &w = openPicture(QString());
+    item()->X1 = item()->Y1 = 240; // a label of 5040 x 2400 twips
+    w.LPSet_LN_Picture_Display("90");
+    writeBytes("logo.emf", testing_support::enhancedMetafile()); // 2880 x 1440 twips
+    boxes.expectDialog("openfile", "logo.emf", "画像ファイルパスの指定");
+    w.cmdLPS_LN_Picture_PathDialog_Click();
+    const QString filter = boxes.log().back().value.toMap().value("filter").toString();
+    EXPECT_TRUE(filter.contains("*.wmf")) << filter.toStdString();
+    EXPECT_TRUE(filter.contains("*.emf")) << filter.toStdString();
+    EXPECT_TRUE(item()->PicturePath.endsWith("logo.emf")) << item()->PicturePath.toStdString();
+    EXPECT_EQ(LN_PictureRatio[0], 2.0f);
+    EXPECT_EQ(platform::Width(w.picLPS_LN_Picture(0)), 2880);
+    EXPECT_EQ(item()->Width1, 2880); // fits: never enlarged
+    EXPECT_EQ(item()->Height1, 1440);
+    EXPECT_EQ(w.lblLPS_LN_Picture_PreView_Ratio.text(), "表示倍率 117%");
+    EXPECT_FALSE(w.picLPS_LN_Picture_PreView.isHidden());
+
+    // The keep-ratio rule follows the metafile's own ratio: half the width gives half the height.
+    writeBytes("logo.wmf", testing_support::placeableWmf(2880)); // 1440 x 720 twips
+    QString path = "logo.wmf";
+    EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(item()->Width1, 1440);
+    EXPECT_EQ(item()->Height1, 720);
+    EXPECT_EQ(LN_PictureRatio[0], 2.0f);
 }
 
 TEST_F(PictureTabTest, AFileThatIsNoPictureIsReportedAndChangesNothing)

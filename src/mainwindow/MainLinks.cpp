@@ -84,8 +84,12 @@ void MainLinks_Install()
     o.txtLastModifiedDate = &ld.txtLastModifiedDate;
     o.picLabelDisplay2 = &ld.picLabelDisplay(2);
 
+    // Every side window the docking and the change notice move or raise.
     SubForms.frmMain = &m;
+    SubForms.frmLabelInput = &li;
     SubForms.frmLCurrentView = &cv;
+    SubForms.frmLabelDisplay = &ld;
+    SubForms.picLBColorLamp0 = li.picLBColorLamp.exists(0) ? &li.picLBColorLamp(0) : nullptr;
     SubForms.tmrTimer1 = &m.tmrTimer1;
     SubForms.txtDestination = &m.txtDestination;
 }

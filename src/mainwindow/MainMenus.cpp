@@ -102,7 +102,7 @@ void programFolderBack()
         QDir::setCurrent(platform::localPath(ProgramFolder));
 }
 
-// The file dialogs of the window share one common dialog: what an entry does not set stays.
+// The file dialogs of the window share one common dialog: a name an entry does not set stays.
 std::optional<QString> fileDialog(bool save, const QString &title, const QString &filter, const QString *fileName,
                                   bool mustExist)
 {
@@ -113,8 +113,9 @@ std::optional<QString> fileDialog(bool save, const QString &title, const QString
     d.settings.initDir.clear();
     if (fileName)
         d.settings.fileName = *fileName;
-    if (mustExist)
-        d.settings.mustExist = true;
+    // Each dialog sets what it needs: a "must exist" left over from an open dialog would stop
+    // "save as" from creating a new file.
+    d.settings.mustExist = mustExist;
     return save ? platform::ShowSave(d.settings) : platform::ShowOpen(d.settings);
 }
 

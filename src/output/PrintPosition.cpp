@@ -68,7 +68,13 @@ void PrintPosition_Init()
     PrDefault_PaperSize = 0;
 }
 
-bool PrinterShared() { return iniPrNP_DeviceName == iniPrDI_DeviceName; }
+// An empty setting stands for the default printer, so the two settings are compared as the
+// devices they resolve to.
+bool PrinterShared()
+{
+    const auto device = [](const QString &name) { return name.isEmpty() ? PrDefault_DeviceName : name; };
+    return device(iniPrNP_DeviceName) == device(iniPrDI_DeviceName);
+}
 
 QString KindPrinter_Name(int16_t kind)
 {

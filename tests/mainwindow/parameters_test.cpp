@@ -2,6 +2,7 @@
 
 #include "mainwindow/KanjaRead.h"
 #include <QDir>
+#include <QFile>
 
 #include "platform/paths.h"
 
@@ -191,6 +192,32 @@ TEST_F(FileMenuTest, CommonFormatSaveEntriesAndAFailedSaveAs)
     m.mnuLPSet_LN_CurrentFile_Click();
 }
 
+// Each file dialog sets what it needs: after an open dialog, "save as" may still name a new file.
+TEST_F(FileMenuTest, SaveAsAfterAnOpenMayNameANewFile)
+{
+    writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= ") + ProgramVersion});
+    FrmMain &m = frmMain();
+    const auto lastDialogMustExist = [this] {
+        return boxes.log().back().value.toMap().value(QStringLiteral("mustExist")).toBool();
+    };
+
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("Soltena.ini")));
+    m.mnuLPSet_Read_Click();
+    EXPECT_TRUE(lastDialogMustExist());
+    boxes.expectDialog(QStringLiteral("savefile"), path(QStringLiteral("new.ini")));
+    m.mnuLPSet_NameWrite_Click();
+    EXPECT_FALSE(lastDialogMustExist());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("new.ini"))));
+
+    boxes.expectDialog(QStringLiteral("openfile"), CurrentFileLabelPrtIni);
+    m.mnuLPSet_LN_Read_Click();
+    EXPECT_TRUE(lastDialogMustExist());
+    boxes.expectDialog(QStringLiteral("savefile"), path(QStringLiteral("new.inp")));
+    m.mnuLPSet_LN_NameWrite_Click();
+    EXPECT_FALSE(lastDialogMustExist());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("new.inp"))));
+}
+
 // The utility entries start the other program with the parameter file and close this one.
 TEST_F(FileMenuTest, UtilityEntriesStartTheProgramAtFullAccess)
 {
@@ -256,6 +283,24 @@ TEST_F(ParameterScreenTest, NumberLabelPopupOpensTheNumberTab)
     platform::setModalRunner({});
     EXPECT_EQ(tabShown, QStringLiteral("KanjaNo"));
     EXPECT_EQ(boxes.log().front().value.toStringList(), QStringList{QStringLiteral("キー番号パラメータ設定...")});
+}
+
+} // namespace
+
+namespace {
+
+// A box shown while the screen is open re-activates it; the screen stays on the tab the clerk is on.
+TEST_F(ParameterScreenTest, ReactivationKeepsTheTabInUse)
+{
+    QString tabShown;
+    openScreen(&FrmMain::mnuLPSet_KanjaNo_Click, [&](FrmLPSet &screen) {
+        screen.tbsLPSet.select(2);
+        screen.tbsLPSet_Click();
+        screen.Form_Activate();
+        tabShown = screen.tbsLPSet.selectedKey();
+        screen.cmdLPS_Cancel_Click();
+    });
+    EXPECT_EQ(tabShown, QStringLiteral("KanaName"));
 }
 
 } // namespace

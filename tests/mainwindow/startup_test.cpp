@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QWindow>
 
 #include "mainwindow/KanjaRead.h"
 #include "platform/paths.h"
@@ -159,6 +160,40 @@ TEST_F(StartUpTest, FullStartRegistersTheTaskFillsTheWindowsAndShutDownSignsOff)
     LKanjaRock_Open(1);
     LKanjaRock_Get(slot);
     EXPECT_EQ(platform::Val(KanjaRockSlot.TaskSeq), 0); // the slot is free again
+}
+
+// The side windows follow the main window in both layouts, the change notice can raise lamp 0,
+// and the input window docked below keeps the empty caption it was given.
+TEST_F(StartUpTest, SideWindowsDockBelowTheMovedMainWindow)
+{
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout)});
+        createDatabase(QStringLiteral("2.1.5"));
+        ASSERT_EQ(startUp(), -1);
+        FrmMain &m = frmMain();
+        EXPECT_EQ(SubForms.picLBColorLamp0.data(), &frmLabelInput().picLBColorLamp(0));
+
+        platform::Move(m, platform::Left(m) + 600, platform::Top(m) + 450);
+        m.Form_MouseMove(0, 0, 0, 0);
+        QWidget &docked = layout != 0 ? static_cast<QWidget &>(frmLabelInput()) : frmLCurrentView();
+        const double pixel = platform::TwipsPerPixelY();
+        const double overlap = layout != 0 ? 20 : 0;
+        EXPECT_NEAR(platform::Top(docked), platform::Top(m) + platform::Height(m) - overlap, pixel);
+        EXPECT_NEAR(platform::Left(docked), platform::Left(m), pixel);
+        EXPECT_NEAR(platform::Top(frmLabelDisplay()), platform::Top(docked) + platform::Height(docked), pixel);
+        EXPECT_NEAR(platform::Left(frmLabelDisplay()), platform::Left(m), pixel);
+        if (layout != 0) {
+            EXPECT_TRUE(frmLabelInput().windowTitle().isEmpty());
+            ASSERT_NE(frmLabelInput().windowHandle(), nullptr);
+            EXPECT_EQ(frmLabelInput().windowHandle()->title(), QStringLiteral(" ")); // not the program's name
+        }
+        LabelMdb_Open(6);
+        LKanjaRock_Open(6);
+        mainWindowsRelease();
+        mainProgramInit();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+    }
 }
 
 // The idle limit passed: the relay is started in wait mode and the program closes.

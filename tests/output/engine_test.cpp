@@ -244,6 +244,40 @@ TEST_F(EngineTest, ErrorsAskWithTheEngineNamedAndCancelGivesThePrinterDocumentUp
     NamePlateOutput_Sub(30, 100, 1);
 }
 
+TEST_F(EngineTest, AFailingScreenDrawingKeepsThePrintersDocument)
+{
+    useOrder("2", {1});
+    LabelOutput_Sub(0, 100, 0); // one label on the printer, not yet ejected
+    ASSERT_TRUE(Printer().documentOpen());
+
+    // The current view fails and the clerk cancels: the printed label stays in the document.
+    str("201")->ForeColor = QStringLiteral("red");
+    boxes.expectContaining(QStringLiteral("ここは LabelOutput_Sub 関数です。"), platform::vbCancel);
+    LabelOutput_Sub(40, 100, 1);
+    EXPECT_TRUE(Printer().documentOpen());
+
+    Printer().EndDoc();
+    ASSERT_FALSE(Printer().lastDocument().isEmpty());
+    EXPECT_TRUE(testing_support::pdfText(Printer().lastDocument()).contains("0000000123"));
+}
+
+TEST_F(EngineTest, LineWidthsFollowThePrintersExactResolution)
+{
+    // The PDF printer draws at 600 dpi, 2.4 twips a pixel: a 60-twip line is 25 pixels wide,
+    // not the 30 a divisor rounded to 2 would give.
+    useOrder("2", {60});
+    auto line = colLabelPrtLine.Item("260");
+    line->DrawWidth = 60;
+    line->BoxF = 0;
+    QStringList log;
+    Printer().setLog(&log);
+    LabelOutput_Sub(0, 100, 0);
+    const QStringList drawn = linesStarting(log, "Line ");
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_TRUE(drawn[0].contains(" w25 ")) << drawn[0].toStdString();
+    Printer().KillDoc();
+}
+
 TEST_F(EngineTest, EachStringCodeTakesItsValueFromWhatTheWindowsShow)
 {
     OutputSources &s = outputSources;

@@ -125,14 +125,26 @@ TEST_F(PrintTest, GridsWithoutColumnsOrRowLimitsAndStartsBeyondTheGrid)
 
 TEST_F(PrintTest, OnOneSharedPrinterANamePlateLandsWhereTheLabelsStopped)
 {
-    labelSet(0, 2, 1);
-    PrintLabel_Click_Sub(0);
-    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("1"); };
-    NP_Print_Click_Sub(0);
-    EXPECT_EQ(placed(), (QStringList{"567,300", "5727,300", "10887,300"}));
-    EXPECT_EQ(PrintPositionState.Shared_NextCol, 0);
-    EXPECT_EQ(PrintPositionState.Shared_NextRow, 1);
-    EXPECT_EQ(nextPos.text(), "次位置( 2, 1)");
+    // An empty setting is the default printer, so each of these names one physical printer.
+    const std::pair<QString, QString> settings[] = {{"", ""}, {"PDF", ""}, {"", "PDF"}, {"PDF", "PDF"}};
+    for (const auto &[label, namePlate] : settings) {
+        SCOPED_TRACE((label + "/" + namePlate).toStdString());
+        iniPrDI_DeviceName = label;
+        iniPrNP_DeviceName = namePlate;
+        PrintPosition_Init();
+        PrDefault_DeviceName = platform::PdfPrinterName;
+        frmLPrinterSet().StartValues_Set();
+        log.clear();
+        labelSet(0, 2, 1);
+        PrintLabel_Click_Sub(0);
+        outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("1"); };
+        NP_Print_Click_Sub(0);
+        EXPECT_EQ(placed(), (QStringList{"567,300", "5727,300", "10887,300"}));
+        EXPECT_EQ(PrintPositionState.Shared_NextCol, 0);
+        EXPECT_EQ(PrintPositionState.Shared_NextRow, 1);
+        EXPECT_EQ(nextPos.text(), "次位置( 2, 1)");
+        Printer().KillDoc();
+    }
 }
 
 TEST_F(PrintTest, ALabelRunPrintsEachDueSetsCopiesInOrderAndStampsTheOutputDate)

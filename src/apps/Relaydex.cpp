@@ -1,14 +1,15 @@
 // The relay program: the launcher the user starts.
-#include <QApplication>
-
+#include "common/LSubMsg.h"
+#include "platform/application.h"
 #include "platform/paths.h"
 #include "relay/FrmControl.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
+    soltena::EventGuard_Install();
     platform::enterProgramFolder();
     soltena::FrmControl form;
-    form.Form_Load(app.arguments().mid(1));
+    platform::runGuarded(QStringLiteral("frmControl_Load"), [&] { form.Form_Load(app.arguments().mid(1)); });
     return app.exec();
 }

@@ -1,15 +1,18 @@
 // The lock-reset program: blanks the shared lock file after confirmation.
-#include <QApplication>
-
+#include "common/LSubMsg.h"
 #include "lockreset/FrmWipelatch.h"
+#include "platform/application.h"
 #include "platform/paths.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
+    soltena::EventGuard_Install();
     platform::enterProgramFolder();
     soltena::FrmWipelatch form;
-    form.Form_Load(app.arguments().mid(1));
-    form.Show();
+    platform::runGuarded(QStringLiteral("frmWipelatch_Load"), [&] {
+        form.Form_Load(app.arguments().mid(1));
+        form.Show();
+    });
     return app.exec();
 }

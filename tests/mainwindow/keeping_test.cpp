@@ -48,18 +48,6 @@ protected:
         return rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
     }
 
-    // The kind's print order: the items of the codes in turn, each printed.
-    static void printOrder(const QString &kind, std::initializer_list<int> codes)
-    {
-        LabelPrtini_PrintOrder_Set(0, kind, 0, {});
-        int16_t order = 0;
-        for (int code : codes) {
-            const QString itemCode = platform::Digits2(code);
-            LabelPrtItem_Find(kind + itemCode)->set(QStringLiteral("OutputF"), 1);
-            LabelPrtini_PrintOrder_Set(1, kind, ++order, itemCode);
-        }
-    }
-
     // The texts a printer log printed, trimmed, blank ones left out.
     static QStringList printedTexts(const QStringList &log)
     {

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <initializer_list>
+
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSubNotify.h"
@@ -153,6 +155,18 @@ protected:
         KanjaRockSlot.TaskType = QStringLiteral("2");
         KanjaRockSlot.KanjaNo = kanjaNo;
         ASSERT_EQ(LKanjaRock_Put(3, KanjaRockSlotNo + 1), platform::True);
+    }
+
+    // The kind's print order: the items of the codes in turn, each printed.
+    static void printOrder(const QString &kind, std::initializer_list<int> codes)
+    {
+        LabelPrtini_PrintOrder_Set(0, kind, 0, {});
+        int16_t order = 0;
+        for (int code : codes) {
+            const QString itemCode = platform::Digits2(code);
+            LabelPrtItem_Find(kind + itemCode)->set(QStringLiteral("OutputF"), 1);
+            LabelPrtini_PrintOrder_Set(1, kind, ++order, itemCode);
+        }
     }
 
     // Rows of a table for a patient number in its stored form.

@@ -24,6 +24,7 @@ protected:
         MainTest::SetUp();
         iniKanjaNoLen = 4;
         lockFileTaskStart();
+        printOrder(QStringLiteral("1"), {1}); // a name plate prints its number
     }
 
     // Stores a patient through the main window, with a room and one label set in use.

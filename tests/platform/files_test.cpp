@@ -71,10 +71,10 @@ TEST_F(SoltenaTest, FileErrorsCarryTheirNumbers)
     EXPECT_EQ(readBytes("b"), "2");
     EXPECT_EQ(errorOf([] { renameFile(QStringLiteral("zz"), QStringLiteral("c")); }), errFileNotFound);
 
-    // A file the folder will not let be created is an access error, not a missing file.
+    // A file the folder will not let be created cannot be written: neither a missing file nor a bad path.
     testing_support::UnwritableFolder guard(dir_.path());
     if (guard.active()) {
-        EXPECT_EQ(errorOf([] { FileOpen(1, QStringLiteral("new.txt"), FileMode::Output); }), errPathFileAccess);
+        EXPECT_EQ(errorOf([] { FileOpen(1, QStringLiteral("new.txt"), FileMode::Output); }), errPermissionDenied);
     }
 }
 

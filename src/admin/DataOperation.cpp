@@ -19,6 +19,8 @@
 #include "platform/paths.h"
 #include "platform/runtime.h"
 
+#include <QFile>
+
 #include <functional>
 
 namespace soltena {
@@ -115,19 +117,70 @@ bool masterFiles(FrmLDataInit &w)
     return true;
 }
 
-bool databaseFile()
+// A version-up builds the new database under a temporary name beside the file in use and puts it
+// in place only when the whole data operation succeeded: a stopped version-up leaves the database
+// the installation had, with its version row, and the next start offers the version-up again.
+class NewDatabase {
+public:
+    NewDatabase() = default;
+    NewDatabase(const NewDatabase &) = delete;
+    NewDatabase &operator=(const NewDatabase &) = delete;
+    ~NewDatabase()
+    {
+        if (!building_.isEmpty())
+            abandon();
+    }
+
+    // From here on the data operation's steps work on the new file.
+    void begin()
+    {
+        live_ = iniFileLabelDB;
+        building_ = platform::temporaryNameBeside(live_);
+        iniFileLabelDB = building_;
+    }
+
+    // The complete new database takes the place of the file in use in one step.
+    bool commit()
+    {
+        if (building_.isEmpty())
+            return true;
+        LabelMdb_Open(FileOpe_Close);
+        iniFileLabelDB = live_;
+        if (!FileStep_Run(FileNoLabelMdb, [&] { platform::replaceFile(building_, live_); }))
+            return false; // the destructor removes the new file; the file in use stays
+        building_.clear();
+        return true;
+    }
+
+private:
+    void abandon()
+    {
+        LabelMdb_Open(FileOpe_Close);
+        iniFileLabelDB = live_;
+        QFile::remove(building_);
+        building_.clear();
+    }
+
+    QString live_;
+    QString building_;
+};
+
+bool databaseFile(NewDatabase &building)
 {
     const QString created = QStringLiteral("（警告）ラベルＤＢの新規作成に失敗しました。処理を中断します。");
     const QString backupFailed = QStringLiteral("（警告）ラベルＤＢのバックアップに失敗しました。処理を中断します。");
     if (LabelMdb_Open(FileOpe_WaitExists) != True)
         return CreateLabelDB_Func() == True || stop(created);
-    QString *kept = nullptr;
     switch (DataMenuOp) {
     case ManageOp_VersionUp:
         LabelDBOldPath = GetLabelDBOldPath_Func();
         if (LabelDBOldPath.isEmpty())
             return stop(backupFailed);
-        kept = &LabelDBOldPath;
+        LabelMdb_Open(FileOpe_Close);
+        // The old version is read from its kept copy; the file in use stays until the new one is complete.
+        if (!FileCopy_Func(FileNoLabelMdb, iniFileLabelDB, LabelDBOldPath))
+            return false;
+        building.begin();
         break;
     case ManageOp_Recreate:
         LabelDBBakPath = GetLabelDBBakPath_Func();
@@ -136,14 +189,13 @@ bool databaseFile()
         if (!yes(QStringLiteral("ラベルＤＢを初期化します。") + CrLf + QStringLiteral("旧ラベルＤＢは") + LabelDBBakPath +
                  QStringLiteral("の名称で残します") + CrLf + QStringLiteral("ラベルＤＢを作成／初期化しますか？")))
             return true;
-        kept = &LabelDBBakPath;
+        LabelMdb_Open(FileOpe_Close);
+        if (!FileStep_Run(FileNoLabelMdb, [] { platform::renameFile(iniFileLabelDB, LabelDBBakPath); }))
+            return false;
         break;
     default:
         return true; // an initial setup keeps the database it finds
     }
-    LabelMdb_Open(FileOpe_Close);
-    if (!FileStep_Run(FileNoLabelMdb, [&] { platform::renameFile(iniFileLabelDB, *kept); }))
-        return false;
     return CreateLabelDB_Func() == True || stop(created);
 }
 
@@ -230,6 +282,17 @@ bool tables(FrmLDataInit &w)
     return true;
 }
 
+// A database kept as it was (a re-create answered "keep") still holds its version row: making
+// tblSystem anew would fail after its tables were already made anew and stop the run halfway.
+bool keepsVersionRow()
+{
+    LabelMdb_Open(FileOpe_Open);
+    const bool kept = Table_Exists(TableNoSystem, LabelMdbTableNames.tblSystem) == True &&
+                      LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) == True;
+    LabelMdb_Open(FileOpe_Close);
+    return kept;
+}
+
 } // namespace
 
 bool DataOperation_Func()
@@ -242,16 +305,19 @@ bool DataOperation_Func()
         return false;
     if (!masterFiles(w))
         return false;
-    if (ticked(w.chkLabelDB_Create) && !databaseFile())
+    NewDatabase building;
+    if (ticked(w.chkLabelDB_Create) && !databaseFile(building))
         return false;
     if (!tables(w))
         return false;
     if (ticked(w.chktblSystem_Create)) {
         if (LabelMdb_Open(FileOpe_WaitExists) != True)
             return stop(QStringLiteral("（警告）ラベルＤＢが存在しない為、システム管理テーブルを作成できません。処理を中断します。"));
-        if (CreateTblSystem_Func() != True)
+        if (!keepsVersionRow() && CreateTblSystem_Func() != True)
             return stop(QStringLiteral("（警告）システム管理テーブルの新規作成に失敗しました。処理を中断します。"));
     }
+    if (!building.commit())
+        return false;
     if (DataMenuOp != ManageOp_Nothing)
         DataProgress_Complete();
     return true;

@@ -230,8 +230,9 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
     frmLDataInit().setWindowTitle(iniLDataInitFormCaption);
     platform::setLeft(*this, iniAdmintraFormLeft);
     platform::setTop(*this, iniAdmintraFormTop);
-    platform::setLeft(frmLDataInit(), iniLDataInitFormLeft);
-    platform::setTop(frmLDataInit(), iniLDataInitFormTop);
+    // Placed by its frame without fixing its size: the data window keeps the client area its
+    // controls need, also once a window frame takes its share.
+    frmLDataInit().move(platform::toPixelsX(iniLDataInitFormLeft), platform::toPixelsY(iniLDataInitFormTop));
 
     SetSignalText_Sub();
     SetControlState_Sub(0);

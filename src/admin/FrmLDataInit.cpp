@@ -2,6 +2,12 @@
 
 #include "admin/Admintra.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <cmath>
+
 namespace soltena {
 
 namespace {
@@ -35,12 +41,41 @@ FrmLDataInit::FrmLDataInit()
                                QStringLiteral("ル、識別コメントファイル、コメントＡ～Ｈファイル") + crLf +
                                QStringLiteral("の設定内容は、エディタでメンテナンスします。\t") + crLf + QString(4, u' ') +
                                crLf + QString(3, u' ') + QStringLiteral("詳しくは、ヘルプを参照して下さい。") + crLf);
-    Move(txtOtherFiles, 240, 5520, 3855, 1215);
-    Move(cmdLDataInitHide, 3120, 6900, 975, 280);
-    resize(platform::toPixelsX(4335), platform::toPixelsY(7215));
+    placeNote();
 
     chkLabelDB_Create.Click = [this] { chkLabelDB_Create_Click(); };
     cmdLDataInitHide.Click = [this] { cmdLDataInitHide_Click(); };
+}
+
+// In the installed Japanese font the note is wider and taller than its box: the box grows until
+// every line shows whole, with no scroll bar taking room, and the button and the window move with
+// its edges.
+void FrmLDataInit::placeNote()
+{
+    using platform::toPixelsX;
+    using platform::toPixelsY;
+    txtOtherFiles.ensurePolished(); // its font and frame as shown
+    txtOtherFiles.setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtOtherFiles.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtOtherFiles.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The box's own layout measures each line as it draws it, tab and blanks included.
+    QTextDocument &text = *txtOtherFiles.document();
+    qreal widest = 0, lines = 0;
+    for (QTextBlock b = text.begin(); b.isValid(); b = b.next()) {
+        const QRectF r = text.documentLayout()->blockBoundingRect(b);
+        widest = std::max(widest, r.width());
+        lines += r.height();
+    }
+    const int edges = 2 * txtOtherFiles.frameWidth() + 2;
+    const int width = std::max(toPixelsX(3855), static_cast<int>(std::ceil(widest)) + edges);
+    const int height =
+        std::max(toPixelsY(1215), static_cast<int>(std::ceil(lines + 2 * text.documentMargin())) + edges);
+    const QRect note(toPixelsX(240), toPixelsY(5520), width, height);
+    txtOtherFiles.setGeometry(note);
+    const QSize button(toPixelsX(975), toPixelsY(280));
+    cmdLDataInitHide.setGeometry(QRect(QPoint(note.right() + 1 - button.width(), note.bottom() + 1 + toPixelsY(165)), button));
+    resize(std::max(toPixelsX(4335), note.right() + 1 + toPixelsX(240)),
+           std::max(toPixelsY(7215), cmdLDataInitHide.geometry().bottom() + 1 + toPixelsY(35)));
 }
 
 std::array<platform::CheckBox *, 18> FrmLDataInit::DataInitChoice()

@@ -42,6 +42,9 @@ public:
     std::array<platform::CheckBox *, 18> DataInitChoice() ;
     // Comment boxes A to H.
     std::array<platform::CheckBox *, 8> chkCom_Create();
+
+private:
+    void placeNote();
 };
 
 // The window, loaded (not shown) on first use; released when Admintra ends.

@@ -172,17 +172,17 @@ bool ParameterOperation_Func()
             NoticeBox(BackupFailed);
             return false;
         }
-        // The file of versions before 2.0.3 moves to the old name; the file in use is copied there.
-        if (LabeliniReadMode == 1) {
-            if (!FileStep_Run(101, [] { platform::renameFile(FileLabelIni_2_0_2, LabeliniOldPath); }))
-                return false;
-        } else if (!keepCopy(CurrentFileLabelIni, LabeliniOldPath)) {
+        // The file read at start-up, the one of versions before 2.0.3 included, is copied to the old
+        // name and stays until the merged file is in place, so a failed merge leaves a parameter file.
+        const QString readFile = LabeliniReadMode == 1 ? FileLabelIni_2_0_2 : CurrentFileLabelIni;
+        if (!keepCopy(readFile, LabeliniOldPath))
             return false;
-        }
         if (!MergeParaOldVersion_Func(OrgFileLabelIni, LabeliniOldPath, CurrentFileLabelIni)) {
             NoticeBox(QStringLiteral("（警告）原始パラメータファイルと旧パラメータファイル（旧バージョン）のマージに失敗しました。処理を中断します。"));
             return false;
         }
+        if (LabeliniReadMode == 1 && !FileStep_Run(101, [] { platform::deleteFile(FileLabelIni_2_0_2); }))
+            return false;
         break;
     }
     case ManageOp_Recreate: {

@@ -65,15 +65,16 @@ bool PrtParameterOperation_Func()
             return false;
         break;
     case ManageOp_VersionUp:
+        LabelPrtiniOldPath = GetLabelPrtiniOldPath_Func();
+        if (LabelPrtiniOldPath.isEmpty()) {
+            NoticeBox(BackupFailed);
+            return false;
+        }
+        // Every older file is kept under its old-version name before it is touched, also one that
+        // is replaced by the shipped copy: it may hold the hospital's own layout.
+        if (!FileSystemObject_Exec(FsoOpe_Copy, CurrentFileLabelPrtIni, LabelPrtiniOldPath))
+            return false;
         if (LabelPrtiniVersion() >= QStringLiteral("2.0.3")) {
-            LabelPrtiniOldPath = GetLabelPrtiniOldPath_Func();
-            if (LabelPrtiniOldPath.isEmpty()) {
-                NoticeBox(BackupFailed);
-                return false;
-            }
-            // Without its old-version copy the file is not rewritten.
-            if (!FileSystemObject_Exec(FsoOpe_Copy, CurrentFileLabelPrtIni, LabelPrtiniOldPath))
-                return false;
             if (!LabelPrtini_Read(1) || !LabelPrtini_Write())
                 return false;
         } else if (!CopyLabelPrtOrg_Func()) {

@@ -2,6 +2,7 @@
 
 #include "common/LabeliniKeys.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/runtime.h"
 
 namespace soltena {
@@ -11,6 +12,14 @@ void CommandLine_Init()
     UpdateMode = -1;
     CommandPrtIniFlag = false;
     WaitFlag = false;
+}
+
+QStringList CommandLine_Arguments(const QStringList &typed)
+{
+    const QString word = platform::takeEnvironment(AccessWordVariable);
+    if (word.isNull())
+        return typed;
+    return QStringList{QStringLiteral("/U=") + word} + typed;
 }
 
 void CommandLine_Analyze(const QStringList &arguments)

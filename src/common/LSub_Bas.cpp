@@ -169,9 +169,10 @@ bool DateFormat_Convert(const QString &dateText, QString &output, int16_t dateFo
             return true;
         }
     }
+    // A code without a form is a failure, and the caller's text stays: an emptied box would be read
+    // back as no date and the stored date lost.
     NoticeBox(QStringLiteral("（警告）開発者に連絡して下さい。日付ﾌｫｰﾏｯﾄ変換関数のパラメータエラー"));
-    output.clear();
-    return true;
+    return false;
 }
 
 QString KanaName_Normalize(QString &kanaName, int16_t mode)

@@ -38,7 +38,8 @@ QString KanjaNo_Edit(QString &kanjaNo, int16_t widthSelector);
 int KanjaAge_Get(const QString &birthDate, const QString &referenceDate);
 
 // DateFormatCode: forms of a date (Western 11-16 and 21-26, Japanese era 51-56 and 61-65).
-// False and "" when the text is no date; a code without a form shows a warning and gives "".
+// False and "" when the text is no date; a code without a form shows a warning and answers false
+// with the output untouched.
 bool DateFormat_Convert(const QString &dateText, QString &output, int16_t dateFormatCode);
 
 // The search form of a kana name: mode 0 gives the text unchanged; any other mode trims the

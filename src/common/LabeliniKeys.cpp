@@ -87,7 +87,7 @@ std::vector<ParameterKey> makeKeys()
         key(K(AdmintraFormLeft), 0),
         key(K(AdmintraFormTop), 0),
         key(K(LDataInitFormCaption), u"ソルテナ　データ初期化"),
-        key(K(LDataInitFormLeft), 6750),
+        key(K(LDataInitFormLeft), 7800),
         key(K(LDataInitFormTop), 0),
         key(K(WipelatchFormCaption), u"ソルテナ　排他初期化"),
         key(K(WipelatchFormLeft), 2880),

@@ -1,5 +1,6 @@
 #include "common/LabeliniSave.h"
 
+#include "common/CommandLine.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -223,6 +224,8 @@ bool ParameterSave_Sub()
 
 bool ParameterSaveMenu_Sub()
 {
+    if (!FullAccess())
+        return false; // a restricted level never writes the parameter file
     if (ParameterSave_Sub()) {
         refreshScreen();
         return true;

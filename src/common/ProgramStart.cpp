@@ -17,7 +17,9 @@ void setProgramStarter(ProgramStarter s) { starter = std::move(s); }
 
 qint64 ProgramStart_Sub(const QString &storedName, const QStringList &arguments)
 {
-    return starter ? starter(storedName, arguments) : platform::StartProgram(storedName, arguments);
+    return starter ? starter(storedName, arguments)
+                   : platform::StartProgram(storedName, arguments,
+                                            {{QString::fromLatin1(AccessWordVariable), UpdateWord_Current()}});
 }
 
 QString UpdateWord_Current()
@@ -31,8 +33,7 @@ QString UpdateWord_Current()
 
 QStringList AdmintraHandOver_Arguments()
 {
-    return {QStringLiteral("/CA=label"), QStringLiteral("/I=") + CurrentFileLabelIni,
-            QStringLiteral("/U=") + UpdateWord_Current()};
+    return {QStringLiteral("/CA=label"), QStringLiteral("/I=") + CurrentFileLabelIni};
 }
 
 qint64 AdmintraHandOver_Start() { return ProgramStart_Sub(iniAdmintraExe, AdmintraHandOver_Arguments()); }

@@ -1,7 +1,8 @@
 #pragma once
 // Starting the other programs of the system: every start goes through one place, so a test can
-// see which program would start with which arguments instead of starting it. The access word a
-// started program gets is the one of the running access level.
+// see which program would start with which arguments instead of starting it. Every started program
+// gets the access word of the running level (UpdateWord_Current) in its environment
+// (AccessWordVariable, CommandLine.h), never on its command line, which every local user can read.
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +25,7 @@ qint64 ProgramStart_Sub(const QString &storedName, const QStringList &arguments)
 QString UpdateWord_Current();
 
 // The hand-over to system management: AdmintraExe with "/CA=label", "/I=" and the parameter
-// file in use, "/U=" and the access word.
+// file in use; the access word goes with every start.
 QStringList AdmintraHandOver_Arguments();
 qint64 AdmintraHandOver_Start();
 

@@ -80,6 +80,14 @@ void enterRoutine()
     ErrorTableNo = 0;
 }
 
+// Whether a slot holds the registration this task wrote last. The time stamp is compared as well:
+// after a lock reset a new task of the same computer may be given the same number.
+bool isOwn(const KanjaRockRecord &r)
+{
+    return Trim(r.ComputerName) == Trim(KanjaRockOwn.ComputerName) && number(r.TaskSeq) == number(KanjaRockOwn.TaskSeq) &&
+           r.TimeStamp == KanjaRockOwn.TimeStamp;
+}
+
 // What one pass over the 50 slots found.
 struct SlotScan {
     int highest = 0;  // highest task number of this computer
@@ -102,11 +110,29 @@ SlotScan scanSlots(const QString &kanjaNo)
             scan.highest = static_cast<int>(seq);
         if (seq == 0 && scan.freeSlot == 0)
             scan.freeSlot = i;
-        const bool own = Trim(s.ComputerName) == Trim(KanjaRockOwn.ComputerName) && seq == number(KanjaRockOwn.TaskSeq);
-        if (patient && s.KanjaNo == wanted && number(s.TaskType) == 2 && !own)
+        // Where numbers hold letters, "ab12" and "AB12" are one patient.
+        const Qt::CaseSensitivity cs = iniKanjaNoAttri != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (patient && s.KanjaNo.compare(wanted, cs) == 0 && number(s.TaskType) == 2 && !isOwn(s))
             scan.inUse = true;
     }
     return scan;
+}
+
+QString taskNumberText(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); }
+
+// Called under the exclusive lock before the task writes its slot. A lock reset while the task ran
+// may have freed its slot or given it to another task: the task then registers again in the
+// lowest free slot with a new number of its computer, never writing over another task's slot.
+// False (and no slot) when none is free.
+bool keepOwnSlot(const SlotScan &scan)
+{
+    if (isOwn(readRecord(KanjaRockSlotNo)))
+        return true;
+    KanjaRockSlotNo = static_cast<int16_t>(scan.freeSlot);
+    if (scan.freeSlot == 0)
+        return false;
+    KanjaRockOwn.TaskSeq = taskNumberText(scan.highest + 1);
+    return true;
 }
 
 // The task's own record with the patient it holds now.
@@ -143,7 +169,10 @@ void signOffAtFatalEnd()
         const bool wasOpen = KanjaRockFile.isOpen();
         if (!wasOpen)
             KanjaRockFile.open(iniFileLKanjaRockdat, KanjaRockRecordLength);
-        writeRecord(KanjaRockSlotNo, KanjaRockRecord_FreeSlot());
+        RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
+        // After a lock reset the slot may be another task's.
+        if (isOwn(readRecord(KanjaRockSlotNo)))
+            writeRecord(KanjaRockSlotNo, KanjaRockRecord_FreeSlot());
         KanjaRockSlotNo = 0;
         if (!wasOpen)
             KanjaRockFile.close();
@@ -159,7 +188,7 @@ int16_t startTask(const QDateTime &time)
         scan = scanSlots(QString());
         KanjaRockRecord r;
         r.ComputerName = ComputerName;
-        r.TaskSeq = QStringLiteral("%1").arg(scan.highest + 1, 4, 10, QLatin1Char('0'));
+        r.TaskSeq = taskNumberText(scan.highest + 1);
         r.TimeStamp = KanjaRock_TimeText(time);
         r.TaskType = UpdateMode == -1 ? QStringLiteral("2") : QStringLiteral("1");
         r.CrLf = CrLfField;
@@ -184,40 +213,54 @@ int16_t lockPatient(const QDateTime &time, const QString &kanjaNo, const QString
     if (KanjaRockSlotNo == 0)
         return platform::False;
     bool inUse = false;
-    KanjaRockRecord mine;
+    bool registered = true;
     const bool done = step([&] {
         RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
-        inUse = scanSlots(kanjaNo).inUse;
+        const SlotScan scan = scanSlots(kanjaNo);
+        inUse = scan.inUse;
         if (inUse)
             return;
-        mine = ownSlot(time, kanjaNo, kanjaName);
-        KanjaRockSlot = mine;
+        registered = keepOwnSlot(scan);
+        if (!registered)
+            return;
+        KanjaRockSlot = ownSlot(time, kanjaNo, kanjaName);
         writeRecord(KanjaRockSlotNo, KanjaRockSlot);
+        KanjaRockOwn.TimeStamp = KanjaRockSlot.TimeStamp;
     });
-    if (!done)
+    if (!done || !registered)
         return platform::False;
-    if (inUse)
-        return 3;
-    KanjaRockOwn.TimeStamp = mine.TimeStamp;
-    return platform::True;
+    return inUse ? 3 : platform::True;
 }
 
 int16_t unlockPatient(const QDateTime &time)
 {
     if (KanjaRockSlotNo == 0)
         return platform::False;
-    KanjaRockSlot = ownSlot(time, {}, {});
-    if (!step([] { writeRecord(KanjaRockSlotNo, KanjaRockSlot); }))
-        return platform::False;
-    KanjaRockOwn.TimeStamp = KanjaRockSlot.TimeStamp;
-    return platform::True;
+    bool registered = true;
+    const bool done = step([&] {
+        RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
+        registered = keepOwnSlot(scanSlots(QString()));
+        if (!registered)
+            return;
+        KanjaRockSlot = ownSlot(time, {}, {});
+        writeRecord(KanjaRockSlotNo, KanjaRockSlot);
+        KanjaRockOwn.TimeStamp = KanjaRockSlot.TimeStamp;
+    });
+    return platform::truth(done && registered);
 }
 
 int16_t endTask()
 {
     if (KanjaRockSlotNo < 1 || KanjaRockSlotNo > KanjaRockSlotLast)
         return platform::True;
-    if (LKanjaRock_SlotClear(KanjaRockSlotNo) != platform::True)
+    // A slot a lock reset gave to another task is left to it.
+    if (!step([&] {
+            RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
+            if (!isOwn(readRecord(KanjaRockSlotNo)))
+                return;
+            LKanjaRock_Clear(0);
+            writeRecord(KanjaRockSlotNo, KanjaRockSlot);
+        }))
         return platform::False;
     KanjaRockSlotNo = 0; // the slot may belong to another task from now on
     return platform::True;
@@ -343,6 +386,12 @@ int16_t LKanjaRock_Control(int16_t KanjaRockMode, const QDateTime &time, QString
     case 4: return unlockPatient(time);
     default: return platform::True;
     }
+}
+
+void LKanjaRock_FatalClose()
+{
+    signOffAtFatalEnd();
+    KanjaRockFile.close();
 }
 
 int16_t LKanjaRock_Reset()

@@ -73,6 +73,10 @@ void LKanjaRock_Header(int16_t mode, const QDateTime &time);
 // patient is not locked.
 int16_t LKanjaRock_Control(int16_t KanjaRockMode, const QDateTime &time, QString &KanjaNo, const QString &KanjaName);
 
+// The lock file's part of every fatal end: signs the task off (quietly, no box) and closes the
+// file, so the shut-down that follows finds no slot of its own to sign off on a closed file.
+void LKanjaRock_FatalClose();
+
 // Blanks the whole lock file (created when missing): the header and the 50 slots each become
 // 70 bytes of value 0 and CR LF, so every slot is free and the header holds no save time. Written
 // under the file's exclusive lock, so no task's scan-and-write runs in between. True when all 51

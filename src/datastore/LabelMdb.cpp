@@ -170,9 +170,28 @@ QString LabelMdb_KanjaNoKey(QString &kanjaNo) { return KanjaNo_Edit(kanjaNo, 0).
 platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion)
 {
     const QString stored = LabelMdb_KanjaNoKey(kanjaNo);
-    if (!olderVersion)
+    if (olderVersion)
+        return {QStringLiteral("KanjaNo IN (?, ?)"), {kanjaNo.left(10), stored}};
+    if (iniKanjaNoAttri == 0)
         return {QStringLiteral("KanjaNo = ?"), {stored}};
-    return {QStringLiteral("KanjaNo IN (?, ?)"), {kanjaNo.left(10), stored}};
+    // The original engine compared text without regard to case, so "ab12" is patient "AB12". Every
+    // case form of a number lies between its upper-case and its lower-case form, so the key's
+    // index still narrows the search.
+    return {QStringLiteral("KanjaNo BETWEEN ? AND ? AND KanjaNo = ? COLLATE NOCASE"),
+            {stored.toUpper(), stored.toLower(), stored}};
+}
+
+long long LabelMdb_PatientRows(int32_t tableNo, const QString &table, const QString &kanjaNo)
+{
+    QString number = kanjaNo;
+    const QString key = LabelMdb_KanjaNoKey(number);
+    long long rows = -1;
+    const StepOutcome o = LabelMdb_Step(tableNo, [&] {
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) AS RowCount FROM %1 WHERE KanjaNo = ?").arg(platform::daoQuoted(table)), {key});
+        rows = rs.Fields(QStringLiteral("RowCount")).toLongLong();
+    });
+    return o.cancelled ? -1 : rows;
 }
 
 int16_t Table_Exists(int32_t tableNo, const QString &tableName, const platform::Database &database, int32_t fileNo)
@@ -184,23 +203,30 @@ int16_t Table_Exists(int32_t tableNo, const QString &tableName, const platform::
     return o.ok() && o.passedError == 0 ? found : False;
 }
 
-int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params)
+int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params, bool *failed)
 {
+    const auto fail = [failed] {
+        if (failed)
+            *failed = true;
+        return False;
+    };
+    if (failed)
+        *failed = false;
     switch (openRecordset(t, sql, params)) {
     case StepEnd::Cancelled:
     case StepEnd::Skipped:
-        return False;
+        return fail();
     case StepEnd::Done:
         break;
     }
     bool atEnd = false;
     if (tableStep(t, [&] { atEnd = t.recordset.Eof(); }) != StepEnd::Done)
-        return False;
+        return fail();
     if (atEnd) {
         t.clear();
         return False;
     }
-    return tableStep(t, t.load) == StepEnd::Done ? True : False;
+    return tableStep(t, t.load) == StepEnd::Done ? True : fail();
 }
 
 int16_t Table_ListFirst(const TableRoutine &t, const QString &sql, const QVariantList &params, int32_t *count)
@@ -235,6 +261,13 @@ int16_t Table_Change(const TableRoutine &t, const std::function<void()> &stateme
     return tableStep(t, statement) == StepEnd::Done ? True : False;
 }
 
+int16_t Table_ChangeRows(const TableRoutine &t, const std::function<long long()> &statement)
+{
+    // A change that reached no row was aimed at a row that is not there: nothing was stored.
+    long long rows = 0;
+    return Table_Change(t, [&] { rows = statement(); }) == True && rows > 0 ? True : False;
+}
+
 void Table_SkipMessage(const platform::PlatformError &e, const QString &kanjaNo)
 {
     MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::Full, e.number(), ErrorFileNo) +
@@ -246,9 +279,9 @@ void Table_SkipMessage(const platform::PlatformError &e, const QString &kanjaNo)
 int16_t Table_DeletePatient(const TableRoutine &t, const QString &table, QString &kanjaNo)
 {
     const QString key = LabelMdb_KanjaNoKey(kanjaNo);
-    return Table_Change(t, [&] {
-        t.database->Execute(QStringLiteral("DELETE FROM %1 WHERE KanjaNo = ?").arg(platform::daoQuoted(table)), {key},
-                            platform::dbFailOnError);
+    return Table_ChangeRows(t, [&] {
+        return t.database->Execute(QStringLiteral("DELETE FROM %1 WHERE KanjaNo = ?").arg(platform::daoQuoted(table)),
+                                   {key}, platform::dbFailOnError);
     });
 }
 

@@ -91,8 +91,11 @@ StepOutcome Database_Step(int32_t fileNo, int32_t tableNo, const std::function<v
 QString LabelMdb_KanjaNoKey(QString &kanjaNo);
 // The condition on KanjaNo that finds a patient's rows. The current tables hold the stored form
 // only; tables written by older versions may hold the number as it was typed, so there both
-// forms are looked for.
+// forms are looked for. Where numbers may hold letters, their case is not looked at.
 platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion);
+// The number of rows a table of the shared database holds for a patient number (compared in its
+// stored form, as the delete of a patient's rows compares it); -1 after Cancel in the error box.
+long long LabelMdb_PatientRows(int32_t tableNo, const QString &table, const QString &kanjaNo);
 
 // ---- The pattern of the table access routines ----
 
@@ -116,7 +119,8 @@ struct TableRoutine {
 int16_t Table_Exists(int32_t tableNo, const QString &tableName, const platform::Database &database = LabelMdbDatabase,
                      int32_t fileNo = FileNoLabelMdb);
 // A one-row select: True with the row loaded, False with the buffer cleared (or after Cancel).
-int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params);
+// `failed`, when given, tells a failed read (Cancel, or a skipped statement) from a missing row.
+int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params, bool *failed = nullptr);
 // First call of a list select: List_NoRow (cleared), List_More or List_Last with the first row
 // loaded; False after Cancel. `count` receives the record count right after the open.
 int16_t Table_ListFirst(const TableRoutine &t, const QString &sql, const QVariantList &params, int32_t *count = nullptr);
@@ -124,11 +128,13 @@ int16_t Table_ListFirst(const TableRoutine &t, const QString &sql, const QVarian
 int16_t Table_ListNext(const TableRoutine &t);
 // An insert, update or delete: True when it ran (rows affected are not looked at).
 int16_t Table_Change(const TableRoutine &t, const std::function<void()> &statement);
+// An update or delete of rows that must be there: True only when it ran and reached a row.
+int16_t Table_ChangeRows(const TableRoutine &t, const std::function<long long()> &statement);
 // The message of a row whose statement the engine cannot take (the error form of the error box,
 // the patient's number and that the row is skipped), with OK alone.
 void Table_SkipMessage(const platform::PlatformError &e, const QString &kanjaNo);
 // The delete of every row of a patient number (compared in its stored form, trimmed in the
-// caller's variable): True when it ran.
+// caller's variable): True when it ran and deleted a row.
 int16_t Table_DeletePatient(const TableRoutine &t, const QString &table, QString &kanjaNo);
 
 } // namespace soltena

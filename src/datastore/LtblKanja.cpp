@@ -117,7 +117,32 @@ KanjaTable currentTable()
             &KanjaRecord,      &LtblKanjaRecordset, &KanjaSelectCount, false,                       &IndividualFormatExists};
 }
 
+TableRoutine routineOf(const KanjaTable &t)
+{
+    TableRoutine r{t.tableNo, *t.recordset, [&t] { KanjaTable_Record(t, RecordOpe_Load); },
+                   [&t] { KanjaTable_Record(t, RecordOpe_Clear); }, 0, {}};
+    r.database = t.database;
+    r.fileNo = t.fileNo;
+    return r;
+}
+
 } // namespace
+
+KanjaTable LtblKanja_Table(KanjaRecordType &record, platform::Recordset &recordset)
+{
+    return {&LabelMdbDatabase, FileNoLabelMdb, TableNoKanja, LabelMdbTableNames.tblKanja, TblKanja_Columns(),
+            &record,           &recordset,     nullptr,      false,                       nullptr};
+}
+
+KanjaLookup LtblKanja_Lookup(QString &number)
+{
+    const KanjaTable t = currentTable();
+    const DaoCondition match = LabelMdb_KanjaNoMatch(number, false);
+    bool failed = false;
+    if (Table_SelectOne(routineOf(t), selectFrom(t, match.sql), match.params, &failed) == platform::True)
+        return KanjaLookup::Found;
+    return failed ? KanjaLookup::Failed : KanjaLookup::Missing;
+}
 
 const QStringList &TblKanja_Columns()
 {
@@ -167,10 +192,7 @@ void KanjaTable_Record(const KanjaTable &t, int16_t RecordOpeCode)
 int16_t KanjaTable_Access(const KanjaTable &t, int16_t DbAccessCode, int16_t SelectKind, QString &SearchText1,
                           const QString &SearchText2, const QDateTime &SearchDate, int16_t NextFlag)
 {
-    TableRoutine r{t.tableNo, *t.recordset, [&t] { KanjaTable_Record(t, RecordOpe_Load); },
-                   [&t] { KanjaTable_Record(t, RecordOpe_Clear); }, 0, {}};
-    r.database = t.database;
-    r.fileNo = t.fileNo;
+    const TableRoutine r = routineOf(t);
     switch (DbAccessCode) {
     case DbAccess_TableExists:
         return Table_Exists(t.tableNo, t.table, *t.database, t.fileNo);
@@ -188,12 +210,14 @@ int16_t KanjaTable_Access(const KanjaTable &t, int16_t DbAccessCode, int16_t Sel
         ListStatement s;
         QString order;
         switch (SelectKind) {
+        // Kana names are searched without regard to the case of Latin letters, as the original engine compared text.
         case 2:
-            s = listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first)});
+            s = listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true)});
             order = kanaOrder;
             break;
         case 3:
-            s = listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first), outputOnOrAfter(SearchDate)});
+            s = listStatement(
+                {platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true), outputOnOrAfter(SearchDate)});
             order = kanaOrder;
             break;
         case 4:
@@ -209,10 +233,10 @@ int16_t KanjaTable_Access(const KanjaTable &t, int16_t DbAccessCode, int16_t Sel
     case DbAccess_Insert:
         return Table_Change(r, [&] { t.database->Insert(t.table, t.columns, recordValues(t, t.columns)); });
     case DbAccess_Update:
-        return Table_Change(r, [&] {
+        return Table_ChangeRows(r, [&] {
             const QStringList columns = t.columns.mid(1);
-            t.database->Update(t.table, columns, recordValues(t, columns), QStringLiteral("KanjaNo = ?"),
-                               {t.record->KanjaNo.left(10)});
+            return t.database->Update(t.table, columns, recordValues(t, columns), QStringLiteral("KanjaNo = ?"),
+                                      {t.record->KanjaNo.left(10)});
         });
     case DbAccess_Delete:
         return Table_DeletePatient(r, t.table, SearchText1);

@@ -71,6 +71,13 @@ struct KanjaTable {
     bool olderVersion = false;
     int16_t *formatExists = nullptr; // cleared with the record
 };
+// tblKanja of the shared database with its rows loaded into a record and recordset of the
+// caller's own: a list walk or a search leaves the open patient's KanjaRecord alone.
+KanjaTable LtblKanja_Table(KanjaRecordType &record, platform::Recordset &recordset);
+// A patient looked up by number (select kind 1 into KanjaRecord): found, missing (the record
+// cleared), or the read failed (Cancel in the error box).
+enum class KanjaLookup { Found, Missing, Failed };
+KanjaLookup LtblKanja_Lookup(QString &number);
 // The columns of tblKanja, in order.
 const QStringList &TblKanja_Columns();
 // LtblKanja_Access and LtblKanja_Record on any patient table.

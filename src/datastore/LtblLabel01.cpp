@@ -246,9 +246,10 @@ int16_t Label01Table_Access(const Label01Table &t, int16_t DbAccessCode, int16_t
         return Table_Change(r, [&] { t.database->Insert(table, label01Columns(), rowValues(*t.row)); });
     case DbAccess_Update:
         r.skipped = skippedRow;
-        return Table_Change(r, [&] {
-            t.database->Update(table, label01Columns(), rowValues(*t.row), QStringLiteral("KanjaNo = ? AND LabelRecSeq = ?"),
-                               {platform::cp932Left(t.row->KanjaNo, 10), t.row->LabelRecSeq});
+        return Table_ChangeRows(r, [&] {
+            return t.database->Update(table, label01Columns(), rowValues(*t.row),
+                                      QStringLiteral("KanjaNo = ? AND LabelRecSeq = ?"),
+                                      {platform::cp932Left(t.row->KanjaNo, 10), t.row->LabelRecSeq});
         });
     case DbAccess_Delete:
         return Table_DeletePatient(r, table, KanjaNo);

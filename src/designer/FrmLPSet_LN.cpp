@@ -4,6 +4,7 @@
 
 #include <tuple>
 
+#include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
@@ -14,6 +15,7 @@
 #include "output/FormatPicture.h"
 #include "output/OutputSources.h"
 #include "output/PrintPosition.h"
+#include "platform/reentry.h"
 
 namespace soltena {
 
@@ -491,6 +493,11 @@ void FrmLPSet_LN::wireEvents()
     optLPS_LN_Line_OutPut.Click = [this](int Index) { optLPS_LN_Line_OutPut_Click(Index); };
     optLPS_LN_Circle_OutPut.Click = [this](int Index) { optLPS_LN_Circle_OutPut_Click(Index); };
     optLPS_LN_Picture_OutPut.Click = [this](int Index) { optLPS_LN_Picture_OutPut_Click(Index); };
+    // 出力有 chosen again raises no Click; an item showing it without a print order still needs one.
+    int tab = 2;
+    for (ControlArray<OptionButton> *options :
+         {&optLPS_LN_String_OutPut, &optLPS_LN_Line_OutPut, &optLPS_LN_Circle_OutPut, &optLPS_LN_Picture_OutPut})
+        QObject::connect(&(*options)(1), &QAbstractButton::clicked, this, [this, t = tab++] { outputChosenAgain(t); });
 
     picLPS_LNStringLine_PreView.MouseDown = [this](int b, int s, float x, float y) {
         picLPS_LNStringLine_PreView_MouseDown(b, s, x, y);
@@ -567,14 +574,22 @@ void FrmLPSet_LN::Form_Load()
     fill(cboLPS_LN_Line_ItemName, colLNLineItem);
     fill(cboLPS_LN_Circle_ItemName, colLNCircleItem);
     fill(cboLPS_LN_Picture_ItemName, colLNPictureItem);
-    const std::pair<ComboBox *, const QString *> remembered[] = {
-        {&cboLPS_LN_String_ItemName, &LN_String_JName[kind]},
-        {&cboLPS_LN_Line_ItemName, &LN_Line_JName[kind]},
-        {&cboLPS_LN_Circle_ItemName, &LN_Circle_JName[kind]},
-        {&cboLPS_LN_Picture_ItemName, &LN_Picture_JName[kind]},
+    // The item remembered is found by its code: a caption renamed on the parameter screen since
+    // then shows under its new name.
+    auto nameOf = [](const auto &list, const QString &key2, const QString &remembered) {
+        for (const auto &[key, item] : list)
+            if (item->LP_Key2 == key2)
+                return item->JName;
+        return remembered;
     };
-    for (auto [combo, name] : remembered) {
-        combo->setText(*name);
+    const std::pair<ComboBox *, QString> remembered[] = {
+        {&cboLPS_LN_String_ItemName, nameOf(colLNStringItem, LN_String_Key2[kind], LN_String_JName[kind])},
+        {&cboLPS_LN_Line_ItemName, nameOf(colLNLineItem, LN_Line_Key2[kind], LN_Line_JName[kind])},
+        {&cboLPS_LN_Circle_ItemName, nameOf(colLNCircleItem, LN_Circle_Key2[kind], LN_Circle_JName[kind])},
+        {&cboLPS_LN_Picture_ItemName, nameOf(colLNPictureItem, LN_Picture_Key2[kind], LN_Picture_JName[kind])},
+    };
+    for (const auto &[combo, name] : remembered) {
+        combo->setText(name);
         Combo_Click(*combo);
     }
 
@@ -592,9 +607,14 @@ void FrmLPSet_LN::Form_Load()
 
 void FrmLPSet_LN::Form_Unload(int &Cancel)
 {
-    (void)Cancel;
     if (unloaded_)
         return;
+    // Closing the window while a handler lets events run would leave that handler without its
+    // working items; the window stays until the handler is done.
+    if (handlerRunning_) {
+        Cancel = 1;
+        return;
+    }
     unloaded_ = true;
     LclsLN_String_Item_Set(0, {}, {});
     LclsLN_Line_Item_Set(0, {}, {});
@@ -662,29 +682,45 @@ void FrmLPSet_LN::tbsLPSet_LN_Click()
     LPSet_LNStringLine_PreView_Display();
 }
 
+bool FrmLPSet_LN::eventsRun()
+{
+    if (!FullAccess())
+        return; // a restricted level may look at the format but not change it
+    DoEvents();
+    return !unloaded_;
+}
+
 void FrmLPSet_LN::cmdLPS_OK_Click()
 {
-    DoEvents();
-    if (!tabChecks())
-        return;
-    DoEvents();
-    LclsLabelPrtini_LN_Obj_Renew();
-    LabelPrtini_PrintOrder_Make();
-    FormatPictureLoad_Sub(CurrentPaperKubun);
-    DoEvents();
-    OutputSuIni_Set();
-    ParameterToScreen_Sub();
-    CurrentViewScale_Sub(CInt(Val(CurrentPaperKubun)));
-    if (CurrentPaperKubun == QLatin1String("1")) {
-        CurrentViewNamePlate_Sub();
-    } else {
-        CurrentViewSignature.clear();
-        CurrentViewLabel_Sub();
+    {
+        const ReentryGuard guard(handlerRunning_);
+        if (!guard || !eventsRun() || !tabChecks() || !eventsRun())
+            return;
+        LclsLabelPrtini_LN_Obj_Renew();
+        LabelPrtini_PrintOrder_Make();
+        FormatPictureLoad_Sub(CurrentPaperKubun);
+        if (!eventsRun())
+            return;
+        OutputSuIni_Set();
+        ParameterToScreen_Sub();
+        CurrentViewScale_Sub(CInt(Val(CurrentPaperKubun)));
+        if (CurrentPaperKubun == QLatin1String("1")) {
+            CurrentViewNamePlate_Sub();
+        } else {
+            CurrentViewSignature.clear();
+            CurrentViewLabel_Sub();
+        }
     }
+    // Done: the window's own close is no longer one delivered meanwhile.
     Unload();
 }
 
-void FrmLPSet_LN::cmdLPS_Cancel_Click() { Unload(); }
+void FrmLPSet_LN::cmdLPS_Cancel_Click()
+{
+    // A Cancel delivered while OK or a check lets events run would pull the working items away from it.
+    if (!handlerRunning_)
+        Unload();
+}
 
 void FrmLPSet_LN::optLPS_LN_DisplayUnit_Click(int Index)
 {

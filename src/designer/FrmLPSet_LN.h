@@ -265,6 +265,7 @@ public:
     const std::vector<EntryBox> &entryBoxes() const { return entries_; }
     void EntryBox_GotFocus(const EntryBox &e);
     void EntryBox_KeyDown(const EntryBox &e, int &KeyCode, int Shift);
+    void EntryBox_Validate(const EntryBox &e, bool &Cancel);
     void txtLPS_LN_String_String_Change(int Index);
     void txtLPS_LN_Picture_Path_DblClick();
 
@@ -341,12 +342,18 @@ private:
     void itemDisplays(int lastTab);
     void printOrderButton(int TabIndex, int Index);
     void outputOption(int TabIndex, int Index);
+    void outputChosenAgain(int TabIndex);
     void drawItemPreview();
     void drawShape(platform::Canvas &c, bool colorsOn, float drawWidth, int16_t drawStyle, int16_t fillStyle,
                    const QString &foreColor, const QString &fillColor, const std::function<void()> &draw,
                    std::initializer_list<int> skip);
     void outlineSelectedItem(platform::Canvas &c, const std::map<int, QString> &drawnTexts);
     bool unloaded_ = false;
+    // Runs the event loop once; false when the window was unloaded meanwhile.
+    bool eventsRun();
+    // Set while a handler that runs the event loop is under way.
+    bool handlerRunning_ = false;
+    bool stringChangePending_[2] = {false, false};
     std::vector<EntryBox> entries_;
     friend void LPSet_LN_Show();
 };

@@ -2,6 +2,7 @@
 // along the tab's chain only when the value was taken; a box that gets the focus selects its text.
 #include "designer/FrmLPSet_LN.h"
 
+#include "platform/reentry.h"
 #include "platform/runtime.h"
 
 namespace soltena {
@@ -72,6 +73,8 @@ void FrmLPSet_LN::buildEntryBoxes()
         setIMEMode(*e.box, text ? 4 : 3);
         const EntryBox *entry = &e;
         e.box->GotFocus = [this, entry] { EntryBox_GotFocus(*entry); };
+        if (!text)
+            e.box->Validate = [this, entry](bool &Cancel) { EntryBox_Validate(*entry, Cancel); };
         e.box->KeyDown = [this, entry](int &KeyCode, int Shift) { EntryBox_KeyDown(*entry, KeyCode, Shift); };
     }
 }
@@ -100,12 +103,38 @@ void FrmLPSet_LN::EntryBox_KeyDown(const EntryBox &e, int &KeyCode, int Shift)
         step(e.down, e.downWhenEnabled);
 }
 
+void FrmLPSet_LN::EntryBox_Validate(const EntryBox &e, bool &Cancel)
+{
+    // Leaving a box by Tab or the mouse takes what was typed as Enter does, so a value that passes is
+    // never lost when another item or tab is chosen. A value that fails was shown its message and
+    // stays untaken; the focus still moves, so the window can always be left.
+    (void)Cancel;
+    // Only what the user typed: a box the program rewrote (a mouse drag, a display) has nothing to take.
+    if (!e.box->isModified())
+        return;
+    QString text = e.box->text();
+    e.check(text, 1);
+}
+
 void FrmLPSet_LN::txtLPS_LN_String_String_Change(int Index)
 {
-    DoEvents();
-    QString text = txtLPS_LN_String_String(Index).text();
-    txtLPS_LN_String_String_Check(text, int16_t(Index), 1);
-    DoEvents();
+    // A change typed while the check lets events run is checked by the run already under way.
+    stringChangePending_[Index] = true;
+    const ReentryGuard guard(handlerRunning_);
+    if (!guard)
+        return;
+    for (;;) {
+        const int i = stringChangePending_[0] ? 0 : stringChangePending_[1] ? 1 : -1;
+        if (i < 0)
+            return;
+        stringChangePending_[i] = false;
+        if (!eventsRun())
+            return;
+        QString text = txtLPS_LN_String_String(i).text();
+        txtLPS_LN_String_String_Check(text, int16_t(i), 1);
+        if (!eventsRun())
+            return;
+    }
 }
 
 void FrmLPSet_LN::txtLPS_LN_Picture_Path_DblClick() { cmdLPS_LN_Picture_PathDialog_Click(); }

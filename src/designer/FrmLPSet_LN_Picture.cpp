@@ -417,18 +417,34 @@ bool FrmLPSet_LN::LPSet_LN_Picture_Check(int16_t Flag)
 bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
 {
     Path = platform::Trim(Path);
-    // "^" separates the fields of a format line.
-    if (Path.contains(u'^')) {
-        NoticeBox(QStringLiteral("画像パスの中に半角の「^」を含めないで下さい"));
+    if (!LNFormatText_Accept(Path, QStringLiteral("画像パス")))
+        return false;
+
+    // The file is loaded before anything is stored: a path that cannot be loaded leaves the item's
+    // path, sizes and thumbnail as they were, and a file that is no picture is only reported.
+    const int n = holderIndex();
+    PictureHolderBox &holder = picLPS_LN_Picture(n);
+    platform::Picture loaded;
+    try {
+        loaded = platform::LoadPicture(Path);
+    } catch (const platform::PlatformError &e) {
+        const bool missing = e.number() == platform::errFileNotFound;
+        MsgText = CrLf +
+                  (missing ? QStringLiteral("画像パスのファイルが存在しません。")
+                           : QStringLiteral("画像パスのファイルを画像として読み込めません。")) +
+                  CrLf + QStringLiteral("    ファイル名＝ ") + Path + CrLf + CrLf +
+                  QStringLiteral("画像パスを正しく設定してください｡");
+        MsgAnswer = platform::MsgBox(MsgText, missing ? platform::vbOKOnly : platform::vbOKOnly | platform::vbInformation,
+                                     missing ? MsgTitleError : MsgTitleNormal);
         return false;
     }
     const auto item = workingPicture();
     item->PicturePath = Path;
     txtLPS_LN_Picture_Path.setText(Path);
+    holdPicture(holder, loaded);
 
     // Every step after this one offers Retry; Cancel ends the program.
     const QString path = Path;
-    bool ran = true;
     auto step = [&](const std::function<void()> &body) {
         for (;;) {
             try {
@@ -443,30 +459,10 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
                                    QStringLiteral("  ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(")")))
                     continue;
                 LPSet_LN_FatalEnd(LNFatalUnload::MainWindowOnly);
-                ran = false;
                 return;
             }
         }
     };
-
-    const int n = holderIndex();
-    PictureHolderBox &holder = picLPS_LN_Picture(n);
-    step([&] {
-        try {
-            // Only ever opened as a picture; a failed load leaves the holder as it was.
-            holdPicture(holder, platform::LoadPicture(Path));
-        } catch (const platform::PlatformError &e) {
-            if (e.number() != platform::errFileNotFound)
-                throw;
-            MsgText = CrLf + QStringLiteral("画像パスのファイルが存在しません。") + CrLf +
-                      QStringLiteral("    ファイル名＝ ") + Path + CrLf + CrLf +
-                      QStringLiteral("画像パスを正しく設定してください｡");
-            MsgAnswer = platform::MsgBox(MsgText, platform::vbOKOnly, MsgTitleError);
-            ran = false;
-        }
-    });
-    if (!ran)
-        return false;
 
     const double W = platform::Width(holder), H = platform::Height(holder);
     LN_PictureRatio[n] = holder.Picture.isEmpty() ? 1.0f : static_cast<float>(W / H);
@@ -480,6 +476,9 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
         f = fW < fH ? fW : fH;
         if (f > 1)
             f = 1;
+        // A start at or beyond the label's edge leaves no room: no size, never a negative one.
+        if (f < 0)
+            f = 0;
     });
     auto fit = [&](TextBox &box, double twips, auto check) {
         step([&] {

@@ -75,7 +75,7 @@ QString LN_PatientText(int ItemCode)
     case 23: return in.cboHeyaNo.text();
     case 24: return in.txtBedNo.text();
     case 30: return in.cboShikibetsuIn.text();
-    case 50: return frmLDate().txtLDate.text();
+    case 50: return LDateText_Get(LN_Kind());
     default: break;
     }
     if (ItemCode >= 31 && ItemCode <= 38) {
@@ -143,6 +143,7 @@ void FrmLPSet_LN::drawItemPreview()
     int kind = 0;
     bool colorsOn = false;
     int32_t W = 0, H = 0;
+    bool noLabel = false;
     redrawStep([&] {
         PreViewDataMode = Trim(frmMain().txtKanjaName.text()).isEmpty() ? 0 : -1;
         picLPS_LNStringLine_DataSourceDisplay_Set(PreViewDataMode);
@@ -153,12 +154,16 @@ void FrmLPSet_LN::drawItemPreview()
         auto paper = colLabelPrtPaperLN.Item(kubun + QStringLiteral("00"));
         W = CLng(paper->Width);
         H = CLng(paper->Height);
-        constexpr int errDivisionByZero = 11;
-        if (W == 0 || H == 0)
-            throw PlatformError(errDivisionByZero);
+        // A paper without width or height has no label to draw on: the preview stays empty, as the
+        // sheet preview does, rather than offering a Retry that can only fail again.
+        noLabel = W <= 0 || H <= 0;
+        if (noLabel)
+            return;
         const float rx = float(LNPreViewArea[3]) / float(W), ry = float(LNPreViewArea[4]) / float(H);
         LNPreViewZoom = CLng((rx < ry ? rx : ry) * 100);
     });
+    if (noLabel)
+        return;
     redrawStep([&] {
         B.setSizeTwips(double(int64_t(W) * LNPreViewZoom / 100 + 60), double(int64_t(H) * LNPreViewZoom / 100 + 60));
         setLeft(B, (LNPreViewArea[3] - Width(B)) / 2 + LNPreViewArea[5]);

@@ -163,6 +163,23 @@ void FrmLPSet_LN::outputOption(int TabIndex, int Index)
     LPSet_LNStringLine_PreView_Display();
 }
 
+void FrmLPSet_LN::outputChosenAgain(int TabIndex)
+{
+    bool LNClickFlags::*const flags[] = {&LNClickFlags::StringOutPut, &LNClickFlags::LineOutPut,
+                                         &LNClickFlags::CircleOutPut, &LNClickFlags::PictureOutPut};
+    if (!(LNClickF.*flags[TabIndex - 2]))
+        return;
+    QString code;
+    auto item = selectedItem(TabIndex, &code);
+    if (!item || item->get(QStringLiteral("OutputF")).toInt() != 1 ||
+        !Trim(item->get(QStringLiteral("PrintOrder")).toString()).isEmpty())
+        return;
+    // Printed items are drawn by their order: without one it would show 出力有 and never be drawn.
+    LPSet_LN_PrintOrder_Renew(1, 1, code);
+    itemDisplays(TabIndex);
+    LPSet_LNStringLine_PreView_Display();
+}
+
 void FrmLPSet_LN::cmdLPS_LN_String_PrintOrder_Click(int Index) { printOrderButton(2, Index); }
 void FrmLPSet_LN::cmdLPS_LN_Line_PrintOrder_Click(int Index) { printOrderButton(3, Index); }
 void FrmLPSet_LN::cmdLPS_LN_Circle_PrintOrder_Click(int Index) { printOrderButton(4, Index); }

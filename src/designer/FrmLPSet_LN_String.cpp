@@ -158,12 +158,8 @@ bool FrmLPSet_LN::txtLPS_LN_String_Top_Check(QString &Text, int16_t Flag)
 
 bool FrmLPSet_LN::txtLPS_LN_String_String_Check(QString &Text, int16_t Index, int16_t Flag)
 {
-    // "^" separates the fields of a format line.
-    if (Text.contains(u'^')) {
-        NoticeBox((Index == 0 ? QStringLiteral("先付文字") : QStringLiteral("後付文字")) +
-                  QStringLiteral("の中に半角の「^」を含めないで下さい"));
+    if (!LNFormatText_Accept(Text, Index == 0 ? QStringLiteral("先付文字") : QStringLiteral("後付文字")))
         return false;
-    }
     auto item = workingString();
     (Index == 0 ? item->String1 : item->String2) = Text;
     txtLPS_LN_String_String(Index).setText(Text);

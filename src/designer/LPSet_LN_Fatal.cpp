@@ -14,7 +14,7 @@ namespace soltena {
 void LPSet_LN_FatalEnd(LNFatalUnload windows)
 {
     LabelMdb_Open(6);
-    LKanjaRock_Open(6);
+    LKanjaRock_FatalClose();
     if (windows == LNFatalUnload::DesignerAndMainWindows && frmLPSet_LN)
         frmLPSet_LN->Unload();
     if (windows != LNFatalUnload::MainWindowOnly)

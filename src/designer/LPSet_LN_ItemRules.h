@@ -32,6 +32,11 @@ enum class LNRange { None, ZeroUp, OneUp };
 // number as a whole and a value below the range are refused with the field's message.
 bool LNNumber_Accept(QString &text, const QString &name, LNRange range);
 
+// A text the user gives for a field of a format line (picture path, prefix, suffix): "^" separates
+// the fields and a control character (a line feed above all) would split the line, so either is
+// refused with a message naming `what`. True when the text may be stored.
+bool LNFormatText_Accept(const QString &text, const QString &what);
+
 // The message for a number too large to be converted: the field's name and "の数値が大きすぎます。".
 void LNNumber_TooLarge(const QString &name);
 

@@ -138,7 +138,7 @@ void takeField(T &item, const LabelPrtField<T> &f, const QString &text, Conversi
             else if constexpr (std::is_same_v<V, int32_t>)
                 item.*member = LabelPrtText_Int32(text);
             else if constexpr (std::is_same_v<V, float>)
-                item.*member = LabelPrtText_Single(text);
+                item.*member = LabelPrtText_Length(text);
             else if constexpr (std::is_same_v<V, bool>)
                 item.*member = how == Conversion::Builder ? platform::Val(text) != 0 : LabelPrtText_Bool(text);
             else if (how == Conversion::Builder && f.form == LabelPrtTextForm::Colour)

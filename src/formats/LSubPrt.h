@@ -127,6 +127,13 @@ void LabelPrtRecPaper_SizeGap_Convert();
 class LabelPrtItemsSnapshot {
 public:
     LabelPrtItemsSnapshot();
+    // Takes the value of a variable that a load sets beside the items, to put back with them.
+    template <class T>
+    LabelPrtItemsSnapshot &keep(T &variable)
+    {
+        restorers_.push_back([&variable, value = variable] { variable = value; });
+        return *this;
+    }
     void restore() const;
 
 private:

@@ -150,24 +150,32 @@ void versionRules(int16_t mode)
     CommonFormatLoaded = 1;
 }
 
-void handleLine(QString line, int16_t mode)
+// Whether a line has the form of a record: kind, "^", a two-character code, "^".
+bool isRecordLine(const QString &line) { return line.size() >= 5 && line[1] == u'^' && line[4] == u'^'; }
+
+// False for a line that is neither a record, a comment nor blank (the rest of a record a line
+// break cut in two, say).
+bool handleLine(QString line, int16_t mode)
 {
     while (line.startsWith(u'\t'))
         line.remove(0, 1);
-    if (line.startsWith(u';'))
-        return;
+    if (line.startsWith(u';') || platform::Trim(line).isEmpty())
+        return true;
+    if (!isRecordLine(line))
+        return false;
     const LabelPrtFamily family = LabelPrtFamily_Of(line.mid(2, 2));
     const FamilyReading reading = readingOf(family);
     if (!reading.buffer)
-        return;
+        return true;
     cutLine(line, reading);
     if (family == LabelPrtFamily::Version) {
         versionRules(mode);
-        return;
+        return true;
     }
     if (family == LabelPrtFamily::Paper && LabelPrtSizeGapConvert == -1)
         LabelPrtRecPaper_SizeGap_Convert();
     reading.renew(1, QString());
+    return true;
 }
 
 // Lines, circles and pictures the file does not mention end up switched off.
@@ -178,16 +186,9 @@ void resetSwitchableItems()
             readingOf(LabelPrtFamily_Of(platform::Digits2(code))).renew(0, kind + platform::Digits2(code));
 }
 
-} // namespace
-
-bool LabelPrtini_Read(int16_t mode)
+bool readLines(int16_t mode)
 {
     bool result = true;
-    ErrorFileNo = 103;
-    ErrorTableNo = 0;
-    if (LabelPrtiniFile_Sub(FileOpe_OpenRead, 0) != platform::True)
-        return false;
-
     // A file is read for what it holds: a version left by an earlier read does not count.
     for (int slot = 0; slot < LabelPrtRecVersion.size(); ++slot)
         LabelPrtRecVersion.setField(slot, {});
@@ -196,6 +197,7 @@ bool LabelPrtini_Read(int16_t mode)
     LabelPrtSizeGapConvert = -1;
     LabelPrtOrderUpgrade = 0;
     LabelPrtFromIndividual = 0;
+    int brokenLines = 0;
 
     for (;;) {
         const int32_t read = LabelPrtiniFile_Sub(FileOpe_ReadLine, -1);
@@ -205,7 +207,7 @@ bool LabelPrtini_Read(int16_t mode)
             result = false;
             break;
         }
-        guarded([&] { handleLine(LabelPrtiniLine, mode); });
+        guarded([&] { brokenLines += handleLine(LabelPrtiniLine, mode) ? 0 : 1; });
     }
 
     guarded([] {
@@ -215,6 +217,14 @@ bool LabelPrtini_Read(int16_t mode)
     });
     if (LabelPrtiniFile_Sub(FileOpe_Close, 0) != platform::True)
         return false;
+    // A file with lines that are no records is not read as whole: the user decides whether to go on.
+    if (result && brokenLines > 0) {
+        MsgText = QStringLiteral("「共通フォーマットファイル」に、書式の正しくない行があります。") + CrLf +
+                  QStringLiteral("したがって、該当する共通フォーマットは信頼できません。") + CrLf +
+                  QStringLiteral("プログラムの動作を継続しますか？");
+        if (platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbNo)
+            result = false;
+    }
     if (platform::Trim(versionRead()).isEmpty()) {
         MsgText = QStringLiteral("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。") + CrLf +
                   QStringLiteral("したがって、該当する共通フォーマットは信頼できません。") + CrLf +
@@ -223,6 +233,25 @@ bool LabelPrtini_Read(int16_t mode)
             result = false;
     }
     return result;
+}
+
+} // namespace
+
+bool LabelPrtini_Read(int16_t mode)
+{
+    ErrorFileNo = 103;
+    ErrorTableNo = 0;
+    if (LabelPrtiniFile_Sub(FileOpe_OpenRead, 0) != platform::True)
+        return false;
+    // A read that fails leaves the format that was loaded, so nothing half-read is used or saved.
+    LabelPrtItemsSnapshot loaded;
+    loaded.keep(LabelPrtVersionDiffer).keep(LabelPrtSizeGapConvert).keep(LabelPrtOrderUpgrade);
+    loaded.keep(LabelPrtFromIndividual).keep(CommonFormatLoaded).keep(LabelPrtRecVersion);
+    loaded.keep(colLabelPrtPrintOrder).keep(PrintOrderMax);
+    if (readLines(mode))
+        return true;
+    loaded.restore();
+    return false;
 }
 
 } // namespace soltena

@@ -42,6 +42,14 @@ float LabelPrtText_Single(const QString &text)
     return static_cast<float>(v);
 }
 
+float LabelPrtText_Length(const QString &text)
+{
+    const float v = LabelPrtText_Single(text);
+    if (std::fabs(double(v)) > LabelPrtLengthMax)
+        throw PlatformError(platform::errOverflow);
+    return v;
+}
+
 bool LabelPrtText_Bool(const QString &text) { return platform::CBool(text); }
 
 std::span<const LabelPrtField<LclsLabelPrtini_Paper>> LclsLabelPrtini_Paper::fields()

@@ -165,4 +165,12 @@ int32_t LabelPrtText_Int32(const QString &text);
 float LabelPrtText_Single(const QString &text);
 bool LabelPrtText_Bool(const QString &text);
 
+// The largest length (twips, either sign) a format item may hold: the drawing takes every length
+// times its scale in per cent as a 32-bit whole number, so at full size this is the most it converts.
+inline constexpr double LabelPrtLengthMax = 2147483647.0 / 100;
+
+// A length field of a record being read into an item: as LabelPrtText_Single, and beyond
+// LabelPrtLengthMax error 6, so a file the drawing could not draw is refused where it is read.
+float LabelPrtText_Length(const QString &text);
+
 } // namespace soltena

@@ -181,8 +181,8 @@ int16_t LabelPrtTable_Access(const LabelPrtTable &t, int16_t DbAccessCode, int16
         return insertRow() == Inserted::Yes ? True : False;
     case DbAccess_Update:
         r.skipped = skippedRow;
-        return Table_Change(r, [] {
-            LabelMdbDatabase.Update(LabelMdbTableNames.tblLabelPrt, labelPrtColumns(), rowValues(),
+        return Table_ChangeRows(r, [] {
+            return LabelMdbDatabase.Update(LabelMdbTableNames.tblLabelPrt, labelPrtColumns(), rowValues(),
                                     QStringLiteral("KanjaNo = ? AND LabelSetNo = ? AND PaperKubun = ? AND ItemCode = ?"),
                                     {fitted(LabelPrtRow.KanjaNo, "KanjaNo"), LabelPrtRow.LabelSetNo,
                                      fitted(LabelPrtRow.PaperKubun, "PaperKubun"), fitted(LabelPrtRow.ItemCode, "ItemCode")});
@@ -281,7 +281,9 @@ bool storeRow()
 
 bool writeRows()
 {
-    if (LtblLabelPrt_Access(DbAccess_Delete, 0, KanjaRecord.KanjaNo, 0, 0, 0) != True)
+    // A delete that finds no row answers False, so the rows are only deleted when there are some.
+    const long long stored = LabelMdb_PatientRows(TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, KanjaRecord.KanjaNo);
+    if (stored < 0 || (stored > 0 && LtblLabelPrt_Access(DbAccess_Delete, 0, KanjaRecord.KanjaNo, 0, 0, 0) != True))
         return false;
     LtblLabelPrt_Record(RecordOpe_Clear);
     // The rows carry the number in the form every statement looks for (blank-padded numbers
@@ -333,7 +335,7 @@ void takeHeader(const LabelPrtRowType &row, int16_t mode, bool notice)
         if (ProgramVersion >= u"2.1.4" && version <= u"2.1.3")
             IndividualFormatPrintOrderUpgrade = True;
     }
-    CommonFormatLoaded = False;
+    // Whether the common format stays loaded is the items' matter: a header alone brings none.
 }
 
 // An item row into its family's record, then into its loaded item. False after Cancel in the
@@ -353,23 +355,6 @@ bool takeItem(const LabelPrtRowType &row)
         LabelPrtRecPaper_SizeGap_Convert();
     return target.renew(1, QString());
 }
-
-// What the reader sets beside the items, to put back with them when a load fails.
-struct ReaderMarks {
-    int16_t versionDiffers = IndividualFormatVersionDiffers;
-    int16_t sizeGapConvert = IndividualFormatSizeGapConvert;
-    int16_t printOrderUpgrade = IndividualFormatPrintOrderUpgrade;
-    int16_t commonFormatLoaded = CommonFormatLoaded;
-    LabelPrtRecord version = LabelPrtRecVersion;
-    void restore() const
-    {
-        IndividualFormatVersionDiffers = versionDiffers;
-        IndividualFormatSizeGapConvert = sizeGapConvert;
-        IndividualFormatPrintOrderUpgrade = printOrderUpgrade;
-        CommonFormatLoaded = commonFormatLoaded;
-        LabelPrtRecVersion = version;
-    }
-};
 
 void readFailed()
 {
@@ -437,8 +422,10 @@ int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mod
     if (!anyItem && !conversion && !commonFormatInUse())
         return False;
 
-    const LabelPrtItemsSnapshot before;
-    const ReaderMarks marks;
+    // What the reader sets beside the items is put back with them when a load fails.
+    LabelPrtItemsSnapshot before;
+    before.keep(IndividualFormatVersionDiffers).keep(IndividualFormatSizeGapConvert);
+    before.keep(IndividualFormatPrintOrderUpgrade).keep(CommonFormatLoaded).keep(LabelPrtRecVersion);
     // Marks left by another patient's rows never apply to these.
     IndividualFormatVersionDiffers = False;
     IndividualFormatSizeGapConvert = False;
@@ -450,7 +437,6 @@ int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mod
             takeHeader(row, mode, !conversion);
         } else if (!takeItem(row)) {
             before.restore();
-            marks.restore();
             readFailed();
             return False;
         }

@@ -18,6 +18,7 @@ using namespace platform;
 
 std::array<QString, 3> LDateValue{};
 bool LDateOptEventsOn = false;
+int16_t LDateShownKind = 0;
 
 namespace {
 std::unique_ptr<FrmLDate> instance;
@@ -38,6 +39,7 @@ void LDate_Init()
 {
     LDateValue = {};
     LDateOptEventsOn = false;
+    LDateShownKind = 0;
 }
 
 namespace {
@@ -52,16 +54,23 @@ int kind()
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")); }
 
 // The kind's date in the print form, or the error text when it cannot be written.
+bool printForm(int k, QString &shown)
+{
+    if (DateFormat_Convert(LDateValue[k], shown, iniLDateType))
+        return true;
+    shown = iniDateErrorDisplay;
+    return false;
+}
+
 void showDate(int k)
 {
     FrmLDate &f = frmLDate();
     QString shown;
-    if (DateFormat_Convert(LDateValue[k], shown, iniLDateType)) {
-        f.txtLDate.setText(shown);
+    const bool written = printForm(k, shown);
+    LDateShownKind = static_cast<int16_t>(k);
+    f.txtLDate.setText(shown);
+    if (written)
         LDateShow_Sub();
-    } else {
-        f.txtLDate.setText(iniDateErrorDisplay);
-    }
 }
 
 } // namespace
@@ -72,10 +81,12 @@ void LDateSet_Sub()
     if (k == 0)
         return;
     FrmLDate &f = frmLDate();
-    if (!LDateValue[k].isEmpty())
+    if (!LDateValue[k].isEmpty()) {
         showDate(k);
-    else
+    } else {
+        LDateShownKind = static_cast<int16_t>(k);
         f.txtLDate.setText(QString());
+    }
     // An option outside the three from the parameter file counts as no date.
     if (OptLDate[k] < 0 || OptLDate[k] > 2)
         OptLDate[k] = 0;
@@ -89,6 +100,7 @@ bool LDateCheck_Sub(QString &text, int16_t)
     const int k = kind();
     text = Trim(text);
     if (text.isEmpty()) {
+        LDateShownKind = static_cast<int16_t>(k);
         f.txtLDate.setText(QString());
         LDateValue[k].clear();
         return true;
@@ -101,6 +113,27 @@ bool LDateCheck_Sub(QString &text, int16_t)
     LDateValue[k] = CDate(text).toString(QStringLiteral("yyyy/MM/dd"));
     showDate(k);
     return true;
+}
+
+QString LDateText_Get(int kind)
+{
+    if (kind != 1 && kind != 2)
+        return {};
+    // Until a kind was shown the box belongs to whichever kind is printed.
+    if ((kind == LDateShownKind || LDateShownKind == 0) && frmLDate_Exists())
+        return frmLDate().txtLDate.text();
+    QString shown;
+    if (!LDateValue[size_t(kind)].isEmpty())
+        printForm(kind, shown);
+    return shown;
+}
+
+bool LDateCheckAll_Sub()
+{
+    if (LDateShownKind != 0 && kind() != LDateShownKind)
+        return true;
+    QString text = frmLDate().txtLDate.text();
+    return LDateCheck_Sub(text);
 }
 
 void LDateShow_Sub()

@@ -14,6 +14,9 @@ namespace soltena {
 extern std::array<QString, 3> LDateValue;
 // The option of each paper kind lives in the parameter module's working value OptLDate
 // (0 no date, 1 today, 2 a date typed in), which the parameter reader sets.
+// The paper kind whose date the box shows (0 before any): the box follows the current kind only
+// when it is refreshed, so it may show the other kind.
+extern int16_t LDateShownKind;
 // False until the main window's start-up is through: option clicks then only lock or unlock the box.
 extern bool LDateOptEventsOn;
 
@@ -27,6 +30,12 @@ void LDateSet_Sub();
 bool LDateCheck_Sub(QString &text, int16_t mode = 0);
 // Colours the date box: today, past or future.
 void LDateShow_Sub();
+// The label date printed for a paper kind: the box's text while the box shows that kind, else
+// the kind's own date in its print form ("" for none).
+QString LDateText_Get(int kind);
+// The label date in the check of all fields: the box's text when it shows the current kind; the
+// date of a kind the box does not show was checked when it was set.
+bool LDateCheckAll_Sub();
 
 class FrmLDate : public platform::Form {
 public:

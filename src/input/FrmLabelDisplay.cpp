@@ -1,5 +1,8 @@
 #include "input/FrmLabelDisplay.h"
 
+#include <QApplication>
+#include <QPalette>
+
 #include <memory>
 
 #include "common/CommandLine.h"
@@ -15,11 +18,14 @@
 #include "input/LLabelSet.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/KanjaRead.h"
+#include "mainwindow/KanjaWrite.h"
+#include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
 #include "output/CurrentView.h"
 #include "output/FormatPicture.h"
 #include "output/PrintPosition.h"
 #include "platform/msgbox.h"
+#include "platform/reentry.h"
 
 namespace soltena {
 
@@ -309,8 +315,14 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
 {
     if (!UsePrintParaEventsOn)
         return;
-    KanjaRecord.UsePrintPara = static_cast<int16_t>(Index);
+    // Another format takes the place of the common one only after its pending changes are settled.
+    if (!CommonFormatChanges_Settle()) {
+        GuardOff guard(UsePrintParaEventsOn);
+        optUsePrintPara(Index == 0 ? 1 : 0).setValue(true);
+        return;
+    }
     if (Index == 1) {
+        KanjaRecord.UsePrintPara = 1;
         if (LtblLabelPrt_Read(1) == False) {
             End();
             return;
@@ -327,6 +339,7 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
             CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
             txtCommonFileLabelPrtIni.setText(CommonPathCaption + CommonFileLabelPrtIni);
         }
+        // A read that fails leaves the loaded format, and with it the patient's choice, as they were.
         if (!LabelPrtini_Read(1)) {
             MsgText = QStringLiteral("共通フォーマットの読み込みに失敗しました。");
             MsgBox(MsgText, vbExclamation, MsgTitleError);
@@ -336,6 +349,7 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
             optUsePrintPara(1).setValue(true);
             return;
         }
+        KanjaRecord.UsePrintPara = 0;
         copyButtons(true);
         individualMarkersToCommon();
         LabelPrtFromIndividual = False;
@@ -353,6 +367,22 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
     } else {
         CurrentViewNamePlate_Sub();
     }
+}
+
+void FrmLabelDisplay::FormatChoiceShow(int16_t usePrintPara)
+{
+    UsePrintParaEventsOn = false;
+    optUsePrintPara(usePrintPara == 0 ? 0 : 1).setValue(true);
+    UsePrintParaEventsOn = true;
+    const QPalette palette = QApplication::palette();
+    const bool exists = IndividualFormatExists == 1;
+    setBackColor(lblPrintParaUmu, toColorNumber(palette.color(exists ? QPalette::Highlight : QPalette::Button)));
+    setForeColor(lblPrintParaUmu,
+                 toColorNumber(palette.color(exists ? QPalette::HighlightedText : QPalette::ButtonText)));
+    lblPrintParaUmu.setText(exists ? QStringLiteral("個別フォーマット　有") : QStringLiteral("個別フォーマット　無"));
+    cmdPrintPara_Delete.setEnabled(exists);
+    txtCommonFileLabelPrtIni.setText(CommonPathCaption + CommonFileLabelPrtIni);
+    copyButtons(usePrintPara == 0);
 }
 
 void FrmLabelDisplay::cmdPrintPara_Copy_Click(int Index)
@@ -378,20 +408,32 @@ void FrmLabelDisplay::cmdPrintPara_Delete_Click()
     // The deletion saves the patient: refused below full access, whatever the button shows.
     if (UpdateMode != -1)
         return;
+    // A second click delivered while this one lets events run would delete and save twice.
+    const ReentryGuard guard(deleting_);
+    if (!guard)
+        return;
     MsgText = QStringLiteral("「個別フォーマット」の削除と同時に、本データの現状保存を行ないます。") + CrLf + CrLf +
               QStringLiteral("「個別フォーマット」を削除しますか？");
     if (MsgBox(MsgText, vbInformation | vbYesNo, MsgTitleNormal) != vbYes)
         return;
     if (!InputCheckAll_Sub())
         return;
-    QString kanjaNo = KanjaRecord.KanjaNo;
-    if (!LtblLabelPrt_Access(15, 0, kanjaNo, 0, 0, 0))
-        return;
+    // Only the format choice is shown anew: the patient's fields keep what the clerk typed, which
+    // the save stores. The rows go in the save's own transaction, so a failed save keeps them.
     KanjaRecord.UsePrintPara = 0;
     IndividualFormatExists = 0;
-    KanjaDisplay_Sub();
+    FormatChoiceShow(0);
     DoEvents();
-    frmMain().cmdWrite_Click();
+    {
+        GuardOn withSave(IndividualFormatDeleteWithSave);
+        frmMain().cmdWrite_Click();
+    }
+    if (KanjaMode != KanjaMode_None) {
+        // Not saved: the patient still has its individual format, and uses it.
+        KanjaRecord.UsePrintPara = 1;
+        IndividualFormatExists = 1;
+        FormatChoiceShow(1);
+    }
     DoEvents();
     DoEvents();
 }

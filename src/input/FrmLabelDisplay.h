@@ -62,6 +62,10 @@ public:
     // The label arrays of the identification (0) and comments A to H (1 to 8).
     std::array<platform::ControlArray<platform::Label> *, 9> lblComX();
 
+    // The patient's format choice (0 common, 1 individual) without loading a format, whether it has
+    // an individual format (IndividualFormatExists), the common format's path and the re-label buttons.
+    void FormatChoiceShow(int16_t usePrintPara);
+
     // Brings the panel of a page of the input window to the front, the rows on it.
     void PanelToFront(int n);
 
@@ -83,6 +87,8 @@ private:
     // The re-label buttons: with the common format in use only "共通 ⇒ 個別" is enabled.
     void copyButtons(bool commonInUse);
     void designLayout();
+    // Set while the deletion lets events run before it saves the patient.
+    bool deleting_ = false;
 };
 
 // The one display window of the program, made on first use.

@@ -156,11 +156,18 @@ bool KanaNameCheck_Sub(QString &text, int16_t mode)
         return true;
     if (apostropheRefused(text, caption))
         return false;
+    platform::TextBox &box = frmMain().txtKanjaKanaName;
+    // Text that reached the box another way than typing (pasted, stored before) takes its width too.
+    text = platform::toIMEModeWidth(text, platform::imeMode(box));
     if (iniKanjaKanaNameAutoMake != 0)
         text = KanaName_Normalize(text, iniKanjaKanaNameAutoMake);
     if (CharType_Check(8, text)) {
-        if (platform::cp932Length(text) <= 20)
+        if (platform::cp932Length(text) <= 20) {
+            // The box shows what passed, and the save stores the box: never a text other than the one checked.
+            if (Trim(box.text()) != text)
+                box.setText(text);
             return true;
+        }
         NoticeBox(QStringLiteral("「") + caption + QStringLiteral("」は半角２０文字以内で入力して下さい"));
         return false;
     }
@@ -204,6 +211,12 @@ bool KanjaSexCheck_Sub(QString &text, int16_t mode)
     return false;
 }
 
+QString KanjaBirthDate_Shown(const QString &norm)
+{
+    QString shown;
+    return DateFormat_Convert(norm, shown, iniKanjaBirthDateType) ? shown : iniDateErrorDisplay;
+}
+
 bool KanjaBirthDateCheck_Sub(QString &text, int16_t)
 {
     text = Trim(text);
@@ -214,14 +227,17 @@ bool KanjaBirthDateCheck_Sub(QString &text, int16_t)
         frmMain().lblHD_KanjaAge.setText(QString());
         return true;
     }
-    if (!platform::IsDate(text)) {
-        NoticeBox(dateFormMessage(QStringLiteral("「") + inilblKanjaBirthDateCaption + QStringLiteral("」を，")));
-        return false;
+    // The date read back as it is shown keeps its stored value: a two-digit year would otherwise
+    // move to another century and the error text would count as no date.
+    QString shown = KanjaBirthDateNorm.isEmpty() ? QString() : KanjaBirthDate_Shown(KanjaBirthDateNorm);
+    if (shown.isEmpty() || text != Trim(shown)) {
+        if (!platform::IsDate(text)) {
+            NoticeBox(dateFormMessage(QStringLiteral("「") + inilblKanjaBirthDateCaption + QStringLiteral("」を，")));
+            return false;
+        }
+        KanjaBirthDateNorm = platform::CDate(text).toString(QStringLiteral("yyyy/MM/dd"));
+        shown = KanjaBirthDate_Shown(KanjaBirthDateNorm);
     }
-    KanjaBirthDateNorm = platform::CDate(text).toString(QStringLiteral("yyyy/MM/dd"));
-    QString shown;
-    if (!DateFormat_Convert(KanjaBirthDateNorm, shown, iniKanjaBirthDateType))
-        shown = iniDateErrorDisplay;
     frmLabelInput().txtKanjaBirthDate.setText(shown);
     KanjaAge = static_cast<int16_t>(
         KanjaAge_Get(KanjaBirthDateNorm, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
@@ -380,8 +396,7 @@ bool InputCheckAll_Sub()
         passed = false;
     if (!ComCheckHidden_Sub())
         passed = false;
-    QString date = frmLDate().txtLDate.text();
-    if (!LDateCheck_Sub(date))
+    if (!LDateCheckAll_Sub())
         passed = false;
     return passed;
 }

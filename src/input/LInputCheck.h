@@ -13,6 +13,10 @@ namespace soltena {
 extern QString KanjaBirthDateNorm;
 extern int16_t KanjaAge;
 
+// The birth date as its box shows it: its form by KanjaBirthDateType, or the error text when it
+// cannot be written.
+QString KanjaBirthDate_Shown(const QString &norm);
+
 // Puts the birth date and the age back to their start values.
 void InputCheck_Init();
 

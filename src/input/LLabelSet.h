@@ -25,17 +25,29 @@ extern bool DisplayUmuEventsOn;      // frmLabelDisplay.chkOutputUmu click
 extern bool ShikibetsuInEventsOn;    // cboShikibetsuIn change
 extern bool ComInEventsOn;           // cboComAIn to cboComHIn change
 
-// Holds a guard off while code writes the control it guards; puts back what it was.
-class GuardOff {
+// Holds a flag at a value for a while; the destructor puts back what it was.
+class FlagHeld {
 public:
-    explicit GuardOff(bool &guard) : guard_(guard), was_(guard) { guard = false; }
-    ~GuardOff() { guard_ = was_; }
-    GuardOff(const GuardOff &) = delete;
-    GuardOff &operator=(const GuardOff &) = delete;
+    FlagHeld(bool &flag, bool value) : flag_(flag), was_(flag) { flag = value; }
+    ~FlagHeld() { flag_ = was_; }
+    FlagHeld(const FlagHeld &) = delete;
+    FlagHeld &operator=(const FlagHeld &) = delete;
 
 private:
-    bool &guard_;
+    bool &flag_;
     bool was_;
+};
+
+// Holds a guard off while code writes the control it guards.
+class GuardOff : public FlagHeld {
+public:
+    explicit GuardOff(bool &guard) : FlagHeld(guard, false) {}
+};
+
+// Raises a flag for a while.
+class GuardOn : public FlagHeld {
+public:
+    explicit GuardOn(bool &flag) : FlagHeld(flag, true) {}
 };
 
 // Redraws the current view of the kind in use after an edit: the name plate for "1", the label

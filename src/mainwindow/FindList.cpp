@@ -23,40 +23,44 @@ constexpr int HalfWidthTwips = 90;
 
 int listTextWidth(const QString &text) { return platform::cp932Length(text) * HalfWidthTwips; }
 
-// Walks one select of tblKanja, calling `line` for every row loaded into KanjaRecord.
+// Walks one select of tblKanja, calling `line` for every row. The rows are read into a record and
+// recordset of the walk's own, so the open patient stays what the screen shows.
 void selectWalk(int16_t kind, const QString &first, const QString &second, const QDate &limit,
-                const std::function<void()> &line)
+                const std::function<void(const KanjaRecordType &)> &line)
 {
+    KanjaRecordType patient;
+    platform::Recordset rows;
+    const KanjaTable table = LtblKanja_Table(patient, rows);
     const QDateTime date = limit.isValid() ? limit.startOfDay() : QDateTime();
     int16_t nextFlag = 0;
     for (;;) {
         QString text = first;
-        const int16_t result = LtblKanja_Access(DbAccess_Select, kind, text, second, date, nextFlag);
+        const int16_t result = KanjaTable_Access(table, DbAccess_Select, kind, text, second, date, nextFlag);
         if (result == platform::False || result == List_NoRow)
             return;
-        line();
+        line(patient);
         if (result != List_More)
             return;
         nextFlag = 1;
     }
 }
 
-QString patientNumber()
+QString patientNumber(const KanjaRecordType &patient)
 {
-    QString no = KanjaRecord.KanjaNo;
+    QString no = patient.KanjaNo;
     return KanjaNo_Edit(no, 1);
 }
 
-QString kanaLine()
+QString kanaLine(const KanjaRecordType &patient)
 {
-    QString kana = platform::Trim(KanjaRecord.KanjaKanaName);
-    return TextPad_Sub(kana) + QStringLiteral("(") + patientNumber() + KanjaRecord.KanjaName + QStringLiteral(")");
+    QString kana = platform::Trim(patient.KanjaKanaName);
+    return TextPad_Sub(kana) + QStringLiteral("(") + patientNumber(patient) + patient.KanjaName + QStringLiteral(")");
 }
 
-QString heyaLine()
+QString heyaLine(const KanjaRecordType &patient)
 {
-    return KanjaRecord.BumonCode + QStringLiteral("-") + KanjaRecord.HeyaNo + QStringLiteral(" (") + patientNumber() +
-           KanjaRecord.KanjaName + QStringLiteral(")");
+    return patient.BumonCode + QStringLiteral("-") + patient.HeyaNo + QStringLiteral(" (") + patientNumber(patient) +
+           patient.KanjaName + QStringLiteral(")");
 }
 
 QString countText(long long count)
@@ -65,9 +69,9 @@ QString countText(long long count)
     return (count >= 0 ? QStringLiteral(" ") : QString()) + QString::number(count) + QStringLiteral("件");
 }
 
-bool outputOnOrAfterLimit()
+bool outputOnOrAfterLimit(const KanjaRecordType &patient)
 {
-    return KanjaRecord.LabelLastOutputDate.isValid() && KanjaRecord.LabelLastOutputDate.date() >= KensakuLimitDate;
+    return patient.LabelLastOutputDate.isValid() && patient.LabelLastOutputDate.date() >= KensakuLimitDate;
 }
 
 } // namespace
@@ -102,24 +106,24 @@ bool FindHeyaList_Sub(const QString &bumon, const QString &heya, const QDate &li
     return true;
 }
 
-void FindAllListLine_Sub()
+void FindAllListLine_Sub(const KanjaRecordType &patient)
 {
-    frmFindAll().lstKanjaAll.AddItem(kanaLine());
+    frmFindAll().lstKanjaAll.AddItem(kanaLine(patient), patient.KanjaNo);
     ++DataSu_All;
 }
 
-void FindKanaListLine_Sub()
+void FindKanaListLine_Sub(const KanjaRecordType &patient)
 {
-    frmFindKana().lstKanjaKanaName.AddItem(kanaLine());
+    frmFindKana().lstKanjaKanaName.AddItem(kanaLine(patient), patient.KanjaNo);
     ++DataSu_Kana;
 }
 
-void FindHeyaListLine_Sub()
+void FindHeyaListLine_Sub(const KanjaRecordType &patient)
 {
     // The room count is 16-bit; a list never grows past it.
     if (DataSu_Heya == INT16_MAX)
         return;
-    frmFindHeya().lstHeya.AddItem(heyaLine());
+    frmFindHeya().lstHeya.AddItem(heyaLine(patient), patient.KanjaNo);
     ++DataSu_Heya;
 }
 
@@ -148,14 +152,14 @@ bool FindListRefresh_Sub()
     return true;
 }
 
-void FindListLine_Sub()
+void FindListLine_Sub(const KanjaRecordType &patient)
 {
-    FindAllListLine_Sub();
-    if (!outputOnOrAfterLimit())
+    FindAllListLine_Sub(patient);
+    if (!outputOnOrAfterLimit(patient))
         return;
-    FindKanaListLine_Sub();
-    if (!KanjaRecord.HeyaNo.isEmpty())
-        FindHeyaListLine_Sub();
+    FindKanaListLine_Sub(patient);
+    if (!patient.HeyaNo.isEmpty())
+        FindHeyaListLine_Sub(patient);
 }
 
 } // namespace soltena

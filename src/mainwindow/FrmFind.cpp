@@ -126,12 +126,30 @@ void FrmFind::Form_Activate() { list.SetFocus(); }
 
 void FrmFind::list_DblClick() { cmdOK_Click(); }
 
+namespace {
+
+// A stored number as the number box takes it: trimmed, and a number of digits without the zeros
+// that only fill it out, so it keeps within KanjaNoLen whatever that is now.
+QString listedNumber(const QString &stored)
+{
+    QString number = platform::Trim(stored);
+    if (iniKanjaNoAttri != 0)
+        return number;
+    qsizetype zeros = 0;
+    while (zeros < number.size() - 1 && number[zeros] == u'0')
+        ++zeros;
+    return number.mid(zeros);
+}
+
+} // namespace
+
 void FrmFind::cmdOK_Click()
 {
     KanjaReadPending = 0;
     const int row = list.listIndex();
-    const QString line = row >= 0 ? list.list(row) : QString();
-    const QString number = String_Split(line, QStringLiteral("("), 2).left(iniKanjaNoLen);
+    // The number is taken whole from the patient the line was made from: the width of the number
+    // in the line's text follows KanjaNoLen as it was when the list was filled.
+    const QString number = row >= 0 ? listedNumber(list.itemData(row)) : QString();
     hide();
     FrmMain &m = frmMain();
     m.txtKanjaNo.setText(number);

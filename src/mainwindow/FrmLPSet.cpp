@@ -186,7 +186,7 @@ void lpsetStep(const QString &procedureText, const std::function<void()> &step)
             if (ProcedureErrorBox(e, procedureText))
                 continue;
             LabelMdb_Open(6);
-            LKanjaRock_Open(6);
+            LKanjaRock_FatalClose();
             frmLabelInput().hide();
             frmMain().UnloadMain();
         }
@@ -221,11 +221,16 @@ void keyCheck(int keyCode, platform::TextBox &box, bool (*check)(QString &, int1
 void FrmLPSet::Form_Activate()
 {
     setWindowTitle(QStringLiteral("パラメータ設定") + QStringLiteral("     ") + CurrentFileLabelIni);
-    for (int i = 1; i <= 3; ++i)
-        if (tbsLPSet.indexOf(LPSet_TabKey) == i) {
-            tbsLPSet.select(i);
-            break;
-        }
+    // The opening tab is chosen once: re-activated after a message box, the screen stays on the
+    // tab of the field that failed.
+    if (!openingTabChosen_) {
+        openingTabChosen_ = true;
+        for (int i = 1; i <= 3; ++i)
+            if (tbsLPSet.indexOf(LPSet_TabKey) == i) {
+                tbsLPSet.select(i);
+                break;
+            }
+    }
     tbsLPSet_Click();
 }
 

@@ -63,6 +63,9 @@ public:
     void LPSet_Display();
     bool LPSet_InputCheck();
     bool LclsLabelini_Obj_Renew();
+
+private:
+    bool openingTabChosen_ = false;
 };
 
 // The screen is made for each opening and released when it closes.

@@ -1,11 +1,16 @@
 #include "mainwindow/FrmMain.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QStyle>
 
+#include "common/CommandLine.h"
+#include "common/LSubMsg.h"
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmLPSet.h"
+#include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainState.h"
+#include "platform/msgbox.h"
 
 namespace soltena {
 
@@ -98,6 +103,31 @@ FrmMain::FrmMain()
 }
 
 FrmMain::~FrmMain() = default;
+
+bool FrmMain::ExitPatientSettle()
+{
+    if (UpdateMode != -1 || KanjaMode == KanjaMode_None || !KanjaChangeCheck_Sub())
+        return true;
+    // Edits of the open patient are dropped only when the clerk says so.
+    const int answer = platform::MsgBox(QStringLiteral("「患者情報」が変更されています。") + CrLf +
+                                            QStringLiteral("保存してから終了しますか？"),
+                                        platform::vbYesNoCancel | platform::vbInformation, MsgTitleNormal);
+    if (answer == platform::vbNo)
+        return true;
+    if (answer != platform::vbYes)
+        return false;
+    cmdWrite_Click();
+    return KanjaMode == KanjaMode_None; // a save that went through empties the screen
+}
+
+void FrmMain::closeEvent(QCloseEvent *e)
+{
+    if (!ExitPatientSettle()) {
+        e->ignore();
+        return;
+    }
+    Form::closeEvent(e);
+}
 
 void FrmMain::wireEvents()
 {

@@ -150,6 +150,10 @@ public:
     void Form_Resize() override;
     void Form_MouseMove(int Button, int Shift, float X, float Y) override;
 
+    // An exit the clerk asked for, with a changed patient on the screen, asks first whether to save
+    // it: Yes saves (false when the save did not go through), No leaves it, Cancel stays (false).
+    bool ExitPatientSettle();
+
     // ---- Buttons ----
     void cmdExit_Click();
     void cmdFindAll_Click();
@@ -216,6 +220,10 @@ public:
     void mnuHelpContents_Click();
     void mnuHelpSearch_Click();
     void mnuHelpVersion_Click();
+
+protected:
+    // The window's close box is an exit the clerk asked for.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void wireEvents();

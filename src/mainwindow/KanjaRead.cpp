@@ -1,8 +1,5 @@
 #include "mainwindow/KanjaRead.h"
 
-#include <QApplication>
-#include <QPalette>
-
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -54,6 +51,18 @@ bool numberRulesPass(const QString &number)
         return false;
     }
     return true;
+}
+
+// Whether the stored patient of a number uses its individual format. The open patient's record
+// stays as it is.
+bool individualFormatStored(const QString &number)
+{
+    const KanjaRecordType open = KanjaRecord;
+    QString no = number;
+    const bool individual =
+        LtblKanja_Access(DbAccess_Select, 1, no, QString(), QDateTime(), 0) == platform::True && KanjaRecord.UsePrintPara != 0;
+    KanjaRecord = open;
+    return individual;
 }
 
 // The print format of the opened patient: its individual format, or the common one read again
@@ -121,6 +130,9 @@ int16_t KanjaRead_Sub(QString &number)
 {
     KanjaReadPending = 0;
     number = Trim(number);
+    // A refused open leaves the windows showing the patient they showed, so that patient stays
+    // the open one: a save or delete after the refusal acts on what the screen shows.
+    const KanjaRecordType shown = KanjaRecord;
     LtblKanja_Record(RecordOpe_Clear);
     FrmMain &m = frmMain();
 
@@ -140,14 +152,19 @@ int16_t KanjaRead_Sub(QString &number)
         return KanjaRead_Empty;
     }
 
-    if (!numberRulesPass(number))
+    if (!numberRulesPass(number)) {
+        KanjaRecord = shown;
         return KanjaRead_Refused;
-    if (iniKanjaNoAttri == 0) {
-        QString n = number;
-        m.txtKanjaNo.setText(KanjaNo_Edit(n, 1));
-    } else {
-        m.txtKanjaNo.setText(number);
     }
+    QString shownNumber = number;
+    if (iniKanjaNoAttri == 0)
+        shownNumber = KanjaNo_Edit(shownNumber, 1);
+    // A patient's own format takes the place of the common one: its pending changes are settled first.
+    if (CommonFormatChanges_Pending() && individualFormatStored(shownNumber) && !CommonFormatChanges_Settle()) {
+        KanjaRecord = shown;
+        return KanjaRead_Refused;
+    }
+    m.txtKanjaNo.setText(shownNumber);
 
     m.tmrTimer1.setEnabled(false);
     const QDateTime t = QDateTime::currentDateTime();
@@ -155,11 +172,23 @@ int16_t KanjaRead_Sub(QString &number)
     QString lockNo = m.txtKanjaNo.text();
     const int16_t lock = LKanjaRock_Control(3, t, lockNo, QString());
     int16_t result = KanjaRead_Refused;
+    KanjaLookup lookup = KanjaLookup::Failed;
     if (lock != platform::True) {
         NoticeBox(lock == 3 ? QStringLiteral("該当患者は他のタスクで使用中です。") : QStringLiteral("エラーが発生しました。"));
     } else {
         LockStatusShow_Sub();
-        if (KanjaRecordRead_Sub(m.txtKanjaNo.text())) {
+        lookup = KanjaRecordLookup_Sub(m.txtKanjaNo.text());
+    }
+    if (lookup == KanjaLookup::Failed) {
+        // A row that could not be read is no new patient: shown blank, a later save would
+        // overwrite it. The open is refused and the patient shown before keeps its claim.
+        if (lock == platform::True) {
+            QString no = shown.KanjaNo;
+            LKanjaRock_Control(Trim(no).isEmpty() ? 4 : 3, t, no, shown.KanjaName);
+        }
+        KanjaRecord = shown;
+    } else {
+        if (lookup == KanjaLookup::Found) {
             LKanjaRock_Control(3, t, KanjaRecord.KanjaNo, KanjaRecord.KanjaName);
             KanjaRecordSaved = KanjaRecord;
             result = KanjaRead_Stored;
@@ -167,7 +196,8 @@ int16_t KanjaRead_Sub(QString &number)
             result = KanjaRead_New;
         }
         patientFormatLoad();
-        if (Label01Read_Sub(m.txtKanjaNo.text(), 0))
+        // The label rows are those of the number as stored (its letters may differ in case from the typed one).
+        if (Label01Read_Sub(KanjaRecord.KanjaNo, 0))
             LabelRecordSaved = LabelRecord;
         CurrentSetIndex = 0;
         DisplaySetRow = 0;
@@ -181,18 +211,23 @@ int16_t KanjaRead_Sub(QString &number)
     return result;
 }
 
-bool KanjaRecordRead_Sub(const QString &number)
+KanjaLookup KanjaRecordLookup_Sub(const QString &number)
 {
-    QString no = number;
-    if (LtblKanja_Access(DbAccess_Select, 1, no, QString(), QDateTime(), 0) != platform::True) {
+    // A copy first: the caller may pass KanjaRecord's own number, which the look-up clears.
+    const QString wanted = number;
+    QString no = wanted;
+    const KanjaLookup lookup = LtblKanja_Lookup(no);
+    if (lookup == KanjaLookup::Found) {
+        KanjaNotFound = platform::False;
+    } else if (lookup == KanjaLookup::Missing) {
         KanjaNotFound = platform::True;
-        QString n = number;
+        QString n = wanted;
         KanjaRecord.KanjaNo = KanjaNo_Edit(n, 0);
-        return false;
     }
-    KanjaNotFound = platform::False;
-    return true;
+    return lookup;
 }
+
+bool KanjaRecordRead_Sub(const QString &number) { return KanjaRecordLookup_Sub(number) == KanjaLookup::Found; }
 
 bool Label01Read_Sub(const QString &number, int16_t existsOnly)
 {
@@ -211,6 +246,8 @@ void LockStatusShow_Sub()
 
 void KanjaDisplay_Sub()
 {
+    // Text still being composed belongs to the patient shown before; it must not land in the new one.
+    platform::discardComposition();
     FrmMain &m = frmMain();
     FrmLabelInput &li = frmLabelInput();
     FrmLabelDisplay &ld = frmLabelDisplay();
@@ -232,10 +269,7 @@ void KanjaDisplay_Sub()
 
     if (platform::IsDate(r.KanjaBirthDate)) {
         KanjaBirthDateNorm = platform::CDate(r.KanjaBirthDate).toString(QStringLiteral("yyyy/MM/dd"));
-        QString shown;
-        li.txtKanjaBirthDate.setText(DateFormat_Convert(KanjaBirthDateNorm, shown, iniKanjaBirthDateType)
-                                         ? shown
-                                         : iniDateErrorDisplay);
+        li.txtKanjaBirthDate.setText(KanjaBirthDate_Shown(KanjaBirthDateNorm));
         KanjaAge = static_cast<int16_t>(
             KanjaAge_Get(KanjaBirthDateNorm, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
         m.lblHD_KanjaAge.setText(QString::number(KanjaAge) + QStringLiteral("歳"));
@@ -254,27 +288,7 @@ void KanjaDisplay_Sub()
     li.cboHeyaNo.setText(r.HeyaNo);
     li.txtBedNo.setText(r.BedNo);
 
-    UsePrintParaEventsOn = false;
-    const int option = r.UsePrintPara == 0 ? 0 : 1;
-    if (ld.optUsePrintPara.exists(option))
-        ld.optUsePrintPara(option).setValue(true);
-    UsePrintParaEventsOn = true;
-
-    const QPalette palette = QApplication::palette();
-    if (IndividualFormatExists == 1) {
-        platform::setBackColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::Highlight)));
-        platform::setForeColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::HighlightedText)));
-        ld.lblPrintParaUmu.setText(QStringLiteral("個別フォーマット　有"));
-        ld.cmdPrintPara_Delete.setEnabled(true);
-    } else {
-        platform::setBackColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::Button)));
-        platform::setForeColor(ld.lblPrintParaUmu, platform::toColorNumber(palette.color(QPalette::ButtonText)));
-        ld.lblPrintParaUmu.setText(QStringLiteral("個別フォーマット　無"));
-        ld.cmdPrintPara_Delete.setEnabled(false);
-    }
-    ld.txtCommonFileLabelPrtIni.setText(QStringLiteral("共通ﾌｫｰﾏｯﾄ= ") + CommonFileLabelPrtIni);
-    ld.cmdPrintPara_Copy(0).setEnabled(r.UsePrintPara == 0);
-    ld.cmdPrintPara_Copy(1).setEnabled(r.UsePrintPara != 0);
+    ld.FormatChoiceShow(r.UsePrintPara);
     ld.txtLastModifiedDate.setText(dateTimeText(r.LastModifiedDate));
     ld.txtLabelLastOutputDate.setText(dateTimeText(r.LabelLastOutputDate));
 
@@ -379,7 +393,11 @@ void FrmMain::Form_Activate()
     txtKanjaNo.SetFocus();
 }
 
-void FrmMain::cmdExit_Click() { UnloadMain(); }
+void FrmMain::cmdExit_Click()
+{
+    if (ExitPatientSettle())
+        UnloadMain();
+}
 
 void FrmMain::cmdFindAll_Click()
 {

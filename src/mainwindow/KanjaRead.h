@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "datastore/LtblKanja.h"
+
 namespace soltena {
 
 // Results of KanjaRead_Sub.
@@ -20,6 +22,8 @@ enum KanjaReadResult : int16_t {
 int16_t KanjaRead_Sub(QString &number);
 // True with the row in KanjaRecord; false with KanjaRecord cleared and its number set.
 bool KanjaRecordRead_Sub(const QString &number);
+// The same telling a failed read (KanjaRecord and KanjaNotFound left as they were) from a missing row.
+KanjaLookup KanjaRecordLookup_Sub(const QString &number);
 // True when both label-set rows of the number exist; existsOnly 0 loads them into LabelRecord.
 bool Label01Read_Sub(const QString &number, int16_t existsOnly);
 // Shows the update notice in the status bar when another task saved or deleted since this one looked.

@@ -27,6 +27,8 @@
 
 namespace soltena {
 
+bool IndividualFormatDeleteWithSave = false;
+
 using platform::False;
 using platform::True;
 using platform::Trim;
@@ -140,6 +142,31 @@ int16_t labelRowsWrite(const QString &kanjaNo, int16_t count)
     return True;
 }
 
+// Deletes the rows a table holds for the patient, if any: a delete that reaches no row answers
+// False, and a patient without such rows has nothing to delete. False when the count or the
+// delete failed.
+int16_t patientRowsDelete(int32_t tableNo, const QString &table, const QString &kanjaNo,
+                          const std::function<int16_t()> &remove)
+{
+    const long long rows = LabelMdb_PatientRows(tableNo, table, kanjaNo);
+    if (rows < 0)
+        return False;
+    return rows == 0 ? True : remove();
+}
+
+int16_t labelRowsDelete(const QString &kanjaNo)
+{
+    return patientRowsDelete(TableNoLabel01, LabelMdbTableNames.tblLabel01, kanjaNo, Label01Delete_Sub);
+}
+
+int16_t formatRowsDelete(const QString &kanjaNo)
+{
+    return patientRowsDelete(TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, kanjaNo, [kanjaNo] {
+        QString no = kanjaNo;
+        return LtblLabelPrt_Access(DbAccess_Delete, 1, no, 0, 0, 0);
+    });
+}
+
 // Empties the screen for the next number after a save or a delete.
 void screenClear()
 {
@@ -232,10 +259,16 @@ bool KanjaWrite_Sub()
     FrmLabelInput &li = frmLabelInput();
     FrmLabelDisplay &ld = frmLabelDisplay();
 
-    const bool found = KanjaRecordRead_Sub(KanjaRecord.KanjaNo);
+    // The open patient is saved under the number it was opened and claimed with (as stored, when
+    // stored), whatever the number box holds meanwhile.
+    const KanjaLookup lookup = KanjaRecordLookup_Sub(KanjaRecord.KanjaNo);
+    if (lookup == KanjaLookup::Failed) {
+        conflictMessage(Part::Failed, Part::NotConcerned);
+        return false;
+    }
+    const bool found = lookup == KanjaLookup::Found;
     KanjaRecordType &r = KanjaRecord;
-    QString text = m.txtKanjaNo.text();
-    r.KanjaNo = KanjaNo_Edit(text, 0);
+    QString text;
     r.KanjaKanaName = Trim(m.txtKanjaKanaName.text());
     r.KanjaName = Trim(m.txtKanjaName.text());
     text = li.cboKanjaSex.text();
@@ -265,9 +298,13 @@ bool KanjaWrite_Sub()
         if (rowResult == True) {
             labelAttempted = true;
             const int16_t count = labelSetsInUse();
-            labelResult = count >= 1 ? labelRowsWrite(kanjaNo, count) : Label01Delete_Sub();
-            if (labelResult == True && usePrintParaChosen() == 1)
+            labelResult = count >= 1 ? labelRowsWrite(kanjaNo, count) : labelRowsDelete(kanjaNo);
+            if (labelResult == True && usePrintParaChosen() == 1) {
                 formatWritten = LtblLabelPrt_Write() == True;
+            } else if (labelResult == True && IndividualFormatDeleteWithSave) {
+                QString no = kanjaNo;
+                formatWritten = LtblLabelPrt_Access(DbAccess_Delete, 1, no, 0, 0, 0) == True;
+            }
         }
     }
     bool committed = began && rowResult == True && labelResult == True && formatWritten;
@@ -276,19 +313,18 @@ bool KanjaWrite_Sub()
     if (began && !committed && LabelMdbOpenF == True)
         LabelMdb_Rollback();
 
-    const QDateTime t = QDateTime::currentDateTime();
-    if (committed)
-        LKanjaRock_Header(1, t); // other tasks notice the change
-    QString none;
-    LKanjaRock_Control(4, t, none, QString());
-
     if (!committed) {
-        // Nothing of the save stays, so a part that wrote its rows is not updated either.
+        // Nothing of the save stays, so a part that wrote its rows is not updated either. The
+        // patient stays open and claimed with what was typed.
         conflictMessage(Part::Failed, labelAttempted ? Part::Failed : Part::NotConcerned);
         return false;
     }
-    databaseReopen();
-    const KanjaRecordType &was = KanjaRecordSaved;
+    LKanjaRock_Header(1, QDateTime::currentDateTime()); // other tasks notice the change
+    // The patient stays open (a print run that saves goes on with it): what was stored is now the
+    // state read, and the claim is released only by the caller that clears the screen.
+    const KanjaRecordType was = KanjaRecordSaved;
+    KanjaRecordSaved = r;
+    LabelRecordSaved = LabelRecord;
     if (r.KanjaName != was.KanjaName || r.KanjaKanaName != was.KanjaKanaName || r.BumonCode != was.BumonCode ||
         r.HeyaNo != was.HeyaNo || r.LabelLastOutputDate != was.LabelLastOutputDate) {
         FindListRefresh_Sub();
@@ -330,6 +366,8 @@ void FrmMain::cmdWrite_Click()
         ld.txtLastModifiedDate.setText(nowText());
     if (KanjaWrite_Sub()) {
         ReadHistory_Sub(0, Trim(txtKanjaNo.text()), Trim(txtKanjaName.text()));
+        QString none;
+        LKanjaRock_Control(4, QDateTime::currentDateTime(), none, QString());
         screenClear();
         CurrentViewLabel_Redraw();
         ControlEnabled_Sub(KanjaMode_None);
@@ -366,10 +404,10 @@ void FrmMain::cmdDelete_Click()
     bool labelAttempted = false;
     bool committed = false;
     if (began) {
-        QString no = KanjaRecord.KanjaNo;
-        if (LtblLabelPrt_Access(DbAccess_Delete, 1, no, 0, 0, 0) == True) {
+        const QString no = KanjaRecord.KanjaNo;
+        if (formatRowsDelete(no) == True) {
             labelAttempted = true;
-            labelResult = Label01Delete_Sub();
+            labelResult = labelRowsDelete(no);
             if (labelResult == True)
                 rowResult = KanjaDelete_Sub();
         }

@@ -5,6 +5,10 @@
 
 namespace soltena {
 
+// Set by the display window's deletion of the individual format around the save it starts: that
+// save deletes the patient's individual-format rows in its own transaction.
+extern bool IndividualFormatDeleteWithSave;
+
 // True when the screen differs from the patient as it was read.
 bool KanjaChangeCheck_Sub();
 // Writes the patient on the screen; true when every part was stored.

@@ -12,6 +12,9 @@
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainState.h"
 #include "output/OutputSources.h"
+#include "platform/printers.h"
+
+#include <QDir>
 
 namespace soltena {
 
@@ -29,6 +32,11 @@ void MainLinks_Install()
     o.SavedLastModifiedDate = [] { return KanjaRecordSaved.LastModifiedDate; };
     o.frmMain_Unload = [] { frmMain().UnloadMain(); };
     o.sbrBar0_Panel1 = [](const QString &text) { frmMain().sbrBar0.setPanelText(1, text); };
+    // Where the PDF printer put a document, in the panel the messages leave free.
+    platform::setDocumentWrittenHandler([](const QString &path) {
+        if (frmMainExists())
+            frmMain().sbrBar0.setPanelText(2, QDir::toNativeSeparators(path));
+    });
     o.cmdWrite = &m.cmdWrite;
     o.cmdDelete = &m.cmdDelete;
     o.cmdExit = &m.cmdExit;
@@ -50,12 +58,12 @@ void MainLinks_Install()
         {&OutputSources::cboHeyaNo, [] { return frmLabelInput().cboHeyaNo.text(); }},
         {&OutputSources::txtBedNo, [] { return frmLabelInput().txtBedNo.text(); }},
         {&OutputSources::txtNP_OutputSuIn, [] { return frmLabelInput().txtNP_OutputSuIn.text(); }},
-        {&OutputSources::txtLDate, [] { return frmLDate_Exists() ? frmLDate().txtLDate.text() : QString(); }},
         {&OutputSources::KanjaBirthDateNorm, [] { return KanjaBirthDateNorm; }},
     };
     for (const auto &[member, getter] : shown)
         o.*member = getter;
     o.KanjaAge = [] { return int(KanjaAge); };
+    o.LDateText = LDateText_Get;
     o.LabelDateNorm = [](int kind) { return kind >= 1 && kind <= 2 ? LDateValue[size_t(kind)] : QString(); };
     o.CurrentSetIndex = [] { return int(CurrentSetIndex); };
     o.stbTab1_Tab = [] { return frmLabelInput().stbTab1.Tab(); };
@@ -76,14 +84,19 @@ void MainLinks_Install()
     o.txtLastModifiedDate = &ld.txtLastModifiedDate;
     o.picLabelDisplay2 = &ld.picLabelDisplay(2);
 
+    // Every side window the docking and the change notice move or raise.
     SubForms.frmMain = &m;
+    SubForms.frmLabelInput = &li;
     SubForms.frmLCurrentView = &cv;
+    SubForms.frmLabelDisplay = &ld;
+    SubForms.picLBColorLamp0 = li.picLBColorLamp.exists(0) ? &li.picLBColorLamp(0) : nullptr;
     SubForms.tmrTimer1 = &m.tmrTimer1;
     SubForms.txtDestination = &m.txtDestination;
 }
 
 void MainLinks_Remove()
 {
+    platform::setDocumentWrittenHandler({});
     OutputSources_Init();
     SubForms = {};
 }

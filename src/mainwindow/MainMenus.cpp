@@ -75,12 +75,13 @@ void openNumberBox(bool focusKana)
     }
 }
 
-// Starts another program of the system with the parameter file and the access word, and ends
+// Starts another program of the system with the parameter file (and the access word), and ends
 // this one when it started.
 void utilityStart(const QString &program)
 {
-    const QStringList arguments = {QStringLiteral("/I=") + CurrentFileLabelIni,
-                                   QStringLiteral("/U=") + UpdateWord_Current()};
+    if (!FullAccess())
+        return; // the utilities reset locks and rebuild stored data: full access only
+    const QStringList arguments = {QStringLiteral("/I=") + CurrentFileLabelIni};
     qint64 task = 0;
     try {
         task = ProgramStart_Sub(program, arguments);
@@ -101,7 +102,7 @@ void programFolderBack()
         QDir::setCurrent(platform::localPath(ProgramFolder));
 }
 
-// The file dialogs of the window share one common dialog: what an entry does not set stays.
+// The file dialogs of the window share one common dialog: a name an entry does not set stays.
 std::optional<QString> fileDialog(bool save, const QString &title, const QString &filter, const QString *fileName,
                                   bool mustExist)
 {
@@ -112,8 +113,9 @@ std::optional<QString> fileDialog(bool save, const QString &title, const QString
     d.settings.initDir.clear();
     if (fileName)
         d.settings.fileName = *fileName;
-    if (mustExist)
-        d.settings.mustExist = true;
+    // Each dialog sets what it needs: a "must exist" left over from an open dialog would stop
+    // "save as" from creating a new file.
+    d.settings.mustExist = mustExist;
     return save ? platform::ShowSave(d.settings) : platform::ShowOpen(d.settings);
 }
 
@@ -234,7 +236,11 @@ void FrmMain::mnuFileKanjaReadHistory_Click(int Index)
     openNumberBox(false);
 }
 
-void FrmMain::mnuFileExit_Click() { UnloadMain(); }
+void FrmMain::mnuFileExit_Click()
+{
+    if (ExitPatientSettle())
+        UnloadMain();
+}
 
 // ---- Edit menu ----
 
@@ -280,6 +286,8 @@ void FrmMain::mnuLPSet_Read_Click()
 
 void FrmMain::mnuLPSet_Write_Click()
 {
+    if (!FullAccess())
+        return; // nothing to ask or choose: the save itself is refused at this level
     if (platform::MsgBox(QStringLiteral("変更した「パラメータ」を上書き保存しますか？"),
                          platform::vbYesNo | platform::vbInformation, MsgTitleNormal) != platform::vbYes)
         return;
@@ -289,6 +297,8 @@ void FrmMain::mnuLPSet_Write_Click()
 
 void FrmMain::mnuLPSet_NameWrite_Click()
 {
+    if (!FullAccess())
+        return; // nothing to ask or choose: the save itself is refused at this level
     const auto chosen = fileDialog(true, QStringLiteral("パラメータの名前を付けて保存"),
                                    QStringLiteral("パラメータファイル (*.ini)|*.ini|"), nullptr, false);
     if (chosen) {
@@ -343,6 +353,8 @@ void FrmMain::mnuLPSet_LN_Read_Click()
 
 void FrmMain::mnuLPSet_LN_Write_Click()
 {
+    if (!FullAccess())
+        return; // nothing to ask or choose: the save itself is refused at this level
     if (platform::MsgBox(QStringLiteral("変更した印刷フォーマットを上書き保存しますか？"),
                          platform::vbYesNo | platform::vbInformation, MsgTitleNormal) != platform::vbYes)
         return;
@@ -351,6 +363,8 @@ void FrmMain::mnuLPSet_LN_Write_Click()
 
 void FrmMain::mnuLPSet_LN_NameWrite_Click()
 {
+    if (!FullAccess())
+        return; // nothing to ask or choose: the save itself is refused at this level
     const auto chosen = fileDialog(true, QStringLiteral("印刷フォーマットの名前を付けて保存"),
                                    QStringLiteral("印刷フォーマットファイル (*.inp)|*.inp|"), &CommonFileLabelPrtIni, false);
     if (chosen) {

@@ -94,7 +94,7 @@ void startStep(const std::function<void()> &step)
                 platform::vbRetry)
                 continue;
             LabelMdb_Open(6);
-            LKanjaRock_Open(6);
+            LKanjaRock_FatalClose();
             throw StartUpEnds{};
         }
     }
@@ -124,8 +124,7 @@ bool askYes(const QStringList &lines)
         const QStringList arguments = AdmintraHandOver_Arguments();
         handOverShown = iniAdmintraExe;
         for (const QString &a : arguments)
-            if (!a.startsWith(QStringLiteral("/U=")))
-                handOverShown += QLatin1Char(' ') + a;
+            handOverShown += QLatin1Char(' ') + a;
         startStep([] { AdmintraHandOver_Start(); });
     }
     throw StartUpEnds{};
@@ -480,13 +479,13 @@ void FrmMain::Form_Unload(int &Cancel)
     tmrTimer0.setEnabled(false);
     tmrTimer1.setEnabled(false);
     MciCommand_Sub(QStringLiteral("Close ") + NotifySoundTarget);
-    const QString secondLine = QStringLiteral("新しい設定を上書き保存しますか？　　　  ");
-    if (mnuLPSet_LN_Write.isEnabled() &&
-        platform::MsgBox(QStringLiteral("「共通フォーマット」が変更されています。") + CrLf + secondLine,
+    // A restricted level is not asked to save what it may not save.
+    if (FullAccess() && mnuLPSet_LN_Write.isEnabled() &&
+        platform::MsgBox(ChangedQuestion_Text(QStringLiteral("共通フォーマット")),
                          platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes)
         CommonFormatSave_Sub();
-    if (mnuLPSet_Write.isEnabled() &&
-        platform::MsgBox(QStringLiteral("「パラメータ」が変更されています。") + CrLf + secondLine,
+    if (FullAccess() && mnuLPSet_Write.isEnabled() &&
+        platform::MsgBox(ChangedQuestion_Text(QStringLiteral("パラメータ")),
                          platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes) {
         SaveFileLabelIni = CurrentFileLabelIni;
         ParameterSaveMenu_Sub();
@@ -520,8 +519,7 @@ void FrmMain::tmrTimer0_Timer()
     if (idle <= iniLabelEndTime)
         return;
     try {
-        ProgramStart_Sub(iniRelaydexExe, {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/S=wait"),
-                                          QStringLiteral("/U=") + UpdateWord_Current()});
+        ProgramStart_Sub(iniRelaydexExe, {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/S=wait")});
     } catch (const platform::PlatformError &) {
         // Without a relay to wait in, the idle program still closes: its patient lock must go.
     }

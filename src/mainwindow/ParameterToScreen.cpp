@@ -1,5 +1,6 @@
 #include "mainwindow/ParameterToScreen.h"
 
+#include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "common/LabeliniSave.h"
@@ -218,6 +219,8 @@ void ParameterToScreen_Sub()
 
 bool CommonFormatSave_Sub()
 {
+    if (!FullAccess())
+        return false; // a restricted level never writes the common format
     if (!LabelPrtini_Write()) {
         MsgText = QStringLiteral("「共通フォーマット」の保存に失敗しました。") + CrLf + CrLf;
         platform::MsgBox(MsgText, platform::vbOKOnly, MsgTitleError);
@@ -228,6 +231,35 @@ bool CommonFormatSave_Sub()
     LabelPrtFromIndividual = 0;
     ParameterToScreen_Sub();
     return true;
+}
+
+QString ChangedQuestion_Text(const QString &what)
+{
+    return QStringLiteral("「") + what + QStringLiteral("」が変更されています。") + CrLf +
+           QStringLiteral("新しい設定を上書き保存しますか？　　　  ");
+}
+
+bool CommonFormatChanges_Pending()
+{
+    // The save entries are offered exactly while the common format is in use and changed.
+    return colLabelPrtRenew.Count() > 0 && frmMain().mnuLPSet_LN_NameWrite.isEnabled();
+}
+
+bool CommonFormatChanges_Settle()
+{
+    if (!CommonFormatChanges_Pending())
+        return true;
+    const int answer = platform::MsgBox(ChangedQuestion_Text(QStringLiteral("共通フォーマット")),
+                                        platform::vbYesNoCancel | platform::vbInformation, MsgTitleNormal);
+    if (answer == platform::vbNo)
+        return true;
+    if (answer != platform::vbYes)
+        return false;
+    FrmMain &m = frmMain();
+    if (m.mnuLPSet_LN_Write.isEnabled())
+        return CommonFormatSave_Sub();
+    m.mnuLPSet_LN_NameWrite_Click(); // a format without a file of its own is saved under a name
+    return colLabelPrtRenew.Count() == 0;
 }
 
 void ParameterToScreen_Install() { ParameterToScreen_Hook = ParameterToScreen_Sub; }

@@ -12,6 +12,14 @@ QString MainCaption_Make();
 void ParameterToScreen_Sub();
 // Writes the loaded common format into its file, clears its change marks and refreshes the windows.
 bool CommonFormatSave_Sub();
+// "「what」が変更されています。" and the question whether to save the new settings over the file.
+QString ChangedQuestion_Text(const QString &what);
+// The common format in use has designer changes that are not saved.
+bool CommonFormatChanges_Pending();
+// Before another format takes the place of the common format in use: pending designer changes
+// are saved (Yes) or let go (No) as the clerk answers. False after Cancel or a failed save: the
+// caller then changes nothing.
+bool CommonFormatChanges_Settle();
 // Installs ParameterToScreen_Sub as the parameter save's refresh.
 void ParameterToScreen_Install();
 

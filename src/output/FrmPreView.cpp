@@ -5,6 +5,7 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "datastore/LtblLabel01.h"
+#include "formats/LSubPrt.h"
 #include "output/LabelOutput.h"
 #include "output/LabelPrint.h"
 #include "output/OutputCommon.h"
@@ -44,9 +45,6 @@ void placeBox(PictureBoxControl &box, double left, double top, double width, dou
     setTop(box, top);
     box.setSizeTwips(width, height);
 }
-
-// The zoom the boxes are drawn at: the zoom box's number as it stands.
-int16_t drawingZoom(const ComboBox &zoom) { return CountOfText(zoom.text()); }
 
 // The checks of a typed zoom shared by both previews; the largest zoom is the list's first entry.
 bool zoomAccepted(QString &text, int16_t largest)
@@ -115,7 +113,7 @@ void fillZoomList(ComboBox &box, const std::array<int16_t, 6> &zooms, int16_t zo
 
 // Opens a preview once the input passes; returns when it has been closed.
 template <class Window>
-void showPreview(Window *&instance, QWidget *previewButton, bool eventsAfter)
+void showPreview(Window *&instance, const QString &paperKubun, QWidget *previewButton, bool eventsAfter)
 {
     const OutputSources &src = outputSources;
     setControlEnabled(previewButton, false);
@@ -126,6 +124,8 @@ void showPreview(Window *&instance, QWidget *previewButton, bool eventsAfter)
             setMousePointer(*src.frmLabelInput, vbDefault);
         setControlEnabled(previewButton, true);
     };
+    // The kind previewed is the current kind from here on, so that the check takes its label date.
+    CurrentPaperKubun = paperKubun;
     if (src.InputCheckAll_Sub && !src.InputCheckAll_Sub()) {
         restore();
         return;
@@ -216,7 +216,7 @@ void FrmLPreView::cmdLPreViewUnload_Click()
     Unload();
 }
 
-void LPreViewShow_Sub() { showPreview(frmLPreView, outputSources.cmdLBPreView, true); }
+void LPreViewShow_Sub() { showPreview(frmLPreView, QStringLiteral("2"), outputSources.cmdLBPreView, true); }
 
 void LPreViewLayout_Sub()
 {
@@ -298,7 +298,8 @@ void LPreViewDraw_Sub()
         if (!frmLPreView)
             return;
         f.picLbPreView(i).canvas().Cls();
-        LabelOutput_Sub(int16_t(OutputTarget_LPreView + i), drawingZoom(f.cboLZoom), count[i]);
+        // The accepted zoom, which laid the boxes out; a number typed but not confirmed plays no part.
+        LabelOutput_Sub(int16_t(OutputTarget_LPreView + i), LPreViewZoom, count[i]);
     }
 }
 
@@ -365,7 +366,7 @@ void FrmNPreView::cmdLPreViewUnload_Click()
     Unload();
 }
 
-void NPreViewShow_Sub() { showPreview(frmNPreView, outputSources.cmdNPPreView, false); }
+void NPreViewShow_Sub() { showPreview(frmNPreView, QStringLiteral("1"), outputSources.cmdNPPreView, false); }
 
 void NPreViewLayout_Sub()
 {
@@ -399,7 +400,8 @@ void NPreViewDraw_Sub()
     if (!frmNPreView)
         return;
     f.picNPPreView.canvas().Cls();
-    NamePlateOutput_Sub(OutputTarget_NPreView, drawingZoom(f.cboNZoom), count);
+    // The accepted zoom, which laid the box out; a number typed but not confirmed plays no part.
+    NamePlateOutput_Sub(OutputTarget_NPreView, NPreViewZoom, count);
 }
 
 bool NPreViewZoom_Sub(QString &text, int16_t)

@@ -79,8 +79,10 @@ public:
             else
                 draw();
         } catch (const EngineCancelled &) {
-            // The document in progress is given up without printing the rest.
-            Printer().KillDoc();
+            // Only a failure on the printer gives its document up: a preview or the current view
+            // drawing must never drop labels already printed but not yet ejected.
+            if (onPrinter() || target_ == OutputTarget_EndOfSheet)
+                Printer().KillDoc();
         }
     }
 
@@ -224,8 +226,9 @@ private:
             saved.fillStyle = surface_->FillStyle();
         }, passOver);
         step([&] {
-            // The item's width is in twips, the surface's in pixels.
-            const int32_t w = IntDiv(IntDiv(drawWidth * s_, 100), tpp_);
+            // The item's width is in twips, the surface's in pixels; the exact ratio, since a
+            // divisor rounded to a whole number thickens lines on fine printers and is 0 above 1440 dpi.
+            const int32_t w = int32_t(double(IntDiv(drawWidth * s_, 100)) / tpp_);
             surface_->setDrawWidth(w > 0 ? w : 1);
         }, passOver);
         step([&] { surface_->setDrawStyle(drawStyle); }, passOver);
@@ -462,7 +465,7 @@ bool StringItemValue_Get(const QString &paperKubun, int itemCode, int setIndex, 
     case 24: value = shownText(src.txtBedNo); return true;
     case 40:
     case 41: return true;
-    case 50: value = shownText(src.txtLDate); return true;
+    case 50: value = src.LDateText ? src.LDateText(paperKubun.toInt()) : QString(); return true;
     default: break;
     }
     if (itemCode >= 30 && itemCode <= 38 && paperKubun == QStringLiteral("2") && setIndex >= 0 && setIndex <= 7) {

@@ -9,6 +9,7 @@
 #include "common/CommandLine.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
+#include "formats/LSubPrt.h"
 #include "output/FrmLPrinterSet.h"
 #include "output/FrmPreView.h"
 #include "output/LabelOutput.h"
@@ -178,6 +179,16 @@ void raise(int16_t &counter)
         ++counter;
 }
 
+// Drawings on the current printer so far; a printer that cannot be set up has drawn none.
+long printerDrawings()
+{
+    try {
+        return Printer().drawings();
+    } catch (const PlatformError &) {
+        return 0;
+    }
+}
+
 void printRun(const PrintKind &k, int16_t fromPreview)
 {
     const OutputSources &src = outputSources;
@@ -185,6 +196,8 @@ void printRun(const PrintKind &k, int16_t fromPreview)
     const bool label = &k == &labelKind();
     if (src.LastActionTime_Now)
         src.LastActionTime_Now();
+    // The kind printed is the current kind from here on, so that the check takes its label date.
+    CurrentPaperKubun = k.paperKubun;
     if (src.InputCheckAll_Sub && !src.InputCheckAll_Sub())
         return;
 
@@ -204,7 +217,13 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         s.*k.nextRow = s.Shared_NextRow;
         s.*k.nextCol = s.Shared_NextCol;
     }
-    PrinterSelect_Sub(k.printerKind, 0);
+    if (!PrinterSelect_Sub(k.printerKind, 0) && Printer().DeviceName() != KindPrinter_Name(k.printerKind)) {
+        // Without its own printer the run stops: its sheets must never go to another kind's printer.
+        NoticeBox(QStringLiteral("プリンタが正しく設定されていません"));
+        lockControls(k, fromPreview != 0, false);
+        return;
+    }
+    const long drawnBefore = printerDrawings();
 
     int count = 0;
     if (label) {
@@ -220,7 +239,9 @@ void printRun(const PrintKind &k, int16_t fromPreview)
             NamePlatePrintOne_Sub();
     }
 
-    if (count == 0) {
+    // Copies that drew nothing (a format with nothing on its print order) put nothing on paper:
+    // the run says so as when there was nothing to print, and stamps no output date.
+    if (count == 0 || printerDrawings() == drawnBefore) {
         MsgText = k.nothingPrinted;
         MsgBox(MsgText, vbInformation | vbOKOnly, MsgTitleNormal);
     } else {

@@ -26,8 +26,8 @@ struct OutputSources {
         cboHeyaNo, txtBedNo;
     // Name-plate count box of the input window
     std::function<QString()> txtNP_OutputSuIn;
-    // Label-date window
-    std::function<QString()> txtLDate;
+    // Label-date window: the date printed for a paper kind (1 or 2)
+    std::function<QString(int kind)> LDateText;
 
     // ---- Values kept by the input side ----
     std::function<QString()> KanjaBirthDateNorm; // "yyyy/mm/dd", "" when there is no birth date

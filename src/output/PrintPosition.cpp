@@ -68,7 +68,19 @@ void PrintPosition_Init()
     PrDefault_PaperSize = 0;
 }
 
-bool PrinterShared() { return iniPrNP_DeviceName == iniPrDI_DeviceName; }
+// An empty setting stands for the default printer, so the two settings are compared as the
+// devices they resolve to.
+bool PrinterShared()
+{
+    const auto device = [](const QString &name) { return name.isEmpty() ? PrDefault_DeviceName : name; };
+    return device(iniPrNP_DeviceName) == device(iniPrDI_DeviceName);
+}
+
+QString KindPrinter_Name(int16_t kind)
+{
+    const QString &name = kind != 0 ? iniPrDI_DeviceName : iniPrNP_DeviceName;
+    return name.isEmpty() ? PrDefault_DeviceName : name;
+}
 
 bool PrinterSelect_Sub(int16_t kind, int16_t show)
 {
@@ -81,7 +93,7 @@ bool PrinterSelect_Sub(int16_t kind, int16_t show)
         const QString &binText = label ? iniPrDI_PaperBin : iniPrNP_PaperBin;
         const QString &sizeText = label ? iniPrDI_PaperSize : iniPrNP_PaperSize;
         const bool own = !name.isEmpty();
-        const QString wanted = own ? name : PrDefault_DeviceName;
+        const QString wanted = KindPrinter_Name(kind);
         bool result = true;
         if (Printer().DeviceName() != wanted) {
             for (const QString &entry : Printers()) {

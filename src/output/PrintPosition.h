@@ -42,6 +42,8 @@ bool PrinterShared();
 // Makes the kind's printer current (kind non-zero label, 0 name plate); show 1 writes the
 // outcome into the start-position window. True when the kind's printer is current.
 bool PrinterSelect_Sub(int16_t kind, int16_t show);
+// The printer the kind prints on: its device-name parameter, or the start-up printer without one.
+QString KindPrinter_Name(int16_t kind);
 // The kind's next position := its start texts - 1.
 void DI_StartPositionRead_Sub();
 void NP_StartPositionRead_Sub();

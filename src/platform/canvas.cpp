@@ -157,6 +157,19 @@ QString installedFontFamily(const QString &name)
     return name;
 }
 
+QStringList systemFontNames()
+{
+    QStringList names;
+    for (const FontMapping &m : FontMappings) {
+        const QString name = QString::fromUtf16(m.name);
+        if (name.front().unicode() >= 0x80) // the stored, full-width form of each pair
+            names << name;
+    }
+    return names;
+}
+
+bool sameFontName(const QString &a, const QString &b) { return fontKey(a) == fontKey(b); }
+
 void paintDrawOp(QPainter &painter, const DrawOp &op, double dotsPerInch, bool smooth)
 {
     const double k = dotsPerInch / TwipsPerInch;
@@ -202,7 +215,15 @@ void paintDrawOp(QPainter &painter, const DrawOp &op, double dotsPerInch, bool s
         painter.translate(plain.center());
         painter.scale(target.width() < 0 ? -1 : 1, target.height() < 0 ? -1 : 1);
         painter.translate(-plain.center());
-        painter.drawImage(plain, op.image, op.source);
+        if (op.metafile) {
+            // The whole drawing placed so that the part lands on the target, and cut to the target.
+            const double sx = plain.width() / op.source.width(), sy = plain.height() / op.source.height();
+            painter.setClipRect(plain, Qt::IntersectClip);
+            op.metafile->render(painter, QRectF(plain.x() - op.source.x() * sx, plain.y() - op.source.y() * sy,
+                                                op.wholeSize.width() * sx, op.wholeSize.height() * sy));
+        } else {
+            painter.drawImage(plain, op.image, op.source);
+        }
         break;
     }
     }
@@ -430,7 +451,7 @@ void Canvas::Circle(double x, double y, double radius, std::optional<ColorNumber
 
 void Canvas::PaintPicture(const Picture &picture, double x, double y, double width, double height)
 {
-    paint(picture, x, y, width, height, QRectF(QPointF(0, 0), picture.image().size()),
+    paint(picture, x, y, width, height, QRectF(QPointF(0, 0), picture.pixelSize()),
           log_ ? QStringLiteral("PaintPicture %1,%2 %3,%4").arg(number(x), number(y), number(width), number(height))
                : QString());
 }
@@ -467,7 +488,7 @@ void Canvas::paint(const Picture &picture, double x, double y, double w, double 
         h = -h;
     }
     // Only the part of the source inside the picture is painted, onto its share of the target.
-    const QRectF part = source.intersected(QRectF(QPointF(0, 0), picture.image().size()));
+    const QRectF part = source.intersected(QRectF(QPointF(0, 0), picture.pixelSize()));
     if (part.isEmpty())
         throw PlatformError(errInvalidCall);
     DrawOp op;
@@ -475,6 +496,8 @@ void Canvas::paint(const Picture &picture, double x, double y, double w, double 
     op.p1 = QPointF(x + (part.x() - source.x()) / source.width() * w, y + (part.y() - source.y()) / source.height() * h);
     op.p2 = QPointF(part.width() / source.width() * w, part.height() / source.height() * h);
     op.image = picture.image();
+    op.metafile = picture.metafile();
+    op.wholeSize = picture.pixelSize();
     op.source = part;
     draw(op);
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/picture.h"
@@ -38,6 +39,12 @@ QColor toQColor(ColorNumber color);
 // The installed family that stands in for a font name of the original platform (the Japanese
 // "ＭＳ" fonts map to the IPA fonts of the same widths); other names come back unchanged.
 QString installedFontFamily(const QString &name);
+// The font names of the original platform that the table above knows, one for each font, in the
+// form the system stores ("ＭＳ Ｐゴシック"): the names a font dialog offers.
+QStringList systemFontNames();
+// Whether two font names are one name, full- and half-width letters and blanks aside
+// ("ＭＳ　Ｐゴシック" and "ＭＳ Ｐゴシック").
+bool sameFontName(const QString &a, const QString &b);
 
 // Line drawn by Canvas::Line: a line, a box whose inside follows FillStyle and FillColor,
 // or a box filled in the line colour.
@@ -56,6 +63,8 @@ struct DrawOp {
     QFont font;
     QString text;
     QImage image;
+    std::shared_ptr<const Metafile> metafile; // Image: a metafile picture in place of `image`
+    QSizeF wholeSize;    // Image: the whole picture's size in its pixels
     QRectF source;       // Image: the part of the image, in its pixels (signed sizes mirror)
 };
 

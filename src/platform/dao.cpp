@@ -1127,7 +1127,15 @@ QString daoQuoted(const QString &name)
     return u'"' + q + u'"';
 }
 
-DaoCondition daoPrefix(const QString &column, const QString &text)
+namespace {
+bool isLatinLetter(QChar ch)
+{
+    const char16_t c = ch.toUpper().unicode();
+    return (c >= u'A' && c <= u'Z') || (c >= u'Ａ' && c <= u'Ｚ');
+}
+} // namespace
+
+DaoCondition daoPrefix(const QString &column, const QString &text, bool latinAnyCase)
 {
     if (text.isEmpty())
         return {daoQuoted(column) + QStringLiteral(" IS NOT NULL"), {}};
@@ -1136,6 +1144,8 @@ DaoCondition daoPrefix(const QString &column, const QString &text)
     for (QChar ch : text) {
         if (ch == u'*' || ch == u'?' || ch == u'[')
             pattern += u'[' + QString(ch) + u']';
+        else if (latinAnyCase && isLatinLetter(ch))
+            pattern += u'[' + QString(ch.toUpper()) + QString(ch.toLower()) + u']';
         else
             pattern += ch;
     }

@@ -109,7 +109,8 @@ struct DaoCondition {
 };
 // A prefix search: the column's value begins with the text, character for character; wildcard
 // characters in the text stand for themselves. An empty text matches every value that is not Null.
-DaoCondition daoPrefix(const QString &column, const QString &text);
+// With `latinAnyCase` a Latin letter (half- or full-width) matches in either case.
+DaoCondition daoPrefix(const QString &column, const QString &text, bool latinAnyCase = false);
 
 // Values read from a recordset field: Null raises error 94 (invalid use of Null).
 QString daoText(const QVariant &value);

@@ -1,5 +1,6 @@
 #include "platform/dde.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/paths.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -83,7 +85,15 @@ QString ddeSocketPath(const QString &linkTopic)
     if (parts.size() != 2 || !plainName(parts[0]) || !plainName(parts[1]))
         return {};
     const QString folder = ddeFolder();
-    return folder.isEmpty() ? QString() : folder + u'/' + parts[0] + u'.' + parts[1];
+    if (folder.isEmpty())
+        return {};
+    // Each program folder has links of its own: two installations of one user never reach each other.
+    const QString real = QFileInfo(programFolder()).canonicalFilePath();
+    const QByteArray place =
+        QCryptographicHash::hash(QFile::encodeName(real.isEmpty() ? programFolder() : real), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    return folder + u'/' + parts[0] + u'.' + parts[1] + u'.' + QString::fromLatin1(place);
 }
 
 // ---- Server ----

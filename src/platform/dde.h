@@ -4,7 +4,7 @@
 // topic and pokes a text into an item. The link is a local socket in a folder of this user that no
 // one else may enter (mode 0700, checked before every use), the socket itself is the user's only,
 // and both ends check that the other end runs as the same user. So only the same user's programs on
-// this computer reach a topic.
+// this computer reach a topic, and only programs of the same program folder.
 #include <QObject>
 #include <QString>
 
@@ -25,7 +25,8 @@ constexpr int errDdeTimeout = 286;   // the partner did not answer in time
 // or "soltena-<uid>" in the temporary folder. Made with mode 0700 when missing; "" when it exists
 // but is not this user's private folder.
 QString ddeFolder();
-// Where the socket of a topic lies; "" when the topic's name is not a plain "Application|Topic".
+// Where the socket of a topic of this program folder lies; "" when the topic's name is not a plain
+// "Application|Topic".
 QString ddeSocketPath(const QString &linkTopic);
 
 // The serving side. A poke runs the item's handler among the other window events, after the

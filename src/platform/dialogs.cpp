@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantMap>
@@ -79,7 +78,10 @@ QFont toQFont(const FontChoice &c)
 
 void showSwatch(QPushButton &b, ColorNumber color)
 {
-    b.setStyleSheet(QStringLiteral("background-color: %1").arg(toQColor(color).name()));
+    // The caption in black or white, whichever stands out from the colour.
+    const QColor c = toQColor(color);
+    const bool dark = 299 * c.red() + 587 * c.green() + 114 * c.blue() < 128000;
+    b.setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(c.name(), dark ? u"white" : u"black"));
 }
 } // namespace
 
@@ -141,41 +143,94 @@ std::optional<FontChoice> ShowFont(const FontChoice &start)
         return c;
     }
 
-    // The desktop's font dialog has no colour: it stands in a dialog with a colour button.
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("フォント"));
-    auto *fonts = new QFontDialog(toQFont(start), &dialog);
-    fonts->setWindowFlags(Qt::Widget);
-    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    ColorNumber color = start.color;
-    auto *colorButton = new QPushButton(QStringLiteral("色(&C)..."), &dialog);
-    showSwatch(*colorButton, color);
-    QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
-        const QColor c = QColorDialog::getColor(toQColor(color), &dialog);
-        if (c.isValid()) {
-            color = toColorNumber(c);
-            showSwatch(*colorButton, color);
-        }
-    });
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(fonts);
-    layout->addWidget(colorButton);
-    layout->addWidget(buttons);
+    FontDialog dialog(start, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QFont f = fonts->currentFont();
-    FontChoice c;
-    c.name = f.family();
-    c.size = f.pointSizeF();
-    c.bold = f.bold();
-    c.italic = f.italic();
-    c.strikethru = f.strikeOut();
-    c.underline = f.underline();
-    c.color = color;
+    return dialog.choice();
+}
+
+FontDialog::FontDialog(const FontChoice &start, QWidget *parent)
+    : QDialog(parent), bold(QStringLiteral("太字(&B)")), italic(QStringLiteral("斜体(&I)")),
+      strikethru(QStringLiteral("取り消し線(&K)")), underline(QStringLiteral("下線(&U)")),
+      colorButton(QStringLiteral("色(&C)...")), buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), start_(start),
+      color_(start.color)
+{
+    setWindowTitle(QStringLiteral("フォント"));
+    // The stored spelling stays when the font is not changed; a name outside the table comes first.
+    QStringList offered = systemFontNames();
+    bool known = false;
+    for (QString &name : offered)
+        if (sameFontName(name, start.name)) {
+            name = start.name;
+            known = true;
+        }
+    if (!known && !start.name.isEmpty())
+        offered.prepend(start.name);
+    names.addItems(offered);
+    names.setCurrentIndex(std::max(0, int(offered.indexOf(start.name))));
+    sizes.setEditable(true);
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        sizes.addItem(QString::number(size));
+    sizes.setCurrentText(CStr(start.size));
+    bold.setChecked(start.bold);
+    italic.setChecked(start.italic);
+    strikethru.setChecked(start.strikethru);
+    underline.setChecked(start.underline);
+    sample.setText(QStringLiteral("Aaあア亜"));
+    sample.setAlignment(Qt::AlignCenter);
+    sample.setMinimumSize(260, 90);
+    sample.setFrameShape(QFrame::StyledPanel);
+
+    auto *layout = new QVBoxLayout(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{&names, &sizes, &bold, &italic, &strikethru, &underline,
+                                                         &colorButton, &sample, &buttons})
+        layout->addWidget(w);
+    connect(&names, &QComboBox::currentTextChanged, this, [this] { showSample(); });
+    connect(&sizes, &QComboBox::currentTextChanged, this, [this] { showSample(); });
+    for (QCheckBox *box : {&bold, &italic, &strikethru, &underline})
+        connect(box, &QCheckBox::toggled, this, [this] { showSample(); });
+    connect(&colorButton, &QPushButton::clicked, this, [this] {
+        if (const std::optional<ColorNumber> c = ShowColor(color_)) {
+            color_ = *c;
+            showColor();
+        }
+    });
+    connect(&buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(&buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    showColor();
+    showSample();
+}
+
+FontChoice FontDialog::choice() const
+{
+    FontChoice c = start_;
+    c.name = names.currentText();
+    bool ok = false;
+    const double size = sizes.currentText().trimmed().toDouble(&ok);
+    if (ok && size > 0)
+        c.size = size;
+    c.bold = bold.isChecked();
+    c.italic = italic.isChecked();
+    c.strikethru = strikethru.isChecked();
+    c.underline = underline.isChecked();
+    c.color = color_;
     return c;
+}
+
+void FontDialog::showSample()
+{
+    FontChoice c = choice();
+    QFont f = toQFont(c);
+    f.setFamily(installedFontFamily(c.name));
+    sample.setFont(f);
+}
+
+void FontDialog::showColor()
+{
+    showSwatch(colorButton, color_);
+    QPalette p = sample.palette();
+    p.setColor(QPalette::WindowText, toQColor(color_));
+    sample.setPalette(p);
 }
 
 } // namespace platform

@@ -4,6 +4,12 @@
 // "openfile", "savefile", "color" and "font"), and otherwise shows the desktop's dialog.
 // Cancel is its own result (an empty optional). The working folder is the same after a dialog as
 // before it, whatever the user did in it.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 #include "platform/canvas.h"
@@ -48,6 +54,31 @@ struct FontChoice {
 // Test answer: a map with any of the keys name, size, bold, italic, strikethru, underline, color;
 // missing keys keep the start values.
 std::optional<FontChoice> ShowFont(const FontChoice &start);
+
+// The dialog ShowFont shows. It offers the system's font names (systemFontNames, canvas.h), so a
+// stored format never receives a name the font table does not know; a start name outside the table
+// is offered as it stands. It opens on the start font, spelt as stored, and its sample shows the
+// installed font each name stands for. The colour button shows the colour with a caption that
+// stays readable on it.
+class FontDialog : public QDialog {
+public:
+    explicit FontDialog(const FontChoice &start, QWidget *parent = nullptr);
+    // What OK gives: the chosen name exactly as offered.
+    FontChoice choice() const;
+
+    QComboBox names;
+    QComboBox sizes;
+    QCheckBox bold, italic, strikethru, underline;
+    QPushButton colorButton;
+    QLabel sample;
+    QDialogButtonBox buttons;
+
+private:
+    void showSample();
+    void showColor();
+    FontChoice start_;
+    ColorNumber color_;
+};
 
 // The dialog filter text ("text|pattern|...") in the form the desktop's file dialog takes.
 QString fileDialogFilter(const QString &filter);

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QWindow>
 
 #include "platform/msgbox.h"
 
@@ -152,6 +153,8 @@ void Form::focusChanged(QWidget *now)
     QPointer<QWidget> previous = active_;
     if (control == previous)
         return;
+    // A press that moved the focus reaches its control only after these handlers.
+    const HoldMouseInput hold;
     if (previous) {
         auto *ev = dynamic_cast<Events *>(previous.data());
         bool cancel = false;
@@ -188,10 +191,21 @@ void Form::hideEvent(QHideEvent *e)
         modalLoop_->quit();
 }
 
+namespace {
+// The desktop puts the program's name in a title left empty; a lone space keeps the frame's
+// title blank while the window's caption stays the empty text the program set.
+void keepEmptyTitle(QWidget &w)
+{
+    if (w.windowTitle().isEmpty() && w.windowHandle())
+        w.windowHandle()->setTitle(QStringLiteral(" "));
+}
+} // namespace
+
 void Form::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
     fitFrame(*this);
+    keepEmptyTitle(*this);
 }
 
 void Form::changeEvent(QEvent *e)
@@ -204,6 +218,8 @@ void Form::changeEvent(QEvent *e)
             Form_Deactivate();
     } else if (e->type() == QEvent::WindowStateChange) {
         Form_Resize();
+    } else if (e->type() == QEvent::WindowTitleChange) {
+        keepEmptyTitle(*this);
     }
 }
 

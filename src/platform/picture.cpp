@@ -2,7 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
+
+#include <map>
+#include <tuple>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,72 +26,121 @@ namespace {
 constexpr qint64 MaxPictureFileBytes = 64 * 1024 * 1024;
 constexpr int MaxDecodedMegabytes = 128;
 
-quint32 le32(const QByteArray &b, int at)
-{
-    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 |
-           quint32(uchar(b[at + 3])) << 24;
-}
-quint16 le16(const QByteArray &b, int at) { return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8); }
-
-bool isMetafile(const QByteArray &b)
-{
-    if (b.size() >= 4 && le32(b, 0) == 0x9AC6CDD7u) // placeable metafile
-        return true;
-    if (b.size() >= 6 && (le16(b, 0) == 1 || le16(b, 0) == 2) && le16(b, 2) == 9 &&
-        (le16(b, 4) == 0x0100 || le16(b, 4) == 0x0300))
-        return true;
-    return b.size() >= 44 && le32(b, 0) == 1 && b.mid(40, 4) == " EMF"; // enhanced metafile
-}
-
-QByteArray readRegularFile(const QString &local)
-{
-    const QByteArray name = QFile::encodeName(local);
-    // Non-blocking, so that a pipe or device named by the path cannot stall the program.
-    int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            throw PlatformError(errFileNotFound);
-        throw PlatformError(errPathFileAccess);
-    }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw PlatformError(errPathFileAccess);
-    if (st.st_size > MaxPictureFileBytes)
-        throw PlatformError(errInvalidPicture, QStringLiteral("ピクチャが不正です。ファイルが大きすぎます。"));
-    QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+// An open picture file, checked to be a regular file.
+class PictureFile {
+public:
+    explicit PictureFile(const QString &local)
+    {
+        const QByteArray name = QFile::encodeName(local);
+        // Non-blocking, so that a pipe or device named by the path cannot stall the program.
+        fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) {
+            if (errno == ENOENT)
+                throw PlatformError(errFileNotFound);
             throw PlatformError(errPathFileAccess);
-        if (n == 0)
-            break;
-        got += n;
+        }
+        if (::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode)) {
+            ::close(fd_);
+            throw PlatformError(errPathFileAccess);
+        }
     }
-    bytes.truncate(got);
-    return bytes;
+    ~PictureFile() { ::close(fd_); }
+    PictureFile(const PictureFile &) = delete;
+    PictureFile &operator=(const PictureFile &) = delete;
+
+    const struct stat &status() const { return st_; }
+
+    QByteArray read() const
+    {
+        if (st_.st_size > MaxPictureFileBytes)
+            throw PlatformError(errInvalidPicture, QStringLiteral("ピクチャが不正です。ファイルが大きすぎます。"));
+        QByteArray bytes;
+        bytes.resize(qsizetype(st_.st_size));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = ::read(fd_, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw PlatformError(errPathFileAccess);
+            if (n == 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+    struct stat st_ {};
+};
+
+// Converted metafiles by file (path, size, time): a print run or a preview loads the same
+// pictures again and again, and converting costs far more than drawing. A file that could not be
+// converted is remembered too, so a damaged file is not converted again on every print.
+class MetafileCache {
+public:
+    using Key = std::tuple<QString, qint64, qint64, qint64>;
+    static Key key(const QString &local, const struct stat &st)
+    {
+        return {QFileInfo(local).absoluteFilePath(), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                qint64(st.st_mtim.tv_nsec)};
+    }
+    const std::shared_ptr<const Metafile> *find(const Key &k) const
+    {
+        auto it = entries_.find(k);
+        return it == entries_.end() ? nullptr : &it->second;
+    }
+    void add(const Key &k, std::shared_ptr<const Metafile> m)
+    {
+        if (entries_.size() >= MaxEntries) // a long session meets few distinct pictures; start afresh
+            entries_.clear();
+        entries_[k] = std::move(m);
+    }
+
+private:
+    static constexpr size_t MaxEntries = 64;
+    std::map<Key, std::shared_ptr<const Metafile>> entries_;
+};
+
+MetafileCache &metafileCache()
+{
+    static MetafileCache cache;
+    return cache;
 }
 
 } // namespace
 
 Picture::Picture(QImage image) : image_(std::move(image)) {}
 
+Picture::Picture(std::shared_ptr<const Metafile> metafile) : metafile_(std::move(metafile)) {}
+
 void Picture::load(const QString &path)
 {
     clear();
     if (path.isEmpty())
         return;
-    QByteArray bytes = readRegularFile(localPath(path));
-    if (isMetafile(bytes))
-        throw PlatformError(errInvalidPicture,
-                            QStringLiteral("ピクチャが不正です。メタファイル (WMF, EMF) はこのシステムでは表示できません。"));
+    const QString local = localPath(path);
+    const PictureFile file(local);
+    const MetafileCache::Key key = MetafileCache::key(local, file.status());
+    if (const auto *known = metafileCache().find(key)) {
+        if (!*known)
+            throw PlatformError(errInvalidPicture);
+        metafile_ = *known;
+        return;
+    }
+    QByteArray bytes = file.read();
+    if (metafileKind(bytes) != MetafileKind::None) {
+        if (bytes.size() > MaxMetafileBytes)
+            throw PlatformError(errInvalidPicture, QStringLiteral("ピクチャが不正です。ファイルが大きすぎます。"));
+        std::shared_ptr<const Metafile> metafile = Metafile::convert(bytes);
+        metafileCache().add(key, metafile);
+        if (!metafile)
+            throw PlatformError(errInvalidPicture);
+        metafile_ = std::move(metafile);
+        return;
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -95,6 +149,18 @@ void Picture::load(const QString &path)
     if (!reader.read(&image) || image.isNull())
         throw PlatformError(errInvalidPicture);
     image_ = std::move(image);
+}
+
+QImage Picture::toImage() const
+{
+    if (!metafile_)
+        return image_;
+    const QSize size = pixelSize().toSize().expandedTo(QSize(1, 1)).boundedTo(QSize(16384, 16384));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    metafile_->render(painter, QRectF(QPointF(0, 0), size));
+    return image;
 }
 
 Picture LoadPicture(const QString &path)

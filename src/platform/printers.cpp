@@ -105,6 +105,12 @@ std::unique_ptr<PrinterCanvas> &current()
     return printer;
 }
 
+std::function<void(const QString &)> &documentWritten()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
 } // namespace
 
 struct PrintQueue {
@@ -320,6 +326,7 @@ void PrinterCanvas::startPage() { pages_.push_back({printer_->pageLayout(), pape
 
 void PrinterCanvas::draw(const DrawOp &op)
 {
+    ++drawings_;
     if (pages_.empty() || pageEnded_) {
         startPage();
         pageEnded_ = false;
@@ -356,26 +363,27 @@ void PrinterCanvas::EndDoc()
         return;
     }
     if (pdf_) {
+        // The name is unique to this moment; should another document have taken it, the next
+        // free one. The document is titled with the name it is stored under, not the temporary one.
         const QString target = pdfTarget();
-        const QString temporary = temporaryNameBeside(target);
-        try {
-            print(temporary, 0, pages_.size());
-        } catch (...) {
-            QFile::remove(temporary);
-            throw;
-        }
-        // The name is unique to this moment; should another document have taken it, try the next.
         for (int n = 1;; ++n) {
             const QString name = n == 1 ? target : target.chopped(4) + QStringLiteral("_%1.pdf").arg(n);
+            if (QFileInfo::exists(name) && n < 100)
+                continue;
+            const QString temporary = temporaryNameBeside(name);
             try {
+                print(temporary, QFileInfo(name).fileName(), 0, pages_.size());
                 renameFile(temporary, name);
                 lastDocument_ = name;
                 break;
             } catch (const PlatformError &e) {
-                if (e.number() != errFileExists || n >= 100) {
-                    QFile::remove(temporary);
-                    throw PlatformError(errPrinterError);
-                }
+                QFile::remove(temporary);
+                if (e.number() == errFileExists && n < 100)
+                    continue;
+                throw PlatformError(errPrinterError);
+            } catch (...) {
+                QFile::remove(temporary);
+                throw;
             }
         }
     } else {
@@ -383,6 +391,8 @@ void PrinterCanvas::EndDoc()
     }
     pages_.clear();
     pageEnded_ = false;
+    if (pdf_ && documentWritten())
+        documentWritten()(lastDocument_);
 }
 
 void PrinterCanvas::submitToQueue()
@@ -400,7 +410,7 @@ void PrinterCanvas::submitToQueue()
         if (!file.open())
             throw PlatformError(errPrinterError);
         file.close();
-        print(file.fileName(), 0, last);
+        print(file.fileName(), QStringLiteral("document"), 0, last);
 
         cups_option_t *options = nullptr;
         int count = cupsAddOption("media", queue_->size(first.size)->media.constData(), 0, &options);
@@ -426,11 +436,11 @@ QString PrinterCanvas::pdfTarget() const
     return QDir(folder).filePath(name);
 }
 
-void PrinterCanvas::print(const QString &outputFile, size_t first, size_t last)
+void PrinterCanvas::print(const QString &outputFile, const QString &title, size_t first, size_t last)
 {
     const QPageLayout layout = printer_->pageLayout();
     printer_->setOutputFileName(outputFile);
-    printer_->setDocName(pdf_ ? QFileInfo(outputFile).completeBaseName() : QStringLiteral("document"));
+    printer_->setDocName(title);
     printer_->setPageLayout(pages_[first].layout);
     QPainter painter;
     bool ok = painter.begin(printer_.get());
@@ -493,6 +503,12 @@ void setPrinter(const QString &deviceName)
     current() = std::move(next);
 }
 
-void resetPrinters() { current().reset(); }
+void resetPrinters()
+{
+    current().reset();
+    documentWritten() = nullptr;
+}
+
+void setDocumentWrittenHandler(std::function<void(const QString &)> handler) { documentWritten() = std::move(handler); }
 
 } // namespace platform

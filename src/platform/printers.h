@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,8 @@ public:
     void setPaperBin(int code);
     void setPaperSize(int code);
 
+    // Drawings made on this printer since it became current; a run that adds none put nothing on paper.
+    long drawings() const { return drawings_; }
     // Page number of the document in progress (1 before anything is drawn).
     int Page() const;
     bool documentOpen() const { return !pages_.empty(); }
@@ -79,8 +82,8 @@ private:
     QString pdfTarget() const;
     void startPage();
     void applyPaperSize(int code);
-    // Writes pages [first, last) as one PDF file.
-    void print(const QString &outputFile, size_t first, size_t last);
+    // Writes pages [first, last) as one PDF file with the title.
+    void print(const QString &outputFile, const QString &title, size_t first, size_t last);
     void submitToQueue();
 
     QString deviceName_;
@@ -91,6 +94,7 @@ private:
     int paperSize_ = 9;
     std::vector<PageContent> pages_;
     bool pageEnded_ = false;
+    long drawings_ = 0;
     QString lastDocument_;
 };
 
@@ -110,7 +114,10 @@ PrinterCanvas &Printer();
 // previous printer is printed first. 484 when the system has no printer of that name.
 void setPrinter(const QString &deviceName);
 // Back to the state at program start: no printer object yet (the next use takes the default
-// printer); a document in progress is dropped.
+// printer), no one told of written documents; a document in progress is dropped.
 void resetPrinters();
+// Told the full path of each document the PDF printer has written (after it is in place), so the
+// user can be shown where it went. An empty handler tells no one.
+void setDocumentWrittenHandler(std::function<void(const QString &path)> handler);
 
 } // namespace platform

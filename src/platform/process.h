@@ -5,14 +5,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace platform {
 
 // The local file a stored program name stands for; "" when the name leads out of the program folder.
 QString programPath(const QString &storedName);
 
+// Variables given to a started program in its environment, beside this program's own.
+using Environment = std::vector<std::pair<QString, QString>>;
+
 // Starts the program in the program folder (its working folder) without waiting and returns its
 // task id. Error 53 when there is no such program in the program folder (a name leading out of it
-// included), 5 when it cannot be started.
-qint64 StartProgram(const QString &storedName, const QStringList &arguments);
+// included), 5 when it cannot be started. What the program must not show in the process list goes
+// in `environment`, which only the same user can read.
+qint64 StartProgram(const QString &storedName, const QStringList &arguments, const Environment &environment = {});
+
+// The value of a variable of this program's environment, which is then removed and its text blanked
+// in memory; a null text when it is not set.
+QString takeEnvironment(const char *name);
 
 } // namespace platform

@@ -2,7 +2,9 @@
 #include "platform/paths.h"
 #include "platform/runtime.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,7 +34,11 @@ namespace {
 
 int rank(RecordLock kind) { return static_cast<int>(kind); }
 
+int lockWait = 5000;
+
 } // namespace
+
+void setRecordLockWait(int milliseconds) { lockWait = milliseconds; }
 
 RecordFile::~RecordFile() { close(); }
 
@@ -131,9 +137,14 @@ void RecordFile::lock(RecordLock kind)
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 0; // to the end of the file, however far it grows
-    while (::fcntl(fd_, F_SETLKW, &fl) != 0) {
-        if (errno != EINTR)
-            raiseAccessError(errno);
+    const QDeadlineTimer deadline(lockWait);
+    while (::fcntl(fd_, F_SETLK, &fl) != 0) {
+        const int e = errno;
+        if (e == EINTR)
+            continue;
+        if ((e != EAGAIN && e != EACCES) || deadline.hasExpired())
+            raiseAccessError(e);
+        QThread::msleep(5);
     }
     held_ = kind;
 }

@@ -32,8 +32,9 @@ public:
     // Writes record n (exactly one record length of bytes); the file grows as needed.
     void put(int record, const QByteArray &bytes);
 
-    // Takes the lock on the whole file, waiting while another process holds a conflicting one.
-    // Asking for a lock no stronger than the one held changes nothing.
+    // Takes the lock on the whole file, waiting while another process holds a conflicting one, but
+    // no longer than the record-lock wait: then error 70, so a task that never lets go cannot hang
+    // every other one. Asking for a lock no stronger than the one held changes nothing.
     void lock(RecordLock kind);
     void unlock();
     RecordLock held() const { return held_; }
@@ -44,6 +45,10 @@ private:
     int length_ = 0;
     RecordLock held_ = RecordLock::None;
 };
+
+// How long a record lock waits for another process's (milliseconds; a few seconds unless a test
+// sets it shorter).
+void setRecordLockWait(int milliseconds);
 
 // Holds a lock for one scope. Inside a scope that already holds a lock at least as strong,
 // it leaves that lock alone, so routines that lock for themselves nest in a longer sequence.

@@ -27,6 +27,7 @@ QString errorDescription(int number)
     case errInvalidPropertyValue: return QStringLiteral("プロパティの値が不正です。");
     case errDuplicateKey: return QStringLiteral("このキーは既にこのコレクションの要素に割り当てられています。");
     case errInvalidPicture: return QStringLiteral("ピクチャが不正です。");
+    case 340: return QStringLiteral("コントロール配列の要素が存在しません。"); // errNoSuchControl of ui.h
     case errPrinterError: return QStringLiteral("プリンタ エラーです。");
     case errPrinterNotSetUp:
         return QStringLiteral("システムからプリンタの情報を取得できません。プリンタが正しく設定されているか確認してください。");

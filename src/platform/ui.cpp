@@ -10,6 +10,9 @@
 
 #include <cmath>
 
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
 #include "platform/forms.h"
 
 namespace platform {
@@ -201,6 +204,121 @@ void setIMEMode(QWidget &w, int mode)
 
 int imeMode(const QWidget &w) { return w.property(kImeMode).toInt(); }
 
+namespace {
+enum class Width { Any, Half, Full };
+
+Width widthOf(int mode)
+{
+    switch (mode) {
+    case 2:
+    case 3:
+    case 6:
+    case 8: return Width::Half;
+    case 4:
+    case 5:
+    case 7: return Width::Full;
+    default: return Width::Any;
+    }
+}
+
+// The two ICU transliterations, made once; they hold no state between calls.
+const icu::Transliterator *transliterator(Width width)
+{
+    static const auto make = [](const char *id) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(
+            icu::Transliterator::createInstance(icu::UnicodeString(id, -1, US_INV), UTRANS_FORWARD, status));
+        return U_SUCCESS(status) ? std::move(t) : nullptr;
+    };
+    static const std::unique_ptr<icu::Transliterator> half = make("Hiragana-Katakana; Fullwidth-Halfwidth");
+    static const std::unique_ptr<icu::Transliterator> full = make("Halfwidth-Fullwidth");
+    return width == Width::Half ? half.get() : width == Width::Full ? full.get() : nullptr;
+}
+
+constexpr const char *kComposing = "soltenaComposing";
+} // namespace
+
+QString toIMEModeWidth(const QString &text, int mode)
+{
+    const icu::Transliterator *t = transliterator(widthOf(mode));
+    if (!t || text.isEmpty())
+        return text;
+    icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), static_cast<int32_t>(text.size()));
+    t->transliterate(u);
+    return QString(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
+}
+
+void discardComposition()
+{
+    QWidget *focus = QApplication::focusWidget();
+    // The input method forgets its composition, so nothing of it is committed when the focus moves.
+    if (QInputMethod *im = QGuiApplication::inputMethod())
+        im->reset();
+    if (focus && focus->property(kComposing).toBool()) {
+        QInputMethodEvent none; // the box drops the uncommitted text it shows
+        QCoreApplication::sendEvent(focus, &none);
+    }
+}
+
+// ---- Holding the mouse input ----
+
+namespace {
+class MouseInputHolder : public QObject {
+public:
+    int depth = 0;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held;
+
+    bool eventFilter(QObject *receiver, QEvent *e) override
+    {
+        if (depth == 0 || !receiver->isWindowType())
+            return false; // input is held where it reaches a window, before any control sees it
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: break;
+        default: return false;
+        }
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false; // a box or menu opened by the handler is answered now
+        held.emplace_back(receiver, std::unique_ptr<QEvent>(e->clone()));
+        return true;
+    }
+};
+
+MouseInputHolder &holder()
+{
+    static MouseInputHolder *h = [] {
+        auto *made = new MouseInputHolder;
+        made->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(made);
+        return made;
+    }();
+    return *h;
+}
+} // namespace
+
+HoldMouseInput::HoldMouseInput()
+{
+    if (QCoreApplication::instance())
+        ++holder().depth;
+}
+
+HoldMouseInput::~HoldMouseInput()
+{
+    if (!QCoreApplication::instance())
+        return;
+    MouseInputHolder &h = holder();
+    if (--h.depth > 0)
+        return;
+    // Delivered after the press that is being handled now, in the order the user made them.
+    auto held = std::move(h.held);
+    h.held.clear();
+    for (auto &[receiver, event] : held)
+        if (receiver)
+            QCoreApplication::postEvent(receiver, event.release());
+}
+
 // ---- Focus ----
 
 bool canFocus(const QWidget &w) { return w.isVisible() && w.isEnabled(); }
@@ -209,6 +327,8 @@ void SetFocus(QWidget &w)
 {
     if (!canFocus(w))
         return;
+    if (QApplication::focusWidget() != &w)
+        discardComposition();
     QWidget *win = w.window();
     if (!win->isActiveWindow())
         win->activateWindow();
@@ -316,15 +436,38 @@ QString charText(int code)
     return QString::fromUcs4(&c, 1);
 }
 
-std::unique_ptr<QKeyEvent> keyEventFor(const QKeyEvent &original, int code)
+std::unique_ptr<QKeyEvent> keyEventFor(const QKeyEvent &original, const QString &text)
 {
     Qt::Key key = Qt::Key_unknown;
+    const int code = text.size() == 1 ? text[0].unicode() : 0;
     if (code == vbKeyReturn) key = Qt::Key_Return;
     else if (code == vbKeyBack) key = Qt::Key_Backspace;
     else if (code == vbKeyEscape) key = Qt::Key_Escape;
-    return std::make_unique<QKeyEvent>(QEvent::KeyPress, key, Qt::NoModifier, charText(code),
-                                       original.isAutoRepeat(), original.count());
+    return std::make_unique<QKeyEvent>(QEvent::KeyPress, key, Qt::NoModifier, text, original.isAutoRepeat(),
+                                       original.count());
 }
+
+// Text entering a box: brought to the box's width, then each character through KeyPress, which may
+// replace or cancel it. Answers the characters that stay.
+QString throughKeyPress(QWidget &w, Events &ev, const QString &text)
+{
+    const QString wanted = toIMEModeWidth(text, imeMode(w));
+    if (!ev.KeyPress)
+        return wanted;
+    QPointer<QWidget> alive(&w);
+    QString kept;
+    for (uint c : wanted.toUcs4()) {
+        int keyAscii = static_cast<int>(c);
+        fire(ev.KeyPress, keyAscii);
+        if (!alive)
+            return {};
+        if (keyAscii != 0)
+            kept += charText(keyAscii);
+    }
+    return kept;
+}
+
+bool printable(int ch) { return ch >= 0x20 && ch != 0x7f; }
 
 Form *formOf(QWidget &w) { return dynamic_cast<Form *>(w.window()); }
 } // namespace
@@ -359,13 +502,21 @@ bool keyPress(QWidget &w, Events &ev, QKeyEvent &e, bool keepNavigationKeys, std
     }
 
     const int ch = charCodeOf(e);
-    if (ch != 0 && ev.KeyPress) {
+    if (printable(ch)) {
+        // A typed character takes the box's width before KeyPress sees it, as committed text does.
+        const QString typed = charText(ch);
+        const QString kept = throughKeyPress(w, ev, typed);
+        if (!alive || kept.isEmpty())
+            return true;
+        if (kept != typed)
+            replaced = keyEventFor(e, kept);
+    } else if (ch != 0 && ev.KeyPress) {
         int keyAscii = ch;
         fire(ev.KeyPress, keyAscii);
         if (!alive || keyAscii == 0)
             return true;
         if (keyAscii != ch)
-            replaced = keyEventFor(e, keyAscii);
+            replaced = keyEventFor(e, charText(keyAscii));
     }
     if (used)
         e.accept();
@@ -384,17 +535,12 @@ void keyRelease(Events &ev, QKeyEvent &e)
     fire(ev.KeyUp, keyCode, shiftOf(e.modifiers()));
 }
 
-bool inputMethod(Events &ev, QInputMethodEvent &e, std::unique_ptr<QInputMethodEvent> &replaced)
+bool inputMethod(QWidget &w, Events &ev, QInputMethodEvent &e, std::unique_ptr<QInputMethodEvent> &replaced)
 {
-    if (e.commitString().isEmpty() || !ev.KeyPress)
+    w.setProperty(kComposing, !e.preeditString().isEmpty());
+    if (e.commitString().isEmpty())
         return false;
-    QString committed;
-    for (uint c : e.commitString().toUcs4()) {
-        int keyAscii = static_cast<int>(c);
-        fire(ev.KeyPress, keyAscii);
-        if (keyAscii != 0)
-            committed += charText(keyAscii);
-    }
+    const QString committed = throughKeyPress(w, ev, e.commitString());
     if (committed == e.commitString())
         return false;
     replaced = std::make_unique<QInputMethodEvent>(e.preeditString(), e.attributes());
@@ -604,12 +750,27 @@ void ListBox::Clear()
     clearing_ = false;
 }
 
+void ListBox::AddItem(const QString &item, const QString &itemData)
+{
+    auto *it = new QListWidgetItem(item);
+    it->setData(Qt::UserRole, itemData);
+    addItem(it);
+}
+
 QString ListBox::list(int index) const
 {
     const QListWidgetItem *it = item(index);
     if (!it)
         throw PlatformError(errInvalidCall);
     return it->text();
+}
+
+QString ListBox::itemData(int index) const
+{
+    const QListWidgetItem *it = item(index);
+    if (!it)
+        throw PlatformError(errInvalidCall);
+    return it->data(Qt::UserRole).toString();
 }
 
 Frame::Frame(QWidget *parent, const QString &caption) : Control<QGroupBox>(parent) { setTitle(caption); }

@@ -39,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/canvas.h"
 #include "platform/picture.h"
@@ -93,12 +94,36 @@ int screenMousePointer();
 void setMousePointer(QWidget &w, int pointer);
 int mousePointer(const QWidget &w);
 
-// ---- Input-method mode of a text or combo box, as far as the desktop's input method allows:
-// 0 no control, 1 on, 2 off, 3 disabled, 4 hiragana, 5 full-width katakana, 6 half-width katakana,
-// 7 full-width alphanumerics, 8 half-width alphanumerics. Only "disabled" and the preference for
-// Latin input (2, 8) can be told to an input method here; the mode is kept for every value.
+// ---- Input-method mode of a text or combo box: 0 no control, 1 on, 2 off, 3 disabled, 4 hiragana,
+// 5 full-width katakana, 6 half-width katakana, 7 full-width alphanumerics, 8 half-width alphanumerics.
+// Only "disabled" and the preference for Latin input (2, 8) can be told to the desktop's input method;
+// what it sends is then brought to the width the mode asks for as it enters the box (toIMEModeWidth),
+// whether it comes as committed input-method text or as typed keys, before KeyPress sees it.
 void setIMEMode(QWidget &w, int mode);
 int imeMode(const QWidget &w);
+// The text in the width of the mode. Half-width modes (2, 3, 6, 8) turn full-width letters, digits,
+// signs and spaces to half-width, and hiragana and full-width katakana to half-width katakana (a voiced
+// kana becomes the kana and its mark); full-width modes (4, 5, 7) turn half-width characters to
+// full-width; 0 and 1 leave the text. A character with no form of that width stays as it is, for the
+// box's check to refuse.
+QString toIMEModeWidth(const QString &text, int mode);
+// Drops the composition the input method has not committed yet in the box that has the focus, so that
+// it cannot land later in another box. Runs before code moves the focus (SetFocus) or fills the boxes.
+void discardComposition();
+
+// ---- The user's mouse input while a handler runs inside the delivery of a press ----
+// A focus move made by a press, and a control's MouseDown, run their handlers before the pressed
+// control has seen its press. Should such a handler run the event loop (DoEvents), the release of that
+// press would reach the control first and the click would be lost. While a HoldMouseInput lives, the
+// mouse input that reaches a window is kept back, and it is delivered, in its order, once the last
+// hold ends; a modal box or a pop-up menu opened meanwhile takes its input at once.
+class HoldMouseInput {
+public:
+    HoldMouseInput();
+    ~HoldMouseInput();
+    HoldMouseInput(const HoldMouseInput &) = delete;
+    HoldMouseInput &operator=(const HoldMouseInput &) = delete;
+};
 
 // ---- Focus ----
 // Gives the focus to a control (activating its window); nothing when it is hidden or disabled.
@@ -145,8 +170,9 @@ QWidget *containerFor(QWidget *parent);
 // used up; `replaced` receives a key event carrying a replaced character.
 bool keyPress(QWidget &w, Events &ev, QKeyEvent &e, bool keepNavigationKeys, std::unique_ptr<QKeyEvent> &replaced);
 void keyRelease(Events &ev, QKeyEvent &e);
-// Committed input-method text goes through KeyPress character by character.
-bool inputMethod(Events &ev, QInputMethodEvent &e, std::unique_ptr<QInputMethodEvent> &replaced);
+// Committed input-method text, brought to the box's width, goes through KeyPress character by
+// character; the box remembers whether a composition is pending.
+bool inputMethod(QWidget &w, Events &ev, QInputMethodEvent &e, std::unique_ptr<QInputMethodEvent> &replaced);
 // A menu shortcut of the window wins over a text box's editing keys (Ctrl+C opens help, not copy).
 bool windowShortcutWins(QWidget &w, QKeyEvent &e);
 enum class Mouse { Down, Move, Up, DoubleClick };
@@ -197,7 +223,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent *e) override
     {
         std::unique_ptr<QInputMethodEvent> replaced;
-        detail::inputMethod(*this, *e, replaced);
+        detail::inputMethod(*this, *this, *e, replaced);
         W::inputMethodEvent(replaced ? replaced.get() : e);
     }
     void mousePressEvent(QMouseEvent *e) override
@@ -232,7 +258,13 @@ private:
     void mouse(QMouseEvent *e, detail::Mouse kind, F base)
     {
         QPointer<QWidget> alive(this);
-        detail::mouse(*this, *this, *e, kind, clickOnRelease(), mouseOrigin());
+        {
+            // The control's own press handling comes after MouseDown: its release waits for it.
+            std::optional<HoldMouseInput> hold;
+            if (kind == detail::Mouse::Down)
+                hold.emplace();
+            detail::mouse(*this, *this, *e, kind, clickOnRelease(), mouseOrigin());
+        }
         if (!alive)
             return;
         base();
@@ -319,9 +351,12 @@ class ListBox : public Control<QListWidget> {
 public:
     explicit ListBox(QWidget *parent);
     void AddItem(const QString &item) { addItem(item); }
+    // An item with a text of its own kept beside it (the ItemData of the item, as text).
+    void AddItem(const QString &item, const QString &itemData);
     void Clear();
     int listCount() const { return count(); }
     QString list(int index) const;
+    QString itemData(int index) const;
     int listIndex() const { return currentRow(); }
     void setListIndex(int index) { setCurrentRow(index); }
 

@@ -57,8 +57,7 @@ FrmControl &frmControl() { return *instance; }
 
 QStringList SoltenaStart_Arguments()
 {
-    return {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/IP=") + iniFileLabelPrtInp,
-            QStringLiteral("/U=") + UpdateWord_Current()};
+    return {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/IP=") + iniFileLabelPrtInp};
 }
 
 void FrmControl::startupStep(const std::function<void()> &step)
@@ -119,7 +118,7 @@ void FrmControl::Form_Load(const QStringList &arguments)
         startupStep([this] {
             const platform::Picture picture = platform::LoadPicture(iniFileControlFormPicture);
             QPalette palette = client().palette();
-            palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(picture.image())));
+            palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(picture.toImage())));
             client().setPalette(palette);
             client().setAutoFillBackground(true);
         });

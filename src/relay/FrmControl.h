@@ -48,7 +48,7 @@ private:
 FrmControl &frmControl();
 
 // The arguments the main program is started with: "/I=" and the parameter file in use, "/IP="
-// and the parameter FileLabelPrtInp as it stands, "/U=" and the access word.
+// and the parameter FileLabelPrtInp as it stands (the access word goes with every start).
 QStringList SoltenaStart_Arguments();
 
 } // namespace soltena

@@ -6,6 +6,7 @@
 
 #include "admin/FrmLDataInit.h"
 #include "admin/LabelMdbCreate.h"
+#include "admin/LabelMdbOldVersions.h"
 #include "common/CommandLine.h"
 #include "common/FrmLVersion.h"
 #include "common/LSubMsg.h"
@@ -19,6 +20,7 @@
 #include "datastore/LtblSystem.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
+#include "platform/dao.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
 
@@ -58,6 +60,16 @@ bool AdminTest::startUp(const QStringList &arguments)
     LSubPrt_Init();
     window = std::make_unique<FrmAdmintra>();
     return expectEnd([&] { window->Form_Load(arguments); }) == -1;
+}
+
+bool AdminTest::restart(const QStringList &arguments)
+{
+    window.reset();
+    FrmLDataInit_Release();
+    platform::DBEngine::reset();
+    LabelMdb_Init();
+    LabelMdbOldVersions_Init();
+    return startUp(arguments);
 }
 
 void AdminTest::writeParameterFile(const QString &name, const QString &version, const QStringList &more)

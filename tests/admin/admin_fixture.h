@@ -15,6 +15,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Drops the management window and everything the ended program held, as a new start of the
+    // program finds it, and starts the management program again.
+    bool restart(const QStringList &arguments = {});
     // Makes the management window and runs its start-up with these arguments; false when the
     // start-up ended the program.
     bool startUp(const QStringList &arguments = {});

@@ -3,10 +3,13 @@
 #include "admin_fixture.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include "admin/ConvData.h"
+#include "admin/DataOperation.h"
 #include "admin/DataVersionUp.h"
+#include "admin/FrmLDataInit.h"
 #include "admin/FrmAdmintra.h"
 #include "admin/LabelMdbCreate.h"
 #include "admin/LabelMdbOldVersions.h"
@@ -25,6 +28,7 @@
 #include "formats/LtblLabelPrt.h"
 #include "platform/dao.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/runtime.h"
 
 using namespace soltena;
@@ -442,9 +446,10 @@ TEST_F(ConvTest, TheDataBarFollowsTheWalk)
     EXPECT_EQ(shown, (std::vector<int>{10, 20}));
 }
 
-// A patient that cannot be written stops the version-up: what was written before stays, the
-// patient's own rows do not, and the new database has no version row.
-TEST_F(ConvTest, AStoppedConversionSaysSoAndLeavesNoVersionRow)
+// A patient that cannot be written stops the version-up of the data: the database in use stays
+// as it was, with its version row and every patient, so the next start offers the version-up
+// again; the old-version copy is there and no half-built database is left behind.
+TEST_F(ConvTest, AStoppedConversionSaysSoAndLeavesTheDatabaseInUse)
 {
     makeDatabases(QStringLiteral("2.1.1"));
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
@@ -453,17 +458,31 @@ TEST_F(ConvTest, AStoppedConversionSaysSoAndLeavesNoVersionRow)
     addPatient(QStringLiteral("2"), QStringLiteral("ｴ"));
     for (const char *number : {"0000000001", "0000000005", "1"})
         addTwoRowLabels(QString::fromLatin1(number), 1, 1, {{0, number, "^^^^", "^^^^", 0, 1, 1}});
+    // The old database is the one in use, as the data operation finds it.
+    old.Close();
+    platform::deleteFile(iniFileLabelDB);
+    platform::renameFile(LabelDBOldPath, iniFileLabelDB);
+    const QStringList before = stored("tblKanja", "KanjaKanaName");
+    created.Close();
+    created = platform::Database();
+    DataMenuOp = ManageOp_VersionUp;
+    FrmLDataInit &w = frmLDataInit();
+    for (platform::CheckBox *box : {&w.chkLabelDB_Create, &w.chktblKanja_Create, &w.chktblLabel_Create,
+                                    &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
+        box->setValue(1);
 
     boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)"), platform::vbCancel, MsgTitleError)
         .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
                 MsgTitleNormal, platform::vbInformation);
-    EXPECT_EQ(convert(), False);
+    EXPECT_FALSE(DataOperation_Func());
     EXPECT_EQ(LabelMdbOpenF, False);
 
-    EXPECT_EQ(stored("tblKanja", "KanjaKanaName"), (QStringList{"ｱ", "ｲ"}));
-    EXPECT_EQ(stored("tblLabel01", "LSShikibetsu0", "KanjaNo, LabelRecSeq"),
-              (QStringList{"0000000001", "", "0000000005", ""}));
-    EXPECT_FALSE(created.TableNames().contains(QStringLiteral("tblSystem")));
+    EXPECT_EQ(iniFileLabelDB, QStringLiteral(".\\Label_db.mdb"));
+    EXPECT_EQ(before, (QStringList{"ｱ", "ｲ", "ｳ", "ｴ"}));
+    EXPECT_EQ(stored("tblKanja", "KanjaKanaName"), before);
+    EXPECT_EQ(stored("tblSystem", "DataVersion", "ManageNo"), QStringList{"2.1.1"});
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.1.001")), readBytes(QStringLiteral("Label_db.mdb")));
+    EXPECT_EQ(QDir(path({})).entryList(QDir::Files), (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.1.001"}));
 }
 
 // A patient whose label rows cannot be written leaves no row of its own behind either.

@@ -9,6 +9,7 @@
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 
 using namespace soltena;
@@ -47,15 +48,32 @@ TEST_F(FormatOperationTest, VersionUpKeepsAnOldCopyAndRewritesTheFileInTheCurren
     EXPECT_EQ(now.value(0), QStringLiteral("0^-1^2.1.5^"));
 }
 
-TEST_F(FormatOperationTest, VersionUpOfAFileBefore203TakesTheShippedCopy)
+// A file older than 2.0.3, or one without a version record (edited by hand), is replaced by the
+// shipped copy only after it was kept under its old-version name.
+TEST_F(FormatOperationTest, VersionUpOfAFileBefore203KeepsItAndTakesTheShippedCopy)
 {
-    writeFormatFile(QStringLiteral("SoltenaPrt.inp.org.2.1.5"), QStringLiteral("2.1.5"));
-    writeText(QStringLiteral("SoltenaPrt.inp"), {QStringLiteral("0^-1^2.0.2^")});
-    readAtStart();
-    PrtParameterMenuOp = ManageOp_VersionUp;
-    ASSERT_TRUE(PrtParameterOperation_Func());
-    EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp")), readBytes(QStringLiteral("SoltenaPrt.inp.org.2.1.5")));
-    EXPECT_EQ(QDir(path({})).entryList(QDir::Files).size(), 2); // no copy of the old file
+    struct Case {
+        QStringList lines;
+        const char *kept;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("0^-1^2.0.2^"), QStringLiteral("1^01^1^ours^")}, "SoltenaPrt.inp.old.2.0.2.001"},
+        {{QStringLiteral("1^01^1^ours^")}, "SoltenaPrt.inp.old..001"},
+    };
+    for (const Case &c : cases) {
+        emptyFolder();
+        writeFormatFile(QStringLiteral("SoltenaPrt.inp.org.2.1.5"), QStringLiteral("2.1.5"));
+        writeText(QStringLiteral("SoltenaPrt.inp"), c.lines);
+        const QByteArray before = readBytes(QStringLiteral("SoltenaPrt.inp"));
+        if (c.lines.size() == 1) // the start-up asks whether to go on with a file it cannot trust
+            boxes.expectContaining(QStringLiteral("バージョン共通フォーマットは存在しません。"), platform::vbYes);
+        readAtStart();
+        PrtParameterMenuOp = ManageOp_VersionUp;
+        ASSERT_TRUE(PrtParameterOperation_Func()) << c.kept;
+        EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp")), readBytes(QStringLiteral("SoltenaPrt.inp.org.2.1.5")));
+        EXPECT_EQ(readBytes(QString::fromLatin1(c.kept)), before) << c.kept;
+        EXPECT_EQ(QDir(path({})).entryList(QDir::Files).size(), 3) << c.kept;
+    }
 }
 
 TEST_F(FormatOperationTest, RecreateTakesEachItemLineTheBackupHasAndTheRestFromTheShippedCopy)

@@ -231,11 +231,9 @@ TEST_F(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTa
     expectNothing(QStringLiteral("共通フォーマット"));
     expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
     boxes.expectContaining(QStringLiteral("ラベルＤＢを作成／初期化しますか？"), platform::vbNo);
-    // tblSystem is there already: its creation fails, and the run ends after the abort box.
-    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100101  ｴﾗｰｺｰﾄﾞ= 3010)"), platform::vbCancel, MsgTitleError)
-        .expect(QStringLiteral("（警告）システム管理テーブルの新規作成に失敗しました。処理を中断します。"), platform::vbOK)
-        .expect(QStringLiteral("「データ」の作成/初期化を中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
-    EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
+    // The kept database keeps its version row, and the run finishes.
+    expectDone();
+    window->cmdStart_Click();
 
     EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja_bak_001")), kanja);
     EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblLabel01_bak_001")), label);
@@ -243,6 +241,73 @@ TEST_F(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTa
     EXPECT_TRUE(label.join(u'\n').contains(QStringLiteral("O'Brien's 維持液")));
     EXPECT_TRUE(kanja.first().contains(QStringLiteral("07:08:09")) && kanja.first().contains(QStringLiteral("|1|")));
     EXPECT_TRUE(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja")).isEmpty());
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    EXPECT_EQ(window->pgbData_Make.Value(), window->pgbData_Make.Max());
+
+    // The installation still starts: nothing is left to do.
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(ParameterMenuOp + PrtParameterMenuOp + DataMenuOp, 0);
+}
+
+// An installation of today's program whose data are of 2.1.4 and hold one patient twice, once
+// under its number typed short: the version-up of the data stops at the second. The database in
+// use stays as it was, so the management program starts again and, once the duplicate is gone,
+// completes the version-up.
+TEST_F(ManagementRunTest, AStoppedDataVersionUpLeavesAWorkingInstallationAndRunsAgain)
+{
+    copyShippedFiles();
+    for (const QString &f : MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"})
+        QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f));
+    writeDatabase(QStringLiteral("2.1.4"));
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        const QStringList columns = db.TableDefinition(QStringLiteral("tblKanja")).fieldNames();
+        for (const char *number : {"0000000001", "1"}) {
+            const QVariantMap values{{"KanjaNo", number},      {"KanjaKanaName", "ﾔﾏﾀﾞ ﾊﾅｺ"}, {"KanjaName", "山田　花子"},
+                                     {"UsePrintPara", 0},      {"LastModifiedDate", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))},
+                                     {"LabelLastOutputDate", QDateTime(QDate(2024, 5, 7), QTime(10, 11, 12))}};
+            QVariantList row;
+            for (const QString &c : columns)
+                row << values.value(c, QString());
+            db.Insert(QStringLiteral("tblKanja"), columns, row);
+        }
+        db.Close();
+    }
+    const QByteArray database = readBytes(QStringLiteral("Label_db.mdb"));
+
+    ASSERT_TRUE(startUp());
+    ASSERT_EQ(DataMenuOp, ManageOp_VersionUp);
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("バージョンアップ"));
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)"), platform::vbCancel, MsgTitleError)
+        .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK)
+        .expect(QStringLiteral("「データ」のバージョンアップを中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
+    EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
+
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), database);
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), database);
+    EXPECT_TRUE(QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+
+    // The clerk removes the patient's second entry; the next start offers the version-up again.
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        db.Execute(QStringLiteral("DELETE FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("1")});
+        db.Close();
+    }
+    ASSERT_TRUE(restart());
+    ASSERT_EQ(DataMenuOp, ManageOp_VersionUp);
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("バージョンアップ"));
+    expectDone();
+    window->cmdStart_Click();
+
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    const QStringList patients = rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja"));
+    ASSERT_EQ(patients.size(), 1);
+    EXPECT_TRUE(patients.first().startsWith(QStringLiteral("0000000001|"))) << patients.first().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb.old.2.1.4.002"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.4"});
 }
 
 TEST_F(ManagementRunTest, BackupTablesTakeTheFirstFreeNumber)

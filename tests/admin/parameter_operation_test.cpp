@@ -117,19 +117,30 @@ TEST_F(ParameterOperationTest, RecreateRotatesTheBackupsAndKeepsEveryValue)
     EXPECT_TRUE(readText(QStringLiteral("Soltena.ini")).contains(QStringLiteral("\tControlFormCaption = 私の")));
 }
 
+// A merge that fails leaves the file read at start-up where it was, the file of versions before
+// 2.0.3 included, so the next start finds the user's settings and offers the version-up again.
 TEST_F(ParameterOperationTest, AFailedMergeLeavesTheParameterFileAsItWas)
 {
-    const QStringList current = {QStringLiteral("fixParameterVersion= 2.1.4"), QStringLiteral("KensakuKikan= 9")};
-    writeText(QStringLiteral("Soltena.ini"), current);
-    platform::deleteFile(QStringLiteral("Soltena.ini.org.2.1.5"));
-    fixParameterVersion = QStringLiteral("2.1.4");
-    ParameterMenuOp = ManageOp_VersionUp;
-    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbCancel, MsgTitleError)
-        .expect(QStringLiteral("（警告）原始パラメータファイルのオープンに失敗しました。処理を中断します。"), platform::vbOK)
-        .expect(QStringLiteral("（警告）原始パラメータファイルと旧パラメータファイル（旧バージョン）のマージに失敗しました。処理を中断します。"),
-                platform::vbOK);
-    EXPECT_FALSE(ParameterOperation_Func());
-    EXPECT_EQ(readText(QStringLiteral("Soltena.ini")), current);
-    EXPECT_EQ(readText(QStringLiteral("Soltena.ini.old.2.1.4.001")), current);
-    EXPECT_TRUE(QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+    struct Case {
+        const char *file;
+        int16_t readMode;
+    };
+    for (const Case &c : {Case{"Soltena.ini", 0}, Case{"Label.ini", 1}}) {
+        emptyFolder();
+        const QString file = QString::fromLatin1(c.file);
+        const QStringList current = {QStringLiteral("fixParameterVersion= 2.1.4"), QStringLiteral("KensakuKikan= 9")};
+        writeText(file, current);
+        LabeliniReadMode = c.readMode;
+        fixParameterVersion = QStringLiteral("2.1.4");
+        ParameterMenuOp = ManageOp_VersionUp;
+        boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbCancel, MsgTitleError)
+            .expect(QStringLiteral("（警告）原始パラメータファイルのオープンに失敗しました。処理を中断します。"), platform::vbOK)
+            .expect(QStringLiteral("（警告）原始パラメータファイルと旧パラメータファイル（旧バージョン）のマージに失敗しました。処理を中断します。"),
+                    platform::vbOK);
+        EXPECT_FALSE(ParameterOperation_Func()) << c.file;
+        EXPECT_EQ(readText(file), current) << c.file;
+        EXPECT_EQ(readText(QStringLiteral("Soltena.ini.old.2.1.4.001")), current) << c.file;
+        EXPECT_EQ(platform::fileExists(QStringLiteral("Soltena.ini")), c.readMode == 0) << c.file;
+        EXPECT_TRUE(QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty()) << c.file;
+    }
 }

@@ -2,8 +2,10 @@
 // handlers that check a chosen file's version, and the names of the program-folder copy.
 #include "admin_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScrollBar>
 
 #include "admin/FrmLDataInit.h"
 #include "admin/SystemFolderBackup.h"
@@ -88,6 +90,32 @@ TEST_F(WindowTest, TheDataBoxesFollowTheChosenOperationAndTheDatabaseBox)
     EXPECT_TRUE(window->optDataMenu(3).isEnabled());
     SetDataInitCheck_Sub(0);
     EXPECT_FALSE(w().cmdLDataInitHide.isEnabled());
+}
+
+// At their default places on a 1366x768 screen the data-initialisation window lies beside the
+// management window, with room for both frames, and shows every box and every line of its note.
+TEST_F(WindowTest, TheDataWindowLiesBesideTheManagementWindowAndShowsItsWholeNote)
+{
+    window->show();
+    window->optDataMenu(3).setValue(true);
+    ASSERT_TRUE(w().isVisible());
+    QCoreApplication::processEvents();
+    const QRect management = window->frameGeometry();
+    const QRect data = w().frameGeometry();
+    EXPECT_GE(data.left() - management.right(), 20) << data.left() << " " << management.right();
+    EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(data.adjusted(0, 0, 16, 40)))
+        << data.left() << "," << data.top() << " " << data.width() << "x" << data.height();
+
+    const QRect inside = w().rect();
+    for (platform::CheckBox *b : w().DataInitChoice())
+        EXPECT_TRUE(inside.contains(b->geometry())) << b->text().toStdString();
+    const QPlainTextEdit &note = w().txtOtherFiles;
+    EXPECT_TRUE(inside.contains(note.geometry()));
+    EXPECT_TRUE(inside.contains(w().cmdLDataInitHide.geometry()))
+        << inside.width() << "x" << inside.height() << " button " << w().cmdLDataInitHide.geometry().bottom();
+    EXPECT_FALSE(note.geometry().intersects(w().cmdLDataInitHide.geometry()));
+    EXPECT_EQ(note.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(note.verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(WindowTest, AChosenFileOfTheWrongVersionIsRefusedAndCancelRestoresTheChoice)

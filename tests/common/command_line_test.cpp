@@ -44,6 +44,27 @@ TEST_F(CommandLineTest, AccessWordSelectsTheLevelItEquals)
     }
 }
 
+// The word handed over in the environment is read once and leaves the environment; a /U= typed by
+// hand still works and wins over it.
+TEST_F(CommandLineTest, TheHandedWordComesFromTheEnvironmentAndATypedOneWins)
+{
+    iniUpdateWord0 = QStringLiteral("w0");
+    iniUpdateWord1 = QStringLiteral("w1");
+    qputenv(AccessWordVariable, "w0");
+    const QStringList handed = CommandLine_Arguments({QStringLiteral("/I=x.ini")});
+    EXPECT_EQ(handed, (QStringList{QStringLiteral("/U=w0"), QStringLiteral("/I=x.ini")}));
+    EXPECT_FALSE(qEnvironmentVariableIsSet(AccessWordVariable)); // nothing started later inherits it
+    CommandLine_Analyze(handed);
+    EXPECT_EQ(UpdateMode, 0);
+
+    qputenv(AccessWordVariable, "w0");
+    CommandLine_Analyze(CommandLine_Arguments({QStringLiteral("/U=w1")}));
+    EXPECT_EQ(UpdateMode, 1);
+
+    // Without a handed word the command line is as typed.
+    EXPECT_EQ(CommandLine_Arguments({QStringLiteral("/U=qj")}), QStringList{QStringLiteral("/U=qj")});
+}
+
 TEST_F(CommandLineTest, EmptyWordMatchesEmptyLevelZeroWord)
 {
     // Built-in words: "qj", "" and "".

@@ -190,14 +190,14 @@ TEST_F(CommonProcedures, DateTextsThatAreAndAreNotDates)
     }
 }
 
-TEST_F(CommonProcedures, ACodeWithoutAFormWarnsTheDeveloper)
+TEST_F(CommonProcedures, ACodeWithoutAFormWarnsTheDeveloperAndFailsLeavingTheText)
 {
     const QString warning = QStringLiteral("（警告）開発者に連絡して下さい。日付ﾌｫｰﾏｯﾄ変換関数のパラメータエラー");
     for (int16_t code : {int16_t(17), int16_t(66), int16_t(0), int16_t(50)}) {
         boxes.expect(warning, vbOK, MsgTitleNormal, vbInformation);
         QString out = QStringLiteral("old");
-        EXPECT_TRUE(DateFormat_Convert(QStringLiteral("2005/5/7"), out, code));
-        EXPECT_EQ(out, QString());
+        EXPECT_FALSE(DateFormat_Convert(QStringLiteral("2005/5/7"), out, code));
+        EXPECT_EQ(out, QStringLiteral("old"));
     }
 }
 

@@ -102,7 +102,7 @@ TEST_F(ParameterKeysTest, BuiltInDefaults)
         {"Label5to8_SoundPath", "notify.wav"},
         {"LabelFormLeft", "1"},
         {"LabelFormTop", "1"},
-        {"LDataInitFormLeft", "6750"},
+        {"LDataInitFormLeft", "7800"},
         {"LDataInitFormTop", "0"},
         {"WipelatchFormLeft", "2880"},
         {"WipelatchFormTop", "1440"},

@@ -3,8 +3,12 @@
 #include "support/fixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "common/LSubMsg.h"
 #include "common/LSubNotify.h"
@@ -69,6 +73,46 @@ TEST_F(NotifyTest, SoundCommandsOpenPlayAndCloseOnlyTheNamedWaveFile)
     EXPECT_EQ(boxes.shownCount(), 0);
 }
 
+// The chime of the notification ships beside the programs: the build puts it into the program
+// folder, it is a short sound of 16-bit PCM, and the sound commands open and play it from there.
+TEST_F(NotifyTest, TheShippedChimeLiesBesideTheProgramsAndPlays)
+{
+    QFile shipped(QStringLiteral(SOLTENA_BIN_DIR) + QStringLiteral("/notify.wav"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << "notify.wav is missing from the program folder";
+    const QByteArray wav = shipped.readAll();
+    ASSERT_GE(wav.size(), 44);
+    EXPECT_EQ(wav.left(4), "RIFF");
+    EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 4), quint32(wav.size() - 8));
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(wav.constData() + at); };
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
+    EXPECT_EQ(u16(20), 1);  // PCM
+    EXPECT_EQ(u16(22), 1);  // mono
+    EXPECT_EQ(u16(34), 16); // bits per sample
+    const quint32 rate = u32(24);
+    EXPECT_EQ(wav.mid(36, 4), "data");
+    const quint32 bytes = u32(40);
+    ASSERT_EQ(bytes, quint32(wav.size() - 44));
+    const double seconds = double(bytes) / 2 / rate;
+    EXPECT_GT(seconds, 0.2);
+    EXPECT_LT(seconds, 2.0); // a chime, not a tune
+    int peak = 0;
+    for (quint32 i = 0; i + 1 < bytes; i += 2)
+        peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(wav.constData() + 44 + i))));
+    EXPECT_GT(peak, 4000);   // heard
+    EXPECT_LT(peak, 32767);  // not clipped
+
+    writeBytes(QStringLiteral("notify.wav"), wav);
+    iniLabel5to8_SoundPath = QStringLiteral("notify.wav");
+    NotifySoundTarget_Set();
+    EXPECT_EQ(MciCommand_Sub(QStringLiteral("Open ") + NotifySoundTarget), 0);
+    ASSERT_TRUE(NotifySound);
+    EXPECT_TRUE(NotifySound->isOpen());
+    EXPECT_EQ(MciCommand_Sub(QStringLiteral("Play ") + NotifySoundTarget), 0);
+    EXPECT_EQ(MciCommand_Sub(QStringLiteral("Close ") + NotifySoundTarget), 0);
+    EXPECT_EQ(boxes.shownCount(), 0);
+}
+
 TEST_F(NotifyTest, TheRelayIsToldToQuitAndWithoutOneNothingIsShown)
 {
     QLineEdit txtDestination;
@@ -76,9 +120,11 @@ TEST_F(NotifyTest, TheRelayIsToldToQuitAndWithoutOneNothingIsShown)
     RelayQuit_Sub(); // no relay running: no box, nothing sent
     EXPECT_TRUE(txtDestination.text().isEmpty());
 
+    // The relay of this program folder: links reach only the programs of their own folder.
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"),
+                            path(QStringLiteral("Relaydex"))));
     QProcess relay;
-    relay.start(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"),
-                {QStringLiteral("serve"), RelayQuitTopic, RelayQuitItem});
+    relay.start(path(QStringLiteral("Relaydex")), {QStringLiteral("serve"), RelayQuitTopic, RelayQuitItem});
     ASSERT_TRUE(relay.waitForStarted(10000));
     ASSERT_TRUE(relay.waitForReadyRead(10000));
     ASSERT_EQ(relay.readLine().trimmed(), "ready");

@@ -6,9 +6,11 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LKanjaRock.h"
 #include "platform/codepage.h"
+#include "platform/recordfile.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <map>
@@ -406,4 +408,143 @@ TEST_F(LockFileTest, ConcurrentProcessesNeverShareASlotOrAPatient)
     }
     EXPECT_GT(grants, 0);
     EXPECT_EQ(file(), lockFile());
+}
+
+namespace {
+
+// A task process that takes its steps one line at a time (see lockfile_task).
+class ScriptedTask {
+public:
+    ScriptedTask(const QString &folder, const QString &computer)
+    {
+        process_.start(QStringLiteral(LOCKFILE_TASK), {folder + QStringLiteral("/LKanjaRock.dat"), computer,
+                                                      folder + QStringLiteral("/go"), QStringLiteral("script")});
+        EXPECT_TRUE(process_.waitForStarted(10000));
+    }
+    ~ScriptedTask()
+    {
+        process_.closeWriteChannel();
+        EXPECT_TRUE(process_.waitForFinished(10000));
+        EXPECT_EQ(process_.exitCode(), 0) << process_.readAllStandardOutput().toStdString();
+    }
+    // Sends one command and gives the task's answer.
+    QString ask(const QString &line)
+    {
+        process_.write((line + QStringLiteral("\n")).toLatin1());
+        process_.waitForBytesWritten(10000);
+        return answer();
+    }
+    QString answer()
+    {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(30000))
+                return QStringLiteral("(no answer)");
+        return QString::fromLatin1(process_.readLine()).trimmed();
+    }
+
+private:
+    QProcess process_;
+};
+
+} // namespace
+
+TEST_F(LockFileTest, ALockResetWhileTasksRunNeverLetsTwoTasksShareASlotOrAPatient)
+{
+    writeBytes("LKanjaRock.dat", lockFile());
+    writeBytes("go", {});
+    const QString folder = path(QString());
+    ScriptedTask a(folder, QStringLiteral("PCA")), b(folder, QStringLiteral("PCB")), c(folder, QStringLiteral("PCC"));
+    EXPECT_EQ(a.ask("start"), "slot 2 0001");
+    EXPECT_EQ(b.ask("start"), "slot 3 0001");
+    EXPECT_EQ(c.ask("start"), "slot 4 0001");
+    EXPECT_EQ(a.ask("lock 1"), "lock -1 2 0001");
+    EXPECT_EQ(b.ask("lock 2"), "lock -1 3 0001");
+
+    // The lock reset blanks every slot; a task started now takes the lowest, A's old one.
+    ASSERT_EQ(LKanjaRock_Reset(), True);
+    ScriptedTask d(folder, QStringLiteral("PCD"));
+    EXPECT_EQ(d.ask("start"), "slot 2 0001");
+    EXPECT_EQ(d.ask("lock 9"), "lock -1 2 0001");
+
+    // A's next claim finds its slot given away and registers again, in a free one.
+    EXPECT_EQ(a.ask("lock 1"), "lock -1 3 0001");
+    EXPECT_EQ(recordOf(file(), 2).mid(0, 20), record("PCD", "0001", "", "").mid(0, 20));
+    EXPECT_EQ(recordOf(file(), 2).mid(40, 10), "0000000009");
+    // The patient D holds is refused to everyone else.
+    EXPECT_EQ(c.ask("lock 9"), "lock 3 4 0001");
+    EXPECT_EQ(b.ask("lock 9"), "lock 3 3 0001");
+    // B's slot went to A: its release registers it again as well, and C's lock after it.
+    EXPECT_EQ(b.ask("unlock"), "unlock -1 4 0001");
+    EXPECT_EQ(c.ask("lock 2"), "lock -1 5 0001");
+    EXPECT_EQ(recordOf(file(), 3).mid(0, 16), QByteArray("PCA").leftJustified(16, ' '));
+    EXPECT_EQ(recordOf(file(), 3).mid(40, 10), "0000000001");
+
+    // Every task signs off its own slot only.
+    for (ScriptedTask *t : {&a, &b, &c, &d})
+        EXPECT_EQ(t->ask("end"), "end -1");
+    const QByteArray f = file();
+    for (int n = 2; n <= 5; ++n)
+        EXPECT_EQ(recordOf(f, n), FreeSlot) << n;
+}
+
+TEST_F(LockFileTest, AfterAResetANewTaskOfTheSameComputerAndNumberKeepsItsSlot)
+{
+    writeBytes("LKanjaRock.dat", lockFile());
+    ASSERT_EQ(startTask("PC01"), True);
+    ASSERT_EQ(lock(QStringLiteral("1")), True);
+    ASSERT_EQ(LKanjaRock_Reset(), True);
+    // Another task of this computer started after the reset got slot 2 and the number 0001 again.
+    const QByteArray other = record("PC01", "0001", "2005/05/07 10:00:07", "2", "0000000009");
+    writeBytes("LKanjaRock.dat", lockFile({{2, other}}));
+    EXPECT_EQ(lock(QStringLiteral("9")), 3);
+    EXPECT_EQ(lock(QStringLiteral("1"), {}, T0.addSecs(10)), True);
+    EXPECT_EQ(KanjaRockSlotNo, 3);
+    EXPECT_EQ(recordOf(file(), 3), record("PC01", "0002", "2005/05/07 10:00:10", "2", "0000000001"));
+    EXPECT_EQ(recordOf(file(), 2), other);
+    // Its own end, and a fatal end, clear its own slot and leave the other task's.
+    QString none;
+    ASSERT_EQ(LKanjaRock_Control(2, T5, none, {}), True);
+    EXPECT_EQ(file(), lockFile({{2, other}}));
+
+    ASSERT_EQ(startTask("PC01"), True);
+    EXPECT_EQ(KanjaRockSlotNo, 3);
+    writeBytes("LKanjaRock.dat", lockFile({{3, other}}));
+    EXPECT_EQ(expectEnd([] { platform::End(); }), 0);
+    EXPECT_EQ(file(), lockFile({{3, other}}));
+}
+
+TEST_F(LockFileTest, ALockHeldElsewhereIsWaitedForABoundedTimeThenOffersRetry)
+{
+    writeBytes("LKanjaRock.dat", lockFile());
+    writeBytes("go", {});
+    platform::setRecordLockWait(300);
+    ScriptedTask holder(path(QString()), QStringLiteral("PCH"));
+    ASSERT_EQ(holder.ask("hold"), "held");
+
+    const QString refused = QStringLiteral("ﾌｧｲﾙNo= 105  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 70)");
+    const QString title = QStringLiteral("ソルテナ　エラーメッセージ");
+    // Retry while it is still held waits again; Retry after it is let go registers the task.
+    boxes.expectContaining(refused, platform::vbRetry, title).expectContaining(refused, platform::vbRetry, title);
+    int shown = 0;
+    platform::setBoxResponder([&](const platform::BoxCall &call) {
+        if (++shown == 2)
+            EXPECT_EQ(holder.ask(""), "released");
+        return boxes.respond(call);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(startTask("PC01"), True);
+    EXPECT_LT(waited.elapsed(), 5000);
+    boxes.verifyAllShown();
+    EXPECT_EQ(KanjaRockSlotNo, 2);
+
+    // Cancel gives the step up: the patient is not locked.
+    ASSERT_EQ(holder.ask("hold"), "held");
+    platform::setBoxResponder([&](const platform::BoxCall &call) { return boxes.respond(call); });
+    boxes.expectContaining(refused, platform::vbCancel, title);
+    EXPECT_EQ(lock(QStringLiteral("5")), False);
+    EXPECT_EQ(holder.ask(""), "released");
+    EXPECT_EQ(recordOf(file(), 2).mid(40, 10), QByteArray(10, ' '));
+    EXPECT_EQ(holder.ask("end"), "end -1");
+    platform::setRecordLockWait(5000);
 }

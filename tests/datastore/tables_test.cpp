@@ -290,10 +290,10 @@ TEST_F(TablesTest, PatientNotFoundLeavesAClearedRecordAndUpdatesChangeOnlyTheirR
     EXPECT_LE(qAbs(KanjaRecord.LastModifiedDate.secsTo(QDateTime::currentDateTime())), 2);
     EXPECT_EQ(IndividualFormatExists, 0);
 
-    // An update of a number without a row changes nothing and is done.
+    // An update of a number without a row changes nothing and fails.
     KanjaRecord.KanjaNo = QStringLiteral("0000000006");
     KanjaRecord.KanjaKanaName = QStringLiteral("ﾀﾅｶ");
-    EXPECT_EQ(LtblKanja_Access(DbAccess_Update, 1, no, {}, {}, 0), True);
+    EXPECT_EQ(LtblKanja_Access(DbAccess_Update, 1, no, {}, {}, 0), False);
     EXPECT_EQ(kanjaNos(2, QString()), QStringList{"0000000005"});
 
     // A full update keeps the key and writes every other field; texts are cut to their widths.

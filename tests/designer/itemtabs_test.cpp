@@ -177,6 +177,13 @@ TEST_F(ItemTabTest, StringTabChecks)
     QString suffix = "a^b";
     EXPECT_FALSE(w.txtLPS_LN_String_String_Check(suffix, 1, 0));
     EXPECT_EQ(item->String2, "");
+    // A line feed or a tab would split the format line as "^" would.
+    for (const char *text : {"a\nb", "a\tb", "a\rb"}) {
+        expectNotice("後付文字の中に改行やタブなどの制御文字を含めないで下さい");
+        suffix = QString::fromLatin1(text);
+        EXPECT_FALSE(w.txtLPS_LN_String_String_Check(suffix, 1, 0));
+        EXPECT_EQ(item->String2, "");
+    }
     // Typed into the box: each keystroke is checked.
     expectNotice("先付文字の中に半角の「^」を含めないで下さい");
     w.txtLPS_LN_String_String(0).setText("x^");

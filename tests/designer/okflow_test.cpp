@@ -2,9 +2,12 @@
 // changes, and a changed common format saves and reads back with them.
 #include "designer_fixture.h"
 
+#include "common/CommandLine.h"
 #include "common/LabeliniKeys.h"
 #include "common/LSub_Bas.h"
 #include "formats/LabelPrtini.h"
+
+#include <QTimer>
 
 using namespace soltena;
 
@@ -57,6 +60,23 @@ TEST_F(OkFlowTest, CancelLeavesTheFormatAsItWas)
     EXPECT_EQ(records(), QStringList());
 }
 
+// A restricted access level may look at the format, but its OK changes nothing and leaves the
+// window open.
+TEST_F(OkFlowTest, OkOfARestrictedLevelChangesNothing)
+{
+    UpdateMode = 0;
+    open([&](FrmLPSet_LN &w) {
+        w.tbsLPSet_LN.select("LN_String");
+        enter(w.txtLPS_LN_String_Left, "720");
+        w.cmdLPS_OK.click();
+        EXPECT_TRUE(w.isVisible());
+        w.cmdLPS_Cancel.click();
+    });
+    UpdateMode = -1;
+    EXPECT_EQ(colLabelPrtString.Item("201")->Left, 0);
+    EXPECT_EQ(records(), QStringList());
+}
+
 TEST_F(OkFlowTest, OkFoldsTheEditsInAndTheSavedFormatReadsBack)
 {
     edit(true);
@@ -83,6 +103,42 @@ TEST_F(OkFlowTest, OkFoldsTheEditsInAndTheSavedFormatReadsBack)
     EXPECT_EQ(colLabelPrtString.Item("201")->String2, "様");
     EXPECT_EQ(colLabelPrtLine.Item("261")->DrawWidth, 15);
     EXPECT_EQ(colLabelPrtString.Item("101")->Left, 0);
+}
+
+TEST_F(OkFlowTest, ClicksDeliveredWhileOkOrAChangeLetsEventsRunWaitForIt)
+{
+    // A second OK, a Cancel and a close of the window arrive while OK lets events run: OK folds the
+    // edit in and closes the designer itself; nothing it needs is taken away meanwhile.
+    open([&](FrmLPSet_LN &w) {
+        w.tbsLPSet_LN.select("LN_String");
+        enter(w.txtLPS_LN_String_Left, "720");
+        QTimer::singleShot(0, &w, [&w] {
+            w.cmdLPS_OK.click();
+            w.cmdLPS_Cancel.click();
+            w.close();
+            EXPECT_TRUE(w.isVisible());
+        });
+        w.cmdLPS_OK.click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(colLabelPrtString.Item("201")->Left, 720);
+    EXPECT_EQ(records(), QStringList({"20111=720/0"}));
+
+    // A suffix typed and a Cancel delivered while the prefix's change is checked: both boxes are
+    // taken, and the window stays open until the user cancels again.
+    open([&](FrmLPSet_LN &w) {
+        w.tbsLPSet_LN.select("LN_String");
+        QTimer::singleShot(0, &w, [&w] {
+            w.txtLPS_LN_String_String(1).setText("様");
+            w.cmdLPS_Cancel.click();
+        });
+        w.txtLPS_LN_String_String(0).setText("No.");
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(colLabelPrtStringLN.Item("201")->String1, "No.");
+        EXPECT_EQ(colLabelPrtStringLN.Item("201")->String2, "様");
+        w.cmdLPS_Cancel.click();
+    });
+    EXPECT_EQ(colLabelPrtString.Item("201")->String2, "");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // picture item, the keep-ratio rule of the size and percentage boxes, the clipping boxes and the
 // check of a new picture path.
 #include "itemtabs_fixture.h"
+#include "support/metafiles.h"
 
 #include <QImage>
 
@@ -260,21 +261,35 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     EXPECT_EQ(item()->Width1, 1005);
     EXPECT_EQ(item()->Height1, 495);
 
-    // A missing file: its path is kept, the picture held stays.
+    // A missing file: nothing is stored, the path, the picture held and the sizes stay.
     path = "gone.png";
     boxes.expect("\r\n画像パスのファイルが存在しません。\r\n    ファイル名＝ gone.png\r\n\r\n画像パスを正しく設定してください｡",
                  platform::vbOK, MsgTitleError, platform::vbOKOnly);
     EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
-    EXPECT_EQ(item()->PicturePath, "gone.png");
-    EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "gone.png");
+    EXPECT_EQ(item()->PicturePath, "small.png");
+    EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "small.png");
     EXPECT_EQ(platform::Width(w.picLPS_LN_Picture(0)), 1005);
     EXPECT_EQ(item()->Width1, 1005);
 
-    // "^" is refused before anything is stored.
+    // "^" and control characters are refused before anything is stored.
     expectNotice("画像パスの中に半角の「^」を含めないで下さい");
     path = "a^b.png";
     EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
-    EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "gone.png");
+    EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "small.png");
+    picture("a\nb.png", 10, 10);
+    expectNotice("画像パスの中に改行やタブなどの制御文字を含めないで下さい");
+    path = "a\nb.png";
+    EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(item()->PicturePath, "small.png");
+    EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "small.png");
+
+    // A start beyond the label's edge leaves no room: the sizes become 0, never negative.
+    item()->X1 = 6000;
+    path = "big.png";
+    EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(item()->Width1, 0);
+    EXPECT_EQ(item()->Height1, 0);
+    item()->X1 = 240;
 
     // Deleting the path empties the holder: an inch square, ratio 1.
     path = "";
@@ -286,17 +301,57 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     EXPECT_TRUE(w.txtLPS_LN_Picture_PreView_Error.isHidden());
 }
 
-TEST_F(PictureTabTest, AFileThatIsNoPictureOffersRetryAndCancelEndsTheProgram)
+TEST_F(PictureTabTest, AMetafileChosenInTheFileDialogIsLoadedAndFittedByItsOwnSize)
 {
     FrmLPSet_LN &w = openPicture(QString());
+    item()->X1 = item()->Y1 = 240; // a label of 5040 x 2400 twips
+    w.LPSet_LN_Picture_Display("90");
+    writeBytes("logo.emf", testing_support::enhancedMetafile()); // 2880 x 1440 twips
+    boxes.expectDialog("openfile", "logo.emf", "画像ファイルパスの指定");
+    w.cmdLPS_LN_Picture_PathDialog_Click();
+    const QString filter = boxes.log().back().value.toMap().value("filter").toString();
+    EXPECT_TRUE(filter.contains("*.wmf")) << filter.toStdString();
+    EXPECT_TRUE(filter.contains("*.emf")) << filter.toStdString();
+    EXPECT_TRUE(item()->PicturePath.endsWith("logo.emf")) << item()->PicturePath.toStdString();
+    EXPECT_EQ(LN_PictureRatio[0], 2.0f);
+    EXPECT_EQ(platform::Width(w.picLPS_LN_Picture(0)), 2880);
+    EXPECT_EQ(item()->Width1, 2880); // fits: never enlarged
+    EXPECT_EQ(item()->Height1, 1440);
+    EXPECT_EQ(w.lblLPS_LN_Picture_PreView_Ratio.text(), "表示倍率 117%");
+    EXPECT_FALSE(w.picLPS_LN_Picture_PreView.isHidden());
+
+    // The keep-ratio rule follows the metafile's own ratio: half the width gives half the height.
+    writeBytes("logo.wmf", testing_support::placeableWmf(2880)); // 1440 x 720 twips
+    QString path = "logo.wmf";
+    EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(item()->Width1, 1440);
+    EXPECT_EQ(item()->Height1, 720);
+    EXPECT_EQ(LN_PictureRatio[0], 2.0f);
+}
+
+TEST_F(PictureTabTest, AFileThatIsNoPictureIsReportedAndChangesNothing)
+{
+    FrmLPSet_LN &w = openPicture(picture("wide.png", 120, 60));
+    w.LPSet_LN_Picture_Display("90");
+    const float width = item()->Width1, height = item()->Height1;
+    // A text file, and a picture format the platform cannot decode (a broken metafile).
     writeText("text.png", {"no picture"});
-    ErrorFileNo = 103;
-    boxes.expectContaining("ここは 印刷フォーマット設定の 画像パスチェック関数です。\r\n\r\n PathName= text.png\r\n\r\n"
-                           "以下のﾌｧｲﾙNoは異なる可能性もあります。\r\n(ﾌｧｲﾙNo= 103  ｴﾗｰｺｰﾄﾞ= 481)",
-                           platform::vbRetry, MsgTitleError);
-    boxes.expectContaining("画像パスチェック関数", platform::vbCancel, MsgTitleError);
-    QString path = "text.png";
-    EXPECT_EQ(expectEnd([&] { w.txtLPS_LN_Picture_Path_Check(path, 1); }), 0);
+    writeBytes("broken.wmf", QByteArray("\xd7\xcd\xc6\x9a\0\0broken", 12));
+    for (const char *name : {"text.png", "broken.wmf"}) {
+        boxes.expect(QStringLiteral("\r\n画像パスのファイルを画像として読み込めません。\r\n    ファイル名＝ %1\r\n\r\n"
+                                    "画像パスを正しく設定してください｡")
+                         .arg(name),
+                     platform::vbOK, MsgTitleNormal, platform::vbOKOnly | platform::vbInformation);
+        QString path = QString::fromLatin1(name);
+        EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+        boxes.verifyAllShown();
+        EXPECT_EQ(item()->PicturePath, "wide.png");
+        EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "wide.png");
+        EXPECT_EQ(item()->Width1, width);
+        EXPECT_EQ(item()->Height1, height);
+        EXPECT_EQ(platform::Width(w.picLPS_LN_Picture(0)), 1800);
+        EXPECT_EQ(LN_PictureRatio[0], 2.0f);
+    }
 }
 
 } // namespace

@@ -186,3 +186,18 @@ TEST_F(PreviewTest, TheOutlineKeepsTheUndoOfAChangedGeometry)
         w.cmdLPS_Cancel.click();
     });
 }
+
+TEST_F(PreviewTest, APaperWithoutWidthOrHeightLeavesThePreviewEmpty)
+{
+    open([&](FrmLPSet_LN &w) {
+        ASSERT_GT(redraw(w).size(), 1);
+        // No error box: a Retry could only fail again.
+        for (auto size : {&LclsLabelPrtini_Paper::Width, &LclsLabelPrtini_Paper::Height}) {
+            const float kept = (*workingPaper()).*size;
+            (*workingPaper()).*size = 0;
+            EXPECT_EQ(redraw(w), QStringList({"Cls"}));
+            (*workingPaper()).*size = kept;
+        }
+        w.cmdLPS_Cancel.click();
+    });
+}

@@ -29,6 +29,16 @@ protected:
         }
         LabelPrtini_PrintOrderLN_Make("2");
     }
+    // Strings 01 to 03 placed, and the kana name (21) printed without a slot and shown on its tab.
+    static void kanaWithoutASlot(FrmLPSet_LN &w)
+    {
+        threeStrings();
+        auto kana = colLabelPrtStringLN.Item("221");
+        kana->OutputF = 1;
+        kana->PrintOrder.clear();
+        LN_String_Key2[2] = "21";
+        showOutput(w.optLPS_LN_String_OutPut, true, true);
+    }
     // Shows an item's output option as a display does, without acting.
     static void showOutput(ControlArray<OptionButton> &options, bool flagsBefore, bool on)
     {
@@ -120,15 +130,24 @@ TEST_F(PrintOrderTest, AnItemPrintedWithoutASlotSwitchedOffLeavesTheOthersInPlac
     // A new format prints its items but gives them no slots; switching one of them off and on
     // again, as the user does to place it, must not take the slots of those already placed.
     open([&](FrmLPSet_LN &w) {
-        threeStrings();
-        auto kana = colLabelPrtStringLN.Item("221");
-        kana->OutputF = 1;
-        kana->PrintOrder.clear();
-        LN_String_Key2[2] = "21";
-        showOutput(w.optLPS_LN_String_OutPut, true, true);
+        kanaWithoutASlot(w);
         w.optLPS_LN_String_OutPut(0).setValue(true);
         EXPECT_EQ(order(), (QStringList{"01=1", "02=2", "03=3"}));
         w.optLPS_LN_String_OutPut(1).setValue(true);
+        EXPECT_EQ(order(), (QStringList{"21=1", "01=2", "02=3", "03=4"}));
+        w.cmdLPS_Cancel.click();
+    });
+}
+
+TEST_F(PrintOrderTest, ChoosingOutputOnAgainForAnItemWithoutASlotGivesItOne)
+{
+    // The item shows 出力有 but holds no slot: clicking 出力有 (already chosen) places it, so it is drawn.
+    open([&](FrmLPSet_LN &w) {
+        kanaWithoutASlot(w);
+        w.optLPS_LN_String_OutPut(1).click();
+        EXPECT_EQ(order(), (QStringList{"21=1", "01=2", "02=3", "03=4"}));
+        // Once it has its slot, clicking again changes nothing.
+        w.optLPS_LN_String_OutPut(1).click();
         EXPECT_EQ(order(), (QStringList{"21=1", "01=2", "02=3", "03=4"}));
         w.cmdLPS_Cancel.click();
     });

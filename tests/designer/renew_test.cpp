@@ -3,8 +3,13 @@
 #include "designer_fixture.h"
 
 #include "common/LSub_Bas.h"
+#include "common/CommandLine.h"
+#include "datastore/LKanjaRock.h"
 #include "designer/LPSet_LN_Renew.h"
+#include "mainwindow/MainState.h"
 #include "platform/msgbox.h"
+
+#include <QDateTime>
 
 using namespace soltena;
 
@@ -180,6 +185,29 @@ TEST_F(RenewTest, AnErrorOffersRetryAndCancelEndsTheProgram)
     boxes.expectContaining("(LclsLabelPrtini_LN_Obj_Renew)内です。", platform::vbCancel, MsgTitleError);
     EXPECT_EQ(expectEnd([&] { commit({}, [](LNPaperTexts &t) { t.YokoSu = "99999"; }); }), 0);
     EXPECT_TRUE(MsgText.contains("  ( ｴﾗｰｺｰﾄﾞ= 6 ) "));
+}
+
+TEST_F(RenewTest, CancelInTheFatalBoxSignsTheTaskOffWithNoSecondBox)
+{
+    // A task registered in the lock file, as the start-up leaves it.
+    iniKanjaRockControl = 1;
+    KanjaRockUseF = -1;
+    ComputerName = QStringLiteral("PC01");
+    UpdateMode = -1;
+    LKanjaRock_Open(1);
+    QString none;
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, {}), platform::True);
+    ASSERT_EQ(readBytes("LKanjaRock.dat").mid(72, 4), "PC01");
+
+    // The fatal box is the only box: the main window's shut-down finds the task signed off already.
+    boxes.expectContaining("(LclsLabelPrtini_LN_Obj_Renew)内です。", platform::vbCancel, MsgTitleError);
+    EXPECT_EQ(expectEnd([&] { commit({}, [](LNPaperTexts &t) { t.YokoSu = "99999"; }); }), 0);
+    boxes.verifyAllShown();
+    const QByteArray slot = readBytes("LKanjaRock.dat").mid(72, 72);
+    EXPECT_EQ(slot.mid(16, 4), "0000") << slot.toStdString();
+    EXPECT_EQ(KanjaRockSlotNo, 0);
+    EXPECT_FALSE(KanjaRockFile.isOpen());
+    LKanjaRock_Init();
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // OK, Cancel, the display unit and the refresh buttons.
 #include "designer_fixture.h"
 
+#include <QApplication>
+#include <QTest>
+
 using namespace soltena;
 using namespace platform;
 
@@ -173,4 +176,65 @@ TEST_F(DesignerTest, RefreshTakesAnUnconfirmedPositionIntoTheItemAndThePreview)
         w.cmdLPS_Cancel.click();
     });
     EXPECT_EQ(colLabelPrtString.Item("201")->Left, 0);
+}
+
+TEST_F(DesignerTest, TheItemRememberedIsFoundByItsCodeUnderARenamedCaption)
+{
+    open([&](FrmLPSet_LN &w) {
+        w.tbsLPSet_LN.select("LN_Line");
+        w.cboLPS_LN_Line_ItemName.setText(lblLine1Caption);
+        w.Combo_Click(w.cboLPS_LN_Line_ItemName);
+        w.cmdLPS_Cancel.click();
+    });
+    // Captions renamed on the parameter screen while the designer is closed.
+    const QString kanjaNo = inilblKanjaNoCaption, line1 = lblLine1Caption;
+    inilblKanjaNoCaption = QStringLiteral("ID番号");
+    lblLine1Caption = QStringLiteral("外枠");
+    open([&](FrmLPSet_LN &w) {
+        EXPECT_EQ(w.cboLPS_LN_String_ItemName.text(), "ID番号");
+        EXPECT_EQ(w.cboLPS_LN_Line_ItemName.text(), "外枠");
+        EXPECT_EQ(LN_String_Key2[2], "01");
+        EXPECT_EQ(LN_Line_Key2[2], "60");
+        EXPECT_EQ(LN_Line_JName[2], "外枠");
+        w.cmdLPS_Cancel.click();
+    });
+    inilblKanjaNoCaption = kanjaNo;
+    lblLine1Caption = line1;
+}
+
+TEST_F(DesignerTest, LeavingAPositionBoxByTabOrMouseRunsItsCheckAndKeepsAValueThatPasses)
+{
+    open([&](FrmLPSet_LN &w) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.tbsLPSet_LN.select("LN_String");
+        auto type = [](TextBox &box, const char *text) {
+            box.SetFocus();
+            box.selectAll();
+            QTest::keyClicks(&box, QString::fromUtf8(text));
+        };
+        // Tab out of the box: the value is taken as Enter takes it.
+        type(w.txtLPS_LN_String_Left, "720");
+        QTest::keyClick(&w.txtLPS_LN_String_Left, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), &w.txtLPS_LN_String_Left);
+        EXPECT_EQ(colLabelPrtStringLN.Item("201")->Left, 720);
+        // Off to the item list: a value that fails gets its message and is not taken.
+        type(w.txtLPS_LN_String_Top, "x");
+        boxes.expect("文字等タブの「出力位置（上から）」は、数値を入力して下さい", vbOK, MsgTitleNormal);
+        w.cboLPS_LN_String_ItemName.SetFocus();
+        boxes.verifyAllShown();
+        EXPECT_EQ(colLabelPrtStringLN.Item("201")->Top, 0);
+        // A value that passes survives picking another item.
+        type(w.txtLPS_LN_String_Top, "360");
+        w.cboLPS_LN_String_ItemName.SetFocus();
+        w.cboLPS_LN_String_ItemName.setText(inilblKanjaKanaNameCaption);
+        w.Combo_Click(w.cboLPS_LN_String_ItemName);
+        EXPECT_EQ(colLabelPrtStringLN.Item("201")->Top, 360);
+        // Passing through a box without typing takes nothing (and leaves the undo record alone).
+        w.txtLPS_LN_String_Left.SetFocus();
+        w.cboLPS_LN_String_ItemName.SetFocus();
+        w.cmdLPS_OK.click();
+    });
+    EXPECT_EQ(colLabelPrtString.Item("201")->Left, 720);
+    EXPECT_EQ(colLabelPrtString.Item("201")->Top, 360);
 }

@@ -376,7 +376,7 @@ TEST_F(IndividualTest, DeletedOrMissingFormatUsesTheCommonFormat)
     QString number = kPatient;
     ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Delete, 0, number, 0, 0, 0), True);
     EXPECT_TRUE(storedRows().isEmpty());
-    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Delete, 0, number, 0, 0, 0), True); // nothing left to delete
+    ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Delete, 0, number, 0, 0, 0), False); // nothing left to delete
 
     // The common format is loaded: it stays, and is what the patient's next save writes.
     const auto common = allValues();
@@ -418,7 +418,7 @@ TEST_F(IndividualTest, HeaderWithoutItemsUsesTheCommonFormat)
     ASSERT_EQ(LtblLabelPrt_Access(DbAccess_Insert, 0, number, 0, 0, 0), True);
     EXPECT_EQ(LtblLabelPrt_Read(1), True);
     EXPECT_EQ(value("100", "Width").toFloat(), 3000);
-    EXPECT_EQ(CommonFormatLoaded, 0);
+    EXPECT_EQ(CommonFormatLoaded, 1); // the common format was read again and is what is loaded
 }
 
 TEST_F(IndividualTest, FailedInsertLeavesThePreviousRows)
@@ -474,6 +474,15 @@ TEST_F(IndividualTest, FailureInTheMiddleOfAReadLoadsNothing)
     EXPECT_EQ(allValues(), loaded);
     EXPECT_EQ(CommonFormatLoaded, 1);
     EXPECT_EQ(colLabelPrtPrintOrder.Count(), 0);
+
+    // A length the drawing could not take (a paper width of 1E+14 twips) is refused as well.
+    execute("UPDATE tblLabelPrt SET ParaField2 = '99999999999999' WHERE PaperKubun = '2' AND ItemCode = '00'");
+    boxes.expectContaining(s("用紙設定クラスオブジェクトの更新関数"), vbCancel);
+    boxes.expect(kReadFailed, vbOK, s("ソルテナ　メッセージ"));
+    EXPECT_EQ(LtblLabelPrt_Read(1), False);
+    boxes.verifyAllShown();
+    EXPECT_EQ(allValues(), loaded);
+    execute("UPDATE tblLabelPrt SET ParaField2 = '5040' WHERE PaperKubun = '2' AND ItemCode = '00'");
 
     // A row that cannot be fetched (a field holding no value): nothing is loaded.
     execute("UPDATE tblLabelPrt SET ParaField4 = '9' WHERE PaperKubun = '2' AND ItemCode = '50'");

@@ -52,6 +52,9 @@ const QString kConvertQuestion =
 const QString kNoVersionQuestion = s("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。\r\n"
                                      "したがって、該当する共通フォーマットは信頼できません。\r\n"
                                      "プログラムの動作を継続しますか？");
+const QString kBrokenLinesQuestion = s("「共通フォーマットファイル」に、書式の正しくない行があります。\r\n"
+                                        "したがって、該当する共通フォーマットは信頼できません。\r\n"
+                                        "プログラムの動作を継続しますか？");
 const QString kNormal = s("ソルテナ　メッセージ");
 
 QStringList orderIndex()
@@ -275,6 +278,8 @@ TEST_F(ReaderTest, LinesThatAreNoRecords)
                              "1^03^0^First^False^False^9^False^False^0^0^0^0^ ^ ^ ",
                              "1^03^1^Second^False^False^9^False^False^0^0^0^0^ ^ ^ ",
                          });
+    // "1^5^0" and " ;01^..." are no records: the user is told and chooses to go on.
+    boxes.expect(kBrokenLinesQuestion, vbYes, kNormal);
     ASSERT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(value("101", "OutputF").toInt(), 1);
     EXPECT_EQ(text("101", "FontName"), s("ＭＳ　Ｐゴシック"));
@@ -337,6 +342,61 @@ TEST_F(ReaderTest, BrokenLinesShowTheUpdateBoxAndTheReadGoesOn)
     writeBytes("SoltenaPrt.inp", QByteArray("0^-1^2.1.5^\r\n1^04^0^\x81\xff\x82^False^False^9^False^False^0^0^0^0^ ^ ^ \r\n"));
     ASSERT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(value("104", "OutputF").toInt(), 0);
+}
+
+TEST_F(ReaderTest, LengthsTheDrawingCannotTakeAreRefusedWhereTheyAreRead)
+{
+    const QString title = s("ソルテナ　エラーメッセージ");
+    const QString overflow = platform::errorDescription(platform::errOverflow);
+    struct Case {
+        QString line;       // the record, with its one out-of-range field
+        const char *key;    // the item it names
+        const char *field;  // a field before the bad one, read and kept
+        float kept;         // ... and its value in the fixture file
+    } cases[] = {
+        {"2^00^10^20^99999999999999^2400^5040^2400^2^10^0^0^1^^^", "200", "Width", 5040},
+        {"2^00^10^20^5040^2400^-21474850^2400^2^10^0^0^1^^^", "200", "WidthGap", 5040},
+        {s("1^01^1^明朝^False^True^12^False^False^255^1E+9^200^0^ ^ ^2"), "101", "Left", 100},
+        {"1^60^1^1^2^0^1^0^0^0^0^30000000^0^^^3", "160", "X2", 1440},
+        {"2^72^1^1^2^1^0^1^0^0^720^720^3E+7^^^1", "272", "Radius", 360},
+        {"2^90^1^0^0^1440^99999999^0^0^0^0^1440^720^^a.bmp^2", "290", "Height1", 720},
+    };
+    for (const Case &c : cases) {
+        writeFormat("2.1.5");
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        QStringList body = kBody;
+        body << c.line;
+        writeFormat("2.1.5", body);
+        // The update function's box names the error; Cancel gives the record up and the read goes on.
+        boxes.expectContaining(overflow, vbCancel, title);
+        EXPECT_TRUE(LabelPrtini_Read(1)) << c.line.toStdString();
+        boxes.verifyAllShown();
+        EXPECT_EQ(paper(c.key, c.field), c.kept) << c.line.toStdString();
+    }
+    // The largest length the drawing takes is read as it stands.
+    writeFormat("2.1.5", {"2^00^10^20^21474836^-21474836^5040^2400^2^10^0^0^1^^^"});
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(paper("200", "Width"), 21474836.0f);
+    EXPECT_EQ(paper("200", "Height"), -21474836.0f);
+}
+
+TEST_F(ReaderTest, ALineThatIsNoRecordIsNotReadAsSuccess)
+{
+    // A picture path with a line feed, written by an earlier version: the record ends at "a" and
+    // the rest stands on a line of its own.
+    const QString question = kBrokenLinesQuestion;
+    QStringList body = kBody;
+    body << "2^91^1^0^0^1440^720^0^0^0^0^1440^720^^a" << "b.png ^4";
+    writeFormat("2.1.5", body);
+    boxes.expect(question, vbNo, kNormal, platform::vbYesNo | platform::vbExclamation);
+    EXPECT_FALSE(LabelPrtini_Read(1));
+    boxes.verifyAllShown();
+    boxes.expect(question, vbYes, kNormal);
+    EXPECT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(text("291", "PicturePath"), "a");
+    // Blank lines and comments are no broken lines.
+    writeFormat("2.1.5", QStringList(kBody) << "" << "   " << ";comment");
+    EXPECT_TRUE(LabelPrtini_Read(1));
 }
 
 TEST_F(ReaderTest, MissingFileChangesNothing)

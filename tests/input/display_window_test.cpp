@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QTest>
 
+#include <utility>
+
 #include "common/CommandLine.h"
 #include "common/LSub_Bas.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
 #include "formats/LtblLabelPrt.h"
+#include "mainwindow/ParameterToScreen.h"
 
 using namespace soltena;
 using namespace platform;
@@ -54,16 +57,33 @@ TEST_F(DisplayWindowTest, RelabellingToCommonGivesUpThePathUntilTheCommonFormatI
     EXPECT_EQ(LabelPrtFromIndividual, True);
     EXPECT_EQ(LabelPrtVersionDiffer, -1);
 
-    // Choosing the common format reads the last common file again, after the warning.
+    // Designer changes of the format, now common without a file, are not dropped by choosing the
+    // individual format: Cancel keeps the choice, the loaded format and the changes.
+    LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 3333);
+    LclsLabelPrtiniRenew_Add(QStringLiteral("10003"), QStringLiteral("3333"), QStringLiteral("5040"));
+    ParameterToScreen_Sub();
+    EXPECT_TRUE(frmMain().mnuLPSet_LN_NameWrite.isEnabled());
+    EXPECT_FALSE(frmMain().mnuLPSet_LN_Write.isEnabled()); // only under a name, having no file
+    boxes.expect(QStringLiteral("「共通フォーマット」が変更されています。\r\n新しい設定を上書き保存しますか？　　　  "),
+                 vbCancel, MsgTitleNormal, vbYesNoCancel | vbInformation);
+    d.optUsePrintPara(1).setValue(true);
+    EXPECT_TRUE(d.optUsePrintPara(0).value());
+    EXPECT_EQ(colLabelPrtRenew.Count(), 1);
+    EXPECT_EQ(LabelPrtItem_Find(QStringLiteral("100"))->get(QStringLiteral("Width")).toFloat(), 3333);
+    EXPECT_EQ(CommonFileLabelPrtIni, QString());
+
+    // With the individual format chosen and nothing pending, choosing the common format reads the
+    // last common file again, after the warning.
+    colLabelPrtRenew.Clear();
     chooseQuietly(1);
-    LclsLabelPrtiniRenew_Add(QStringLiteral("10003"), QStringLiteral("1"), QStringLiteral("0"));
+    ParameterToScreen_Sub();
     boxes.expect(QStringLiteral("個別フォーマットを共通フォーマットにコピーした操作により、共通フォーマットパスが放棄されている為、\r\n"
                                 "最後に使用した共通フォーマットパスを読み直します。"),
                  vbOK, MsgTitleError, vbExclamation);
     d.optUsePrintPara(0).setValue(true);
     EXPECT_EQ(CommonFileLabelPrtIni, CurrentFileLabelPrtIni);
     EXPECT_EQ(d.txtCommonFileLabelPrtIni.text(), QStringLiteral("共通ﾌｫｰﾏｯﾄ= ") + CurrentFileLabelPrtIni);
-    EXPECT_EQ(colLabelPrtRenew.Count(), 0);
+    EXPECT_EQ(LabelPrtItem_Find(QStringLiteral("100"))->get(QStringLiteral("Width")).toFloat(), 5040);
     EXPECT_EQ(KanjaRecord.UsePrintPara, 0);
     EXPECT_EQ(LabelPrtFromIndividual, 0);
     EXPECT_TRUE(d.cmdPrintPara_Copy(0).isEnabled());
@@ -77,16 +97,49 @@ TEST_F(DisplayWindowTest, RelabellingToCommonGivesUpThePathUntilTheCommonFormatI
     EXPECT_FALSE(d.cmdPrintPara_Copy(0).isEnabled());
 }
 
-TEST_F(DisplayWindowTest, ACommonFileThatCannotBeReadLeavesTheIndividualChoice)
+TEST_F(DisplayWindowTest, ACommonFileThatCannotBeReadLeavesTheIndividualChoiceAndItsFormat)
 {
+    // The loaded individual format differs from the common one; the reads fail before the file is
+    // opened or after its lines were taken in.
     chooseQuietly(1);
-    CommonFileLabelPrtIni = path(QStringLiteral("missing.inp"));
-    boxes.expectContaining(QStringLiteral("103"), vbCancel, MsgTitleError);
-    boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), vbOK, MsgTitleError, vbExclamation);
-    d.optUsePrintPara(0).setValue(true);
-    EXPECT_TRUE(d.optUsePrintPara(1).value());
-    EXPECT_EQ(CommonFileLabelPrtIni, QString());
-    EXPECT_EQ(d.txtCommonFileLabelPrtIni.text(), QStringLiteral("共通ﾌｫｰﾏｯﾄ= "));
+    KanjaRecord.UsePrintPara = 1;
+    const auto width = [] { return LabelPrtItem_Find(QStringLiteral("100"))->get(QStringLiteral("Width")).toFloat(); };
+    const QString noVersion = path(QStringLiteral("noversion.inp"));
+    LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 6000);
+    CurrentFileLabelPrtIni = noVersion;
+    ASSERT_TRUE(LabelPrtini_Write());
+    QList<QByteArray> lines = readBytes(QStringLiteral("noversion.inp")).split('\n');
+    lines.removeIf([](const QByteArray &line) { return line.startsWith("0^"); });
+    writeBytes(QStringLiteral("noversion.inp"), lines.join('\n'));
+    LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 4000);
+    IndividualFormatVersionDiffers = -1;
+    LabelPrtVersionDiffer = 0;
+    CommonFormatLoaded = 0;
+
+    const struct {
+        QString file;
+        std::function<void()> expectReaderBoxes;
+    } cases[] = {
+        {path(QStringLiteral("missing.inp")),
+         [&] { boxes.expectContaining(QStringLiteral("103"), vbCancel, MsgTitleError); }},
+        {noVersion,
+         [&] { boxes.expectContaining(QStringLiteral("プログラムの動作を継続しますか？"), vbNo, MsgTitleNormal); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        CommonFileLabelPrtIni = c.file;
+        c.expectReaderBoxes();
+        boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), vbOK, MsgTitleError, vbExclamation);
+        d.optUsePrintPara(0).setValue(true);
+        EXPECT_TRUE(d.optUsePrintPara(1).value());
+        EXPECT_EQ(KanjaRecord.UsePrintPara, 1);
+        EXPECT_EQ(width(), 4000);
+        EXPECT_EQ(CommonFormatLoaded, 0);
+        EXPECT_EQ(LabelPrtVersionDiffer, 0);
+        EXPECT_EQ(IndividualFormatVersionDiffers, -1);
+        EXPECT_EQ(CommonFileLabelPrtIni, QString());
+        EXPECT_EQ(d.txtCommonFileLabelPrtIni.text(), QStringLiteral("共通ﾌｫｰﾏｯﾄ= "));
+    }
 }
 
 TEST_F(DisplayWindowTest, DeletingTheIndividualFormatAsksAndChecksFirst)
@@ -108,6 +161,25 @@ TEST_F(DisplayWindowTest, DeletingTheIndividualFormatAsksAndChecksFirst)
     UpdateMode = 0;
     d.cmdPrintPara_Delete.click();
     UpdateMode = -1;
+}
+
+TEST_F(DisplayWindowTest, ADeletionDeliveredWhileAnotherRunsIsRefused)
+{
+    // The deletion lets events run before it saves; a second click meanwhile must not delete and
+    // save a second time. Here it arrives while the first one's question is open.
+    KanjaRecord.KanjaNo = QStringLiteral("0000000001");
+    boxes.expect(QStringLiteral("「個別フォーマット」の削除と同時に、本データの現状保存を行ないます。\r\n\r\n"
+                                "「個別フォーマット」を削除しますか？"),
+                 vbNo, MsgTitleNormal);
+    bool clicked = false;
+    platform::setBoxResponder([&](const platform::BoxCall &call) {
+        if (!std::exchange(clicked, true))
+            d.cmdPrintPara_Delete.click();
+        return boxes.respond(call);
+    });
+    d.cmdPrintPara_Delete.click();
+    boxes.verifyAllShown();
+    platform::setBoxResponder([&](const platform::BoxCall &call) { return boxes.respond(call); });
 }
 
 TEST_F(DisplayWindowTest, DateBoxKeysCheckAndMoveOn)

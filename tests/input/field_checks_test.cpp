@@ -42,8 +42,13 @@ TEST_F(FieldChecksTest, KanaNameIsHalfWidthUpToTwentyBytesAndRequiredAtCheckAll)
                                {repeat("ｱ", 20), 0, ""},
                                {repeat("ｱ", 21), 0, "「カナ氏名」は半角２０文字以内で入力して下さい"},
                                {"ﾔﾏ'ﾀﾞ", 1, "「カナ氏名」の中に半角の「'」を含めないで下さい"},
-                               {"やまだ", 1, kinds}, // full-width kana are dropped, nothing is left
+                               {"山田", 1, kinds}, // kanji have no half-width form: nothing is left
                            });
+    // Kana of another width are brought to the box's half-width katakana; the box shows what passed.
+    QString kana = QStringLiteral("やまだ　ハナコ");
+    EXPECT_TRUE(KanaNameCheck_Sub(kana, 1));
+    EXPECT_EQ(kana, QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
+    EXPECT_EQ(frmMain().txtKanjaKanaName.text(), QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
     // Normalised: small kana made large, the prolonged-sound mark dropped, the voicing marks kept with 1.
     QString text = QStringLiteral(" ｶﾞｯｺｰ taro ");
     EXPECT_TRUE(KanaNameCheck_Sub(text, 1));

@@ -90,17 +90,19 @@ TEST_F(LabelDateTest, TheDateIsShownInItsPrintFormAndCheckedAgainWhenClicked)
     QString text = w.txtLDate.text();
     EXPECT_TRUE(LDateCheck_Sub(text));
 
-    // A code without a form warns and leaves the box empty.
+    // A code without a form warns and shows the error text; the date stays the kind's date.
     iniLDateType = 99;
     expectNotice(QStringLiteral("（警告）開発者に連絡して下さい。日付ﾌｫｰﾏｯﾄ変換関数のパラメータエラー"));
     LDateSet_Sub();
-    EXPECT_EQ(w.txtLDate.text(), QString());
+    EXPECT_EQ(w.txtLDate.text(), iniDateErrorDisplay);
+    EXPECT_EQ(LDateValue[2], QStringLiteral("2005/04/01"));
 
-    // The error text in the box stops the check of all fields with the date-form message.
-    w.txtLDate.setText(iniDateErrorDisplay);
-    text = w.txtLDate.text();
+    // The error text in the box stops the check of all fields with the date-form message, and
+    // neither the box nor the date is emptied.
     expectNotice(DateForm);
-    EXPECT_FALSE(LDateCheck_Sub(text));
+    EXPECT_FALSE(LDateCheckAll_Sub());
+    EXPECT_EQ(w.txtLDate.text(), iniDateErrorDisplay);
+    EXPECT_EQ(LDateValue[2], QStringLiteral("2005/04/01"));
 }
 
 TEST_F(LabelDateTest, EachKindKeepsItsOwnOptionAndDate)

@@ -1,7 +1,9 @@
 #include "main_fixture.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "mainwindow/KanjaRead.h"
 
@@ -28,6 +30,35 @@ protected:
         int k = code;
         box.KeyDown(k, 0);
     }
+    // The clerk types a number into the number box and presses a key there.
+    void numberKey(const QString &number, int code)
+    {
+        FrmMain &m = frmMain();
+        m.txtKanjaNo.SetFocus();
+        focused();
+        m.txtKanjaNo.setText(number);
+        key(m.txtKanjaNo, code);
+    }
+    // What an input method sends: text it commits, text it still composes, and plain typed keys.
+    static void commit(QWidget &box, const QString &text)
+    {
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QCoreApplication::sendEvent(&box, &e);
+    }
+    static void compose(QWidget &box, const QString &text)
+    {
+        QInputMethodEvent e(text, {{QInputMethodEvent::Cursor, int(text.size()), 1, QVariant()}});
+        QCoreApplication::sendEvent(&box, &e);
+    }
+    static void type(QWidget &box, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(&box, &press);
+        }
+    }
+    static QRect cursorOf(QWidget &box) { return box.inputMethodQuery(Qt::ImCursorRectangle).toRect(); }
 };
 
 // Enter opens a stored patient and moves on; leaving the box afterwards puts the open number back.
@@ -105,6 +136,122 @@ TEST_F(BoxesTest, NameBoxPassesTheFocusToTheInputWindowsPage)
     focused();
     key(m.txtKanjaName, platform::vbKeyReturn);
     EXPECT_EQ(focused(), &m.txtKanjaName);
+}
+
+// Whatever width the input method sends, each box takes it in the width its mode asks for: the
+// number half-width, the kana name half-width katakana (a voiced kana as two characters), the name
+// full-width; and the kana name saved is the one shown and checked.
+TEST_F(BoxesTest, EachBoxTakesInputInTheWidthOfItsModeAndTheKanaNameIsStoredAsShown)
+{
+    FrmMain &m = frmMain();
+    m.txtKanjaNo.SetFocus();
+    focused();
+    commit(m.txtKanjaNo, QStringLiteral("１２"));
+    type(m.txtKanjaNo, QStringLiteral("３"));
+    EXPECT_EQ(m.txtKanjaNo.text(), QStringLiteral("123"));
+    key(m.txtKanjaNo, platform::vbKeyReturn);
+    ASSERT_EQ(KanjaMode, KanjaMode_New);
+    ASSERT_EQ(focused(), &m.txtKanjaKanaName);
+
+    commit(m.txtKanjaKanaName, QStringLiteral("たなか"));
+    type(m.txtKanjaKanaName, QStringLiteral("　"));
+    commit(m.txtKanjaKanaName, QStringLiteral("ハナコ"));
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ﾀﾅｶ ﾊﾅｺ"));
+    commit(m.txtKanjaKanaName, QStringLiteral("ガ"));
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ﾀﾅｶ ﾊﾅｺｶﾞ"));
+    m.txtKanjaKanaName.backspace();
+    m.txtKanjaKanaName.backspace();
+    key(m.txtKanjaKanaName, platform::vbKeyReturn);
+    ASSERT_EQ(focused(), &m.txtKanjaName);
+
+    commit(m.txtKanjaName, QStringLiteral("田中ﾊﾅｺ"));
+    type(m.txtKanjaName, QStringLiteral("2"));
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("田中ハナコ２"));
+
+    m.cmdWrite_Click();
+    ASSERT_TRUE(KanjaRecordRead_Sub(QStringLiteral("123")));
+    EXPECT_EQ(KanjaRecord.KanjaKanaName, QStringLiteral("ﾀﾅｶ ﾊﾅｺ"));
+    EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("田中ハナコ２"));
+}
+
+// A kana name that reached the box in another width (pasted) is checked and stored in the box's
+// width: the check never passes one text while another is saved; what cannot be made half-width
+// kana is refused and nothing is stored.
+TEST_F(BoxesTest, WhatTheKanaCheckAcceptsIsWhatIsStored)
+{
+    FrmMain &m = frmMain();
+    numberKey(QStringLiteral("124"), platform::vbKeyReturn);
+    ASSERT_EQ(KanjaMode, KanjaMode_New);
+    m.txtKanjaName.setText(QStringLiteral("田中花子"));
+
+    m.txtKanjaKanaName.setText(QStringLiteral("田中"));
+    boxes.expect(QStringLiteral("「カナ氏名」に半角のｱﾙﾌｧﾍﾞｯﾄ･数字･ｶﾅを入力して下さい"), platform::vbOK, MsgTitleNormal);
+    m.cmdWrite_Click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("124")), 0);
+
+    m.txtKanjaKanaName.setText(QStringLiteral("ﾀﾅｶ　ハナコ"));
+    m.cmdWrite_Click();
+    ASSERT_TRUE(KanjaRecordRead_Sub(QStringLiteral("124")));
+    EXPECT_EQ(KanjaRecord.KanjaKanaName, QStringLiteral("ﾀﾅｶ ﾊﾅｺ"));
+}
+
+// Text still being composed is dropped when code moves the focus or a patient is loaded, so it can
+// never be committed into another box.
+TEST_F(BoxesTest, ACompositionIsDroppedWhenCodeMovesTheFocusOrLoadsAPatient)
+{
+    FrmMain &m = frmMain();
+    m.txtKanjaNo.SetFocus();
+    focused();
+    const QRect idle = cursorOf(m.txtKanjaNo);
+    compose(m.txtKanjaNo, QStringLiteral("１２３"));
+    ASSERT_NE(cursorOf(m.txtKanjaNo), idle);
+    m.txtKanjaKanaName.SetFocus();
+    ASSERT_EQ(focused(), &m.txtKanjaKanaName);
+    EXPECT_EQ(cursorOf(m.txtKanjaNo), idle);
+    EXPECT_EQ(m.txtKanjaNo.text(), QString());
+
+    compose(m.txtKanjaKanaName, QStringLiteral("ﾔﾏ"));
+    QString five = QStringLiteral("5");
+    ASSERT_EQ(KanjaRead_Sub(five), KanjaRead_Stored);
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ｱ"));
+    // Ending a composition now would move the cursor back only if one were still shown.
+    const QRect loaded = cursorOf(m.txtKanjaKanaName);
+    compose(m.txtKanjaKanaName, QString());
+    EXPECT_EQ(cursorOf(m.txtKanjaKanaName), loaded);
+}
+
+// After a delete the number box has the focus and reads its number when it is left; a click on
+// 終了 that leaves it is handled once, even when the user's release comes while that leave
+// handling runs the event loop.
+TEST_F(BoxesTest, TheClickThatLeavesTheNumberBoxAfterADeleteIsHandledOnce)
+{
+    FrmMain &m = frmMain();
+    numberKey(QStringLiteral("5"), platform::vbKeyReturn);
+    ASSERT_EQ(KanjaMode, KanjaMode_Stored);
+    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    m.cmdDelete_Click();
+    ASSERT_EQ(focused(), &m.txtKanjaNo);
+    ASSERT_EQ(KanjaReadPending, -1);
+
+    int clicks = 0;
+    m.cmdExit.Click = [&] { ++clicks; };
+    QWindow *window = m.windowHandle();
+    const QPoint at = m.cmdExit.mapTo(&m, m.cmdExit.rect().center());
+    const auto leave = m.txtKanjaNo.LostFocus;
+    bool releasedDuringLeave = false;
+    m.txtKanjaNo.LostFocus = [&] {
+        QTimer::singleShot(0, [&] {
+            releasedDuringLeave = true;
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        });
+        leave();
+    };
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(releasedDuringLeave);
+    QTest::qWait(20);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(m.cmdExit.isDown());
+    m.txtKanjaNo.LostFocus = leave;
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "mainwindow/FrmLCurrentView.h"
 #include "mainwindow/FrmLPSet.h"
 #include "mainwindow/FrmMain.h"
+#include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/MainProgram.h"
 #include "mainwindow/MainState.h"
@@ -122,6 +123,36 @@ protected:
         KanjaRecord.LabelLastOutputDate = output;
         ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, n, {}, {}, 0), platform::True);
         LtblKanja_Record(RecordOpe_Clear);
+    }
+
+    // Opens a number as the main window's number box does, the controls following the result.
+    int16_t openNumber(const QString &no)
+    {
+        QString n = no;
+        const int16_t result = KanjaRead_Sub(n);
+        if (result == KanjaRead_New || result == KanjaRead_Stored)
+            ControlEnabled_Sub(result);
+        return result;
+    }
+
+    // The lock file in use, with this task signed on in it.
+    void lockFileTaskStart()
+    {
+        iniKanjaRockControl = 1;
+        LKanjaRock_Open(1);
+        QString none;
+        ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()), platform::True);
+    }
+
+    // Another full-access task on another computer holds the patient (number as the lock file holds it).
+    void heldByAnotherTask(const QString &kanjaNo)
+    {
+        KanjaRockSlot = KanjaRockRecord_FreeSlot();
+        KanjaRockSlot.ComputerName = QStringLiteral("PC02");
+        KanjaRockSlot.TaskSeq = QStringLiteral("0001");
+        KanjaRockSlot.TaskType = QStringLiteral("2");
+        KanjaRockSlot.KanjaNo = kanjaNo;
+        ASSERT_EQ(LKanjaRock_Put(3, KanjaRockSlotNo + 1), platform::True);
     }
 
     // Rows of a table for a patient number in its stored form.

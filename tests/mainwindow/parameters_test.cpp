@@ -2,6 +2,7 @@
 
 #include "mainwindow/KanjaRead.h"
 #include <QDir>
+#include <QFile>
 
 #include "platform/paths.h"
 
@@ -191,15 +192,75 @@ TEST_F(FileMenuTest, CommonFormatSaveEntriesAndAFailedSaveAs)
     m.mnuLPSet_LN_CurrentFile_Click();
 }
 
-// The utility entries start the other program with the access word of the level and close this one.
-TEST_F(FileMenuTest, UtilityEntriesStartTheProgramWithTheLevelsWord)
+// Each file dialog sets what it needs: after an open dialog, "save as" may still name a new file.
+TEST_F(FileMenuTest, SaveAsAfterAnOpenMayNameANewFile)
 {
-    iniUpdateWord0 = QStringLiteral("w0");
-    UpdateMode = 0;
+    writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= ") + ProgramVersion});
+    FrmMain &m = frmMain();
+    const auto lastDialogMustExist = [this] {
+        return boxes.log().back().value.toMap().value(QStringLiteral("mustExist")).toBool();
+    };
+
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("Soltena.ini")));
+    m.mnuLPSet_Read_Click();
+    EXPECT_TRUE(lastDialogMustExist());
+    boxes.expectDialog(QStringLiteral("savefile"), path(QStringLiteral("new.ini")));
+    m.mnuLPSet_NameWrite_Click();
+    EXPECT_FALSE(lastDialogMustExist());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("new.ini"))));
+
+    boxes.expectDialog(QStringLiteral("openfile"), CurrentFileLabelPrtIni);
+    m.mnuLPSet_LN_Read_Click();
+    EXPECT_TRUE(lastDialogMustExist());
+    boxes.expectDialog(QStringLiteral("savefile"), path(QStringLiteral("new.inp")));
+    m.mnuLPSet_LN_NameWrite_Click();
+    EXPECT_FALSE(lastDialogMustExist());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("new.inp"))));
+}
+
+// The utility entries start the other program with the parameter file and close this one.
+TEST_F(FileMenuTest, UtilityEntriesStartTheProgramAtFullAccess)
+{
     EXPECT_EQ(expectEnd([] { frmMain().mnuUtilHaitaInit_Click(); }), 0);
     ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started[0], (QStringList{iniWipelatchExe, QStringLiteral("/I=") + CurrentFileLabelIni,
-                                       QStringLiteral("/U=w0")}));
+    EXPECT_EQ(started[0].mid(0, 2), (QStringList{iniWipelatchExe, QStringLiteral("/I=") + CurrentFileLabelIni}));
+}
+
+// What a restricted level may not do is refused by the action itself, whatever its menu entry
+// shows: no question, no file dialog, no file written, no program started, nothing closed.
+TEST_F(FileMenuTest, RestrictedLevelsSaveNothingAndStartNoUtility)
+{
+    writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= 2.1.5"),
+                                               QStringLiteral("lblKanjaNameCaption= 氏名")});
+    const QStringList iniBefore = readText(QStringLiteral("Soltena.ini"));
+    const QString prtPath = platform::localPath(CommonFileLabelPrtIni);
+    QFile prt(prtPath);
+    ASSERT_TRUE(prt.open(QIODevice::ReadOnly));
+    const QByteArray prtBefore = prt.readAll();
+    prt.close();
+    LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+    LclsLabelPrtiniRenew_Add(QStringLiteral("10003"), QStringLiteral("100"), QStringLiteral("90"));
+    for (const int16_t level : {int16_t(0), int16_t(1)}) {
+        UpdateMode = level;
+        ParameterToScreen_Sub();
+        FrmMain &m = frmMain();
+        m.mnuLPSet_Write_Click();
+        m.mnuLPSet_NameWrite_Click();
+        m.mnuLPSet_LN_Write_Click();
+        m.mnuLPSet_LN_NameWrite_Click();
+        EXPECT_FALSE(ParameterSaveMenu_Sub());
+        EXPECT_FALSE(CommonFormatSave_Sub());
+        m.mnuUtilHaitaInit_Click();
+        m.mnuUtilInit_Click();
+    }
+    UpdateMode = -1;
+    EXPECT_TRUE(boxes.log().empty());
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(readText(QStringLiteral("Soltena.ini")), iniBefore);
+    ASSERT_TRUE(prt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(prt.readAll(), prtBefore);
+    EXPECT_EQ(colLabeliniRenew.Count(), 1);
+    EXPECT_EQ(colLabelPrtRenew.Count(), 1);
 }
 
 } // namespace
@@ -222,6 +283,24 @@ TEST_F(ParameterScreenTest, NumberLabelPopupOpensTheNumberTab)
     platform::setModalRunner({});
     EXPECT_EQ(tabShown, QStringLiteral("KanjaNo"));
     EXPECT_EQ(boxes.log().front().value.toStringList(), QStringList{QStringLiteral("キー番号パラメータ設定...")});
+}
+
+} // namespace
+
+namespace {
+
+// A box shown while the screen is open re-activates it; the screen stays on the tab the clerk is on.
+TEST_F(ParameterScreenTest, ReactivationKeepsTheTabInUse)
+{
+    QString tabShown;
+    openScreen(&FrmMain::mnuLPSet_KanjaNo_Click, [&](FrmLPSet &screen) {
+        screen.tbsLPSet.select(2);
+        screen.tbsLPSet_Click();
+        screen.Form_Activate();
+        tabShown = screen.tbsLPSet.selectedKey();
+        screen.cmdLPS_Cancel_Click();
+    });
+    EXPECT_EQ(tabShown, QStringLiteral("KanaName"));
 }
 
 } // namespace

@@ -13,17 +13,7 @@ namespace {
 
 const QDateTime Noon(QDate::currentDate(), QTime(12, 0));
 
-class PatientTest : public MainTest {
-protected:
-    int16_t openNumber(const QString &no)
-    {
-        QString n = no;
-        const int16_t result = KanjaRead_Sub(n);
-        if (result == KanjaRead_New || result == KanjaRead_Stored)
-            ControlEnabled_Sub(result);
-        return result;
-    }
-};
+class PatientTest : public MainTest {};
 
 // The number rules of the parameters: what the box shows, and the messages of refused numbers.
 TEST_F(PatientTest, NumberRulesPadOrRefuseTheTypedNumber)
@@ -64,10 +54,7 @@ TEST_F(PatientTest, NumberRulesPadOrRefuseTheTypedNumber)
 TEST_F(PatientTest, StoredPatientIsLockedReadAndShownAndEmptyNumberClearsAll)
 {
     iniKanjaNoLen = 6;
-    iniKanjaRockControl = 1;
-    LKanjaRock_Open(1);
-    QString none;
-    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()), True);
+    lockFileTaskStart();
     storePatient(QStringLiteral("123"), QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ"), QStringLiteral("山田太郎"), Noon);
 
     EXPECT_EQ(openNumber(QStringLiteral("123")), KanjaRead_Stored);
@@ -95,16 +82,8 @@ TEST_F(PatientTest, StoredPatientIsLockedReadAndShownAndEmptyNumberClearsAll)
 // Another full-access task holds the patient: the open is refused and the screen keeps what it showed.
 TEST_F(PatientTest, PatientHeldByAnotherTaskIsRefused)
 {
-    iniKanjaRockControl = 1;
-    LKanjaRock_Open(1);
-    QString none;
-    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()), True);
-    KanjaRockSlot = KanjaRockRecord_FreeSlot();
-    KanjaRockSlot.ComputerName = QStringLiteral("PC02");
-    KanjaRockSlot.TaskSeq = QStringLiteral("0001");
-    KanjaRockSlot.TaskType = QStringLiteral("2");
-    KanjaRockSlot.KanjaNo = QStringLiteral("0000000007");
-    ASSERT_EQ(LKanjaRock_Put(3, KanjaRockSlotNo + 1), True);
+    lockFileTaskStart();
+    heldByAnotherTask(QStringLiteral("0000000007"));
     frmMain().txtKanjaName.setText(QStringLiteral("前の患者"));
 
     boxes.expect(QStringLiteral("該当患者は他のタスクで使用中です。"), platform::vbOK, MsgTitleNormal);
@@ -134,10 +113,7 @@ TEST_F(PatientTest, RestrictedAccessShowsButNeverWrites)
 
 TEST_F(PatientTest, SaveInsertsThenUpdatesAndLabelRowsFollowTheSetsInUse)
 {
-    iniKanjaRockControl = 1;
-    LKanjaRock_Open(1);
-    QString none;
-    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()), True);
+    lockFileTaskStart();
     FrmMain &m = frmMain();
 
     ASSERT_EQ(openNumber(QStringLiteral("42")), KanjaRead_New);

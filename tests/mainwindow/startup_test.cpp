@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QWindow>
 
 #include "mainwindow/KanjaRead.h"
 #include "platform/paths.h"
@@ -42,8 +43,10 @@ protected:
     {
         const QDir ship(QStringLiteral(SOLTENA_SHIP_DIR));
         for (const QString &name : ship.entryList(QDir::Files)) {
+            // The copies lose their ".org" ending; the other shipped files (the chime) keep their names.
             QString target = name;
-            target.chop(QStringLiteral(".org.2.1.5").size());
+            if (target.endsWith(QStringLiteral(".org.2.1.5")))
+                target.chop(QStringLiteral(".org.2.1.5").size());
             QFile::remove(path(target));
             QFile::copy(ship.filePath(name), path(target));
         }
@@ -94,8 +97,7 @@ TEST_F(StartUpTest, FirstStartOffersTheHandOverToSystemManagement)
     EXPECT_EQ(startUp(), 0);
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0], (QStringList{QStringLiteral(".\\Admintra.exe"), QStringLiteral("/CA=label"),
-                                       QStringLiteral("/I=") + platform::absolutePath(QStringLiteral(".\\Soltena.ini")),
-                                       QStringLiteral("/U=qj")}));
+                                       QStringLiteral("/I=") + platform::absolutePath(QStringLiteral(".\\Soltena.ini"))}));
 }
 
 TEST_F(StartUpTest, RefusesFilesOfANewerVersionAndADatabaseWithoutItsVersionRow)
@@ -160,6 +162,40 @@ TEST_F(StartUpTest, FullStartRegistersTheTaskFillsTheWindowsAndShutDownSignsOff)
     EXPECT_EQ(platform::Val(KanjaRockSlot.TaskSeq), 0); // the slot is free again
 }
 
+// The side windows follow the main window in both layouts, the change notice can raise lamp 0,
+// and the input window docked below keeps the empty caption it was given.
+TEST_F(StartUpTest, SideWindowsDockBelowTheMovedMainWindow)
+{
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout)});
+        createDatabase(QStringLiteral("2.1.5"));
+        ASSERT_EQ(startUp(), -1);
+        FrmMain &m = frmMain();
+        EXPECT_EQ(SubForms.picLBColorLamp0.data(), &frmLabelInput().picLBColorLamp(0));
+
+        platform::Move(m, platform::Left(m) + 600, platform::Top(m) + 450);
+        m.Form_MouseMove(0, 0, 0, 0);
+        QWidget &docked = layout != 0 ? static_cast<QWidget &>(frmLabelInput()) : frmLCurrentView();
+        const double pixel = platform::TwipsPerPixelY();
+        const double overlap = layout != 0 ? 20 : 0;
+        EXPECT_NEAR(platform::Top(docked), platform::Top(m) + platform::Height(m) - overlap, pixel);
+        EXPECT_NEAR(platform::Left(docked), platform::Left(m), pixel);
+        EXPECT_NEAR(platform::Top(frmLabelDisplay()), platform::Top(docked) + platform::Height(docked), pixel);
+        EXPECT_NEAR(platform::Left(frmLabelDisplay()), platform::Left(m), pixel);
+        if (layout != 0) {
+            EXPECT_TRUE(frmLabelInput().windowTitle().isEmpty());
+            ASSERT_NE(frmLabelInput().windowHandle(), nullptr);
+            EXPECT_EQ(frmLabelInput().windowHandle()->title(), QStringLiteral(" ")); // not the program's name
+        }
+        LabelMdb_Open(6);
+        LKanjaRock_Open(6);
+        mainWindowsRelease();
+        mainProgramInit();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+    }
+}
+
 // The idle limit passed: the relay is started in wait mode and the program closes.
 TEST_F(StartUpTest, IdleTimerRestartsThroughTheRelay)
 {
@@ -178,7 +214,25 @@ TEST_F(StartUpTest, IdleTimerRestartsThroughTheRelay)
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0].first(), QStringLiteral(".\\Relaydex.exe"));
     EXPECT_TRUE(started[0].contains(QStringLiteral("/S=wait")));
-    EXPECT_TRUE(started[0].contains(QStringLiteral("/U=w1")));
+    EXPECT_FALSE(started[0].join(u' ').contains(QStringLiteral("w1"))); // the word goes in the environment
+    EXPECT_EQ(UpdateWord_Current(), QStringLiteral("w1"));
 }
 
 } // namespace
+
+TEST_F(StartUpTest, ALabelSizeTheDrawingCannotTakeIsRefusedByTheReaderAndTheStartGoesOn)
+{
+    // The common format of a set-up folder with its paper widths made 1E+14 twips.
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    QByteArray inp = readBytes(QStringLiteral("SoltenaPrt.inp"));
+    ASSERT_EQ(inp.count("^5040^"), 2);
+    inp.replace("^5040^", "^99999999999999^");
+    writeBytes(QStringLiteral("SoltenaPrt.inp"), inp);
+    for (int paper = 0; paper < 2; ++paper)
+        boxes.expectContaining(QStringLiteral("オーバーフローしました。"), platform::vbCancel, MsgTitleError);
+    EXPECT_EQ(startUp(), -1);
+    boxes.verifyAllShown();
+    for (const char *key : {"100", "200"})
+        EXPECT_LE(colLabelPrtPaper.Item(QString::fromLatin1(key))->Width, LabelPrtLengthMax) << key;
+}

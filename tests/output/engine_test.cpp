@@ -4,7 +4,10 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include "common/LSubMsg.h"
+#include "support/pdf.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LtblLabel01.h"
 #include "formats/LSubPrt.h"
@@ -244,6 +247,42 @@ TEST_F(EngineTest, ErrorsAskWithTheEngineNamedAndCancelGivesThePrinterDocumentUp
     NamePlateOutput_Sub(30, 100, 1);
 }
 
+TEST_F(EngineTest, AFailingScreenDrawingKeepsThePrintersDocument)
+{
+    useOrder("2", {1});
+    LabelOutput_Sub(0, 100, 0); // one label on the printer, not yet ejected
+    ASSERT_TRUE(Printer().documentOpen());
+
+    // The current view fails and the clerk cancels: the printed label stays in the document.
+    str("201")->ForeColor = QStringLiteral("red");
+    boxes.expectContaining(QStringLiteral("ここは LabelOutput_Sub 関数です。"), platform::vbCancel);
+    LabelOutput_Sub(40, 100, 1);
+    EXPECT_TRUE(Printer().documentOpen());
+
+    Printer().EndDoc();
+    ASSERT_FALSE(Printer().lastDocument().isEmpty());
+    const auto words = testing_support::pdfWords(Printer().lastDocument());
+    EXPECT_TRUE(std::any_of(words.begin(), words.end(),
+                            [](const testing_support::PdfWord &w) { return w.text == "0000000123"; }));
+}
+
+TEST_F(EngineTest, LineWidthsFollowThePrintersExactResolution)
+{
+    // The PDF printer draws at 600 dpi, 2.4 twips a pixel: a 60-twip line is 25 pixels wide,
+    // not the 30 a divisor rounded to 2 would give.
+    useOrder("2", {60});
+    auto line = colLabelPrtLine.Item("260");
+    line->DrawWidth = 60;
+    line->BoxF = 0;
+    QStringList log;
+    Printer().setLog(&log);
+    LabelOutput_Sub(0, 100, 0);
+    const QStringList drawn = linesStarting(log, "Line ");
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_TRUE(drawn[0].contains(" w25 ")) << drawn[0].toStdString();
+    Printer().KillDoc();
+}
+
 TEST_F(EngineTest, EachStringCodeTakesItsValueFromWhatTheWindowsShow)
 {
     OutputSources &s = outputSources;
@@ -257,7 +296,7 @@ TEST_F(EngineTest, EachStringCodeTakesItsValueFromWhatTheWindowsShow)
     s.cboBumonName = [] { return QStringLiteral("bumon"); };
     s.cboHeyaNo = [] { return QStringLiteral("heya"); };
     s.txtBedNo = [] { return QStringLiteral("bed"); };
-    s.txtLDate = [] { return QStringLiteral("ldate"); };
+    s.LDateText = [](int) { return QStringLiteral("ldate"); };
     s.KanjaBirthDateNorm = [] { return QStringLiteral("2000/06/15"); };
     s.KanjaAge = [] { return 23; };
     s.LabelDateNorm = [](int kind) { return kind == 2 ? QStringLiteral("2024/06/14") : QString(); };

@@ -228,3 +228,53 @@ TEST_F(PreviewTest, TheNamePlatePreviewShowsTheCountOnTheWindowAndPrintsFromTher
     EXPECT_FALSE(Printer().lastDocument().isEmpty());
     EXPECT_EQ(frmNPreView, nullptr);
 }
+
+TEST_F(PreviewTest, APreviewRedrawsAtTheAcceptedZoomNotAtANumberTypedButNotConfirmed)
+{
+    // The items stand away from the corner, so their place shows the zoom they were drawn at.
+    LabelPrtItem_Find("230")->set(QStringLiteral("Left"), 600);
+    LabelPrtItem_Find("103")->set(QStringLiteral("Left"), 600);
+    outputSources.txtKanjaName = [] { return QStringLiteral("山田"); };
+    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("1"); };
+    // The first drawn text of a box, drawn at the accepted zoom of 100 and again after "300" was
+    // typed into the zoom box and left unconfirmed.
+    struct Case {
+        const char *name;
+        std::function<void()> show;
+        std::function<QString(QStringList &log, bool typed)> draw;
+    } cases[] = {
+        {"label preview scrolled", LPreViewShow_Sub,
+         [](QStringList &log, bool typed) {
+             FrmLPreView &f = *frmLPreView;
+             f.picLbPreView(2).canvas().setLog(&log);
+             if (typed)
+                 f.cboLZoom.setText("300");
+             f.vscLabelPreView.setValue(typed ? 1 : 0);
+             LPreViewDraw_Sub();
+             return f.cboLZoom.text();
+         }},
+        {"name-plate preview redrawn", NPreViewShow_Sub,
+         [](QStringList &log, bool typed) {
+             FrmNPreView &f = *frmNPreView;
+             f.picNPPreView.canvas().setLog(&log);
+             if (typed)
+                 f.cboNZoom.setText("300");
+             NPreViewDraw_Sub();
+             return f.cboNZoom.text();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList accepted, typed;
+        setModalRunner([&](Form &form) {
+            EXPECT_EQ(c.draw(accepted, false), "100");
+            EXPECT_EQ(c.draw(typed, true), "300");
+            form.Unload();
+        });
+        c.show();
+        ASSERT_FALSE(linesStarting(accepted, "Print ").isEmpty());
+        EXPECT_EQ(linesStarting(typed, "Print ").value(0), linesStarting(accepted, "Print ").value(0));
+    }
+    EXPECT_EQ(LPreViewZoom, 100);
+    EXPECT_EQ(NPreViewZoom, 100);
+}

@@ -125,14 +125,26 @@ TEST_F(PrintTest, GridsWithoutColumnsOrRowLimitsAndStartsBeyondTheGrid)
 
 TEST_F(PrintTest, OnOneSharedPrinterANamePlateLandsWhereTheLabelsStopped)
 {
-    labelSet(0, 2, 1);
-    PrintLabel_Click_Sub(0);
-    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("1"); };
-    NP_Print_Click_Sub(0);
-    EXPECT_EQ(placed(), (QStringList{"567,300", "5727,300", "10887,300"}));
-    EXPECT_EQ(PrintPositionState.Shared_NextCol, 0);
-    EXPECT_EQ(PrintPositionState.Shared_NextRow, 1);
-    EXPECT_EQ(nextPos.text(), "次位置( 2, 1)");
+    // An empty setting is the default printer, so each of these names one physical printer.
+    const std::pair<QString, QString> settings[] = {{"", ""}, {"PDF", ""}, {"", "PDF"}, {"PDF", "PDF"}};
+    for (const auto &[label, namePlate] : settings) {
+        SCOPED_TRACE((label + "/" + namePlate).toStdString());
+        iniPrDI_DeviceName = label;
+        iniPrNP_DeviceName = namePlate;
+        PrintPosition_Init();
+        PrDefault_DeviceName = platform::PdfPrinterName;
+        frmLPrinterSet().StartValues_Set();
+        log.clear();
+        labelSet(0, 2, 1);
+        PrintLabel_Click_Sub(0);
+        outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("1"); };
+        NP_Print_Click_Sub(0);
+        EXPECT_EQ(placed(), (QStringList{"567,300", "5727,300", "10887,300"}));
+        EXPECT_EQ(PrintPositionState.Shared_NextCol, 0);
+        EXPECT_EQ(PrintPositionState.Shared_NextRow, 1);
+        EXPECT_EQ(nextPos.text(), "次位置( 2, 1)");
+        Printer().KillDoc();
+    }
 }
 
 TEST_F(PrintTest, ALabelRunPrintsEachDueSetsCopiesInOrderAndStampsTheOutputDate)
@@ -222,6 +234,38 @@ TEST_F(PrintTest, ANamePlateCountThatIsNoPositiveNumberPrintsNothing)
     EXPECT_EQ(placed().size(), 2);
 }
 
+// Copies of a format with nothing on its print order put nothing on paper: the run says so as
+// when there is nothing to print, and stamps no output date.
+TEST_F(PrintTest, CopiesThatDrawNothingSayThatNothingWasPrinted)
+{
+    useOrder("1", {});
+    useOrder("2", {});
+    labelSet(0, 2, 1);
+    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("2"); };
+    platform::TextBox lastOutput{nullptr};
+    const QDateTime saved(QDate(2024, 3, 1), QTime(9, 30, 0));
+    lastOutput.setText("2024/03/01 09:30:00");
+    outputSources.txtLabelLastOutputDate = &lastOutput;
+    outputSources.SavedLabelLastOutputDate = [&] { return saved; };
+
+    boxes.expect(QStringLiteral("出力する「ネームプレート」はありません"), platform::vbOK, MsgTitleNormal,
+                 platform::vbInformation | platform::vbOKOnly);
+    NP_Print_Click_Sub(0);
+    boxes.expect(QStringLiteral("出力する「ラベル」はありません"), platform::vbOK, MsgTitleNormal,
+                 platform::vbInformation | platform::vbOKOnly);
+    PrintLabel_Click_Sub(1);
+    EXPECT_EQ(lastOutput.text(), "2024/03/01 09:30:00");
+    EXPECT_FALSE(Printer().documentOpen());
+
+    // Once the order draws the number, the same runs print without a word.
+    useOrder("1", {1});
+    useOrder("2", {1});
+    NP_Print_Click_Sub(0);
+    PrintLabel_Click_Sub(0);
+    EXPECT_EQ(placed().size(), 4);
+    EXPECT_NE(lastOutput.text(), "2024/03/01 09:30:00");
+}
+
 TEST_F(PrintTest, ASheetStartedAgainBeyondRowOneWarnsOnceAfterEachEjection)
 {
     separatePrinters();
@@ -272,4 +316,40 @@ TEST_F(PrintTest, AFailingEjectionAsksWithItsProcedureAndCancelGivesTheDocumentU
                            MsgTitleError);
     PrintLabelEndDoc_Click_Sub();
     EXPECT_FALSE(Printer().documentOpen());
+}
+
+TEST_F(PrintTest, ARunWhosePrinterIsMissingStopsAndNeverPrintsOnTheOtherKindsPrinter)
+{
+    // The other kind's printer is the PDF printer and current, with one copy of its own on it.
+    struct Case {
+        const char *name;
+        QString *missing, *present;
+        void (*run)(int16_t);
+        void (*other)(int16_t);
+    } cases[] = {
+        {"labels", &iniPrDI_DeviceName, &iniPrNP_DeviceName, PrintLabel_Click_Sub, NP_Print_Click_Sub},
+        {"name plates", &iniPrNP_DeviceName, &iniPrDI_DeviceName, NP_Print_Click_Sub, PrintLabel_Click_Sub},
+    };
+    labelSet(0, 2, 1);
+    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("2"); };
+    platform::TextBox lastOutput{nullptr};
+    platform::CommandButton write{nullptr};
+    outputSources.txtLabelLastOutputDate = &lastOutput;
+    outputSources.cmdWrite = &write;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        *c.present = platform::PdfPrinterName;
+        *c.missing = QStringLiteral("病棟プリンタ");
+        c.other(0);
+        log.clear();
+        lastOutput.setText("2024/03/01 09:30:00");
+        boxes.expect(QStringLiteral("プリンタが正しく設定されていません"), platform::vbOK, MsgTitleNormal,
+                     platform::vbInformation | platform::vbOKOnly);
+        c.run(0);
+        EXPECT_TRUE(placed().isEmpty());
+        EXPECT_EQ(Printer().DeviceName(), platform::PdfPrinterName);
+        EXPECT_EQ(lastOutput.text(), "2024/03/01 09:30:00"); // nothing printed, nothing stamped
+        EXPECT_TRUE(write.isEnabled());
+        Printer().KillDoc();
+    }
 }

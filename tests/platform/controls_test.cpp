@@ -513,3 +513,55 @@ TEST_F(ControlsTest, InputMethodModeStaysWithTheBox)
     EXPECT_TRUE(cboShikibetsuIn.lineEdit()->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_EQ(cboShikibetsuIn.lineEdit()->inputMethodHints(), Qt::ImhPreferLatin);
 }
+
+// Every mode's width, whatever the input method sends; what has no form of that width stays for
+// the box's check to refuse.
+TEST(IMEModeWidth, EachModeHasItsWidth)
+{
+    const struct {
+        int mode;
+        const char *in, *out;
+    } cases[] = {
+        {3, "１２３ＡＢｃ　", "123ABc "},
+        {6, "たなか　ハナコ", "ﾀﾅｶ ﾊﾅｺ"},
+        {6, "ガパヴ", "ｶﾞﾊﾟｳﾞ"},     // voiced kana as kana and mark
+        {8, "ー・「」。", "ｰ･｢｣｡"},
+        {2, "漢字ゎ", "漢字ヮ"},      // no half-width form: left for the check
+        {4, "ﾀﾅｶ ｶﾞ12ab", "タナカ　ガ１２ａｂ"},
+        {5, "ﾊﾟｰﾄ", "パート"},
+        {7, "A-1", "Ａ－１"},
+        {0, "１ｱ", "１ｱ"},
+        {1, "１ｱ", "１ｱ"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(toIMEModeWidth(QString::fromUtf8(c.in), c.mode), QString::fromUtf8(c.out)) << c.mode << " " << c.in;
+}
+
+// Committed text and typed keys take the box's width before KeyPress sees them; a combo box types
+// through its inner line edit the same way.
+TEST_F(ControlsTest, InputEntersTheBoxInTheWidthOfItsMode)
+{
+    Window w;
+    w.showActive();
+    setIMEMode(w.txtA, 6);
+    w.txtA.SetFocus();
+    QString seen;
+    w.txtA.KeyPress = [&](int &KeyAscii) { seen += QChar(KeyAscii); };
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("がっこう"));
+    QApplication::sendEvent(&w.txtA, &commit);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("Ｚ"));
+    QApplication::sendEvent(&w.txtA, &key);
+    QTest::keyClick(&w.txtA, Qt::Key_Backspace); // control keys keep their meaning
+    EXPECT_EQ(w.txtA.text(), QStringLiteral("ｶﾞｯｺｳ"));
+    EXPECT_EQ(seen, QStringLiteral("ｶﾞｯｺｳZ\b"));
+
+    ComboBox combo{&w};
+    combo.show();
+    setIMEMode(combo, 3);
+    combo.SetFocus();
+    QInputMethodEvent number;
+    number.setCommitString(QStringLiteral("１２"));
+    QApplication::sendEvent(&combo, &number);
+    EXPECT_EQ(combo.text(), QStringLiteral("12"));
+}

@@ -2,6 +2,7 @@
 #include "support/fixture.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QVariantMap>
 
 #include "platform/dialogs.h"
@@ -78,4 +79,41 @@ TEST_F(SoltenaTest, ColourAndFontDialogsStartFromTheGivenValuesAndCancelChangesN
     EXPECT_TRUE(chosen->bold && chosen->italic && chosen->strikethru && chosen->underline);
     EXPECT_EQ(chosen->color, 0xFFFFFF);
     EXPECT_FALSE(ShowFont(start).has_value());
+}
+
+// The font dialog speaks the system's font names: it opens on the stored name as stored, shows the
+// installed font that name stands for, and OK gives back a name the font table knows; its colour
+// button keeps a readable caption on any colour.
+TEST_F(SoltenaTest, TheFontDialogOffersTheSystemsFontNames)
+{
+    FontChoice start;
+    start.name = QStringLiteral("ＭＳ　Ｐゴシック"); // as the built-in format spells it
+    start.size = 12;
+    start.color = 0x000000;
+    FontDialog dialog(start);
+    EXPECT_EQ(dialog.names.currentText(), start.name);
+    EXPECT_EQ(QFontInfo(dialog.sample.font()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(dialog.choice().name, start.name);
+    EXPECT_EQ(dialog.choice().size, 12);
+    for (int i = 0; i < dialog.names.count(); ++i) {
+        const QString name = dialog.names.itemText(i);
+        EXPECT_NE(installedFontFamily(name), name) << name.toStdString(); // every name maps to a font
+    }
+    dialog.names.setCurrentText(QStringLiteral("ＭＳ 明朝"));
+    dialog.sizes.setCurrentText(QStringLiteral("10.5"));
+    dialog.bold.setChecked(true);
+    EXPECT_EQ(QFontInfo(dialog.sample.font()).family(), QStringLiteral("IPAMincho"));
+    const FontChoice chosen = dialog.choice();
+    EXPECT_EQ(chosen.name, QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(chosen.size, 10.5);
+    EXPECT_TRUE(chosen.bold);
+    EXPECT_TRUE(dialog.colorButton.styleSheet().contains(QStringLiteral("color: white"))); // not black on black
+
+    // A stored name the table does not know is offered as it stands, never swapped for another.
+    start.name = QStringLiteral("Arial");
+    start.color = 0xFFFFFF;
+    FontDialog other(start);
+    EXPECT_EQ(other.names.currentText(), QStringLiteral("Arial"));
+    EXPECT_EQ(other.choice().name, QStringLiteral("Arial"));
+    EXPECT_TRUE(other.colorButton.styleSheet().contains(QStringLiteral("color: black")));
 }

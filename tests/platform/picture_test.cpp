@@ -107,9 +107,6 @@ TEST_F(SoltenaTest, AFailedLoadLeavesTheHolderEmptyWithACatchableError)
         EXPECT_TRUE(picture.isEmpty()) << c.path.toStdString(); // the earlier picture is gone
         EXPECT_LT(timer.elapsed(), 5000) << c.path.toStdString();
     }
-    for (const char *metafile : {"logo.wmf", "logo.emf"})
-        EXPECT_TRUE(errorDescriptionOf([&] { LoadPicture(QString::fromLatin1(metafile)); }).contains(QStringLiteral("メタファイル")))
-            << metafile;
 
     Picture picture = LoadPicture(QStringLiteral("a.png"));
     EXPECT_EQ(errorOf([&] { picture.load(QString()); }), 0); // an empty path empties the holder

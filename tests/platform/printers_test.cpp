@@ -3,13 +3,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <memory>
 
 #include "platform/printers.h"
 #include "platform/runtime.h"
+#include "support/pdf.h"
 
 using namespace platform;
 
@@ -111,6 +111,26 @@ TEST_F(PrinterTest, DocumentStaysOpenAcrossPrintRunsUntilEndDoc)
     drawSomething();
     Printer().EndDoc();
     EXPECT_EQ(outputFiles().size(), 2);
+}
+
+// The user is told where each written document lies, and the document carries that file's name
+// as its title (not the name of the temporary file it was written under).
+TEST_F(PrinterTest, AWrittenDocumentIsReportedByItsPathAndTitledWithItsName)
+{
+    QStringList reported;
+    setDocumentWrittenHandler([&](const QString &file) { reported << file; });
+    Printer().EndDoc(); // nothing to write: nothing to tell
+    EXPECT_TRUE(reported.isEmpty());
+    drawSomething();
+    Printer().EndDoc();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0], Printer().lastDocument());
+    EXPECT_TRUE(QFileInfo(reported[0]).isAbsolute());
+    EXPECT_EQ(QFileInfo(reported[0]).canonicalFilePath(),
+              QFileInfo(QDir(path(QStringLiteral("output"))).filePath(outputFiles().value(0))).canonicalFilePath());
+    if (!testing_support::pdfToolsPresent())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    EXPECT_EQ(testing_support::pdfTitle(reported[0]), QFileInfo(reported[0]).fileName());
 }
 
 TEST_F(PrinterTest, PagesAreCountedAsTheOriginalPrinterDoes)
@@ -273,19 +293,6 @@ protected:
     std::unique_ptr<testing_support::PrivatePrintService> service_;
 };
 
-// Where a word lies on the first page of a PDF file, in points from the top-left corner.
-QPointF wordPosition(const QString &file, const QString &word)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                          QStringLiteral("-l"), QStringLiteral("1"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const QRegularExpression re(QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>)re") + word + QStringLiteral("</word>"));
-    const auto m = re.match(out);
-    return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
-}
-
 } // namespace
 
 TEST_F(QueueTest, AQueueOffersItsOwnBinsAndSizesAndStartsWithItsDefaults)
@@ -366,9 +373,11 @@ TEST_F(QueueTest, EachJobCarriesItsBinAndSizeAndADocumentOfMixedSizesGoesAsJobsI
             EXPECT_TRUE(near(size, i == 0 ? A4 : A3)) << i;
     }
     // Half an inch from the origin, which is the printable area's corner 12 points in.
-    const QPointF origin = wordPosition(submitted[0].document, QStringLiteral("ORIGIN"));
-    EXPECT_NEAR(origin.x(), 12 + 36, 0.5);
-    EXPECT_NEAR(origin.y(), 12 + 36, 2);
+    const auto words = testing_support::pdfWords(submitted[0].document);
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_EQ(words[0].text, QStringLiteral("ORIGIN"));
+    EXPECT_NEAR(words[0].box.left(), 12 + 36, 0.5);
+    EXPECT_NEAR(words[0].box.top(), 12 + 36, 2);
 }
 
 TEST_F(QueueTest, ARefusedJobIsAnErrorAndTheDocumentPrintsOnRetryOnceTheQueueAcceptsJobs)

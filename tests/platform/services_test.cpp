@@ -16,6 +16,7 @@
 
 #include "platform/dde.h"
 #include "platform/help.h"
+#include "platform/paths.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
@@ -45,10 +46,14 @@ protected:
         qputenv("XDG_RUNTIME_DIR", previous_);
         SoltenaTest::TearDown();
     }
-    // Starts the other program serving the relay's topic and item.
+    // Starts the other program serving the relay's topic and item, from the program folder.
     void startRelay()
     {
-        peer_.start(peerProgram(), {QStringLiteral("serve"), QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource")});
+        const QString program = path(QStringLiteral("Relaydex"));
+        if (!QFile::exists(program)) {
+            ASSERT_TRUE(QFile::copy(peerProgram(), program));
+        }
+        peer_.start(program, {QStringLiteral("serve"), QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource")});
         ASSERT_TRUE(peer_.waitForStarted(10000));
         ASSERT_TRUE(peer_.waitForReadyRead(10000));
         ASSERT_EQ(peer_.readLine().trimmed(), "ready");
@@ -161,6 +166,38 @@ TEST_F(LinkTest, ATopicIsServedOnceAndALeftoverSocketIsReplaced)
     EXPECT_TRUE(after.listen());
 }
 
+// Two installations of one user: each program folder's link reaches only its own partner, so a
+// launcher is never closed by the program of another folder.
+TEST_F(LinkTest, EachProgramFolderHasItsOwnLinks)
+{
+    startRelay();
+    const QString mine = dir_.path();
+    const QString other = path(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkdir(other));
+    ASSERT_TRUE(QFile::copy(peerProgram(), other + QStringLiteral("/Relaydex")));
+    QProcess second;
+    second.start(other + QStringLiteral("/Relaydex"),
+                 {QStringLiteral("serve"), QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource")});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForReadyRead(10000));
+    EXPECT_EQ(second.readLine().trimmed(), "ready"); // the same topic, served once per folder
+    const QString mineSocket = ddeSocketPath(QStringLiteral("Relaydex|frmControl"));
+    setProgramFolder(other);
+    EXPECT_NE(ddeSocketPath(QStringLiteral("Relaydex|frmControl")), mineSocket);
+
+    DdeLink link;
+    link.open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource"));
+    link.poke(QStringLiteral("Quit"), 10000);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(peer_.state(), QProcess::Running); // this folder's partner heard nothing
+    setProgramFolder(mine);
+    DdeLink own;
+    own.open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource"));
+    own.poke(QStringLiteral("Quit"), 10000);
+    ASSERT_TRUE(peer_.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(peer_.readAll()), QStringLiteral("poke Quit\n"));
+}
+
 TEST_F(SoltenaTest, AProgramOfTheFolderGetsItsArgumentsAsTheyAre)
 {
     ASSERT_TRUE(QFile::copy(peerProgram(), path(QStringLiteral("Relaydex"))));
@@ -168,7 +205,9 @@ TEST_F(SoltenaTest, AProgramOfTheFolderGetsItsArgumentsAsTheyAre)
     qputenv("SOLTENA_PEER_ARGS", out.toLocal8Bit());
     const QStringList args{QStringLiteral("/I=C:\\Soltena Files/設定 1.ini"), QStringLiteral("/S=wait"),
                            QStringLiteral("a b'\"$HOME;|*"), QString()};
-    const qint64 id = StartProgram(QStringLiteral(".\\Relaydex.exe"), args);
+    // What the process list must not show travels in the environment.
+    const qint64 id = StartProgram(QStringLiteral(".\\Relaydex.exe"), args,
+                                   {{QStringLiteral("SOLTENA_ACCESS_WORD"), QStringLiteral("合言葉 1")}});
     qunsetenv("SOLTENA_PEER_ARGS");
     EXPECT_GT(id, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 10000));
@@ -177,6 +216,24 @@ TEST_F(SoltenaTest, AProgramOfTheFolderGetsItsArgumentsAsTheyAre)
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
     EXPECT_EQ(lines.first(), QDir::current().absolutePath()); // started in the program folder
     EXPECT_EQ(lines.mid(1, 4), args);
+    QFile word(out + QStringLiteral(".word"));
+    ASSERT_TRUE(word.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(word.readAll()), QStringLiteral("合言葉 1"));
+    EXPECT_TRUE(qgetenv("SOLTENA_ACCESS_WORD").isNull()); // this program's own environment is untouched
+}
+
+// A variable taken from the environment is gone from it (the blanking is seen from outside in the
+// relay's own test); an empty one is still told from a missing one.
+TEST(TakeEnvironment, ReadsRemovesAndBlanks)
+{
+    ASSERT_EQ(::setenv("SOLTENA_TAKE_TEST", "secret", 1), 0);
+    EXPECT_EQ(takeEnvironment("SOLTENA_TAKE_TEST"), QStringLiteral("secret"));
+    EXPECT_EQ(std::getenv("SOLTENA_TAKE_TEST"), nullptr);
+    EXPECT_TRUE(takeEnvironment("SOLTENA_TAKE_TEST").isNull());
+    ASSERT_EQ(::setenv("SOLTENA_TAKE_TEST", "", 1), 0);
+    const QString empty = takeEnvironment("SOLTENA_TAKE_TEST");
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_TRUE(empty.isEmpty());
 }
 
 TEST_F(SoltenaTest, ProgramNamesLeadingOutOfTheProgramFolderAreRefused)

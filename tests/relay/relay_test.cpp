@@ -67,15 +67,14 @@ protected:
     // Runs the start-up; true when it ended the program.
     bool load(const QStringList &arguments = {}) { return expectEnd([&] { form->Form_Load(arguments); }) >= 0; }
     QString iniPath() const { return platform::absolutePath(QStringLiteral(".\\Soltena.ini")); }
-    Start soltena(const QString &word) const
+    // The access word goes in the started program's environment, never among its arguments.
+    Start soltena() const
     {
-        return {QStringLiteral(".\\Soltena.exe"),
-                {QStringLiteral("/I=") + iniPath(), QStringLiteral("/IP=.\\SoltenaPrt.inp"), QStringLiteral("/U=") + word}};
+        return {QStringLiteral(".\\Soltena.exe"), {QStringLiteral("/I=") + iniPath(), QStringLiteral("/IP=.\\SoltenaPrt.inp")}};
     }
     Start admintra() const
     {
-        return {QStringLiteral(".\\Admintra.exe"),
-                {QStringLiteral("/CA=label"), QStringLiteral("/I=") + iniPath(), QStringLiteral("/U=") + iniUpdateWord}};
+        return {QStringLiteral(".\\Admintra.exe"), {QStringLiteral("/CA=label"), QStringLiteral("/I=") + iniPath()}};
     }
     void parameterFile(const char *name, const char *version, const QStringList &more = {})
     {
@@ -94,7 +93,7 @@ TEST_F(RelayTest, WithAParameterFileOfAnyVersionTheMainProgramIsStarted)
     parameterFile("Soltena.ini", "1.0.0");
     ASSERT_FALSE(load());
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], soltena(iniUpdateWord));
+    EXPECT_EQ(started[0], soltena());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("ソルテナ  ﾊﾞｰｼﾞｮﾝ 2.1.5"));
     EXPECT_EQ(form->lblProductName.text(), QStringLiteral("ソルテナ"));
     EXPECT_FALSE(form->cmdKanjaKidou.isVisibleTo(form.get()));
@@ -105,11 +104,13 @@ TEST_F(RelayTest, TheAccessWordOfTheLevelIsPassedOnAndAnUnknownWordPassesTheFull
 {
     parameterFile("Soltena.ini", "2.1.5", {QStringLiteral("UpdateWord0 = level0"), QStringLiteral("UpdateWord1 = level1")});
     ASSERT_FALSE(load({QStringLiteral("/U=level0")}));
-    EXPECT_EQ(started.back(), soltena(QStringLiteral("level0")));
+    EXPECT_EQ(started.back(), soltena());
+    EXPECT_EQ(UpdateWord_Current(), QStringLiteral("level0")); // the word every start hands over
 
     started.clear();
     ASSERT_FALSE(load({QStringLiteral("/U=nothing")}));
-    EXPECT_EQ(started.back(), soltena(iniUpdateWord));
+    EXPECT_EQ(started.back(), soltena());
+    EXPECT_EQ(UpdateWord_Current(), iniUpdateWord);
 }
 
 TEST_F(RelayTest, WaitModeStartsNothingAndItsButtonsRestartOrEnd)
@@ -124,7 +125,7 @@ TEST_F(RelayTest, WaitModeStartsNothingAndItsButtonsRestartOrEnd)
     // The restart button starts the main program each time it is pressed; the relay stays.
     form->cmdKanjaKidou_Click();
     form->cmdKanjaKidou_Click();
-    EXPECT_EQ(started, (std::vector<Start>{soltena(iniUpdateWord), soltena(iniUpdateWord)}));
+    EXPECT_EQ(started, (std::vector<Start>{soltena(), soltena()}));
     EXPECT_TRUE(form->isVisible());
 
     // A main program that cannot be started is reported, and the relay stays open.
@@ -160,7 +161,7 @@ TEST_F(RelayTest, AnOldParameterFileIsHandedOverReadOnOrRefusedByItsVersion)
         std::vector<Start> starts;
     };
     const Case cases[] = {
-        {"2.1.5", {}, 0, false, {soltena(iniUpdateWord)}},
+        {"2.1.5", {}, 0, false, {soltena()}},
         {"2.0.2", UpgradeQuestion, vbYes, true, {admintra()}},
         {"2.0.2", UpgradeQuestion, vbNo, true, {}},
         {"2.1.6", VersionDown, vbOK, true, {}},
@@ -190,33 +191,48 @@ TEST_F(RelayTest, AMainProgramMissingFromTheFolderIsReportedAndCancelEndsTheRela
     EXPECT_TRUE(load());
 }
 
-// The program as it runs in its folder: it starts the main program with its argument list and
-// ends only on the exact text "Quit" poked into its item.
+// The program as it runs in its folder: it starts the main program with its argument list and the
+// access word in its environment, and ends only on the exact text "Quit" poked into its item. The
+// word it was handed never shows in the process list, nor stays readable in its environment.
 TEST_F(RelayTest, TheRelayProgramStartsTheMainProgramAndEndsOnItsQuitPoke)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(RELAYDEX_PROGRAM), path(QStringLiteral("Relaydex"))));
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"),
                             path(QStringLiteral("Soltena"))));
-    parameterFile("Soltena.ini", "2.1.5");
+    const QString word = QStringLiteral("hidden-w0");
+    parameterFile("Soltena.ini", "2.1.5", {QStringLiteral("UpdateWord0 = ") + word});
     const QString argsFile = path(QStringLiteral("soltena-args.txt"));
 
     QProcess relay;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SOLTENA_PEER_ARGS"), argsFile);
+    env.insert(QString::fromLatin1(AccessWordVariable), word);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The program ends at once, with the desktop's font cache still held: not a leak of its own.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     relay.setProcessEnvironment(env);
     relay.setWorkingDirectory(QStringLiteral("/"));
-    relay.start(path(QStringLiteral("Relaydex")), {QStringLiteral("/U=unknown")});
+    relay.start(path(QStringLiteral("Relaydex")), {});
     ASSERT_TRUE(relay.waitForStarted(10000));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argsFile); }, 20000));
     QFile f(argsFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    const Start expected = soltena(iniUpdateWord);
+    const Start expected = soltena();
     EXPECT_EQ(lines, QStringList{dir_.path()} + expected.second); // started in the program folder
+    QFile handed(argsFile + QStringLiteral(".word"));
+    ASSERT_TRUE(handed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(handed.readAll()), word); // the level it was started with, handed on
+
+    const auto procFile = [&](const char *name) {
+        QFile p(QStringLiteral("/proc/%1/%2").arg(relay.processId()).arg(QLatin1String(name)));
+        return p.open(QIODevice::ReadOnly) ? p.readAll() : QByteArray("unreadable");
+    };
+    EXPECT_FALSE(procFile("cmdline").contains(word.toUtf8()));
+    const QByteArray environ = procFile("environ");
+    EXPECT_NE(environ, QByteArray("unreadable"));
+    EXPECT_FALSE(environ.contains(word.toUtf8()));
 
     platform::DdeLink link;
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -5,7 +5,11 @@
 // it then locks patient 1 once, prints "lock <result>" and stays registered; otherwise it
 // locks and releases patients 1 to 3 in turn `rounds` times, checks after every granted lock
 // that no other update task holds that patient, prints "grants <n> refusals <n> shared <n>"
-// and ends its task. Exit code 0, or 3 when a box would have been shown.
+// and ends its task. With rounds "script" it takes commands from its input, one a line, and
+// answers each with one line: "start" (registers: "slot <record> <task number>"), "lock <no>"
+// and "unlock" ("<command> <result> <record> <task number>"), "hold" (takes the file's exclusive
+// lock and keeps it until the next line: "held", then "released"), "end" (ends the task and the program: "end <result>").
+// Exit code 0, or 3 when a box would have been shown.
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -13,11 +17,13 @@
 #include "datastore/LKanjaRock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/recordfile.h"
 
 #include <QDateTime>
 #include <QThread>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace soltena;
 
@@ -36,6 +42,46 @@ int holders(const QString &kanjaNo)
     return count;
 }
 
+void answer(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString slotText() { return QStringLiteral(" %1 %2").arg(KanjaRockSlotNo).arg(platform::Trim(KanjaRockOwn.TaskSeq)); }
+
+int script()
+{
+    LKanjaRock_Open(1);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, stdin)) {
+        const QStringList words = QString::fromLatin1(buffer).split(u' ', Qt::SkipEmptyParts);
+        const QString command = words.value(0).trimmed();
+        QString no = words.value(1).trimmed();
+        if (command == QStringLiteral("start")) {
+            LKanjaRock_Control(1, QDateTime::currentDateTime(), no, {});
+            answer(QStringLiteral("slot") + slotText());
+        } else if (command == QStringLiteral("lock") || command == QStringLiteral("unlock")) {
+            const int16_t result =
+                LKanjaRock_Control(command == QStringLiteral("lock") ? 3 : 4, QDateTime::currentDateTime(), no, {});
+            answer(command + QStringLiteral(" %1").arg(result) + slotText());
+        } else if (command == QStringLiteral("hold")) {
+            {
+                platform::RecordFileLock lock(KanjaRockFile, platform::RecordLock::Exclusive);
+                answer(QStringLiteral("held"));
+                if (!std::fgets(buffer, sizeof buffer, stdin))
+                    break;
+            }
+            answer(QStringLiteral("released"));
+        } else if (command == QStringLiteral("end")) {
+            answer(QStringLiteral("end %1").arg(LKanjaRock_Control(2, QDateTime::currentDateTime(), no, {})));
+            break;
+        }
+    }
+    LKanjaRock_Open(6);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -50,6 +96,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         std::_Exit(3);
     });
+    // Ten tasks hammer one file on a loaded test machine: a wait cut short would end a task with a
+    // box. The bounded wait itself is tested on its own.
+    platform::setRecordLockWait(60000);
     iniKanjaRockControl = 1;
     iniFileLKanjaRockdat = QString::fromLocal8Bit(argv[1]);
     ComputerName = QString::fromLocal8Bit(argv[2]);
@@ -59,6 +108,9 @@ int main(int argc, char **argv)
 
     while (!platform::fileExists(go))
         QThread::usleep(200);
+
+    if (std::strcmp(argv[4], "script") == 0)
+        return script();
 
     LKanjaRock_Open(1);
     QString no;

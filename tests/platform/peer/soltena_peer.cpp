@@ -1,5 +1,6 @@
 // A second program for the tests of the links between programs.
-//   SOLTENA_PEER_ARGS=<file> soltena_peer [args...]   writes its arguments and working folder to <file>
+//   SOLTENA_PEER_ARGS=<file> soltena_peer [args...]   writes its arguments and working folder to <file>,
+//                                                      and the access word it was handed to <file>.word
 //   soltena_peer serve <topic> <item>                  serves a topic; prints "ready", then each poke;
 //                                                      ends after the text "Quit"
 //   soltena_peer connect-as <uid> <socket path>        drops to another user and tries the socket;
@@ -36,6 +37,11 @@ int main(int argc, char **argv)
         for (const QString &a : args)
             f.write((a + u'\n').toUtf8());
         f.close();
+        if (const QByteArray word = qgetenv("SOLTENA_ACCESS_WORD"); !word.isNull()) {
+            QFile w(out + QStringLiteral(".word"));
+            if (!w.open(QIODevice::WriteOnly) || w.write(word) != word.size())
+                return 2;
+        }
         return QFile::rename(out + QStringLiteral(".part"), out) ? 0 : 2;
     }
 

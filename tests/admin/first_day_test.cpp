@@ -1,0 +1,215 @@
+// A clerk's first day on a fresh installation: the management program sets an empty program
+// folder up from the shipped files, the main program starts on what it wrote, a patient with two
+// label sets is entered and saved, the designer opens on the shipped format, and both kinds
+// print to the PDF printer with the patient's data at their places on the sheet.
+#include "admin_fixture.h"
+#include "mainwindow/main_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "admin/FrmLDataInit.h"
+#include "designer/FrmLPSet_LN.h"
+#include "platform/paths.h"
+#include "platform/printers.h"
+#include "support/pdf.h"
+
+using namespace soltena;
+using testing_support::pdfTextIn;
+using testing_support::pdfTitle;
+using testing_support::pdfWords;
+using testing_support::PdfWord;
+using testing_support::pt;
+
+namespace {
+
+const QString SettingTitle = QStringLiteral("ソルテナシステム設定");
+
+// A cell of a sheet in points: the shipped sheets' corner, size and pitch in millimetres.
+struct Sheet {
+    double left, top, width, height, widthGap;
+    QRectF cell(int row, int col, double fromTop = 0, double toTop = -1) const
+    {
+        const double bottom = toTop < 0 ? height : toTop;
+        return QRectF(pt(left + col * (width + widthGap)), pt(top + row * height + fromTop), pt(width),
+                      pt(bottom - fromTop));
+    }
+};
+const Sheet NamePlates{18.6, 21.5, 86.4, 50.8, 0};
+const Sheet Labels{7, 12.9, 64, 33.9, 2};
+
+class FirstDayTest : public AdminTest {
+protected:
+    void TearDown() override
+    {
+        LabelMdb_Open(6);
+        LKanjaRock_Open(6);
+        main_testing::mainWindowsRelease();
+        setProgramStarter({});
+        setMciCommandDevice({});
+        platform::setModalRunner({});
+        ParameterToScreen_Hook = nullptr;
+        AdminTest::TearDown();
+    }
+
+    // The management program's initial setup of everything, as the installer's first start asks.
+    void setUpTheFolder()
+    {
+        copyShippedFiles();
+        ASSERT_TRUE(startUp());
+        for (const QString &group : {QStringLiteral("パラメータ"), QStringLiteral("共通フォーマット"), QStringLiteral("データ")}) {
+            const QString q = QStringLiteral("「") + group + QStringLiteral("」の初期設定");
+            boxes.expect(q + QStringLiteral("を行います。"), platform::vbOK, MsgTitleNormal);
+            if (group == QStringLiteral("パラメータ"))
+                boxes.expectContaining(QStringLiteral("このまま処理を継続しますか？"), platform::vbYes);
+            boxes.expect(q + QStringLiteral("は完了しました。\r\n\r\n"), platform::vbOK, SettingTitle);
+        }
+        boxes.expectContaining(QStringLiteral("「初セットアップ」が正常に終了しました。"), platform::vbOK, SettingTitle);
+        window->cmdStart_Click();
+        FrmLDataInit_Release();
+        window.reset();
+        LabelMdb_Open(6);
+        platform::setProgramName({});
+    }
+
+    // The main program's start-up on that folder, printing to the PDF printer.
+    void startTheMainProgram()
+    {
+        main_testing::mainProgramInit();
+        setProgramStarter([](const QString &, const QStringList &) { return qint64(4321); });
+        setMciCommandDevice([](const QString &) { return 0; });
+        platform::setModalRunner([](platform::Form &) {});
+        platform::setPrinter(platform::PdfPrinterName);
+        ASSERT_EQ(expectEnd([] { frmMain().Form_Load(); }), -1);
+    }
+
+    static void press(platform::TextBox &box, int key)
+    {
+        int k = key;
+        platform::fire(box.KeyDown, k, 0);
+    }
+    static void openNumber(const QString &number)
+    {
+        FrmMain &m = frmMain();
+        m.txtKanjaNo.setText(number);
+        press(m.txtKanjaNo, platform::vbKeyReturn);
+    }
+    // Makes a set current and types its count, output flag and comments (0 identification, 1-8 A-H).
+    static void fillSet(int set, int count, const QStringList &comments)
+    {
+        FrmLabelInput &li = frmLabelInput();
+        li.txtSetNoIn.setText(QString::number(set));
+        press(li.txtSetNoIn, platform::vbKeyReturn);
+        li.txtOutputSuIn.setText(QString::number(count));
+        if (li.chkOutputUmuIn.value() != 1)
+            li.chkOutputUmuIn.click();
+        for (int x = 0; x < comments.size(); ++x)
+            li.cboComXIn()[size_t(x)]->setText(comments[x]);
+    }
+    // The document the last ejection wrote, as the status bar names it.
+    QString writtenDocument()
+    {
+        const QString shown = frmMain().sbrBar0.panelText(2);
+        EXPECT_EQ(shown, platform::Printer().lastDocument());
+        EXPECT_TRUE(QFileInfo(shown).isAbsolute());
+        EXPECT_EQ(QFileInfo(shown).absolutePath(), QFileInfo(path(QStringLiteral("output"))).absoluteFilePath());
+        EXPECT_EQ(pdfTitle(shown), QFileInfo(shown).fileName());
+        return shown;
+    }
+};
+
+const QStringList FirstSet = {QStringLiteral("点滴"),     QStringLiteral("維持液"), QStringLiteral("500mL"),
+                              QStringLiteral("60滴/分"),  QStringLiteral("朝"),     QStringLiteral("側管"),
+                              QStringLiteral("1本目"),    QStringLiteral("冷所保存"), QStringLiteral("定時")};
+const QStringList SecondSet = {QStringLiteral("注射"), QStringLiteral("抗生剤"), QStringLiteral("100mL")};
+
+} // namespace
+
+TEST_F(FirstDayTest, AFreshInstallationPrintsNamePlatesAndLabelsWithThePatientAtTheirPlaces)
+{
+    if (!testing_support::pdfToolsPresent())
+        GTEST_SKIP() << "pdftotext and pdfinfo are not installed";
+    setUpTheFolder();
+    startTheMainProgram();
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+
+    // A new patient with two label sets, saved.
+    openNumber(QStringLiteral("123"));
+    ASSERT_EQ(KanjaMode, KanjaMode_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
+    m.txtKanjaName.setText(QStringLiteral("山田　花子"));
+    li.cboKanjaSex.setText(QStringLiteral("女"));
+    li.txtKanjaBirthDate.setText(QStringLiteral("1950/04/01"));
+    press(li.txtKanjaBirthDate, platform::vbKeyReturn);
+    li.cboKanjaBloodGroup.setText(QStringLiteral("A(+)"));
+    li.cboKaName.setText(QStringLiteral("内科"));
+    li.cboBumonName.setText(QStringLiteral("３階東病棟"));
+    li.cboHeyaNo.setText(QStringLiteral("302"));
+    fillSet(1, 1, FirstSet);
+    fillSet(2, 2, SecondSet);
+    m.cmdWrite.click();
+    ASSERT_EQ(KanjaMode, KanjaMode_None);
+
+    // The designer opens on the shipped format for both kinds, every tab without a word, and OK.
+    openNumber(QStringLiteral("123"));
+    ASSERT_EQ(KanjaMode, KanjaMode_Stored);
+    platform::setModalRunner([](platform::Form &f) {
+        auto &w = static_cast<FrmLPSet_LN &>(f);
+        for (const char *tab : {"LN_Paper", "LN_Line", "LN_Circle", "LN_Picture", "LN_String"}) {
+            w.tbsLPSet_LN.select(QString::fromLatin1(tab));
+            EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), QString::fromLatin1(tab));
+        }
+        w.cmdLPS_OK.click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    li.cmdNP_ParaSet.click();
+    li.cmdLB_ParaSet.click();
+    platform::setModalRunner([](platform::Form &) {});
+    EXPECT_EQ(colLabelPrtRenew.Count(), 0);
+
+    // Name plates: the count the sheet gives (one row of two), printed and ejected.
+    li.stbTab1.setTab(1);
+    EXPECT_EQ(li.txtNP_OutputSuIn.text(), QStringLiteral("2"));
+    li.cmdNP_Print.click();
+    li.cmdNP_PrinterEndDoc.click();
+    const QList<PdfWord> plates = pdfWords(writtenDocument());
+    for (int col : {0, 1}) {
+        SCOPED_TRACE(col);
+        const QString head = pdfTextIn(plates, 1, NamePlates.cell(0, col, 0, 13.5));
+        const QString body = pdfTextIn(plates, 1, NamePlates.cell(0, col, 13.5, 36));
+        const QString foot = pdfTextIn(plates, 1, NamePlates.cell(0, col, 36));
+        EXPECT_TRUE(head.contains(QStringLiteral("３階東病棟"))) << head.toStdString();
+        EXPECT_TRUE(head.contains(QStringLiteral("302号室"))) << head.toStdString();
+        EXPECT_TRUE(head.contains(QStringLiteral("内科"))) << head.toStdString();
+        EXPECT_TRUE(head.contains(QStringLiteral("No.0000000123"))) << head.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("ﾔﾏﾀﾞ"))) << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("山田"))) << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("花子"))) << body.toStdString();
+        EXPECT_TRUE(foot.contains(QStringLiteral("女"))) << foot.toStdString();
+        EXPECT_TRUE(foot.contains(QStringLiteral("昭和25年04月01日"))) << foot.toStdString();
+        EXPECT_TRUE(foot.contains(QStringLiteral("A(+)"))) << foot.toStdString();
+    }
+    EXPECT_TRUE(pdfTextIn(plates, 1, NamePlates.cell(1, 0)).isEmpty()); // the second row stays free
+
+    // Labels: set 1 once, then set 2 twice, along the first row.
+    li.stbTab1.setTab(2);
+    li.cmdPrintLabel.click();
+    li.cmdDI_PrinterEndDoc.click();
+    const QList<PdfWord> labels = pdfWords(writtenDocument());
+    for (int col : {0, 1, 2}) {
+        SCOPED_TRACE(col);
+        const QString patient = pdfTextIn(labels, 1, Labels.cell(0, col, 0, 13.4));
+        const QString set = pdfTextIn(labels, 1, Labels.cell(0, col, 13.4));
+        EXPECT_TRUE(patient.contains(QStringLiteral("No.0000000123"))) << patient.toStdString();
+        EXPECT_TRUE(patient.contains(QStringLiteral("山田"))) << patient.toStdString();
+        EXPECT_TRUE(patient.contains(QStringLiteral("花子"))) << patient.toStdString();
+        for (const char *shown : {"３階東病棟", "302号室", "内科", "女", "76歳", "A(+)", "昭和25年04月01日生"})
+            EXPECT_TRUE(patient.contains(QString::fromUtf8(shown))) << shown << " in " << patient.toStdString();
+        for (const QString &comment : col == 0 ? FirstSet : SecondSet)
+            EXPECT_TRUE(set.contains(comment)) << comment.toStdString() << " in " << set.toStdString();
+        EXPECT_EQ(set.contains(QStringLiteral("点滴")), col == 0) << set.toStdString();
+    }
+    EXPECT_TRUE(pdfTextIn(labels, 1, Labels.cell(1, 0)).isEmpty());
+    EXPECT_EQ(QDir(path(QStringLiteral("output"))).entryList(QDir::Files).size(), 2);
+}

@@ -1,0 +1,402 @@
+// What the clerk typed or changed is never lost or misplaced between windows: dates read back as
+// shown, the label date of the kind printed, unsaved patients and formats at an exit or a change
+// of format, and the deletion of an individual format with the save.
+#include "main_fixture.h"
+
+#include <QFile>
+
+#include "mainwindow/KanjaRead.h"
+#include "mainwindow/KanjaWrite.h"
+#include "output/LabelPrint.h"
+#include "platform/paths.h"
+#include "platform/printers.h"
+
+using namespace main_testing;
+using platform::True;
+
+namespace {
+
+const QDateTime Noon(QDate::currentDate(), QTime(12, 0));
+const QString DeveloperWarning = QStringLiteral("（警告）開発者に連絡して下さい。日付ﾌｫｰﾏｯﾄ変換関数のパラメータエラー");
+
+class KeepingTest : public MainTest {
+protected:
+    // Opens a number as the number box does, with the control states that follow.
+    int16_t openNumber(const QString &no)
+    {
+        QString n = no;
+        const int16_t result = KanjaRead_Sub(n);
+        if (result == KanjaRead_New || result == KanjaRead_Stored)
+            ControlEnabled_Sub(result);
+        return result;
+    }
+
+    // A stored patient with a birth date.
+    void storeBorn(const QString &no, const QString &birthDate)
+    {
+        storePatient(no, QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"), Noon);
+        QString n = no;
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET KanjaBirthDate = ? WHERE KanjaNo = ?"),
+                                 {birthDate, KanjaNo_Edit(n, 0)});
+    }
+
+    QString storedField(const QString &no, const QString &field)
+    {
+        QString n = no;
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT %1 AS v FROM tblKanja WHERE KanjaNo = ?").arg(field), {KanjaNo_Edit(n, 0)});
+        return rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
+    }
+
+    // The kind's print order: the items of the codes in turn, each printed.
+    static void printOrder(const QString &kind, std::initializer_list<int> codes)
+    {
+        LabelPrtini_PrintOrder_Set(0, kind, 0, {});
+        int16_t order = 0;
+        for (int code : codes) {
+            const QString itemCode = platform::Digits2(code);
+            LabelPrtItem_Find(kind + itemCode)->set(QStringLiteral("OutputF"), 1);
+            LabelPrtini_PrintOrder_Set(1, kind, ++order, itemCode);
+        }
+    }
+
+    // The texts a printer log printed, trimmed, blank ones left out.
+    static QStringList printedTexts(const QStringList &log)
+    {
+        QStringList texts;
+        for (const QString &line : log) {
+            const QString text = line.section(QLatin1Char('"'), 1, 1).trimmed();
+            if (line.startsWith(QStringLiteral("Print ")) && !text.isEmpty())
+                texts << text;
+        }
+        return texts;
+    }
+};
+
+} // namespace
+
+// A birth date shown with a two-digit year, or in no form at all, keeps its stored date when the
+// patient is saved as shown.
+TEST_F(KeepingTest, ABirthDateReadBackAsShownKeepsItsStoredDate)
+{
+    const struct {
+        int16_t code;
+        QString shown;
+        int warnings; // of the developer: a code without a form, once shown and once read back
+    } cases[] = {
+        {21, QStringLiteral("25/04/01"), 0},       {22, QStringLiteral("25/4/1"), 0},
+        {23, QStringLiteral("25年04月01日"), 0},   {24, QStringLiteral("25年4月1日"), 0},
+        {25, QStringLiteral("25年 04月 01日"), 0}, {26, QStringLiteral("25年 4月 1日"), 0},
+        {17, QStringLiteral("日付ｴﾗｰ"), 2},
+    };
+    storeBorn(QStringLiteral("5"), QStringLiteral("1925/04/01"));
+    FrmMain &m = frmMain();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        iniKanjaBirthDateType = c.code;
+        for (int i = 0; i < c.warnings; ++i)
+            boxes.expect(DeveloperWarning, platform::vbOK, MsgTitleNormal);
+        ASSERT_EQ(openNumber(QStringLiteral("5")), KanjaRead_Stored);
+        EXPECT_EQ(frmLabelInput().txtKanjaBirthDate.text(), c.shown);
+        m.txtKanjaName.setText(QStringLiteral("山田") + QString::number(c.code));
+        m.cmdWrite_Click();
+        EXPECT_EQ(m.txtKanjaNo.text(), QString()); // saved
+        EXPECT_EQ(storedField(QStringLiteral("5"), QStringLiteral("KanjaBirthDate")), QStringLiteral("1925/04/01"));
+    }
+
+    // A date typed anew is still read as typed.
+    iniKanjaBirthDateType = 11;
+    ASSERT_EQ(openNumber(QStringLiteral("5")), KanjaRead_Stored);
+    frmLabelInput().txtKanjaBirthDate.setText(QStringLiteral("1926/5/2"));
+    m.cmdWrite_Click();
+    EXPECT_EQ(storedField(QStringLiteral("5"), QStringLiteral("KanjaBirthDate")), QStringLiteral("1926/05/02"));
+}
+
+// The label date confirmed for labels is printed on labels only, and the check of a name-plate
+// run never takes it over as the name plates' date, whether the date window shows it or not.
+TEST_F(KeepingTest, TheLabelDatePrintedAndCheckedIsTheOneOfTheKindPrinted)
+{
+    storePatient(QStringLiteral("6"), QStringLiteral("ﾀﾅｶ"), QStringLiteral("田中"), Noon);
+    printOrder(QStringLiteral("1"), {50});
+    printOrder(QStringLiteral("2"), {50});
+    LDateOptEventsOn = true;
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    FrmLDate &d = frmLDate();
+    li.show();
+    const struct {
+        const char *name;
+        bool hideAfterwards; // the window is hidden, then the name-plate tab is chosen
+    } cases[] = {{"window hidden, name-plate tab", true}, {"window open on the label tab", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LDateValue = {};
+        ASSERT_EQ(openNumber(QStringLiteral("6")), KanjaRead_Stored);
+        li.txtNP_OutputSuIn.setText(QStringLiteral("1"));
+        m.mnuEditDate_Click();
+        li.stbTab1.setTab(2);
+        d.optLDate(0).setValue(true);
+        d.optLDate(2).setValue(true);
+        d.txtLDate.setText(QStringLiteral("2026/4/1"));
+        d.cmdLDateOK.click();
+        ASSERT_EQ(LDateValue[2], QStringLiteral("2026/04/01"));
+        if (c.hideAfterwards) {
+            d.cmdLDateHide.click();
+            li.stbTab1.setTab(1);
+        }
+
+        LabelRecord.Sets[0].OutputSu = 1;
+        LabelRecord.Sets[0].OutputUmu = 1;
+        SetDisplay_Sub(); // the sets print as the display window shows them
+        QStringList log;
+        platform::Printer().setLog(&log);
+        m.mnuFileNamePlatePrint_Click();
+        EXPECT_EQ(printedTexts(log), QStringList());
+        EXPECT_EQ(LDateValue[1], QString());
+        log.clear();
+        m.mnuFileLabelPrint_Click();
+        EXPECT_EQ(printedTexts(log), QStringList{QStringLiteral("2026/04/01")});
+        EXPECT_EQ(LDateValue[2], QStringLiteral("2026/04/01"));
+        platform::Printer().setLog(nullptr);
+        platform::Printer().KillDoc();
+        d.hide();
+    }
+}
+
+// The display window's deletion of the individual format is part of the save it starts: a save
+// that fails keeps the format rows and the choice, and what the clerk typed is what is saved.
+TEST_F(KeepingTest, DeletingTheIndividualFormatGoesWithTheSaveOrNotAtAll)
+{
+    FrmMain &m = frmMain();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    ASSERT_EQ(openNumber(QStringLiteral("3")), KanjaRead_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
+    m.txtKanjaName.setText(QStringLiteral("佐藤"));
+    d.cmdPrintPara_Copy(0).click(); // "共通 ⇒ 個別": the next save stores the format as the patient's own
+    m.cmdWrite_Click();
+    const int formatRows = rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("3"));
+    ASSERT_GT(formatRows, 0);
+
+    ASSERT_EQ(openNumber(QStringLiteral("3")), KanjaRead_Stored);
+    ASSERT_EQ(IndividualFormatExists, 1);
+    m.txtKanjaName.setText(QStringLiteral("佐藤花子"));
+    const QString question = QStringLiteral("「個別フォーマット」の削除と同時に、本データの現状保存を行ないます。\r\n\r\n"
+                                            "「個別フォーマット」を削除しますか？");
+    LabelMdbDatabase.Execute(QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON tblKanja BEGIN "
+                                            "SELECT RAISE(ABORT, 'kept'); END"));
+    boxes.expect(question, platform::vbYes, MsgTitleNormal);
+    boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
+    boxes.expectContaining(QStringLiteral("★１．患者情報を更新できせんでした★"), platform::vbOK, MsgTitleError);
+    d.cmdPrintPara_Delete.click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("3")), formatRows);
+    EXPECT_EQ(storedField(QStringLiteral("3"), QStringLiteral("UsePrintPara")), QStringLiteral("1"));
+    EXPECT_TRUE(d.optUsePrintPara(1).value());
+    EXPECT_EQ(d.lblPrintParaUmu.text(), QStringLiteral("個別フォーマット　有"));
+    EXPECT_TRUE(d.cmdPrintPara_Delete.isEnabled());
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤花子"));
+
+    LabelMdbDatabase.Execute(QStringLiteral("DROP TRIGGER keep"));
+    boxes.expect(question, platform::vbYes, MsgTitleNormal);
+    d.cmdPrintPara_Delete.click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("3")), 0);
+    EXPECT_EQ(storedField(QStringLiteral("3"), QStringLiteral("UsePrintPara")), QStringLiteral("0"));
+    EXPECT_EQ(storedField(QStringLiteral("3"), QStringLiteral("KanjaName")), QStringLiteral("佐藤花子"));
+    EXPECT_EQ(KanjaMode, KanjaMode_None);
+}
+
+// An exit the clerk asks for never drops a changed patient without asking: Yes saves and ends,
+// No ends, Cancel stays with the patient as typed; a save that fails stays too.
+TEST_F(KeepingTest, AnExitWithAChangedPatientAsksWhetherToSaveIt)
+{
+    storePatient(QStringLiteral("4"), QStringLiteral("ｽｽﾞｷ"), QStringLiteral("鈴木"), Noon);
+    FrmMain &m = frmMain();
+    m.show();
+    const QString question = QStringLiteral("「患者情報」が変更されています。\r\n保存してから終了しますか？");
+    // Each way of leaving answers whether the program ended.
+    const struct {
+        const char *name;
+        std::function<bool()> leave;
+    } ways[] = {
+        {"終了 button", [&] { return expectEnd([&] { m.cmdExit_Click(); }) == 0; }},
+        {"menu 終了 (Ctrl+X)", [&] { return expectEnd([&] { m.mnuFileExit_Click(); }) == 0; }},
+    };
+    // The close box asks the same; Cancel, and Yes with a save that fails, keep the window open with
+    // what was typed. (An end through the close box cannot be driven here: ending leaves by a throw.)
+    ASSERT_EQ(openNumber(QStringLiteral("4")), KanjaRead_Stored);
+    m.txtKanjaName.setText(QStringLiteral("鈴木一郎"));
+    boxes.expect(question, platform::vbCancel, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+    m.close();
+    EXPECT_TRUE(m.isVisible());
+    LabelMdbDatabase.Execute(QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON tblKanja BEGIN "
+                                            "SELECT RAISE(ABORT, 'kept'); END"));
+    boxes.expect(question, platform::vbYes, MsgTitleNormal);
+    boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
+    boxes.expectContaining(QStringLiteral("★１．患者情報を更新できせんでした★"), platform::vbOK, MsgTitleError);
+    m.close();
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("鈴木一郎"));
+    EXPECT_EQ(storedField(QStringLiteral("4"), QStringLiteral("KanjaName")), QStringLiteral("鈴木"));
+    LabelMdbDatabase.Execute(QStringLiteral("DROP TRIGGER keep"));
+
+    // Nothing changed: no question.
+    ASSERT_EQ(openNumber(QStringLiteral("4")), KanjaRead_Stored);
+    EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), 0);
+    ASSERT_EQ(LabelMdb_Open(1), True);
+
+    int n = 0;
+    for (const auto &way : ways) {
+        for (int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+            SCOPED_TRACE(std::string(way.name) + " " + std::to_string(answer));
+            if (LabelMdbOpenF != True) {
+                ASSERT_EQ(LabelMdb_Open(1), True);
+            }
+            ASSERT_EQ(openNumber(QStringLiteral("4")), KanjaRead_Stored);
+            const QString stored = m.txtKanjaName.text();
+            const QString typed = QStringLiteral("鈴木") + QString::number(++n);
+            m.txtKanjaName.setText(typed);
+            boxes.expect(question, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+            EXPECT_EQ(way.leave(), answer != platform::vbCancel);
+            if (LabelMdbOpenF != True) {
+                ASSERT_EQ(LabelMdb_Open(1), True);
+            }
+            EXPECT_EQ(storedField(QStringLiteral("4"), QStringLiteral("KanjaName")),
+                      answer == platform::vbYes ? typed : stored);
+            if (answer == platform::vbCancel) {
+                EXPECT_EQ(m.txtKanjaName.text(), typed);
+                EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+            }
+            m.show();
+        }
+    }
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &file)
+{
+    QFile f(platform::localPath(file));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void fileWrite(const QString &file, const QByteArray &bytes)
+{
+    QFile f(platform::localPath(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+float loadedWidth() { return LabelPrtItem_Find(QStringLiteral("100"))->get(QStringLiteral("Width")).toFloat(); }
+
+} // namespace
+
+// Designer changes of the common format in use are settled before a patient's own format takes its
+// place, whether a patient with an individual format is opened or the display window's individual
+// option is chosen: Cancel keeps everything, No lets them go, Yes saves them into the common file.
+TEST_F(KeepingTest, PendingCommonFormatChangesAreSettledBeforeAnotherFormatTakesTheirPlace)
+{
+    FrmMain &m = frmMain();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    const QString commonFile = CurrentFileLabelPrtIni;
+    const QByteArray original = fileBytes(commonFile);
+    const float commonWidth = loadedWidth();
+
+    // Patient 2 carries an individual format of its own, 4000 twips wide.
+    ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ｲﾄｳ"));
+    m.txtKanjaName.setText(QStringLiteral("伊藤"));
+    LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 4000);
+    d.cmdPrintPara_Copy(0).click();
+    m.cmdWrite_Click();
+    ASSERT_GT(rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("2")), 0);
+
+    const QString question = QStringLiteral("「共通フォーマット」が変更されています。\r\n新しい設定を上書き保存しますか？　　　  ");
+    const struct {
+        const char *name;
+        std::function<void()> replace;
+        bool opensPatient;
+    } ways[] = {
+        {"opening a patient with an individual format", [&] { openNumber(QStringLiteral("2")); }, true},
+        {"choosing the individual option", [&] { d.optUsePrintPara(1).setValue(true); }, false},
+    };
+    for (const auto &way : ways) {
+        for (int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+            SCOPED_TRACE(std::string(way.name) + " " + std::to_string(answer));
+            // The common format in use, a new patient on the screen, and one designer change.
+            fileWrite(commonFile, original);
+            colLabelPrtRenew.Clear();
+            CurrentFileLabelPrtIni = CommonFileLabelPrtIni = commonFile;
+            ASSERT_TRUE(LabelPrtini_Read(1));
+            ASSERT_EQ(openNumber(QStringLiteral("8")), KanjaRead_New);
+            ASSERT_TRUE(d.optUsePrintPara(0).value());
+            LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 3333);
+            LclsLabelPrtiniRenew_Add(LabelPrtRenewKey_Get(QStringLiteral("100"), QStringLiteral("Width")),
+                                     QStringLiteral("3333"), QString::number(commonWidth));
+            ParameterToScreen_Sub();
+            ASSERT_TRUE(m.mnuLPSet_LN_Write.isEnabled());
+
+            boxes.expect(question, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+            way.replace();
+            if (answer == platform::vbCancel) {
+                EXPECT_EQ(colLabelPrtRenew.Count(), 1);
+                EXPECT_EQ(loadedWidth(), 3333);
+                EXPECT_TRUE(d.optUsePrintPara(0).value());
+                EXPECT_EQ(KanjaRecord.UsePrintPara, 0);
+                EXPECT_EQ(fileBytes(commonFile), original);
+                continue;
+            }
+            EXPECT_EQ(colLabelPrtRenew.Count(), 0);
+            EXPECT_TRUE(d.optUsePrintPara(1).value());
+            EXPECT_EQ(loadedWidth(), way.opensPatient ? 4000 : 3333);
+            // What Yes saved is what the common file gives when it is read again.
+            if (answer == platform::vbNo) {
+                EXPECT_EQ(fileBytes(commonFile), original);
+            }
+            ASSERT_TRUE(LabelPrtini_Read(1));
+            EXPECT_EQ(loadedWidth(), answer == platform::vbYes ? 3333 : commonWidth);
+        }
+    }
+}
+
+// A common file that cannot be read when the common option is chosen leaves the loaded format, the
+// patient's choice and what the next save stores exactly as they were.
+TEST_F(KeepingTest, AFailedReloadOfTheCommonFormatKeepsTheIndividualFormatAndChoice)
+{
+    FrmMain &m = frmMain();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ｲﾄｳ"));
+    m.txtKanjaName.setText(QStringLiteral("伊藤"));
+    LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 4000);
+    d.cmdPrintPara_Copy(0).click();
+    m.cmdWrite_Click();
+    ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
+    ASSERT_EQ(loadedWidth(), 4000);
+    const int16_t loadedMark = CommonFormatLoaded;
+    const int orders = colLabelPrtPrintOrder.Count();
+
+    // A common file without its version line, 6000 twips wide: read through, then refused.
+    LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 6000);
+    CurrentFileLabelPrtIni = path(QStringLiteral("old.inp"));
+    ASSERT_TRUE(LabelPrtini_Write());
+    QList<QByteArray> lines = fileBytes(CurrentFileLabelPrtIni).split('\n');
+    lines.removeIf([](const QByteArray &line) { return line.startsWith("0^"); });
+    fileWrite(CurrentFileLabelPrtIni, lines.join('\n'));
+    LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 4000);
+    CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
+
+    boxes.expectContaining(QStringLiteral("プログラムの動作を継続しますか？"), platform::vbNo, MsgTitleNormal);
+    boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
+    d.optUsePrintPara(0).setValue(true);
+    EXPECT_TRUE(d.optUsePrintPara(1).value());
+    EXPECT_EQ(KanjaRecord.UsePrintPara, 1);
+    EXPECT_EQ(loadedWidth(), 4000);
+    EXPECT_EQ(CommonFormatLoaded, loadedMark);
+    EXPECT_EQ(colLabelPrtPrintOrder.Count(), orders);
+
+    // The save stores the patient's own format as it was.
+    m.txtKanjaName.setText(QStringLiteral("伊藤一"));
+    m.cmdWrite_Click();
+    EXPECT_EQ(storedField(QStringLiteral("2"), QStringLiteral("UsePrintPara")), QStringLiteral("1"));
+    ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
+    EXPECT_EQ(loadedWidth(), 4000);
+}

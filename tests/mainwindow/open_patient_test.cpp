@@ -1,0 +1,352 @@
+// The open patient is the one every action acts on: searches, list refreshes, print runs that
+// save and refused opens never put another patient's record under Save, Delete or a print.
+#include "main_fixture.h"
+
+#include <QThread>
+
+#include "mainwindow/FindList.h"
+#include "mainwindow/KanjaRead.h"
+#include "mainwindow/KanjaWrite.h"
+
+using namespace main_testing;
+using platform::True;
+
+namespace {
+
+const QString DeleteQuestion = QStringLiteral("削除しますか？");
+const QString PatientNotUpdated = QStringLiteral("★１．患者情報を更新できせんでした★");
+const QString LabelNotUpdated = QStringLiteral("★２．ラベル情報を更新できせんでした★");
+
+class OpenPatientTest : public MainTest {
+protected:
+    void SetUp() override
+    {
+        MainTest::SetUp();
+        iniKanjaNoLen = 4;
+        lockFileTaskStart();
+    }
+
+    // Stores a patient through the main window, with a room and one label set in use.
+    void savePatient(const QString &no, const QString &kana, const QString &name, const QString &room)
+    {
+        ASSERT_EQ(openNumber(no), KanjaRead_New);
+        frmMain().txtKanjaKanaName.setText(kana);
+        frmMain().txtKanjaName.setText(name);
+        frmLabelInput().cboHeyaNo.setText(room);
+        LabelRecord.Sets[0].ComA = name;
+        SetDisplay_Sub();
+        frmMain().cmdWrite_Click();
+        ASSERT_EQ(rowsOf(QStringLiteral("tblKanja"), no), 1);
+    }
+
+    // A column of a stored patient.
+    QString stored(const QString &no, const QString &column)
+    {
+        QString n = no;
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT %1 AS v FROM tblKanja WHERE KanjaNo = ?").arg(column), {KanjaNo_Edit(n, 0)});
+        return rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
+    }
+
+    // The patient this task claims in the lock file.
+    QString claimed()
+    {
+        LKanjaRock_Get(KanjaRockSlotNo);
+        return KanjaRockSlot.KanjaNo.trimmed();
+    }
+
+    void printNamePlate()
+    {
+        frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
+        frmLabelInput().cmdNP_Print_Click();
+    }
+};
+
+// Open 1001, look at 1003 in a search window and go back: Delete, Save and a print that saves
+// all act on 1001; 1003 and its label rows stay as they were.
+TEST_F(OpenPatientTest, SearchesLeaveTheOpenPatientToDeleteSaveAndPrint)
+{
+    enum class Window { All, Kana, Room };
+    enum class Action { Delete, Save, Print, NewPatient };
+    struct Case {
+        Window window;
+        QString search;
+        bool start;  // 検索開始 pressed
+        bool choose; // a line chosen before 戻る
+        Action action;
+    };
+    const Case cases[] = {
+        {Window::All, QStringLiteral("ｽｽ"), true, false, Action::Delete},
+        {Window::All, QStringLiteral("ｽｽ"), true, true, Action::Delete},
+        {Window::All, QStringLiteral("ｽｽ"), false, true, Action::Delete},
+        {Window::Kana, QStringLiteral("ｽｽ"), true, true, Action::Delete},
+        {Window::Room, QStringLiteral("-302"), true, true, Action::Delete},
+        {Window::All, QStringLiteral("ｽｽ"), true, true, Action::Save},
+        {Window::Kana, QString(), true, false, Action::Save},
+        {Window::Room, QStringLiteral("-302"), true, true, Action::Print},
+        {Window::All, QStringLiteral("ｽｽ"), true, false, Action::Print},
+        {Window::All, QStringLiteral("ｽｽ"), true, true, Action::NewPatient},
+    };
+    iniUpdateWithPrint = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "window " << int(c.window) << " start " << c.start << " choose " << c.choose
+                                        << " action " << int(c.action));
+        LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM tblKanja"));
+        LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM tblLabel01"));
+        savePatient(QStringLiteral("1001"), QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"), QStringLiteral("301"));
+        savePatient(QStringLiteral("1003"), QStringLiteral("ｽｽﾞｷ"), QStringLiteral("鈴木"), QStringLiteral("302"));
+        // The hidden fields of each patient, which a save keeps as stored.
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET NyuinDate = KanjaName"));
+
+        ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+        FrmFind &w = c.window == Window::All    ? static_cast<FrmFind &>(frmFindAll())
+                     : c.window == Window::Kana ? static_cast<FrmFind &>(frmFindKana())
+                                                : static_cast<FrmFind &>(frmFindHeya());
+        w.searchBox.setText(c.search);
+        if (c.start)
+            w.cmdKensaku_Start_Click();
+        ASSERT_GE(w.list.listCount(), 1);
+        if (c.choose)
+            w.list.setListIndex(w.list.listCount() - 1);
+        w.cmdCancel_Click();
+        EXPECT_EQ(frmMain().txtKanjaName.text(), QStringLiteral("山田"));
+        EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
+
+        FrmMain &m = frmMain();
+        switch (c.action) {
+        case Action::Delete:
+            boxes.expect(DeleteQuestion, platform::vbYes, MsgTitleNormal);
+            m.cmdDelete_Click();
+            EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("1001")), 0);
+            EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("1001")), 0);
+            break;
+        case Action::Save:
+            m.txtKanjaName.setText(QStringLiteral("山田花子"));
+            m.cmdWrite_Click();
+            EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田花子"));
+            EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("NyuinDate")), QStringLiteral("山田"));
+            break;
+        case Action::Print:
+            m.txtKanjaName.setText(QStringLiteral("山田花子"));
+            printNamePlate();
+            EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田花子"));
+            EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("NyuinDate")), QStringLiteral("山田"));
+            EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("山田花子"));
+            EXPECT_EQ(KanjaRecord.KanjaNo, QStringLiteral("0000001001"));
+            EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
+            break;
+        case Action::NewPatient:
+            ASSERT_EQ(openNumber(QStringLiteral("1005")), KanjaRead_New);
+            m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
+            m.txtKanjaName.setText(QStringLiteral("佐藤"));
+            m.cmdWrite_Click();
+            EXPECT_EQ(stored(QStringLiteral("1005"), QStringLiteral("KanjaName")), QStringLiteral("佐藤"));
+            EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田"));
+            break;
+        }
+        EXPECT_EQ(stored(QStringLiteral("1003"), QStringLiteral("KanjaName")), QStringLiteral("鈴木"));
+        EXPECT_EQ(stored(QStringLiteral("1003"), QStringLiteral("NyuinDate")), QStringLiteral("鈴木"));
+        EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("1003")), 2);
+        openNumber(QString()); // the next case starts with no patient open
+    }
+}
+
+// An update or delete that reaches no row is a failed save or delete: reported, nothing of it
+// kept, the patient still on the screen and still claimed.
+TEST_F(OpenPatientTest, AChangeThatReachesNoRowFailsTheWholeSaveOrDelete)
+{
+    struct Case {
+        QString table;   // its updates or deletes reach no row
+        bool remove;     // Delete, else Save
+        QString message; // the line of the conflict message that names the failure
+    };
+    const Case cases[] = {
+        {QStringLiteral("tblKanja"), false, PatientNotUpdated},
+        {QStringLiteral("tblLabel01"), false, LabelNotUpdated},
+        {QStringLiteral("tblKanja"), true, PatientNotUpdated},
+        {QStringLiteral("tblLabel01"), true, LabelNotUpdated},
+    };
+    savePatient(QStringLiteral("1001"), QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"), QStringLiteral("301"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.table + (c.remove ? " delete" : " save")).toStdString());
+        ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+        // Another program's rule that silently skips the change: the statement runs and reaches no row.
+        const QString event = c.remove ? QStringLiteral("DELETE") : QStringLiteral("UPDATE");
+        LabelMdbDatabase.Execute(QStringLiteral("CREATE TRIGGER skip BEFORE %1 ON %2 BEGIN SELECT RAISE(IGNORE); END")
+                                     .arg(event, c.table));
+        FrmMain &m = frmMain();
+        m.txtKanjaName.setText(QStringLiteral("山田花子"));
+        LabelRecord.Sets[0].ComA = QStringLiteral("夜");
+        SetDisplay_Sub();
+        if (c.remove)
+            boxes.expect(DeleteQuestion, platform::vbYes, MsgTitleNormal);
+        boxes.expectContaining(c.message, platform::vbOK, MsgTitleError);
+        if (c.remove)
+            m.cmdDelete_Click();
+        else
+            m.cmdWrite_Click();
+        LabelMdbDatabase.Execute(QStringLiteral("DROP TRIGGER skip"));
+
+        EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田"));
+        EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("1001")), 2);
+        LtblLabel01_Record(RecordOpe_Clear, 1);
+        ASSERT_TRUE(Label01Read_Sub(QStringLiteral("1001"), 0));
+        EXPECT_EQ(LabelRecord.Sets[0].ComA, QStringLiteral("山田")); // the label rows were not rewritten
+        EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("山田花子"));
+        EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
+        openNumber(QString());
+    }
+
+    // The table routines themselves answer False for a row that is not there.
+    QString none = QStringLiteral("9999");
+    LtblKanja_Record(RecordOpe_Clear);
+    KanjaRecord.KanjaNo = QStringLiteral("0000009999");
+    EXPECT_EQ(LtblKanja_Access(DbAccess_Update, 1, none, {}, {}, 0), platform::False);
+    EXPECT_EQ(LtblKanja_Access(DbAccess_Delete, 1, none, {}, {}, 0), platform::False);
+    EXPECT_EQ(LtblLabel01_Access(DbAccess_Delete, 1, none, 0, 0, 0), platform::False);
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Delete, 1, none, 0, 0, 0), platform::False);
+    LabelPrtRow = {};
+    LabelPrtRow.KanjaNo = QStringLiteral("0000009999");
+    EXPECT_EQ(LtblLabelPrt_Access(DbAccess_Update, 0, none, 0, 0, 0), platform::False);
+}
+
+// A print run that saves keeps the patient open and claimed, and takes what it stored as the
+// state read, so the next print stamps its output date again.
+TEST_F(OpenPatientTest, PrintRunsThatSaveKeepThePatientOpenAndClaimed)
+{
+    iniUpdateWithPrint = 1;
+    savePatient(QStringLiteral("1001"), QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"), QStringLiteral("301"));
+    ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    ld.txtLabelLastOutputDate.setText(QStringLiteral("2020/01/01 09:00:00"));
+    ld.txtLastModifiedDate.setText(QStringLiteral("2020/01/01 09:00:00"));
+    KanjaRecordSaved.LabelLastOutputDate = QDateTime(QDate(2020, 1, 1), QTime(9, 0));
+    KanjaRecordSaved.LastModifiedDate = QDateTime(QDate(2020, 1, 1), QTime(9, 0));
+
+    QStringList stamps;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run > 0)
+            QThread::msleep(1100); // the stamp is to the second
+        printNamePlate();
+        stamps << stored(QStringLiteral("1001"), QStringLiteral("LabelLastOutputDate"));
+        EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
+        EXPECT_EQ(frmMain().txtKanjaName.text(), QStringLiteral("山田"));
+        EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+        EXPECT_EQ(KanjaRecordSaved.LabelLastOutputDate.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")),
+                  ld.txtLabelLastOutputDate.text());
+        EXPECT_FALSE(KanjaChangeCheck_Sub());
+    }
+    EXPECT_NE(stamps[0], stamps[1]);
+    EXPECT_FALSE(stamps[0].startsWith(QStringLiteral("2020")));
+
+    // A save afterwards is the ordinary one: stored, and the claim released with the cleared screen.
+    frmMain().cmdWrite_Click();
+    EXPECT_EQ(claimed(), QString());
+}
+
+// A database error while a stored patient is read refuses the open: nothing is shown as a new
+// patient, and the patient shown before stays open and claimed.
+TEST_F(OpenPatientTest, ADatabaseErrorWhileOpeningRefusesTheOpen)
+{
+    savePatient(QStringLiteral("1001"), QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"), QStringLiteral("301"));
+    savePatient(QStringLiteral("1003"), QStringLiteral("ｽｽﾞｷ"), QStringLiteral("鈴木"), QStringLiteral("302"));
+    ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+
+    LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanja RENAME TO tblKanjaAway"));
+    boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
+    frmFindAll().lstKanjaAll.setListIndex(0); // ｽｽﾞｷ, 1003
+    frmFindAll().cmdOK_Click();
+    LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanjaAway RENAME TO tblKanja"));
+
+    FrmMain &m = frmMain();
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("山田"));
+    EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+    EXPECT_EQ(KanjaRecord.KanjaNo, QStringLiteral("0000001001"));
+    EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
+    m.cmdWrite_Click();
+    EXPECT_EQ(stored(QStringLiteral("1003"), QStringLiteral("KanjaName")), QStringLiteral("鈴木"));
+    EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田"));
+}
+
+// A chosen line opens the patient it was made from, whatever width KanjaNoLen gives numbers now.
+TEST_F(OpenPatientTest, ChoosingAListedPatientOpensItWhateverTheNumberWidthBecame)
+{
+    struct Case {
+        int16_t attri;
+        int16_t lenListed, lenChosen;
+        QString number;
+        QString claimedNo; // as the lock file holds it
+    };
+    const Case cases[] = {
+        {0, 6, 4, QStringLiteral("123"), QStringLiteral("0000000123")},
+        {0, 6, 10, QStringLiteral("123"), QStringLiteral("0000000123")},
+        {0, 4, 6, QStringLiteral("123"), QStringLiteral("0000000123")},
+        {1, 6, 8, QStringLiteral("AB1"), QStringLiteral("AB1")},
+        {1, 8, 6, QStringLiteral("AB1"), QStringLiteral("AB1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attri << " " << c.lenListed << " " << c.lenChosen);
+        LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM tblKanja"));
+        iniKanjaNoAttri = c.attri;
+        iniKanjaNoLen = c.lenListed;
+        storePatient(c.attri == 0 ? QStringLiteral("1") : QStringLiteral("AB"), QStringLiteral("ｱ"), QStringLiteral("甲"),
+                     QDateTime::currentDateTime());
+        storePatient(c.number, QStringLiteral("ｲ"), QStringLiteral("乙"), QDateTime::currentDateTime());
+        ASSERT_TRUE(FindListRefresh_Sub());
+        iniKanjaNoLen = c.lenChosen;
+        FrmFindAll &all = frmFindAll();
+        all.lstKanjaAll.setListIndex(1);
+        all.cmdOK_Click();
+        EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+        EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("乙"));
+        EXPECT_EQ(claimed(), c.claimedNo);
+        openNumber(QString());
+    }
+}
+
+// Where numbers hold letters, their case does not make another patient: "ab12" opens, saves and
+// claims patient "AB12", whose number stays stored as it was; kana searches ignore the case too.
+TEST_F(OpenPatientTest, LettersInNumbersAndKanaNamesMatchInEitherCase)
+{
+    iniKanjaNoAttri = 1;
+    iniKanjaNoLen = 8;
+    iniKanjaKanaNameAutoMake = 0; // names and search names as typed
+    savePatient(QStringLiteral("AB12"), QStringLiteral("Abc"), QStringLiteral("英"), QStringLiteral("301"));
+
+    ASSERT_EQ(openNumber(QStringLiteral("ab12")), KanjaRead_Stored);
+    FrmMain &m = frmMain();
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("英"));
+    EXPECT_EQ(LabelRecord.Sets[0].ComA, QStringLiteral("英"));
+    EXPECT_EQ(claimed(), QStringLiteral("AB12"));
+    m.txtKanjaName.setText(QStringLiteral("英二"));
+    m.cmdWrite_Click();
+    platform::Recordset rs = LabelMdbDatabase.OpenRecordset(QStringLiteral("SELECT KanjaNo, KanjaName FROM tblKanja"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(QStringLiteral("KanjaNo")).toString().trimmed(), QStringLiteral("AB12"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("KanjaName")).toString(), QStringLiteral("英二"));
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("AB12")), 2);
+
+    // Another full-access task holding "AB12" holds "ab12" as well.
+    heldByAnotherTask(QStringLiteral("AB12      "));
+    boxes.expect(QStringLiteral("該当患者は他のタスクで使用中です。"), platform::vbOK, MsgTitleNormal);
+    EXPECT_EQ(openNumber(QStringLiteral("ab12")), KanjaRead_Refused);
+
+    const struct {
+        QString search;
+        int listed;
+    } searches[] = {{QStringLiteral("abc"), 1}, {QStringLiteral("ABC"), 1}, {QStringLiteral("aB"), 1}, {QStringLiteral("abd"), 0}};
+    for (const auto &s : searches) {
+        SCOPED_TRACE(s.search.toStdString());
+        frmFindAll().txtKensakuAll_Start.setText(s.search);
+        frmFindAll().cmdKensaku_Start_Click();
+        EXPECT_EQ(frmFindAll().lstKanjaAll.listCount(), s.listed);
+        frmFindKana().txtKanjaKanaName_Start.setText(s.search);
+        frmFindKana().cmdKensaku_Start_Click();
+        EXPECT_EQ(frmFindKana().lstKanjaKanaName.listCount(), s.listed);
+    }
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 // Entry point of every test program: Qt on the offscreen platform, then the tests.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "platform/application.h"
 
 int main(int argc, char **argv)
 {
@@ -9,7 +9,8 @@ int main(int argc, char **argv)
     // Tests never reach the machine's print service and its printers: a print service at a path that
     // cannot exist has no queues, so the PDF printer is the default. Tests of queues start their own.
     qputenv("CUPS_SERVER", "/dev/null/no-print-service");
-    QApplication app(argc, argv);
+    // The programs' own application object; its guard stays off until a test installs a handler.
+    platform::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,12 +1,16 @@
 #include "platform/printers.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <cups/cups.h>
 
 #include "platform/paths.h"
 #include "platform/runtime.h"
@@ -38,19 +42,22 @@ const PaperCode PaperCodes[] = {
 // A size the table does not name (a form of the printer's own).
 constexpr int UserPaperCode = 256;
 
-// Paper-bin codes of the original platform and the paper sources they name.
+// Paper-bin codes of the original platform and the paper sources (media-source keywords) of the
+// print service they name, the first the queue has winning. Keywords beyond the standard ones are
+// those the print service makes of the usual tray names of printer descriptions.
 struct BinCode {
     int code;
-    QPrinter::PaperSource source;
+    const char *sources;
 };
 const BinCode BinCodes[] = {
-    {1, QPrinter::OnlyOne},        {2, QPrinter::Lower},          {3, QPrinter::Middle},
-    {4, QPrinter::Manual},         {5, QPrinter::Envelope},       {6, QPrinter::EnvelopeManual},
-    {7, QPrinter::Auto},           {8, QPrinter::Tractor},        {9, QPrinter::SmallFormat},
-    {10, QPrinter::LargeFormat},   {11, QPrinter::LargeCapacity}, {14, QPrinter::Cassette},
-    {15, QPrinter::FormSource},
+    {1, "top"},           {2, "bottom"},          {3, "middle"},         {4, "manual by-pass-tray"},
+    {5, "envelope"},      {6, "envelope-manual"}, {7, "auto"},           {8, "tractor"},
+    {9, "small-format"},  {10, "large-format"},   {11, "large-capacity"}, {14, "main"},
+    {15, "form-source"},
 };
 constexpr int AutoBinCode = 7;
+// The first code of a source that no standard code names.
+constexpr int UserBinCode = 256;
 
 // The PDF printer draws at a printer's usual resolution.
 constexpr int PdfDotsPerInch = 600;
@@ -64,26 +71,32 @@ const Row *findRow(const Row (&table)[N], Match match)
     return nullptr;
 }
 
-int paperCodeOf(QPageSize::PageSizeId id)
-{
-    const PaperCode *p = findRow(PaperCodes, [id](const PaperCode &r) { return r.id == id; });
-    return p ? p->code : UserPaperCode;
-}
-
 const PaperCode *paperOfCode(int code)
 {
     return findRow(PaperCodes, [code](const PaperCode &r) { return r.code == code; });
 }
 
-const BinCode *binOfCode(int code)
+int paperCodeOfSize(const cups_size_t &size)
 {
-    return findRow(BinCodes, [code](const BinCode &r) { return r.code == code; });
+    // Sizes from printer descriptions are given in whole points, so allow a millimetre.
+    for (const PaperCode &p : PaperCodes) {
+        const QSizeF mm = QPageSize(p.id).size(QPageSize::Millimeter) * 100;
+        if (std::abs(mm.width() - size.width) <= 100 && std::abs(mm.height() - size.length) <= 100)
+            return p.code;
+    }
+    return UserPaperCode;
 }
 
-int binCodeOf(QPrinter::PaperSource source)
+// The device name of a queue, and back.
+QString deviceNameOfQueue(const char *queue)
 {
-    const BinCode *b = findRow(BinCodes, [source](const BinCode &r) { return r.source == source; });
-    return b ? b->code : AutoBinCode;
+    const QString name = QString::fromUtf8(queue);
+    return name == PdfPrinterName ? SystemPdfPrinterName : name;
+}
+
+QByteArray queueOfDeviceName(const QString &deviceName)
+{
+    return (deviceName == SystemPdfPrinterName ? PdfPrinterName : deviceName).toUtf8();
 }
 
 std::unique_ptr<PrinterCanvas> &current()
@@ -100,28 +113,142 @@ std::function<void(const QString &)> &documentWritten()
 
 } // namespace
 
+struct PrintQueue {
+    struct Size {
+        int code;
+        QPageSize page;
+        QMarginsF margins; // millimetres, unprintable edges of the portrait sheet
+        QByteArray media;  // the print service's name of the size
+    };
+    struct Bin {
+        int code;
+        QByteArray source; // empty: the queue names no sources, so none is asked for
+    };
+    QByteArray name;
+    std::vector<Size> sizes;
+    Size defaultSize;
+    std::vector<Bin> bins;
+    int defaultBin = AutoBinCode;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+
+    const Size *size(int code) const
+    {
+        if (code == defaultSize.code)
+            return &defaultSize;
+        for (const Size &s : sizes)
+            if (s.code == code)
+                return &s;
+        return nullptr;
+    }
+    const Bin *bin(int code) const
+    {
+        for (const Bin &b : bins)
+            if (b.code == code)
+                return &b;
+        return nullptr;
+    }
+
+    // Reads the queue from the print service; null when it has no such queue.
+    static std::unique_ptr<PrintQueue> read(const QByteArray &name);
+};
+
+namespace {
+
+PrintQueue::Size sizeOf(const cups_size_t &size)
+{
+    const int code = paperCodeOfSize(size);
+    const PaperCode *paper = paperOfCode(code);
+    return {code,
+            paper ? QPageSize(paper->id) : QPageSize(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter),
+            QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0),
+            QByteArray(size.media)};
+}
+
+} // namespace
+
+std::unique_ptr<PrintQueue> PrintQueue::read(const QByteArray &name)
+{
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        return nullptr;
+    cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    if (!info) {
+        cupsFreeDests(1, dest);
+        return nullptr;
+    }
+    auto queue = std::make_unique<PrintQueue>();
+    queue->name = name;
+
+    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+        cups_size_t size;
+        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            continue;
+        const int code = paperCodeOfSize(size);
+        if (code == UserPaperCode || queue->size(code))
+            continue;
+        // A borderless form of a size may come first; the ordinary one gives the printer's margins.
+        cups_size_t ordinary;
+        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, size.media, CUPS_MEDIA_FLAGS_DEFAULT, &ordinary))
+            size = ordinary;
+        queue->sizes.push_back(sizeOf(size));
+    }
+    cups_size_t defaultSize;
+    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &defaultSize))
+        queue->defaultSize = sizeOf(defaultSize);
+    else if (!queue->sizes.empty())
+        queue->defaultSize = queue->sizes.front();
+    else
+        queue->defaultSize = {9, QPageSize(QPageSize::A4), {}, QByteArrayLiteral("iso_a4_210x297mm")};
+
+    int userCode = UserBinCode;
+    if (ipp_attribute_t *sources = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source"))
+        for (int i = 0; i < ippGetCount(sources); ++i) {
+            const QByteArray source(ippGetString(sources, i, nullptr));
+            const BinCode *bin = findRow(BinCodes, [&](const BinCode &r) {
+                return QByteArray(r.sources).split(' ').contains(source) && !queue->bin(r.code);
+            });
+            queue->bins.push_back({bin ? bin->code : userCode++, source});
+        }
+    if (queue->bins.empty())
+        queue->bins.push_back({AutoBinCode, {}});
+    queue->defaultBin = queue->bins.front().code;
+    if (ipp_attribute_t *source = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source"))
+        for (const Bin &bin : queue->bins)
+            if (bin.source == ippGetString(source, 0, nullptr))
+                queue->defaultBin = bin.code;
+    if (ipp_attribute_t *orientation = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "orientation-requested")) {
+        const int value = ippGetInteger(orientation, 0);
+        if (value == IPP_ORIENT_LANDSCAPE || value == IPP_ORIENT_REVERSE_LANDSCAPE)
+            queue->orientation = QPageLayout::Landscape;
+    }
+    cupsFreeDestInfo(info);
+    cupsFreeDests(1, dest);
+    return queue;
+}
+
 PrinterCanvas::PrinterCanvas(const QString &deviceName)
     : Canvas(0, 0xFFFFFF), deviceName_(deviceName), pdf_(deviceName == PdfPrinterName)
 {
-    if (pdf_) {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setResolution(PdfDotsPerInch);
-        printer_->setFullPage(true);
-        printer_->setPageMargins(QMarginsF(0, 0, 0, 0));
-        printer_->setPageSize(QPageSize(QPageSize::A4));
-        paperSize_ = 9;
-        paperBin_ = AutoBinCode;
-        return;
+    if (!pdf_) {
+        queue_ = PrintQueue::read(queueOfDeviceName(deviceName));
+        if (!queue_)
+            throw PlatformError(errPrinterNotSetUp);
     }
-    const QPrinterInfo info = QPrinterInfo::printerInfo(deviceName);
-    if (info.isNull())
-        throw PlatformError(errPrinterNotSetUp);
-    printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // Every printer draws a PDF document; a queue's is handed to the print service.
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setResolution(PdfDotsPerInch);
     // Drawing starts at the printable area's corner, as on the original printers.
     printer_->setFullPage(false);
-    paperSize_ = paperCodeOf(printer_->pageLayout().pageSize().id());
-    paperBin_ = binCodeOf(printer_->paperSource());
+    if (pdf_) {
+        applyPaperSize(9);
+        paperBin_ = AutoBinCode;
+    } else {
+        // A queue starts with its own paper size, orientation and bin.
+        applyPaperSize(queue_->defaultSize.code);
+        paperBin_ = queue_->defaultBin;
+    }
 }
 
 PrinterCanvas::~PrinterCanvas() = default;
@@ -131,18 +258,10 @@ const QPaintDevice &PrinterCanvas::device() const { return *printer_; }
 QList<int> PrinterCanvas::paperSizes() const
 {
     QList<int> codes;
-    if (pdf_) {
-        for (const PaperCode &p : PaperCodes)
-            codes.append(p.code);
-        return codes;
-    }
-    const QList<QPageSize> sizes = QPrinterInfo::printerInfo(deviceName_).supportedPageSizes();
     for (const PaperCode &p : PaperCodes)
-        for (const QPageSize &s : sizes)
-            if (s.id() == p.id) {
-                codes.append(p.code);
-                break;
-            }
+        if (pdf_ || std::any_of(queue_->sizes.begin(), queue_->sizes.end(),
+                                [&](const PrintQueue::Size &s) { return s.code == p.code; }))
+            codes.append(p.code);
     return codes;
 }
 
@@ -152,7 +271,7 @@ QList<int> PrinterCanvas::paperBins() const
     if (pdf_)
         codes.append(AutoBinCode);
     else
-        for (const BinCode &b : BinCodes)
+        for (const PrintQueue::Bin &b : queue_->bins)
             codes.append(b.code);
     return codes;
 }
@@ -160,36 +279,39 @@ QList<int> PrinterCanvas::paperBins() const
 void PrinterCanvas::setPaperBin(int code)
 {
     note(QStringLiteral("PaperBin=") + QString::number(code));
-    if (pdf_) {
-        // The PDF printer has a single paper source: every bin code names it.
-        if (code < 1)
-            throw PlatformError(errInvalidPropertyValue);
-        paperBin_ = code;
-        return;
-    }
-    const BinCode *bin = binOfCode(code);
-    if (!bin)
+    // The PDF printer has a single paper source: every bin code names it.
+    if (pdf_ ? code < 1 : !queue_->bin(code))
         throw PlatformError(errInvalidPropertyValue);
-    printer_->setPaperSource(bin->source);
     paperBin_ = code;
 }
 
 void PrinterCanvas::setPaperSize(int code)
 {
     note(QStringLiteral("PaperSize=") + QString::number(code));
-    const PaperCode *paper = paperOfCode(code);
-    if (!paper || !paperSizes().contains(code))
+    if (!paperOfCode(code) || !paperSizes().contains(code))
         throw PlatformError(errInvalidPropertyValue);
-    printer_->setPageSize(QPageSize(paper->id));
+    applyPaperSize(code);
+}
+
+void PrinterCanvas::applyPaperSize(int code)
+{
+    if (pdf_) {
+        printer_->setPageLayout(QPageLayout(QPageSize(paperOfCode(code)->id), QPageLayout::Portrait, QMarginsF()));
+    } else {
+        // The printer's own unprintable edges, turned with the sheet when it lies landscape.
+        const PrintQueue::Size &size = *queue_->size(code);
+        QMarginsF m = size.margins;
+        if (queue_->orientation == QPageLayout::Landscape)
+            m = QMarginsF(m.bottom(), m.left(), m.top(), m.right());
+        printer_->setPageLayout(QPageLayout(size.page, queue_->orientation, m, QPageLayout::Millimeter));
+    }
     paperSize_ = code;
 }
 
 QSizeF PrinterCanvas::drawingArea() const
 {
     // Millimetres keep the fractions that whole points would lose.
-    const QPageLayout layout = printer_->pageLayout();
-    const QRectF area = pdf_ ? layout.fullRect(QPageLayout::Millimeter) : layout.paintRect(QPageLayout::Millimeter);
-    return area.size() * (TwipsPerInch / 25.4);
+    return printer_->pageLayout().paintRect(QPageLayout::Millimeter).size() * (TwipsPerInch / 25.4);
 }
 
 double PrinterCanvas::ScaleWidth() const { return drawingArea().width(); }
@@ -200,11 +322,13 @@ int PrinterCanvas::Page() const
     return std::max<int>(1, int(pages_.size()) + (pageEnded_ ? 1 : 0));
 }
 
+void PrinterCanvas::startPage() { pages_.push_back({printer_->pageLayout(), paperSize_, paperBin_, {}}); }
+
 void PrinterCanvas::draw(const DrawOp &op)
 {
     ++drawings_;
     if (pages_.empty() || pageEnded_) {
-        pages_.push_back({printer_->pageLayout().pageSize(), {}});
+        startPage();
         pageEnded_ = false;
     }
     pages_.back().ops.push_back(op);
@@ -218,7 +342,7 @@ void PrinterCanvas::NewPage()
         return;
     // A page ended twice in a row leaves a blank page; a page ended last of all is not printed.
     if (pageEnded_)
-        pages_.push_back({printer_->pageLayout().pageSize(), {}});
+        startPage();
     pageEnded_ = true;
 }
 
@@ -248,7 +372,7 @@ void PrinterCanvas::EndDoc()
                 continue;
             const QString temporary = temporaryNameBeside(name);
             try {
-                print(temporary, QFileInfo(name).fileName());
+                print(temporary, QFileInfo(name).fileName(), 0, pages_.size());
                 renameFile(temporary, name);
                 lastDocument_ = name;
                 break;
@@ -263,14 +387,44 @@ void PrinterCanvas::EndDoc()
             }
         }
     } else {
-        if (QPrinterInfo::printerInfo(deviceName_).isNull())
-            throw PlatformError(errPrinterNotSetUp);
-        print(QString(), QStringLiteral("document"));
+        submitToQueue();
     }
     pages_.clear();
     pageEnded_ = false;
     if (pdf_ && documentWritten())
         documentWritten()(lastDocument_);
+}
+
+void PrinterCanvas::submitToQueue()
+{
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_->name.constData(), nullptr);
+    if (!dest)
+        throw PlatformError(errPrinterNotSetUp);
+    cupsFreeDests(1, dest);
+    while (!pages_.empty()) {
+        const PageContent &first = pages_.front();
+        size_t last = 1;
+        while (last < pages_.size() && pages_[last].size == first.size && pages_[last].bin == first.bin)
+            ++last;
+        QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("soltena_XXXXXX.pdf")));
+        if (!file.open())
+            throw PlatformError(errPrinterError);
+        file.close();
+        print(file.fileName(), QStringLiteral("document"), 0, last);
+
+        cups_option_t *options = nullptr;
+        int count = cupsAddOption("media", queue_->size(first.size)->media.constData(), 0, &options);
+        const QByteArray &source = queue_->bin(first.bin)->source;
+        if (!source.isEmpty())
+            count = cupsAddOption("media-source", source.constData(), count, &options);
+        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue_->name.constData(),
+                                       QFile::encodeName(file.fileName()).constData(), "document", count, options);
+        cupsFreeOptions(count, options);
+        // A queue that refuses the job gives no job number: the pages not yet taken stay for another try.
+        if (job <= 0)
+            throw PlatformError(cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? errPrinterNotSetUp : errPrinterError);
+        pages_.erase(pages_.begin(), pages_.begin() + last);
+    }
 }
 
 QString PrinterCanvas::pdfTarget() const
@@ -282,18 +436,17 @@ QString PrinterCanvas::pdfTarget() const
     return QDir(folder).filePath(name);
 }
 
-void PrinterCanvas::print(const QString &outputFile, const QString &title)
+void PrinterCanvas::print(const QString &outputFile, const QString &title, size_t first, size_t last)
 {
-    const QPageSize size = printer_->pageLayout().pageSize();
-    if (pdf_)
-        printer_->setOutputFileName(outputFile);
+    const QPageLayout layout = printer_->pageLayout();
+    printer_->setOutputFileName(outputFile);
     printer_->setDocName(title);
-    printer_->setPageSize(pages_.front().size);
+    printer_->setPageLayout(pages_[first].layout);
     QPainter painter;
     bool ok = painter.begin(printer_.get());
-    for (size_t i = 0; ok && i < pages_.size(); ++i) {
-        if (i > 0) {
-            printer_->setPageSize(pages_[i].size);
+    for (size_t i = first; ok && i < last; ++i) {
+        if (i > first) {
+            printer_->setPageLayout(pages_[i].layout);
             ok = printer_->newPage();
         }
         for (const DrawOp &op : pages_[i].ops)
@@ -302,7 +455,7 @@ void PrinterCanvas::print(const QString &outputFile, const QString &title)
     }
     if (painter.isActive())
         ok = painter.end() && ok;
-    printer_->setPageSize(size);
+    printer_->setPageLayout(layout);
     if (!ok)
         throw PlatformError(errPrinterError);
 }
@@ -310,17 +463,25 @@ void PrinterCanvas::print(const QString &outputFile, const QString &title)
 QStringList Printers()
 {
     QStringList names;
-    for (const QString &name : QPrinterInfo::availablePrinterNames())
-        if (name != PdfPrinterName)
-            names.append(name);
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    // An instance is a set of options of a queue, not a printer of its own.
+    for (int i = 0; i < count; ++i)
+        if (!dests[i].instance)
+            names.append(deviceNameOfQueue(dests[i].name));
+    cupsFreeDests(count, dests);
     names.append(PdfPrinterName);
     return names;
 }
 
 QString defaultPrinterName()
 {
-    const QString name = QPrinterInfo::defaultPrinterName();
-    return name.isEmpty() ? PdfPrinterName : name;
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest)
+        return PdfPrinterName;
+    const QString name = deviceNameOfQueue(dest->name);
+    cupsFreeDests(1, dest);
+    return name;
 }
 
 PrinterCanvas &Printer()

@@ -3,12 +3,14 @@
 // that the system draws on. Paper bins and sizes carry the original platform's numeric codes
 // (sizes: 1 letter, 5 legal, 8 A3, 9 A4, 11 A5, 12 B4, 13 B5, 70 A6, ...; bins: 1 upper,
 // 2 lower, 4 manual, 7 automatic, ...). A printer named "PDF" is always present: it writes each
-// document as a PDF file into the "output" folder of the program folder.
+// document as a PDF file into the "output" folder of the program folder; a queue of the print
+// service that is itself named "PDF" is listed as "PDF (system)".
 //
 // A document opens with the first drawing on the printer and stays open across any number of
 // print runs until EndDoc; until then its pages are held, so that KillDoc drops a document
 // without printing any of it.
 #include <QList>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
@@ -23,13 +25,17 @@ class QPrinter;
 
 namespace platform {
 
+// What the print service says of one of its queues.
+struct PrintQueue;
+
 class PrinterCanvas : public Canvas {
 public:
     ~PrinterCanvas() override;
 
     const QString &DeviceName() const { return deviceName_; }
-    // Codes the printer accepts; setting any other raises 380. The print service does not list a
-    // printer's bins, so every standard bin code is offered and passed on.
+    // Codes the printer accepts; setting any other raises 380. A queue offers the bins (paper
+    // sources) and paper sizes the print service lists for it; a source with no standard code gets
+    // one from 256 on, in the queue's order.
     QList<int> paperBins() const;
     QList<int> paperSizes() const;
     int PaperBin() const { return paperBin_; }
@@ -45,8 +51,9 @@ public:
     // Ends the page; the next drawing starts a new one. Nothing happens without an open document.
     void NewPage();
     // Prints the document and closes it; harmless without an open document. 482 when it cannot be
-    // printed (the document is kept, so it can be tried again or dropped), 484 when the printer is
-    // no longer set up in the system.
+    // printed or the print service refuses it (the document is kept, so it can be tried again or
+    // dropped), 484 when the printer is no longer set up in the system. A queue takes one paper
+    // size and bin per job, so the document goes as one job per run of pages alike in both.
     void EndDoc();
     // Drops the document in progress unprinted.
     void KillDoc();
@@ -66,15 +73,22 @@ private:
     PrinterCanvas(const QString &deviceName);
 
     struct PageContent {
-        QPageSize size;
+        QPageLayout layout;
+        int size;
+        int bin;
         std::vector<DrawOp> ops;
     };
     QSizeF drawingArea() const;
     QString pdfTarget() const;
-    void print(const QString &outputFile, const QString &title);
+    void startPage();
+    void applyPaperSize(int code);
+    // Writes pages [first, last) as one PDF file with the title.
+    void print(const QString &outputFile, const QString &title, size_t first, size_t last);
+    void submitToQueue();
 
     QString deviceName_;
     bool pdf_;
+    std::unique_ptr<PrintQueue> queue_;
     std::unique_ptr<QPrinter> printer_;
     int paperBin_ = 7;
     int paperSize_ = 9;
@@ -86,6 +100,8 @@ private:
 
 // Device name of the built-in PDF printer.
 inline const QString PdfPrinterName = QStringLiteral("PDF");
+// Device name of the print service's queue named "PDF"; no queue name holds a space.
+inline const QString SystemPdfPrinterName = QStringLiteral("PDF (system)");
 
 // Device names of the printers in the system's order, the PDF printer last.
 QStringList Printers();

@@ -1,8 +1,11 @@
 #include "support/fixture.h"
+#include "support/print_service.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <memory>
 
 #include "platform/printers.h"
 #include "platform/runtime.h"
@@ -212,4 +215,183 @@ TEST_F(PrinterTest, ADocumentThatCannotBeWrittenIsKeptForAnotherTry)
     Printer().EndDoc();
     EXPECT_EQ(outputFiles().size(), 1);
     EXPECT_EQ(PdfPages(Printer().lastDocument()).sizes.size(), 1);
+}
+
+namespace {
+
+// A printer description with three trays, four sizes (Letter the default) and margins of 12 points.
+const QByteArray TraysPpd = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "TRAYS.PPD"
+*Manufacturer: "Test"
+*Product: "(Trays)"
+*ModelName: "Trays"
+*ShortNickName: "Trays"
+*NickName: "Trays"
+*PSVersion: "(3010.000) 0"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*cupsFilter: "application/pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: Letter
+*PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize A3/A3: "<</PageSize[842 1191]>>setpagedevice"
+*PageSize A5/A5: "<</PageSize[420 595]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: Letter
+*PageRegion Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion A3/A3: "<</PageSize[842 1191]>>setpagedevice"
+*PageRegion A5/A5: "<</PageSize[420 595]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: Letter
+*ImageableArea Letter/Letter: "12 12 600 780"
+*ImageableArea A4/A4: "12 12 583 830"
+*ImageableArea A3/A3: "12 12 830 1179"
+*ImageableArea A5/A5: "12 12 408 583"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter/Letter: "612 792"
+*PaperDimension A4/A4: "595 842"
+*PaperDimension A3/A3: "842 1191"
+*PaperDimension A5/A5: "420 595"
+*OpenUI *InputSlot/Paper Source: PickOne
+*OrderDependency: 20 AnySetup *InputSlot
+*DefaultInputSlot: Default
+*InputSlot Default/Default: ""
+*InputSlot Upper/Upper Tray: ""
+*InputSlot Manual/Manual Feed: ""
+*CloseUI: *InputSlot
+)ppd";
+
+// Printers of a print service of the test's own: queue "Trays" (the description above).
+class QueueTest : public PrinterTest {
+protected:
+    void SetUp() override
+    {
+        PrinterTest::SetUp();
+        if (const QString why = testing_support::PrivatePrintService::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        service_ = std::make_unique<testing_support::PrivatePrintService>();
+        ASSERT_TRUE(service_->error().isEmpty()) << service_->error().toStdString();
+        ASSERT_TRUE(service_->addQueue(QStringLiteral("Trays"), TraysPpd)) << service_->error().toStdString();
+    }
+    void TearDown() override
+    {
+        PrinterTest::TearDown();
+        service_.reset();
+    }
+    testing_support::PrivatePrintService &service() { return *service_; }
+    QList<testing_support::PrivatePrintService::Job> jobs() { return service_->jobs(QStringLiteral("Trays")); }
+
+    std::unique_ptr<testing_support::PrivatePrintService> service_;
+};
+
+} // namespace
+
+TEST_F(QueueTest, AQueueOffersItsOwnBinsAndSizesAndStartsWithItsDefaults)
+{
+    ASSERT_TRUE(service().addQueue(QStringLiteral("Wide"), TraysPpd,
+                                   {QStringLiteral("-o"), QStringLiteral("media-default=iso_a5_148x210mm"), QStringLiteral("-o"),
+                                    QStringLiteral("orientation-requested-default=4")}));
+    ASSERT_TRUE(service().addQueue(QStringLiteral("PDF"), TraysPpd));
+    const QStringList printers = Printers();
+    EXPECT_TRUE(printers.contains(QStringLiteral("Trays")));
+    EXPECT_TRUE(printers.contains(SystemPdfPrinterName)) << printers.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(printers.count(PdfPrinterName), 1);
+    EXPECT_EQ(printers.last(), PdfPrinterName);
+
+    setPrinter(QStringLiteral("Trays"));
+    PrinterCanvas &trays = Printer();
+    EXPECT_EQ(trays.paperBins(), (QList<int>{7, 1, 4}));
+    EXPECT_EQ(trays.PaperBin(), 7);
+    EXPECT_EQ(trays.paperSizes(), (QList<int>{1, 8, 9, 11}));
+    EXPECT_EQ(trays.PaperSize(), 1);
+    // The drawing area is the sheet less the printer's own margins.
+    EXPECT_NEAR(trays.ScaleWidth(), (612 - 24) * 20, 3);
+    EXPECT_NEAR(trays.ScaleHeight(), (792 - 24) * 20, 3);
+    EXPECT_EQ(errorOf([&] { trays.setPaperBin(2); }), errInvalidPropertyValue);
+    EXPECT_EQ(errorOf([&] { trays.setPaperSize(12); }), errInvalidPropertyValue);
+    trays.setPaperBin(4);
+    EXPECT_EQ(trays.PaperBin(), 4);
+    trays.setPaperSize(9);
+    EXPECT_NEAR(trays.ScaleWidth(), (595 - 24) * 20, 20);
+
+    setPrinter(QStringLiteral("Wide"));
+    EXPECT_EQ(Printer().PaperSize(), 11);
+    EXPECT_NEAR(Printer().ScaleWidth(), (595 - 24) * 20, 20); // A5 lying landscape
+    EXPECT_NEAR(Printer().ScaleHeight(), (420 - 24) * 20, 20);
+
+    // The queue named "PDF" and the built-in PDF printer stay two printers.
+    setPrinter(SystemPdfPrinterName);
+    EXPECT_EQ(Printer().DeviceName(), SystemPdfPrinterName);
+    EXPECT_EQ(Printer().paperBins(), (QList<int>{7, 1, 4}));
+    setPrinter(PdfPrinterName);
+    EXPECT_EQ(Printer().paperBins(), QList<int>{7});
+}
+
+TEST_F(QueueTest, EachJobCarriesItsBinAndSizeAndADocumentOfMixedSizesGoesAsJobsInOrder)
+{
+    setPrinter(QStringLiteral("Trays"));
+    PrinterCanvas &printer = Printer();
+    printer.setPaperBin(4);
+    printer.setPaperSize(9);
+    printer.setFontName(QStringLiteral("ＭＳ ゴシック"));
+    printer.setFontSize(12);
+    printer.setCurrentX(720);
+    printer.setCurrentY(720);
+    printer.Print(QStringLiteral("ORIGIN"));
+    printer.NewPage();
+    printer.setPaperSize(8);
+    drawSomething();
+    printer.NewPage();
+    drawSomething();
+    printer.NewPage();
+    printer.setPaperBin(1);
+    drawSomething();
+    printer.EndDoc();
+    EXPECT_FALSE(printer.documentOpen());
+
+    const auto submitted = jobs();
+    ASSERT_EQ(submitted.size(), 3);
+    const QString media[] = {QStringLiteral("iso_a4_210x297mm"), QStringLiteral("iso_a3_297x420mm"),
+                             QStringLiteral("iso_a3_297x420mm")};
+    const QString sources[] = {QStringLiteral("manual"), QStringLiteral("manual"), QStringLiteral("top")};
+    const int pages[] = {1, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(submitted[i].attributes.value("media"), media[i]) << i;
+        EXPECT_EQ(submitted[i].attributes.value("media-source"), sources[i]) << i;
+        const PdfPages pdf(submitted[i].document);
+        ASSERT_EQ(pdf.sizes.size(), pages[i]) << i;
+        for (const QSizeF &size : pdf.sizes)
+            EXPECT_TRUE(near(size, i == 0 ? A4 : A3)) << i;
+    }
+    // Half an inch from the origin, which is the printable area's corner 12 points in.
+    const auto words = testing_support::pdfWords(submitted[0].document);
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_EQ(words[0].text, QStringLiteral("ORIGIN"));
+    EXPECT_NEAR(words[0].box.left(), 12 + 36, 0.5);
+    EXPECT_NEAR(words[0].box.top(), 12 + 36, 2);
+}
+
+TEST_F(QueueTest, ARefusedJobIsAnErrorAndTheDocumentPrintsOnRetryOnceTheQueueAcceptsJobs)
+{
+    setPrinter(QStringLiteral("Trays"));
+    ASSERT_TRUE(service().run(QStringLiteral("cupsreject"), {QStringLiteral("Trays")}));
+    drawSomething();
+    EXPECT_EQ(errorOf([] { Printer().EndDoc(); }), errPrinterError);
+    EXPECT_TRUE(Printer().documentOpen());
+    EXPECT_TRUE(jobs().isEmpty());
+
+    ASSERT_TRUE(service().run(QStringLiteral("cupsaccept"), {QStringLiteral("Trays")}));
+    Printer().EndDoc();
+    EXPECT_FALSE(Printer().documentOpen());
+    ASSERT_EQ(jobs().size(), 1);
+    EXPECT_EQ(PdfPages(jobs().first().document).sizes.size(), 1);
 }

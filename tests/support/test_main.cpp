@@ -6,6 +6,9 @@
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests never reach the machine's print service and its printers: a print service at a path that
+    // cannot exist has no queues, so the PDF printer is the default. Tests of queues start their own.
+    qputenv("CUPS_SERVER", "/dev/null/no-print-service");
     // The programs' own application object; its guard stays off until a test installs a handler.
     platform::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

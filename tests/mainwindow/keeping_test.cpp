@@ -21,16 +21,6 @@ const QString DeveloperWarning = QStringLiteral("（警告）開発者に連絡�
 
 class KeepingTest : public MainTest {
 protected:
-    // Opens a number as the number box does, with the control states that follow.
-    int16_t openNumber(const QString &no)
-    {
-        QString n = no;
-        const int16_t result = KanjaRead_Sub(n);
-        if (result == KanjaRead_New || result == KanjaRead_Stored)
-            ControlEnabled_Sub(result);
-        return result;
-    }
-
     // A stored patient with a birth date.
     void storeBorn(const QString &no, const QString &birthDate)
     {

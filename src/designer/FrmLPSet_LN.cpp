@@ -2,6 +2,9 @@
 // display-unit options and the refresh buttons.
 #include "designer/FrmLPSet_LN.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <tuple>
 
 #include "common/CommandLine.h"
@@ -30,8 +33,9 @@ void caption(QWidget &parent, const QString &text, double x, double y, double w,
     Move(*label, x, y, w, h);
 }
 
-// A label of fixed help text, wrapped in its width.
-void help(Label &label, const QString &text, double x, double y, double w, double h)
+// A label of fixed help text, wrapped in its width and at least as high as its lines need in its
+// font; placed no higher than `below`, the bottom of the note above it. Returns its bottom.
+double help(Label &label, const QString &text, double x, double y, double w, double h, double below = 0)
 {
     label.setText(text);
     label.setWordWrap(true);
@@ -39,8 +43,14 @@ void help(Label &label, const QString &text, double x, double y, double w, doubl
     font.setPointSizeF(font.pointSizeF() - 1);
     label.setFont(font);
     label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Move(label, x, y, w, h);
+    const double top = std::max(y, below);
+    const double needed = toTwipsY(label.heightForWidth(toPixelsX(w)));
+    Move(label, x, top, w, std::max(h, needed));
+    return top + Height(label);
 }
+
+// One line of text in a label's font, in twips.
+double lineHeight(const QWidget &w) { return toTwipsY(QFontMetrics(w.font()).height()); }
 
 template <class T, class... A>
 void loadArray(ControlArray<T> &array, int first, int last, A &&...args)
@@ -232,8 +242,11 @@ void FrmLPSet_LN::layOut()
     Move(cmdLPS_Cancel, 9600, 8520, 1400, 420);
 
     // Paper tab: a grid of boxes and initial values, the unit, the sheet preview and help notes.
-    Move(lblLPS_LN_LastValue, 2600, 120, 2100);
-    Move(lblLPS_LN_DefaultValue, 4900, 120, 1900);
+    // Every caption is one line of its font high, and the rows leave room for the captions above
+    // their boxes, so that no caption lies over a box.
+    const double line = lineHeight(picLPSet_LN(0));
+    Move(lblLPS_LN_LastValue, 2600, 120, 2100, line);
+    Move(lblLPS_LN_DefaultValue, 4900, 120, 1900, line);
     struct PaperRow {
         Label *caption;
         TextBox *a, *b;
@@ -248,29 +261,31 @@ void FrmLPSet_LN::layOut()
         {&lblLPS_LN_YokoTateSu, &txtLPS_LN_YokoSu, &txtLPS_LN_TateSu, &lblLPS_LN_YokoSu_Default,
          &lblLPS_LN_TateSu_Default},
     };
+    const double firstBoxTop = std::max(670.0, 120 + 2 * line + 60);
     for (int r = 0; r < 4; ++r) {
-        const double y = 420 + r * 800 + (r > 0 ? 300 : 0);
-        Move(*rows[r].caption, 120, y + 280, 2400);
-        Move(*rows[r].a, 2600, y + 250, 1000, 300);
-        Move(*rows[r].b, 3700, y + 250, 1000, 300);
-        Move(*rows[r].da, 4900, y + 280, 950);
-        Move(*rows[r].db, 5900, y + 280, 950);
+        const double y = firstBoxTop + r * 800 + (r > 0 ? 300 : 0);
+        Move(*rows[r].caption, 120, y + 30, 2400, line);
+        Move(*rows[r].a, 2600, y, 1000, 300);
+        Move(*rows[r].b, 3700, y, 1000, 300);
+        Move(*rows[r].da, 4900, y + 30, 950, line);
+        Move(*rows[r].db, 5900, y + 30, 950, line);
     }
+    const double rowTwoBoxTop = firstBoxTop + 1100;
     for (int i = 0; i < 2; ++i) {
-        Move(lblLPS_LN_Left(i), i == 0 ? 2600 : 4900, 420, 1000);
-        Move(lblLPS_LN_Top(i), i == 0 ? 3700 : 5900, 420, 1000);
-        Move(lblLPS_LN_Width_LastValue(i), i == 0 ? 2600 : 4900, 1220, 1000);
-        Move(lblLPS_LN_Height_LastValue(i), i == 0 ? 3700 : 5900, 1220, 1000);
+        Move(lblLPS_LN_Left(i), i == 0 ? 2600 : 4900, firstBoxTop - line - 30, 1000, line);
+        Move(lblLPS_LN_Top(i), i == 0 ? 3700 : 5900, firstBoxTop - line - 30, 1000, line);
+        Move(lblLPS_LN_Width_LastValue(i), i == 0 ? 2600 : 4900, rowTwoBoxTop - line - 30, 1000, line);
+        Move(lblLPS_LN_Height_LastValue(i), i == 0 ? 3700 : 5900, rowTwoBoxTop - line - 30, 1000, line);
     }
     Move(fraLPS_LN_DisplayUnit, 120, 4000, 2600, 1900);
     for (int i = 0; i < 5; ++i)
         Move(optLPS_LN_DisplayUnit(i), 150, 300 + i * 300, 2300, 280);
-    Move(lblLPS_LN_DisplayUnit_DefaultValue, 2900, 4100, 1000);
-    Move(lblLPS_LN_DisplayUnit_Default, 2900, 4400, 1900);
+    Move(lblLPS_LN_DisplayUnit_DefaultValue, 2900, 4100, 1000, line);
+    Move(lblLPS_LN_DisplayUnit_Default, 2900, std::max(4400.0, 4130 + line), 1900, line);
     Move(cmdLPS_LN_Paper_NewData, 2900, 5400, 1900, 400);
-    Move(lblLPS_LN_PreView, 7000, 120, 1500);
+    Move(lblLPS_LN_PreView, 7000, 120, 1500, line);
     picLPS_LNPaper_PreView.canvas().setBackColor(0x00C0FFC0);
-    Move(picLPS_LNPaper_PreView, 7000, 400, 3855, 6195);
+    Move(picLPS_LNPaper_PreView, 7000, std::max(400.0, 150 + line), 3855, 6195);
     const char16_t *const notes[] = {
         u"※　「用紙設定」はソルテナVer2.1.0から、以下のように変更されています。",
         u"※１　「１枚の横ｻｲｽﾞ・縦ｻｲｽﾞ」　について・・・",
@@ -284,9 +299,10 @@ void FrmLPSet_LN::layOut()
     const double noteBox[7][4] = {{120, 6100, 6700, 240},  {120, 6380, 6700, 240},  {300, 6620, 6500, 600},
                                   {120, 7240, 6700, 240},  {300, 7480, 6500, 480},  {7000, 6700, 3900, 240},
                                   {7000, 6940, 3900, 600}};
+    double noteBottom = 0;
     for (int i = 0; i < 7; ++i)
-        help(lblLPS_LN_WidthHeight_Sub(i), QString::fromUtf16(notes[i]), noteBox[i][0], noteBox[i][1], noteBox[i][2],
-             noteBox[i][3]);
+        noteBottom = help(lblLPS_LN_WidthHeight_Sub(i), QString::fromUtf16(notes[i]), noteBox[i][0], noteBox[i][1],
+                          noteBox[i][2], noteBox[i][3], i == 5 ? 0 : noteBottom);
 
     // The head of every item tab: the item name, output and print order.
     struct Head {
@@ -343,10 +359,13 @@ void FrmLPSet_LN::layOut()
     Label *const fontDefaults[] = {&lblLPS_LN_String_Font_Default,      &lblLPS_LN_String_Style_Default,
                                    &lblLPS_LN_String_Size_Default,      &lblLPS_LN_String_Strikethru_Default,
                                    &lblLPS_LN_String_Underline_Default, &lblLPS_LN_String_ForeColor_Default};
+    // Three lines of the font high each, so that the colour sample does not paint over the
+    // initial value below it.
+    const double fontLine = lineHeight(strings) + 15;
     for (int i = 0; i < 6; ++i) {
-        caption(strings, QString::fromUtf16(fontCaptions[i]), 120 + i * 1500, 1250, 1450);
-        Move(*fontValues[i], 120 + i * 1500, 1500, 1450);
-        Move(*fontDefaults[i], 120 + i * 1500, 1760, 1450);
+        caption(strings, QString::fromUtf16(fontCaptions[i]), 120 + i * 1500, 1180, 1450, fontLine - 15);
+        Move(*fontValues[i], 120 + i * 1500, 1180 + fontLine, 1450, fontLine - 15);
+        Move(*fontDefaults[i], 120 + i * 1500, 1180 + 2 * fontLine, 1450, fontLine - 15);
     }
     Move(lblLPS_LN_String_LeftTop, 120, 2400, 1000);
     caption(strings, QStringLiteral("左から"), 1200, 2150, 1100);
@@ -364,20 +383,21 @@ void FrmLPSet_LN::layOut()
         Move(txtLPS_LN_String_String(i), 1200, 2900 + i * 400, 2400, 300);
         Move(lblLPS_LN_String_String_Default(i), 3700, 2950 + i * 400, 1800);
     }
-    help(lblMouse_StringSet(0), QStringLiteral("※ マウスによる設定"), 6300, 5300, 4600, 240);
-    help(lblMouse_StringSet(1),
+    double stringHelpBottom = help(lblMouse_StringSet(0), QStringLiteral("※ マウスによる設定"), 6300, 5300, 4600, 240);
+    stringHelpBottom = help(lblMouse_StringSet(1),
          QStringLiteral("画面上部の「項目名」で、目的のテキストの項目を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
                         "囲むことにより、文字列の開始位置とフォントサイズを設定できます。"),
-         6300, 5550, 4600, 800);
-    help(lblMouse_StringSet(2),
+         6300, 5550, 4600, 800, stringHelpBottom);
+    stringHelpBottom = help(lblMouse_StringSet(2),
          QStringLiteral("四角形の「左上」が文字列の開始点となり、「高さ」がフォントサイズとなります　（フォントサイズは200以下に限定）。"
                         "　　　　　ソルテナは、印字する際に文字列の長さを意識しませんので、四角形の横の長さは、設定に関係しません。"
                         "\r\nマウス設定は、「出力有無=有」の場合のみ、実行できます。出力方向=左の場合は、開始点は四角形の「右上」です。"
                         "\r\n"),
-         6300, 6350, 4600, 1150);
+         6300, 6350, 4600, 1150, stringHelpBottom);
+    // Under the preview: the notes beside it fill the height of the tab.
     help(lblMouse_TxtSet(3),
          QStringLiteral("微調整、及び、200を超えるフォントサイズは、数値で設定して下さい。「元に戻す」ボタンは、位置に関して１回のみ有効です。"),
-         6300, 7500, 4600, 480);
+         120, 7450, 6000, 480);
 
     // Line tab.
     Move(fraLPS_LN_Line_BoxF, 120, 800, 6900, 650);
@@ -394,15 +414,15 @@ void FrmLPSet_LN::layOut()
         Move(lblLPS_LN_Line_X_Default(i), 4100, 3300 + i * 400, 900);
         Move(lblLPS_LN_Line_Y_Default(i), 5100, 3300 + i * 400, 900);
     }
-    help(lblMouse_LineSet(0), QStringLiteral("※ マウスによる設定"), 6300, 5300, 4600, 240);
-    help(lblMouse_LineSet(1),
+    double lineHelpBottom = help(lblMouse_LineSet(0), QStringLiteral("※ マウスによる設定"), 6300, 5300, 4600, 240);
+    lineHelpBottom = help(lblMouse_LineSet(1),
          QStringLiteral("画面上部の「項目名」で、目的の「線・長方形」を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
                         "囲むことにより、線・長方形の位置とサイズを設定できます。"),
-         6300, 5550, 4600, 800);
-    help(lblMouse_LineSet(2),
+         6300, 5550, 4600, 800, lineHelpBottom);
+    lineHelpBottom = help(lblMouse_LineSet(2),
          QStringLiteral("マウス設定は、「出力有無＝有」の場合のみ、実行できます。位置の微調整、その他は、数値で設定して下さい。"
                         "\r\n「元に戻す」ボタンは、位置とサイズに関して１回のみ有効です。"),
-         6300, 6350, 4600, 1150);
+         6300, 6350, 4600, 1150, lineHelpBottom);
 
     // Circle tab.
     layOutStrokeAndFill(strokeAndFill(3), 850);
@@ -421,16 +441,16 @@ void FrmLPSet_LN::layOut()
     Move(txtLPS_LN_Circle_AspectXY(1), 2650, 300, 900, 300);
     Move(lblLPS_LN_Circle_AspectXY_Default(0), 6500, 3350, 900);
     Move(lblLPS_LN_Circle_AspectXY_Default(1), 8250, 3350, 900);
-    help(lblMouse_CircleSet(0), QStringLiteral("※ マウスによる設定"), 6300, 5300, 4600, 240);
-    help(lblMouse_CircleSet(1),
+    double circleHelpBottom = help(lblMouse_CircleSet(0), QStringLiteral("※ マウスによる設定"), 6300, 5300, 4600, 240);
+    circleHelpBottom = help(lblMouse_CircleSet(1),
          QStringLiteral("画面上部の「項目名」で、目的の「円・楕円」を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
                         "囲むことにより、円・楕円の位置とサイズを設定できます。"),
-         6300, 5550, 4600, 800);
-    help(lblMouse_CircleSet(2),
+         6300, 5550, 4600, 800, circleHelpBottom);
+    circleHelpBottom = help(lblMouse_CircleSet(2),
          QStringLiteral("マウス設定は、「出力有無＝有」の場合のみ、実行できます。位置の微調整、その他は、数値で設定して下さい。"
                         "\r\n「真円」にするには、アスペクト比(縦/横)を１：１に微調整して下さい。"
                         "\r\n「元に戻す」ボタンは、位置とサイズに関して１回のみ有効です。"),
-         6300, 6350, 4600, 1400);
+         6300, 6350, 4600, 1400, circleHelpBottom);
 
     // Picture tab.
     Move(lblLPS_LN_Picture_Path, 120, 850, 600);

@@ -3,6 +3,8 @@
 // suffix.
 #include "designer/FrmLPSet_LN.h"
 
+#include <algorithm>
+
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "designer/LPSet_LN.h"
@@ -28,11 +30,17 @@ std::shared_ptr<LclsLabelPrtini_String> workingString()
 }
 
 // A colour label: the text in the colour, on black when the colour is white and on white otherwise.
+// The sample is as wide as its text in its font needs, from its column's width up to the tab's
+// right edge, so that a longer sample is not cut at the column.
 void showColour(platform::Label &label, ColorNumber colour, const QString &caption)
 {
     platform::setForeColor(label, colour);
     platform::setBackColor(label, colour == White ? Black : White);
     label.setText(caption);
+    constexpr double columnWidth = 1450;
+    const int needed = label.fontMetrics().horizontalAdvance(caption) + 2 * label.margin() + 2;
+    const int room = label.parentWidget() ? label.parentWidget()->width() - label.x() - 4 : needed;
+    label.resize(std::max(platform::toPixelsX(columnWidth), std::min(needed, room)), label.height());
 }
 
 // The patient's value of the item while one is open, else the item's name; between prefix and suffix.

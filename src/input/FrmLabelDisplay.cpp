@@ -88,6 +88,7 @@ void SetRowColor_Sub(int16_t row)
 
 FrmLabelDisplay::FrmLabelDisplay()
 {
+    setWindowTitle(QStringLiteral("ラベルセット"));
     for (int p = 0; p < 3; ++p)
         picLabelDisplay.Load(p, this);
     // The label sets stand on the label page's panel; the dates and the format choice on the

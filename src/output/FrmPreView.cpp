@@ -1,5 +1,6 @@
 #include "output/FrmPreView.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/LSubMsg.h"
@@ -38,6 +39,13 @@ int16_t setCount(int i)
     const LabelSetType &set = LabelRecord.Sets[i];
     return set.OutputUmu != 0 ? set.OutputSu : 0;
 }
+
+// The set number and the count stand above each box in the sheet's font: they rise by the height
+// of their text (at least the usual 160 twips), and rows and boxes are spaced so that the texts
+// fit whole between them, whatever the font.
+const QString WidestCount = QStringLiteral("（９９枚）");
+double captionRise(const Canvas &sheet) { return std::max(160.0, sheet.TextHeight(WidestCount)); }
+double rowGap(const Canvas &sheet) { return std::max(170.0, captionRise(sheet) + 15); }
 
 void placeBox(PictureBoxControl &box, double left, double top, double width, double height)
 {
@@ -228,10 +236,18 @@ void LPreViewLayout_Sub()
     const int32_t z = LPreViewZoom;
     const double boxWidth = IntDiv(double(paper->Width) * z, 100) + 60;
     const double h = IntDiv(double(paper->Height) * z, 100) + 60;
+    const Canvas &sheet = f.picLabelPreView.canvas();
+    const double rise = captionRise(sheet), gap = rowGap(sheet);
+    // The count of the left box ends before the set number of the right one.
+    const double countEnd = 480 + sheet.TextWidth(WidestCount) + 60;
     for (int i = 0; i < 8; i += 2) {
         box(i).setSizeTwips(boxWidth, Height(box(i)));
-        setLeft(box(i + 1), Left(box(i)) + Width(box(i)) + 120);
+        setLeft(box(i + 1), Left(box(i)) + std::max(Width(box(i)) + 120, countEnd - 120));
         box(i + 1).setSizeTwips(Width(box(i)), Height(box(i + 1)));
+    }
+    if (Top(box(0)) < rise + 15) {
+        setTop(box(0), rise + 15);
+        setTop(box(1), rise + 15);
     }
     for (int r = 0; r < 4; ++r) {
         PictureBoxControl &even = box(2 * r), &odd = box(2 * r + 1);
@@ -249,12 +265,12 @@ void LPreViewLayout_Sub()
         even.setSizeTwips(Width(even), h);
         odd.setSizeTwips(Width(odd), h);
         if (2 * r >= LPreViewFirstSet + 2) {
-            setTop(even, Top(box(2 * r - 2)) + Height(box(2 * r - 2)) + 170);
-            setTop(odd, Top(box(2 * r - 1)) + Height(box(2 * r - 1)) + 170);
+            setTop(even, Top(box(2 * r - 2)) + Height(box(2 * r - 2)) + gap);
+            setTop(odd, Top(box(2 * r - 1)) + Height(box(2 * r - 1)) + gap);
         }
     }
     setHeight(f.vscLabelPreView, h + 460);
-    int32_t c = CLng(Left(box(1)) + Width(box(1)) + 160);
+    int32_t c = CLng(std::max(Left(box(1)) + Width(box(1)) + 160, Left(box(1)) + countEnd));
     if (c < 6740)
         c = 6740;
     setWidth(f, c + 520);
@@ -269,7 +285,7 @@ void LPreViewLayout_Sub()
             setHeight(f, e);
             return;
         }
-        e = CLng(Height(box(row)) + Top(box(row)) + Top(box(0)) + 170 + Top(f.picLabelPreView));
+        e = CLng(Height(box(row)) + Top(box(row)) + Top(box(0)) + gap + Top(f.picLabelPreView));
         if (row == 0)
             setHeight(f, e);
     }
@@ -282,15 +298,16 @@ void LPreViewDraw_Sub()
     FrmLPreView &f = *frmLPreView;
     Canvas &sheet = f.picLabelPreView.canvas();
     sheet.Cls();
+    const double rise = captionRise(sheet);
     std::array<int16_t, 8> count{};
     for (int i = LPreViewFirstSet; i < 8; ++i) {
         count[i] = setCount(i);
         const PictureBoxControl &box = f.picLbPreView(i);
         sheet.setCurrentX(Left(box) + 120);
-        sheet.setCurrentY(Top(box) - 160);
+        sheet.setCurrentY(Top(box) - rise);
         sheet.Print(fullWidth(CStr(i + 1)));
         sheet.setCurrentX(Left(box) + 480);
-        sheet.setCurrentY(Top(box) - 160);
+        sheet.setCurrentY(Top(box) - rise);
         sheet.Print(QStringLiteral("（") + fullWidth(CStr(int(count[i]))) + QStringLiteral("枚）"));
     }
     DoEvents();
@@ -394,7 +411,7 @@ void NPreViewDraw_Sub()
     Canvas &surface = f.picForm.canvas();
     surface.Cls();
     surface.setCurrentX(Left(f.picNPPreView) + 480);
-    surface.setCurrentY(Top(f.picNPPreView) - 160);
+    surface.setCurrentY(Top(f.picNPPreView) - captionRise(surface));
     surface.Print(QStringLiteral("（") + fullWidth(CStr(int(count))) + QStringLiteral("枚）"));
     DoEvents();
     if (!frmNPreView)

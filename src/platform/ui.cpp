@@ -65,24 +65,33 @@ void Move(QWidget &w, double left, double top, double width, double height)
 {
     // move() places a window by its frame and a control inside its container.
     w.move(toPixelsX(left), toPixelsY(top));
-    const QSize outer = outerRect(w).size();
-    const QSize wanted(width < 0 ? outer.width() : std::max(0, toPixelsX(width)),
-                       height < 0 ? outer.height() : std::max(0, toPixelsY(height)));
+    // Before a window is first shown its frame is unknown: only the sides asked for are fixed to a
+    // frame size (-1 keeps the inner size), so a window given just a place does not lose its frame
+    // from its inner size when it is shown.
+    const bool hiddenWindow = isWindow(w) && !w.isVisible();
+    const QSize asked = hiddenWindow ? w.property(kFrameSize).toSize() : QSize(-1, -1);
+    const QSize wanted(width < 0 ? asked.width() : std::max(0, toPixelsX(width)),
+                       height < 0 ? asked.height() : std::max(0, toPixelsY(height)));
     const QSize extra = frameExtra(w);
     // Resized even to its present size, so that showing does not fit it to its contents.
-    w.resize(std::max(0, wanted.width() - extra.width()), std::max(0, wanted.height() - extra.height()));
-    if (isWindow(w) && !w.isVisible())
+    w.resize(wanted.width() < 0 ? w.width() : std::max(0, wanted.width() - extra.width()),
+             wanted.height() < 0 ? w.height() : std::max(0, wanted.height() - extra.height()));
+    if (hiddenWindow)
         w.setProperty(kFrameSize, wanted); // the frame is known once the window is shown
 }
 
 void fitFrame(QWidget &w)
 {
-    const QSize wanted = w.property(kFrameSize).toSize();
+    const QVariant asked = w.property(kFrameSize);
     w.setProperty(kFrameSize, QVariant());
-    if (wanted.isValid() && w.frameGeometry().size() != wanted) {
-        const QSize extra = frameExtra(w);
-        w.resize(std::max(0, wanted.width() - extra.width()), std::max(0, wanted.height() - extra.height()));
-    }
+    if (!asked.isValid())
+        return;
+    const QSize wanted = asked.toSize();
+    const QSize extra = frameExtra(w);
+    const QSize inner(wanted.width() < 0 ? w.width() : std::max(0, wanted.width() - extra.width()),
+                      wanted.height() < 0 ? w.height() : std::max(0, wanted.height() - extra.height()));
+    if (inner != w.size())
+        w.resize(inner);
 }
 
 void setLeft(QWidget &w, double twips) { Move(w, twips, Top(w)); }

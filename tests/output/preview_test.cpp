@@ -2,6 +2,8 @@
 // the boxes, what each box shows, the zoom entry, scrolling, and the buttons.
 #include "output/output_fixture.h"
 
+#include <QRegularExpression>
+
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LtblLabel01.h"
@@ -19,6 +21,9 @@ namespace {
 
 // Lengths of windows and controls come in whole pixels of 15 twips.
 #define EXPECT_PIXELS(actual, twips, pixels) EXPECT_NEAR(actual, twips, 15 * (pixels))
+
+// The top of a text in a canvas log line "Print x,y "text" ...".
+double printedTop(const QString &line) { return line.section(' ', 1, 1).section(',', 1, 1).toDouble(); }
 
 class PreviewTest : public OutputTest {
 protected:
@@ -72,7 +77,11 @@ TEST_F(PreviewTest, TheLabelPreviewShowsEachSetWithItsCountAndKeepsWhereItWasClo
         EXPECT_PIXELS(Width(f.picLabelPreView), 6740, 1);
         EXPECT_PIXELS(Width(f), 7260, 1);
         EXPECT_PIXELS(Left(f.picLbPreView(1)), 120 + 3165 + 120, 1);
-        EXPECT_PIXELS(Top(f.picLbPreView(6)), 240 + 3 * (660 + 170), 3);
+        // The texts above a box rise by their height in the sheet's font, at least 160 twips, and
+        // rows leave room for them.
+        const double rise = std::max(160.0, f.picLabelPreView.canvas().TextHeight("（９９枚）"));
+        const double gap = std::max(170.0, rise + 15);
+        EXPECT_PIXELS(Top(f.picLbPreView(6)), 240 + 3 * (660 + gap), 3);
         EXPECT_PIXELS(Height(f), Top(f.picLbPreView(6)) + 660 + 240 + 980, 1);
 
         QStringList texts, boxLog[2];
@@ -82,8 +91,10 @@ TEST_F(PreviewTest, TheLabelPreviewShowsEachSetWithItsCountAndKeepsWhereItWasClo
         LPreViewDraw_Sub();
         const QStringList printed = linesStarting(texts, "Print ");
         ASSERT_EQ(printed.size(), 16);
-        EXPECT_TRUE(printed[0].startsWith("Print 240,80 \"１\""));
-        EXPECT_TRUE(printed[1].startsWith("Print 600,80 \"（２枚）\""));
+        EXPECT_TRUE(printed[0].startsWith("Print 240,") && printed[0].contains(" \"１\""));
+        EXPECT_TRUE(printed[1].startsWith("Print 600,") && printed[1].contains(" \"（２枚）\""));
+        for (int i : {0, 1})
+            EXPECT_DOUBLE_EQ(printedTop(printed[i]), Top(f.picLbPreView(0)) - rise);
         EXPECT_TRUE(printed[3].contains("\"（０枚）\"")); // set 2 is not due
         EXPECT_TRUE(linesStarting(boxLog[0], "Print ")[0].contains("\"set1\""));
         EXPECT_TRUE(linesStarting(boxLog[0], "Line ").isEmpty());
@@ -134,6 +145,48 @@ TEST_F(PreviewTest, AWiderPaperWidensTheWindowAndATallOneIsCutToTheScreenByRows)
         EXPECT_PIXELS(Height(f), expected, 1);
     });
     LPreViewShow_Sub();
+}
+
+// The set numbers and counts above the boxes are whole in the sheet's font at every zoom: none
+// runs into a box, into another text or off the sheet.
+TEST_F(PreviewTest, TheTextsAboveTheLabelBoxesAreNeverCut)
+{
+    for (int zoom : {100, 25}) {
+        SCOPED_TRACE(zoom);
+        iniLPreViewLZoom = {zoom, 0, 0, 0, 0, 0};
+        LPreViewZoom = zoom;
+        setModalRunner([&](Form &form) {
+            auto &f = static_cast<FrmLPreView &>(form);
+            Canvas &sheet = f.picLabelPreView.canvas();
+            QStringList log;
+            sheet.setLog(&log);
+            LPreViewDraw_Sub();
+            const QStringList printed = linesStarting(log, "Print ");
+            ASSERT_EQ(printed.size(), 16);
+            const QRegularExpression printForm(QStringLiteral("^Print (-?[0-9.]+),(-?[0-9.]+) \"([^\"]*)\""));
+            QList<QRectF> texts;
+            for (const QString &line : printed) {
+                const QRegularExpressionMatch m = printForm.match(line);
+                ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+                const QString text = m.captured(3);
+                texts << QRectF(m.captured(1).toDouble(), m.captured(2).toDouble(), sheet.TextWidth(text),
+                                sheet.TextHeight(text));
+            }
+            const QRectF whole(0, 0, Width(f.picLabelPreView), Height(f.picLabelPreView));
+            for (int t = 0; t < texts.size(); ++t) {
+                EXPECT_TRUE(whole.contains(texts[t])) << printed[t].toStdString();
+                for (int b = 0; b < 8; ++b) {
+                    const PictureBoxControl &box = f.picLbPreView(b);
+                    const QRectF r(Left(box), Top(box), Width(box), Height(box));
+                    EXPECT_FALSE(r.intersects(texts[t])) << printed[t].toStdString() << " box " << b;
+                }
+                for (int o = t + 1; o < texts.size(); ++o)
+                    EXPECT_FALSE(texts[o].intersects(texts[t])) << printed[t].toStdString() << " / " << printed[o].toStdString();
+            }
+            f.cmdLPreViewUnload.click();
+        });
+        LPreViewShow_Sub();
+    }
 }
 
 TEST_F(PreviewTest, ZoomEntriesAreCheckedAndAnAcceptedOneRedraws)
@@ -210,7 +263,10 @@ TEST_F(PreviewTest, TheNamePlatePreviewShowsTheCountOnTheWindowAndPrintsFromTher
         f.picNPPreView.canvas().setLog(&box);
         NPreViewDraw_Sub();
         EXPECT_EQ(linesStarting(surface, "Print ").size(), 1);
-        EXPECT_TRUE(linesStarting(surface, "Print ")[0].startsWith("Print 600,440 \"（０枚）\""));
+        const double rise = std::max(160.0, f.picForm.canvas().TextHeight("（９９枚）"));
+        const QString count0 = linesStarting(surface, "Print ")[0];
+        EXPECT_TRUE(count0.startsWith("Print 600,") && count0.contains(" \"（０枚）\""));
+        EXPECT_DOUBLE_EQ(printedTop(count0), 600 - rise);
         EXPECT_EQ(linesStarting(box, "Line ").size(), 2); // grey with a cross
 
         count = QStringLiteral("2");

@@ -231,6 +231,27 @@ TEST_F(FormsTest, PositionsAndSizesAreTwipsThroughOneScreenRule)
     EXPECT_GT(ScreenWidth(), 0);
 }
 
+// A window placed before it is first shown keeps the inner size it was given; a side asked for
+// by its frame size gets exactly that once the frame is known.
+TEST_F(FormsTest, AWindowPlacedBeforeItIsShownKeepsItsSize)
+{
+    Form placed;
+    placed.resize(300, 200);
+    setLeft(placed, 1500);
+    setTop(placed, 750);
+    placed.show();
+    EXPECT_EQ(placed.size(), QSize(300, 200));
+    EXPECT_EQ(placed.frameGeometry().topLeft(), QPoint(100, 50));
+
+    Form sized;
+    sized.resize(300, 200);
+    setWidth(sized, 6000);
+    setLeft(sized, 0);
+    sized.show();
+    EXPECT_DOUBLE_EQ(Width(sized), 6000);
+    EXPECT_EQ(sized.height(), 200);
+}
+
 TEST_F(FormsTest, BusyPointerIsASettingNotAStack)
 {
     setScreenMousePointer(vbHourglass);

@@ -1,15 +1,18 @@
 // The relay program: the launcher the user starts.
-#include <QApplication>
-
 #include "common/CommandLine.h"
+#include "common/LSubMsg.h"
+#include "platform/application.h"
 #include "platform/paths.h"
 #include "relay/FrmControl.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
+    soltena::EventGuard_Install();
+    // Taken first: the access word handed over in the environment is removed before anything runs.
+    const QStringList arguments = soltena::CommandLine_Arguments(app.arguments().mid(1));
     platform::enterProgramFolder();
     soltena::FrmControl form;
-    form.Form_Load(soltena::CommandLine_Arguments(app.arguments().mid(1)));
+    platform::runGuarded(QStringLiteral("frmControl_Load"), [&] { form.Form_Load(arguments); });
     return app.exec();
 }

@@ -1,16 +1,21 @@
 // The lock-reset program: blanks the shared lock file after confirmation.
-#include <QApplication>
-
 #include "common/CommandLine.h"
+#include "common/LSubMsg.h"
 #include "lockreset/FrmWipelatch.h"
+#include "platform/application.h"
 #include "platform/paths.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
+    soltena::EventGuard_Install();
+    // Taken first: the access word handed over in the environment is removed before anything runs.
+    const QStringList arguments = soltena::CommandLine_Arguments(app.arguments().mid(1));
     platform::enterProgramFolder();
     soltena::FrmWipelatch form;
-    form.Form_Load(soltena::CommandLine_Arguments(app.arguments().mid(1)));
-    form.Show();
+    platform::runGuarded(QStringLiteral("frmWipelatch_Load"), [&] {
+        form.Form_Load(arguments);
+        form.Show();
+    });
     return app.exec();
 }

@@ -56,6 +56,9 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
         return step([&] { platform::FileOpen(file.fileNo, file.path, platform::FileMode::Output); });
     case FileOpe_Close: {
         const int32_t r = step([&] { platform::FileClose(file.fileNo); });
+        // A close given up leaves no file open under the number: its data is lost, the caller fails.
+        if (r != platform::True)
+            platform::FileAbandon(file.fileNo);
         platform::DoEvents();
         return r;
     }

@@ -1,5 +1,6 @@
 #include "common/LSubMsg.h"
 
+#include "platform/application.h"
 #include "platform/msgbox.h"
 
 #include <algorithm>
@@ -75,6 +76,17 @@ bool ProcedureErrorBox(const platform::PlatformError &e, const QString &procedur
 {
     return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + procedureText + CrLf + CrLf +
                           QStringLiteral("  ( ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(" ) "));
+}
+
+void EventGuard_Install()
+{
+    platform::setEscapedErrorHandler([](const platform::PlatformError &e, const QString &procedure) {
+        if (ProcedureErrorBox(e, QStringLiteral("  ( ここは ") + procedure + QStringLiteral(" 関数内です。) ")))
+            return true;
+        platform::End();
+        return false;
+    });
+    platform::endOnSignals();
 }
 
 StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver, ErrorBoxForm form)

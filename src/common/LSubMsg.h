@@ -47,6 +47,12 @@ bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form, in
 // ("  ( ここは ... 内です。) ") and "  ( ｴﾗｰｺｰﾄﾞ= n ) ", with Retry and Cancel; true for Retry.
 bool ProcedureErrorBox(const platform::PlatformError &e, const QString &procedureText);
 
+// Every program's guard over its events: an error that no handler caught shows the procedure's
+// error box naming the window and event; Retry runs the event again, Cancel ends the program
+// through its fatal end (the task signed off, the database closed). SIGTERM, SIGHUP and SIGINT
+// end the program the same way, without questions.
+void EventGuard_Install();
+
 // Shows `text` (put into MsgText) in an information box with OK and MsgTitleNormal.
 void NoticeBox(const QString &text);
 

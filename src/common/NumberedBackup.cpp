@@ -7,6 +7,7 @@
 #include "platform/runtime.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace soltena {
 
@@ -111,6 +112,12 @@ bool Backup_Shift(const BackupKind &kind, const QString &lastName, int16_t count
 
 bool SafeSave_Run(const SafeSave &save)
 {
+    // Saves of the folder's files by several programs run one after the other, so two never
+    // take the same backup number or shift the backups under each other.
+    std::optional<platform::FolderLock> lock;
+    if (!RunStep([&] { lock.emplace(platform::folderOf(save.target)); }).ok())
+        return false;
+    platform::removeStaleTemporaries(platform::folderOf(save.target));
     if (save.temporaryFile(FileOpe_WaitExists) && !save.temporaryFile(FileOpe_Delete))
         return false;
     if (save.writeTemporary() && backupAndReplace(save))

@@ -684,14 +684,14 @@ void FrmLPSet_LN::tbsLPSet_LN_Click()
 
 bool FrmLPSet_LN::eventsRun()
 {
-    if (!FullAccess())
-        return; // a restricted level may look at the format but not change it
     DoEvents();
     return !unloaded_;
 }
 
 void FrmLPSet_LN::cmdLPS_OK_Click()
 {
+    if (!FullAccess())
+        return; // a restricted level may look at the format but not change it
     {
         const ReentryGuard guard(handlerRunning_);
         if (!guard || !eventsRun() || !tabChecks() || !eventsRun())

@@ -302,8 +302,7 @@ bool KanjaWrite_Sub()
             if (labelResult == True && usePrintParaChosen() == 1) {
                 formatWritten = LtblLabelPrt_Write() == True;
             } else if (labelResult == True && IndividualFormatDeleteWithSave) {
-                QString no = kanjaNo;
-                formatWritten = LtblLabelPrt_Access(DbAccess_Delete, 1, no, 0, 0, 0) == True;
+                formatWritten = formatRowsDelete(kanjaNo) == True;
             }
         }
     }

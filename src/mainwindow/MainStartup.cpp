@@ -159,6 +159,11 @@ void parameterFileCheck()
 
 void versionChecks()
 {
+    // A file that gave no version (empty, or no text at all) is broken, not an older installation.
+    if (platform::Trim(fixParameterVersion).isEmpty())
+        noticeAndEnd({QStringLiteral("（警告）パラメータファイルにバージョンがありません。パラメータファイルが壊れています。"),
+                      QStringLiteral("システム管理の「パラメータ再作成」により、パラメータファイルを修復できます。"),
+                      QStringLiteral("処理を中断します。")});
     const int parameterOrder = versionCompare(fixParameterVersion);
     if (parameterOrder < 0)
         handOverOffer({QStringLiteral("バージョンアップインストール後の初めての起動を検出しました。"),

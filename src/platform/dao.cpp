@@ -216,7 +216,8 @@ void Connection::fail(int rc) const
             QString field = msg.section(u':', 1).trimmed();
             raise(daoZeroLength, QStringLiteral("フィールド '%1' には長さ 0 の文字列を入力できません。").arg(field));
         }
-        raise(daoInvalidArgument, msg);
+        qWarning("database %s: %s", qPrintable(name_), qPrintable(msg));
+        raise(daoInvalidArgument, QStringLiteral("引数が無効です。"));
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         raise(daoLocked, QStringLiteral("更新できません。他のプログラムがロックしています。"));
@@ -244,9 +245,11 @@ void Connection::fail(int rc) const
         raise(daoTooFewParameters, QStringLiteral("フィールド名 %1 が見つかりません。").arg(msg.section(u':', 1).trimmed()));
     if (msg.contains(u"already exists"))
         raise(daoTableExists, QStringLiteral("テーブル %1 は既に存在します。").arg(msg.section(u' ', 1, 1)));
+    // The engine's own words are for the log; a box shows the system's text only.
+    qWarning("database %s: %s", qPrintable(name_), qPrintable(msg));
     if (msg.contains(u"syntax error") || msg.startsWith(u"unrecognized token") || msg.startsWith(u"incomplete input"))
-        raise(daoSyntaxError, QStringLiteral("クエリ式の構文エラーです。(%1)").arg(msg));
-    raise(daoInvalidArgument, msg);
+        raise(daoSyntaxError, QStringLiteral("クエリ式の構文エラーです。"));
+    raise(daoInvalidArgument, QStringLiteral("引数が無効です。"));
 }
 
 sqlite3_stmt *Connection::prepare(const QString &sql, bool persistent) const
@@ -389,6 +392,10 @@ long long Connection::runChanges(sqlite3_stmt *stmt, const QVariantList &params)
 
 void Connection::begin()
 {
+    // The engine ends a transaction by itself after some failures (a full disk, an I/O error);
+    // levels that outlived it are gone, and this begin starts a transaction of its own.
+    if (transactionDepth > 0 && sqlite3_get_autocommit(db_))
+        transactionDepth = 0;
     run(transactionDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
                               : QStringLiteral("SAVEPOINT level%1").arg(transactionDepth));
     ++transactionDepth;
@@ -398,6 +405,11 @@ void Connection::commit()
 {
     if (transactionDepth == 0)
         noTransaction();
+    if (sqlite3_get_autocommit(db_)) {
+        // The engine rolled the work back already: nothing of it can be committed.
+        --transactionDepth;
+        raise(daoNoTransaction, QStringLiteral("トランザクションは既に取り消されています。"));
+    }
     // A failed COMMIT (locked) leaves the transaction open, so it can be tried again.
     run(transactionDepth == 1 ? QStringLiteral("COMMIT")
                               : QStringLiteral("RELEASE level%1").arg(transactionDepth - 1));
@@ -408,13 +420,17 @@ void Connection::rollback()
 {
     if (transactionDepth == 0)
         noTransaction();
-    if (transactionDepth == 1) {
+    // The level ends whatever the statements answer, so the depth never outlives the transaction.
+    const int level = transactionDepth--;
+    // The engine rolled everything back by itself: this level has nothing left to undo.
+    if (sqlite3_get_autocommit(db_))
+        return;
+    if (level == 1) {
         run(QStringLiteral("ROLLBACK"));
     } else {
-        run(QStringLiteral("ROLLBACK TO level%1").arg(transactionDepth - 1));
-        run(QStringLiteral("RELEASE level%1").arg(transactionDepth - 1));
+        run(QStringLiteral("ROLLBACK TO level%1").arg(level - 1));
+        run(QStringLiteral("RELEASE level%1").arg(level - 1));
     }
-    --transactionDepth;
 }
 
 void Connection::close()

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -11,6 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace platform {
@@ -179,6 +183,10 @@ void renameFile(const QString &from, const QString &to)
 void replaceFile(const QString &from, const QString &to)
 {
     const QByteArray s = QFile::encodeName(localPath(from)), d = QFile::encodeName(localPath(to));
+    // The new file takes the mode of the one it replaces: a file of access words kept private stays so.
+    struct stat old;
+    if (::stat(d.constData(), &old) == 0 && ::chmod(s.constData(), old.st_mode & 07777) != 0)
+        raiseFromErrno(errno, from);
     if (::rename(s.constData(), d.constData()) != 0)
         raiseFromErrno(errno, from);
 }
@@ -218,7 +226,59 @@ void copyFolder(const QString &from, const QString &to)
 QString temporaryNameBeside(const QString &target)
 {
     static std::atomic<int> counter{0};
-    return localPath(target) + QStringLiteral(".%1.%2.tmp").arg(::getpid()).arg(++counter);
+    // The computer and the process are in the name, so a later run can tell a leftover of a
+    // process that no longer runs from the file of a save under way elsewhere.
+    return localPath(target) + QStringLiteral(".%1.%2.%3.tmp").arg(computerName()).arg(::getpid()).arg(++counter);
+}
+
+int removeStaleTemporaries(const QString &folder)
+{
+    const QString dir = localPath(folder).isEmpty() ? QStringLiteral(".") : localPath(folder);
+    const QString me = computerName();
+    int removed = 0;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)) {
+        // name = target "." computer "." pid "." counter ".tmp"
+        const QStringList parts = name.split(u'.');
+        if (parts.size() < 5)
+            continue;
+        bool pidOk = false, counterOk = false;
+        const qint64 pid = parts[parts.size() - 3].toLongLong(&pidOk);
+        parts[parts.size() - 2].toLongLong(&counterOk);
+        if (!pidOk || !counterOk || pid <= 0 || parts[parts.size() - 4] != me)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue; // the process runs (or may run): its save may be under way
+        if (::unlink(QFile::encodeName(dir + u'/' + name).constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+FolderLock::FolderLock(const QString &folder, int waitMilliseconds)
+{
+    const QString dir = localPath(folder).isEmpty() ? QStringLiteral(".") : localPath(folder);
+    fd_ = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        raiseFromErrno(errno, folder);
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        if ((e != EWOULDBLOCK && e != EINTR) || waited.elapsed() >= waitMilliseconds) {
+            ::close(fd_);
+            fd_ = -1;
+            if (e == EWOULDBLOCK || e == EINTR)
+                throw PlatformError(errPermissionDenied);
+            raiseFromErrno(e, folder);
+        }
+        ::usleep(20000);
+    }
+}
+
+FolderLock::~FolderLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_); // closing the descriptor releases the lock
 }
 
 QString computerName()

@@ -45,8 +45,27 @@ void makeFolder(const QString &stored);
 // Copies a folder with everything in it (the target is created; existing files are overwritten).
 void copyFolder(const QString &from, const QString &to);
 
-// A name unique to this process for a temporary file beside the target.
+// A name unique to this process for a temporary file beside the target; it names this computer
+// and this process.
 QString temporaryNameBeside(const QString &target);
+// Deletes the temporary files in `folder` that processes of this computer left behind when they
+// ended during a save (their process no longer runs). Files of other computers and of running
+// processes stay. Answers how many were deleted.
+int removeStaleTemporaries(const QString &folder);
+
+// An exclusive lock on a folder between processes, held while the object lives: the saves that
+// replace files of one folder run one after the other. Waits at most `waitMilliseconds`, then
+// raises 70 (the folder is in use).
+class FolderLock {
+public:
+    explicit FolderLock(const QString &folder, int waitMilliseconds = 10000);
+    ~FolderLock();
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 // Name of this computer: at most 15 characters, "default" when none can be had.
 QString computerName();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -250,7 +251,8 @@ void onFatalEnd(std::function<void()> handler) { fatalHandlers().push_back(std::
 void clearFatalEndHandlers() { fatalHandlers().clear(); }
 void setEndHandler(std::function<void(int)> handler) { endHandler() = std::move(handler); }
 
-void End(int code)
+namespace {
+void runFatalHandlers(int code)
 {
     // Handlers may themselves fail; ending must go on regardless.
     auto handlers = std::move(fatalHandlers());
@@ -260,7 +262,22 @@ void End(int code)
     }
     if (endHandler())
         endHandler()(code);
+}
+} // namespace
+
+void End(int code)
+{
+    runFatalHandlers(code);
     std::exit(code);
+}
+
+void EndAtOnce(int code)
+{
+    runFatalHandlers(code);
+    // A signal may arrive while a box waits for its answer: the windows are not taken down
+    // under it; the handlers above already signed off and closed what matters.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 } // namespace platform

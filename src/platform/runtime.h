@@ -164,6 +164,9 @@ struct ProgramEnded {
     int code;
 };
 void End(int code = 0);
+// The same end without taking the windows down: for an end that may come while a window or a box
+// is in the middle of an event (a signal).
+[[noreturn]] void EndAtOnce(int code);
 void onFatalEnd(std::function<void()> handler);
 void clearFatalEndHandlers();
 void setEndHandler(std::function<void(int)> handler); // null restores exit()

@@ -11,6 +11,9 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -21,7 +24,25 @@ struct OpenFile {
     QByteArray content; // read files: the whole content, read at open
     qsizetype pos = 0;
     std::unique_ptr<QFile> out;
+    QByteArray unwritten; // written files: lines not yet handed to the system
+
+    // Hands the unwritten lines to the system; what the system took is dropped from the buffer,
+    // so a second try goes on where the first stopped.
+    bool drain()
+    {
+        while (!unwritten.isEmpty()) {
+            const ssize_t n = ::write(out->handle(), unwritten.constData(), static_cast<size_t>(unwritten.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            unwritten.remove(0, n);
+        }
+        return true;
+    }
 };
+
+constexpr qsizetype kDrainSize = 64 * 1024;
 
 QHash<int, std::shared_ptr<OpenFile>> &table()
 {
@@ -37,7 +58,7 @@ OpenFile &lookup(int number)
     return **it;
 }
 
-[[noreturn]] void raiseOpenError(const QString &local, const QFile &f, bool reading)
+[[noreturn]] void raiseOpenError(const QString &local, const QFile &f, bool reading, int openErrno)
 {
     QFileInfo fi(local);
     if (!fi.absoluteDir().exists())
@@ -47,7 +68,9 @@ OpenFile &lookup(int number)
     // A file that cannot be created is no missing file: its folder refuses it.
     if (reading && f.error() == QFileDevice::OpenError && !fi.exists())
         throw PlatformError(errFileNotFound);
-    if (f.error() == QFileDevice::PermissionsError)
+    // A file the folder does not let us create, or one we may not write, is a permission fault,
+    // not a bad path.
+    if (f.error() == QFileDevice::PermissionsError || openErrno == EACCES || openErrno == EPERM || openErrno == EROFS)
         throw PlatformError(errPermissionDenied);
     throw PlatformError(errPathFileAccess);
 }
@@ -68,7 +91,7 @@ void FileOpen(int number, const QString &path, FileMode mode)
             throw PlatformError(fi.absoluteDir().exists() ? errFileNotFound : errPathNotFound);
         QFile in(local);
         if (!in.open(QIODevice::ReadOnly))
-            raiseOpenError(local, in, true);
+            raiseOpenError(local, in, true, errno);
         f->content = in.readAll();
         if (in.error() != QFileDevice::NoError)
             throw PlatformError(errPathFileAccess);
@@ -76,7 +99,7 @@ void FileOpen(int number, const QString &path, FileMode mode)
         f->out = std::make_unique<QFile>(local);
         auto flags = QIODevice::WriteOnly | (mode == FileMode::Append ? QIODevice::Append : QIODevice::Truncate);
         if (!f->out->open(flags))
-            raiseOpenError(local, *f->out, false);
+            raiseOpenError(local, *f->out, false, errno);
     }
     table().insert(number, f);
 }
@@ -106,10 +129,11 @@ void PrintLine(int number, const QString &text)
     OpenFile &f = lookup(number);
     if (f.mode == FileMode::Input)
         throw PlatformError(errBadFileMode);
-    QByteArray bytes = toCP932(text);
-    bytes.append("\r\n");
-    if (f.out->write(bytes) != bytes.size())
-        throw PlatformError(errDiskFull);
+    f.unwritten.append(toCP932(text));
+    f.unwritten.append("\r\n");
+    // A line that the system refuses now stays in the buffer; the close reports it and can try again.
+    if (f.unwritten.size() >= kDrainSize)
+        f.drain();
 }
 
 bool Eof(int number)
@@ -127,13 +151,24 @@ void FileClose(int number)
     if (it == table().end())
         return;
     std::shared_ptr<OpenFile> f = *it;
+    // The file stays open until its data is on the disk, so a second close tries again rather
+    // than answering success for data that never arrived.
+    if (f->out && (!f->drain() || ::fdatasync(f->out->handle()) != 0))
+        throw PlatformError(errDiskFull);
     table().erase(it);
-    if (f->out) {
-        const bool flushed = f->out->flush();
+    if (f->out)
         f->out->close();
-        if (!flushed || f->out->error() != QFileDevice::NoError)
-            throw PlatformError(errDiskFull);
-    }
+}
+
+void FileAbandon(int number)
+{
+    auto it = table().find(number);
+    if (it == table().end())
+        return;
+    std::shared_ptr<OpenFile> f = *it;
+    table().erase(it);
+    if (f->out)
+        f->out->close();
 }
 
 bool IsFileOpen(int number) { return table().contains(number); }
@@ -142,7 +177,11 @@ void CloseAllFiles()
 {
     const auto numbers = table().keys();
     for (int n : numbers) {
-        try { FileClose(n); } catch (const PlatformError &) {}
+        try {
+            FileClose(n);
+        } catch (const PlatformError &) {
+            FileAbandon(n);
+        }
     }
 }
 
@@ -170,10 +209,15 @@ void writeAllLines(const QString &path, const QStringList &lines)
         for (const QString &l : lines)
             PrintLine(scratch, l);
     } catch (...) {
-        try { FileClose(scratch); } catch (...) {}
+        FileAbandon(scratch);
         throw;
     }
-    FileClose(scratch);
+    try {
+        FileClose(scratch);
+    } catch (...) {
+        FileAbandon(scratch);
+        throw;
+    }
 }
 
 } // namespace platform

@@ -16,7 +16,11 @@ QString LineInput(int number);
 void PrintLine(int number, const QString &text);
 // True when every line was read (or the file is open for writing).
 bool Eof(int number);
+// Closes the file; a written file only once all its data reached the disk (61 otherwise, and the
+// file stays open so that a second close tries again).
 void FileClose(int number);
+// Closes the file without its unwritten data: a close that the user gave up.
+void FileAbandon(int number);
 bool IsFileOpen(int number);
 // Closes every open file (at shut-down and between tests).
 void CloseAllFiles();

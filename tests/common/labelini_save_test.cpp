@@ -1,4 +1,5 @@
 #include "support/each_turn.h"
+#include "support/file_size_limit.h"
 #include "support/fixture.h"
 #include "support/unwritable.h"
 
@@ -9,9 +10,16 @@
 #include "common/LabeliniSave.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
+#include "platform/textfile.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace soltena;
 
@@ -230,7 +238,7 @@ TEST_F(LabeliniSaveTest, AnUnwritableFolderLeavesTheFileAndThePendingChanges)
         testing_support::UnwritableFolder guard(dir_.path());
         if (!guard.active())
             GTEST_SKIP() << "the folder cannot be made unwritable here";
-        boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 102  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel, kError);
+        boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 102  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 70)"), platform::vbCancel, kError);
         boxes.expect(kMenuFailure, platform::vbOK, kError);
         EXPECT_FALSE(ParameterSaveMenu_Sub());
     }
@@ -287,4 +295,148 @@ TEST_F(LabeliniSaveTest, ChangeRecords)
     EXPECT_EQ(value, QStringLiteral("45"));
     EXPECT_EQ(colLabeliniRenew.Count(), 0);
     EXPECT_FALSE(LclsLabeliniRenew_Get(QStringLiteral(" KensakuKikan "), value));
+}
+
+namespace {
+
+// A parameter file of many lines, larger than a 1,024-byte file-size limit lets through.
+QStringList manyLines(const QString &last)
+{
+    QStringList lines = {QStringLiteral("fixParameterVersion = 2.1.5")};
+    for (int i = 0; i < 120; ++i)
+        lines << QStringLiteral("Unknown%1 = %2").arg(i, 3, 10, QChar(u'0')).arg(i);
+    lines << QStringLiteral("KensakuKikan = ") + last;
+    return lines;
+}
+
+} // namespace
+
+// Data that did not reach the disk keeps the close failing: Retry tries the close again, Cancel
+// fails the save, and the target and the pending changes stay as they were.
+TEST_F(LabeliniSaveTest, ACloseWhoseDataDidNotReachTheDiskFailsTheSave)
+{
+    writeText("Soltena.ini", manyLines(QStringLiteral("31")));
+    const QStringList other = {QStringLiteral("fixParameterVersion = 2.1.5"), QStringLiteral("KensakuKikan = 7")};
+    writeText("Other.ini", other);
+    SaveFileLabelIni = path("Other.ini");
+    const QString closeFailed = QStringLiteral("(ﾌｧｲﾙNo= 102  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 61)");
+
+    // Cancel: the save fails.
+    LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("45"), QStringLiteral("31"));
+    {
+        testing_support::FileSizeLimit limit(1024);
+        boxes.expectContaining(closeFailed, platform::vbRetry, kError);
+        boxes.expectContaining(closeFailed, platform::vbCancel, kError);
+        boxes.expect(kMenuFailure, platform::vbOK, kError);
+        EXPECT_FALSE(ParameterSaveMenu_Sub());
+    }
+    EXPECT_EQ(readText("Other.ini"), other);
+    EXPECT_EQ(pendingKeys(), QStringList{"KensakuKikan=45"});
+    EXPECT_EQ(filesBesides({"Soltena.ini", "Other.ini"}), QStringList());
+    EXPECT_FALSE(platform::IsFileOpen(102));
+
+    // Retry once the disk has room again: the whole file arrives.
+    testing_support::FileSizeLimit limit(1024);
+    int shown = 0;
+    platform::setBoxResponder([&](const platform::BoxCall &call) -> QVariant {
+        ++shown;
+        EXPECT_TRUE(call.text.contains(closeFailed)) << call.text.toStdString();
+        limit.lift();
+        return platform::vbRetry;
+    });
+    EXPECT_TRUE(ParameterSaveMenu_Sub());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(readText("Other.ini"), manyLines(QStringLiteral("45")));
+    EXPECT_EQ(readText(bak(1, "Other.ini")), other);
+    EXPECT_EQ(pendingKeys(), QStringList());
+}
+
+// A replaced file keeps its mode: a parameter file kept private stays private.
+TEST_F(LabeliniSaveTest, TheSavedFileKeepsTheModeOfTheFileItReplaces)
+{
+    writeText("Soltena.ini", {QStringLiteral("KensakuKikan = 31")});
+    for (mode_t mode : {mode_t(0600), mode_t(0640)}) {
+        ::chmod(QFile::encodeName(path("Soltena.ini")).constData(), mode);
+        LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QString::number(mode), {});
+        ASSERT_TRUE(ParameterSave_Sub());
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(path("Soltena.ini")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
+
+// Temporary files of saves that were killed are cleared by the next save when their process is
+// gone from this computer; those of running processes and of other computers stay.
+TEST_F(LabeliniSaveTest, TemporaryFilesOfKilledSavesAreClearedByTheNextSave)
+{
+    writeText("Soltena.ini", {QStringLiteral("KensakuKikan = 31")});
+    QStringList killed;
+    for (int i = 0; i < 3; ++i) {
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // A save killed while its temporary file is written.
+            const QByteArray name = QFile::encodeName(platform::temporaryNameBeside(QStringLiteral(".\\Soltena.ini")));
+            const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+            [[maybe_unused]] ssize_t n = ::write(fd, "KensakuKikan", 12);
+            n = ::write(channel[1], name.constData(), name.size());
+            ::raise(SIGKILL);
+        }
+        ::close(channel[1]);
+        char buffer[512] = {};
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer - 1);
+        ::close(channel[0]);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_GT(n, 0);
+        killed << QFileInfo(QString::fromLocal8Bit(buffer, n)).fileName();
+    }
+    const QString mine = QFileInfo(platform::temporaryNameBeside(QStringLiteral(".\\Soltena.ini"))).fileName();
+    const QString elsewhere = QStringLiteral("Soltena.ini.OTHERPC.1.1.tmp");
+    writeText(mine, {QStringLiteral("running")});
+    writeText(elsewhere, {QStringLiteral("another computer")});
+    for (const QString &k : killed)
+        ASSERT_TRUE(QFile::exists(path(k))) << k.toStdString();
+
+    LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("45"), {});
+    ASSERT_TRUE(ParameterSave_Sub());
+    EXPECT_EQ(filesBesides({"Soltena.ini", bak(1)}), (QStringList{elsewhere, mine}));
+}
+
+// Two programs saving the parameter file at the same moment: both saves succeed, each keeps
+// the other's changes, and the numbered backups stay consecutive.
+TEST_F(LabeliniSaveTest, TwoProcessesSavingAtOnceBothSucceed)
+{
+    QStringList lines = {QStringLiteral("fixParameterVersion = 2.1.5"), QStringLiteral("KensakuKikan = 0"),
+                         QStringLiteral("LabelEndTime = 0")};
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("Unknown%1 = %2").arg(i).arg(i);
+    writeText("Soltena.ini", lines);
+    constexpr int saves = 12;
+    QList<pid_t> children;
+    for (const char *key : {"KensakuKikan", "LabelEndTime"}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::setBoxResponder([](const platform::BoxCall &) -> QVariant { ::_exit(3); });
+            for (int i = 1; i <= saves; ++i) {
+                LclsLabeliniRenew_Add(QString::fromLatin1(key), QString::number(i), {});
+                if (!ParameterSave_Sub())
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children << child;
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const QStringList saved = readText("Soltena.ini");
+    EXPECT_TRUE(saved.contains(QStringLiteral("KensakuKikan = %1").arg(saves)));
+    EXPECT_TRUE(saved.contains(QStringLiteral("LabelEndTime = %1").arg(saves)));
+    QStringList expected;
+    for (int n = 1; n <= 10; ++n)
+        expected << bak(n);
+    EXPECT_EQ(filesBesides({"Soltena.ini"}), expected);
 }

@@ -1,5 +1,6 @@
 #include "formats_fixture.h"
 #include "support/each_turn.h"
+#include "support/file_size_limit.h"
 #include "support/unwritable.h"
 
 #include "common/LSub_Bas.h"
@@ -164,7 +165,7 @@ TEST_F(WriterTest, AFailedSaveLeavesTheFileAndTheChangeRecords)
         // No temporary file can be made beside the file.
         testing_support::UnwritableFolder guard(dir_.path());
         if (guard.active()) {
-            boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 104  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel, kError);
+            boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 104  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 70)"), platform::vbCancel, kError);
             EXPECT_FALSE(LabelPrtini_Write());
         }
     }
@@ -188,4 +189,29 @@ TEST_F(WriterTest, AFailedSaveLeavesTheFileAndTheChangeRecords)
     EXPECT_EQ(readText("SoltenaPrt.inp"), old);
     EXPECT_EQ(colLabelPrtRenew.Count(), 1);
     EXPECT_EQ(files().size(), 10); // the file and 002 to 010; no temporary file
+}
+
+// A save whose data did not reach the disk (a full disk, a quota) keeps failing: Retry tries the
+// close again, Cancel fails the save; the file and the change records stay.
+TEST_F(WriterTest, ACloseWhoseDataDidNotReachTheDiskFailsTheSave)
+{
+    const QStringList old = {QStringLiteral("0^-1^2.1.5^"), QStringLiteral("1^00^0^0^4000^2400^0^0^0^0^0^1^1^^^")};
+    writeText("SoltenaPrt.inp", old);
+    addRenew();
+    const QString closeFailed = QStringLiteral("(ﾌｧｲﾙNo= 104  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 61)");
+    {
+        testing_support::FileSizeLimit limit(1024);
+        boxes.expectContaining(closeFailed, platform::vbRetry, kError);
+        boxes.expectContaining(closeFailed, platform::vbCancel, kError);
+        EXPECT_FALSE(LabelPrtini_Write());
+    }
+    boxes.verifyAllShown();
+    EXPECT_EQ(readText("SoltenaPrt.inp"), old);
+    EXPECT_EQ(colLabelPrtRenew.Count(), 1);
+    EXPECT_EQ(files(), QStringList{"SoltenaPrt.inp"});
+
+    // The same save with room on the disk writes the whole format.
+    ASSERT_TRUE(LabelPrtini_Write());
+    EXPECT_GT(readText("SoltenaPrt.inp").size(), 70);
+    EXPECT_EQ(colLabelPrtRenew.Count(), 0);
 }

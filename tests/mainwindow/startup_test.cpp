@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 #include <QWindow>
+
+#include <csignal>
 
 #include "mainwindow/KanjaRead.h"
 #include "platform/paths.h"
@@ -57,6 +61,24 @@ protected:
         }
     }
 
+    // Gives both paper records of the installed common format a width of 1E+14 twips, a size the
+    // drawing cannot take.
+    void paperWidthsBeyondTheDrawing()
+    {
+        QList<QByteArray> lines = readBytes(QStringLiteral("SoltenaPrt.inp")).split('\n');
+        int papers = 0;
+        for (QByteArray &line : lines) {
+            if (!line.startsWith("1^00^") && !line.startsWith("2^00^"))
+                continue;
+            QList<QByteArray> fields = line.split('^');
+            fields[4] = "99999999999999"; // kind, code, left, top, width
+            line = fields.join('^');
+            ++papers;
+        }
+        ASSERT_EQ(papers, 2);
+        writeBytes(QStringLiteral("SoltenaPrt.inp"), lines.join('\n'));
+    }
+
     void createDatabase(const QString &dataVersion, bool versionRow = true)
     {
         LabelMdb_Init();
@@ -76,6 +98,34 @@ protected:
     int startUp()
     {
         return expectEnd([] { frmMain().Form_Load(); });
+    }
+
+    // Record numbers of the lock file's slots that hold a task.
+    QList<int> takenSlots()
+    {
+        QList<int> taken;
+        LKanjaRock_Open(1);
+        for (int n = KanjaRockSlotFirst; n <= KanjaRockSlotLast; ++n) {
+            LKanjaRock_Get(n);
+            if (platform::Val(KanjaRockSlot.TaskSeq) != 0)
+                taken << n;
+        }
+        LKanjaRock_Open(6);
+        return taken;
+    }
+
+    // Starts the main program itself in the test folder, as the clerk starts it.
+    void startProgram(QProcess &program)
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), path(QStringLiteral("Soltena"))));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Killed in the middle of its run, the program keeps the desktop's caches: not a leak of its own.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(QStringLiteral("/"));
+        program.start(path(QStringLiteral("Soltena")), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
     }
 
     QList<QStringList> started;
@@ -218,6 +268,67 @@ TEST_F(StartUpTest, IdleTimerRestartsThroughTheRelay)
     EXPECT_EQ(UpdateWord_Current(), QStringLiteral("w1"));
 }
 
+// An empty or binary parameter file is broken, not an older installation: the program says so,
+// offers no version-up and leaves the file as it is.
+TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
+{
+    const QByteArray binary("\x00\x01\xff\xfe\x89PNG\r\n\x1a\n\x00\x00", 14);
+    for (const QByteArray &content : {QByteArray(), binary}) {
+        mainWindowsRelease();
+        mainProgramInit();
+        installShippedFiles();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        createDatabase(QStringLiteral("2.1.5"));
+        writeBytes(QStringLiteral("Soltena.ini"), content);
+        boxes.expectContaining(QStringLiteral("パラメータファイルが壊れています。"), platform::vbOK, MsgTitleNormal);
+        EXPECT_EQ(startUp(), 0);
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), content);
+    }
+}
+
+// Shutdown, logout and Ctrl+C end the program through its shut-down: its slot is free again.
+TEST_F(StartUpTest, SignalsEndTheProgramWithItsTaskSignedOff)
+{
+    for (int signo : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signo);
+        QFile::remove(path(QStringLiteral("Soltena")));
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
+        createDatabase(QStringLiteral("2.1.5"));
+        QProcess program;
+        startProgram(program);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return takenSlots().size() == 1; }, 60000))
+            << program.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(program.processId()), signo);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 128 + signo);
+        EXPECT_EQ(takenSlots(), QList<int>());
+    }
+}
+
+// A common format whose paper the drawing cannot take fails in the current view's resize at
+// every start: the error shows its box and the program stays, never aborts.
+TEST_F(StartUpTest, AnErrorInAnEventShowsItsBoxInsteadOfEndingTheProgram)
+{
+    installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
+    createDatabase(QStringLiteral("2.1.5"));
+    paperWidthsBeyondTheDrawing();
+    QProcess program;
+    startProgram(program);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return takenSlots().size() == 1; }, 60000))
+        << program.readAllStandardError().toStdString();
+    // The error box waits for its answer; the program has not ended.
+    EXPECT_FALSE(program.waitForFinished(3000)) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(takenSlots(), QList<int>());
+}
+
 } // namespace
 
 TEST_F(StartUpTest, ALabelSizeTheDrawingCannotTakeIsRefusedByTheReaderAndTheStartGoesOn)
@@ -225,10 +336,7 @@ TEST_F(StartUpTest, ALabelSizeTheDrawingCannotTakeIsRefusedByTheReaderAndTheStar
     // The common format of a set-up folder with its paper widths made 1E+14 twips.
     installShippedFiles();
     createDatabase(QStringLiteral("2.1.5"));
-    QByteArray inp = readBytes(QStringLiteral("SoltenaPrt.inp"));
-    ASSERT_EQ(inp.count("^5040^"), 2);
-    inp.replace("^5040^", "^99999999999999^");
-    writeBytes(QStringLiteral("SoltenaPrt.inp"), inp);
+    paperWidthsBeyondTheDrawing();
     for (int paper = 0; paper < 2; ++paper)
         boxes.expectContaining(QStringLiteral("オーバーフローしました。"), platform::vbCancel, MsgTitleError);
     EXPECT_EQ(startUp(), -1);

@@ -4,7 +4,10 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include "common/LSubMsg.h"
+#include "support/pdf.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LtblLabel01.h"
 #include "formats/LSubPrt.h"
@@ -258,7 +261,9 @@ TEST_F(EngineTest, AFailingScreenDrawingKeepsThePrintersDocument)
 
     Printer().EndDoc();
     ASSERT_FALSE(Printer().lastDocument().isEmpty());
-    EXPECT_TRUE(testing_support::pdfText(Printer().lastDocument()).contains("0000000123"));
+    const auto words = testing_support::pdfWords(Printer().lastDocument());
+    EXPECT_TRUE(std::any_of(words.begin(), words.end(),
+                            [](const testing_support::PdfWord &w) { return w.text == "0000000123"; }));
 }
 
 TEST_F(EngineTest, LineWidthsFollowThePrintersExactResolution)

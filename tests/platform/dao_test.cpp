@@ -1,3 +1,4 @@
+#include "support/file_size_limit.h"
 #include "support/fixture.h"
 
 #include "platform/codepage.h"
@@ -6,6 +7,7 @@
 #include "platform/runtime.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace platform;
 
@@ -364,4 +366,61 @@ TEST_F(DaoTest, FilesThatAreNotDatabasesOfThisEngineAreRefused)
     made.Close();
     EXPECT_GT(QFile(path("made.mdb")).size(), 0);
     EXPECT_TRUE(ws.OpenDatabase(QStringLiteral(".\\made.mdb")).TableNames().isEmpty());
+}
+
+// The engine ends a transaction by itself after a failed write (a full disk): the layer follows
+// it, so its depth stays right, no box shows the engine's own words and the next save starts a
+// transaction of its own.
+TEST_F(DaoTest, TransactionsSurviveTheEnginesOwnRollback)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    auto rows = [&] { return column(QStringLiteral("SELECT * FROM tblPeople ORDER BY No"), {}, QStringLiteral("No")); };
+    auto inEnglish = [](const QString &text) {
+        return text.contains(QStringLiteral("transaction")) || text.contains(QStringLiteral("savepoint")) ||
+               text.contains(QStringLiteral("disk"));
+    };
+    // Writes until the file system refuses, as a full disk does; the engine then rolls back by itself.
+    auto writeUntilTheDiskIsFull = [&] {
+        testing_support::FileSizeLimit limit(static_cast<rlim_t>(QFileInfo(path("Label_db.mdb")).size()));
+        QString failure;
+        for (int i = 0; i < 5000 && failure.isEmpty(); ++i)
+            failure = errorDescriptionOf([&] { add(QString::number(1000 + i), QString(60, QChar(u'ｱ'))); });
+        return failure;
+    };
+
+    for (int levels : {1, 2}) {
+        SCOPED_TRACE(levels);
+        for (int i = 0; i < levels; ++i)
+            ws.BeginTrans();
+        const QString failure = writeUntilTheDiskIsFull();
+        ASSERT_FALSE(failure.isEmpty());
+        EXPECT_FALSE(inEnglish(failure)) << failure.toStdString();
+        for (int i = 0; i < levels; ++i)
+            EXPECT_EQ(errorOf([&] { ws.Rollback(); }), 0);
+        EXPECT_EQ(errorOf([&] { ws.Rollback(); }), daoNoTransaction);
+
+        // The next save is a transaction of its own: its rollback undoes it, its commit keeps it.
+        ws.BeginTrans();
+        add(QStringLiteral("2"), QStringLiteral("ｲ"));
+        ws.Rollback();
+        EXPECT_EQ(rows(), QStringList());
+        ws.BeginTrans();
+        add(QStringLiteral("3"), QStringLiteral("ｳ"));
+        ws.CommitTrans();
+        EXPECT_EQ(rows(), QStringList{"3"});
+        db.Execute(QStringLiteral("DELETE FROM tblPeople"));
+    }
+
+    // A commit of work the engine threw away fails in the system's words and ends the level.
+    ws.BeginTrans();
+    ASSERT_FALSE(writeUntilTheDiskIsFull().isEmpty());
+    const QString commitText = errorDescriptionOf([&] { ws.CommitTrans(); });
+    EXPECT_FALSE(commitText.isEmpty());
+    EXPECT_FALSE(inEnglish(commitText)) << commitText.toStdString();
+    EXPECT_EQ(errorOf([&] { ws.CommitTrans(); }), daoNoTransaction);
+    EXPECT_EQ(rows(), QStringList());
+    ws.BeginTrans();
+    add(QStringLiteral("5"), QStringLiteral("ｵ"));
+    ws.CommitTrans();
+    EXPECT_EQ(rows(), QStringList{"5"});
 }

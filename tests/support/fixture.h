@@ -48,9 +48,6 @@ private:
     int shown_ = 0;
 };
 
-// The text of a PDF file as pdftotext lays it out (-layout); empty when it cannot be read.
-QString pdfText(const QString &pdfPath);
-
 // Number of the platform error the code raises; 0 when it raises none.
 int errorOf(const std::function<void()> &code);
 // Description of the platform error the code raises; empty when it raises none.

@@ -1,12 +1,13 @@
 // Entry point of every test program: Qt on the offscreen platform, then the tests.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "platform/application.h"
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The programs' own application object; its guard stays off until a test installs a handler.
+    platform::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -24,41 +24,9 @@
 #include "platform/dao.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "program_folder.h"
 
 namespace bench {
-
-// A temporary folder made the program folder and the working folder; enter() makes it so again
-// when a program works in several.
-class ProgramFolder {
-public:
-    ProgramFolder() { enter(); }
-    void enter() const
-    {
-        QDir::setCurrent(dir_.path());
-        platform::setProgramFolder(dir_.path());
-    }
-    QString path(const QString &name) const { return QDir(dir_.path()).filePath(name); }
-
-private:
-    QTemporaryDir dir_;
-};
-
-// The shipped files copied in under the names the programs use ("Soltena.ini", "LKa.txt", ...).
-inline void installShippedFiles(const ProgramFolder &folder)
-{
-    const QDir ship(QStringLiteral(SOLTENA_SHIP_DIR));
-    const QString suffix = QStringLiteral(".org.2.1.5");
-    for (const QString &name : ship.entryList(QDir::Files)) {
-        if (!name.endsWith(suffix))
-            continue;
-        const QString target = folder.path(name.chopped(suffix.size()));
-        QFile::remove(target);
-        if (!QFile::copy(ship.filePath(name), target)) {
-            std::fprintf(stderr, "cannot copy %s\n", qPrintable(name));
-            std::abort();
-        }
-    }
-}
 
 const QString Kana = QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ");
 
@@ -76,18 +44,7 @@ inline QString kanaName(std::mt19937 &rng)
 inline void createPatientDatabase(int patients)
 {
     using namespace soltena;
-    LabelMdb_Init();
-    LtblKanja_Init();
-    LtblLabel01_Init();
-    platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
-    db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
-    db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
-    db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
-    db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
-    db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
-               {SystemVersionManageNo, ProgramVersion_Make()});
-    db.Close();
-    LabelMdb_Open(1);
+    createEmptyDatabase();
 
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> section(1, 20), room(1, 30), day(0, 730), comment(0, 3);

@@ -125,12 +125,7 @@ Site &site(int patients, bool largeMasters = false)
     if (!s)
         s = std::make_unique<Site>(patients, largeMasters);
     s->folder.enter();
-    ProgramVersion = ProgramVersion_Make();
-    MessageTitle_Init();
-    Parameter_Values_Reset();
-    Parameter_Default_Set();
-    LabeliniReadMode = 0;
-    if (!Labelini_Read())
+    if (!bench::readParameters())
         fail("the parameter file was not read");
     return *s;
 }

@@ -322,6 +322,15 @@ void Canvas::setFillStyle(int style) { setStyle(fillStyle_, style, 7, "FillStyle
 
 QFont Canvas::currentFont() const
 {
+    const QPaintDevice &surface = device();
+    const int style = int(bold_) | int(italic_) << 1 | int(strike_) << 2 | int(underline_) << 3;
+    const int dotsPerInch = surface.logicalDpiY();
+    for (const MadeFont &made : fonts_)
+        if (made.size == fontSize_ && made.style == style && made.dotsPerInch == dotsPerInch &&
+            made.family == fontFamily_)
+            return made.font;
+    if (fonts_.size() >= 64)
+        fonts_.clear();
     QFont font;
     font.setFamilies({fontFamily_, QString::fromLatin1(FallbackFamily)});
     font.setPointSizeF(fontSize_);
@@ -330,7 +339,8 @@ QFont Canvas::currentFont() const
     font.setStrikeOut(strike_);
     font.setUnderline(underline_);
     font.setKerning(false); // the original sets text without kerning
-    return font;
+    fonts_.push_back({fontFamily_, fontSize_, style, dotsPerInch, QFont(font, &surface)});
+    return fonts_.back().font;
 }
 
 double Canvas::TwipsPerPixelX() const { return double(TwipsPerInch) / device().logicalDpiX(); }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/picture.h"
 
@@ -179,6 +180,16 @@ private:
     ColorNumber fore_, fill_ = 0, back_;
     int drawWidth_ = 1, drawStyle_ = 0, fillStyle_ = 1;
     QStringList *log_ = nullptr;
+    // The fonts made so far, each resolved for the device: a font made once keeps the glyph
+    // engines Qt found for it, where a new font for every text looks them up again.
+    struct MadeFont {
+        QString family;
+        double size;
+        int style; // bold, italic, strike-through and underline as bits
+        int dotsPerInch;
+        QFont font;
+    };
+    mutable std::vector<MadeFont> fonts_;
 };
 
 // A picture kept in memory: what is drawn stays until it is cleared, and a window shows it

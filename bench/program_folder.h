@@ -1,0 +1,90 @@
+#pragma once
+// A fresh temporary program folder with the shipped files under the names the programs use,
+// shared by the benchmarks and the whole-process print run.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/Labelini.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LabelMdbSchema.h"
+#include "datastore/LtblKanja.h"
+#include "datastore/LtblLabel01.h"
+#include "datastore/LtblSystem.h"
+#include "platform/dao.h"
+#include "platform/paths.h"
+
+namespace bench {
+
+// A temporary folder made the program folder and the working folder; enter() makes it so again
+// when a program works in several.
+class ProgramFolder {
+public:
+    ProgramFolder() { enter(); }
+    void enter() const
+    {
+        QDir::setCurrent(dir_.path());
+        platform::setProgramFolder(dir_.path());
+    }
+    QString path(const QString &name) const { return QDir(dir_.path()).filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The shipped files copied in under the names the programs use ("Soltena.ini", "LKa.txt", ...).
+inline void installShippedFiles(const ProgramFolder &folder)
+{
+    const QDir ship(QStringLiteral(SOLTENA_SHIP_DIR));
+    const QString suffix = QStringLiteral(".org.2.1.5");
+    for (const QString &name : ship.entryList(QDir::Files)) {
+        if (!name.endsWith(suffix))
+            continue;
+        const QString target = folder.path(name.chopped(suffix.size()));
+        QFile::remove(target);
+        if (!QFile::copy(ship.filePath(name), target)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(name));
+            std::abort();
+        }
+    }
+}
+
+// The parameters of the current folder read as the programs read them at start; false when the
+// parameter file was not read.
+inline bool readParameters()
+{
+    using namespace soltena;
+    ProgramVersion = ProgramVersion_Make();
+    MessageTitle_Init();
+    Parameter_Values_Reset();
+    Parameter_Default_Set();
+    LabeliniReadMode = 0;
+    return Labelini_Read();
+}
+
+// The database of the current folder (iniFileLabelDB) with the system's tables and the version
+// row of this program's version, no patients; left open.
+inline void createEmptyDatabase()
+{
+    using namespace soltena;
+    LabelMdb_Init();
+    LtblKanja_Init();
+    LtblLabel01_Init();
+    platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
+    db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
+    db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
+    db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
+    db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
+    db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+               {SystemVersionManageNo, ProgramVersion_Make()});
+    db.Close();
+    LabelMdb_Open(1);
+}
+
+} // namespace bench

@@ -21,6 +21,16 @@ const QString DeveloperWarning = QStringLiteral("（警告）開発者に連絡�
 
 class KeepingTest : public MainTest {
 protected:
+    // A new patient saved with the loaded format as its own ("共通 ⇒ 個別", then 保存).
+    void storeWithOwnFormat(const QString &no, const QString &kana, const QString &name)
+    {
+        ASSERT_EQ(openNumber(no), KanjaRead_New);
+        frmMain().txtKanjaKanaName.setText(kana);
+        frmMain().txtKanjaName.setText(name);
+        frmLabelDisplay().cmdPrintPara_Copy(0).click();
+        frmMain().cmdWrite_Click();
+    }
+
     // A stored patient with a birth date.
     void storeBorn(const QString &no, const QString &birthDate)
     {
@@ -147,11 +157,7 @@ TEST_F(KeepingTest, DeletingTheIndividualFormatGoesWithTheSaveOrNotAtAll)
 {
     FrmMain &m = frmMain();
     FrmLabelDisplay &d = frmLabelDisplay();
-    ASSERT_EQ(openNumber(QStringLiteral("3")), KanjaRead_New);
-    m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
-    m.txtKanjaName.setText(QStringLiteral("佐藤"));
-    d.cmdPrintPara_Copy(0).click(); // "共通 ⇒ 個別": the next save stores the format as the patient's own
-    m.cmdWrite_Click();
+    storeWithOwnFormat(QStringLiteral("3"), QStringLiteral("ｻﾄｳ"), QStringLiteral("佐藤"));
     const int formatRows = rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("3"));
     ASSERT_GT(formatRows, 0);
 
@@ -341,12 +347,8 @@ TEST_F(KeepingTest, AFailedReloadOfTheCommonFormatKeepsTheIndividualFormatAndCho
 {
     FrmMain &m = frmMain();
     FrmLabelDisplay &d = frmLabelDisplay();
-    ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_New);
-    m.txtKanjaKanaName.setText(QStringLiteral("ｲﾄｳ"));
-    m.txtKanjaName.setText(QStringLiteral("伊藤"));
     LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 4000);
-    d.cmdPrintPara_Copy(0).click();
-    m.cmdWrite_Click();
+    storeWithOwnFormat(QStringLiteral("2"), QStringLiteral("ｲﾄｳ"), QStringLiteral("伊藤"));
     ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
     ASSERT_EQ(loadedWidth(), 4000);
     const int16_t loadedMark = CommonFormatLoaded;

@@ -13,6 +13,12 @@ namespace {
 
 const QDateTime Noon(QDate::currentDate(), QTime(12, 0));
 
+// The box of a save whose patient and label rows were both attempted and not stored.
+const QString SaveFailedBox = QStringLiteral("\r\n他のユーザとの競合によりファイルの更新を完了できませんでした。\r\n\r\n"
+                                             "★１．患者情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n"
+                                             "★２．ラベル情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n\r\n"
+                                             "§　時間をおいてから再度操作をして下さい　§");
+
 class PatientTest : public MainTest {};
 
 // The number rules of the parameters: what the box shows, and the messages of refused numbers.
@@ -156,11 +162,7 @@ TEST_F(PatientTest, FailedLabelWriteLeavesNothingStored)
     testing_support::installFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("INSERT"),
                                   QStringLiteral("tblLabel01"), testing_support::Fault::Abort);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104"), platform::vbCancel);
-    boxes.expect(QStringLiteral("\r\n他のユーザとの競合によりファイルの更新を完了できませんでした。\r\n\r\n"
-                                "★１．患者情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n"
-                                "★２．ラベル情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n\r\n"
-                                "§　時間をおいてから再度操作をして下さい　§"),
-                 platform::vbOK, MsgTitleError);
+    boxes.expect(SaveFailedBox, platform::vbOK, MsgTitleError);
     m.cmdWrite_Click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("43")), 0);
     EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤")); // the screen stays as it was
@@ -335,11 +337,7 @@ TEST_F(ServerPatientTest, ASaveCutOffByTheServerLeavesNothingAndTheNextSaveWorks
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104  ｴﾗｰｺｰﾄﾞ= 3043)"), platform::vbRetry);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104  ｴﾗｰｺｰﾄﾞ= 3043)"), platform::vbCancel);
-    boxes.expect(QStringLiteral("\r\n他のユーザとの競合によりファイルの更新を完了できませんでした。\r\n\r\n"
-                                "★１．患者情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n"
-                                "★２．ラベル情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n\r\n"
-                                "§　時間をおいてから再度操作をして下さい　§"),
-                 platform::vbOK, MsgTitleError);
+    boxes.expect(SaveFailedBox, platform::vbOK, MsgTitleError);
     int shown = 0;
     platform::setBoxResponder([&](const platform::BoxCall &c) {
         if (++shown == 1) {

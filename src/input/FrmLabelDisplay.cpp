@@ -132,8 +132,8 @@ FrmLabelDisplay::FrmLabelDisplay()
 
 FrmLabelDisplay::~FrmLabelDisplay() = default;
 
-// Where the controls stand until the parameters place them: the places of the shipped parameter
-// file, the four rows in two columns of two.
+// Where the controls stand until the parameters place them: the four rows in two columns of two
+// (the shipped parameter file puts them in one row to fit a small screen).
 void FrmLabelDisplay::designLayout()
 {
     setWidth(*this, 9960);

@@ -1,6 +1,7 @@
 #include "platform/keyedlist.h"
 
 #include <QAbstractListModel>
+#include <QStyledItemDelegate>
 
 #include <unordered_map>
 
@@ -60,13 +61,28 @@ private:
     mutable int linesRead_ = 0;
 };
 
+namespace {
+
+// Every line is one line of the list font, so every line has the first line's size: sizing the
+// list reads no other line.
+class FirstLineSize : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index.sibling(0, 0));
+    }
+};
+
+} // namespace
+
 KeyedList::KeyedList(QWidget *parent) : Control<QListView>(parent), model_(new KeyedLineModel(this))
 {
     setModel(model_);
+    setItemDelegate(new FirstLineSize(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every line is one line of the list font: the view sizes them all from the first and asks
-    // only for the lines it shows.
+    // The view lays the lines out from one size and asks only for the lines it shows.
     setUniformItemSizes(true);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (current.isValid() && !clearing_)

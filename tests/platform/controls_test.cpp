@@ -69,6 +69,14 @@ void doubleClick(QWidget *w, QPoint at)
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
 }
 
+// Logs the Click and DblClick of a list with the line chosen.
+template <class List>
+void logClicks(List &list, QStringList &log)
+{
+    list.Click = [&] { log << QStringLiteral("Click %1").arg(list.listIndex()); };
+    list.DblClick = [&] { log << QStringLiteral("DblClick %1").arg(list.listIndex()); };
+}
+
 } // namespace
 
 TEST_F(ControlsTest, TextBoxChangeFiresForTypingAndCodeOnlyWhenTheTextDiffers)
@@ -482,8 +490,7 @@ TEST_F(ControlsTest, ListBoxClicksOnAChosenLineAndDoubleClicks)
     ListBox lstKanjaAll{&f};
     Move(lstKanjaAll, 0, 0, 4000, 3000);
     QStringList log;
-    lstKanjaAll.Click = [&] { log << QStringLiteral("Click %1").arg(lstKanjaAll.listIndex()); };
-    lstKanjaAll.DblClick = [&] { log << QStringLiteral("DblClick %1").arg(lstKanjaAll.listIndex()); };
+    logClicks(lstKanjaAll, log);
     lstKanjaAll.AddItem(QStringLiteral("ｱｲｳ (0000000001 相生)"));
     lstKanjaAll.AddItem(QStringLiteral("ｶｷｸ (0000000002 柿木)"));
     lstKanjaAll.setListIndex(1);
@@ -504,8 +511,7 @@ TEST_F(ControlsTest, KeyedListReadsTheLinesItShowsAndClicksAsTheListBox)
     KeyedList lstKanjaAll{&f};
     Move(lstKanjaAll, 0, 0, 4000, 3000);
     QStringList log;
-    lstKanjaAll.Click = [&] { log << QStringLiteral("Click %1").arg(lstKanjaAll.listIndex()); };
-    lstKanjaAll.DblClick = [&] { log << QStringLiteral("DblClick %1").arg(lstKanjaAll.listIndex()); };
+    logClicks(lstKanjaAll, log);
     constexpr int Lines = 10000, Given = 9990;
     QList<int> reads;
     lstKanjaAll.setLines(Lines, [&](int first, int count) {

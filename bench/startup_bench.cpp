@@ -251,7 +251,7 @@ BENCHMARK(BM_MainStartUp)->ArgName("patients")->Arg(10000)->Arg(Patients)->Unit(
 
 // A search window's list filled by its search without a name (every patient it lists) and its
 // first screenful drawn, after the start-up: 0 all patients, 1 kana with the limit, 2 section
-// and room.
+// and room; with end 1 the list's last line is then chosen (the End key) and its screenful drawn.
 void BM_SearchListFirstScreen(benchmark::State &state)
 {
     site(Patients);
@@ -270,6 +270,11 @@ void BM_SearchListFirstScreen(benchmark::State &state)
         w.cmdKensaku_Start_Click();
         w.list.viewport()->grab();
         lines = w.list.listCount();
+        if (state.range(1) == 1) {
+            w.list.setListIndex(lines - 1);
+            w.list.scrollToBottom();
+            w.list.viewport()->grab();
+        }
     }
     if (lines < 1000)
         fail("the list showed too few patients");
@@ -278,7 +283,10 @@ void BM_SearchListFirstScreen(benchmark::State &state)
     shutDown();
     platform::setEndHandler({});
 }
-BENCHMARK(BM_SearchListFirstScreen)->ArgName("window")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchListFirstScreen)
+    ->ArgNames({"window", "end"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

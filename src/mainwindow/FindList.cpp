@@ -35,7 +35,21 @@ int listTextWidth(const QString &text) { return platform::cp932Length(text) * Ha
 struct ListSource {
     KanjaList query;
     QString (*lineText)(const KanjaRecordType &);
+    // The number width and kind when the list was filled: every line of one list shows its
+    // number alike, though the parameter screen may change them before a line is read.
+    int16_t numberLength, numberKind;
     std::optional<QStringList> numbers;
+
+    QString line(const KanjaRecordType &patient) const
+    {
+        struct Held {
+            int16_t &value;
+            const int16_t was;
+            Held(int16_t &v, int16_t held) : value(v), was(v) { v = held; }
+            ~Held() { value = was; }
+        } length(iniKanjaNoLen, numberLength), kind(iniKanjaNoAttri, numberKind);
+        return lineText(patient);
+    }
 };
 
 std::vector<platform::KeyedLine> readLines(ListSource &source, int first, int count)
@@ -47,7 +61,7 @@ std::vector<platform::KeyedLine> readLines(ListSource &source, int first, int co
     std::vector<platform::KeyedLine> lines;
     if (first == 0 && !source.numbers) {
         KanjaList_Rows(table, source.query, 0, count, [&](const KanjaRecordType &p) {
-            lines.push_back({source.lineText(p), p.KanjaNo});
+            lines.push_back({source.line(p), p.KanjaNo});
         });
         return lines;
     }
@@ -57,7 +71,7 @@ std::vector<platform::KeyedLine> readLines(ListSource &source, int first, int co
         return lines;
     const QStringList numbers = source.numbers->mid(first, count);
     QHash<QString, QString> texts;
-    KanjaList_RowsOf(table, numbers, [&](const KanjaRecordType &p) { texts.insert(p.KanjaNo, source.lineText(p)); });
+    KanjaList_RowsOf(table, numbers, [&](const KanjaRecordType &p) { texts.insert(p.KanjaNo, source.line(p)); });
     // A patient deleted meanwhile by another task keeps a line with its number and no text.
     for (const QString &number : numbers)
         lines.push_back({texts.value(number), number});
@@ -70,7 +84,7 @@ int fillList(platform::KeyedList &list, const KanjaList &query, QString (*lineTe
     KanjaRecordType patient;
     platform::Recordset rows;
     const long long count = std::max(0LL, KanjaList_Count(LtblKanja_Table(patient, rows), query));
-    auto source = std::make_shared<ListSource>(ListSource{query, lineText, std::nullopt});
+    auto source = std::make_shared<ListSource>(ListSource{query, lineText, iniKanjaNoLen, iniKanjaNoAttri, std::nullopt});
     list.setLines(static_cast<int>(count), [source](int first, int n) { return readLines(*source, first, n); });
     return static_cast<int>(count);
 }

@@ -156,11 +156,14 @@ TEST_F(SearchTest, AListOfThousandsReadsWhatItShowsAndOpensLinesFarDown)
     expectLine(lst, all, page, kanaLine);
     EXPECT_LE(lst.linesRead(), 3 * platform::KeyedList::BlockLines);
 
-    // The limited lists far down, past their first block.
+    // The limited lists far down, past their first block, with numbers as wide as when they
+    // were filled, whatever the parameter screen made of the width since.
+    iniKanjaNoLen = 8;
     for (int row : {100, 1000, 1999}) {
         expectLine(frmFindKana().lstKanjaKanaName, limited, row, kanaLine);
         expectLine(frmFindHeya().lstHeya, limited, row, roomLine);
     }
+    iniKanjaNoLen = 6;
 
     // A double click far down opens that line's patient.
     const QModelIndex far = lst.model()->index(2500, 0);

@@ -218,8 +218,8 @@ void shutDown()
     MainWindows_Release();
 }
 
-// From a fresh program to the windows shown, with `patients` patients in the database (their
-// search lists are filled at start-up); the shut-down is not timed.
+// From a fresh program to the windows shown, with `patients` patients in the database (the
+// search lists count them and read their first lines at start-up); the shut-down is not timed.
 void BM_MainStartUp(benchmark::State &state)
 {
     const int patients = int(state.range(0));

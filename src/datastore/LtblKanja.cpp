@@ -83,10 +83,14 @@ ListStatement listStatement(std::initializer_list<DaoCondition> conditions)
     return {where.join(QStringLiteral(" AND ")), params};
 }
 
-DaoCondition outputOnOrAfter(const QDateTime &date)
+DaoCondition outputOnOrAfter(const QDateTime &date, bool counted = false)
 {
     // The time of day is dropped: every output from the start of that day on matches.
-    return {QStringLiteral("LabelLastOutputDate >= ?"), {platform::daoDayStart(date.date())}};
+    // A list in an order walks the index of that order, which finds its first rows at once
+    // however many patients there are; only a count looks the dates up in their own index
+    // ("+" keeps a select from taking it).
+    return {counted ? QStringLiteral("LabelLastOutputDate >= ?") : QStringLiteral("+LabelLastOutputDate >= ?"),
+            {platform::daoDayStart(date.date())}};
 }
 
 QVariantList recordValues(const KanjaTable &t, const QStringList &columns)
@@ -163,30 +167,31 @@ KanjaList KanjaList_Of(int16_t SelectKind, const QString &SearchText1, const QSt
     // Patients of equal names come in the order they were stored, as the indexes of the orders
     // give them; the row number makes that order whole, so a list read in parts reads it alike.
     const QString kanaOrder = QStringLiteral("KanjaKanaName COLLATE JAPANESE ASC, rowid");
-    ListStatement s;
-    QString order;
-    switch (SelectKind) {
-    // Kana names are searched without regard to the case of Latin letters, as the original engine compared text.
-    case 2:
-        s = listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true)});
-        order = kanaOrder;
-        break;
-    case 3:
-        s = listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true), outputOnOrAfter(SearchDate)});
-        order = kanaOrder;
-        break;
-    default:
-        s = listStatement({platform::daoPrefix(QStringLiteral("BumonCode"), first),
-                           platform::daoPrefix(QStringLiteral("HeyaNo"), second), outputOnOrAfter(SearchDate)});
-        order = QStringLiteral("BumonCode COLLATE JAPANESE, HeyaNo COLLATE JAPANESE ASC, rowid");
-        break;
-    }
-    return {s.where, s.params, order};
+    const auto statement = [&](bool counted) {
+        switch (SelectKind) {
+        // Kana names are searched without regard to the case of Latin letters, as the original engine compared text.
+        case 2:
+            return listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true)});
+        case 3:
+            return listStatement(
+                {platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true), outputOnOrAfter(SearchDate, counted)});
+        default:
+            return listStatement({platform::daoPrefix(QStringLiteral("BumonCode"), first),
+                                  platform::daoPrefix(QStringLiteral("HeyaNo"), second),
+                                  outputOnOrAfter(SearchDate, counted)});
+        }
+    };
+    const ListStatement rows = statement(false);
+    const QString order = SelectKind == 2 || SelectKind == 3
+                              ? kanaOrder
+                              : QStringLiteral("BumonCode COLLATE JAPANESE, HeyaNo COLLATE JAPANESE ASC, rowid");
+    return {rows.where, statement(true).where, rows.params, order};
 }
 
 KanjaList KanjaList_WithRoom(KanjaList list)
 {
     list.where += QStringLiteral(" AND HeyaNo <> ''");
+    list.countWhere += QStringLiteral(" AND HeyaNo <> ''");
     return list;
 }
 
@@ -195,7 +200,8 @@ long long KanjaList_Count(const KanjaTable &t, const KanjaList &list)
     long long count = 0;
     const bool done = listStep(t, [&] {
         // Counted over the list's own rows, so a limit on the list limits its count too.
-        const QString rows = QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(daoQuoted(t.table), list.where) + limitClause(list);
+        const QString rows =
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(daoQuoted(t.table), list.countWhere) + limitClause(list);
         platform::Recordset rs =
             t.database->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS RowCount FROM (%1)").arg(rows), list.params);
         count = rs.Fields(QStringLiteral("RowCount")).toLongLong();

@@ -83,10 +83,12 @@ KanjaLookup LtblKanja_Lookup(QString &number);
 // The columns of tblKanja, in order.
 const QStringList &TblKanja_Columns();
 // A list of patients as the list selects make it, for a list that reads its rows in blocks as
-// they are shown: the statement's conditions with their values, its order, and at most `limit`
-// rows (-1: every row).
+// they are shown: the statement's conditions with their values (written for the select of its
+// rows and for its count, which look for them through different indexes), its order, and at
+// most `limit` rows (-1: every row).
 struct KanjaList {
     QString where;
+    QString countWhere;
     QVariantList params;
     QString order;
     int32_t limit = -1;

@@ -374,7 +374,7 @@ const Canvas::MadeFont &Canvas::currentFont() const
     font.setUnderline(underline_);
     font.setKerning(false); // the original sets text without kerning
     const QFont made(font, &surface);
-    fonts_.push_back({fontFamily_, fontSize_, style, dotsPerInch, made, QFontMetricsF(made, &surface).height()});
+    fonts_.push_back({fontFamily_, fontSize_, style, dotsPerInch, made, QFontMetricsF(made, &surface).height(), {}});
     return fonts_.back();
 }
 
@@ -383,11 +383,20 @@ double Canvas::TwipsPerPixelY() const { return double(TwipsPerInch) / device().l
 
 double Canvas::TextWidth(const QString &text) const
 {
-    const QFontMetricsF fm(currentFont().font, &device());
-    double width = 0;
-    for (const QString &line : textLines(text))
-        width = std::max(width, fm.horizontalAdvance(line));
-    return width * TwipsPerPixelX();
+    // Measuring lays the text out as drawing does; a label sheet measures the same few texts
+    // (a blood group, a room) again and again, so each font keeps the widths it measured.
+    const MadeFont &made = currentFont();
+    auto known = made.widths.constFind(text);
+    if (known == made.widths.cend()) {
+        const QFontMetricsF fm(made.font, &device());
+        double width = 0;
+        for (const QString &line : textLines(text))
+            width = std::max(width, fm.horizontalAdvance(line));
+        if (made.widths.size() >= 1024)
+            made.widths.clear();
+        known = made.widths.insert(text, width);
+    }
+    return *known * TwipsPerPixelX();
 }
 
 double Canvas::TextHeight(const QString &text) const

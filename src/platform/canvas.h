@@ -6,6 +6,7 @@
 // window (PictureCanvas, PictureBox) and a recording surface for tests.
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -208,6 +209,7 @@ private:
         int dotsPerInch;
         QFont font;
         double lineHeight; // device pixels
+        mutable QHash<QString, double> widths; // device pixels, by text
     };
     mutable std::vector<MadeFont> fonts_;
 };

@@ -157,6 +157,8 @@ public:
     void dropCache();
 
     int transactionDepth = 0;
+    // The text of the last insert into each table with the columns it names.
+    QHash<QString, std::pair<QStringList, QString>> insertTexts;
     void begin();
     void commit();
     void rollback();
@@ -858,11 +860,16 @@ QString quotedList(const QStringList &names, const QString &suffix = {})
 long long Database::Insert(const QString &table, const QStringList &columns, const QVariantList &values)
 {
     Connection &c = liveConnection(conn_);
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    sqlite3_stmt *stmt = c.cached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(daoQuoted(table), quotedList(columns), marks.join(u", ")));
+    // A row of dozens of columns: quoting their names again for every row costs more than storing it.
+    std::pair<QStringList, QString> &text = c.insertTexts[table];
+    if (text.second.isEmpty() || text.first != columns) {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        text = {columns, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(daoQuoted(table), quotedList(columns), marks.join(u", "))};
+    }
+    sqlite3_stmt *stmt = c.cached(text.second);
     return c.runChanges(stmt, fittedValues(c, table, columns, values));
 }
 

@@ -138,6 +138,9 @@ TEST(Runtime, DatesReadWesternAndJapaneseEraForms)
         QDate date; // invalid: not a date
     } cases[] = {
         {"2005/5/7", QDate(2005, 5, 7)},
+        {" 1930/01/31 ", QDate(1930, 1, 31)},
+        {"2005/02/30", QDate()},
+        {"0099/05/07", QDate()},
         {"05-05-07", QDate(2005, 5, 7)},
         {"2005年05月07日 10:20", QDate(2005, 5, 7)},
         {"H17/04/01", QDate(2005, 4, 1)},

@@ -22,6 +22,21 @@ platform::Recordset LtblKanjaRecordset;
 
 namespace {
 
+// The local time now, kept to the second as dates are. Turning a clock reading into local time
+// has the C library look at the time-zone file again, so a run that clears many records in one
+// second (storing or printing a long list) makes that second's value once.
+QDateTime currentSecond()
+{
+    thread_local qint64 second = -1;
+    thread_local QDateTime value;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (now != second) {
+        value = QDateTime::fromMSecsSinceEpoch(now * 1000);
+        second = now;
+    }
+    return value;
+}
+
 // The fields of a patient record in the column order of the table.
 using KanjaMember = std::variant<QString KanjaRecordType::*, int16_t KanjaRecordType::*, QDateTime KanjaRecordType::*>;
 const std::array<KanjaMember, 16> kanjaMembers = {
@@ -292,8 +307,7 @@ void KanjaTable_Record(const KanjaTable &t, int16_t RecordOpeCode)
 {
     switch (RecordOpeCode) {
     case RecordOpe_Clear: {
-        QDateTime now = QDateTime::currentDateTime();
-        now = now.addMSecs(-now.time().msec()); // dates are kept to the second
+        const QDateTime now = currentSecond();
         *t.record = {};
         t.record->UsePrintPara = iniUsePrintPara;
         t.record->LastModifiedDate = now;

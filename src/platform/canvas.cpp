@@ -248,14 +248,15 @@ void DrawOpPainter::paint(const DrawOp &op)
         painter.translate(plain.center());
         painter.scale(target.width() < 0 ? -1 : 1, target.height() < 0 ? -1 : 1);
         painter.translate(-plain.center());
-        if (op.metafile) {
+        const DrawPicture &pic = *op.picture;
+        if (pic.metafile) {
             // The whole drawing placed so that the part lands on the target, and cut to the target.
-            const double sx = plain.width() / op.source.width(), sy = plain.height() / op.source.height();
+            const double sx = plain.width() / pic.source.width(), sy = plain.height() / pic.source.height();
             painter.setClipRect(plain, Qt::IntersectClip);
-            op.metafile->render(painter, QRectF(plain.x() - op.source.x() * sx, plain.y() - op.source.y() * sy,
-                                                op.wholeSize.width() * sx, op.wholeSize.height() * sy));
+            pic.metafile->render(painter, QRectF(plain.x() - pic.source.x() * sx, plain.y() - pic.source.y() * sy,
+                                                 pic.wholeSize.width() * sx, pic.wholeSize.height() * sy));
         } else {
-            painter.drawImage(plain, op.image, op.source);
+            painter.drawImage(plain, pic.image, pic.source);
         }
         painter.restore();
         painter.save();
@@ -549,10 +550,7 @@ void Canvas::paint(const Picture &picture, double x, double y, double w, double 
     op.kind = DrawOp::Image;
     op.p1 = QPointF(x + (part.x() - source.x()) / source.width() * w, y + (part.y() - source.y()) / source.height() * h);
     op.p2 = QPointF(part.width() / source.width() * w, part.height() / source.height() * h);
-    op.image = picture.image();
-    op.metafile = picture.metafile();
-    op.wholeSize = picture.pixelSize();
-    op.source = part;
+    op.picture = std::make_shared<const DrawPicture>(DrawPicture{picture.image(), picture.metafile(), picture.pixelSize(), part});
     draw(op);
 }
 

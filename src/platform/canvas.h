@@ -52,22 +52,29 @@ bool sameFontName(const QString &a, const QString &b);
 // or a box filled in the line colour.
 enum class LineKind { Line, Box, FilledBox };
 
+// The picture an Image operation places.
+struct DrawPicture {
+    QImage image;
+    std::shared_ptr<const Metafile> metafile; // a metafile picture in place of `image`
+    QSizeF wholeSize;    // the whole picture's size in its pixels
+    QRectF source;       // the part of the image, in its pixels (signed sizes mirror)
+};
+
 // One drawing operation as a surface receives it: twips, with the drawing state it needs.
+// A held document keeps every operation of every page, nearly all of them texts, so the picture
+// of an Image operation is kept apart and a text carries only what a text needs.
 struct DrawOp {
     enum Kind { Text, Line, Box, FilledBox, Ellipse, Image } kind = Text;
+    ColorNumber color = 0; // line, text or solid-box colour
     QPointF p1;          // Text: top-left corner; Line/Box: first point; Ellipse: centre; Image: corner
     QPointF p2;          // Line/Box: second point; Ellipse: half-axes; Image: width and height (signed)
-    ColorNumber color = 0; // line, text or solid-box colour
     int drawWidth = 1;   // device pixels
     int drawStyle = 0;
     int fillStyle = 1;
     ColorNumber fillColor = 0;
     QFont font;
     QString text;
-    QImage image;
-    std::shared_ptr<const Metafile> metafile; // Image: a metafile picture in place of `image`
-    QSizeF wholeSize;    // Image: the whole picture's size in its pixels
-    QRectF source;       // Image: the part of the image, in its pixels (signed sizes mirror)
+    std::shared_ptr<const DrawPicture> picture; // Image only
 };
 
 // Paints one operation on a painter whose device has `dotsPerInch`; `smooth` smooths stretched pictures.

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -1204,10 +1205,26 @@ QDateTime daoDateValue(const QString &text)
             }
             return v;
         };
+        // Placing a local time has the C library look at the time-zone file again; rows read
+        // together mostly carry the same few times (a run stores its rows in the same seconds),
+        // so the last few texts are remembered with their values.
+        struct Known {
+            QString text;
+            QDateTime value;
+        };
+        thread_local std::array<Known, 4> known;
+        thread_local size_t nextKnown = 0;
+        for (const Known &k : known)
+            if (k.text == t)
+                return k.value;
         const QDate day(number(0, 4), number(5, 2), number(8, 2));
         const QTime time(number(11, 2), number(14, 2), number(17, 2));
-        if (day.isValid() && time.isValid())
-            return QDateTime(day, time);
+        if (day.isValid() && time.isValid()) {
+            const QDateTime value(day, time);
+            known[nextKnown] = {t, value};
+            nextKnown = (nextKnown + 1) % known.size();
+            return value;
+        }
     }
     static const char *forms[] = {"yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd"};
     for (const char *form : forms) {

@@ -48,6 +48,11 @@ extern int32_t DataProgressCount;
 // version-up (the conversion opens the old database under it) and the backup of a re-create.
 extern QString LabelDBOldPath;
 extern QString LabelDBBakPath;
+// The database whose data version start-up read: the one FileLabelDB names, or, while that one is
+// not there yet, the database an older installation kept under the built-in name.
+extern QString LabelDBInUsePath;
+// LabelDBInUsePath once start-up set it, else FileLabelDB.
+QString LabelDBInUse();
 
 // The management window while it exists; the operations show their progress on it.
 extern FrmAdmintra *frmAdmintra;

@@ -169,7 +169,10 @@ bool databaseFile(NewDatabase &building)
 {
     const QString created = QStringLiteral("（警告）ラベルＤＢの新規作成に失敗しました。処理を中断します。");
     const QString backupFailed = QStringLiteral("（警告）ラベルＤＢのバックアップに失敗しました。処理を中断します。");
-    if (LabelMdb_Open(FileOpe_WaitExists) != True)
+    const bool found = LabelMdb_Open(FileOpe_WaitExists) == True;
+    // An older installation's database under the built-in name is carried into FileLabelDB's, which is not there yet.
+    const bool olderElsewhere = DataMenuOp == ManageOp_VersionUp && LabelDBInUse() != iniFileLabelDB;
+    if (!found && !olderElsewhere)
         return CreateLabelDB_Func() == True || stop(created);
     switch (DataMenuOp) {
     case ManageOp_VersionUp:
@@ -177,8 +180,8 @@ bool databaseFile(NewDatabase &building)
         if (LabelDBOldPath.isEmpty())
             return stop(backupFailed);
         LabelMdb_Open(FileOpe_Close);
-        // The old version is read from its kept copy; the file in use stays until the new one is complete.
-        if (!FileCopy_Func(FileNoLabelMdb, iniFileLabelDB, LabelDBOldPath))
+        // The old version is read from its kept copy; the database in use stays until the new one is complete.
+        if (!FileCopy_Func(FileNoLabelMdb, LabelDBInUse(), LabelDBOldPath))
             return false;
         building.begin();
         break;

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <string>
+#include <tuple>
+
 #include "admin/ConvData.h"
 #include "admin/DataOperation.h"
 #include "admin/DataVersionUp.h"
@@ -267,7 +271,28 @@ protected:
     platform::Database created;
 };
 
-class LayoutTest : public ConvTest, public ::testing::WithParamInterface<const char *> {};
+// Old databases are files; the new one is on each engine.
+template <typename Case>
+class ConvOnEngineTest : public ConvTest, public ::testing::WithParamInterface<std::tuple<Engine, Case>> {
+protected:
+    void SetUp() override
+    {
+        ConvTest::SetUp();
+        if (!useEngine(engine()))
+            GTEST_SKIP() << "no database server is installed";
+    }
+    Engine engine() const { return std::get<0>(this->GetParam()); }
+    const Case &oldCase() const { return std::get<1>(this->GetParam()); }
+};
+
+// Test names of an engine and a version text: Server_2_1_4.
+std::string engineAnd(Engine engine, std::string version)
+{
+    std::replace(version.begin(), version.end(), '.', '_');
+    return (engine == Engine::File ? "File" : "Server") + (version.empty() ? std::string() : "_" + version);
+}
+
+class LayoutTest : public ConvOnEngineTest<std::string> {};
 
 } // namespace
 
@@ -275,7 +300,7 @@ class LayoutTest : public ConvTest, public ::testing::WithParamInterface<const c
 // stored form, the fields the layout had, comments trimmed and joined with "^" again.
 TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
 {
-    makeDatabases(QString::fromLatin1(GetParam()));
+    makeDatabases(QString::fromStdString(oldCase()));
     const bool oneRow = version < u"2.1.0";
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱﾍﾞ ﾀﾛｳ"));
     addPatient(QStringLiteral("0000000003"), QStringLiteral("ｲﾄｳ"));
@@ -338,7 +363,11 @@ TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Label_db.mdb.old.") + version + QStringLiteral(".001"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(OldVersions, LayoutTest, ::testing::Values("1.0.0", "2.0.3", "2.1.2", "2.1.3", "2.1.4"));
+INSTANTIATE_TEST_SUITE_P(OldVersions, LayoutTest,
+                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server),
+                                            ::testing::Values(std::string("1.0.0"), std::string("2.0.3"), std::string("2.1.2"),
+                                                              std::string("2.1.3"), std::string("2.1.4"))),
+                         [](const auto &info) { return engineAnd(std::get<0>(info.param), std::get<1>(info.param)); });
 
 TEST_F(ConvTest, EachVersionHasItsOwnWorkspaceAndUnknownVersionsStop)
 {
@@ -363,12 +392,12 @@ struct FormatCase {
     const char *header;
 };
 void PrintTo(const FormatCase &c, std::ostream *out) { *out << "data " << c.data << ", format " << c.header; }
-class FormatTest : public ConvTest, public ::testing::WithParamInterface<FormatCase> {};
+class FormatTest : public ConvOnEngineTest<FormatCase> {};
 
 TEST_P(FormatTest, IndividualFormatsArriveWithTheirUpgrades)
 {
-    const QString header = QString::fromLatin1(GetParam().header);
-    makeDatabases(QString::fromLatin1(GetParam().data));
+    const QString header = QString::fromLatin1(oldCase().header);
+    makeDatabases(QString::fromLatin1(oldCase().data));
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
     addPatient(QStringLiteral("0000000002"), QStringLiteral("ｲ"));
     addPatient(QStringLiteral("0000000003"), QStringLiteral("ｳ"));
@@ -410,8 +439,13 @@ TEST_P(FormatTest, IndividualFormatsArriveWithTheirUpgrades)
 }
 
 INSTANTIATE_TEST_SUITE_P(OldFormats, FormatTest,
-                         ::testing::Values(FormatCase{"2.1.3", "2.1.3"}, FormatCase{"2.1.4", "2.1.4"},
-                                           FormatCase{"2.1.4", "2.0.3"}));
+                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server),
+                                            ::testing::Values(FormatCase{"2.1.3", "2.1.3"}, FormatCase{"2.1.4", "2.1.4"},
+                                                              FormatCase{"2.1.4", "2.0.3"})),
+                         [](const auto &info) {
+                             const FormatCase &c = std::get<1>(info.param);
+                             return engineAnd(std::get<0>(info.param), std::string(c.data) + "_" + c.header);
+                         });
 
 // A row the engine cannot read is reported with the patient's number and skipped; the patients
 // are written all the same.
@@ -556,9 +590,14 @@ const QStringList InstalledFiles = {"LBloodGroup.txt", "LKa.txt",   "LByoshitsu.
 // data, still in the file of the built-in name, are carried into that database by the version-up,
 // the version row last. A stopped run leaves that database absent, so the next start offers the
 // version-up again; the file of the built-in name is never changed.
-TEST_F(ConvTest, AnOlderInstallationIsCarriedIntoTheDatabaseTheParameterFileNames)
+class CarryTest : public ConvOnEngineTest<int> {};
+INSTANTIATE_TEST_SUITE_P(Engines, CarryTest,
+                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server), ::testing::Values(0)),
+                         [](const auto &info) { return engineAnd(std::get<0>(info.param), {}); });
+
+TEST_P(CarryTest, AnOlderInstallationIsCarriedIntoTheDatabaseTheParameterFileNames)
 {
-    const QString target = QStringLiteral(".\\Label_new.mdb");
+    const QString target = engine() == Engine::Server ? database : QStringLiteral(".\\Label_new.mdb");
     copyShippedFiles();
     for (const QString &f : InstalledFiles)
         ASSERT_TRUE(QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f)));

@@ -104,11 +104,18 @@ int16_t LabelMdb_Open(int16_t FileOpeCode)
     ErrorFileNo = FileNoLabelMdb;
     ErrorTableNo = 0;
     switch (FileOpeCode) {
-    case FileOpe_WaitExists: {
-        QString noLines;
-        return static_cast<int16_t>(
-            TextFile_Sub({FileNoLabelMdb, iniFileLabelDB, noLines, FileOperations({FileOpe_WaitExists})}, FileOpeCode, 0));
-    }
+    case FileOpe_WaitExists:
+        // Looked up as a file is waited for; a database server that cannot be reached has none.
+        for (int look = 0; look < FileWaitLookUps; ++look) {
+            platform::DoEvents();
+            try {
+                if (platform::databaseExists(iniFileLabelDB))
+                    return True;
+            } catch (const platform::PlatformError &) {
+                return False;
+            }
+        }
+        return False;
     case FileOpe_Open:
         return LabelMdb_Step(0, [] {
                    LabelMdbDatabase = platform::DBEngine::Workspaces(0).OpenDatabase(iniFileLabelDB);
@@ -177,8 +184,9 @@ platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion
     // The original engine compared text without regard to case, so "ab12" is patient "AB12". Every
     // case form of a number lies between its upper-case and its lower-case form, so the key's
     // index still narrows the search.
-    return {QStringLiteral("KanjaNo BETWEEN ? AND ? AND KanjaNo = ? COLLATE NOCASE"),
-            {stored.toUpper(), stored.toLower(), stored}};
+    // Numbers hold ASCII letters only, which UPPER turns alike on every engine.
+    return {QStringLiteral("KanjaNo BETWEEN ? AND ? AND UPPER(KanjaNo) = ?"),
+            {stored.toUpper(), stored.toLower(), stored.toUpper()}};
 }
 
 long long LabelMdb_PatientRows(int32_t tableNo, const QString &table, const QString &kanjaNo)

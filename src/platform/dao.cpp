@@ -1,4 +1,5 @@
 #include "platform/dao.h"
+#include "platform/dao_engine.h"
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -19,6 +20,14 @@
 
 namespace platform {
 
+void daoRaise(int number, const QString &description) { throw PlatformError(number, description); }
+void daoRaiseInvalidObject() { daoRaise(daoObjectInvalid, QStringLiteral("オブジェクトが無効か、設定されていません。")); }
+void daoRaiseItemNotFound() { daoRaise(daoItemNotFound, QStringLiteral("コレクションにアイテムが見つかりません。")); }
+void daoRaiseNoTransaction()
+{
+    daoRaise(daoNoTransaction, QStringLiteral("トランザクションを開始しないで、コミットまたはロールバックしようとしました。"));
+}
+
 namespace {
 
 constexpr const char *dateFormat = "yyyy-MM-dd HH:mm:ss";
@@ -26,20 +35,14 @@ constexpr const char *dateFormat = "yyyy-MM-dd HH:mm:ss";
 constexpr int applicationId = 0x536F6C74;
 constexpr int statementCacheLimit = 64;
 
-[[noreturn]] void raise(int number, const QString &description = {})
-{
-    throw PlatformError(number, description);
-}
+[[noreturn]] void raise(int number, const QString &description = {}) { daoRaise(number, description); }
 
 QString fileLabel(const QString &path) { return QStringLiteral("'%1'").arg(path); }
 
-[[noreturn]] void invalidObject() { raise(daoObjectInvalid, QStringLiteral("オブジェクトが無効か、設定されていません。")); }
+[[noreturn]] void invalidObject() { daoRaiseInvalidObject(); }
 [[noreturn]] void noCurrentRecord() { raise(daoNoCurrentRecord, QStringLiteral("カレント レコードがありません。")); }
-[[noreturn]] void itemNotFound() { raise(daoItemNotFound, QStringLiteral("コレクションにアイテムが見つかりません。")); }
-[[noreturn]] void noTransaction()
-{
-    raise(daoNoTransaction, QStringLiteral("トランザクションを開始しないで、コミットまたはロールバックしようとしました。"));
-}
+[[noreturn]] void itemNotFound() { daoRaiseItemNotFound(); }
+[[noreturn]] void noTransaction() { daoRaiseNoTransaction(); }
 
 // Headers by which the earlier engine's database files are known.
 bool isEarlierEngineFile(const QByteArray &head)
@@ -115,16 +118,13 @@ int widthOfDeclared(const QString &declared)
 
 // ---- One connection to a database file ----
 
-class Connection {
+class SqliteConnection final : public Connection {
 public:
-    Connection(QString name, sqlite3 *db) : name_(std::move(name)), db_(db) {}
-    ~Connection() { close(); }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
+    SqliteConnection(QString name, sqlite3 *db) : Connection(std::move(name)), db_(db) {}
+    ~SqliteConnection() override { close(); }
 
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const override { return db_ != nullptr; }
     sqlite3 *db() const { return db_; }
-    const QString &name() const { return name_; }
 
     // The engine's error for the connection's last failure.
     [[noreturn]] void fail(int rc) const;
@@ -137,28 +137,72 @@ public:
     // Runs a statement without rows to completion (pragmas, transaction control, DDL).
     void run(const QString &sql);
     long long runChanges(sqlite3_stmt *stmt, const QVariantList &params);
-
-    void registerRecordset(RecordsetState *rs) { recordsets_.insert(rs); }
-    void unregisterRecordset(RecordsetState *rs) { recordsets_.erase(rs); }
     void dropCache();
 
-    int transactionDepth = 0;
-    void begin();
-    void commit();
-    void rollback();
+    std::unique_ptr<Cursor> query(const QString &sql, const QVariantList &params) override;
+    long long execute(const QString &sql, const QVariantList &params) override;
+    QStringList tableNames() override;
+    TableDef tableDefinition(const QString &name) override;
+    void appendTableDef(const TableDef &def) override;
+    void deleteTableDef(const QString &name) override;
+    int textWidth(const QString &table, const QString &column) override;
 
-    void close();
+    void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(db_, milliseconds); }
+    void close() override;
 
 private:
-    QString name_;
+    // BEGIN IMMEDIATE takes the write lock at once, so a save never fails half way for want of it.
+    QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    void control(const QString &sql) override { run(sql); }
+    bool transactionLost() const override { return sqlite3_get_autocommit(db_) != 0; }
+
     sqlite3 *db_;
     QHash<QString, sqlite3_stmt *> cache_;
-    std::set<RecordsetState *> recordsets_;
+};
+
+class SqliteCursor final : public Cursor {
+public:
+    SqliteCursor(SqliteConnection &conn, sqlite3_stmt *stmt) : conn_(conn), stmt_(stmt)
+    {
+        const int n = sqlite3_column_count(stmt_);
+        kinds_.resize(n);
+        for (int i = 0; i < n; ++i) {
+            names.push_back(QString::fromUtf8(sqlite3_column_name(stmt_, i)));
+            kinds_[i] = kindOfDeclared(sqlite3_column_decltype(stmt_, i));
+        }
+    }
+    ~SqliteCursor() override { release(); }
+    void restart() override { sqlite3_reset(stmt_); }
+    // At the end the statement is reset, which gives up its hold on the file.
+    bool fetch(std::vector<QVariant> &row) override
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            readRow(row);
+            return true;
+        }
+        sqlite3_reset(stmt_);
+        if (rc != SQLITE_DONE)
+            conn_.fail(rc);
+        return false;
+    }
+    void release() override
+    {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+
+private:
+    void readRow(std::vector<QVariant> &row) const;
+    SqliteConnection &conn_;
+    sqlite3_stmt *stmt_;
+    std::vector<ColumnKind> kinds_;
 };
 
 struct RecordsetState {
     std::shared_ptr<Connection> conn;
-    sqlite3_stmt *stmt = nullptr;
+    std::unique_ptr<Cursor> cursor;
     // Column names as the statement gives them and in capitals, by index. A row's fields are
     // asked for by name, each time: a scan of a few names is quicker than hashing the name.
     std::vector<QString> names, upperNames;
@@ -174,7 +218,6 @@ struct RecordsetState {
         const int i = find(name);
         return i >= 0 ? i : find(name.toUpper());
     }
-    std::vector<ColumnKind> kinds;
     std::vector<QVariant> current;
     std::vector<QVariant> next;
     bool eof = true;
@@ -184,24 +227,33 @@ struct RecordsetState {
     ~RecordsetState() { release(); }
     void release()
     {
-        if (stmt)
-            sqlite3_finalize(stmt);
-        stmt = nullptr;
+        if (cursor)
+            cursor->release();
+        cursor.reset();
         if (conn)
             conn->unregisterRecordset(this);
     }
     Connection &live() const
     {
-        if (!conn || !conn->isOpen() || !stmt)
+        if (!conn || !conn->isOpen() || !cursor)
             invalidObject();
         return *conn;
     }
-    void readRow(std::vector<QVariant> &row) const;
-    void step(std::vector<QVariant> &row, bool &got);
+    void step(std::vector<QVariant> &row, bool &got) { got = cursor->fetch(row); }
     void start();
 };
 
-void Connection::fail(int rc) const
+void Connection::releaseRecordsets()
+{
+    for (RecordsetState *rs : std::set<RecordsetState *>(recordsets_)) {
+        if (rs->cursor)
+            rs->cursor->release();
+        rs->cursor.reset();
+    }
+    recordsets_.clear();
+}
+
+void SqliteConnection::fail(int rc) const
 {
     const int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
     const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -216,7 +268,7 @@ void Connection::fail(int rc) const
             QString field = msg.section(u':', 1).trimmed();
             raise(daoZeroLength, QStringLiteral("フィールド '%1' には長さ 0 の文字列を入力できません。").arg(field));
         }
-        qWarning("database %s: %s", qPrintable(name_), qPrintable(msg));
+        qWarning("database %s: %s", qPrintable(name()), qPrintable(msg));
         raise(daoInvalidArgument, QStringLiteral("引数が無効です。"));
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -228,11 +280,11 @@ void Connection::fail(int rc) const
     case SQLITE_IOERR:
         raise(daoDiskError, QStringLiteral("ディスクまたはネットワークのエラーです。"));
     case SQLITE_CORRUPT:
-        raise(daoCorrupt, QStringLiteral("データベース %1 を開けません。ファイルが壊れている可能性があります。").arg(fileLabel(name_)));
+        raise(daoCorrupt, QStringLiteral("データベース %1 を開けません。ファイルが壊れている可能性があります。").arg(fileLabel(name())));
     case SQLITE_NOTADB:
-        raise(daoUnrecognizedFormat, QStringLiteral("データベースの形式 %1 を認識できません。").arg(fileLabel(name_)));
+        raise(daoUnrecognizedFormat, QStringLiteral("データベースの形式 %1 を認識できません。").arg(fileLabel(name())));
     case SQLITE_CANTOPEN:
-        raise(daoCannotOpen, QStringLiteral("ファイル %1 を開けません。").arg(fileLabel(name_)));
+        raise(daoCannotOpen, QStringLiteral("ファイル %1 を開けません。").arg(fileLabel(name())));
     case SQLITE_NOMEM:
         raise(7, QStringLiteral("メモリが不足しています。"));
     default:
@@ -246,13 +298,13 @@ void Connection::fail(int rc) const
     if (msg.contains(u"already exists"))
         raise(daoTableExists, QStringLiteral("テーブル %1 は既に存在します。").arg(msg.section(u' ', 1, 1)));
     // The engine's own words are for the log; a box shows the system's text only.
-    qWarning("database %s: %s", qPrintable(name_), qPrintable(msg));
+    qWarning("database %s: %s", qPrintable(name()), qPrintable(msg));
     if (msg.contains(u"syntax error") || msg.startsWith(u"unrecognized token") || msg.startsWith(u"incomplete input"))
         raise(daoSyntaxError, QStringLiteral("クエリ式の構文エラーです。"));
     raise(daoInvalidArgument, QStringLiteral("引数が無効です。"));
 }
 
-sqlite3_stmt *Connection::prepare(const QString &sql, bool persistent) const
+sqlite3_stmt *SqliteConnection::prepare(const QString &sql, bool persistent) const
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
@@ -270,7 +322,7 @@ sqlite3_stmt *Connection::prepare(const QString &sql, bool persistent) const
     return stmt;
 }
 
-sqlite3_stmt *Connection::cached(const QString &sql)
+sqlite3_stmt *SqliteConnection::cached(const QString &sql)
 {
     if (sqlite3_stmt *stmt = cache_.value(sql))
         return stmt;
@@ -281,14 +333,14 @@ sqlite3_stmt *Connection::cached(const QString &sql)
     return stmt;
 }
 
-void Connection::dropCache()
+void SqliteConnection::dropCache()
 {
     for (sqlite3_stmt *stmt : std::as_const(cache_))
         sqlite3_finalize(stmt);
     cache_.clear();
 }
 
-void Connection::bind(sqlite3_stmt *stmt, const QVariantList &params) const
+void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params) const
 {
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size())
@@ -361,7 +413,7 @@ void Connection::bind(sqlite3_stmt *stmt, const QVariantList &params) const
     }
 }
 
-void Connection::run(const QString &sql)
+void SqliteConnection::run(const QString &sql)
 {
     sqlite3_stmt *stmt = prepare(sql, false);
     int rc;
@@ -374,7 +426,7 @@ void Connection::run(const QString &sql)
     sqlite3_finalize(stmt);
 }
 
-long long Connection::runChanges(sqlite3_stmt *stmt, const QVariantList &params)
+long long SqliteConnection::runChanges(sqlite3_stmt *stmt, const QVariantList &params)
 {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -392,12 +444,11 @@ long long Connection::runChanges(sqlite3_stmt *stmt, const QVariantList &params)
 
 void Connection::begin()
 {
-    // The engine ends a transaction by itself after some failures (a full disk, an I/O error);
-    // levels that outlived it are gone, and this begin starts a transaction of its own.
-    if (transactionDepth > 0 && sqlite3_get_autocommit(db_))
+    // The engine ends a transaction by itself after some failures (a full disk, an I/O error, a
+    // lost link); levels that outlived it are gone, and this begin starts a transaction of its own.
+    if (transactionDepth > 0 && transactionLost())
         transactionDepth = 0;
-    run(transactionDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                              : QStringLiteral("SAVEPOINT level%1").arg(transactionDepth));
+    control(transactionDepth == 0 ? beginStatement() : QStringLiteral("SAVEPOINT level%1").arg(transactionDepth));
     ++transactionDepth;
 }
 
@@ -405,14 +456,13 @@ void Connection::commit()
 {
     if (transactionDepth == 0)
         noTransaction();
-    if (sqlite3_get_autocommit(db_)) {
+    if (transactionLost()) {
         // The engine rolled the work back already: nothing of it can be committed.
         --transactionDepth;
         raise(daoNoTransaction, QStringLiteral("トランザクションは既に取り消されています。"));
     }
     // A failed COMMIT (locked) leaves the transaction open, so it can be tried again.
-    run(transactionDepth == 1 ? QStringLiteral("COMMIT")
-                              : QStringLiteral("RELEASE level%1").arg(transactionDepth - 1));
+    control(transactionDepth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE level%1").arg(transactionDepth - 1));
     --transactionDepth;
 }
 
@@ -423,26 +473,21 @@ void Connection::rollback()
     // The level ends whatever the statements answer, so the depth never outlives the transaction.
     const int level = transactionDepth--;
     // The engine rolled everything back by itself: this level has nothing left to undo.
-    if (sqlite3_get_autocommit(db_))
+    if (transactionLost())
         return;
     if (level == 1) {
-        run(QStringLiteral("ROLLBACK"));
+        control(QStringLiteral("ROLLBACK"));
     } else {
-        run(QStringLiteral("ROLLBACK TO level%1").arg(level - 1));
-        run(QStringLiteral("RELEASE level%1").arg(level - 1));
+        control(QStringLiteral("ROLLBACK TO level%1").arg(level - 1));
+        control(QStringLiteral("RELEASE level%1").arg(level - 1));
     }
 }
 
-void Connection::close()
+void SqliteConnection::close()
 {
     if (!db_)
         return;
-    for (RecordsetState *rs : std::set<RecordsetState *>(recordsets_)) {
-        if (rs->stmt)
-            sqlite3_finalize(rs->stmt);
-        rs->stmt = nullptr;
-    }
-    recordsets_.clear();
+    releaseRecordsets();
     dropCache();
     // An open transaction is rolled back with the close.
     sqlite3_close(db_);
@@ -452,9 +497,10 @@ void Connection::close()
 
 // ---- Recordset ----
 
-void RecordsetState::readRow(std::vector<QVariant> &row) const
+void SqliteCursor::readRow(std::vector<QVariant> &row) const
 {
-    const int n = sqlite3_column_count(stmt);
+    sqlite3_stmt *const stmt = stmt_;
+    const int n = sqlite3_column_count(stmt_);
     row.assign(n, QVariant());
     for (int i = 0; i < n; ++i) {
         switch (sqlite3_column_type(stmt, i)) {
@@ -474,7 +520,7 @@ void RecordsetState::readRow(std::vector<QVariant> &row) const
         default: {
             const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
                                                    sqlite3_column_bytes(stmt, i));
-            if (kinds[i] == ColumnKind::Date) {
+            if (kinds_[i] == ColumnKind::Date) {
                 const QDateTime d = daoDateValue(text);
                 row[i] = d.isValid() ? QVariant(d) : QVariant(text);
             } else {
@@ -486,25 +532,9 @@ void RecordsetState::readRow(std::vector<QVariant> &row) const
     }
 }
 
-// Reads the next row of the statement into `row`; at the end the statement is reset, which
-// gives up its hold on the file.
-void RecordsetState::step(std::vector<QVariant> &row, bool &got)
-{
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        readRow(row);
-        got = true;
-        return;
-    }
-    sqlite3_reset(stmt);
-    got = false;
-    if (rc != SQLITE_DONE)
-        conn->fail(rc);
-}
-
 void RecordsetState::start()
 {
-    sqlite3_reset(stmt);
+    cursor->restart();
     bool got = false;
     hasNext = false;
     step(current, got);
@@ -599,9 +629,9 @@ QString declaredType(const FieldDef &f)
     return QStringLiteral("TEXT(%1)").arg(f.size);
 }
 
-QString zeroLengthCheck(const QString &field) { return QStringLiteral("CHECK (%1 <> '')").arg(daoQuoted(field)); }
+QString zeroLengthCheck(const QString &field) { return daoZeroLengthCheck(field); }
 
-QString indexName(const QString &table, const QString &index) { return table + u'_' + index; }
+QString indexName(const QString &table, const QString &index) { return daoIndexName(table, index); }
 
 } // namespace
 
@@ -621,11 +651,13 @@ QStringList TableDef::fieldNames() const
     return names;
 }
 
-QString Database::Name() const { return liveConnection(conn_).name(); }
+QString daoZeroLengthCheck(const QString &field) { return QStringLiteral("CHECK (%1 <> '')").arg(daoQuoted(field)); }
 
-QStringList Database::TableNames() const
+QString daoIndexName(const QString &table, const QString &index) { return table + u'_' + index; }
+
+QStringList SqliteConnection::tableNames()
 {
-    Connection &c = liveConnection(conn_);
+    SqliteConnection &c = *this;
     sqlite3_stmt *stmt = c.cached(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
     QStringList names;
@@ -638,9 +670,9 @@ QStringList Database::TableNames() const
     return names;
 }
 
-TableDef Database::TableDefinition(const QString &name) const
+TableDef SqliteConnection::tableDefinition(const QString &name)
 {
-    Connection &c = liveConnection(conn_);
+    SqliteConnection &c = *this;
     TableDef def;
     QString sql;
     {
@@ -717,11 +749,9 @@ TableDef Database::TableDefinition(const QString &name) const
     return def;
 }
 
-void Database::AppendTableDef(const TableDef &def)
+void SqliteConnection::appendTableDef(const TableDef &def)
 {
-    Connection &c = liveConnection(conn_);
-    if (def.name.isEmpty() || def.fields.empty())
-        raise(daoInvalidArgument, QStringLiteral("テーブルには名前と 1 つ以上のフィールドが必要です。"));
+    SqliteConnection &c = *this;
     QStringList parts;
     for (const FieldDef &f : def.fields) {
         QString column = daoQuoted(f.name) + u' ' + declaredType(f);
@@ -764,36 +794,67 @@ void Database::AppendTableDef(const TableDef &def)
     }
 }
 
-void Database::DeleteTableDef(const QString &name)
+void SqliteConnection::deleteTableDef(const QString &name)
 {
-    Connection &c = liveConnection(conn_);
-    if (!TableNames().contains(name, Qt::CaseInsensitive))
+    SqliteConnection &c = *this;
+    if (!tableNames().contains(name, Qt::CaseInsensitive))
         itemNotFound();
     c.dropCache();
     c.run(QStringLiteral("DROP TABLE %1").arg(daoQuoted(name)));
 }
+
+std::unique_ptr<Cursor> SqliteConnection::query(const QString &sql, const QVariantList &params)
+{
+    sqlite3_stmt *stmt = prepare(sql, false);
+    if (!sqlite3_stmt_readonly(stmt)) {
+        sqlite3_finalize(stmt);
+        raise(daoInvalidOperation, QStringLiteral("無効な操作です。"));
+    }
+    auto cursor = std::make_unique<SqliteCursor>(*this, stmt);
+    bind(stmt, params);
+    return cursor;
+}
+
+long long SqliteConnection::execute(const QString &sql, const QVariantList &params)
+{
+    sqlite3_stmt *stmt = cached(sql);
+    if (sqlite3_stmt_readonly(stmt))
+        raise(daoCannotExecuteSelect, QStringLiteral("選択クエリは実行できません。"));
+    return runChanges(stmt, params);
+}
+
+int SqliteConnection::textWidth(const QString &table, const QString &column)
+{
+    const char *declared = nullptr;
+    const int rc = sqlite3_table_column_metadata(db_, nullptr, table.toUtf8().constData(), column.toUtf8().constData(),
+                                                 &declared, nullptr, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK || !declared)
+        return 0; // the statement itself reports a missing table or column
+    return widthOfDeclared(QString::fromUtf8(declared));
+}
+
+QString Database::Name() const { return liveConnection(conn_).name(); }
+QStringList Database::TableNames() const { return liveConnection(conn_).tableNames(); }
+TableDef Database::TableDefinition(const QString &name) const { return liveConnection(conn_).tableDefinition(name); }
+void Database::AppendTableDef(const TableDef &def)
+{
+    if (def.name.isEmpty() || def.fields.empty())
+        raise(daoInvalidArgument, QStringLiteral("テーブルには名前と 1 つ以上のフィールドが必要です。"));
+    liveConnection(conn_).appendTableDef(def);
+}
+void Database::DeleteTableDef(const QString &name) { liveConnection(conn_).deleteTableDef(name); }
 
 Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params, int /*type*/)
 {
     const std::shared_ptr<Connection> &conn = conn_;
     Connection &c = liveConnection(conn);
     auto state = std::make_shared<RecordsetState>();
-    state->stmt = c.prepare(sql, false);
-    if (!sqlite3_stmt_readonly(state->stmt)) {
-        sqlite3_finalize(state->stmt);
-        state->stmt = nullptr;
-        raise(daoInvalidOperation, QStringLiteral("無効な操作です。"));
-    }
+    state->cursor = c.query(sql, params);
     state->conn = conn;
     c.registerRecordset(state.get());
-    c.bind(state->stmt, params);
-    const int n = sqlite3_column_count(state->stmt);
-    state->kinds.resize(n);
-    for (int i = 0; i < n; ++i) {
-        const QString column = QString::fromUtf8(sqlite3_column_name(state->stmt, i));
+    for (const QString &column : state->cursor->names) {
         state->names.push_back(column);
         state->upperNames.push_back(column.toUpper());
-        state->kinds[i] = kindOfDeclared(sqlite3_column_decltype(state->stmt, i));
     }
     state->start();
     Recordset rs;
@@ -803,11 +864,7 @@ Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params
 
 long long Database::Execute(const QString &sql, const QVariantList &params, int /*options*/)
 {
-    Connection &c = liveConnection(conn_);
-    sqlite3_stmt *stmt = c.cached(sql);
-    if (sqlite3_stmt_readonly(stmt))
-        raise(daoCannotExecuteSelect, QStringLiteral("選択クエリは実行できません。"));
-    return c.runChanges(stmt, params);
+    return liveConnection(conn_).execute(sql, params);
 }
 
 namespace {
@@ -816,16 +873,10 @@ namespace {
 QVariantList fittedValues(Connection &c, const QString &table, const QStringList &columns, const QVariantList &values)
 {
     QVariantList fitted = values;
-    const QByteArray t = table.toUtf8();
     for (int i = 0; i < columns.size() && i < fitted.size(); ++i) {
         if (fitted[i].typeId() != QMetaType::QString)
             continue;
-        const char *declared = nullptr;
-        const int rc = sqlite3_table_column_metadata(c.db(), nullptr, t.constData(), columns[i].toUtf8().constData(),
-                                                     &declared, nullptr, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK || !declared)
-            continue; // the statement itself reports a missing table or column
-        if (const int width = widthOfDeclared(QString::fromUtf8(declared)); width > 0)
+        if (const int width = c.textWidth(table, columns[i]); width > 0)
             fitted[i] = cp932Left(fitted[i].toString(), width);
     }
     return fitted;
@@ -847,18 +898,17 @@ long long Database::Insert(const QString &table, const QStringList &columns, con
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    sqlite3_stmt *stmt = c.cached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(daoQuoted(table), quotedList(columns), marks.join(u", ")));
-    return c.runChanges(stmt, fittedValues(c, table, columns, values));
+    return c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(daoQuoted(table), quotedList(columns), marks.join(u", ")),
+                     fittedValues(c, table, columns, values));
 }
 
 long long Database::Update(const QString &table, const QStringList &columns, const QVariantList &values,
                            const QString &where, const QVariantList &whereParams)
 {
     Connection &c = liveConnection(conn_);
-    sqlite3_stmt *stmt = c.cached(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(daoQuoted(table), quotedList(columns, QStringLiteral(" = ?")), where));
-    return c.runChanges(stmt, fittedValues(c, table, columns, values) + whereParams);
+    return c.execute(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(daoQuoted(table), quotedList(columns, QStringLiteral(" = ?")), where),
+        fittedValues(c, table, columns, values) + whereParams);
 }
 
 void Database::Close()
@@ -904,7 +954,7 @@ Engine &engine()
 // Makes a fresh connection ready: extended errors, the busy time-out, the Japanese collation and
 // the rollback journal. The first read of the file happens here, so a file that is not a
 // database fails here.
-void configure(Connection &c)
+void configure(SqliteConnection &c)
 {
     sqlite3 *db = c.db();
     sqlite3_extended_result_codes(db, 1);
@@ -924,11 +974,11 @@ void configure(Connection &c)
     c.run(QStringLiteral("PRAGMA cache_size = -65536"));
 }
 
-std::shared_ptr<Connection> connect(const QString &stored, const QString &local)
+std::shared_ptr<SqliteConnection> connect(const QString &stored, const QString &local)
 {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(local.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto conn = std::make_shared<Connection>(stored, db);
+    auto conn = std::make_shared<SqliteConnection>(stored, db);
     if (rc != SQLITE_OK)
         conn->fail(rc);
     configure(*conn);
@@ -943,6 +993,12 @@ Database Workspace::OpenDatabase(const QString &path)
 {
     if (!state_)
         invalidObject();
+    if (serverLocation(path)) {
+        Database db;
+        db.conn_ = serverOpen(path, engine().busyTimeout);
+        state_->databases.push_back(db.conn_);
+        return db;
+    }
     const QString local = localPath(path);
     const QFileInfo info(local);
     if (!info.exists() || info.isDir())
@@ -966,6 +1022,12 @@ Database Workspace::CreateDatabase(const QString &path)
 {
     if (!state_)
         invalidObject();
+    if (serverLocation(path)) {
+        Database db;
+        db.conn_ = serverCreate(path, engine().busyTimeout);
+        state_->databases.push_back(db.conn_);
+        return db;
+    }
     const QString local = localPath(path);
     const QFileInfo info(local);
     if (info.exists())
@@ -981,8 +1043,9 @@ Database Workspace::CreateDatabase(const QString &path)
     file.close();
     Database db;
     try {
-        db.conn_ = connect(path, local);
-        db.conn_->run(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
+        auto conn = connect(path, local);
+        db.conn_ = conn;
+        conn->run(QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
     } catch (...) {
         if (db.conn_)
             db.conn_->close();
@@ -1088,7 +1151,7 @@ void DBEngine::setBusyTimeout(int milliseconds)
     engine().busyTimeout = milliseconds;
     for (const Workspace &ws : engine().workspaces)
         for (const auto &c : ws.state_->open())
-            sqlite3_busy_timeout(c->db(), milliseconds);
+            c->setBusyTimeout(milliseconds);
 }
 int DBEngine::busyTimeout() { return engine().busyTimeout; }
 
@@ -1198,6 +1261,57 @@ QDateTime daoDate(const QVariant &value)
     if (!d.isValid())
         raise(errTypeMismatch);
     return d;
+}
+
+} // namespace platform
+
+namespace platform {
+
+// ---- Whole databases ----
+
+bool isServerDatabase(const QString &location) { return serverLocation(location); }
+
+QString databaseShownName(const QString &location)
+{
+    return serverLocation(location) ? serverShownName(location) : location;
+}
+
+QString databaseBeside(const QString &location, const QString &suffix)
+{
+    return serverLocation(location) ? serverBeside(location, suffix) : location + suffix;
+}
+
+bool databaseExists(const QString &location)
+{
+    // A file counts as a directory look-up with plain attributes finds it: hidden files do not.
+    return serverLocation(location) ? serverExists(location)
+                                    : fileExists(location) && !QFileInfo(localPath(location)).isHidden();
+}
+
+void moveDatabaseAside(const QString &location, const QString &to)
+{
+    serverLocation(location) ? serverMoveAside(location, to) : renameFile(location, to);
+}
+
+void copyDatabase(const QString &from, const QString &to)
+{
+    if (!serverLocation(from)) {
+        if (fileExists(to))
+            throw PlatformError(errFileExists);
+        copyFile(from, to);
+        return;
+    }
+    serverCopy(from, to);
+}
+
+void replaceDatabase(const QString &from, const QString &to)
+{
+    serverLocation(from) ? serverReplace(from, to) : replaceFile(from, to);
+}
+
+void removeDatabase(const QString &location)
+{
+    serverLocation(location) ? serverRemove(location) : deleteFile(location);
 }
 
 } // namespace platform

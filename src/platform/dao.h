@@ -1,6 +1,13 @@
 #pragma once
 // The database object model the table routines rely on: the engine with its workspaces,
-// databases, table definitions, recordsets and statements, over SQLite.
+// databases, table definitions, recordsets and statements, over SQLite or a PostgreSQL server.
+//
+// Where a database lies (its "location"): a file path, or a server's connection URI
+// "postgresql://host[:port]/dbname[?...][#schema]" ("postgres://" too). On a server the system's
+// tables of one database live in one schema ("label_db" when the URI names none). A URI never
+// holds a password (the client takes it from its password file, service file or environment):
+// one that does is refused, and boxes and logs show a location without it. Both engines give the
+// same results and the same error numbers; the callers never ask which engine they use.
 //
 // - Every value goes in as a bound parameter ("?" in the statement text); no value is ever
 //   written into a statement.
@@ -12,7 +19,8 @@
 //   mode DELETE and a busy time-out, so several programs and workstations share one file.
 // - A file in the earlier database engine's own format is recognised by its header and refused
 //   with a clear message.
-// Failures raise PlatformError with the engine's error numbers below.
+// Failures raise PlatformError with the engine's error numbers below; a lost link to a server
+// raises 3043 and the next use after the transaction was rolled back connects again.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -201,6 +209,26 @@ private:
     void endTransaction(bool commit);
     std::shared_ptr<WorkspaceState> state_;
 };
+
+// Whole databases, as a file or a server's schema. The errors are the file errors of the runtime:
+// 53 when the database is missing, 58 when the target exists; a server that cannot be reached
+// raises 3051.
+// The database lies on a server.
+bool isServerDatabase(const QString &location);
+// The location as boxes and logs show it (never with a password).
+QString databaseShownName(const QString &location);
+// A location beside this one whose name ends with `suffix`: the file name or the schema name
+// with `suffix` added.
+QString databaseBeside(const QString &location, const QString &suffix);
+// A file that a directory look-up finds (not hidden), or the server's schema.
+bool databaseExists(const QString &location);
+// Renames the database (a file, or a schema of the same server database); nothing is dropped.
+void moveDatabaseAside(const QString &location, const QString &to);
+// Copies the database with its tables, indexes and rows to a new name; 58 when it exists.
+void copyDatabase(const QString &from, const QString &to);
+// `from` takes the place of `to` in one step; the previous `to` is gone.
+void replaceDatabase(const QString &from, const QString &to);
+void removeDatabase(const QString &location);
 
 // The engine object of the process, created on first use.
 class DBEngine {

@@ -1,3 +1,4 @@
+#include "support/database_server.h"
 #include "support/fixture.h"
 
 #include "common/LSubMsg.h"
@@ -37,6 +38,9 @@ protected:
         LtblSystem_Init();
         LtblKanja_Init();
         LtblLabel01_Init();
+        iniFileLabelDB = testing_support::testDatabaseLocation();
+        if (iniFileLabelDB.isEmpty())
+            GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
         platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
         db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
         db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
@@ -127,9 +131,10 @@ protected:
 
 TEST_F(TablesTest, OpenWaitsForTheFileClosesOnlyWhatIsOpenAndRefusesOtherFormats)
 {
+    const QString location = iniFileLabelDB;
     iniFileLabelDB = QStringLiteral(".\\missing.mdb");
     EXPECT_EQ(LabelMdb_Open(0), False); // no box
-    iniFileLabelDB = QStringLiteral(".\\Label_db.mdb");
+    iniFileLabelDB = location;
     EXPECT_EQ(LabelMdb_Open(0), True);
     EXPECT_EQ(LabelMdb_Open(6), True);
     EXPECT_EQ(LabelMdbOpenF, False);

@@ -1,6 +1,7 @@
 #pragma once
 // The main program's state as start-up leaves it, on a temporary database with the system's
 // tables: the windows made, the links installed, the parameters at their defaults.
+#include "support/database_server.h"
 #include "support/fixture.h"
 
 #include <QDateTime>
@@ -81,6 +82,9 @@ protected:
             return qint64(1234);
         });
         setMciCommandDevice([](const QString &) { return 0; });
+        iniFileLabelDB = testing_support::testDatabaseLocation();
+        if (iniFileLabelDB.isEmpty())
+            GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
         platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
         db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
         db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));

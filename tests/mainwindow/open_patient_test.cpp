@@ -173,8 +173,7 @@ TEST_F(OpenPatientTest, AChangeThatReachesNoRowFailsTheWholeSaveOrDelete)
         ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
         // Another program's rule that silently skips the change: the statement runs and reaches no row.
         const QString event = c.remove ? QStringLiteral("DELETE") : QStringLiteral("UPDATE");
-        LabelMdbDatabase.Execute(QStringLiteral("CREATE TRIGGER skip BEFORE %1 ON %2 BEGIN SELECT RAISE(IGNORE); END")
-                                     .arg(event, c.table));
+        testing_support::installFault(LabelMdbDatabase, QStringLiteral("skip"), event, c.table, testing_support::Fault::Skip);
         FrmMain &m = frmMain();
         m.txtKanjaName.setText(QStringLiteral("山田花子"));
         LabelRecord.Sets[0].ComA = QStringLiteral("夜");
@@ -186,7 +185,7 @@ TEST_F(OpenPatientTest, AChangeThatReachesNoRowFailsTheWholeSaveOrDelete)
             m.cmdDelete_Click();
         else
             m.cmdWrite_Click();
-        LabelMdbDatabase.Execute(QStringLiteral("DROP TRIGGER skip"));
+        testing_support::removeFault(LabelMdbDatabase, QStringLiteral("skip"), c.table);
 
         EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田"));
         EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("1001")), 2);

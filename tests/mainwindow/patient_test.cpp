@@ -153,8 +153,8 @@ TEST_F(PatientTest, FailedLabelWriteLeavesNothingStored)
     m.txtKanjaName.setText(QStringLiteral("佐藤"));
     LabelRecord.Sets[0].Shikibetsu = QStringLiteral("内服");
     SetDisplay_Sub(); // the displayed sets are saved as the display window shows them
-    LabelMdbDatabase.Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblLabel01 BEGIN "
-                                            "SELECT RAISE(ABORT, 'refused'); END"));
+    testing_support::installFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                                  QStringLiteral("tblLabel01"), testing_support::Fault::Abort);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104"), platform::vbCancel);
     boxes.expect(QStringLiteral("\r\n他のユーザとの競合によりファイルの更新を完了できませんでした。\r\n\r\n"
                                 "★１．患者情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n"
@@ -199,8 +199,8 @@ TEST_F(PatientTest, FailedDeleteLeavesThePatientWhole)
     SetDisplay_Sub();
     frmMain().cmdWrite_Click();
     ASSERT_EQ(openNumber(QStringLiteral("8")), KanjaRead_Stored);
-    LabelMdbDatabase.Execute(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tblKanja BEGIN "
-                                            "SELECT RAISE(ABORT, 'kept'); END"));
+    testing_support::installFault(LabelMdbDatabase, QStringLiteral("keep"), QStringLiteral("DELETE"),
+                                  QStringLiteral("tblKanja"), testing_support::Fault::Abort);
     boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
     boxes.expectContaining(QStringLiteral("★１．患者情報を更新できせんでした★"), platform::vbOK, MsgTitleError);

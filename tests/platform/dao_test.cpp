@@ -1,3 +1,4 @@
+#include "support/database_server.h"
 #include "support/file_size_limit.h"
 #include "support/fixture.h"
 
@@ -41,7 +42,10 @@ protected:
     void SetUp() override
     {
         SoltenaTest::SetUp();
-        db = DBEngine::Workspaces(0).CreateDatabase(QStringLiteral(".\\Label_db.mdb"));
+        location = testing_support::testDatabaseLocation();
+        if (location.isEmpty())
+            GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
+        db = DBEngine::Workspaces(0).CreateDatabase(location);
         db.AppendTableDef(people());
     }
     void add(const QString &no, const QVariant &kana, const QVariant &room = QString(), int kind = 0,
@@ -65,6 +69,7 @@ protected:
                       QStringLiteral("No"));
     }
     Database db;
+    QString location;
 };
 
 } // namespace
@@ -190,7 +195,7 @@ TEST_F(DaoTest, ClosedDatabaseAndItsRecordsetsAreNoLongerValid)
     };
     for (const auto &use : uses)
         EXPECT_EQ(errorOf(use), daoObjectInvalid);
-    Database again = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+    Database again = DBEngine::Workspaces(0).OpenDatabase(location);
     Recordset back = again.OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM tblPeople"));
     EXPECT_EQ(back.Fields(QStringLiteral("n")).toInt(), 2);
 }
@@ -311,7 +316,7 @@ TEST_F(DaoTest, TransactionsCommitOrRollBackEveryStatementTogether)
     ws.BeginTrans();
     db.Execute(QStringLiteral("DELETE FROM tblPeople"));
     db.Close();
-    db = ws.OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+    db = ws.OpenDatabase(location);
     EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople"), {}, QStringLiteral("No")).size(), 2);
 }
 

@@ -1,0 +1,102 @@
+#pragma once
+// Inside the database layer: what each engine (the embedded file, the database server) gives the
+// object model of dao.h. Only dao*.cpp include this header.
+#include "platform/dao.h"
+#include "platform/runtime.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace platform {
+
+[[noreturn]] void daoRaise(int number, const QString &description = {});
+[[noreturn]] void daoRaiseInvalidObject();
+[[noreturn]] void daoRaiseItemNotFound();
+[[noreturn]] void daoRaiseNoTransaction();
+
+// The rows of one SELECT, read one at a time.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    // Column names as the engine gives them.
+    std::vector<QString> names;
+    // Runs the statement again from its first row.
+    virtual void restart() = 0;
+    // The next row into `row`; false at the end.
+    virtual bool fetch(std::vector<QVariant> &row) = 0;
+    // Gives up the statement; fetch is not called again.
+    virtual void release() = 0;
+};
+
+struct RecordsetState;
+
+// One open database of either engine.
+class Connection {
+public:
+    explicit Connection(QString name) : name_(std::move(name)) {}
+    virtual ~Connection() = default;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // The name the database was opened by, as boxes and logs show it.
+    const QString &name() const { return name_; }
+    virtual bool isOpen() const = 0;
+
+    // A read statement's rows; 3219 for a statement that changes data.
+    virtual std::unique_ptr<Cursor> query(const QString &sql, const QVariantList &params) = 0;
+    // Runs one statement that changes data; 3065 for a read statement. Rows affected.
+    virtual long long execute(const QString &sql, const QVariantList &params) = 0;
+
+    virtual QStringList tableNames() = 0;
+    virtual TableDef tableDefinition(const QString &name) = 0;
+    virtual void appendTableDef(const TableDef &def) = 0;
+    virtual void deleteTableDef(const QString &name) = 0;
+    // Declared CP932 width of a text column; 0 when it is unknown or not text.
+    virtual int textWidth(const QString &table, const QString &column) = 0;
+
+    // Transactions nest as savepoints inside the outermost one.
+    int transactionDepth = 0;
+    void begin();
+    void commit();
+    void rollback();
+
+    virtual void setBusyTimeout(int milliseconds) = 0;
+    // Closes the database; an open transaction is rolled back, every recordset becomes invalid.
+    virtual void close() = 0;
+
+    void registerRecordset(RecordsetState *rs) { recordsets_.insert(rs); }
+    void unregisterRecordset(RecordsetState *rs) { recordsets_.erase(rs); }
+
+protected:
+    // Releases every recordset's statement, before the engine's own close.
+    void releaseRecordsets();
+    // The statement that starts the outermost transaction.
+    virtual QString beginStatement() const = 0;
+    // Runs a statement of transaction control.
+    virtual void control(const QString &sql) = 0;
+    // The engine ended the open transaction by itself: its work is undone.
+    virtual bool transactionLost() const = 0;
+
+private:
+    QString name_;
+    std::set<RecordsetState *> recordsets_;
+};
+
+// Shared pieces of table definitions.
+QString daoZeroLengthCheck(const QString &field);
+QString daoIndexName(const QString &table, const QString &index);
+
+// The database server (dao_server.cpp).
+bool serverLocation(const QString &location);
+std::shared_ptr<Connection> serverOpen(const QString &location, int busyTimeout);
+std::shared_ptr<Connection> serverCreate(const QString &location, int busyTimeout);
+QString serverShownName(const QString &location);
+QString serverBeside(const QString &location, const QString &suffix);
+bool serverExists(const QString &location);
+void serverMoveAside(const QString &location, const QString &to);
+void serverCopy(const QString &from, const QString &to);
+void serverReplace(const QString &from, const QString &to);
+void serverRemove(const QString &location);
+
+} // namespace platform

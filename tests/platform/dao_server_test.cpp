@@ -1,0 +1,189 @@
+// The database server engine beside the embedded file: the same orders, matches and whole-database
+// operations, passwords kept out, and the server's locks giving the same error as the file's.
+#include "support/database_server.h"
+#include "support/fixture.h"
+
+#include "platform/dao.h"
+#include "platform/runtime.h"
+
+using namespace platform;
+
+namespace {
+
+TableDef names()
+{
+    TableDef def;
+    def.name = QStringLiteral("tblNames");
+    def.fields = {{QStringLiteral("No"), FieldType::Text, 10, false},
+                  {QStringLiteral("Kana"), FieldType::Text, 40, false},
+                  {QStringLiteral("Kind"), FieldType::Integer, 0, false},
+                  {QStringLiteral("Stamp"), FieldType::Date, 0, false}};
+    def.primaryKey = QStringLiteral("PrimaryKey");
+    def.primaryKeyFields = {QStringLiteral("No")};
+    def.indexes = {{QStringLiteral("KanaOrder"), {QStringLiteral("Kana")}, true}};
+    return def;
+}
+
+const QStringList nameColumns = {QStringLiteral("No"), QStringLiteral("Kana"), QStringLiteral("Kind"), QStringLiteral("Stamp")};
+
+// Kana of every form, kanji, Latin letters of both widths and cases, digits, and the wildcard characters.
+const QStringList texts = {
+    QStringLiteral("ｱｲｳ"), QStringLiteral("あいう"), QStringLiteral("アイウ"), QStringLiteral("ｶﾞｯｺｳ"), QStringLiteral("がっこう"),
+    QStringLiteral("ガッコウ"), QStringLiteral("かっこう"), QStringLiteral("亜"),   QStringLiteral("阿部"), QStringLiteral("山田"),
+    QStringLiteral("ABC"),  QStringLiteral("abc"),  QStringLiteral("Abc"),  QStringLiteral("ＡＢＣ"), QStringLiteral("ａｂｃ"),
+    QStringLiteral("10"),   QStringLiteral("9"),    QStringLiteral("１０"),  QStringLiteral("A*B"),  QStringLiteral("A?B"),
+    QStringLiteral("A[B"),  QStringLiteral("A%B"),  QStringLiteral("A_B"),  QStringLiteral("ｰ"),    QStringLiteral("ヴ"),
+    QStringLiteral("ｳﾞ"),   QStringLiteral("ゐ"),   QStringLiteral("ヰ"),   QStringLiteral("abc "), QStringLiteral("ｱ-1"),
+};
+
+class ServerTest : public SoltenaTest {
+protected:
+    void SetUp() override
+    {
+        SoltenaTest::SetUp();
+        if (!testing_support::serverEngine())
+            GTEST_SKIP() << "runs with SOLTENA_TEST_ENGINE=server";
+        location = testing_support::testDatabaseLocation();
+        if (location.isEmpty())
+            GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
+    }
+    // The same rows in a new database at `where`.
+    Database filled(const QString &where)
+    {
+        Database db = DBEngine::Workspaces(0).CreateDatabase(where);
+        db.AppendTableDef(names());
+        for (int i = 0; i < texts.size(); ++i)
+            db.Insert(QStringLiteral("tblNames"), nameColumns,
+                      {QString::number(i), texts[i], i - 10, QDateTime(QDate(2024, 1, 1 + i % 28), QTime(i % 24, 0))});
+        return db;
+    }
+    static QStringList column(Database &db, const QString &sql, const QVariantList &params = {},
+                              const QString &name = QStringLiteral("Kana"))
+    {
+        QStringList out;
+        for (Recordset rs = db.OpenRecordset(sql, params); !rs.Eof(); rs.MoveNext())
+            out << daoText(rs.Fields(name));
+        return out;
+    }
+    QString location;
+};
+
+} // namespace
+
+TEST_F(ServerTest, OrdersPrefixSearchesAndValuesAreTheEmbeddedFilesOwn)
+{
+    Database file = filled(QStringLiteral(".\\Label_db.mdb"));
+    Database server = filled(location);
+    for (const QString &order : {QStringLiteral("Kana COLLATE JAPANESE, No"), QStringLiteral("Kana, No"),
+                                 QStringLiteral("No COLLATE JAPANESE"), QStringLiteral("Kind DESC")}) {
+        SCOPED_TRACE(order.toStdString());
+        const QString sql = QStringLiteral("SELECT * FROM tblNames ORDER BY ") + order;
+        const QStringList expected = column(file, sql);
+        EXPECT_EQ(column(server, sql), expected);
+        EXPECT_EQ(column(server, sql, {}, QStringLiteral("Stamp")), column(file, sql, {}, QStringLiteral("Stamp")));
+        EXPECT_EQ(column(server, sql, {}, QStringLiteral("Kind")), column(file, sql, {}, QStringLiteral("Kind")));
+    }
+    for (const QString &prefix : {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ａ"), QStringLiteral("A*"),
+                                  QStringLiteral("A?"), QStringLiteral("A["), QStringLiteral("A%"), QStringLiteral("A_"),
+                                  QStringLiteral("ｶﾞ"), QStringLiteral("が"), QStringLiteral("1"), QStringLiteral(""),
+                                  QStringLiteral("abc "), QStringLiteral("ｱ-")}) {
+        for (bool anyCase : {false, true}) {
+            SCOPED_TRACE((prefix + (anyCase ? " any case" : "")).toStdString());
+            const DaoCondition c = daoPrefix(QStringLiteral("Kana"), prefix, anyCase);
+            const QString sql = QStringLiteral("SELECT * FROM tblNames WHERE ") + c.sql + QStringLiteral(" ORDER BY No");
+            EXPECT_EQ(column(server, sql, c.params), column(file, sql, c.params));
+        }
+    }
+    // A date and a 16-bit integer read back as the file gives them.
+    Recordset rs = server.OpenRecordset(QStringLiteral("SELECT * FROM tblNames WHERE No = ?"), {QStringLiteral("3")});
+    EXPECT_EQ(rs.Fields(QStringLiteral("Stamp")), QVariant(QDateTime(QDate(2024, 1, 4), QTime(3, 0))));
+    EXPECT_EQ(rs.Fields(QStringLiteral("Kind")), QVariant(-7));
+    EXPECT_EQ(errorOf([&] { server.Insert(QStringLiteral("tblNames"), nameColumns, {QStringLiteral("x"), QStringLiteral("x"), 40000, QVariant()}); }),
+              daoInvalidArgument);
+}
+
+TEST_F(ServerTest, APasswordInTheLocationIsRefusedAndNeverShown)
+{
+    const QString withUser = QString(location).replace(QStringLiteral("postgresql://"), QStringLiteral("postgresql://someone:s3cret@"));
+    const QString withParam = location + QStringLiteral("&password=s3cret");
+    for (const QString &where : {withUser, withParam}) {
+        SCOPED_TRACE(where.toStdString());
+        EXPECT_FALSE(databaseShownName(where).contains(u"s3cret"));
+        EXPECT_EQ(errorOf([&] { DBEngine::Workspaces(0).CreateDatabase(where); }), daoCannotOpen);
+        const QString description = errorDescriptionOf([&] { DBEngine::Workspaces(0).OpenDatabase(where); });
+        EXPECT_TRUE(description.contains(u"パスワード")) << description.toStdString();
+        EXPECT_FALSE(description.contains(u"s3cret")) << description.toStdString();
+    }
+    EXPECT_EQ(databaseShownName(QStringLiteral("postgresql://u:pw@host:5432/db?password=x&sslmode=require#s")),
+              "postgresql://u@host:5432/db?sslmode=require#s");
+}
+
+TEST_F(ServerTest, WholeDatabasesAreMadeMovedCopiedReplacedAndRemovedAsFilesAre)
+{
+    for (const QString &base : {QStringLiteral(".\\Label_db.mdb"), location}) {
+        SCOPED_TRACE(base.toStdString());
+        const QString aside = databaseBeside(base, QStringLiteral(".bak.2.1.5.001"));
+        const QString copy = databaseBeside(base, QStringLiteral(".old.2.1.5.001"));
+        EXPECT_FALSE(databaseExists(base));
+        filled(base).Close();
+        EXPECT_TRUE(databaseExists(base));
+
+        moveDatabaseAside(base, aside);
+        EXPECT_FALSE(databaseExists(base));
+        EXPECT_EQ(errorOf([&] { DBEngine::Workspaces(0).OpenDatabase(base); }), daoFileNotFound);
+        Database moved = DBEngine::Workspaces(0).OpenDatabase(aside);
+        EXPECT_EQ(column(moved, QStringLiteral("SELECT * FROM tblNames ORDER BY No")).size(), texts.size());
+        EXPECT_EQ(moved.TableDefinition(QStringLiteral("tblNames")).indexes, names().indexes);
+        moved.Close();
+
+        copyDatabase(aside, copy);
+        EXPECT_EQ(errorOf([&] { copyDatabase(aside, copy); }), errFileExists);
+        Database copied = DBEngine::Workspaces(0).OpenDatabase(copy);
+        const TableDef def = copied.TableDefinition(QStringLiteral("tblNames"));
+        EXPECT_EQ(def.fields, names().fields);
+        EXPECT_EQ(def.primaryKeyFields, names().primaryKeyFields);
+        EXPECT_EQ(def.indexes, names().indexes);
+        EXPECT_EQ(column(copied, QStringLiteral("SELECT * FROM tblNames ORDER BY Kana COLLATE JAPANESE, No")).size(), texts.size());
+        EXPECT_EQ(errorOf([&] { copied.Insert(QStringLiteral("tblNames"), nameColumns, {QStringLiteral("0"), QStringLiteral("x"), 0, QVariant()}); }),
+                  daoDuplicateKey);
+        copied.Close();
+
+        EXPECT_EQ(errorOf([&] { moveDatabaseAside(aside, copy); }), errFileExists);
+        DBEngine::Workspaces(0).CreateDatabase(base).Close();
+        replaceDatabase(copy, base);
+        EXPECT_FALSE(databaseExists(copy));
+        Database back = DBEngine::Workspaces(0).OpenDatabase(base);
+        EXPECT_EQ(back.TableNames(), QStringList{QStringLiteral("tblNames")});
+        back.Close();
+
+        removeDatabase(aside);
+        EXPECT_FALSE(databaseExists(aside));
+        EXPECT_EQ(errorOf([&] { removeDatabase(aside); }), errFileNotFound);
+        EXPECT_TRUE(databaseExists(base));
+    }
+}
+
+TEST_F(ServerTest, ARowAnotherWorkstationHoldsFailsAsLockedAndAFailedStatementLeavesTheTransactionGoing)
+{
+    filled(location).Close();
+    DBEngine::setBusyTimeout(100);
+    Workspace other = DBEngine::CreateWorkspace(QStringLiteral("Other"));
+    DBEngine::AppendWorkspace(other);
+    Database mine = DBEngine::Workspaces(0).OpenDatabase(location);
+    Database theirs = other.OpenDatabase(location);
+
+    other.BeginTrans();
+    EXPECT_EQ(theirs.Execute(QStringLiteral("UPDATE tblNames SET Kind = 100 WHERE No = ?"), {QStringLiteral("1")}), 1);
+    DBEngine::Workspaces(0).BeginTrans();
+    EXPECT_EQ(mine.Execute(QStringLiteral("UPDATE tblNames SET Kind = 200 WHERE No = ?"), {QStringLiteral("2")}), 1);
+    EXPECT_EQ(errorOf([&] { mine.Execute(QStringLiteral("UPDATE tblNames SET Kind = 200 WHERE No = ?"), {QStringLiteral("1")}); }),
+              daoLocked);
+    EXPECT_EQ(errorOf([&] { mine.Insert(QStringLiteral("tblNames"), nameColumns, {QStringLiteral("2"), QStringLiteral("x"), 0, QVariant()}); }),
+              daoDuplicateKey);
+    other.CommitTrans();
+    // Retried after the other transaction ended, the statement goes through and the whole transaction commits.
+    EXPECT_EQ(mine.Execute(QStringLiteral("UPDATE tblNames SET Kind = 200 WHERE No = ?"), {QStringLiteral("1")}), 1);
+    DBEngine::Workspaces(0).CommitTrans();
+    EXPECT_EQ(column(theirs, QStringLiteral("SELECT * FROM tblNames WHERE Kind = 200 ORDER BY No"), {}, QStringLiteral("No")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The engine the database tests run on. The same test bodies run on the embedded file and, with
+// SOLTENA_TEST_ENGINE=server in the environment, on a throwaway PostgreSQL server: one per test
+// process, made with initdb in a temporary folder and listening only on a Unix socket there
+// (no network), with a fresh database for every fixture that asks for one.
+#include <QString>
+
+#include "platform/dao.h"
+
+namespace testing_support {
+
+// The tests of this process run on the server engine.
+bool serverEngine();
+// Why the server engine cannot run here (no server installed); empty when it can.
+QString serverUnavailable();
+
+// The location the shared database of a fixture has: ".\Label_db.mdb" on the embedded engine, a
+// new, empty server database's URI on the server engine (its tables' schema is not made yet, as
+// the file is not there yet). Empty when the server engine cannot run.
+QString testDatabaseLocation();
+
+// A fault another program's rule could cause: every `event` (INSERT, UPDATE, DELETE) on `table`
+// fails ("abort"), or is skipped row by row so the statement reaches no row ("skip"). Made on the
+// engine the database runs on; `name` names it for removeFault.
+enum class Fault { Abort, Skip };
+void installFault(platform::Database &db, const QString &name, const QString &event, const QString &table, Fault fault);
+void removeFault(platform::Database &db, const QString &name, const QString &table);
+
+// The throwaway server of this process, started on first use.
+class ThrowawayServer {
+public:
+    static ThrowawayServer &instance();
+    bool running() const { return running_; }
+    // URI of a new, empty database of the server.
+    QString newDatabase();
+    // Stops the server at once (connections are cut) and starts it again.
+    void stop();
+    void start();
+
+private:
+    ThrowawayServer();
+    ~ThrowawayServer();
+    bool run(const QString &program, const QStringList &arguments);
+    QString folder_;
+    QString binaries_;
+    bool asOtherUser_ = false;
+    bool running_ = false;
+    long long owner_ = 0;
+    int databases_ = 0;
+};
+
+} // namespace testing_support

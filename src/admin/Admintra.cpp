@@ -93,7 +93,8 @@ QString KeptCopyName_Get(const KeptCopyName &k)
         NoticeBox(k.emptyExtensionWarning);
         return {};
     }
-    const QString name = NumberedName_FirstFree(k.path + u'.' + k.extension + u'.' + k.version + u'.', k.last, k.exists);
+    const QString suffix = u'.' + k.extension + u'.' + k.version + u'.';
+    const QString name = NumberedName_FirstFree(k.beside ? k.beside(suffix) : k.path + suffix, k.last, k.exists);
     if (name.isEmpty())
         NoticeBox(k.allTakenWarning);
     return name;

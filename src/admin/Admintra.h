@@ -84,6 +84,8 @@ struct KeptCopyName {
     int last;
     std::function<bool(const QString &)> exists;
     QString allTakenWarning;
+    // The location named by the path with a suffix added; the plain text when not given.
+    std::function<QString(const QString &suffix)> beside = {};
 };
 QString KeptCopyName_Get(const KeptCopyName &name);
 

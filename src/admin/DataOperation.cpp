@@ -15,11 +15,12 @@
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
 #include "formats/LtblLabelPrt.h"
+#include "platform/dao.h"
+#include "platform/dao_store.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
 
-#include <QFile>
 
 #include <functional>
 
@@ -135,7 +136,7 @@ public:
     void begin()
     {
         live_ = iniFileLabelDB;
-        building_ = platform::temporaryNameBeside(live_);
+        building_ = platform::temporaryDatabaseBeside(live_);
         iniFileLabelDB = building_;
     }
 
@@ -146,7 +147,7 @@ public:
             return true;
         LabelMdb_Open(FileOpe_Close);
         iniFileLabelDB = live_;
-        if (!FileStep_Run(FileNoLabelMdb, [&] { platform::replaceFile(building_, live_); }))
+        if (!FileStep_Run(FileNoLabelMdb, [&] { platform::replaceDatabase(building_, live_); }))
             return false; // the destructor removes the new file; the file in use stays
         building_.clear();
         return true;
@@ -157,7 +158,11 @@ private:
     {
         LabelMdb_Open(FileOpe_Close);
         iniFileLabelDB = live_;
-        QFile::remove(building_);
+        try {
+            if (platform::databaseExists(building_))
+                platform::removeDatabase(building_); // only what this run built
+        } catch (const platform::PlatformError &) {
+        }
         building_.clear();
     }
 
@@ -181,7 +186,7 @@ bool databaseFile(NewDatabase &building)
             return stop(backupFailed);
         LabelMdb_Open(FileOpe_Close);
         // The old version is read from its kept copy; the database in use stays until the new one is complete.
-        if (!FileCopy_Func(FileNoLabelMdb, LabelDBInUse(), LabelDBOldPath))
+        if (!FileStep_Run(FileNoLabelMdb, [] { platform::copyDatabase(LabelDBInUse(), LabelDBOldPath); }))
             return false;
         building.begin();
         break;
@@ -189,11 +194,13 @@ bool databaseFile(NewDatabase &building)
         LabelDBBakPath = GetLabelDBBakPath_Func();
         if (LabelDBBakPath.isEmpty())
             return stop(backupFailed);
-        if (!yes(QStringLiteral("ラベルＤＢを初期化します。") + CrLf + QStringLiteral("旧ラベルＤＢは") + LabelDBBakPath +
+        if (!yes(QStringLiteral("ラベルＤＢを初期化します。") + CrLf + QStringLiteral("旧ラベルＤＢは") +
+                 platform::databaseShownName(LabelDBBakPath) +
                  QStringLiteral("の名称で残します") + CrLf + QStringLiteral("ラベルＤＢを作成／初期化しますか？")))
             return true;
         LabelMdb_Open(FileOpe_Close);
-        if (!FileStep_Run(FileNoLabelMdb, [] { platform::renameFile(iniFileLabelDB, LabelDBBakPath); }))
+        // On a server the schema is renamed: nothing is dropped.
+        if (!FileStep_Run(FileNoLabelMdb, [] { platform::moveDatabaseAside(iniFileLabelDB, LabelDBBakPath); }))
             return false;
         break;
     default:

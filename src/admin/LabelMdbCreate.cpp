@@ -64,10 +64,12 @@ int16_t deleteTable(int32_t tableNo, const QString &table)
     return LabelMdb_Step(tableNo, [&] { own.Close(); }).cancelled ? False : True;
 }
 
-int16_t waitExists(int32_t fileNo, int16_t fileOpeCode, const QString &path)
+// Looked up as a file is waited for: a file, or the schema of a server database.
+int16_t waitExists(int32_t fileNo, int16_t fileOpeCode, const QString &location)
 {
-    QString noLines;
-    return static_cast<int16_t>(TextFile_Sub({fileNo, path, noLines, FileOperations({FileOpe_WaitExists})}, fileOpeCode, 0));
+    ErrorFileNo = fileNo;
+    ErrorTableNo = 0;
+    return fileOpeCode == FileOpe_WaitExists ? Database_WaitExists(location) : True;
 }
 
 QString databaseCopyName(const QString &path, const QString &extension, const QString &extensionName,
@@ -79,7 +81,7 @@ QString databaseCopyName(const QString &path, const QString &extension, const QS
          QStringLiteral("（警告）旧ラベルＤＢのパスの拡張子指定(") + extensionName +
              QStringLiteral(")が、長さ０の文字列です。処理を中断します。"),
          SystemRecord.DataVersion, 999, [exists](const QString &n) { return exists(FileOpe_WaitExists, n) == True; },
-         allTaken});
+         allTaken, [&path](const QString &suffix) { return platform::databaseBeside(path, suffix); }});
 }
 
 } // namespace

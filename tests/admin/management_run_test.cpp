@@ -200,8 +200,10 @@ TEST_P(ManagementRunTest, RecreateKeepsANumberedBackupOfEveryFileItReplaces)
     expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("再作成"));
     expectDone();
     expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
-    const QString kept = database + QStringLiteral(".bak.2.1.5.001");
-    boxes.expect(QStringLiteral("ラベルＤＢを初期化します。\r\n旧ラベルＤＢは") + kept + QStringLiteral("の名称で残します\r\n"
+    // Beside the file, or a schema beside the server database's.
+    const QString kept = platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"));
+    boxes.expect(QStringLiteral("ラベルＤＢを初期化します。\r\n旧ラベルＤＢは") + platform::databaseShownName(kept) +
+                     QStringLiteral("の名称で残します\r\n"
                                 "ラベルＤＢを作成／初期化しますか？"),
                  platform::vbYes, MsgTitleNormal, platform::vbYesNo | platform::vbInformation);
     expectDone();

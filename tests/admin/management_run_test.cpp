@@ -62,17 +62,22 @@ protected:
         if (files.contains(QStringLiteral("Soltena.ini")))
             nameDatabaseIn(QStringLiteral("Soltena.ini"));
     }
+    // Schemas of the server database under a temporary name (a new database being built).
+    int buildingSchemas()
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
+        platform::Recordset rs = db.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) AS n FROM pg_namespace WHERE nspname LIKE ?"), {QStringLiteral("%.tmp")});
+        const int n = rs.Fields(QStringLiteral("n")).toInt();
+        db.Close();
+        return n;
+    }
     QString pending_;
 };
-
-// Runs that only the database file has: the version-ups of an installation whose data are of an
-// older version, which only the file held.
-class ManagementRunFileTest : public ManagementRunTest {};
 
 } // namespace
 
 ON_BOTH_ENGINES(ManagementRunTest);
-INSTANTIATE_TEST_SUITE_P(Engines, ManagementRunFileTest, ::testing::Values(Engine::File), EngineName);
 
 // On a server the parameter file that names it is there first: the parameter group has nothing to do.
 TEST_P(ManagementRunTest, InitialSetupPutsEveryFileOfAnEmptyFolderInPlace)
@@ -268,14 +273,13 @@ TEST_P(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTa
 // under its number typed short: the version-up of the data stops at the second. The database in
 // use stays as it was, so the management program starts again and, once the duplicate is gone,
 // completes the version-up.
-TEST_P(ManagementRunFileTest, AStoppedDataVersionUpLeavesAWorkingInstallationAndRunsAgain)
+TEST_P(ManagementRunTest, AStoppedDataVersionUpLeavesAWorkingInstallationAndRunsAgain)
 {
     copyShippedFiles();
-    for (const QString &f : MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"})
-        QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f));
+    installShippedFiles(MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"});
     writeDatabase(QStringLiteral("2.1.4"));
     {
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
         const QStringList columns = db.TableDefinition(QStringLiteral("tblKanja")).fieldNames();
         for (const char *number : {"0000000001", "1"}) {
             const QVariantMap values{{"KanjaNo", number},      {"KanjaKanaName", "ﾔﾏﾀﾞ ﾊﾅｺ"}, {"KanjaName", "山田　花子"},
@@ -288,7 +292,8 @@ TEST_P(ManagementRunFileTest, AStoppedDataVersionUpLeavesAWorkingInstallationAnd
         }
         db.Close();
     }
-    const QByteArray database = readBytes(QStringLiteral("Label_db.mdb"));
+    const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+    const QByteArray file = onServer() ? QByteArray() : readBytes(QStringLiteral("Label_db.mdb"));
 
     ASSERT_TRUE(startUp());
     ASSERT_EQ(DataMenuOp, ManageOp_VersionUp);
@@ -300,13 +305,22 @@ TEST_P(ManagementRunFileTest, AStoppedDataVersionUpLeavesAWorkingInstallationAnd
         .expect(QStringLiteral("「データ」のバージョンアップを中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
     EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
 
-    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), database);
-    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), database);
-    EXPECT_TRUE(QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+    // The database in use as it was, its old-version copy beside it, and nothing half-built.
+    const QString copy = platform::databaseBeside(database, QStringLiteral(".old.2.1.4.001"));
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.4"});
+    EXPECT_EQ(rowsOf(copy, QStringLiteral("tblKanja")), patients);
+    if (onServer()) {
+        EXPECT_EQ(buildingSchemas(), 0);
+    } else {
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), file);
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), file);
+        EXPECT_TRUE(QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+    }
 
     // The clerk removes the patient's second entry; the next start offers the version-up again.
     {
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
         db.Execute(QStringLiteral("DELETE FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("1")});
         db.Close();
     }
@@ -318,11 +332,12 @@ TEST_P(ManagementRunFileTest, AStoppedDataVersionUpLeavesAWorkingInstallationAnd
     expectDone();
     window->cmdStart_Click();
 
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
-    const QStringList patients = rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja"));
-    ASSERT_EQ(patients.size(), 1);
-    EXPECT_TRUE(patients.first().startsWith(QStringLiteral("0000000001|"))) << patients.first().toStdString();
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb.old.2.1.4.002"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.4"});
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    const QStringList carried = rowsOf(database, QStringLiteral("tblKanja"));
+    ASSERT_EQ(carried.size(), 1);
+    EXPECT_TRUE(carried.first().startsWith(QStringLiteral("0000000001|"))) << carried.first().toStdString();
+    EXPECT_EQ(rowsOf(platform::databaseBeside(database, QStringLiteral(".old.2.1.4.002")), QStringLiteral("tblSystem")),
+              QStringList{"0000000000|2.1.4"});
 }
 
 TEST_P(ManagementRunTest, BackupTablesTakeTheFirstFreeNumber)
@@ -345,13 +360,14 @@ TEST_P(ManagementRunTest, BackupTablesTakeTheFirstFreeNumber)
     EXPECT_EQ(GetTblLabel01BakName_Func(), QString());
 }
 
-TEST_P(ManagementRunFileTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEverythingOver)
+TEST_P(ManagementRunTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEverythingOver)
 {
     useProgramFolder(QStringLiteral("prog"));
     copyShippedFiles(QStringLiteral("prog"));
     QStringList parameters = readText(QStringLiteral("prog/Soltena.ini.org.2.1.5"));
     parameters.replaceInStrings(QStringLiteral("fixParameterVersion= 2.1.5"), QStringLiteral("fixParameterVersion= 2.1.4"));
     parameters.replaceInStrings(QStringLiteral("KensakuKikan= 31"), QStringLiteral("KensakuKikan= 62"));
+    parameters.replaceInStrings(QStringLiteral("FileLabelDB= .\\Label_db.mdb"), QStringLiteral("FileLabelDB= ") + database);
     writeText(QStringLiteral("prog/Soltena.ini"), parameters);
     writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.4"));
     for (const QString &m : MasterFiles)
@@ -372,7 +388,8 @@ TEST_P(ManagementRunFileTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEveryt
 
     // The folder as it was before the run.
     EXPECT_EQ(readText(QStringLiteral("prog.old.2.1.4.001/Soltena.ini")), parameters);
-    EXPECT_TRUE(platform::fileExists(QStringLiteral("..\\prog.old.2.1.4.001\\Label_db.mdb")));
+    // A database file lies in the folder; a server database keeps its old-version copy on the server.
+    EXPECT_EQ(platform::fileExists(QStringLiteral("..\\prog.old.2.1.4.001\\Label_db.mdb")), !onServer());
 
     const QStringList now = readText(QStringLiteral("prog/Soltena.ini"));
     EXPECT_TRUE(now.contains(QStringLiteral("fixParameterVersion= 2.1.5")));
@@ -384,8 +401,9 @@ TEST_P(ManagementRunFileTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEveryt
     EXPECT_TRUE(readText(QStringLiteral("prog/LKa.txt")).contains(QStringLiteral(";fixVersion = 2.1.5")));
 
     // The patient moved into the new database, which carries the new version.
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb.old.2.1.4.001"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.4"});
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja")),
-              rowsOf(QStringLiteral("Label_db.mdb.old.2.1.4.001"), QStringLiteral("tblKanja")));
+    const QString copy = platform::databaseBeside(database, QStringLiteral(".old.2.1.4.001"));
+    EXPECT_EQ(rowsOf(copy, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.4"});
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")).size(), 1);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), rowsOf(copy, QStringLiteral("tblKanja")));
 }

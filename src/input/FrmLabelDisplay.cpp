@@ -132,8 +132,8 @@ FrmLabelDisplay::FrmLabelDisplay()
 
 FrmLabelDisplay::~FrmLabelDisplay() = default;
 
-// Where the controls stand until the parameters place them: the places of the shipped parameter
-// file, the four rows in two columns of two.
+// Where the controls stand until the parameters place them: the four rows in two columns of two
+// (the shipped parameter file puts them in one row to fit a small screen).
 void FrmLabelDisplay::designLayout()
 {
     setWidth(*this, 9960);
@@ -173,6 +173,16 @@ void FrmLabelDisplay::designLayout()
     Move(optUsePrintPara(1), 120, 720, 4200, 300);
     Move(txtCommonFileLabelPrtIni, 120, 1080, 4300, 330);
     Move(lblPrintParaUmu, 120, 1440, 4300, 300);
+    FormatFramesPlace();
+}
+
+void FrmLabelDisplay::FormatFramesPlace()
+{
+    // A panel of one row of sets is too short for the copy frame under the dates: the three
+    // frames then stand in one row, so every button stays on the panel.
+    const bool oneRow = Height(picLabelDisplay(0)) < 1800 + Height(fraPrintPara_Copy) + 120;
+    Move(fraPrintPara_Copy, oneRow ? 4800 : 120, oneRow ? 120 : 1800);
+    Move(fraUsePrintPara, oneRow ? 9480 : 4800, 120);
 }
 
 std::array<ControlArray<Label> *, 9> FrmLabelDisplay::lblComX()

@@ -69,6 +69,9 @@ public:
     // Brings the panel of a page of the input window to the front, the rows on it.
     void PanelToFront(int n);
 
+    // Places the dates, copy and choice frames on the panels as the panels' height allows.
+    void FormatFramesPlace();
+
     // Pops up the main window's format menu of a page of the input window: 1 name plates, 2 labels.
     void popmnuLPSet_LN_Parent_Sub(int kind);
 

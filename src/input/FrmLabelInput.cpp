@@ -122,8 +122,8 @@ FrmLabelInput::FrmLabelInput()
 
 FrmLabelInput::~FrmLabelInput() = default;
 
-// Where the controls stand until the parameters place them (start-up and the parameter screen);
-// the places of the shipped parameter file.
+// Where the controls stand until the parameters place them (start-up and the parameter screen): one
+// comment a row (the shipped parameter file sets the comments in two columns, a shorter window).
 void FrmLabelInput::designLayout()
 {
     const double W = 6120, H = 7560;

@@ -364,8 +364,9 @@ void windowsShow()
     size(li, inifrmLabelInput_Width, inifrmLabelInput_Height);
     if (inifrmLabelInput_Width > 0 && inifrmLabelInput_Height > 0) {
         size(li.stbTab1, inifrmLabelInput_Width - 275, inifrmLabelInput_Height - 495);
-        size(li.picNP_NamePlate, inifrmLabelInput_Width - 395, inifrmLabelInput_Height - 935);
-        size(li.picLB_Label, inifrmLabelInput_Width - 395, inifrmLabelInput_Height - 935);
+        // The basic page's panel follows the window like the other two, so a shorter window does not cut it.
+        for (QWidget *page : std::initializer_list<QWidget *>{&li.picKihon, &li.picNP_NamePlate, &li.picLB_Label})
+            size(*page, inifrmLabelInput_Width - 395, inifrmLabelInput_Height - 935);
     }
     if (inifraNP_Input_Width > 0)
         platform::Move(li.fraNP_Input, inifraNP_Input_Left, inifraNP_Input_Top, inifraNP_Input_Width,
@@ -399,11 +400,13 @@ void windowsShow()
     platform::Move(ld, Left(m), beside ? Top(cv) + Height(cv) : Top(li) + Height(li));
     ld.Show();
 
-    const double belowSide = beside ? Top(li) + Height(li) : Top(cv) + Height(cv);
-    platform::Move(ps, Left(m) + Width(m), belowSide);
+    // Stacked right of the window beside the main window: below it they would run off a
+    // 768-pixel screen or cover the display window.
+    const QWidget &side = beside ? static_cast<QWidget &>(li) : cv;
+    platform::Move(ps, Left(side) + Width(side), Top(m));
     if (iniLPrinterSetFormEarlyShow == 1)
         showAfterOnePass(ps);
-    platform::Move(ldt, Left(m) + Width(m) + Width(ps), belowSide);
+    platform::Move(ldt, Left(ps), Top(ps) + Height(ps));
     if (iniLDateFormEarlyShow == 1)
         showAfterOnePass(ldt);
 }

@@ -99,6 +99,7 @@ void displayLayout(FrmLabelDisplay &ld, bool noPatient)
             ld.lblOutputSu(i).setText(QString::number(OutputSuIniEffective));
     }
     Move(ld.vscSetNo, inivscSetNo_Left, inivscSetNo_Top, inivscSetNo_Width, inivscSetNo_Height);
+    ld.FormatFramesPlace();
 }
 
 // The count and output rows and the button panels of the input window.

@@ -1,5 +1,6 @@
 #include "main_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -341,4 +342,45 @@ TEST_F(StartUpTest, ALabelSizeTheDrawingCannotTakeIsRefusedByTheReaderAndTheStar
     boxes.verifyAllShown();
     for (const char *key : {"100", "200"})
         EXPECT_LE(colLabelPrtPaper.Item(QString::fromLatin1(key))->Width, LabelPrtLengthMax) << key;
+}
+
+// On a 1366 x 768 screen the windows shown at start-up stand at their default places wholly on the
+// screen, none covers another (the input window docked below the main window overlaps its lower
+// edge by design) and every control shown lies inside its window.
+TEST_F(StartUpTest, StartUpWindowsFitTheSmallScreenWithoutCoveringEachOther)
+{
+    const QRect screen(0, 0, 1366, 768);
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout)});
+        createDatabase(QStringLiteral("2.1.5"));
+        ASSERT_EQ(startUp(), -1);
+        frmMain().Show(); // as the program shows it after its start-up
+        QList<QWidget *> shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                shown << w;
+        const auto name = [](const QWidget *w) { return w->windowTitle().toStdString(); };
+        const QList<QWidget *> dockedPair{&frmMain(), &frmLabelInput()};
+        for (QWidget *w : shown) {
+            const QRect r = w->frameGeometry();
+            EXPECT_TRUE(screen.contains(r)) << name(w);
+            for (QWidget *other : shown) {
+                const bool docked = layout == 1 && dockedPair.contains(w) && dockedPair.contains(other);
+                if (other != w && !docked)
+                    EXPECT_FALSE(r.intersects(other->frameGeometry())) << name(w) << " / " << name(other);
+            }
+            for (QWidget *child : w->findChildren<QWidget *>()) {
+                if (!child->isVisibleTo(w) || child->isWindow())
+                    continue;
+                const QRect inWindow(child->mapTo(w, QPoint(0, 0)), child->size());
+                EXPECT_TRUE(w->rect().contains(inWindow)) << name(w) << " " << child->metaObject()->className();
+            }
+        }
+        LabelMdb_Open(6);
+        LKanjaRock_Open(6);
+        mainWindowsRelease();
+        mainProgramInit();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+    }
 }

@@ -21,7 +21,6 @@
 #include "platform/paths.h"
 #include "platform/runtime.h"
 
-
 #include <functional>
 
 namespace soltena {
@@ -118,9 +117,10 @@ bool masterFiles(FrmLDataInit &w)
     return true;
 }
 
-// A version-up builds the new database under a temporary name beside the file in use and puts it
-// in place only when the whole data operation succeeded: a stopped version-up leaves the database
-// the installation had, with its version row, and the next start offers the version-up again.
+// A version-up builds the new database under a temporary name beside the one in use (a file, or a
+// schema of the server database) and puts it in place only when the whole data operation
+// succeeded: a stopped version-up leaves the database the installation had, with its version row,
+// and the next start offers the version-up again.
 class NewDatabase {
 public:
     NewDatabase() = default;
@@ -132,7 +132,7 @@ public:
             abandon();
     }
 
-    // From here on the data operation's steps work on the new file.
+    // From here on the data operation's steps work on the new database.
     void begin()
     {
         live_ = iniFileLabelDB;
@@ -148,7 +148,7 @@ public:
         LabelMdb_Open(FileOpe_Close);
         iniFileLabelDB = live_;
         if (!FileStep_Run(FileNoLabelMdb, [&] { platform::replaceDatabase(building_, live_); }))
-            return false; // the destructor removes the new file; the file in use stays
+            return false; // the destructor removes the new database; the one in use stays
         building_.clear();
         return true;
     }

@@ -451,7 +451,9 @@ void ServerConnection::ensureLink()
 void ServerConnection::fail(const PGresult *r)
 {
     const QString state = QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : "");
-    const QString message = QString::fromUtf8(r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : PQerrorMessage(pg_));
+    QString message = QString::fromUtf8(r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(pg_)).trimmed();
     if (PQstatus(pg_) != CONNECTION_OK || state.startsWith(u"08") || state.startsWith(u"57P")) {
         qWarning("database %s: %s", qPrintable(name()), qPrintable(message));
         linkLost();

@@ -13,6 +13,12 @@ namespace {
 
 const QDateTime Noon(QDate::currentDate(), QTime(12, 0));
 
+// The box of a save whose patient and label rows were both attempted and not stored.
+const QString SaveFailedBox = QStringLiteral("\r\n他のユーザとの競合によりファイルの更新を完了できませんでした。\r\n\r\n"
+                                             "★１．患者情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n"
+                                             "★２．ラベル情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n\r\n"
+                                             "§　時間をおいてから再度操作をして下さい　§");
+
 class PatientTest : public MainTest {};
 
 // The number rules of the parameters: what the box shows, and the messages of refused numbers.
@@ -156,11 +162,7 @@ TEST_F(PatientTest, FailedLabelWriteLeavesNothingStored)
     testing_support::installFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("INSERT"),
                                   QStringLiteral("tblLabel01"), testing_support::Fault::Abort);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104"), platform::vbCancel);
-    boxes.expect(QStringLiteral("\r\n他のユーザとの競合によりファイルの更新を完了できませんでした。\r\n\r\n"
-                                "★１．患者情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n"
-                                "★２．ラベル情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n\r\n"
-                                "§　時間をおいてから再度操作をして下さい　§"),
-                 platform::vbOK, MsgTitleError);
+    boxes.expect(SaveFailedBox, platform::vbOK, MsgTitleError);
     m.cmdWrite_Click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("43")), 0);
     EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤")); // the screen stays as it was
@@ -303,4 +305,66 @@ TEST_F(PatientTest, ValuesShownInTheInputWindowsReachThePrintedItems)
     EXPECT_TRUE(outputSources.InputCheckAll_Sub);
     EXPECT_EQ(outputSources.cmdNP_Print.data(), &li.cmdNP_Print);
     EXPECT_EQ(outputSources.txtLabelLastOutputDate.data(), &frmLabelDisplay().txtLabelLastOutputDate);
+}
+
+namespace {
+
+// A database server that goes away in the middle of a save.
+class ServerPatientTest : public MainTest {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::serverEngine())
+            GTEST_SKIP() << "runs with SOLTENA_TEST_ENGINE=server";
+        MainTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(ServerPatientTest, ASaveCutOffByTheServerLeavesNothingAndTheNextSaveWorks)
+{
+    ASSERT_EQ(openNumber(QStringLiteral("43")), KanjaRead_New);
+    FrmMain &m = frmMain();
+    m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
+    m.txtKanjaName.setText(QStringLiteral("佐藤"));
+    LabelRecord.Sets[0].Shikibetsu = QStringLiteral("内服");
+    SetDisplay_Sub();
+    // The link goes when the label rows are written, after the patient row; then the server goes
+    // while the clerk looks at the box.
+    testing_support::installFault(LabelMdbDatabase, QStringLiteral("cut"), QStringLiteral("INSERT"),
+                                  QStringLiteral("tblLabel01"), testing_support::Fault::CutLink);
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104  ｴﾗｰｺｰﾄﾞ= 3043)"), platform::vbRetry);
+    boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104  ｴﾗｰｺｰﾄﾞ= 3043)"), platform::vbCancel);
+    boxes.expect(SaveFailedBox, platform::vbOK, MsgTitleError);
+    int shown = 0;
+    platform::setBoxResponder([&](const platform::BoxCall &c) {
+        if (++shown == 1) {
+            // Retried with the server there and the fault gone, the rest of the save must not be
+            // written outside the transaction the server undid.
+            platform::Workspace other = platform::DBEngine::CreateWorkspace(QStringLiteral("Other"));
+            platform::Database db = other.OpenDatabase(iniFileLabelDB);
+            testing_support::removeFault(db, QStringLiteral("cut"), QStringLiteral("tblLabel01"));
+            db.Close();
+        } else if (shown == 2) {
+            server.stop();
+        }
+        return boxes.respond(c);
+    });
+    m.cmdWrite_Click();
+    EXPECT_FALSE(m.cmdWrite.isEnabled());
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤")); // the screen stays as it was
+
+    // The server is back: nothing of the save is there, and saving again stores the whole patient.
+    server.start();
+    ASSERT_TRUE(server.running());
+    platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("43")), 0);
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("43")), 0);
+    m.txtKanjaName.setText(QStringLiteral("佐藤一郎"));
+    m.cmdWrite_Click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("43")), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("43")), 2);
+    EXPECT_EQ(KanjaMode, KanjaMode_None);
 }

@@ -68,9 +68,10 @@ void installFault(platform::Database &db, const QString &name, const QString &ev
                             fault == Fault::Abort ? QStringLiteral("RAISE(ABORT, '%1')").arg(name) : QStringLiteral("RAISE(IGNORE)")));
         return;
     }
-    db.Execute(QStringLiteral("CREATE FUNCTION %1_fault() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2; END $$")
-                   .arg(name, fault == Fault::Abort ? QStringLiteral("RAISE EXCEPTION '%1'").arg(name)
-                                                    : QStringLiteral("RETURN NULL")));
+    const QString body = fault == Fault::Abort  ? QStringLiteral("RAISE EXCEPTION '%1'").arg(name)
+                         : fault == Fault::Skip ? QStringLiteral("RETURN NULL")
+                                                : QStringLiteral("PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW");
+    db.Execute(QStringLiteral("CREATE FUNCTION %1_fault() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2; END $$").arg(name, body));
     db.Execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_fault()").arg(name, event, table));
 }
 
@@ -164,8 +165,10 @@ void ThrowawayServer::start()
 
 void ThrowawayServer::stop()
 {
+    // A fast stop cuts every connection and keeps what was committed (an immediate one might not:
+    // commits are not waited for).
     run(binaries_ + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-m"),
-                                                QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+                                                QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
     running_ = false;
 }
 

@@ -20,9 +20,10 @@ QString serverUnavailable();
 QString testDatabaseLocation();
 
 // A fault another program's rule could cause: every `event` (INSERT, UPDATE, DELETE) on `table`
-// fails ("abort"), or is skipped row by row so the statement reaches no row ("skip"). Made on the
-// engine the database runs on; `name` names it for removeFault.
-enum class Fault { Abort, Skip };
+// fails ("abort"), or is skipped row by row so the statement reaches no row ("skip"), or (on the
+// server only) cuts the link as a server going away does. Made on the engine the database runs on;
+// `name` names it for removeFault.
+enum class Fault { Abort, Skip, CutLink };
 void installFault(platform::Database &db, const QString &name, const QString &event, const QString &table, Fault fault);
 void removeFault(platform::Database &db, const QString &name, const QString &table);
 
@@ -33,7 +34,7 @@ public:
     bool running() const { return running_; }
     // URI of a new, empty database of the server.
     QString newDatabase();
-    // Stops the server at once (connections are cut) and starts it again.
+    // Stops the server (every connection is cut, committed data stays) and starts it again.
     void stop();
     void start();
 

@@ -46,9 +46,11 @@ inline void installShippedFiles(const ProgramFolder &folder)
     for (const QString &name : ship.entryList(QDir::Files)) {
         if (!name.endsWith(suffix))
             continue;
-        const QString target = folder.path(name.chopped(suffix.size()));
-        QFile::remove(target);
-        if (!QFile::copy(ship.filePath(name), target)) {
+        // A plain copy: the folder is thrown away at the end, so the copies need not be made
+        // durable on the disk as QFile::copy makes them (a wait for the disk per file).
+        QFile source(ship.filePath(name)), target(folder.path(name.chopped(suffix.size())));
+        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            target.write(source.readAll()) != source.size()) {
             std::fprintf(stderr, "cannot copy %s\n", qPrintable(name));
             std::abort();
         }
@@ -76,13 +78,17 @@ inline void createEmptyDatabase()
     LabelMdb_Init();
     LtblKanja_Init();
     LtblLabel01_Init();
-    platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
+    platform::Workspace workspace = platform::DBEngine::Workspaces(0);
+    platform::Database db = workspace.CreateDatabase(iniFileLabelDB);
+    // One transaction, so the tables are written to the disk once.
+    workspace.BeginTrans();
     db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
     db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
     db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
     db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
     db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
                {SystemVersionManageNo, ProgramVersion_Make()});
+    workspace.CommitTrans();
     db.Close();
     LabelMdb_Open(1);
 }

@@ -3,7 +3,8 @@
 // the steps outside the windows (reading the parameter file, the common format and every master
 // file, opening the database and reading its version row), the master files also at a large
 // hospital's size (1,000 rooms in 40 wards, 60 departments, 200 entries in each comment file),
-// and the main window's whole start-up up to its windows shown, for 10,000 and 100,000 patients.
+// and the main window's whole start-up up to its windows shown, for 10,000 and 100,000 patients;
+// and a search window's first screenful of its list at 100,000 patients.
 #include "bench_support.h"
 
 #include <map>
@@ -32,6 +33,7 @@
 #include "input/FrmLabelInput.h"
 #include "input/LInputCheck.h"
 #include "input/LLabelSet.h"
+#include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmLCurrentView.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainLinks.h"
@@ -216,8 +218,8 @@ void shutDown()
     MainWindows_Release();
 }
 
-// From a fresh program to the windows shown, with `patients` patients in the database (their
-// search lists are filled at start-up); the shut-down is not timed.
+// From a fresh program to the windows shown, with `patients` patients in the database (the
+// search lists count them and read their first lines at start-up); the shut-down is not timed.
 void BM_MainStartUp(benchmark::State &state)
 {
     const int patients = int(state.range(0));
@@ -246,6 +248,45 @@ void BM_MainStartUp(benchmark::State &state)
     setProgramStarter({});
 }
 BENCHMARK(BM_MainStartUp)->ArgName("patients")->Arg(10000)->Arg(Patients)->Unit(benchmark::kMillisecond);
+
+// A search window's list filled by its search without a name (every patient it lists) and its
+// first screenful drawn, after the start-up: 0 all patients, 1 kana with the limit, 2 section
+// and room; with end 1 the list's last line is then chosen (the End key) and its screenful drawn.
+void BM_SearchListFirstScreen(benchmark::State &state)
+{
+    site(Patients);
+    platform::setModalRunner([](platform::Form &) {});
+    platform::setEndHandler([](int) { throw ShutDownEnded{}; });
+    mainProgramFresh();
+    frmMain().Form_Load();
+    if (!frmMain().tmrTimer0.isEnabled())
+        fail("the start-up did not complete");
+    FrmFind *const windows[] = {&frmFindAll(), &frmFindKana(), &frmFindHeya()};
+    FrmFind &w = *windows[state.range(0)];
+    w.show();
+    int lines = 0;
+    for (auto _ : state) {
+        w.searchBox.setText(QString());
+        w.cmdKensaku_Start_Click();
+        w.list.viewport()->grab();
+        lines = w.list.listCount();
+        if (state.range(1) == 1) {
+            w.list.setListIndex(lines - 1);
+            w.list.scrollToBottom();
+            w.list.viewport()->grab();
+        }
+    }
+    if (lines < 1000)
+        fail("the list showed too few patients");
+    state.counters["lines"] = lines;
+    w.hide();
+    shutDown();
+    platform::setEndHandler({});
+}
+BENCHMARK(BM_SearchListFirstScreen)
+    ->ArgNames({"window", "end"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

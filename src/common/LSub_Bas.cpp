@@ -139,7 +139,7 @@ QString formatDate(const QDate &date, const QString &pattern)
     for (qsizetype i = 0; i < pattern.size();) {
         bool matched = false;
         for (const auto &[token, value] : tokens) {
-            const QString t = QString::fromUtf16(token);
+            const QStringView t(token);
             if (QStringView(pattern).mid(i).startsWith(t)) {
                 out += value;
                 i += t.size();

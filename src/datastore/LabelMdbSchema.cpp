@@ -43,7 +43,10 @@ TableDef TblKanja_Definition(const QString &tableName)
             // patient come in Japanese order.
             {IndexDef{QStringLiteral("KanaName"), {kana}, false}, IndexDef{QStringLiteral("KanaOrder"), {kana}, true},
              IndexDef{QStringLiteral("Room"), {section, room}, false},
-             IndexDef{QStringLiteral("RoomOrder"), {section, room}, true}}};
+             IndexDef{QStringLiteral("RoomOrder"), {section, room}, true},
+             // The lists limited by the last label output are counted from this index alone: it
+             // holds every column their conditions look at.
+             IndexDef{QStringLiteral("RecentOutput"), {QStringLiteral("LabelLastOutputDate"), kana, section, room}, false}}};
 }
 
 TableDef TblLabel01_Definition(const QString &tableName)

@@ -5,7 +5,9 @@
 #include "datastore/LabelMdbSchema.h"
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <variant>
 
 namespace soltena {
@@ -81,10 +83,14 @@ ListStatement listStatement(std::initializer_list<DaoCondition> conditions)
     return {where.join(QStringLiteral(" AND ")), params};
 }
 
-DaoCondition outputOnOrAfter(const QDateTime &date)
+DaoCondition outputOnOrAfter(const QDateTime &date, bool counted = false)
 {
     // The time of day is dropped: every output from the start of that day on matches.
-    return {QStringLiteral("LabelLastOutputDate >= ?"), {platform::daoDayStart(date.date())}};
+    // A list in an order walks the index of that order, which finds its first rows at once
+    // however many patients there are; only a count looks the dates up in their own index
+    // ("+" keeps a select from taking it).
+    return {counted ? QStringLiteral("LabelLastOutputDate >= ?") : QStringLiteral("+LabelLastOutputDate >= ?"),
+            {platform::daoDayStart(date.date())}};
 }
 
 QVariantList recordValues(const KanjaTable &t, const QStringList &columns)
@@ -126,7 +132,123 @@ TableRoutine routineOf(const KanjaTable &t)
     return r;
 }
 
+// Each step of a list's reading under the table's error trap; false after Cancel.
+bool listStep(const KanjaTable &t, const std::function<void()> &step)
+{
+    return !Database_Step(t.fileNo, t.tableNo, step).cancelled;
+}
+
+// Walks the rows of a select into the table's record, calling `row` for each; false after Cancel.
+bool walkRows(const KanjaTable &t, const QString &sql, const QVariantList &params,
+              const std::function<void(const KanjaRecordType &)> &row)
+{
+    const TableRoutine r = routineOf(t);
+    int16_t result = Table_ListFirst(r, sql, params);
+    while (result == List_More || result == List_Last) {
+        row(*t.record);
+        if (result == List_Last)
+            break;
+        result = Table_ListNext(r);
+    }
+    return result != platform::False;
+}
+
+QString limitClause(const KanjaList &list)
+{
+    return list.limit >= 0 ? QStringLiteral(" LIMIT %1").arg(list.limit) : QString();
+}
+
 } // namespace
+
+KanjaList KanjaList_Of(int16_t SelectKind, const QString &SearchText1, const QString &SearchText2,
+                       const QDateTime &SearchDate)
+{
+    const QString first = platform::Trim(SearchText1), second = platform::Trim(SearchText2);
+    // Patients of equal names come in the order they were stored, as the indexes of the orders
+    // give them; the row number makes that order whole, so a list read in parts reads it alike.
+    const QString kanaOrder = QStringLiteral("KanjaKanaName COLLATE JAPANESE ASC, rowid");
+    const auto statement = [&](bool counted) {
+        switch (SelectKind) {
+        // Kana names are searched without regard to the case of Latin letters, as the original engine compared text.
+        case 2:
+            return listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true)});
+        case 3:
+            return listStatement(
+                {platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true), outputOnOrAfter(SearchDate, counted)});
+        default:
+            return listStatement({platform::daoPrefix(QStringLiteral("BumonCode"), first),
+                                  platform::daoPrefix(QStringLiteral("HeyaNo"), second),
+                                  outputOnOrAfter(SearchDate, counted)});
+        }
+    };
+    const ListStatement rows = statement(false);
+    const QString order = SelectKind == 2 || SelectKind == 3
+                              ? kanaOrder
+                              : QStringLiteral("BumonCode COLLATE JAPANESE, HeyaNo COLLATE JAPANESE ASC, rowid");
+    return {rows.where, statement(true).where, rows.params, order};
+}
+
+KanjaList KanjaList_WithRoom(KanjaList list)
+{
+    list.where += QStringLiteral(" AND HeyaNo <> ''");
+    list.countWhere += QStringLiteral(" AND HeyaNo <> ''");
+    return list;
+}
+
+long long KanjaList_Count(const KanjaTable &t, const KanjaList &list)
+{
+    long long count = 0;
+    const bool done = listStep(t, [&] {
+        // Counted over the list's own rows, so a limit on the list limits its count too.
+        const QString rows =
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(daoQuoted(t.table), list.countWhere) + limitClause(list);
+        platform::Recordset rs =
+            t.database->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS RowCount FROM (%1)").arg(rows), list.params);
+        count = rs.Fields(QStringLiteral("RowCount")).toLongLong();
+    });
+    return done ? count : -1;
+}
+
+bool KanjaList_Rows(const KanjaTable &t, const KanjaList &list, long long offset, int rows,
+                    const std::function<void(const KanjaRecordType &)> &row)
+{
+    if (list.limit >= 0)
+        rows = static_cast<int>(std::max<long long>(0, std::min<long long>(rows, list.limit - offset)));
+    if (rows <= 0)
+        return true;
+    QVariantList params = list.params;
+    params << rows << offset;
+    return walkRows(t, selectFrom(t, list.where, list.order) + QStringLiteral(" LIMIT ? OFFSET ?"), params, row);
+}
+
+std::optional<QStringList> KanjaList_Numbers(const KanjaTable &t, const KanjaList &list)
+{
+    QStringList numbers;
+    const bool done = listStep(t, [&] {
+        numbers.clear();
+        platform::Recordset rs = t.database->OpenRecordset(
+            QStringLiteral("SELECT KanjaNo FROM %1 WHERE %2 ORDER BY %3").arg(daoQuoted(t.table), list.where, list.order) +
+                limitClause(list),
+            list.params);
+        for (; !rs.Eof(); rs.MoveNext())
+            numbers << rs.Fields(QStringLiteral("KanjaNo")).toString();
+    });
+    if (!done)
+        return std::nullopt;
+    return numbers;
+}
+
+bool KanjaList_RowsOf(const KanjaTable &t, const QStringList &numbers,
+                      const std::function<void(const KanjaRecordType &)> &row)
+{
+    if (numbers.isEmpty())
+        return true;
+    QVariantList params;
+    for (const QString &n : numbers)
+        params << n;
+    const QString marks = QStringList(numbers.size(), QStringLiteral("?")).join(u',');
+    return walkRows(t, selectFrom(t, QStringLiteral("KanjaNo IN (%1)").arg(marks)), params, row);
+}
 
 KanjaTable LtblKanja_Table(KanjaRecordType &record, platform::Recordset &recordset)
 {
@@ -205,30 +327,10 @@ int16_t KanjaTable_Access(const KanjaTable &t, int16_t DbAccessCode, int16_t Sel
             return platform::True;
         if (NextFlag != 0)
             return Table_ListNext(r);
-        const QString first = platform::Trim(SearchText1), second = platform::Trim(SearchText2);
-        const QString kanaOrder = QStringLiteral("KanjaKanaName COLLATE JAPANESE ASC");
-        ListStatement s;
-        QString order;
-        switch (SelectKind) {
-        // Kana names are searched without regard to the case of Latin letters, as the original engine compared text.
-        case 2:
-            s = listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true)});
-            order = kanaOrder;
-            break;
-        case 3:
-            s = listStatement(
-                {platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true), outputOnOrAfter(SearchDate)});
-            order = kanaOrder;
-            break;
-        case 4:
-            s = listStatement({platform::daoPrefix(QStringLiteral("BumonCode"), first),
-                               platform::daoPrefix(QStringLiteral("HeyaNo"), second), outputOnOrAfter(SearchDate)});
-            order = QStringLiteral("BumonCode COLLATE JAPANESE, HeyaNo COLLATE JAPANESE ASC");
-            break;
-        default:
-            return listByNumber(t, r, first);
-        }
-        return Table_ListFirst(r, selectFrom(t, s.where, order), s.params);
+        if (SelectKind == 5)
+            return listByNumber(t, r, platform::Trim(SearchText1));
+        const KanjaList list = KanjaList_Of(SelectKind, SearchText1, SearchText2, SearchDate);
+        return Table_ListFirst(r, selectFrom(t, list.where, list.order), list.params);
     }
     case DbAccess_Insert:
         return Table_Change(r, [&] { t.database->Insert(t.table, t.columns, recordValues(t, t.columns)); });

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "platform/dao.h"
 
@@ -80,6 +82,34 @@ enum class KanjaLookup { Found, Missing, Failed };
 KanjaLookup LtblKanja_Lookup(QString &number);
 // The columns of tblKanja, in order.
 const QStringList &TblKanja_Columns();
+// A list of patients as the list selects make it, for a list that reads its rows in blocks as
+// they are shown: the statement's conditions with their values (written for the select of its
+// rows and for its count, which look for them through different indexes), its order, and at
+// most `limit` rows (-1: every row).
+struct KanjaList {
+    QString where;
+    QString countWhere;
+    QVariantList params;
+    QString order;
+    int32_t limit = -1;
+};
+// The list of select kind 2, 3 or 4 with the same search values (kind 4 for any other kind).
+KanjaList KanjaList_Of(int16_t SelectKind, const QString &SearchText1, const QString &SearchText2,
+                       const QDateTime &SearchDate);
+// Only the patients of the list who have a room.
+KanjaList KanjaList_WithRoom(KanjaList list);
+// Rows of the list (within its limit); -1 after Cancel in the error box.
+long long KanjaList_Count(const KanjaTable &t, const KanjaList &list);
+// At most `rows` rows of the list from `offset` on, in its order, each loaded into the table's
+// record for `row`; false after Cancel in the error box.
+bool KanjaList_Rows(const KanjaTable &t, const KanjaList &list, long long offset, int rows,
+                    const std::function<void(const KanjaRecordType &)> &row);
+// The stored numbers of the list's rows in its order; nothing after Cancel in the error box.
+std::optional<QStringList> KanjaList_Numbers(const KanjaTable &t, const KanjaList &list);
+// The rows of these stored numbers (those still stored, in no order), each loaded into the
+// table's record for `row`; false after Cancel in the error box.
+bool KanjaList_RowsOf(const KanjaTable &t, const QStringList &numbers,
+                      const std::function<void(const KanjaRecordType &)> &row);
 // LtblKanja_Access and LtblKanja_Record on any patient table.
 int16_t KanjaTable_Access(const KanjaTable &t, int16_t DbAccessCode, int16_t SelectKind, QString &SearchText1,
                           const QString &SearchText2, const QDateTime &SearchDate, int16_t NextFlag);

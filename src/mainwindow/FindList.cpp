@@ -1,6 +1,11 @@
 #include "mainwindow/FindList.h"
 
-#include <functional>
+#include <QHash>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "common/LSub_Bas.h"
 #include "datastore/LabelMdb.h"
@@ -8,6 +13,7 @@
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/MainState.h"
 #include "platform/codepage.h"
+#include "platform/keyedlist.h"
 #include "platform/runtime.h"
 
 namespace soltena {
@@ -23,26 +29,73 @@ constexpr int HalfWidthTwips = 90;
 
 int listTextWidth(const QString &text) { return platform::cp932Length(text) * HalfWidthTwips; }
 
-// Walks one select of tblKanja, calling `line` for every row. The rows are read into a record and
-// recordset of the walk's own, so the open patient stays what the screen shows.
-void selectWalk(int16_t kind, const QString &first, const QString &second, const QDate &limit,
-                const std::function<void(const KanjaRecordType &)> &line)
+// The lines of one list, read from its select in blocks. The first block comes straight from the
+// select; a line further down is read by its patient's stored number, from the numbers of the
+// whole list in its order, read once when a line past the first block is first asked for.
+struct ListSource {
+    KanjaList query;
+    QString (*lineText)(const KanjaRecordType &);
+    // The number width and kind when the list was filled: every line of one list shows its
+    // number alike, though the parameter screen may change them before a line is read.
+    int16_t numberLength, numberKind;
+    std::optional<QStringList> numbers;
+
+    QString line(const KanjaRecordType &patient) const
+    {
+        struct Held {
+            int16_t &value;
+            const int16_t was;
+            Held(int16_t &v, int16_t held) : value(v), was(v) { v = held; }
+            ~Held() { value = was; }
+        } length(iniKanjaNoLen, numberLength), kind(iniKanjaNoAttri, numberKind);
+        return lineText(patient);
+    }
+};
+
+std::vector<platform::KeyedLine> readLines(ListSource &source, int first, int count)
 {
+    // A record and recordset of the list's own, so the open patient stays what the screen shows.
     KanjaRecordType patient;
     platform::Recordset rows;
     const KanjaTable table = LtblKanja_Table(patient, rows);
-    const QDateTime date = limit.isValid() ? limit.startOfDay() : QDateTime();
-    int16_t nextFlag = 0;
-    for (;;) {
-        QString text = first;
-        const int16_t result = KanjaTable_Access(table, DbAccess_Select, kind, text, second, date, nextFlag);
-        if (result == platform::False || result == List_NoRow)
-            return;
-        line(patient);
-        if (result != List_More)
-            return;
-        nextFlag = 1;
+    std::vector<platform::KeyedLine> lines;
+    if (first == 0 && !source.numbers) {
+        KanjaList_Rows(table, source.query, 0, count, [&](const KanjaRecordType &p) {
+            lines.push_back({source.line(p), p.KanjaNo});
+        });
+        return lines;
     }
+    if (!source.numbers)
+        source.numbers = KanjaList_Numbers(table, source.query);
+    if (!source.numbers)
+        return lines;
+    const QStringList numbers = source.numbers->mid(first, count);
+    QHash<QString, QString> texts;
+    KanjaList_RowsOf(table, numbers, [&](const KanjaRecordType &p) { texts.insert(p.KanjaNo, source.line(p)); });
+    // A patient deleted meanwhile by another task keeps a line with its number and no text.
+    for (const QString &number : numbers)
+        lines.push_back({texts.value(number), number});
+    return lines;
+}
+
+// Shows the list's patients in the list; gives their count (0 after Cancel in the error box).
+int fillList(platform::KeyedList &list, const KanjaList &query, QString (*lineText)(const KanjaRecordType &))
+{
+    KanjaRecordType patient;
+    platform::Recordset rows;
+    const long long count = std::max(0LL, KanjaList_Count(LtblKanja_Table(patient, rows), query));
+    auto source = std::make_shared<ListSource>(ListSource{query, lineText, iniKanjaNoLen, iniKanjaNoAttri, std::nullopt});
+    list.setLines(static_cast<int>(count), [source](int first, int n) { return readLines(*source, first, n); });
+    return static_cast<int>(count);
+}
+
+QDateTime limitDate(const QDate &limit) { return limit.isValid() ? limit.startOfDay() : QDateTime(); }
+
+// The room list holds at most as many lines as its 16-bit count reaches.
+KanjaList roomList(KanjaList list)
+{
+    list.limit = INT16_MAX;
+    return list;
 }
 
 QString patientNumber(const KanjaRecordType &patient)
@@ -69,19 +122,12 @@ QString countText(long long count)
     return (count >= 0 ? QStringLiteral(" ") : QString()) + QString::number(count) + QStringLiteral("件");
 }
 
-bool outputOnOrAfterLimit(const KanjaRecordType &patient)
-{
-    return patient.LabelLastOutputDate.isValid() && patient.LabelLastOutputDate.date() >= KensakuLimitDate;
-}
-
 } // namespace
 
 bool FindAllList_Sub(const QString &name)
 {
     FrmFindAll &w = frmFindAll();
-    w.lstKanjaAll.Clear();
-    DataSu_All = 0;
-    selectWalk(2, name, QString(), QDate(), FindAllListLine_Sub);
+    DataSu_All = fillList(w.lstKanjaAll, KanjaList_Of(2, name, QString(), QDateTime()), kanaLine);
     w.lblDataSu_All.setText(countText(DataSu_All));
     return true;
 }
@@ -89,9 +135,7 @@ bool FindAllList_Sub(const QString &name)
 bool FindKanaList_Sub(const QString &name, const QDate &limit)
 {
     FrmFindKana &w = frmFindKana();
-    w.lstKanjaKanaName.Clear();
-    DataSu_Kana = 0;
-    selectWalk(3, name, QString(), limit, FindKanaListLine_Sub);
+    DataSu_Kana = fillList(w.lstKanjaKanaName, KanjaList_Of(3, name, QString(), limitDate(limit)), kanaLine);
     w.lblDataSu_Kana.setText(countText(DataSu_Kana));
     return true;
 }
@@ -99,32 +143,9 @@ bool FindKanaList_Sub(const QString &name, const QDate &limit)
 bool FindHeyaList_Sub(const QString &bumon, const QString &heya, const QDate &limit)
 {
     FrmFindHeya &w = frmFindHeya();
-    w.lstHeya.Clear();
-    DataSu_Heya = 0;
-    selectWalk(4, bumon, heya, limit, FindHeyaListLine_Sub);
+    DataSu_Heya = static_cast<int16_t>(fillList(w.lstHeya, roomList(KanjaList_Of(4, bumon, heya, limitDate(limit))), heyaLine));
     w.lblDataSu_Heya.setText(countText(DataSu_Heya));
     return true;
-}
-
-void FindAllListLine_Sub(const KanjaRecordType &patient)
-{
-    frmFindAll().lstKanjaAll.AddItem(kanaLine(patient), patient.KanjaNo);
-    ++DataSu_All;
-}
-
-void FindKanaListLine_Sub(const KanjaRecordType &patient)
-{
-    frmFindKana().lstKanjaKanaName.AddItem(kanaLine(patient), patient.KanjaNo);
-    ++DataSu_Kana;
-}
-
-void FindHeyaListLine_Sub(const KanjaRecordType &patient)
-{
-    // The room count is 16-bit; a list never grows past it.
-    if (DataSu_Heya == INT16_MAX)
-        return;
-    frmFindHeya().lstHeya.AddItem(heyaLine(patient), patient.KanjaNo);
-    ++DataSu_Heya;
 }
 
 QString TextPad_Sub(QString &text)
@@ -139,27 +160,16 @@ bool FindListRefresh_Sub()
     FrmFindAll &all = frmFindAll();
     FrmFindKana &kana = frmFindKana();
     FrmFindHeya &heya = frmFindHeya();
-    all.lstKanjaAll.Clear();
-    kana.lstKanjaKanaName.Clear();
-    heya.lstHeya.Clear();
-    DataSu_All = 0;
-    DataSu_Kana = 0;
-    DataSu_Heya = 0;
-    selectWalk(2, QString(), QString(), QDate(), FindListLine_Sub);
+    // Every patient in kana order; the kana and room lists as the limited kana search without a
+    // name gives them, the room list only with the patients who have a room.
+    const KanjaList recent = KanjaList_Of(3, QString(), QString(), limitDate(KensakuLimitDate));
+    DataSu_All = fillList(all.lstKanjaAll, KanjaList_Of(2, QString(), QString(), QDateTime()), kanaLine);
+    DataSu_Kana = fillList(kana.lstKanjaKanaName, recent, kanaLine);
+    DataSu_Heya = static_cast<int16_t>(fillList(heya.lstHeya, roomList(KanjaList_WithRoom(recent)), heyaLine));
     all.lblDataSu_All.setText(countText(DataSu_All));
     kana.lblDataSu_Kana.setText(countText(DataSu_Kana));
     heya.lblDataSu_Heya.setText(countText(DataSu_Heya));
     return true;
-}
-
-void FindListLine_Sub(const KanjaRecordType &patient)
-{
-    FindAllListLine_Sub(patient);
-    if (!outputOnOrAfterLimit(patient))
-        return;
-    FindKanaListLine_Sub(patient);
-    if (!patient.HeyaNo.isEmpty())
-        FindHeyaListLine_Sub(patient);
 }
 
 } // namespace soltena

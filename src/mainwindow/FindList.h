@@ -1,25 +1,21 @@
 #pragma once
-// The result lists of the three search windows, filled from tblKanja one row at a time.
+// The result lists of the three search windows over tblKanja. A list counts its patients and
+// reads their lines in blocks as they are shown, so filling it costs the same for any number of
+// patients. The lines are read into a record of the list's own, never into KanjaRecord, which
+// holds the patient open on the screen; each line keeps the patient's stored number beside it.
 #include <QDate>
 #include <QString>
-
-#include "datastore/LtblKanja.h"
 
 namespace soltena {
 
 bool FindAllList_Sub(const QString &name);
 bool FindKanaList_Sub(const QString &name, const QDate &limit);
 bool FindHeyaList_Sub(const QString &bumon, const QString &heya, const QDate &limit);
-// Append the line of a listed patient to their list. The lists read into a record of their own,
-// never into KanjaRecord, which holds the patient open on the screen; each line keeps the
-// patient's stored number beside it.
-void FindAllListLine_Sub(const KanjaRecordType &patient);
-void FindKanaListLine_Sub(const KanjaRecordType &patient);
-void FindHeyaListLine_Sub(const KanjaRecordType &patient);
 // Pads a kana name with blanks to the width of ten half-width characters of the list font.
 QString TextPad_Sub(QString &text);
-// Refills all three lists from every stored patient.
+// Fills the three lists with every stored patient (the kana and room lists only with those whose
+// last label output is on or after the search limit, the room list only with those with a room),
+// all in kana order.
 bool FindListRefresh_Sub();
-void FindListLine_Sub(const KanjaRecordType &patient);
 
 } // namespace soltena

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/forms.h"
+#include "platform/keyedlist.h"
 #include "platform/ui.h"
 
 namespace soltena {
@@ -15,7 +16,7 @@ public:
 
     // Never drawn into: its text width in the list font measures the kana column.
     platform::PictureBoxControl picText{&client()};
-    platform::ListBox list{&client()};
+    platform::KeyedList list{&client()};
     platform::CommandButton cmdKensaku_Start{&client(), QStringLiteral("検索開始")};
     platform::TextBox searchBox{&client()};
     platform::CommandButton cmdOK{&client(), QStringLiteral("選択")};
@@ -45,7 +46,7 @@ protected:
 class FrmFindAll : public FrmFind {
 public:
     FrmFindAll();
-    platform::ListBox &lstKanjaAll = list;
+    platform::KeyedList &lstKanjaAll = list;
     platform::TextBox &txtKensakuAll_Start = searchBox;
     platform::Label &lblDataSu_All = countLabel;
     bool NameCheck(QString &name) override;
@@ -55,7 +56,7 @@ public:
 class FrmFindKana : public FrmFind {
 public:
     FrmFindKana();
-    platform::ListBox &lstKanjaKanaName = list;
+    platform::KeyedList &lstKanjaKanaName = list;
     platform::TextBox &txtKanjaKanaName_Start = searchBox;
     platform::Label &lblDataSu_Kana = countLabel;
     bool NameCheck(QString &name) override;
@@ -65,7 +66,7 @@ public:
 class FrmFindHeya : public FrmFind {
 public:
     FrmFindHeya();
-    platform::ListBox &lstHeya = list;
+    platform::KeyedList &lstHeya = list;
     platform::TextBox &txtHeya_Start = searchBox;
     platform::Label &lblDataSu_Heya = countLabel;
     bool NameCheck(QString &name) override;

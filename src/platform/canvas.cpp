@@ -80,6 +80,9 @@ QString number(double v) { return CStr(v); }
 
 QStringList textLines(const QString &text)
 {
+    // Most texts are one line: the search for a break is cheaper than the expression.
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return {text};
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
     return text.split(breaks);
 }
@@ -172,18 +175,43 @@ bool sameFontName(const QString &a, const QString &b) { return fontKey(a) == fon
 
 void paintDrawOp(QPainter &painter, const DrawOp &op, double dotsPerInch, bool smooth)
 {
-    const double k = dotsPerInch / TwipsPerInch;
-    auto dev = [k](QPointF p) { return QPointF(p.x() * k, p.y() * k); };
+    DrawOpPainter(painter, dotsPerInch, smooth).paint(op);
+}
+
+DrawOpPainter::DrawOpPainter(QPainter &painter, double dotsPerInch, bool smooth)
+    : painter_(painter), dotsPerInch_(dotsPerInch)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     painter.setRenderHint(QPainter::LosslessImageRendering, true); // no JPEG artefacts in PDF output
     painter.setBackgroundMode(Qt::TransparentMode);
+    // The state every picture starts from.
+    painter.save();
+}
+
+DrawOpPainter::~DrawOpPainter()
+{
+    painter_.restore();
+    painter_.restore();
+}
+
+void DrawOpPainter::paint(const DrawOp &op)
+{
+    QPainter &painter = painter_;
+    const double k = dotsPerInch_ / TwipsPerInch;
+    auto dev = [k](QPointF p) { return QPointF(p.x() * k, p.y() * k); };
+    // Each operation sets the pen, brush and font it draws with; the font only when it changed,
+    // since the painter looks a new font's glyph engines up again.
     switch (op.kind) {
     case DrawOp::Text:
         if (!op.text.isEmpty()) {
-            painter.setFont(op.font);
+            if (!fontSet_ || !(font_ == op.font)) {
+                painter.setFont(op.font);
+                font_ = op.font;
+                fontSet_ = true;
+            }
             painter.setPen(toQColor(op.color));
             const QFontMetricsF fm(op.font, painter.device());
             painter.drawText(dev(op.p1) + QPointF(0, fm.ascent()), op.text);
@@ -210,6 +238,11 @@ void paintDrawOp(QPainter &painter, const DrawOp &op, double dotsPerInch, bool s
         break;
     }
     case DrawOp::Image: {
+        // A picture is placed with a transformation and a clip of its own, and a metafile draws
+        // with the painter as it finds it: it starts from the plain state and leaves nothing behind.
+        painter.restore();
+        painter.save();
+        fontSet_ = false;
         const QRectF target(dev(op.p1), QSizeF(op.p2.x() * k, op.p2.y() * k));
         const QRectF plain = target.normalized();
         painter.translate(plain.center());
@@ -224,10 +257,11 @@ void paintDrawOp(QPainter &painter, const DrawOp &op, double dotsPerInch, bool s
         } else {
             painter.drawImage(plain, op.image, op.source);
         }
+        painter.restore();
+        painter.save();
         break;
     }
     }
-    painter.restore();
 }
 
 Canvas::Canvas(ColorNumber fore, ColorNumber back)
@@ -320,7 +354,7 @@ void Canvas::setDrawWidth(int pixels)
 void Canvas::setDrawStyle(int style) { setStyle(drawStyle_, style, 6, "DrawStyle"); }
 void Canvas::setFillStyle(int style) { setStyle(fillStyle_, style, 7, "FillStyle"); }
 
-QFont Canvas::currentFont() const
+const Canvas::MadeFont &Canvas::currentFont() const
 {
     const QPaintDevice &surface = device();
     const int style = int(bold_) | int(italic_) << 1 | int(strike_) << 2 | int(underline_) << 3;
@@ -328,7 +362,7 @@ QFont Canvas::currentFont() const
     for (const MadeFont &made : fonts_)
         if (made.size == fontSize_ && made.style == style && made.dotsPerInch == dotsPerInch &&
             made.family == fontFamily_)
-            return made.font;
+            return made;
     if (fonts_.size() >= 64)
         fonts_.clear();
     QFont font;
@@ -339,8 +373,9 @@ QFont Canvas::currentFont() const
     font.setStrikeOut(strike_);
     font.setUnderline(underline_);
     font.setKerning(false); // the original sets text without kerning
-    fonts_.push_back({fontFamily_, fontSize_, style, dotsPerInch, QFont(font, &surface)});
-    return fonts_.back().font;
+    const QFont made(font, &surface);
+    fonts_.push_back({fontFamily_, fontSize_, style, dotsPerInch, made, QFontMetricsF(made, &surface).height(), {}});
+    return fonts_.back();
 }
 
 double Canvas::TwipsPerPixelX() const { return double(TwipsPerInch) / device().logicalDpiX(); }
@@ -348,17 +383,25 @@ double Canvas::TwipsPerPixelY() const { return double(TwipsPerInch) / device().l
 
 double Canvas::TextWidth(const QString &text) const
 {
-    const QFontMetricsF fm(currentFont(), &device());
-    double width = 0;
-    for (const QString &line : textLines(text))
-        width = std::max(width, fm.horizontalAdvance(line));
-    return width * TwipsPerPixelX();
+    // Measuring lays the text out as drawing does; a label sheet measures the same few texts
+    // (a blood group, a room) again and again, so each font keeps the widths it measured.
+    const MadeFont &made = currentFont();
+    auto known = made.widths.constFind(text);
+    if (known == made.widths.cend()) {
+        const QFontMetricsF fm(made.font, &device());
+        double width = 0;
+        for (const QString &line : textLines(text))
+            width = std::max(width, fm.horizontalAdvance(line));
+        if (made.widths.size() >= 1024)
+            made.widths.clear();
+        known = made.widths.insert(text, width);
+    }
+    return *known * TwipsPerPixelX();
 }
 
 double Canvas::TextHeight(const QString &text) const
 {
-    const QFontMetricsF fm(currentFont(), &device());
-    return textLines(text).size() * fm.height() * TwipsPerPixelY();
+    return textLines(text).size() * currentFont().lineHeight * TwipsPerPixelY();
 }
 
 void Canvas::checkDeviceRange(std::initializer_list<double> twips) const
@@ -380,8 +423,9 @@ void Canvas::Print(const QString &text)
         note(QStringLiteral("Print %1,%2 \"%3\" [%4,%5%6] %7")
                  .arg(number(x_), number(y_), text, fontName_, number(fontSize_), flags, colorText(fore_)));
     }
-    const QFont font = currentFont();
-    const double lineHeight = QFontMetricsF(font, &device()).height() * TwipsPerPixelY();
+    const MadeFont &made = currentFont();
+    const QFont font = made.font;
+    const double lineHeight = made.lineHeight * TwipsPerPixelY();
     double x = x_, y = y_;
     for (const QString &line : textLines(text)) {
         checkDeviceRange({x, y});

@@ -6,6 +6,7 @@
 // window (PictureCanvas, PictureBox) and a recording surface for tests.
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -71,6 +72,24 @@ struct DrawOp {
 
 // Paints one operation on a painter whose device has `dotsPerInch`; `smooth` smooths stretched pictures.
 void paintDrawOp(QPainter &painter, const DrawOp &op, double dotsPerInch, bool smooth);
+
+// Paints operations one after another on one painter, as paintDrawOp paints each, without saving
+// and restoring the painter around every one (a held page of a long document has thousands).
+// The painter is as it was again when this is destroyed.
+class DrawOpPainter {
+public:
+    DrawOpPainter(QPainter &painter, double dotsPerInch, bool smooth);
+    ~DrawOpPainter();
+    DrawOpPainter(const DrawOpPainter &) = delete;
+    DrawOpPainter &operator=(const DrawOpPainter &) = delete;
+    void paint(const DrawOp &op);
+
+private:
+    QPainter &painter_;
+    double dotsPerInch_;
+    QFont font_;
+    bool fontSet_ = false;
+};
 
 class Canvas {
 public:
@@ -168,7 +187,8 @@ private:
     void setFlag(bool &field, bool on, const char *name);
     void setColour(ColorNumber &field, ColorNumber color, const char *name);
     void setStyle(int &field, int value, int highest, const char *name);
-    QFont currentFont() const;
+    struct MadeFont;
+    const MadeFont &currentFont() const;
     void checkDeviceRange(std::initializer_list<double> twips) const;
     void paint(const Picture &picture, double x, double y, double w, double h, QRectF source, const QString &logLine);
 
@@ -188,6 +208,8 @@ private:
         int style; // bold, italic, strike-through and underline as bits
         int dotsPerInch;
         QFont font;
+        double lineHeight; // device pixels
+        mutable QHash<QString, double> widths; // device pixels, by text
     };
     mutable std::vector<MadeFont> fonts_;
 };

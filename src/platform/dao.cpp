@@ -107,11 +107,25 @@ ColumnKind kindOfDeclared(const char *declared)
     return ColumnKind::Other;
 }
 
+// The n of the first "(n)" (blanks allowed inside) in a declared type; 0 when there is none.
+// Read by hand: every text stored is fitted to its width, and an expression costs more than the insert.
 int widthOfDeclared(const QString &declared)
 {
-    static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
-    const auto m = size.match(declared);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
+    const qsizetype n = declared.size();
+    auto blanks = [&](qsizetype i) {
+        while (i < n && declared[i].isSpace())
+            ++i;
+        return i;
+    };
+    for (qsizetype open = declared.indexOf(u'('); open >= 0; open = declared.indexOf(u'(', open + 1)) {
+        const qsizetype first = blanks(open + 1);
+        qsizetype i = first;
+        while (i < n && declared[i].isDigit())
+            ++i;
+        if (i > first && blanks(i) < n && declared[blanks(i)] == u')')
+            return declared.mid(first, i - first).toInt();
+    }
+    return 0;
 }
 
 } // namespace
@@ -895,11 +909,16 @@ QString quotedList(const QStringList &names, const QString &suffix = {})
 long long Database::Insert(const QString &table, const QStringList &columns, const QVariantList &values)
 {
     Connection &c = liveConnection(conn_);
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    return c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(daoQuoted(table), quotedList(columns), marks.join(u", ")),
-                     fittedValues(c, table, columns, values));
+    // A row of dozens of columns: quoting their names again for every row costs more than storing it.
+    std::pair<QStringList, QString> &text = c.insertTexts[table];
+    if (text.second.isEmpty() || text.first != columns) {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        text = {columns, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(daoQuoted(table), quotedList(columns), marks.join(u", "))};
+    }
+    return c.execute(text.second, fittedValues(c, table, columns, values));
 }
 
 long long Database::Update(const QString &table, const QStringList &columns, const QVariantList &values,

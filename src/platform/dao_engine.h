@@ -4,8 +4,11 @@
 #include "platform/dao.h"
 #include "platform/runtime.h"
 
+#include <QHash>
+
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -54,6 +57,9 @@ public:
     virtual void deleteTableDef(const QString &name) = 0;
     // Declared CP932 width of a text column; 0 when it is unknown or not text.
     virtual int textWidth(const QString &table, const QString &column) = 0;
+
+    // The text of the last insert into each table with the columns it names.
+    QHash<QString, std::pair<QStringList, QString>> insertTexts;
 
     // Transactions nest as savepoints inside the outermost one.
     int transactionDepth = 0;

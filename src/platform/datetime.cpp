@@ -50,6 +50,29 @@ bool readDate(const QString &text, QDate *date, QTime *timeOfDay = nullptr)
         QStringLiteral("^(\\d{1,4})\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})\\s*日") + time + QStringLiteral("$"));
 
     QString t = text.trimmed();
+    // The stored form "yyyy/MM/dd" is read without the expressions, which cost many times more.
+    const auto digits = [&t](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < u'0' || t[i] > u'9')
+                return -1;
+            value = value * 10 + (t[i].unicode() - u'0');
+        }
+        return value;
+    };
+    if (t.size() == 10 && t[4] == u'/' && t[7] == u'/') {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0) {
+            const QDate result(y, m, d);
+            if (y < 100 || !result.isValid())
+                return false;
+            if (date)
+                *date = result;
+            if (timeOfDay)
+                *timeOfDay = QTime(0, 0);
+            return true;
+        }
+    }
     qsizetype eraLength = 0;
     const JapaneseEra *era = eraAt(t, eraLength);
     if (era)

@@ -11,6 +11,9 @@
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/paths.h"
 #include "platform/runtime.h"
@@ -109,6 +112,22 @@ std::function<void(const QString &)> &documentWritten()
 {
     static std::function<void(const QString &)> handler;
     return handler;
+}
+
+// The PDF writer takes a buffer of several megabytes for each page it compresses and frees it
+// again. Left to the allocator's defaults, such a block is mapped from the system and handed back
+// for every page, and the page-table work costs more than drawing the page; blocks of that size
+// are kept in the heap for reuse instead.
+void keepLargeBlocks()
+{
+#if defined(__GLIBC__)
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)kept;
+#endif
 }
 
 } // namespace
@@ -331,6 +350,9 @@ void PrinterCanvas::draw(const DrawOp &op)
         startPage();
         pageEnded_ = false;
     }
+    // An empty text opens the page and leaves no mark, so the held page need not keep it.
+    if (op.kind == DrawOp::Text && op.text.isEmpty())
+        return;
     pages_.back().ops.push_back(op);
 }
 
@@ -438,20 +460,24 @@ QString PrinterCanvas::pdfTarget() const
 
 void PrinterCanvas::print(const QString &outputFile, const QString &title, size_t first, size_t last)
 {
+    keepLargeBlocks();
     const QPageLayout layout = printer_->pageLayout();
     printer_->setOutputFileName(outputFile);
     printer_->setDocName(title);
     printer_->setPageLayout(pages_[first].layout);
     QPainter painter;
     bool ok = painter.begin(printer_.get());
-    for (size_t i = first; ok && i < last; ++i) {
-        if (i > first) {
-            printer_->setPageLayout(pages_[i].layout);
-            ok = printer_->newPage();
+    if (ok) {
+        DrawOpPainter drawing(painter, printer_->resolution(), true);
+        for (size_t i = first; ok && i < last; ++i) {
+            if (i > first) {
+                printer_->setPageLayout(pages_[i].layout);
+                ok = printer_->newPage();
+            }
+            for (const DrawOp &op : pages_[i].ops)
+                if (ok)
+                    drawing.paint(op);
         }
-        for (const DrawOp &op : pages_[i].ops)
-            if (ok)
-                paintDrawOp(painter, op, printer_->resolution(), true);
     }
     if (painter.isActive())
         ok = painter.end() && ok;

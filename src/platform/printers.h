@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -92,7 +93,8 @@ private:
     std::unique_ptr<QPrinter> printer_;
     int paperBin_ = 7;
     int paperSize_ = 9;
-    std::vector<PageContent> pages_;
+    // A deque, so that a long document's pages are never moved (and so copied) as it grows.
+    std::deque<PageContent> pages_;
     bool pageEnded_ = false;
     long drawings_ = 0;
     QString lastDocument_;

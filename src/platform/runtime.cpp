@@ -1,6 +1,8 @@
 #include "platform/runtime.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,12 +55,16 @@ bool isBlank(QChar c)
 // `wantValue` only the two flags are found: converting the digits costs more than the scan.
 double readNumber(const QString &text, bool *found, bool *complete, bool wantValue = true)
 {
-    // Blanks anywhere are ignored, as the runtime does.
-    QString s;
-    s.reserve(text.size());
-    for (QChar c : text)
-        if (!isBlank(c))
-            s.append(c);
+    // Blanks anywhere are ignored, as the runtime does; a text without any is read in place.
+    QString stripped;
+    QStringView s = text;
+    if (std::any_of(text.begin(), text.end(), isBlank)) {
+        stripped.reserve(text.size());
+        for (QChar c : text)
+            if (!isBlank(c))
+                stripped.append(c);
+        s = stripped;
+    }
     *found = false;
     *complete = false;
     int i = 0;
@@ -93,6 +99,7 @@ double readNumber(const QString &text, bool *found, bool *complete, bool wantVal
     if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
     int mantissaDigits = 0;
     while (i < n && s[i].isDigit() && s[i].unicode() < 128) { ++i; ++mantissaDigits; }
+    const int wholeEnd = i;
     if (i < n && s[i] == u'.') {
         ++i;
         while (i < n && s[i].unicode() < 128 && s[i].isDigit()) { ++i; ++mantissaDigits; }
@@ -111,7 +118,15 @@ double readNumber(const QString &text, bool *found, bool *complete, bool wantVal
     *complete = end == n;
     if (!wantValue)
         return 0.0;
-    QString num = s.mid(start, end - start);
+    // A whole number of up to 15 digits is exact when summed digit by digit (most texts read are
+    // such numbers, and the general conversion costs several times more).
+    if (end == wholeEnd && mantissaDigits <= 15) {
+        long long whole = 0;
+        for (int j = end - mantissaDigits; j < end; ++j)
+            whole = whole * 10 + (s[j].unicode() - u'0');
+        return s[start] == u'-' ? -double(whole) : double(whole);
+    }
+    QString num = s.mid(start, end - start).toString();
     num.replace(u'd', u'e').replace(u'D', u'e');
     return num.toDouble();
 }
@@ -205,13 +220,14 @@ QString printSignificant(double value, int digits)
 QString CStr(float value) { return printSignificant(static_cast<double>(value), 7); }
 QString CStr(double value) { return printSignificant(value, 15); }
 
+// Format keys are made with these for every item drawn: padding is cheaper than an argument text.
 QString Digits2(long long value)
 {
-    return value < 0 ? QString::number(value) : QStringLiteral("%1").arg(value, 2, 10, QChar(u'0'));
+    return value < 0 ? QString::number(value) : QString::number(value).rightJustified(2, u'0');
 }
 QString Digits3(long long value)
 {
-    return value < 0 ? QString::number(value) : QStringLiteral("%1").arg(value, 3, 10, QChar(u'0'));
+    return value < 0 ? QString::number(value) : QString::number(value).rightJustified(3, u'0');
 }
 
 QString LTrim(const QString &text)
@@ -230,8 +246,19 @@ QString Trim(const QString &text) { return LTrim(RTrim(text)); }
 
 void DoEvents()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    if (!QCoreApplication::instance())
+        return;
+    // A pass over the event sources polls the system, and the print routines yield a few dozen
+    // times for every label: within a few milliseconds of the last pass only the events the
+    // program posted itself are delivered, so input, paints and timers still come in that often.
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point lastPass;
+    if (Clock::now() - lastPass < std::chrono::milliseconds(5)) {
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
+    QCoreApplication::processEvents();
+    lastPass = Clock::now();
 }
 
 namespace {

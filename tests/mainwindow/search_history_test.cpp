@@ -1,5 +1,10 @@
 #include "main_fixture.h"
 
+#include <QTest>
+
+#include <algorithm>
+#include <vector>
+
 #include "mainwindow/FindList.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/ReadHistory.h"
@@ -89,6 +94,99 @@ TEST_F(SearchTest, SearchNameIsNormalisedOrRefusedAndTheRoomNameSplitsAtTheHyphe
     EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("乙"));
     EXPECT_EQ(KanjaMode, KanjaMode_Stored);
     EXPECT_FALSE(heya.isVisible());
+}
+
+// A list over thousands of patients reads only the lines it shows, yet shows, chooses and opens
+// every line as a list filled whole: at the top, after End, Home and Page Down, and by a double
+// click far down; the patient deleted from there leaves every list at once.
+TEST_F(SearchTest, AListOfThousandsReadsWhatItShowsAndOpensLinesFarDown)
+{
+    constexpr int Patients = 3000;
+    iniKanjaNoLen = 6;
+    const QDateTime recent = KensakuLimitDate.startOfDay().addSecs(3600);
+    // The kana order runs against the number order: patient n is named "ｶ" and 3000 - n; every
+    // third patient's last output lies before the search limit.
+    const auto isRecent = [](int n) { return n % 3 != 0; };
+    ASSERT_EQ(LabelMdb_BeginTrans(), platform::True);
+    for (int n = 1; n <= Patients; ++n)
+        storePatient(QString::number(n), QStringLiteral("ｶ%1").arg(Patients - n, 4, 10, QLatin1Char('0')),
+                     QStringLiteral("患者%1").arg(n), isRecent(n) ? recent : recent.addDays(-1), QStringLiteral("W1"),
+                     QStringLiteral("101"));
+    ASSERT_EQ(LabelMdb_CommitTrans(), platform::True);
+    // The patients of each list in its order, and their lines as a list filled whole shows them.
+    std::vector<int> all, limited;
+    for (int n = Patients; n >= 1; --n) {
+        all.push_back(n);
+        if (isRecent(n))
+            limited.push_back(n);
+    }
+    const auto number = [](int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); };
+    const auto stored = [](int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); };
+    const auto kanaLine = [&](int n) {
+        return QStringLiteral("ｶ%1     (%2患者%3)").arg(Patients - n, 4, 10, QLatin1Char('0')).arg(number(n)).arg(n);
+    };
+    const auto roomLine = [&](int n) { return QStringLiteral("W1-101 (%1患者%2)").arg(number(n)).arg(n); };
+    const auto expectLine = [&](platform::KeyedList &list, const std::vector<int> &order, int row, auto line) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list.list(row), line(order[size_t(row)]));
+        EXPECT_EQ(list.itemData(row), stored(order[size_t(row)]));
+    };
+
+    ASSERT_TRUE(FindListRefresh_Sub());
+    FrmFindAll &w = frmFindAll();
+    platform::KeyedList &lst = w.lstKanjaAll;
+    EXPECT_EQ(w.lblDataSu_All.text(), QStringLiteral(" 3000件"));
+    EXPECT_EQ(frmFindKana().lblDataSu_Kana.text(), QStringLiteral(" 2000件"));
+    EXPECT_EQ(frmFindHeya().lblDataSu_Heya.text(), QStringLiteral(" 2000件"));
+    ASSERT_EQ(lst.listCount(), Patients);
+    w.show();
+    lst.viewport()->grab();
+    // The first screenful is one block read, not every patient.
+    EXPECT_EQ(lst.linesRead(), platform::KeyedList::BlockLines);
+    expectLine(lst, all, 0, kanaLine);
+
+    lst.setListIndex(0); // as the list's focus in its active window makes it
+    QTest::keyClick(&lst, Qt::Key_End);
+    ASSERT_EQ(lst.listIndex(), Patients - 1);
+    expectLine(lst, all, Patients - 1, kanaLine);
+    QTest::keyClick(&lst, Qt::Key_Home);
+    QTest::keyClick(&lst, Qt::Key_PageDown);
+    const int page = lst.listIndex();
+    EXPECT_GT(page, 1);
+    expectLine(lst, all, page, kanaLine);
+    EXPECT_LE(lst.linesRead(), 3 * platform::KeyedList::BlockLines);
+
+    // The limited lists far down, past their first block, with numbers as wide as when they
+    // were filled, whatever the parameter screen made of the width since.
+    iniKanjaNoLen = 8;
+    for (int row : {100, 1000, 1999}) {
+        expectLine(frmFindKana().lstKanjaKanaName, limited, row, kanaLine);
+        expectLine(frmFindHeya().lstHeya, limited, row, roomLine);
+    }
+    iniKanjaNoLen = 6;
+
+    // A double click far down opens that line's patient.
+    const QModelIndex far = lst.model()->index(2500, 0);
+    lst.scrollTo(far);
+    const QPoint at = lst.visualRect(far).center();
+    QTest::mouseClick(lst.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(lst.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+    EXPECT_EQ(KanjaRecord.KanjaNo, stored(500));
+    EXPECT_EQ(frmMain().txtKanjaName.text(), QStringLiteral("患者500"));
+
+    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    frmMain().cmdDelete_Click();
+    all.erase(std::find(all.begin(), all.end(), 500));
+    limited.erase(std::find(limited.begin(), limited.end(), 500));
+    EXPECT_EQ(w.lblDataSu_All.text(), QStringLiteral(" 2999件"));
+    ASSERT_EQ(lst.listCount(), Patients - 1);
+    ASSERT_EQ(frmFindKana().lstKanjaKanaName.listCount(), 1999);
+    for (int row : {2499, 2500, 2998}) {
+        expectLine(lst, all, row, kanaLine);
+        expectLine(frmFindHeya().lstHeya, limited, std::min(row, 1998), roomLine);
+    }
 }
 
 class HistoryTest : public MainTest {

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "platform/forms.h"
+#include "platform/keyedlist.h"
 #include "platform/ui.h"
 
 using namespace platform;
@@ -66,6 +67,14 @@ void doubleClick(QWidget *w, QPoint at)
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+// Logs the Click and DblClick of a list with the line chosen.
+template <class List>
+void logClicks(List &list, QStringList &log)
+{
+    list.Click = [&] { log << QStringLiteral("Click %1").arg(list.listIndex()); };
+    list.DblClick = [&] { log << QStringLiteral("DblClick %1").arg(list.listIndex()); };
 }
 
 } // namespace
@@ -481,8 +490,7 @@ TEST_F(ControlsTest, ListBoxClicksOnAChosenLineAndDoubleClicks)
     ListBox lstKanjaAll{&f};
     Move(lstKanjaAll, 0, 0, 4000, 3000);
     QStringList log;
-    lstKanjaAll.Click = [&] { log << QStringLiteral("Click %1").arg(lstKanjaAll.listIndex()); };
-    lstKanjaAll.DblClick = [&] { log << QStringLiteral("DblClick %1").arg(lstKanjaAll.listIndex()); };
+    logClicks(lstKanjaAll, log);
     lstKanjaAll.AddItem(QStringLiteral("ｱｲｳ (0000000001 相生)"));
     lstKanjaAll.AddItem(QStringLiteral("ｶｷｸ (0000000002 柿木)"));
     lstKanjaAll.setListIndex(1);
@@ -492,6 +500,59 @@ TEST_F(ControlsTest, ListBoxClicksOnAChosenLineAndDoubleClicks)
     lstKanjaAll.Clear();
     EXPECT_EQ(log, (QStringList{"Click 1", "Click 0", "DblClick 0"}));
     EXPECT_EQ(lstKanjaAll.listCount(), 0);
+}
+
+// A keyed list answers as the list box over a source of 10,000 lines, reading only the blocks
+// of the lines it shows or is asked for; a source that has fewer lines by now leaves them empty.
+TEST_F(ControlsTest, KeyedListReadsTheLinesItShowsAndClicksAsTheListBox)
+{
+    Form f;
+    f.resize(640, 480);
+    KeyedList lstKanjaAll{&f};
+    Move(lstKanjaAll, 0, 0, 4000, 3000);
+    QStringList log;
+    logClicks(lstKanjaAll, log);
+    constexpr int Lines = 10000, Given = 9990;
+    QList<int> reads;
+    lstKanjaAll.setLines(Lines, [&](int first, int count) {
+        reads << first;
+        std::vector<KeyedLine> lines;
+        for (int i = first; i < std::min(first + count, Given); ++i)
+            lines.push_back({QStringLiteral("line %1").arg(i), QStringLiteral("key %1").arg(i)});
+        return lines;
+    });
+    EXPECT_EQ(reads, QList<int>{0});
+    EXPECT_EQ(lstKanjaAll.listIndex(), -1);
+    f.show();
+    lstKanjaAll.viewport()->grab();
+    EXPECT_EQ(reads, QList<int>{0});
+    EXPECT_EQ(lstKanjaAll.listCount(), Lines);
+
+    lstKanjaAll.setListIndex(1);
+    QTest::keyClick(&lstKanjaAll, Qt::Key_End);
+    QTest::keyClick(&lstKanjaAll, Qt::Key_Home);
+    QTest::keyClick(&lstKanjaAll, Qt::Key_PageDown);
+    const int page = lstKanjaAll.listIndex();
+    EXPECT_GT(page, 1);
+    EXPECT_EQ(lstKanjaAll.list(page), QStringLiteral("line %1").arg(page));
+    EXPECT_EQ(lstKanjaAll.itemData(5000), QStringLiteral("key 5000"));
+    EXPECT_EQ(lstKanjaAll.list(Lines - 1), QString());
+    EXPECT_EQ(lstKanjaAll.itemData(Given - 1), QStringLiteral("key 9989"));
+    EXPECT_THROW(lstKanjaAll.list(Lines), PlatformError);
+    EXPECT_EQ(reads, (QList<int>{0, 5000 / 64 * 64, 9984}));
+    EXPECT_EQ(lstKanjaAll.linesRead(), 64 + 16 + 64);
+
+    const QModelIndex far = lstKanjaAll.model()->index(5000, 0);
+    lstKanjaAll.scrollTo(far);
+    doubleClick(lstKanjaAll.viewport(), lstKanjaAll.visualRect(far).center());
+    lstKanjaAll.setListIndex(Lines); // outside the list: no line chosen
+    EXPECT_EQ(lstKanjaAll.listIndex(), -1);
+    lstKanjaAll.setListIndex(3);
+    lstKanjaAll.Clear();
+    EXPECT_EQ(log, (QStringList{"Click 1", QStringLiteral("Click %1").arg(Lines - 1), "Click 0",
+                                QStringLiteral("Click %1").arg(page), "Click 5000", "DblClick 5000", "Click 3"}));
+    EXPECT_EQ(lstKanjaAll.listCount(), 0);
+    EXPECT_EQ(lstKanjaAll.listIndex(), -1);
 }
 
 TEST_F(ControlsTest, InputMethodModeStaysWithTheBox)

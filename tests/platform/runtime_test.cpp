@@ -1,5 +1,9 @@
 #include "support/fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "platform/datetime.h"
 #include "platform/runtime.h"
 
@@ -10,10 +14,30 @@ TEST(Runtime, ValReadsTheLeadingNumber)
     struct Case { const char16_t *text; double value; } cases[] = {
         {u"123", 123}, {u"  12 34", 1234}, {u"-1.5e2x", -150}, {u"12abc", 12}, {u"abc", 0},
         {u"", 0}, {u"&H1F", 31}, {u"&HFFFF", -1}, {u"&O17", 15}, {u"\t+7", 7}, {u".5", 0.5},
-        {u"1.2.3", 1.2}, {u"3e", 3},
+        {u"1.2.3", 1.2}, {u"3e", 3}, {u"007", 7}, {u"-42", -42}, {u"1 2.5", 12.5},
+        {u"123456789012345", 123456789012345.0}, {u"12345678901234567", 12345678901234567.0},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(Val(QString::fromUtf16(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
+}
+
+// DoEvents called many times in a row still delivers each event the program posted at once, and
+// a timer (as input and paints) soon after.
+TEST(Runtime, DoEventsInQuickSuccessionDeliversPostedEventsAndTimers)
+{
+    int posted = 0;
+    for (int i = 1; i <= 3; ++i) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++posted; }, Qt::QueuedConnection);
+        DoEvents();
+        EXPECT_EQ(posted, i);
+    }
+    bool fired = false;
+    QTimer::singleShot(1, [&] { fired = true; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!fired && clock.elapsed() < 2000)
+        DoEvents();
+    EXPECT_TRUE(fired);
 }
 
 TEST(Runtime, IntegerConversionRoundsHalvesToEvenAndOverflows)
@@ -114,6 +138,9 @@ TEST(Runtime, DatesReadWesternAndJapaneseEraForms)
         QDate date; // invalid: not a date
     } cases[] = {
         {"2005/5/7", QDate(2005, 5, 7)},
+        {" 1930/01/31 ", QDate(1930, 1, 31)},
+        {"2005/02/30", QDate()},
+        {"0099/05/07", QDate()},
         {"05-05-07", QDate(2005, 5, 7)},
         {"2005年05月07日 10:20", QDate(2005, 5, 7)},
         {"H17/04/01", QDate(2005, 4, 1)},

@@ -88,8 +88,8 @@ DaoCondition outputOnOrAfter(const QDateTime &date, bool counted = false)
     // The time of day is dropped: every output from the start of that day on matches.
     // A list in an order walks the index of that order, which finds its first rows at once
     // however many patients there are; only a count looks the dates up in their own index
-    // ("+" keeps a select from taking it).
-    return {counted ? QStringLiteral("LabelLastOutputDate >= ?") : QStringLiteral("+LabelLastOutputDate >= ?"),
+    // (comparing a joined copy of the date keeps a select from taking it, on either engine).
+    return {counted ? QStringLiteral("LabelLastOutputDate >= ?") : QStringLiteral("LabelLastOutputDate || '' >= ?"),
             {platform::daoDayStart(date.date())}};
 }
 
@@ -164,9 +164,9 @@ KanjaList KanjaList_Of(int16_t SelectKind, const QString &SearchText1, const QSt
                        const QDateTime &SearchDate)
 {
     const QString first = platform::Trim(SearchText1), second = platform::Trim(SearchText2);
-    // Patients of equal names come in the order they were stored, as the indexes of the orders
-    // give them; the row number makes that order whole, so a list read in parts reads it alike.
-    const QString kanaOrder = QStringLiteral("KanjaKanaName COLLATE JAPANESE ASC, rowid");
+    // Patients of equal names come by number: the order is whole on either engine, so a list
+    // read in parts reads it alike.
+    const QString kanaOrder = QStringLiteral("KanjaKanaName COLLATE JAPANESE ASC, KanjaNo");
     const auto statement = [&](bool counted) {
         switch (SelectKind) {
         // Kana names are searched without regard to the case of Latin letters, as the original engine compared text.
@@ -184,7 +184,7 @@ KanjaList KanjaList_Of(int16_t SelectKind, const QString &SearchText1, const QSt
     const ListStatement rows = statement(false);
     const QString order = SelectKind == 2 || SelectKind == 3
                               ? kanaOrder
-                              : QStringLiteral("BumonCode COLLATE JAPANESE, HeyaNo COLLATE JAPANESE ASC, rowid");
+                              : QStringLiteral("BumonCode COLLATE JAPANESE, HeyaNo COLLATE JAPANESE ASC, KanjaNo");
     return {rows.where, statement(true).where, rows.params, order};
 }
 
@@ -203,7 +203,7 @@ long long KanjaList_Count(const KanjaTable &t, const KanjaList &list)
         const QString rows =
             QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(daoQuoted(t.table), list.countWhere) + limitClause(list);
         platform::Recordset rs =
-            t.database->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS RowCount FROM (%1)").arg(rows), list.params);
+            t.database->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS RowCount FROM (%1) AS Listed").arg(rows), list.params);
         count = rs.Fields(QStringLiteral("RowCount")).toLongLong();
     });
     return done ? count : -1;

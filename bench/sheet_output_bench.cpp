@@ -177,7 +177,6 @@ const Shown ShownValues[] = {
     {&OutputSources::cboHeyaNo, "302"},
     {&OutputSources::txtBedNo, "3"},
     {&OutputSources::txtNP_OutputSuIn, "1"},
-    {&OutputSources::txtLDate, "令和6年 6月 1日"},
 };
 
 // The eight label sets of a day's drips and injections, three copies each: one full sheet.
@@ -222,6 +221,7 @@ struct Data {
         }
         outputSources.KanjaBirthDateNorm = [] { return QStringLiteral("1948/04/15"); };
         outputSources.KanjaAge = [] { return 76; };
+        outputSources.LDateText = [](int) { return QStringLiteral("令和6年 6月 1日"); };
         for (int i = 0; i < 8; ++i) {
             LabelSetType &set = LabelRecord.Sets[i];
             set.Shikibetsu = QString::fromUtf8(SetTexts[i][0]);

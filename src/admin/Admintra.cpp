@@ -2,6 +2,7 @@
 
 #include "admin/FrmAdmintra.h"
 #include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
 
@@ -29,6 +30,7 @@ QString FileLabelExe_2_0_2;
 int32_t DataProgressCount = 0;
 QString LabelDBOldPath;
 QString LabelDBBakPath;
+QString LabelDBInUsePath;
 
 FrmAdmintra *frmAdmintra = nullptr;
 
@@ -60,8 +62,11 @@ void Admintra_Init()
     DataProgressCount = 0;
     LabelDBOldPath.clear();
     LabelDBBakPath.clear();
+    LabelDBInUsePath.clear();
     OrgFile_Default_Set();
 }
+
+QString LabelDBInUse() { return LabelDBInUsePath.isEmpty() ? iniFileLabelDB : LabelDBInUsePath; }
 
 int Version_Compare(const QString &version, const QString &programVersion)
 {
@@ -88,7 +93,8 @@ QString KeptCopyName_Get(const KeptCopyName &k)
         NoticeBox(k.emptyExtensionWarning);
         return {};
     }
-    const QString name = NumberedName_FirstFree(k.path + u'.' + k.extension + u'.' + k.version + u'.', k.last, k.exists);
+    const QString suffix = u'.' + k.extension + u'.' + k.version + u'.';
+    const QString name = NumberedName_FirstFree(k.beside ? k.beside(suffix) : k.path + suffix, k.last, k.exists);
     if (name.isEmpty())
         NoticeBox(k.allTakenWarning);
     return name;

@@ -48,6 +48,11 @@ extern int32_t DataProgressCount;
 // version-up (the conversion opens the old database under it) and the backup of a re-create.
 extern QString LabelDBOldPath;
 extern QString LabelDBBakPath;
+// The database whose data version start-up read: the one FileLabelDB names, or, while that one is
+// not there yet, the database an older installation kept under the built-in name.
+extern QString LabelDBInUsePath;
+// LabelDBInUsePath once start-up set it, else FileLabelDB.
+QString LabelDBInUse();
 
 // The management window while it exists; the operations show their progress on it.
 extern FrmAdmintra *frmAdmintra;
@@ -79,6 +84,8 @@ struct KeptCopyName {
     int last;
     std::function<bool(const QString &)> exists;
     QString allTakenWarning;
+    // The location named by the path with a suffix added; the plain text when not given.
+    std::function<QString(const QString &suffix)> beside = {};
 };
 QString KeptCopyName_Get(const KeptCopyName &name);
 

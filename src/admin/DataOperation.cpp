@@ -15,11 +15,11 @@
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
 #include "formats/LtblLabelPrt.h"
+#include "platform/dao.h"
+#include "platform/dao_store.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
-
-#include <QFile>
 
 #include <functional>
 
@@ -117,9 +117,10 @@ bool masterFiles(FrmLDataInit &w)
     return true;
 }
 
-// A version-up builds the new database under a temporary name beside the file in use and puts it
-// in place only when the whole data operation succeeded: a stopped version-up leaves the database
-// the installation had, with its version row, and the next start offers the version-up again.
+// A version-up builds the new database under a temporary name beside the one in use (a file, or a
+// schema of the server database) and puts it in place only when the whole data operation
+// succeeded: a stopped version-up leaves the database the installation had, with its version row,
+// and the next start offers the version-up again.
 class NewDatabase {
 public:
     NewDatabase() = default;
@@ -131,11 +132,11 @@ public:
             abandon();
     }
 
-    // From here on the data operation's steps work on the new file.
+    // From here on the data operation's steps work on the new database.
     void begin()
     {
         live_ = iniFileLabelDB;
-        building_ = platform::temporaryNameBeside(live_);
+        building_ = platform::temporaryDatabaseBeside(live_);
         iniFileLabelDB = building_;
     }
 
@@ -146,8 +147,8 @@ public:
             return true;
         LabelMdb_Open(FileOpe_Close);
         iniFileLabelDB = live_;
-        if (!FileStep_Run(FileNoLabelMdb, [&] { platform::replaceFile(building_, live_); }))
-            return false; // the destructor removes the new file; the file in use stays
+        if (!FileStep_Run(FileNoLabelMdb, [&] { platform::replaceDatabase(building_, live_); }))
+            return false; // the destructor removes the new database; the one in use stays
         building_.clear();
         return true;
     }
@@ -157,7 +158,11 @@ private:
     {
         LabelMdb_Open(FileOpe_Close);
         iniFileLabelDB = live_;
-        QFile::remove(building_);
+        try {
+            if (platform::databaseExists(building_))
+                platform::removeDatabase(building_); // only what this run built
+        } catch (const platform::PlatformError &) {
+        }
         building_.clear();
     }
 
@@ -169,7 +174,10 @@ bool databaseFile(NewDatabase &building)
 {
     const QString created = QStringLiteral("（警告）ラベルＤＢの新規作成に失敗しました。処理を中断します。");
     const QString backupFailed = QStringLiteral("（警告）ラベルＤＢのバックアップに失敗しました。処理を中断します。");
-    if (LabelMdb_Open(FileOpe_WaitExists) != True)
+    const bool found = LabelMdb_Open(FileOpe_WaitExists) == True;
+    // An older installation's database under the built-in name is carried into FileLabelDB's, which is not there yet.
+    const bool olderElsewhere = DataMenuOp == ManageOp_VersionUp && LabelDBInUse() != iniFileLabelDB;
+    if (!found && !olderElsewhere)
         return CreateLabelDB_Func() == True || stop(created);
     switch (DataMenuOp) {
     case ManageOp_VersionUp:
@@ -177,8 +185,8 @@ bool databaseFile(NewDatabase &building)
         if (LabelDBOldPath.isEmpty())
             return stop(backupFailed);
         LabelMdb_Open(FileOpe_Close);
-        // The old version is read from its kept copy; the file in use stays until the new one is complete.
-        if (!FileCopy_Func(FileNoLabelMdb, iniFileLabelDB, LabelDBOldPath))
+        // The old version is read from its kept copy; the database in use stays until the new one is complete.
+        if (!FileStep_Run(FileNoLabelMdb, [] { platform::copyDatabase(LabelDBInUse(), LabelDBOldPath); }))
             return false;
         building.begin();
         break;
@@ -186,11 +194,13 @@ bool databaseFile(NewDatabase &building)
         LabelDBBakPath = GetLabelDBBakPath_Func();
         if (LabelDBBakPath.isEmpty())
             return stop(backupFailed);
-        if (!yes(QStringLiteral("ラベルＤＢを初期化します。") + CrLf + QStringLiteral("旧ラベルＤＢは") + LabelDBBakPath +
+        if (!yes(QStringLiteral("ラベルＤＢを初期化します。") + CrLf + QStringLiteral("旧ラベルＤＢは") +
+                 platform::databaseShownName(LabelDBBakPath) +
                  QStringLiteral("の名称で残します") + CrLf + QStringLiteral("ラベルＤＢを作成／初期化しますか？")))
             return true;
         LabelMdb_Open(FileOpe_Close);
-        if (!FileStep_Run(FileNoLabelMdb, [] { platform::renameFile(iniFileLabelDB, LabelDBBakPath); }))
+        // On a server the schema is renamed: nothing is dropped.
+        if (!FileStep_Run(FileNoLabelMdb, [] { platform::moveDatabaseAside(iniFileLabelDB, LabelDBBakPath); }))
             return false;
         break;
     default:

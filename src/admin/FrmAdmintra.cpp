@@ -57,6 +57,35 @@ bool operationFor(const QString &version, int16_t &operation)
     return true;
 }
 
+// While FileLabelDB names a database that is not there yet (a server database without the
+// system's tables, or a new file name), an installation of an older version may still keep its
+// data in the file of the built-in name, where the older versions kept them: its version-up
+// carries them into FileLabelDB's database. True with LabelDBInUsePath and the version row set.
+bool olderInstallationFound()
+{
+    const ParameterKey *key = ParameterKey_Find(u"FileLabelDB");
+    const QString builtIn = QString::fromUtf16(key->defaultText);
+    if (iniFileLabelDB == builtIn || !FileLookUp(builtIn))
+        return false;
+    QString version;
+    const StepOutcome read = Database_Step(FileNoLabelMdb, TableNoSystem, [&] {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(builtIn);
+        platform::Recordset rs = db.OpenRecordset(
+            QStringLiteral("SELECT DataVersion FROM %1 WHERE ManageNo = ?").arg(platform::daoQuoted(LabelMdbTableNames.tblSystem)),
+            {SystemVersionManageNo});
+        version = rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("DataVersion")));
+        rs.Close();
+        db.Close();
+    });
+    // Only an older version has a conversion; a current or unreadable file is left alone.
+    if (read.cancelled || version.isEmpty() || Version_Compare(version, ProgramVersion) >= 0)
+        return false;
+    LabelDBInUsePath = builtIn;
+    SystemRecord.ManageNo = SystemVersionManageNo;
+    SystemRecord.DataVersion = version;
+    return true;
+}
+
 // The texts of one group's run: confirmation per operation, completion and abort per operation 1 to 3.
 struct GroupTexts {
     QString nothing;
@@ -206,6 +235,7 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
     }
 
     // Data group: the version row of the database, which stays open.
+    LabelDBInUsePath = iniFileLabelDB;
     if (LabelMdb_Open(FileOpe_WaitExists) == platform::True) {
         if (LabelMdb_Open(FileOpe_Open) != platform::True) {
             NoticeBox(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
@@ -222,7 +252,7 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
             MainForm_Unload(*this);
         }
     } else {
-        DataMenuOp = ManageOp_Setup;
+        DataMenuOp = olderInstallationFound() ? ManageOp_VersionUp : ManageOp_Setup;
     }
 
     SetDataInitCheck_Sub(0);

@@ -64,22 +64,24 @@ int16_t deleteTable(int32_t tableNo, const QString &table)
     return LabelMdb_Step(tableNo, [&] { own.Close(); }).cancelled ? False : True;
 }
 
-int16_t waitExists(int32_t fileNo, int16_t fileOpeCode, const QString &path)
+// Looked up as a file is waited for: a file, or the schema of a server database.
+int16_t waitExists(int32_t fileNo, int16_t fileOpeCode, const QString &location)
 {
-    QString noLines;
-    return static_cast<int16_t>(TextFile_Sub({fileNo, path, noLines, FileOperations({FileOpe_WaitExists})}, fileOpeCode, 0));
+    ErrorFileNo = fileNo;
+    ErrorTableNo = 0;
+    return fileOpeCode == FileOpe_WaitExists ? Database_WaitExists(location) : True;
 }
 
-QString databaseCopyName(const QString &extension, const QString &extensionName, const QString &allTaken,
-                         int16_t (*exists)(int16_t, const QString &))
+QString databaseCopyName(const QString &path, const QString &extension, const QString &extensionName,
+                         const QString &allTaken, int16_t (*exists)(int16_t, const QString &))
 {
     return KeptCopyName_Get(
-        {iniFileLabelDB, platform::Trim(iniFileLabelDB).isEmpty(),
+        {path, platform::Trim(path).isEmpty(),
          QStringLiteral("（警告）ラベルＤＢのパス(iniFileLabelDB)が、長さ０の文字列です。処理を中断します。"), extension,
          QStringLiteral("（警告）旧ラベルＤＢのパスの拡張子指定(") + extensionName +
              QStringLiteral(")が、長さ０の文字列です。処理を中断します。"),
          SystemRecord.DataVersion, 999, [exists](const QString &n) { return exists(FileOpe_WaitExists, n) == True; },
-         allTaken});
+         allTaken, [&path](const QString &suffix) { return platform::databaseBeside(path, suffix); }});
 }
 
 } // namespace
@@ -134,14 +136,15 @@ int16_t DeleteTblLabelPrt_Func() { return deleteTable(TableNoLabelPrt, LabelMdbT
 
 QString GetLabelDBOldPath_Func()
 {
-    return databaseCopyName(iniFileLabelDBOldExtend, QStringLiteral("iniFileLabelDBOldExtend"),
+    // The old-version copy is named after the database the old version is read from.
+    return databaseCopyName(LabelDBInUse(), iniFileLabelDBOldExtend, QStringLiteral("iniFileLabelDBOldExtend"),
                             QStringLiteral("（警告）旧ラベルＤＢ（旧バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。"),
                             LabelMdbOld_Exists);
 }
 
 QString GetLabelDBBakPath_Func()
 {
-    return databaseCopyName(iniFileLabelDBBakExtend, QStringLiteral("iniFileLabelDBBakExtend"),
+    return databaseCopyName(iniFileLabelDB, iniFileLabelDBBakExtend, QStringLiteral("iniFileLabelDBBakExtend"),
                             QStringLiteral("（警告）旧ラベルＤＢ（同バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。"),
                             LabelMdbBak_Exists);
 }

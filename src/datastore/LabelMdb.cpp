@@ -105,17 +105,7 @@ int16_t LabelMdb_Open(int16_t FileOpeCode)
     ErrorTableNo = 0;
     switch (FileOpeCode) {
     case FileOpe_WaitExists:
-        // Looked up as a file is waited for; a database server that cannot be reached has none.
-        for (int look = 0; look < FileWaitLookUps; ++look) {
-            platform::DoEvents();
-            try {
-                if (platform::databaseExists(iniFileLabelDB))
-                    return True;
-            } catch (const platform::PlatformError &) {
-                return False;
-            }
-        }
-        return False;
+        return Database_WaitExists(iniFileLabelDB);
     case FileOpe_Open:
         return LabelMdb_Step(0, [] {
                    LabelMdbDatabase = platform::DBEngine::Workspaces(0).OpenDatabase(iniFileLabelDB);
@@ -135,6 +125,21 @@ int16_t LabelMdb_Open(int16_t FileOpeCode)
     default:
         return True;
     }
+}
+
+int16_t Database_WaitExists(const QString &location)
+{
+    // Looked up as a file is waited for; a database server that cannot be reached has none.
+    for (int look = 0; look < FileWaitLookUps; ++look) {
+        platform::DoEvents();
+        try {
+            if (platform::databaseExists(location))
+                return True;
+        } catch (const platform::PlatformError &) {
+            return False;
+        }
+    }
+    return False;
 }
 
 int16_t LabelMdb_BeginTrans()

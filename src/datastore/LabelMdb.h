@@ -72,6 +72,9 @@ void LabelMdb_Init();
 // file exists (10 look-ups), 1 opens it into LabelMdbDatabase, 6 closes it when open. True
 // unless operation 0 found nothing or the user chose Cancel in the error box.
 int16_t LabelMdb_Open(int16_t FileOpeCode);
+// Up to 10 look-ups of a database (a file, or a server database's schema), pending window events
+// run before each: True when found; a server that cannot be reached has none.
+int16_t Database_WaitExists(const QString &location);
 
 // Transactions on the shared database, so several statements are kept or dropped together.
 // True when done; False after Cancel in the error box.

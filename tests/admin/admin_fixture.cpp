@@ -74,7 +74,46 @@ bool AdminTest::restart(const QStringList &arguments)
 
 void AdminTest::writeParameterFile(const QString &name, const QString &version, const QStringList &more)
 {
-    writeText(name, QStringList{QStringLiteral("fixParameterVersion= ") + version} + more);
+    QStringList lines{QStringLiteral("fixParameterVersion= ") + version};
+    if (database != QStringLiteral(".\\Label_db.mdb"))
+        lines << QStringLiteral("FileLabelDB= ") + database;
+    writeText(name, lines + more);
+}
+
+bool AdminTest::useEngine(Engine engine)
+{
+    database = EngineDatabase(engine);
+    iniFileLabelDB = database;
+    return !database.isEmpty();
+}
+
+void AdminTest::nameDatabaseIn(const QString &parameterFile)
+{
+    QStringList lines = readText(parameterFile);
+    for (QString &line : lines)
+        if (line.startsWith(QStringLiteral("FileLabelDB=")))
+            line = QStringLiteral("FileLabelDB= ") + database;
+    writeText(parameterFile, lines);
+}
+
+QStringList AdminTest::rowsOf(const QString &name, const QString &table)
+{
+    platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(name);
+    const QStringList columns = db.TableDefinition(table).fieldNames();
+    platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                                                  .arg(platform::daoQuoted(table), columns.mid(0, 4).join(QStringLiteral(", "))));
+    QStringList rows;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList values;
+        for (const QString &c : columns) {
+            const QVariant v = rs.Fields(c);
+            values << (v.typeId() == QMetaType::QDateTime ? platform::daoDateText(v.toDateTime()) : v.toString());
+        }
+        rows << values.join(u'|');
+    }
+    rs.Close();
+    db.Close();
+    return rows;
 }
 
 void AdminTest::writeFormatFile(const QString &name, const QString &version)

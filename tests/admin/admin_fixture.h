@@ -2,6 +2,7 @@
 // The management program's test base: every module it uses back at its start values, and the
 // files of an installation written as the program writes them.
 #include "support/fixture.h"
+#include "engines.h"
 
 #include <QStringList>
 
@@ -36,5 +37,27 @@ protected:
     // so that copies beside the program folder stay inside the test folder.
     void useProgramFolder(const QString &name);
 
+    // Makes FileLabelDB name the engine's database, also in the parameter files the fixture
+    // writes; false when no server is installed (the test skips then).
+    bool useEngine(Engine engine);
+    // Sets the FileLabelDB line of a parameter file of the test folder to the test's database.
+    void nameDatabaseIn(const QString &parameterFile);
+    // Every row of a table of a database, its values joined by "|", in the table's order.
+    QStringList rowsOf(const QString &database, const QString &table);
+
     std::unique_ptr<soltena::FrmAdmintra> window;
+    // FileLabelDB of the test.
+    QString database = QStringLiteral(".\\Label_db.mdb");
+};
+
+// The same tests on each engine.
+class AdminEngineTest : public AdminTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        if (!useEngine(GetParam()))
+            GTEST_SKIP() << "no database server is installed";
+    }
+    bool onServer() const { return GetParam() == Engine::Server; }
 };

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <string>
+#include <tuple>
+
 #include "admin/ConvData.h"
 #include "admin/DataOperation.h"
 #include "admin/DataVersionUp.h"
@@ -17,6 +21,7 @@
 #include "admin/LtblLabel01OldVersions.h"
 #include "admin/LtblLabelOldVersions.h"
 #include "admin/LtblLabelPrtOldVersions.h"
+#include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
@@ -120,9 +125,20 @@ protected:
     // version row and the tables of its layout; and the new, empty database of today's layout.
     void makeDatabases(const QString &version, bool withLabelTable = true)
     {
-        this->version = version;
         LabelDBOldPath = QStringLiteral(".\\Label_db.mdb.old.") + version + QStringLiteral(".001");
-        old = platform::DBEngine::Workspaces(0).CreateDatabase(LabelDBOldPath);
+        makeOldDatabase(LabelDBOldPath, version, withLabelTable);
+
+        ASSERT_EQ(CreateLabelDB_Func(), True);
+        ASSERT_EQ(CreateTblKanja_Func(TableNoKanja), True);
+        ASSERT_EQ(CreateTblLabel01_Func(TableNoLabel01), True);
+        ASSERT_EQ(CreateTblLabelPrt_Func(TableNoLabelPrt), True);
+    }
+
+    // A database file of `version` at `file`, with its version row and the tables of its layout.
+    void makeOldDatabase(const QString &file, const QString &version, bool withLabelTable = true)
+    {
+        this->version = version;
+        old = platform::DBEngine::Workspaces(0).CreateDatabase(file);
         old.AppendTableDef(TblSystem_Definition(QStringLiteral("tblSystem")));
         old.Insert(QStringLiteral("tblSystem"), {"ManageNo", "DataVersion"}, {SystemVersionManageNo, version});
         old.AppendTableDef(oldKanjaTable(version));
@@ -131,11 +147,6 @@ protected:
         if (version >= u"2.1.3")
             old.AppendTableDef(oldLabelPrtTable(version));
         SystemRecord = {SystemVersionManageNo, version};
-
-        ASSERT_EQ(CreateLabelDB_Func(), True);
-        ASSERT_EQ(CreateTblKanja_Func(TableNoKanja), True);
-        ASSERT_EQ(CreateTblLabel01_Func(TableNoLabel01), True);
-        ASSERT_EQ(CreateTblLabelPrt_Func(TableNoLabelPrt), True);
     }
 
     // A patient as the old version stored it, in the columns of its layout.
@@ -260,7 +271,28 @@ protected:
     platform::Database created;
 };
 
-class LayoutTest : public ConvTest, public ::testing::WithParamInterface<const char *> {};
+// Old databases are files; the new one is on each engine.
+template <typename Case>
+class ConvOnEngineTest : public ConvTest, public ::testing::WithParamInterface<std::tuple<Engine, Case>> {
+protected:
+    void SetUp() override
+    {
+        ConvTest::SetUp();
+        if (!useEngine(engine()))
+            GTEST_SKIP() << "no database server is installed";
+    }
+    Engine engine() const { return std::get<0>(this->GetParam()); }
+    const Case &oldCase() const { return std::get<1>(this->GetParam()); }
+};
+
+// Test names of an engine and a version text: Server_2_1_4.
+std::string engineAnd(Engine engine, std::string version)
+{
+    std::replace(version.begin(), version.end(), '.', '_');
+    return (engine == Engine::File ? "File" : "Server") + (version.empty() ? std::string() : "_" + version);
+}
+
+class LayoutTest : public ConvOnEngineTest<std::string> {};
 
 } // namespace
 
@@ -268,7 +300,7 @@ class LayoutTest : public ConvTest, public ::testing::WithParamInterface<const c
 // stored form, the fields the layout had, comments trimmed and joined with "^" again.
 TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
 {
-    makeDatabases(QString::fromLatin1(GetParam()));
+    makeDatabases(QString::fromStdString(oldCase()));
     const bool oneRow = version < u"2.1.0";
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱﾍﾞ ﾀﾛｳ"));
     addPatient(QStringLiteral("0000000003"), QStringLiteral("ｲﾄｳ"));
@@ -331,7 +363,11 @@ TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Label_db.mdb.old.") + version + QStringLiteral(".001"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(OldVersions, LayoutTest, ::testing::Values("1.0.0", "2.0.3", "2.1.2", "2.1.3", "2.1.4"));
+INSTANTIATE_TEST_SUITE_P(OldVersions, LayoutTest,
+                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server),
+                                            ::testing::Values(std::string("1.0.0"), std::string("2.0.3"), std::string("2.1.2"),
+                                                              std::string("2.1.3"), std::string("2.1.4"))),
+                         [](const auto &info) { return engineAnd(std::get<0>(info.param), std::get<1>(info.param)); });
 
 TEST_F(ConvTest, EachVersionHasItsOwnWorkspaceAndUnknownVersionsStop)
 {
@@ -356,12 +392,12 @@ struct FormatCase {
     const char *header;
 };
 void PrintTo(const FormatCase &c, std::ostream *out) { *out << "data " << c.data << ", format " << c.header; }
-class FormatTest : public ConvTest, public ::testing::WithParamInterface<FormatCase> {};
+class FormatTest : public ConvOnEngineTest<FormatCase> {};
 
 TEST_P(FormatTest, IndividualFormatsArriveWithTheirUpgrades)
 {
-    const QString header = QString::fromLatin1(GetParam().header);
-    makeDatabases(QString::fromLatin1(GetParam().data));
+    const QString header = QString::fromLatin1(oldCase().header);
+    makeDatabases(QString::fromLatin1(oldCase().data));
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
     addPatient(QStringLiteral("0000000002"), QStringLiteral("ｲ"));
     addPatient(QStringLiteral("0000000003"), QStringLiteral("ｳ"));
@@ -403,8 +439,13 @@ TEST_P(FormatTest, IndividualFormatsArriveWithTheirUpgrades)
 }
 
 INSTANTIATE_TEST_SUITE_P(OldFormats, FormatTest,
-                         ::testing::Values(FormatCase{"2.1.3", "2.1.3"}, FormatCase{"2.1.4", "2.1.4"},
-                                           FormatCase{"2.1.4", "2.0.3"}));
+                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server),
+                                            ::testing::Values(FormatCase{"2.1.3", "2.1.3"}, FormatCase{"2.1.4", "2.1.4"},
+                                                              FormatCase{"2.1.4", "2.0.3"})),
+                         [](const auto &info) {
+                             const FormatCase &c = std::get<1>(info.param);
+                             return engineAnd(std::get<0>(info.param), std::string(c.data) + "_" + c.header);
+                         });
 
 // A row the engine cannot read is reported with the patient's number and skipped; the patients
 // are written all the same.
@@ -535,4 +576,92 @@ TEST_F(ConvTest, AFileOfTheEarlierEngineIsRefusedAndKept)
     EXPECT_TRUE(refusal.text.endsWith(QStringLiteral("(ﾌｧｲﾙNo= 7001  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3343)"))) << refusal.text.toStdString();
     EXPECT_EQ(refusal.buttons, platform::vbExclamation | platform::vbOKOnly);
     EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), jet);
+}
+
+namespace {
+
+const QStringList InstalledFiles = {"LBloodGroup.txt", "LKa.txt",   "LByoshitsu.txt", "LShikibetsu.txt", "LComA.txt",
+                                    "LComB.txt",       "LComC.txt", "LComD.txt",      "LComE.txt",       "LComF.txt",
+                                    "LComG.txt",       "LComH.txt", "Soltena.ini",    "SoltenaPrt.inp"};
+
+} // namespace
+
+// An installation of 2.1.4 whose parameter file now names another database, not there yet: its
+// data, still in the file of the built-in name, are carried into that database by the version-up,
+// the version row last. A stopped run leaves that database absent, so the next start offers the
+// version-up again; the file of the built-in name is never changed.
+class CarryTest : public ConvOnEngineTest<int> {};
+INSTANTIATE_TEST_SUITE_P(Engines, CarryTest,
+                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server), ::testing::Values(0)),
+                         [](const auto &info) { return engineAnd(std::get<0>(info.param), {}); });
+
+TEST_P(CarryTest, AnOlderInstallationIsCarriedIntoTheDatabaseTheParameterFileNames)
+{
+    const QString target = engine() == Engine::Server ? database : QStringLiteral(".\\Label_new.mdb");
+    copyShippedFiles();
+    for (const QString &f : InstalledFiles)
+        ASSERT_TRUE(QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f)));
+    QStringList parameters = readText(QStringLiteral("Soltena.ini"));
+    parameters.replaceInStrings(QStringLiteral("FileLabelDB= .\\Label_db.mdb"), QStringLiteral("FileLabelDB= ") + target);
+    writeText(QStringLiteral("Soltena.ini"), parameters);
+
+    makeOldDatabase(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("2.1.4"));
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
+    addPatient(QStringLiteral("0000000002"), QStringLiteral("ｲ"));
+    addPatient(QStringLiteral("2"), QStringLiteral("ｲ")); // patient 2 again, as typed: the version-up stops there
+    addTwoRowLabels(QStringLiteral("0000000001"), 1, 5, {{0, "点滴", "A^^^^", "^^^^", 0, 2, 1}});
+    addTwoRowLabels(QStringLiteral("0000000001"), 2, 5, {{3, "八", "^^^x^", "^^^^", 0, 4, 0}});
+    addFormatRow(QStringLiteral("0000000001"), QStringLiteral("0-1"), {{0, "2.1.4"}});
+    addFormatRow(QStringLiteral("0000000001"), QStringLiteral("101"), {{11, "患者の名"}, {13, "7"}});
+    old.Close();
+    const QByteArray installed = readBytes(QStringLiteral("Label_db.mdb"));
+
+    const auto run = [&](bool stops) {
+        ASSERT_TRUE(restart());
+        ASSERT_EQ(ParameterMenuOp + PrtParameterMenuOp, 0);
+        ASSERT_EQ(DataMenuOp, ManageOp_VersionUp);
+        EXPECT_EQ(LabelDBInUsePath, QStringLiteral(".\\Label_db.mdb"));
+        EXPECT_EQ(SystemRecord.DataVersion, QStringLiteral("2.1.4"));
+        for (const char *group : {"パラメータ", "共通フォーマット"})
+            boxes.expect(QStringLiteral("「") + QString::fromUtf8(group) + QStringLiteral("操作」は何も実行しません。"), platform::vbOK);
+        boxes.expect(QStringLiteral("「データ」のバージョンアップを行います。"), platform::vbOK);
+        if (stops) {
+            boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)"), platform::vbCancel, MsgTitleError)
+                .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK)
+                .expect(QStringLiteral("「データ」のバージョンアップを中断しました。\r\n\r\n"), platform::vbOK);
+            EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
+        } else {
+            boxes.expect(QStringLiteral("「データ」のバージョンアップは完了しました。\r\n\r\n"), platform::vbOK);
+            window->cmdStart_Click();
+        }
+    };
+
+    run(true);
+    EXPECT_EQ(iniFileLabelDB, target);
+    EXPECT_EQ(LabelMdb_Open(FileOpe_WaitExists), False); // nothing half-built where the parameters point
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), installed);
+
+    // The clerk removes the second entry of patient 2 from the old file; the version-up runs again.
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        db.Execute(QStringLiteral("DELETE FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("2")});
+        db.Close();
+    }
+    const QByteArray corrected = readBytes(QStringLiteral("Label_db.mdb"));
+    run(false);
+
+    EXPECT_EQ(LabelDBOldPath, QStringLiteral(".\\Label_db.mdb.old.2.1.4.002"));
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.002")), corrected);
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), corrected);
+    EXPECT_EQ(stored("tblSystem", "DataVersion", "ManageNo"), QStringList{"2.1.5"});
+    EXPECT_EQ(stored("tblKanja", "KanjaNo"), (QStringList{"0000000001", "0000000002"}));
+    EXPECT_EQ(labels("LSShikibetsu0", "0000000001"), (QStringList{"点滴", ""}));
+    EXPECT_EQ(labels("LSShikibetsu3", "0000000001"), (QStringList{"", "八"}));
+    EXPECT_EQ(formatRow("0000000001", "0", "-1").value(0), "2.1.5");
+    EXPECT_EQ(formatRow("0000000001", "1", "01").value(11), "患者の名");
+    EXPECT_EQ(formatRow("0000000001", "1", "01").value(13), "7");
+
+    // The next start finds the carried data current.
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(DataMenuOp, ManageOp_Nothing);
 }

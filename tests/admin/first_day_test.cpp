@@ -213,3 +213,74 @@ TEST_F(FirstDayTest, AFreshInstallationPrintsNamePlatesAndLabelsWithThePatientAt
     EXPECT_TRUE(pdfTextIn(labels, 1, Labels.cell(1, 0)).isEmpty());
     EXPECT_EQ(QDir(path(QStringLiteral("output"))).entryList(QDir::Files).size(), 2);
 }
+
+namespace {
+
+class FirstDayEngineTest : public FirstDayTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override
+    {
+        FirstDayTest::SetUp();
+        if (!useEngine(GetParam()))
+            GTEST_SKIP() << "no database server is installed";
+    }
+};
+
+} // namespace
+
+ON_BOTH_ENGINES(FirstDayEngineTest);
+
+// A ward's installation whose parameter file names the database before anything else is there:
+// the management program makes the tables in it, and the main program saves a patient into it
+// and reads the patient back.
+TEST_P(FirstDayEngineTest, AnInstallationOnTheNamedDatabaseSavesAndReadsAPatient)
+{
+    copyShippedFiles();
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("Soltena.ini.org.2.1.5")), path(QStringLiteral("Soltena.ini"))));
+    nameDatabaseIn(QStringLiteral("Soltena.ini"));
+    ASSERT_TRUE(startUp());
+    ASSERT_EQ(ParameterMenuOp, ManageOp_Nothing);
+    ASSERT_EQ(PrtParameterMenuOp, ManageOp_Setup);
+    ASSERT_EQ(DataMenuOp, ManageOp_Setup);
+    boxes.expect(QStringLiteral("「パラメータ操作」は何も実行しません。"), platform::vbOK, MsgTitleNormal);
+    for (const QString &group : {QStringLiteral("共通フォーマット"), QStringLiteral("データ")}) {
+        const QString q = QStringLiteral("「") + group + QStringLiteral("」の初期設定");
+        boxes.expect(q + QStringLiteral("を行います。"), platform::vbOK, MsgTitleNormal);
+        boxes.expect(q + QStringLiteral("は完了しました。\r\n\r\n"), platform::vbOK, SettingTitle);
+    }
+    window->cmdStart_Click();
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    FrmLDataInit_Release();
+    window.reset();
+    LabelMdb_Open(6);
+    platform::setProgramName({});
+
+    startTheMainProgram();
+    EXPECT_EQ(iniFileLabelDB, database);
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    openNumber(QStringLiteral("123"));
+    ASSERT_EQ(KanjaMode, KanjaMode_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
+    m.txtKanjaName.setText(QStringLiteral("山田　花子"));
+    li.cboKaName.setText(QStringLiteral("内科"));
+    fillSet(1, 1, FirstSet);
+    m.cmdWrite.click();
+    ASSERT_EQ(KanjaMode, KanjaMode_None);
+    EXPECT_TRUE(m.txtKanjaName.text().isEmpty());
+
+    openNumber(QStringLiteral("123"));
+    ASSERT_EQ(KanjaMode, KanjaMode_Stored);
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("山田　花子"));
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
+    EXPECT_EQ(li.cboKaName.text(), QStringLiteral("内科"));
+    li.txtSetNoIn.setText(QStringLiteral("1"));
+    press(li.txtSetNoIn, platform::vbKeyReturn);
+    for (int x = 0; x < FirstSet.size(); ++x)
+        EXPECT_EQ(li.cboComXIn()[size_t(x)]->text(), FirstSet[x]) << x;
+    // Both label rows of the patient are in the named database.
+    const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+    ASSERT_EQ(patients.size(), 1);
+    EXPECT_TRUE(patients.first().startsWith(QStringLiteral("0000000123|ﾔﾏﾀﾞ ﾊﾅｺ|山田　花子|"))) << patients.first().toStdString();
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblLabel01")).size(), 2);
+}

@@ -1,7 +1,9 @@
 #include "support/fixture.h"
+#include "engines.h"
 
 #include "admin/Admintra.h"
 #include "admin/LabelMdbCreate.h"
+#include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
@@ -114,12 +116,27 @@ protected:
     }
 };
 
+// The same on each engine: FileLabelDB names the engine's database.
+class CreateOnEngineTest : public CreateTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override
+    {
+        CreateTest::SetUp();
+        iniFileLabelDB = EngineDatabase(GetParam());
+        if (iniFileLabelDB.isEmpty())
+            GTEST_SKIP() << "no database server is installed";
+    }
+};
+
 } // namespace
 
-TEST_F(CreateTest, NewDatabaseHasTheFourTablesWithTheirColumnsWidthsAndKeys)
+ON_BOTH_ENGINES(CreateOnEngineTest);
+
+TEST_P(CreateOnEngineTest, NewDatabaseHasTheFourTablesWithTheirColumnsWidthsAndKeys)
 {
+    EXPECT_EQ(LabelMdb_Open(FileOpe_WaitExists), False);
     ASSERT_EQ(CreateLabelDB_Func(), True);
-    EXPECT_TRUE(platform::fileExists(iniFileLabelDB));
+    EXPECT_EQ(LabelMdb_Open(FileOpe_WaitExists), True);
     EXPECT_EQ(LabelMdbOpenF, False);
     EXPECT_EQ(errorOf([] { LabelMdbDatabase.TableNames(); }), platform::daoObjectInvalid); // left closed
     EXPECT_EQ(CreateTblKanja_Func(TableNoKanja), True);
@@ -161,7 +178,7 @@ TEST_F(CreateTest, NewDatabaseHasTheFourTablesWithTheirColumnsWidthsAndKeys)
             << c.table << " " << c.values.first().toString().toStdString();
 }
 
-TEST_F(CreateTest, BackupCopiesKeepTheDefinitionAndATakenNameAnswers3010)
+TEST_P(CreateOnEngineTest, BackupCopiesKeepTheDefinitionAndATakenNameAnswers3010)
 {
     ASSERT_EQ(CreateLabelDB_Func(), True);
     ASSERT_EQ(CreateTblKanja_Func(TableNoKanja), True);
@@ -198,7 +215,7 @@ TEST_F(CreateTest, AnExistingFileOrSystemTableEndsInTheErrorBox)
     EXPECT_EQ(CreateTblSystem_Func(), False);
 }
 
-TEST_F(CreateTest, AVersionRowThatCannotBeWrittenIsReportedAndTheDatabaseClosed)
+TEST_P(CreateOnEngineTest, AVersionRowThatCannotBeWrittenIsReportedAndTheDatabaseClosed)
 {
     ASSERT_EQ(CreateLabelDB_Func(), True);
     ProgramVersion.clear(); // a version the column refuses

@@ -32,7 +32,7 @@ const QString SettingTitle = QStringLiteral("ソルテナシステム設定");
 const QStringList MasterFiles = {"LBloodGroup.txt", "LKa.txt", "LByoshitsu.txt", "LShikibetsu.txt", "LComA.txt", "LComB.txt",
                                  "LComC.txt",       "LComD.txt", "LComE.txt",     "LComF.txt",       "LComG.txt", "LComH.txt"};
 
-class ManagementRunTest : public AdminTest {
+class ManagementRunTest : public AdminEngineTest {
 protected:
     // The confirmation of a group's operation answered OK, and its completion box.
     void expectGroup(const QString &group, const QString &what)
@@ -49,35 +49,64 @@ protected:
     }
     QStringList tables()
     {
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
         const QStringList names = db.TableNames();
         db.Close();
         return names;
+    }
+    // The installation's files in place as the shipped copies, the parameter file naming the test's database.
+    void installShippedFiles(const QStringList &files)
+    {
+        for (const QString &f : files)
+            ASSERT_TRUE(QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f)));
+        if (files.contains(QStringLiteral("Soltena.ini")))
+            nameDatabaseIn(QStringLiteral("Soltena.ini"));
+    }
+    // Schemas of the server database under a temporary name (a new database being built).
+    int buildingSchemas()
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
+        platform::Recordset rs = db.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) AS n FROM pg_namespace WHERE nspname LIKE ?"), {QStringLiteral("%.tmp")});
+        const int n = rs.Fields(QStringLiteral("n")).toInt();
+        db.Close();
+        return n;
     }
     QString pending_;
 };
 
 } // namespace
 
-TEST_F(ManagementRunTest, InitialSetupPutsEveryFileOfAnEmptyFolderInPlace)
+ON_BOTH_ENGINES(ManagementRunTest);
+
+// On a server the parameter file that names it is there first: the parameter group has nothing to do.
+TEST_P(ManagementRunTest, InitialSetupPutsEveryFileOfAnEmptyFolderInPlace)
 {
     copyShippedFiles();
+    if (onServer())
+        installShippedFiles({QStringLiteral("Soltena.ini")});
+    const QByteArray parameters = readBytes(onServer() ? QStringLiteral("Soltena.ini") : QStringLiteral("Soltena.ini.org.2.1.5"));
     ASSERT_TRUE(startUp());
-    expectGroup(QStringLiteral("パラメータ"), QStringLiteral("初期設定"));
-    boxes.expectContaining(QStringLiteral("このまま処理を継続しますか？"), platform::vbYes);
-    expectDone();
+    if (onServer()) {
+        expectNothing(QStringLiteral("パラメータ"));
+    } else {
+        expectGroup(QStringLiteral("パラメータ"), QStringLiteral("初期設定"));
+        boxes.expectContaining(QStringLiteral("このまま処理を継続しますか？"), platform::vbYes);
+        expectDone();
+    }
     expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("初期設定"));
     expectDone();
     expectGroup(QStringLiteral("データ"), QStringLiteral("初期設定"));
     expectDone();
-    boxes.expect(QStringLiteral("「初セットアップ」が正常に終了しました。\r\n\r\n"
-                                "    「終了」ボタンをクリックして、本業務を終了した後、\r\n"
-                                "    あらためて「ソルテナ」を起動しなおして下さい。\r\n"
-                                "    「ソルテナ」のメイン業務が起動されます。\r\n\r\n"),
-                 platform::vbOK, SettingTitle);
+    if (!onServer())
+        boxes.expect(QStringLiteral("「初セットアップ」が正常に終了しました。\r\n\r\n"
+                                    "    「終了」ボタンをクリックして、本業務を終了した後、\r\n"
+                                    "    あらためて「ソルテナ」を起動しなおして下さい。\r\n"
+                                    "    「ソルテナ」のメイン業務が起動されます。\r\n\r\n"),
+                     platform::vbOK, SettingTitle);
     window->cmdStart_Click();
 
-    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), readBytes(QStringLiteral("Soltena.ini.org.2.1.5")));
+    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), parameters);
     EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp")), readBytes(QStringLiteral("SoltenaPrt.inp.org.2.1.5")));
     for (const QString &m : MasterFiles)
         EXPECT_EQ(readBytes(m), readBytes(m + QStringLiteral(".org.2.1.5"))) << m.toStdString();
@@ -147,30 +176,13 @@ void addPatient(bool formatRow = true)
     LabelMdb_Open(6);
 }
 
-// Every row of a table as text, for comparing a table with its backup.
-QStringList rowsOf(const QString &file, const QString &table)
-{
-    platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(file);
-    platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(platform::daoQuoted(table)));
-    const QStringList columns = db.TableDefinition(table).fieldNames();
-    QStringList rows;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        QStringList values;
-        for (const QString &c : columns)
-            values << rs.Fields(c).toString();
-        rows << values.join(u'|');
-    }
-    db.Close();
-    return rows;
-}
-
 } // namespace
 
-TEST_F(ManagementRunTest, RecreateKeepsANumberedBackupOfEveryFileItReplaces)
+TEST_P(ManagementRunTest, RecreateKeepsANumberedBackupOfEveryFileItReplaces)
 {
     copyShippedFiles();
-    for (const QString &f : MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"})
-        QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f));
+    installShippedFiles(MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"});
+    const QByteArray parameters = readBytes(QStringLiteral("Soltena.ini"));
     writeDatabase(QStringLiteral("2.1.5"));
     addPatient();
     writeText(QStringLiteral("LKa.txt"), {QStringLiteral(";fixVersion = 2.1.5"), QStringLiteral("99/自分の科/1")});
@@ -193,34 +205,42 @@ TEST_F(ManagementRunTest, RecreateKeepsANumberedBackupOfEveryFileItReplaces)
     expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("再作成"));
     expectDone();
     expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
-    boxes.expect(QStringLiteral("ラベルＤＢを初期化します。\r\n旧ラベルＤＢは.\\Label_db.mdb.bak.2.1.5.001の名称で残します\r\n"
+    // Beside the file, or a schema beside the server database's.
+    const QString kept = platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"));
+    boxes.expect(QStringLiteral("ラベルＤＢを初期化します。\r\n旧ラベルＤＢは") + platform::databaseShownName(kept) +
+                     QStringLiteral("の名称で残します\r\n"
                                 "ラベルＤＢを作成／初期化しますか？"),
                  platform::vbYes, MsgTitleNormal, platform::vbYesNo | platform::vbInformation);
     expectDone();
     window->cmdStart_Click();
 
-    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini.bak.2.1.5.001")), readBytes(QStringLiteral("Soltena.ini.org.2.1.5")));
-    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), readBytes(QStringLiteral("Soltena.ini.org.2.1.5")));
+    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini.bak.2.1.5.001")), parameters);
+    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), parameters);
     EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp.bak.2.1.5.001")), readBytes(QStringLiteral("SoltenaPrt.inp.org.2.1.5")));
     EXPECT_EQ(readBytes(QStringLiteral("LKa.txt.bak.2.1.5.001")), ownKa);
     EXPECT_EQ(readBytes(QStringLiteral("LKa.txt")), readBytes(QStringLiteral("LKa.txt.org.2.1.5")));
     for (const QString &m : MasterFiles)
         EXPECT_TRUE(platform::fileExists(m + QStringLiteral(".bak.2.1.5.001"))) << m.toStdString();
-    // The old database keeps the patient; the new one is empty with its version row.
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb.bak.2.1.5.001"), QStringLiteral("tblKanja")).size(), 1);
-    EXPECT_TRUE(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja")).isEmpty());
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    // The old database keeps the patient with its label rows and format row; the new one is
+    // empty with its version row.
+    EXPECT_EQ(LabelDBBakPath, kept);
+    EXPECT_EQ(rowsOf(kept, QStringLiteral("tblKanja")).size(), 1);
+    EXPECT_EQ(rowsOf(kept, QStringLiteral("tblLabel01")).size(), 2);
+    EXPECT_EQ(rowsOf(kept, QStringLiteral("tblLabelPrt")).size(), 1);
+    EXPECT_EQ(rowsOf(kept, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    EXPECT_TRUE(rowsOf(database, QStringLiteral("tblKanja")).isEmpty());
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
 }
 
-TEST_F(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTable)
+TEST_P(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTable)
 {
     writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
     writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.5"));
     writeDatabase(QStringLiteral("2.1.5"));
     addPatient();
-    const QStringList kanja = rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja"));
-    const QStringList label = rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblLabel01"));
-    const QStringList prt = rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblLabelPrt"));
+    const QStringList kanja = rowsOf(database, QStringLiteral("tblKanja"));
+    const QStringList label = rowsOf(database, QStringLiteral("tblLabel01"));
+    const QStringList prt = rowsOf(database, QStringLiteral("tblLabelPrt"));
     ASSERT_TRUE(startUp());
     window->optDataMenu(3).setValue(true);
     const auto boxesOf = frmLDataInit().DataInitChoice();
@@ -235,13 +255,13 @@ TEST_F(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTa
     expectDone();
     window->cmdStart_Click();
 
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja_bak_001")), kanja);
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblLabel01_bak_001")), label);
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblLabelPrt_bak_001")), prt);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja_bak_001")), kanja);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblLabel01_bak_001")), label);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblLabelPrt_bak_001")), prt);
     EXPECT_TRUE(label.join(u'\n').contains(QStringLiteral("O'Brien's 維持液")));
     EXPECT_TRUE(kanja.first().contains(QStringLiteral("07:08:09")) && kanja.first().contains(QStringLiteral("|1|")));
-    EXPECT_TRUE(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja")).isEmpty());
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    EXPECT_TRUE(rowsOf(database, QStringLiteral("tblKanja")).isEmpty());
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
     EXPECT_EQ(window->pgbData_Make.Value(), window->pgbData_Make.Max());
 
     // The installation still starts: nothing is left to do.
@@ -253,14 +273,13 @@ TEST_F(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTa
 // under its number typed short: the version-up of the data stops at the second. The database in
 // use stays as it was, so the management program starts again and, once the duplicate is gone,
 // completes the version-up.
-TEST_F(ManagementRunTest, AStoppedDataVersionUpLeavesAWorkingInstallationAndRunsAgain)
+TEST_P(ManagementRunTest, AStoppedDataVersionUpLeavesAWorkingInstallationAndRunsAgain)
 {
     copyShippedFiles();
-    for (const QString &f : MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"})
-        QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f));
+    installShippedFiles(MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"});
     writeDatabase(QStringLiteral("2.1.4"));
     {
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
         const QStringList columns = db.TableDefinition(QStringLiteral("tblKanja")).fieldNames();
         for (const char *number : {"0000000001", "1"}) {
             const QVariantMap values{{"KanjaNo", number},      {"KanjaKanaName", "ﾔﾏﾀﾞ ﾊﾅｺ"}, {"KanjaName", "山田　花子"},
@@ -273,7 +292,8 @@ TEST_F(ManagementRunTest, AStoppedDataVersionUpLeavesAWorkingInstallationAndRuns
         }
         db.Close();
     }
-    const QByteArray database = readBytes(QStringLiteral("Label_db.mdb"));
+    const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+    const QByteArray file = onServer() ? QByteArray() : readBytes(QStringLiteral("Label_db.mdb"));
 
     ASSERT_TRUE(startUp());
     ASSERT_EQ(DataMenuOp, ManageOp_VersionUp);
@@ -285,13 +305,22 @@ TEST_F(ManagementRunTest, AStoppedDataVersionUpLeavesAWorkingInstallationAndRuns
         .expect(QStringLiteral("「データ」のバージョンアップを中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
     EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
 
-    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), database);
-    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), database);
-    EXPECT_TRUE(QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+    // The database in use as it was, its old-version copy beside it, and nothing half-built.
+    const QString copy = platform::databaseBeside(database, QStringLiteral(".old.2.1.4.001"));
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.4"});
+    EXPECT_EQ(rowsOf(copy, QStringLiteral("tblKanja")), patients);
+    if (onServer()) {
+        EXPECT_EQ(buildingSchemas(), 0);
+    } else {
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), file);
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), file);
+        EXPECT_TRUE(QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+    }
 
     // The clerk removes the patient's second entry; the next start offers the version-up again.
     {
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
         db.Execute(QStringLiteral("DELETE FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("1")});
         db.Close();
     }
@@ -303,14 +332,15 @@ TEST_F(ManagementRunTest, AStoppedDataVersionUpLeavesAWorkingInstallationAndRuns
     expectDone();
     window->cmdStart_Click();
 
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
-    const QStringList patients = rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja"));
-    ASSERT_EQ(patients.size(), 1);
-    EXPECT_TRUE(patients.first().startsWith(QStringLiteral("0000000001|"))) << patients.first().toStdString();
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb.old.2.1.4.002"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.4"});
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    const QStringList carried = rowsOf(database, QStringLiteral("tblKanja"));
+    ASSERT_EQ(carried.size(), 1);
+    EXPECT_TRUE(carried.first().startsWith(QStringLiteral("0000000001|"))) << carried.first().toStdString();
+    EXPECT_EQ(rowsOf(platform::databaseBeside(database, QStringLiteral(".old.2.1.4.002")), QStringLiteral("tblSystem")),
+              QStringList{"0000000000|2.1.4"});
 }
 
-TEST_F(ManagementRunTest, BackupTablesTakeTheFirstFreeNumber)
+TEST_P(ManagementRunTest, BackupTablesTakeTheFirstFreeNumber)
 {
     writeDatabase(QStringLiteral("2.1.5"));
     ASSERT_EQ(LabelMdb_Open(1), platform::True);
@@ -330,13 +360,14 @@ TEST_F(ManagementRunTest, BackupTablesTakeTheFirstFreeNumber)
     EXPECT_EQ(GetTblLabel01BakName_Func(), QString());
 }
 
-TEST_F(ManagementRunTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEverythingOver)
+TEST_P(ManagementRunTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEverythingOver)
 {
     useProgramFolder(QStringLiteral("prog"));
     copyShippedFiles(QStringLiteral("prog"));
     QStringList parameters = readText(QStringLiteral("prog/Soltena.ini.org.2.1.5"));
     parameters.replaceInStrings(QStringLiteral("fixParameterVersion= 2.1.5"), QStringLiteral("fixParameterVersion= 2.1.4"));
     parameters.replaceInStrings(QStringLiteral("KensakuKikan= 31"), QStringLiteral("KensakuKikan= 62"));
+    parameters.replaceInStrings(QStringLiteral("FileLabelDB= .\\Label_db.mdb"), QStringLiteral("FileLabelDB= ") + database);
     writeText(QStringLiteral("prog/Soltena.ini"), parameters);
     writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.4"));
     for (const QString &m : MasterFiles)
@@ -357,7 +388,8 @@ TEST_F(ManagementRunTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEverything
 
     // The folder as it was before the run.
     EXPECT_EQ(readText(QStringLiteral("prog.old.2.1.4.001/Soltena.ini")), parameters);
-    EXPECT_TRUE(platform::fileExists(QStringLiteral("..\\prog.old.2.1.4.001\\Label_db.mdb")));
+    // A database file lies in the folder; a server database keeps its old-version copy on the server.
+    EXPECT_EQ(platform::fileExists(QStringLiteral("..\\prog.old.2.1.4.001\\Label_db.mdb")), !onServer());
 
     const QStringList now = readText(QStringLiteral("prog/Soltena.ini"));
     EXPECT_TRUE(now.contains(QStringLiteral("fixParameterVersion= 2.1.5")));
@@ -369,8 +401,9 @@ TEST_F(ManagementRunTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEverything
     EXPECT_TRUE(readText(QStringLiteral("prog/LKa.txt")).contains(QStringLiteral(";fixVersion = 2.1.5")));
 
     // The patient moved into the new database, which carries the new version.
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb.old.2.1.4.001"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.4"});
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
-    EXPECT_EQ(rowsOf(QStringLiteral("Label_db.mdb"), QStringLiteral("tblKanja")),
-              rowsOf(QStringLiteral("Label_db.mdb.old.2.1.4.001"), QStringLiteral("tblKanja")));
+    const QString copy = platform::databaseBeside(database, QStringLiteral(".old.2.1.4.001"));
+    EXPECT_EQ(rowsOf(copy, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.4"});
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")).size(), 1);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), rowsOf(copy, QStringLiteral("tblKanja")));
 }

@@ -132,3 +132,69 @@ TEST_F(StartUpTest, TheParameterFileSwitchChoosesTheFileExamined)
     EXPECT_EQ(CurrentFileLabelIni, platform::absolutePath(QStringLiteral("other.ini")));
     EXPECT_EQ(window->txtSoltenaini.text(), CurrentFileLabelIni);
 }
+
+namespace {
+
+class StartUpEngineTest : public AdminEngineTest {};
+
+} // namespace
+
+ON_BOTH_ENGINES(StartUpEngineTest);
+
+// The data group reads the version row of the database the parameter file names, which stays open;
+// a newer one is refused and left as it was, one without its version row ends the program.
+TEST_P(StartUpEngineTest, TheDataGroupReadsTheVersionOfTheNamedDatabase)
+{
+    struct Case {
+        QString data; // "" for no database
+        int16_t op;   // -1: refused
+    } cases[] = {{"", 1}, {"2.1.5", 0}, {"2.0.0", 2}, {"2.2.0", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.data.toStdString());
+        FrmLDataInit_Release();
+        platform::DBEngine::reset();
+        LabelMdb_Init();
+        emptyFolder();
+        ASSERT_TRUE(useEngine(GetParam())); // a new database each time
+        writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+        writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.5"));
+        if (!c.data.isEmpty())
+            writeDatabase(c.data);
+        if (c.op < 0) {
+            boxes.expect(versionDown, platform::vbOK, MsgTitleNormal);
+            EXPECT_FALSE(startUp());
+            EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.2.0"});
+            continue;
+        }
+        ASSERT_TRUE(startUp());
+        EXPECT_EQ(iniFileLabelDB, database);
+        EXPECT_EQ(DataMenuOp, c.op);
+        EXPECT_EQ(LabelMdbOpenF, c.data.isEmpty() ? platform::False : platform::True);
+    }
+
+    emptyFolder();
+    ASSERT_TRUE(useEngine(GetParam()));
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+    platform::DBEngine::Workspaces(0).CreateDatabase(database).Close();
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100101"), platform::vbCancel, MsgTitleError)
+        .expectContaining(QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"), platform::vbOK, MsgTitleNormal);
+    EXPECT_FALSE(restart());
+}
+
+// Only an older installation under the built-in name is carried into the named database that is
+// not there yet: one of the current version has nothing to convert and is left alone.
+TEST_P(StartUpEngineTest, ACurrentDatabaseUnderTheBuiltInNameIsNotCarried)
+{
+    if (!onServer())
+        database = QStringLiteral(".\\Label_new.mdb");
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+    iniFileLabelDB = QStringLiteral(".\\Label_db.mdb");
+    writeDatabase(QStringLiteral("2.1.5"));
+    LabelMdb_Open(6);
+    const QByteArray installed = readBytes(QStringLiteral("Label_db.mdb"));
+    ASSERT_TRUE(startUp());
+    EXPECT_EQ(iniFileLabelDB, database);
+    EXPECT_EQ(DataMenuOp, ManageOp_Setup);
+    EXPECT_EQ(LabelDBInUsePath, database);
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), installed);
+}

@@ -123,6 +123,14 @@ int widthOfDeclared(const QString &declared)
 
 // ---- One connection to a database file ----
 
+// A select's statement with the names of its columns (as given and in capitals) and their kinds,
+// which are the same each time the statement runs.
+struct Reading {
+    sqlite3_stmt *stmt = nullptr;
+    std::vector<QString> names, upperNames;
+    std::vector<ColumnKind> kinds;
+};
+
 class SqliteConnection final : public Connection {
 public:
     SqliteConnection(QString name, sqlite3 *db) : Connection(std::move(name)), db_(db) {}
@@ -138,6 +146,10 @@ public:
     sqlite3_stmt *prepare(const QString &sql, bool persistent) const;
     // A prepared statement kept for reuse, reset and unbound.
     sqlite3_stmt *cached(const QString &sql);
+    // A select's statement with what its columns are: the one a finished recordset of the same
+    // text left, or a new one; and that of a finished recordset, kept for the next (or finalized).
+    Reading reading(const QString &sql);
+    void finished(const QString &sql, Reading reading);
     void bind(sqlite3_stmt *stmt, const QVariantList &params) const;
     // Runs a statement without rows to completion (pragmas, transaction control, DDL).
     void run(const QString &sql);
@@ -155,26 +167,37 @@ public:
     void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(db_, milliseconds); }
     void close() override;
 
+    // Runs before each of the callers' statements: a private database fills the tables it names.
+    std::function<void(const QString &sql)> beforeStatement;
+    // A database that is only read keeps one read transaction of its own and has none for the
+    // callers: there is nothing to commit or undo.
+    bool onlyRead = false;
+
 private:
     // BEGIN IMMEDIATE takes the write lock at once, so a save never fails half way for want of it.
     QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
-    void control(const QString &sql) override { run(sql); }
-    bool transactionLost() const override { return sqlite3_get_autocommit(db_) != 0; }
+    // Savepoints are taken and released once per patient at a version-up: kept prepared.
+    void control(const QString &sql) override
+    {
+        if (!onlyRead)
+            runChanges(cached(sql), {});
+    }
+    bool transactionLost() const override { return !onlyRead && sqlite3_get_autocommit(db_) != 0; }
 
     sqlite3 *db_;
     QHash<QString, sqlite3_stmt *> cache_;
+    QHash<QString, Reading> idle_;
+    // Widths of text columns by table and column, read from the schema once.
+    QHash<QString, int> widths_;
 };
 
 class SqliteCursor final : public Cursor {
 public:
-    SqliteCursor(SqliteConnection &conn, sqlite3_stmt *stmt) : conn_(conn), stmt_(stmt)
+    SqliteCursor(SqliteConnection &conn, const QString &sql, const Reading &reading)
+        : conn_(conn), sql_(sql), stmt_(reading.stmt), kinds_(reading.kinds)
     {
-        const int n = sqlite3_column_count(stmt_);
-        kinds_.resize(n);
-        for (int i = 0; i < n; ++i) {
-            names.push_back(QString::fromUtf8(sqlite3_column_name(stmt_, i)));
-            kinds_[i] = kindOfDeclared(sqlite3_column_decltype(stmt_, i));
-        }
+        names = reading.names;
+        upperNames = reading.upperNames;
     }
     ~SqliteCursor() override { release(); }
     void restart() override { sqlite3_reset(stmt_); }
@@ -194,13 +217,14 @@ public:
     void release() override
     {
         if (stmt_)
-            sqlite3_finalize(stmt_);
+            conn_.finished(sql_, {stmt_, names, upperNames, kinds_});
         stmt_ = nullptr;
     }
 
 private:
     void readRow(std::vector<QVariant> &row) const;
     SqliteConnection &conn_;
+    QString sql_;
     sqlite3_stmt *stmt_;
     std::vector<ColumnKind> kinds_;
 };
@@ -343,6 +367,39 @@ void SqliteConnection::dropCache()
     for (sqlite3_stmt *stmt : std::as_const(cache_))
         sqlite3_finalize(stmt);
     cache_.clear();
+    for (const Reading &r : std::as_const(idle_))
+        sqlite3_finalize(r.stmt);
+    idle_.clear();
+    widths_.clear();
+}
+
+Reading SqliteConnection::reading(const QString &sql)
+{
+    if (const auto kept = idle_.find(sql); kept != idle_.end()) {
+        Reading r = std::move(*kept);
+        idle_.erase(kept);
+        return r;
+    }
+    Reading r;
+    r.stmt = prepare(sql, true);
+    const int n = sqlite3_column_count(r.stmt);
+    for (int i = 0; i < n; ++i) {
+        r.names.push_back(QString::fromUtf8(sqlite3_column_name(r.stmt, i)));
+        r.upperNames.push_back(r.names.back().toUpper());
+        r.kinds.push_back(kindOfDeclared(sqlite3_column_decltype(r.stmt, i)));
+    }
+    return r;
+}
+
+void SqliteConnection::finished(const QString &sql, Reading reading)
+{
+    sqlite3_reset(reading.stmt);
+    sqlite3_clear_bindings(reading.stmt);
+    if (!db_ || idle_.contains(sql) || idle_.size() >= statementCacheLimit) {
+        sqlite3_finalize(reading.stmt);
+        return;
+    }
+    idle_.insert(sql, std::move(reading));
 }
 
 void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params) const
@@ -810,18 +867,23 @@ void SqliteConnection::deleteTableDef(const QString &name)
 
 std::unique_ptr<Cursor> SqliteConnection::query(const QString &sql, const QVariantList &params)
 {
-    sqlite3_stmt *stmt = prepare(sql, false);
-    if (!sqlite3_stmt_readonly(stmt)) {
-        sqlite3_finalize(stmt);
+    if (beforeStatement)
+        beforeStatement(sql);
+    Reading r = reading(sql);
+    if (!sqlite3_stmt_readonly(r.stmt)) {
+        sqlite3_finalize(r.stmt);
         raise(daoInvalidOperation, QStringLiteral("無効な操作です。"));
     }
-    auto cursor = std::make_unique<SqliteCursor>(*this, stmt);
+    sqlite3_stmt *stmt = r.stmt;
+    auto cursor = std::make_unique<SqliteCursor>(*this, sql, r);
     bind(stmt, params);
     return cursor;
 }
 
 long long SqliteConnection::execute(const QString &sql, const QVariantList &params)
 {
+    if (beforeStatement)
+        beforeStatement(sql);
     sqlite3_stmt *stmt = cached(sql);
     if (sqlite3_stmt_readonly(stmt))
         raise(daoCannotExecuteSelect, QStringLiteral("選択クエリは実行できません。"));
@@ -830,12 +892,17 @@ long long SqliteConnection::execute(const QString &sql, const QVariantList &para
 
 int SqliteConnection::textWidth(const QString &table, const QString &column)
 {
+    const QString key = table + QChar(0) + column;
+    if (const auto known = widths_.constFind(key); known != widths_.cend())
+        return *known;
     const char *declared = nullptr;
     const int rc = sqlite3_table_column_metadata(db_, nullptr, table.toUtf8().constData(), column.toUtf8().constData(),
                                                  &declared, nullptr, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK || !declared)
         return 0; // the statement itself reports a missing table or column
-    return widthOfDeclared(QString::fromUtf8(declared));
+    const int width = widthOfDeclared(QString::fromUtf8(declared));
+    widths_.insert(key, width);
+    return width;
 }
 
 QString Database::Name() const { return liveConnection(conn_).name(); }
@@ -857,9 +924,12 @@ Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params
     state->cursor = c.query(sql, params);
     state->conn = conn;
     c.registerRecordset(state.get());
-    for (const QString &column : state->cursor->names) {
-        state->names.push_back(column);
-        state->upperNames.push_back(column.toUpper());
+    state->names = state->cursor->names;
+    state->upperNames = state->cursor->upperNames;
+    if (state->upperNames.size() != state->names.size()) {
+        state->upperNames.clear();
+        for (const QString &column : state->names)
+            state->upperNames.push_back(column.toUpper());
     }
     state->start();
     Recordset rs;
@@ -980,6 +1050,12 @@ void configure(SqliteConnection &c)
         c.fail(rc);
     }
     c.run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // A database under construction is made durable once, when complete (dao_store.h); the
+    // journals of its savepoints (one per patient at a version-up) stay in memory.
+    if (databaseBeingBuilt(c.name())) {
+        c.run(QStringLiteral("PRAGMA synchronous = OFF"));
+        c.run(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    }
     // Room for the patient table and its indexes, so searches read pages from memory.
     c.run(QStringLiteral("PRAGMA cache_size = -65536"));
 }
@@ -997,19 +1073,74 @@ std::shared_ptr<SqliteConnection> connect(const QString &stored, const QString &
 
 } // namespace
 
-std::shared_ptr<Connection> privateDatabase(const QString &name, const std::function<void(Connection &)> &fill)
+namespace {
+
+// The statement names the table: its name stands in the text as a word of its own.
+bool names(const QString &sql, const QString &table)
 {
-    // An empty file name gives a database of this connection alone, kept in memory and spilled
-    // to a nameless temporary file only when it outgrows the cache.
-    std::shared_ptr<SqliteConnection> conn = connect(name, QString());
+    const auto word = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype at = sql.indexOf(table, 0, Qt::CaseInsensitive); at >= 0;
+         at = sql.indexOf(table, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + table.size();
+        if ((at == 0 || !word(sql[at - 1])) && (end >= sql.size() || !word(sql[end])))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::shared_ptr<Connection> privateDatabase(const QString &name, const std::function<QStringList(Connection &)> &make,
+                                            const std::function<void(Connection &, const QString &)> &fill)
+{
+    // The database lives in memory, for this connection alone.
+    std::shared_ptr<SqliteConnection> conn = connect(name, QStringLiteral(":memory:"));
     try {
-        conn->run(QStringLiteral("PRAGMA journal_mode = OFF"));
-        conn->run(QStringLiteral("PRAGMA synchronous = OFF"));
         conn->run(QStringLiteral("BEGIN"));
-        fill(*conn);
+        const QStringList tables = make(*conn);
         conn->run(QStringLiteral("COMMIT"));
         conn->dropCache();
         conn->run(QStringLiteral("PRAGMA query_only = 1"));
+        // One read transaction for every select: none begins and ends one of its own.
+        conn->onlyRead = true;
+        conn->run(QStringLiteral("BEGIN"));
+        struct Pending {
+            QStringList tables;
+            bool filling = false;
+        };
+        auto pending = std::make_shared<Pending>(Pending{tables});
+        SqliteConnection *self = conn.get(); // the hook lives in the connection: no reference of its own
+        conn->beforeStatement = [self, pending, fill](const QString &sql) {
+            if (pending->filling)
+                return;
+            for (qsizetype i = 0; i < pending->tables.size();) {
+                const QString table = pending->tables[i];
+                if (!names(sql, table)) {
+                    ++i;
+                    continue;
+                }
+                pending->filling = true;
+                const auto reading = [&](const char *end) {
+                    self->run(QString::fromLatin1(end));
+                    self->dropCache();
+                    self->run(QStringLiteral("PRAGMA query_only = 1"));
+                    self->run(QStringLiteral("BEGIN"));
+                    pending->filling = false;
+                };
+                self->run(QStringLiteral("COMMIT"));
+                self->run(QStringLiteral("PRAGMA query_only = 0"));
+                self->run(QStringLiteral("BEGIN"));
+                try {
+                    fill(*self, table);
+                } catch (...) {
+                    // Nothing of the table stays: the next statement that names it reads it again.
+                    reading("ROLLBACK");
+                    throw;
+                }
+                reading("COMMIT");
+                pending->tables.removeAt(i);
+            }
+        };
     } catch (...) {
         conn->close();
         throw;

@@ -236,10 +236,18 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
 
     // Data group: the version row of the database, which stays open.
     LabelDBInUsePath = iniFileLabelDB;
-    if (LabelMdb_Open(FileOpe_WaitExists) == platform::True) {
+    const QString openFailed = QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
+                               QStringLiteral("処理を中断します。");
+    // A database that could not be looked up is no missing one: no set-up is offered over it, and
+    // nothing is written.
+    const DatabaseLookUp found = LabelMdb_LookUp();
+    if (found == DatabaseLookUp::Failed) {
+        NoticeBox(openFailed);
+        MainForm_Unload(*this);
+    }
+    if (found == DatabaseLookUp::Found) {
         if (LabelMdb_Open(FileOpe_Open) != platform::True) {
-            NoticeBox(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
-                      QStringLiteral("処理を中断します。"));
+            NoticeBox(openFailed);
             MainForm_Unload(*this);
         }
         if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != platform::True) {

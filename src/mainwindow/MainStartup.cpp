@@ -173,12 +173,19 @@ void versionChecks()
         noticeAndEnd({QStringLiteral("（エラー）パラメータファイルのバージョンがプログラムのバージョンを上まわっています。"),
                       QStringLiteral("通常の運用では、このような現象は発生しません。"), QStringLiteral("動作を停止します。")});
 
-    if (LabelMdb_Open(FileOpe_WaitExists) != True)
+    const QStringList openFailed = {QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。"), QString(),
+                                    QStringLiteral("処理を中断します。")};
+    // Only a database that is truly absent is a first start; one that could not be looked up
+    // (its box has said why) ends the start as a failed open does.
+    const DatabaseLookUp found = LabelMdb_LookUp();
+    if (found == DatabaseLookUp::Failed)
+        noticeAndEnd(openFailed);
+    if (found == DatabaseLookUp::Missing)
         handOverOffer({QStringLiteral("データベースファイルが存在しません。"),
                        QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),
                        QStringLiteral("システム設定処理を行いますか？")});
     if (LabelMdb_Open(FileOpe_Open) != True)
-        noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。"), QString(), QStringLiteral("処理を中断します。")});
+        noticeAndEnd(openFailed);
     if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != True)
         noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"),
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -149,6 +150,36 @@ TEST_F(StartUpTest, FirstStartOffersTheHandOverToSystemManagement)
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0], (QStringList{QStringLiteral(".\\Admintra.exe"), QStringLiteral("/CA=label"),
                                        QStringLiteral("/I=") + platform::absolutePath(QStringLiteral(".\\Soltena.ini"))}));
+}
+
+// A database server that refuses, never answers, rejects the login or is named with a password is
+// no missing database: its box names the cause, its number and the location without a password,
+// within seconds; Cancel ends the start with nothing offered and nothing written.
+TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedIsReportedAsWhatItIsAndNothingIsSetUp)
+{
+    const testing_support::SilentHost silent;
+    for (const testing_support::UnusableDatabase &c : testing_support::unusableDatabases(silent)) {
+        SCOPED_TRACE(c.what.toStdString());
+        mainWindowsRelease();
+        mainProgramInit();
+        started.clear();
+        installShippedFiles({QStringLiteral("FileLabelDB= ") + c.location});
+        const testing_support::PasswordFile passwords(path(QStringLiteral("pgpass")), c.passwords);
+        const QMap<QString, QByteArray> before = folderFiles();
+        boxes.expectContaining(c.cause, platform::vbCancel, MsgTitleError);
+        boxes.expect(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。"), platform::vbOK,
+                     MsgTitleNormal);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(startUp(), 0);
+        EXPECT_LT(clock.elapsed(), 15000);
+        const QString box = boxes.log().at(boxes.log().size() - 2).text;
+        EXPECT_TRUE(box.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(c.error))) << box.toStdString();
+        EXPECT_TRUE(box.contains(platform::databaseShownName(c.location))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("s3cret"))) << box.toStdString();
+        EXPECT_TRUE(started.isEmpty()); // no hand-over to the set-up
+        EXPECT_EQ(folderFiles(), before);
+    }
 }
 
 TEST_F(StartUpTest, RefusesFilesOfANewerVersionAndADatabaseWithoutItsVersionRow)

@@ -96,6 +96,18 @@ protected:
         db.Close();
     }
 
+    // A new patient opened through the number box, its names typed.
+    void newPatientTyped(const QString &no, const QString &kana, const QString &name)
+    {
+        FrmMain &m = frmMain();
+        m.txtKanjaNo.setText(no);
+        int enter = platform::vbKeyReturn;
+        m.txtKanjaNo_KeyDown(enter, 0);
+        ASSERT_EQ(KanjaMode, KanjaMode_New);
+        m.txtKanjaKanaName.setText(kana);
+        m.txtKanjaName.setText(name);
+    }
+
     // Runs start-up; the exit code when it ended the program, -1 when it completed.
     int startUp()
     {
@@ -415,12 +427,7 @@ TEST_F(StartUpTest, TheIdleRestartWaitsForTheClerksWork)
     EXPECT_TRUE(recent());
 
     // A new patient with a typed name.
-    m.txtKanjaNo.setText(QStringLiteral("11"));
-    int enter = platform::vbKeyReturn;
-    m.txtKanjaNo_KeyDown(enter, 0);
-    ASSERT_EQ(KanjaMode, KanjaMode_New);
-    m.txtKanjaKanaName.setText(QStringLiteral("ﾔﾏﾀﾞ"));
-    m.txtKanjaName.setText(QStringLiteral("山田"));
+    newPatientTyped(QStringLiteral("11"), QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"));
     longIdle();
     EXPECT_EQ(expectEnd([&] { m.tmrTimer0_Timer(); }), -1);
     EXPECT_TRUE(started.isEmpty());
@@ -492,12 +499,7 @@ TEST_F(StartUpTest, StartPositionsFollowThePrintRunsPrinterRule)
 
     // The first name plates print on row 3, not onto the used rows above it.
     FrmMain &m = frmMain();
-    m.txtKanjaNo.setText(QStringLiteral("12"));
-    int enter = platform::vbKeyReturn;
-    m.txtKanjaNo_KeyDown(enter, 0);
-    ASSERT_EQ(KanjaMode, KanjaMode_New);
-    m.txtKanjaKanaName.setText(QStringLiteral("ｱｵｷ"));
-    m.txtKanjaName.setText(QStringLiteral("青木"));
+    newPatientTyped(QStringLiteral("12"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"));
     frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
     const auto paper = colLabelPrtPaper.Item(QStringLiteral("100"));
     m.mnuFileNamePlatePrint_Click();

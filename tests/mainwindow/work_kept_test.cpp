@@ -32,14 +32,6 @@ protected:
         frmMain().show();
     }
 
-    QString storedField(const QString &no, const QString &field)
-    {
-        QString n = no;
-        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
-            QStringLiteral("SELECT %1 AS v FROM tblKanja WHERE KanjaNo = ?").arg(field), {KanjaNo_Edit(n, 0)});
-        return rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
-    }
-
     // One copy of label set 1 due, with the patient's name on the label.
     void oneLabelDue()
     {
@@ -68,8 +60,6 @@ protected:
         EXPECT_EQ(frmLabelDisplay().vscSetNo.value(), DisplaySetTop);
         EXPECT_EQ(frmLabelInput().txtSetNoIn.text(), QString::number(CurrentSetIndex + 1));
     }
-
-    static float loadedWidth() { return LabelPrtItem_Find(QStringLiteral("100"))->get(QStringLiteral("Width")).toFloat(); }
 
     // A designer change of the loaded format: its paper 100 made `width` twips wide.
     static void designerChange(float width)

@@ -308,6 +308,10 @@ bool keepsVersionRow()
 bool DataOperation_Func()
 {
     FrmLDataInit &w = frmLDataInit();
+    // Main programs that still run would keep working on data made anew under them: they are
+    // listed and the operation does not start; slots of tasks that are gone may be confirmed away.
+    if (LKanjaRock_TasksGone() != True)
+        return false;
     DataProgress_SetMax(100);
     DataProgressCount = 0;
 

@@ -13,6 +13,7 @@
 #include "datastore/LByoshitsu.h"
 #include "datastore/LComX.h"
 #include "datastore/LKa.h"
+#include "datastore/LKanjaRock.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
@@ -110,7 +111,11 @@ TEST_P(ManagementRunTest, InitialSetupPutsEveryFileOfAnEmptyFolderInPlace)
     EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp")), readBytes(QStringLiteral("SoltenaPrt.inp.org.2.1.5")));
     for (const QString &m : MasterFiles)
         EXPECT_EQ(readBytes(m), readBytes(m + QStringLiteral(".org.2.1.5"))) << m.toStdString();
-    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")).size(), 51 * 72);
+    // On a server the lock records live in its table, made when the first task needs it.
+    if (onServer())
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("LKanjaRock.dat"))));
+    else
+        EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")).size(), 51 * 72);
     EXPECT_EQ(tables(), (QStringList{"tblKanja", "tblLabel01", "tblLabelPrt", "tblSystem"}));
     ASSERT_EQ(LabelMdb_Open(1), platform::True);
     ASSERT_EQ(LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo), platform::True);
@@ -267,6 +272,63 @@ TEST_P(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTa
     // The installation still starts: nothing is left to do.
     ASSERT_TRUE(restart());
     EXPECT_EQ(ParameterMenuOp + PrtParameterMenuOp + DataMenuOp, 0);
+}
+
+// A data operation looks for main programs first: one that runs is listed and nothing is done;
+// the slot of one that stopped without signing off is confirmed gone and the run goes on.
+TEST_P(ManagementRunTest, ADataOperationNeverRunsOverARunningTaskAndASlotLeftBehindIsConfirmedAway)
+{
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.5"));
+    writeDatabase(QStringLiteral("2.1.5"));
+    addPatient();
+    const QStringList kanja = rowsOf(database, QStringLiteral("tblKanja"));
+    ASSERT_TRUE(startUp());
+    // A main program of another workstation holds a patient (lock records of its own, as a process's).
+    iniKanjaRockControl = 1;
+    ComputerName = QStringLiteral("PC07");
+    LKanjaRock_Open(1);
+    QString no = QStringLiteral("2001");
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), no, {}), platform::True);
+    ASSERT_EQ(LKanjaRock_Control(3, QDateTime::currentDateTime(), no, QStringLiteral("山田")), platform::True);
+
+    window->optDataMenu(3).setValue(true);
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    boxes.expect(QStringLiteral("次の業務が動作中です。\r\n　PC07 (1)　患者番号 0000002001　山田\r\n"
+                                "業務を終了してから、もう一度実行して下さい。"),
+                 platform::vbOK, MsgTitleNormal)
+        .expect(QStringLiteral("「データ」の作成/初期化を中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
+    EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), kanja);
+    EXPECT_FALSE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+
+    // It registers again (the end of the run above signed this process's task off) and then stops
+    // without signing off: its slot stays, its running mark goes.
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), no, {}), platform::True);
+    ASSERT_EQ(LKanjaRock_Control(3, QDateTime::currentDateTime(), no, QStringLiteral("山田")), platform::True);
+    KanjaRockSlotNo = 0;
+    LKanjaRock_Open(6);
+    ASSERT_TRUE(restart());
+    window->optDataMenu(3).setValue(true);
+    const auto choice = frmLDataInit().DataInitChoice();
+    for (size_t i = 1; i < choice.size(); ++i) // the lock file alone
+        choice[i]->setValue(0);
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    boxes.expect(QStringLiteral("次の業務は動作していません。\r\n　PC07 (1)　患者番号 0000002001　山田\r\n"
+                                "各コンピュータで業務が終了していることを確認しましたか？\r\n"
+                                "（動作中の業務の排他を解除すると、同じ患者を二つの業務で編集するおそれがあります）"),
+                 platform::vbYes, MsgTitleNormal);
+    expectDone(); // confirmed once: the lock reset that follows asks no more
+    window->cmdStart_Click();
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), kanja);
+    if (onServer())
+        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanjaRock")).value(1), QStringLiteral("2||||||"));
+    else
+        EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), (QByteArray(70, '\0') + "\r\n").repeated(51));
 }
 
 // An installation of today's program whose data are of 2.1.4 and hold one patient twice, once

@@ -273,9 +273,7 @@ void startStateSet()
     KensakuLimitDate = QDate::currentDate().addDays(-iniKensakuKikan);
     FrmLabelInput &li = frmLabelInput();
     li.txtSetNoIn.setText(QStringLiteral("1"));
-    CurrentSetIndex = 0;
-    DisplaySetRow = 0;
-    DisplaySetTop = 0;
+    LabelSetRows_Reset();
     LtblKanja_Record(RecordOpe_Clear);
     LtblLabel01_Record(RecordOpe_Clear, 1);
     LtblLabel01_Record(RecordOpe_Clear, 2);
@@ -314,10 +312,6 @@ void windowsPrepare()
     frmLPrinterSet().StartValues_Set();
     NP_StartPositionRead_Sub();
     DI_StartPositionRead_Sub();
-    if (iniPrNP_DeviceName == iniPrDI_DeviceName) {
-        PrintPositionState.Shared_NextRow = PrintPositionState.DI_NextRow;
-        PrintPositionState.Shared_NextCol = PrintPositionState.DI_NextCol;
-    }
     ReadHistoryAddF = -1;
     ReadHistoryLast = -1;
     startStep([] {
@@ -326,6 +320,12 @@ void windowsPrepare()
         PrDefault_PaperBin = static_cast<int16_t>(printer.PaperBin());
         PrDefault_PaperSize = static_cast<int16_t>(printer.PaperSize());
     });
+    // One sheet for both kinds by the print runs' own rule (an empty name is the default printer),
+    // so it is taken once the default printer is known.
+    if (PrinterShared()) {
+        PrintPositionState.Shared_NextRow = PrintPositionState.DI_NextRow;
+        PrintPositionState.Shared_NextCol = PrintPositionState.DI_NextCol;
+    }
     startStep([] {
         if (PrinterSelect_Sub(0, 1))
             PrinterSelect_Sub(1, 1);
@@ -532,6 +532,10 @@ void FrmMain::tmrTimer0_Timer()
     const auto minute = [](const QDateTime &t) { return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())); };
     const qint64 idle = minute(LastActionTime).secsTo(minute(QDateTime::currentDateTime())) / 60;
     if (idle <= iniLabelEndTime)
+        return;
+    // The restart waits while the end would drop work or a window is open in front of the clerk:
+    // it comes at a later tick, once the work is saved or given up.
+    if (QApplication::activeModalWidget() || WorkPending())
         return;
     try {
         ProgramStart_Sub(iniRelaydexExe, {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/S=wait")});

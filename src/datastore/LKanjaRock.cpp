@@ -530,7 +530,7 @@ void LKanjaRock_Header(int16_t mode, const QDateTime &time)
     } else if (mode == 1) {
         KanjaRockHeader = KanjaRockRecord_HeaderForm(time);
         step([&] {
-            RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
+            KanjaRockHold hold(store(), RecordLock::Exclusive);
             // The task's own save or delete is no other task's change: its slot takes the header's
             // time, unless another task changed data since this one looked (that notice stays due).
             const bool othersSeen = !(KanjaRockOwn.TimeStamp < readRecord(KanjaRockHeaderNo).TimeStamp);
@@ -538,11 +538,12 @@ void LKanjaRock_Header(int16_t mode, const QDateTime &time)
             if (othersSeen && KanjaRockSlotNo != 0) {
                 const KanjaRockRecord slot = readRecord(KanjaRockSlotNo);
                 if (isOwn(slot)) {
-                    KanjaRockSlot = ownSlot(time, slot.KanjaNo, slot.KanjaName);
+                    KanjaRockSlot = ownSlot(KanjaRock_TimeText(time), slot.KanjaNo, slot.KanjaName);
                     writeRecord(KanjaRockSlotNo, KanjaRockSlot);
                     KanjaRockOwn.TimeStamp = KanjaRockSlot.TimeStamp;
                 }
             }
+            hold.end();
         });
     }
 }

@@ -360,6 +360,11 @@ void windowsShow()
     using platform::Top;
     using platform::Width;
     const bool beside = iniExecutiveType == 0;
+    // The side windows stand by the frames the window manager draws: the main window is shown
+    // first and framed, and the others count with its frame until their own is drawn.
+    m.Show();
+    platform::awaitFrame(m);
+    platform::keepOnScreen(m);
 
     // Layout keys the parameter file does not give (0) leave the window as it is designed.
     const auto size = [](QWidget &w, int32_t width, int32_t height) {
@@ -387,6 +392,7 @@ void windowsShow()
         li.setWindowTitle(QString());
         platform::Move(li, Left(m), Top(m) + Height(m) - 20);
     }
+    platform::keepOnScreen(li);
     li.Show();
 
     CurrentViewState.CurrentViewFrameWidth = platform::CLng(Width(cv) - Width(cv.picLCurrentView));
@@ -397,6 +403,7 @@ void windowsShow()
         platform::Move(cv, Left(m) + Width(m), Top(m));
         platform::setHeight(cv, Width(cv) / 1.43);
     }
+    platform::keepOnScreen(cv);
     showAfterOnePass(cv);
     CurrentViewState.CurrentViewWidth = platform::CLng(Width(cv.picLCurrentView) - 60);
     CurrentViewState.CurrentViewHeight = platform::CLng(Height(cv.picLCurrentView) - 60);
@@ -405,15 +412,18 @@ void windowsShow()
 
     size(ld, inifrmLabelDisplay_Width, inifrmLabelDisplay_Height);
     platform::Move(ld, Left(m), beside ? Top(cv) + Height(cv) : Top(li) + Height(li));
+    platform::keepOnScreen(ld);
     ld.Show();
 
     // Stacked right of the window beside the main window: below it they would run off a
     // 768-pixel screen or cover the display window.
     const QWidget &side = beside ? static_cast<QWidget &>(li) : cv;
     platform::Move(ps, Left(side) + Width(side), Top(m));
+    platform::keepOnScreen(ps);
     if (iniLPrinterSetFormEarlyShow == 1)
         showAfterOnePass(ps);
     platform::Move(ldt, Left(ps), Top(ps) + Height(ps));
+    platform::keepOnScreen(ldt);
     if (iniLDateFormEarlyShow == 1)
         showAfterOnePass(ldt);
 }

@@ -83,6 +83,10 @@ bool lockFileReset()
 bool masterVersionUp(int32_t fileNo, const std::function<bool()> &copyOrg)
 {
     const QString &version = SystemRecord.DataVersion;
+    // A run that stopped in its database step converted the file already: converting the
+    // converted file again would spoil it (a 1.0.0 ward line would lose its room).
+    if (MasterFile_UpToDate(fileNo))
+        return true;
     if (fileNo == 152 && version < QStringLiteral("2.0.0")) {
         const QString oldPath = GetByoshitsuOldPath_Func();
         if (oldPath.isEmpty())

@@ -55,6 +55,12 @@ QString LSubFile_OldPath_Get(int32_t fileNo, const QString &path, int16_t &numbe
 // Frees the highest number: 001 deleted, the others moved one down.
 bool LSubFile_BakShift(const QString &name, int16_t number);
 
+// Master file `fileNo` was brought to this version by an earlier run of the version-up that
+// stopped later, in its database step (which leaves the data, and so the version-up, at their old
+// version): it carries this program's version line, and the copy of the file as it was before
+// (its old-version copy of the data version) stands beside it.
+bool MasterFile_UpToDate(int32_t fileNo);
+
 // The path parameter of master file `fileNo`, and the warning that its backup failed.
 QString &MasterFile_Path(int32_t fileNo);
 QString MasterFile_BackupFailed(int32_t fileNo);

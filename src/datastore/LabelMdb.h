@@ -104,6 +104,15 @@ QString LabelMdb_KanjaNoKey(QString &kanjaNo);
 // only; tables written by older versions may hold the number as it was typed, so there both
 // forms are looked for. Where numbers may hold letters, their case is not looked at.
 platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion);
+// The values of a row's columns as a record takes them. A table written by an older version may
+// hold Null where nothing was entered: there a Null reads as nothing entered (the empty text, 0,
+// the zero date); elsewhere it is the platform's error 94.
+struct ColumnValues {
+    bool olderVersion = false;
+    QString text(const QVariant &value) const;
+    int16_t integer(const QVariant &value) const;
+    QDateTime date(const QVariant &value) const;
+};
 // The number of rows a table of the shared database holds for a patient number (compared in its
 // stored form, as the delete of a patient's rows compares it); -1 after Cancel in the error box.
 long long LabelMdb_PatientRows(int32_t tableNo, const QString &table, const QString &kanjaNo);

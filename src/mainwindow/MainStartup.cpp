@@ -191,7 +191,8 @@ void versionChecks()
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),
                       QStringLiteral("処理を中断します。")});
     const int dataOrder = versionCompare(platform::Trim(SystemRecord.DataVersion));
-    if (dataOrder < 0)
+    // The earlier engine's file is only read: its data come over with the version-up, whatever their version.
+    if (dataOrder < 0 || (dataOrder == 0 && platform::isEarlierEngineDatabase(iniFileLabelDB)))
         handOverOffer({QStringLiteral("データベースファイルのバージョンが低い状態です。"),
                        QStringLiteral("バージョンアップ後の初めてのデータバージョンアップであれば、このまま処理を継続して下さい。"),
                        QStringLiteral("データのバージョンアップ作業を継続しますか？")});

@@ -45,16 +45,6 @@ QString fileLabel(const QString &path) { return QStringLiteral("'%1'").arg(path)
 [[noreturn]] void itemNotFound() { daoRaiseItemNotFound(); }
 [[noreturn]] void noTransaction() { daoRaiseNoTransaction(); }
 
-// Headers by which the earlier engine's database files are known.
-bool isEarlierEngineFile(const QByteArray &head)
-{
-    static const char magic[4] = {0x00, 0x01, 0x00, 0x00};
-    if (head.size() < 19 || std::memcmp(head.constData(), magic, 4) != 0)
-        return false;
-    const QByteArray kind = head.mid(4, 15);
-    return kind == "Standard Jet DB" || kind == "Standard ACE DB";
-}
-
 enum class ColumnKind { Other, Text, Integer, Date };
 
 ColumnKind kindOfDeclared(const char *declared)
@@ -969,6 +959,26 @@ std::shared_ptr<SqliteConnection> connect(const QString &stored, const QString &
 
 } // namespace
 
+std::shared_ptr<Connection> privateDatabase(const QString &name, const std::function<void(Connection &)> &fill)
+{
+    // An empty file name gives a database of this connection alone, kept in memory and spilled
+    // to a nameless temporary file only when it outgrows the cache.
+    std::shared_ptr<SqliteConnection> conn = connect(name, QString());
+    try {
+        conn->run(QStringLiteral("PRAGMA journal_mode = OFF"));
+        conn->run(QStringLiteral("PRAGMA synchronous = OFF"));
+        conn->run(QStringLiteral("BEGIN"));
+        fill(*conn);
+        conn->run(QStringLiteral("COMMIT"));
+        conn->dropCache();
+        conn->run(QStringLiteral("PRAGMA query_only = 1"));
+    } catch (...) {
+        conn->close();
+        throw;
+    }
+    return conn;
+}
+
 QString Workspace::Name() const { return state_ ? state_->name : QString(); }
 
 Database Workspace::OpenDatabase(const QString &path)
@@ -988,14 +998,16 @@ Database Workspace::OpenDatabase(const QString &path)
     QFile file(local);
     if (!file.open(QIODevice::ReadOnly))
         raise(daoCannotOpen, QStringLiteral("ファイル %1 を開けません。").arg(fileLabel(path)));
-    if (isEarlierEngineFile(file.read(32)))
+    const EarlierFormat earlier = earlierEngineFormat(file.read(32));
+    file.close();
+    if (earlier == EarlierFormat::Later)
         raise(daoUnrecognizedFormat,
-              QStringLiteral("データベースの形式 %1 を認識できません。このファイルは以前のデータベースエンジンの形式の"
+              QStringLiteral("データベースの形式 %1 を認識できません。このファイルは以前のデータベースエンジンの新しい形式の"
                              "データベースで、このプログラムでは開けません。ファイルは変更していません。")
                   .arg(fileLabel(path)));
-    file.close();
     Database db;
-    db.conn_ = connect(path, local);
+    // A file of the earlier engine is read whole into a database of this process and never written.
+    db.conn_ = earlier == EarlierFormat::Jet3 ? jetOpen(path, local) : std::shared_ptr<Connection>(connect(path, local));
     state_->databases.push_back(db.conn_);
     return db;
 }

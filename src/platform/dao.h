@@ -17,8 +17,9 @@
 // - Dates are stored in one text form, "yyyy-MM-dd HH:mm:ss", that sorts and compares as dates.
 // - Every connection has the Japanese collation "JAPANESE" (ICU) for ORDER BY clauses, journal
 //   mode DELETE and a busy time-out, so several programs and workstations share one file.
-// - A file in the earlier database engine's own format is recognised by its header and refused
-//   with a clear message.
+// - A file of the earlier database engine (Jet 3.x, code page 932) opens for reading only: its
+//   tables are read whole when it is opened and the file is never written. One that cannot be
+//   read whole, or one of that engine's later formats, is refused with a clear message.
 // Failures raise PlatformError with the engine's error numbers below; a lost link to a server
 // raises 3043 and the next use after the transaction was rolled back connects again. A server
 // that cannot be reached, does not answer within its connection time-out (10 seconds unless the
@@ -229,6 +230,8 @@ QString databaseBeside(const QString &location, const QString &suffix);
 // A file that a directory look-up finds (not hidden), or the server's schema. A server that
 // cannot be reached or refuses the login raises why: that is no missing database.
 bool databaseExists(const QString &location);
+// A file of the earlier database engine, which opens for reading only.
+bool isEarlierEngineDatabase(const QString &location);
 // Renames the database (a file, or a schema of the same server database); nothing is dropped.
 void moveDatabaseAside(const QString &location, const QString &to);
 // Copies the database with its tables, indexes and rows to a new name; 58 when it exists.

@@ -1,5 +1,6 @@
 #include "support/database_server.h"
 #include "support/fixture.h"
+#include "support/jet3_writer.h"
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -143,11 +144,10 @@ TEST_F(TablesTest, OpenWaitsForTheFileClosesOnlyWhatIsOpenAndRefusesOtherFormats
     EXPECT_EQ(LabelMdb_Open(6), True); // not open: nothing happens
     EXPECT_EQ(LabelMdb_Open(9), True);
 
-    QByteArray earlier(2048, '\0');
-    earlier.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+    const QByteArray earlier = testing_support::laterEngineHeader();
     writeBytes("old.mdb", earlier);
     iniFileLabelDB = QStringLiteral(".\\old.mdb");
-    boxes.expectContaining(QStringLiteral("以前のデータベースエンジンの形式"), platform::vbCancel, MsgTitleError);
+    boxes.expectContaining(QStringLiteral("以前のデータベースエンジンの新しい形式"), platform::vbCancel, MsgTitleError);
     EXPECT_EQ(LabelMdb_Open(1), False);
     EXPECT_TRUE(MsgText.endsWith(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3343)")));
     EXPECT_EQ(LabelMdbOpenF, False);

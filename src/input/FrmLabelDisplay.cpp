@@ -136,8 +136,7 @@ FrmLabelDisplay::~FrmLabelDisplay() = default;
 // (the shipped parameter file puts them in one row to fit a small screen).
 void FrmLabelDisplay::designLayout()
 {
-    setWidth(*this, 9960);
-    setHeight(*this, 7320);
+    platform::setClientSize(*this, 9960, 7320);
     picLabelDisplay.forEach([](int, PictureBoxControl &p) {
         p.setBorderStyle(0);
         Move(p, 120, 120, 9360, 6600);

@@ -77,8 +77,7 @@ FrmFind::FrmFind(const QString &caption, const QString &startCaption, int imeMod
     setTabOrder(&searchBox, &cmdKensaku_Start);
     setDefaultButton(&cmdOK);
     setCancelButton(&cmdCancel);
-    platform::setWidth(*this, 5550);
-    platform::setHeight(*this, 5600);
+    platform::setClientSize(*this, 5550, 5600);
 
     cmdKensaku_Start.Click = [this] { cmdKensaku_Start_Click(); };
     searchBox.KeyDown = [this](int &k, int s) { searchBox_KeyDown(k, s); };

@@ -117,8 +117,7 @@ FrmMain::FrmMain()
     tbrBar0.button(QStringLiteral("tbrBefore")).setEnabled(false);
     tbrBar0.button(QStringLiteral("tbrNext")).setEnabled(false);
 
-    platform::setWidth(*this, 7800);
-    platform::setHeight(*this, 3000);
+    platform::setClientSize(*this, 7800, 3000);
     wireEvents();
     activity_ = std::make_unique<ActivityFilter>();
     qApp->installEventFilter(activity_.get());

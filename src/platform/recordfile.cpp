@@ -218,25 +218,4 @@ bool RecordFile::markHeldElsewhere(int n) const
     return fl.l_type != F_UNLCK;
 }
 
-RecordFileLock::RecordFileLock(RecordFile &file, RecordLock kind) : file_(file), previous_(file.held())
-{
-    if (rank(kind) > rank(previous_))
-        file_.lock(kind);
-}
-
-RecordFileLock::~RecordFileLock()
-{
-    if (file_.held() == previous_ || !file_.isOpen())
-        return;
-    if (previous_ == RecordLock::None) {
-        file_.unlock();
-    } else {
-        try {
-            file_.lock(previous_);
-        } catch (const PlatformError &) {
-            file_.unlock();
-        }
-    }
-}
-
 } // namespace platform

@@ -65,18 +65,4 @@ private:
 // sets it shorter).
 void setRecordLockWait(int milliseconds);
 
-// Holds a lock for one scope. Inside a scope that already holds a lock at least as strong,
-// it leaves that lock alone, so routines that lock for themselves nest in a longer sequence.
-class RecordFileLock {
-public:
-    RecordFileLock(RecordFile &file, RecordLock kind);
-    ~RecordFileLock();
-    RecordFileLock(const RecordFileLock &) = delete;
-    RecordFileLock &operator=(const RecordFileLock &) = delete;
-
-private:
-    RecordFile &file_;
-    RecordLock previous_;
-};
-
 } // namespace platform

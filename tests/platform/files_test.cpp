@@ -259,13 +259,13 @@ TEST_F(SoltenaTest, RecordFileLockMakesAnotherProcessWait)
     EXPECT_EQ(rc, 0);
 }
 
-TEST_F(SoltenaTest, RecordFileSharedLocksGoTogetherAndNestedGuardsKeepTheOuterLock)
+TEST_F(SoltenaTest, RecordFileSharedLocksGoTogetherAndAnExclusiveOneKeepsOthersOut)
 {
     RecordFile f;
     f.open(QStringLiteral("lock.dat"), 4);
     const QString file = path("lock.dat");
+    f.lock(RecordLock::Shared);
     {
-        RecordFileLock reading(f, RecordLock::Shared);
         const int rc = inChild([&] {
             RecordFile g;
             g.open(file, 4);
@@ -274,23 +274,21 @@ TEST_F(SoltenaTest, RecordFileSharedLocksGoTogetherAndNestedGuardsKeepTheOuterLo
         });
         EXPECT_EQ(rc, 0);
     }
+    f.unlock();
     EXPECT_EQ(f.held(), RecordLock::None);
     {
-        RecordFileLock outer(f, RecordLock::Exclusive);
-        {
-            RecordFileLock inner(f, RecordLock::Shared);
-            EXPECT_EQ(f.held(), RecordLock::Exclusive);
-        }
+        f.lock(RecordLock::Exclusive);
         EXPECT_EQ(f.held(), RecordLock::Exclusive);
         // A process that only tries the lock finds it taken.
         const int rc = inChild([&] {
             RecordFile g;
             g.open(file, 4);
-            alarm(1); // the wait would last for ever: the alarm ends the child
+            alarm(1); // ends the child before the wait does
             g.lock(RecordLock::Exclusive);
             return 0;
         });
         EXPECT_EQ(rc, -1);
+        f.unlock();
     }
     EXPECT_EQ(f.held(), RecordLock::None);
 }

@@ -529,7 +529,19 @@ void LKanjaRock_Header(int16_t mode, const QDateTime &time)
         LKanjaRock_Get(KanjaRockHeaderNo);
     } else if (mode == 1) {
         KanjaRockHeader = KanjaRockRecord_HeaderForm(time);
-        step([] { writeRecord(KanjaRockHeaderNo, KanjaRockHeader); });
+        step([&] {
+            KanjaRockHold hold(store(), RecordLock::Exclusive);
+            // The task's own save or delete is no other task's change: its slot takes the header's
+            // time, unless another task changed data since this one looked (that notice stays due).
+            const bool othersSeen = !(KanjaRockOwn.TimeStamp < readRecord(KanjaRockHeaderNo).TimeStamp);
+            store().put(KanjaRockHeaderNo, KanjaRockHeader);
+            if (othersSeen && KanjaRockSlotNo != 0) {
+                const KanjaRockRecord slot = readRecord(KanjaRockSlotNo);
+                if (isOwn(slot))
+                    writeOwnSlot(ownSlot(KanjaRock_TimeText(time), slot.KanjaNo, slot.KanjaName));
+            }
+            hold.end();
+        });
     }
 }
 

@@ -79,8 +79,10 @@ bool olderInstallationFound()
         rs.Close();
         db.Close();
     });
-    // Only an older version has a conversion; a current or unreadable file is left alone.
-    if (read.cancelled || version.isEmpty() || Version_Compare(version, ProgramVersion) >= 0)
+    // Only an older version has a conversion; a current or unreadable file is left alone. The
+    // earlier engine's file of an installation of the original is carried whatever its version.
+    const int order = Version_Compare(version, ProgramVersion);
+    if (read.cancelled || version.isEmpty() || order > 0 || (order == 0 && !platform::isEarlierEngineDatabase(builtIn)))
         return false;
     LabelDBInUsePath = builtIn;
     SystemRecord.ManageNo = SystemVersionManageNo;
@@ -272,10 +274,18 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
 
     // Data group: the version row of the database, which stays open.
     LabelDBInUsePath = iniFileLabelDB;
-    if (LabelMdb_Open(FileOpe_WaitExists) == platform::True) {
+    const QString openFailed = QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
+                               QStringLiteral("処理を中断します。");
+    // A database that could not be looked up is no missing one: no set-up is offered over it, and
+    // nothing is written.
+    const DatabaseLookUp found = LabelMdb_LookUp();
+    if (found == DatabaseLookUp::Failed) {
+        NoticeBox(openFailed);
+        MainForm_Unload(*this);
+    }
+    if (found == DatabaseLookUp::Found) {
         if (LabelMdb_Open(FileOpe_Open) != platform::True) {
-            NoticeBox(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
-                      QStringLiteral("処理を中断します。"));
+            NoticeBox(openFailed);
             MainForm_Unload(*this);
         }
         if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != platform::True) {
@@ -287,6 +297,10 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         if (!operationFor(SystemRecord.DataVersion, DataMenuOp)) {
             MainForm_Unload(*this);
         }
+        // The earlier engine's file, which this system only reads, is carried into a database of
+        // this system by the version-up, also when its data are of this version.
+        if (DataMenuOp == ManageOp_Nothing && platform::isEarlierEngineDatabase(iniFileLabelDB))
+            DataMenuOp = ManageOp_VersionUp;
     } else {
         DataMenuOp = olderInstallationFound() ? ManageOp_VersionUp : ManageOp_Setup;
     }

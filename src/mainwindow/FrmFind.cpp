@@ -153,7 +153,7 @@ void FrmFind::cmdOK_Click()
     FrmMain &m = frmMain();
     m.txtKanjaNo.setText(number);
     QString text = m.txtKanjaNo.text();
-    const int16_t result = KanjaRead_Sub(text);
+    const int16_t result = KanjaReadStored_Sub(text);
     if (result == KanjaRead_New || result == KanjaRead_Stored)
         ControlEnabled_Sub(result);
     else

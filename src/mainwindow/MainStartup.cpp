@@ -173,18 +173,26 @@ void versionChecks()
         noticeAndEnd({QStringLiteral("（エラー）パラメータファイルのバージョンがプログラムのバージョンを上まわっています。"),
                       QStringLiteral("通常の運用では、このような現象は発生しません。"), QStringLiteral("動作を停止します。")});
 
-    if (LabelMdb_Open(FileOpe_WaitExists) != True)
+    const QStringList openFailed = {QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。"), QString(),
+                                    QStringLiteral("処理を中断します。")};
+    // Only a database that is truly absent is a first start; one that could not be looked up
+    // (its box has said why) ends the start as a failed open does.
+    const DatabaseLookUp found = LabelMdb_LookUp();
+    if (found == DatabaseLookUp::Failed)
+        noticeAndEnd(openFailed);
+    if (found == DatabaseLookUp::Missing)
         handOverOffer({QStringLiteral("データベースファイルが存在しません。"),
                        QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),
                        QStringLiteral("システム設定処理を行いますか？")});
     if (LabelMdb_Open(FileOpe_Open) != True)
-        noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。"), QString(), QStringLiteral("処理を中断します。")});
+        noticeAndEnd(openFailed);
     if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != True)
         noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"),
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),
                       QStringLiteral("処理を中断します。")});
     const int dataOrder = versionCompare(platform::Trim(SystemRecord.DataVersion));
-    if (dataOrder < 0)
+    // The earlier engine's file is only read: its data come over with the version-up, whatever their version.
+    if (dataOrder < 0 || (dataOrder == 0 && platform::isEarlierEngineDatabase(iniFileLabelDB)))
         handOverOffer({QStringLiteral("データベースファイルのバージョンが低い状態です。"),
                        QStringLiteral("バージョンアップ後の初めてのデータバージョンアップであれば、このまま処理を継続して下さい。"),
                        QStringLiteral("データのバージョンアップ作業を継続しますか？")});
@@ -266,9 +274,7 @@ void startStateSet()
     KensakuLimitDate = QDate::currentDate().addDays(-iniKensakuKikan);
     FrmLabelInput &li = frmLabelInput();
     li.txtSetNoIn.setText(QStringLiteral("1"));
-    CurrentSetIndex = 0;
-    DisplaySetRow = 0;
-    DisplaySetTop = 0;
+    LabelSetRows_Reset();
     LtblKanja_Record(RecordOpe_Clear);
     LtblLabel01_Record(RecordOpe_Clear, 1);
     LtblLabel01_Record(RecordOpe_Clear, 2);
@@ -307,10 +313,6 @@ void windowsPrepare()
     frmLPrinterSet().StartValues_Set();
     NP_StartPositionRead_Sub();
     DI_StartPositionRead_Sub();
-    if (iniPrNP_DeviceName == iniPrDI_DeviceName) {
-        PrintPositionState.Shared_NextRow = PrintPositionState.DI_NextRow;
-        PrintPositionState.Shared_NextCol = PrintPositionState.DI_NextCol;
-    }
     ReadHistoryAddF = -1;
     ReadHistoryLast = -1;
     startStep([] {
@@ -319,6 +321,12 @@ void windowsPrepare()
         PrDefault_PaperBin = static_cast<int16_t>(printer.PaperBin());
         PrDefault_PaperSize = static_cast<int16_t>(printer.PaperSize());
     });
+    // One sheet for both kinds by the print runs' own rule (an empty name is the default printer),
+    // so it is taken once the default printer is known.
+    if (PrinterShared()) {
+        PrintPositionState.Shared_NextRow = PrintPositionState.DI_NextRow;
+        PrintPositionState.Shared_NextCol = PrintPositionState.DI_NextCol;
+    }
     startStep([] {
         if (PrinterSelect_Sub(0, 1))
             PrinterSelect_Sub(1, 1);
@@ -535,6 +543,10 @@ void FrmMain::tmrTimer0_Timer()
     const auto minute = [](const QDateTime &t) { return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())); };
     const qint64 idle = minute(LastActionTime).secsTo(minute(QDateTime::currentDateTime())) / 60;
     if (idle <= iniLabelEndTime)
+        return;
+    // The restart waits while the end would drop work or a window is open in front of the clerk:
+    // it comes at a later tick, once the work is saved or given up.
+    if (QApplication::activeModalWidget() || WorkPending())
         return;
     try {
         ProgramStart_Sub(iniRelaydexExe, {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/S=wait")});

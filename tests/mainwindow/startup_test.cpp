@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -11,7 +12,11 @@
 
 #include "mainwindow/KanjaRead.h"
 #include "platform/paths.h"
+<<<<<<< HEAD
+#include "platform/printers.h"
+=======
 #include "support/desk.h"
+>>>>>>> w-i29
 
 using namespace main_testing;
 using platform::True;
@@ -96,6 +101,18 @@ protected:
         db.Close();
     }
 
+    // A new patient opened through the number box, its names typed.
+    void newPatientTyped(const QString &no, const QString &kana, const QString &name)
+    {
+        FrmMain &m = frmMain();
+        m.txtKanjaNo.setText(no);
+        int enter = platform::vbKeyReturn;
+        m.txtKanjaNo_KeyDown(enter, 0);
+        ASSERT_EQ(KanjaMode, KanjaMode_New);
+        m.txtKanjaKanaName.setText(kana);
+        m.txtKanjaName.setText(name);
+    }
+
     // Runs start-up; the exit code when it ended the program, -1 when it completed.
     int startUp()
     {
@@ -153,6 +170,36 @@ TEST_F(StartUpTest, FirstStartOffersTheHandOverToSystemManagement)
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0], (QStringList{QStringLiteral(".\\Admintra.exe"), QStringLiteral("/CA=label"),
                                        QStringLiteral("/I=") + platform::absolutePath(QStringLiteral(".\\Soltena.ini"))}));
+}
+
+// A database server that refuses, never answers, rejects the login or is named with a password is
+// no missing database: its box names the cause, its number and the location without a password,
+// within seconds; Cancel ends the start with nothing offered and nothing written.
+TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedIsReportedAsWhatItIsAndNothingIsSetUp)
+{
+    const testing_support::SilentHost silent;
+    for (const testing_support::UnusableDatabase &c : testing_support::unusableDatabases(silent)) {
+        SCOPED_TRACE(c.what.toStdString());
+        mainWindowsRelease();
+        mainProgramInit();
+        started.clear();
+        installShippedFiles({QStringLiteral("FileLabelDB= ") + c.location});
+        const testing_support::PasswordFile passwords(path(QStringLiteral("pgpass")), c.passwords);
+        const QMap<QString, QByteArray> before = folderFiles();
+        boxes.expectContaining(c.cause, platform::vbCancel, MsgTitleError);
+        boxes.expect(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。"), platform::vbOK,
+                     MsgTitleNormal);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(startUp(), 0);
+        EXPECT_LT(clock.elapsed(), 15000);
+        const QString box = boxes.log().at(boxes.log().size() - 2).text;
+        EXPECT_TRUE(box.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(c.error))) << box.toStdString();
+        EXPECT_TRUE(box.contains(platform::databaseShownName(c.location))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("s3cret"))) << box.toStdString();
+        EXPECT_TRUE(started.isEmpty()); // no hand-over to the set-up
+        EXPECT_EQ(folderFiles(), before);
+    }
 }
 
 TEST_F(StartUpTest, RefusesFilesOfANewerVersionAndADatabaseWithoutItsVersionRow)
@@ -385,6 +432,113 @@ TEST_F(StartUpTest, StartUpWindowsShowEveryControlInside)
 
 namespace {
 
+<<<<<<< HEAD
+// Ten minutes ago, twice the idle limit of the tests below.
+void longIdle() { LastActionTime = QDateTime::currentDateTime().addSecs(-10 * 60); }
+
+} // namespace
+
+// Every key press and mouse click in any window is activity, and the idle restart never drops work:
+// with typed patient edits, pending parameters or a modal window open it waits; once the work is
+// saved it comes.
+TEST_F(StartUpTest, TheIdleRestartWaitsForTheClerksWork)
+{
+    installShippedFiles({QStringLiteral("LabelEndTime= 5")});
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(startUp(), -1);
+    FrmMain &m = frmMain();
+    m.Show();
+    const auto recent = [] { return LastActionTime.secsTo(QDateTime::currentDateTime()) < 60; };
+    longIdle();
+    QTest::keyClick(&frmLabelInput().txtBedNo, Qt::Key_1);
+    EXPECT_TRUE(recent());
+    longIdle();
+    QTest::mouseClick(&frmLabelDisplay().txtLastModifiedDate, Qt::LeftButton);
+    EXPECT_TRUE(recent());
+    longIdle();
+    QTest::keyClick(&m.txtKanjaNo, Qt::Key_2);
+    EXPECT_TRUE(recent());
+
+    // A new patient with a typed name.
+    newPatientTyped(QStringLiteral("11"), QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"));
+    longIdle();
+    EXPECT_EQ(expectEnd([&] { m.tmrTimer0_Timer(); }), -1);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ﾔﾏﾀﾞ"));
+    m.cmdWrite_Click();
+    ASSERT_EQ(KanjaMode, KanjaMode_None);
+    platform::Recordset saved = LabelMdbDatabase.OpenRecordset(
+        QStringLiteral("SELECT KanjaKanaName FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("0000000011")});
+    ASSERT_FALSE(saved.Eof());
+    EXPECT_EQ(saved.Fields(QStringLiteral("KanjaKanaName")).toString(), QStringLiteral("ﾔﾏﾀﾞ"));
+
+    // Pending parameter changes.
+    LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+    ParameterToScreen_Sub();
+    longIdle();
+    EXPECT_EQ(expectEnd([&] { m.tmrTimer0_Timer(); }), -1);
+    colLabeliniRenew.Clear();
+    ParameterToScreen_Sub();
+
+    // The parameter screen open in front of the clerk.
+    bool waited = false;
+    platform::setModalRunner([&](platform::Form &) {
+        longIdle();
+        waited = expectEnd([&] { m.tmrTimer0_Timer(); }) == -1;
+    });
+    m.mnuLPSet_KanjaNo_Click();
+    platform::setModalRunner([](platform::Form &) {});
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(started.isEmpty());
+
+    // Nothing left to lose: the restart comes.
+    longIdle();
+    EXPECT_EQ(expectEnd([&] { m.tmrTimer0_Timer(); }), 0);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].contains(QStringLiteral("/S=wait")));
+}
+
+// A parameter file value that sizes or indexes something later is bounded where the file is read:
+// refused with a box naming the key, the key keeps its value.
+TEST_F(StartUpTest, ValuesThatSizeOrIndexAreBoundedWhereTheParameterFileIsRead)
+{
+    installShippedFiles({QStringLiteral("KanjaNoLen= 12"), QStringLiteral("LPreViewLZoom0= 30000"),
+                         QStringLiteral("NPreViewNZoom_Default= 0")});
+    createDatabase(QStringLiteral("2.1.5"));
+    const int16_t len = iniKanjaNoLen, zoom = iniLPreViewLZoom[0], nZoom = iniNPreViewNZoom_Default;
+    for (const char *line : {"パラメータ項目　KanjaNoLen　の変数は、1～10の範囲で設定して下さい。",
+                             "パラメータ項目　LPreViewLZoom0　の変数は、0～1000の範囲で設定して下さい。",
+                             "パラメータ項目　NPreViewNZoom_Default　の変数は、1～1000の範囲で設定して下さい。"})
+        boxes.expectContaining(QString::fromUtf8(line), platform::vbOK, MsgTitleError);
+    ASSERT_EQ(startUp(), -1);
+    EXPECT_EQ(iniKanjaNoLen, len);
+    EXPECT_EQ(iniLPreViewLZoom[0], zoom);
+    EXPECT_EQ(iniNPreViewNZoom_Default, nZoom);
+    EXPECT_EQ(NPreViewNZoom_Current, nZoom);
+}
+
+// Start positions at start-up follow the print runs' rule: an empty printer name is the default
+// printer, so a kind named by the default printer's name shares its sheet with the other.
+TEST_F(StartUpTest, StartPositionsFollowThePrintRunsPrinterRule)
+{
+    installShippedFiles({QStringLiteral("PrDI_DeviceName= ") + platform::defaultPrinterName(),
+                         QStringLiteral("PrNP_DeviceName= "), QStringLiteral("PSNP_StartLine= 3"),
+                         QStringLiteral("PSDI_StartLine= 3")});
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(startUp(), -1);
+    ASSERT_TRUE(PrinterShared());
+    EXPECT_EQ(PrintPositionState.Shared_NextRow, 2);
+    EXPECT_EQ(PrintPositionState.Shared_NextCol, 0);
+
+    // The first name plates print on row 3, not onto the used rows above it.
+    FrmMain &m = frmMain();
+    newPatientTyped(QStringLiteral("12"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"));
+    frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
+    const auto paper = colLabelPrtPaper.Item(QStringLiteral("100"));
+    m.mnuFileNamePlatePrint_Click();
+    platform::Printer().KillDoc();
+    EXPECT_EQ(PrintPositionState.NP_OriginY, platform::CLng(float(paper->Height + paper->HeightGap) * 2 + paper->Top));
+=======
 // The windows a program shows at a desk, as a list for messages.
 std::string listed(const QList<testing_support::Desk::Window> &shown)
 {
@@ -458,4 +612,5 @@ TEST_F(StartUpTest, AtASmallDeskTheWindowsStandBesideEachOtherByTheirFrames)
         EXPECT_TRUE(program.waitForFinished(30000));
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
     }
+>>>>>>> w-i29
 }

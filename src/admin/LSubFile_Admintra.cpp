@@ -142,6 +142,12 @@ bool CopyByoshitsuOrg_Func() { return copyOrg(152); }
 bool CopyShikibetsuOrg_Func() { return copyOrg(153); }
 bool CopyLComOrg_Func(int16_t k) { return copyOrg(153 + k); }
 
+bool SetupMasterFile_Func(int32_t fileNo)
+{
+    const MasterFile &m = master(fileNo);
+    return SetupCopy_Func(fileNo, *m.org, *m.path, [fileNo] { return bakPath(fileNo); }, MasterFile_BackupFailed(fileNo));
+}
+
 QString GetBloodGroupBakPath_Func() { return bakPath(150); }
 QString GetKaBakPath_Func() { return bakPath(151); }
 QString GetByoshitsuBakPath_Func() { return bakPath(152); }

@@ -23,6 +23,11 @@ bool CopyByoshitsuOrg_Func();
 bool CopyShikibetsuOrg_Func();
 bool CopyLComOrg_Func(int16_t k); // comment file k: 1 A to 8 H
 
+// The shipped copy of master file `fileNo` (150 to 161) put in place by a first set-up: a file
+// already there with other entries is kept under its same-version backup name first, one equal to
+// the shipped copy is left as it is. False after a warning or Cancel.
+bool SetupMasterFile_Func(int32_t fileNo);
+
 // The first free same-version backup name of the master file (path & ".bak." & DataVersion &
 // "." & 001 to 999), or "" after a warning.
 QString GetBloodGroupBakPath_Func();

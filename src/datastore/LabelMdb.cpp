@@ -105,7 +105,7 @@ int16_t LabelMdb_Open(int16_t FileOpeCode)
     ErrorTableNo = 0;
     switch (FileOpeCode) {
     case FileOpe_WaitExists:
-        return Database_WaitExists(iniFileLabelDB);
+        return LabelMdb_LookUp() == DatabaseLookUp::Found ? True : False;
     case FileOpe_Open:
         return LabelMdb_Step(0, [] {
                    LabelMdbDatabase = platform::DBEngine::Workspaces(0).OpenDatabase(iniFileLabelDB);
@@ -127,19 +127,32 @@ int16_t LabelMdb_Open(int16_t FileOpeCode)
     }
 }
 
-int16_t Database_WaitExists(const QString &location)
+DatabaseLookUp Database_LookUp(const QString &location, int32_t fileNo)
 {
-    // Looked up as a file is waited for; a database server that cannot be reached has none.
-    for (int look = 0; look < FileWaitLookUps; ++look) {
+    // A server that cannot be reached is no missing database: taking it for one would lead to
+    // the first set-up over the files of a working installation.
+    DatabaseLookUp found = DatabaseLookUp::Missing;
+    for (int look = 0; look < FileWaitLookUps && found == DatabaseLookUp::Missing; ++look) {
         platform::DoEvents();
-        try {
-            if (platform::databaseExists(location))
-                return True;
-        } catch (const platform::PlatformError &) {
-            return False;
-        }
+        if (Database_Step(fileNo, 0, [&] {
+                if (platform::databaseExists(location))
+                    found = DatabaseLookUp::Found;
+            }).cancelled)
+            found = DatabaseLookUp::Failed;
     }
-    return False;
+    return found;
+}
+
+DatabaseLookUp LabelMdb_LookUp()
+{
+    ErrorFileNo = FileNoLabelMdb;
+    ErrorTableNo = 0;
+    return Database_LookUp(iniFileLabelDB);
+}
+
+int16_t Database_WaitExists(const QString &location, int32_t fileNo)
+{
+    return Database_LookUp(location, fileNo) == DatabaseLookUp::Found ? True : False;
 }
 
 int16_t LabelMdb_BeginTrans()

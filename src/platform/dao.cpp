@@ -86,12 +86,26 @@ int widthOfDeclared(const QString &declared)
 
 // ---- One connection to a database file ----
 
+// The index of each column name as given and in capitals: the last column of a name wins, and a
+// name as given wins over another column's name in capitals.
+std::shared_ptr<const QHash<QString, int>> columnIndex(const std::vector<QString> &names,
+                                                       const std::vector<QString> &upperNames)
+{
+    auto index = std::make_shared<QHash<QString, int>>();
+    for (int i = 0; i < int(upperNames.size()); ++i)
+        index->insert(upperNames[size_t(i)], i);
+    for (int i = 0; i < int(names.size()); ++i)
+        index->insert(names[size_t(i)], i);
+    return index;
+}
+
 // A select's statement with the names of its columns (as given and in capitals) and their kinds,
 // which are the same each time the statement runs.
 struct Reading {
     sqlite3_stmt *stmt = nullptr;
     std::vector<QString> names, upperNames;
     std::vector<ColumnKind> kinds;
+    std::shared_ptr<const QHash<QString, int>> columns;
 };
 
 class SqliteConnection final : public Connection {
@@ -113,7 +127,9 @@ public:
     // text left, or a new one; and that of a finished recordset, kept for the next (or finalized).
     Reading reading(const QString &sql);
     void finished(const QString &sql, Reading reading);
-    void bind(sqlite3_stmt *stmt, const QVariantList &params) const;
+    // Binds the values; their texts are copied by the engine, or with `kept` given, kept there
+    // for as long as the statement runs (its bindings cleared before `kept` goes).
+    void bind(sqlite3_stmt *stmt, const QVariantList &params, std::vector<QByteArray> *kept = nullptr) const;
     // Runs a statement without rows to completion (pragmas, transaction control, DDL).
     void run(const QString &sql);
     long long runChanges(sqlite3_stmt *stmt, const QVariantList &params);
@@ -161,6 +177,7 @@ public:
     {
         names = reading.names;
         upperNames = reading.upperNames;
+        columns = reading.columns;
     }
     ~SqliteCursor() override { release(); }
     void restart() override { sqlite3_reset(stmt_); }
@@ -180,9 +197,12 @@ public:
     void release() override
     {
         if (stmt_)
-            conn_.finished(sql_, {stmt_, names, upperNames, kinds_});
+            conn_.finished(sql_, {stmt_, names, upperNames, kinds_, columns});
         stmt_ = nullptr;
+        bound.clear(); // the statement's bindings were cleared
     }
+    // The texts bound to the statement, while it runs.
+    std::vector<QByteArray> bound;
 
 private:
     void readRow(std::vector<QVariant> &row) const;
@@ -195,20 +215,17 @@ private:
 struct RecordsetState {
     std::shared_ptr<Connection> conn;
     std::unique_ptr<Cursor> cursor;
-    // Column names as the statement gives them and in capitals, by index. A row's fields are
-    // asked for by name, each time: a scan of a few names is quicker than hashing the name.
+    // Column names as the statement gives them and in capitals, by index, and the index of each
+    // name (a row of the label tables is read field by field by name: scans of dozens of names).
     std::vector<QString> names, upperNames;
+    std::shared_ptr<const QHash<QString, int>> columns;
     // The last column of that name, or failing that of that name in capitals; -1 for none.
     int column(const QString &name) const
     {
-        const auto find = [this](const QString &key) {
-            for (int i = int(names.size()) - 1; i >= 0; --i)
-                if (names[size_t(i)] == key || upperNames[size_t(i)] == key)
-                    return i;
-            return -1;
-        };
-        const int i = find(name);
-        return i >= 0 ? i : find(name.toUpper());
+        if (const auto at = columns->constFind(name); at != columns->cend())
+            return *at;
+        const auto upper = columns->constFind(name.toUpper());
+        return upper != columns->cend() ? *upper : -1;
     }
     std::vector<QVariant> current;
     std::vector<QVariant> next;
@@ -351,6 +368,7 @@ Reading SqliteConnection::reading(const QString &sql)
         r.upperNames.push_back(r.names.back().toUpper());
         r.kinds.push_back(kindOfDeclared(sqlite3_column_decltype(r.stmt, i)));
     }
+    r.columns = columnIndex(r.names, r.upperNames);
     return r;
 }
 
@@ -365,8 +383,17 @@ void SqliteConnection::finished(const QString &sql, Reading reading)
     idle_.insert(sql, std::move(reading));
 }
 
-void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params) const
+void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, std::vector<QByteArray> *kept) const
 {
+    const auto text = [&](int at, QByteArray &&u) {
+        if (!kept)
+            return sqlite3_bind_text(stmt, at, u.isEmpty() ? "" : u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        kept->push_back(std::move(u));
+        const QByteArray &k = kept->back();
+        return sqlite3_bind_text(stmt, at, k.isEmpty() ? "" : k.constData(), static_cast<int>(k.size()), SQLITE_STATIC);
+    };
+    if (kept)
+        kept->reserve(kept->size() + size_t(params.size()));
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size())
         raise(daoTooFewParameters, QStringLiteral("パラメータの数が合いません。%1 個必要です。").arg(expected));
@@ -378,12 +405,9 @@ void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params) cons
             rc = sqlite3_bind_null(stmt, at);
         } else {
             switch (v.typeId()) {
-            case QMetaType::QString: {
-                const QByteArray u = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, at, u.isEmpty() ? "" : u.constData(), static_cast<int>(u.size()),
-                                       SQLITE_TRANSIENT);
+            case QMetaType::QString:
+                rc = text(at, v.toString().toUtf8());
                 break;
-            }
             case QMetaType::Bool:
                 rc = sqlite3_bind_int(stmt, at, v.toBool() ? -1 : 0);
                 break;
@@ -409,8 +433,7 @@ void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params) cons
                 if (!d.isValid()) {
                     rc = sqlite3_bind_null(stmt, at);
                 } else {
-                    const QByteArray u = daoDateText(d).toUtf8();
-                    rc = sqlite3_bind_text(stmt, at, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+                    rc = text(at, daoDateText(d).toUtf8());
                 }
                 break;
             }
@@ -425,12 +448,9 @@ void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params) cons
                 rc = sqlite3_bind_blob(stmt, at, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
                 break;
             }
-            default: {
-                const QByteArray u = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, at, u.isEmpty() ? "" : u.constData(), static_cast<int>(u.size()),
-                                       SQLITE_TRANSIENT);
+            default:
+                rc = text(at, v.toString().toUtf8());
                 break;
-            }
             }
         }
         if (rc != SQLITE_OK)
@@ -453,17 +473,26 @@ void SqliteConnection::run(const QString &sql)
 
 long long SqliteConnection::runChanges(sqlite3_stmt *stmt, const QVariantList &params)
 {
+    // Every parameter is bound afresh; the texts stay here while the statement runs.
+    std::vector<QByteArray> kept;
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    bind(stmt, params);
+    const auto done = [&] {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    };
+    try {
+        bind(stmt, params, &kept);
+    } catch (...) {
+        done();
+        throw;
+    }
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        sqlite3_reset(stmt);
+        done();
         fail(rc);
     }
     const long long changes = sqlite3_changes64(db_);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    done();
     return changes;
 }
 
@@ -839,7 +868,7 @@ std::unique_ptr<Cursor> SqliteConnection::query(const QString &sql, const QVaria
     }
     sqlite3_stmt *stmt = r.stmt;
     auto cursor = std::make_unique<SqliteCursor>(*this, sql, r);
-    bind(stmt, params);
+    bind(stmt, params, &cursor->bound);
     return cursor;
 }
 
@@ -875,9 +904,16 @@ void Database::AppendTableDef(const TableDef &def)
 {
     if (def.name.isEmpty() || def.fields.empty())
         raise(daoInvalidArgument, QStringLiteral("テーブルには名前と 1 つ以上のフィールドが必要です。"));
-    liveConnection(conn_).appendTableDef(def);
+    Connection &c = liveConnection(conn_);
+    c.insertTexts.remove(def.name); // the widths of a table of that name before
+    c.appendTableDef(def);
 }
-void Database::DeleteTableDef(const QString &name) { liveConnection(conn_).deleteTableDef(name); }
+void Database::DeleteTableDef(const QString &name)
+{
+    Connection &c = liveConnection(conn_);
+    c.insertTexts.remove(name);
+    c.deleteTableDef(name);
+}
 
 Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params, int /*type*/)
 {
@@ -894,6 +930,7 @@ Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params
         for (const QString &column : state->names)
             state->upperNames.push_back(column.toUpper());
     }
+    state->columns = state->cursor->columns ? state->cursor->columns : columnIndex(state->names, state->upperNames);
     state->start();
     Recordset rs;
     rs.state_ = std::move(state);
@@ -908,14 +945,20 @@ long long Database::Execute(const QString &sql, const QVariantList &params, int 
 namespace {
 
 // Texts cut to the CP932 width their fields are declared with.
-QVariantList fittedValues(Connection &c, const QString &table, const QStringList &columns, const QVariantList &values)
+std::vector<int> textWidths(Connection &c, const QString &table, const QStringList &columns)
+{
+    std::vector<int> widths;
+    for (const QString &column : columns)
+        widths.push_back(c.textWidth(table, column));
+    return widths;
+}
+
+QVariantList fittedValues(const std::vector<int> &widths, const QVariantList &values)
 {
     QVariantList fitted = values;
-    for (int i = 0; i < columns.size() && i < fitted.size(); ++i) {
-        if (fitted[i].typeId() != QMetaType::QString)
-            continue;
-        if (const int width = c.textWidth(table, columns[i]); width > 0)
-            fitted[i] = cp932Left(fitted[i].toString(), width);
+    for (int i = 0; i < int(widths.size()) && i < fitted.size(); ++i) {
+        if (widths[size_t(i)] > 0 && fitted[i].typeId() == QMetaType::QString)
+            fitted[i] = cp932Left(fitted[i].toString(), widths[size_t(i)]);
     }
     return fitted;
 }
@@ -934,15 +977,16 @@ long long Database::Insert(const QString &table, const QStringList &columns, con
 {
     Connection &c = liveConnection(conn_);
     // A row of dozens of columns: quoting their names again for every row costs more than storing it.
-    std::pair<QStringList, QString> &text = c.insertTexts[table];
-    if (text.second.isEmpty() || text.first != columns) {
+    Connection::InsertText &text = c.insertTexts[table];
+    if (text.sql.isEmpty() || text.columns != columns) {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        text = {columns, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(daoQuoted(table), quotedList(columns), marks.join(u", "))};
+        text = {columns,
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(daoQuoted(table), quotedList(columns), marks.join(u", ")),
+                textWidths(c, table, columns)};
     }
-    return c.execute(text.second, fittedValues(c, table, columns, values));
+    return c.execute(text.sql, fittedValues(text.widths, values));
 }
 
 long long Database::Update(const QString &table, const QStringList &columns, const QVariantList &values,
@@ -951,7 +995,7 @@ long long Database::Update(const QString &table, const QStringList &columns, con
     Connection &c = liveConnection(conn_);
     return c.execute(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(daoQuoted(table), quotedList(columns, QStringLiteral(" = ?")), where),
-        fittedValues(c, table, columns, values) + whereParams);
+        fittedValues(textWidths(c, table, columns), values) + whereParams);
 }
 
 void Database::Close()

@@ -23,9 +23,10 @@ namespace platform {
 class Cursor {
 public:
     virtual ~Cursor() = default;
-    // Column names as the engine gives them, and in capitals (empty when the engine leaves them
-    // to the recordset).
+    // Column names as the engine gives them, and in capitals, and the index of each (empty when
+    // the engine leaves them to the recordset).
     std::vector<QString> names, upperNames;
+    std::shared_ptr<const QHash<QString, int>> columns;
     // Runs the statement again from its first row.
     virtual void restart() = 0;
     // The next row into `row`; false at the end.
@@ -60,8 +61,14 @@ public:
     // Declared CP932 width of a text column; 0 when it is unknown or not text.
     virtual int textWidth(const QString &table, const QString &column) = 0;
 
-    // The text of the last insert into each table with the columns it names.
-    QHash<QString, std::pair<QStringList, QString>> insertTexts;
+    // The last insert into each table: the columns it names, its text and the CP932 widths of
+    // its text columns (0 for the others).
+    struct InsertText {
+        QStringList columns;
+        QString sql;
+        std::vector<int> widths;
+    };
+    QHash<QString, InsertText> insertTexts;
 
     // Transactions nest as savepoints inside the outermost one.
     int transactionDepth = 0;

@@ -273,15 +273,20 @@ public:
     uint32_t u8() { return need(1) ? uint8_t(*p_++) : 0; }
     uint32_t u16() { return u8() | u8() << 8; }
     uint32_t u32() { return u16() | u16() << 16; }
+    // The bytes in place: valid while the message is taken.
     QByteArray bytes(uint32_t n)
     {
         if (!need(qsizetype(n)))
             return {};
-        const QByteArray v(p_, qsizetype(n));
+        const QByteArray v = QByteArray::fromRawData(p_, qsizetype(n));
         p_ += n;
         return v;
     }
-    QString text() { return QString::fromUtf8(bytes(u16())); }
+    QString text()
+    {
+        const QByteArray b = bytes(u16());
+        return QString::fromUtf8(b.constData(), b.size());
+    }
     bool ok() const { return ok_; }
 
 private:

@@ -195,8 +195,13 @@ QString LabelMdb_KanjaNoKey(QString &kanjaNo) { return KanjaNo_Edit(kanjaNo, 0).
 platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion)
 {
     const QString stored = LabelMdb_KanjaNoKey(kanjaNo);
-    if (olderVersion)
-        return {QStringLiteral("KanjaNo IN (?, ?)"), {kanjaNo.left(10), stored}};
+    if (olderVersion) {
+        // One number compared for equality: a list of two builds a temporary table at every select.
+        const QString given = kanjaNo.left(10);
+        if (given == stored)
+            return {QStringLiteral("KanjaNo = ?"), {stored}};
+        return {QStringLiteral("KanjaNo IN (?, ?)"), {given, stored}};
+    }
     if (iniKanjaNoAttri == 0)
         return {QStringLiteral("KanjaNo = ?"), {stored}};
     // The original engine compared text without regard to case, so "ab12" is patient "AB12". Every

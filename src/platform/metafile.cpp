@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +19,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/childpipe.h"
 #include "platform/codepage.h"
 #include "platform/metafile_convert.h"
 #include "platform/metafile_format.h"
@@ -72,20 +73,6 @@ bool claimsAbsurdSize(const QByteArray &b, MetafileKind kind)
 
 // ---- The converting child ----
 
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 // Bounds the child's memory to what it has plus the room a conversion needs. The address
 // sanitizer reserves far more address space than any limit allows, so a test build goes without.
 void limitMemory()
@@ -126,40 +113,23 @@ std::optional<QByteArray> convertInChild(const QByteArray &bytes, MetafileKind k
     }
     ::close(fds[1]);
     QByteArray received;
-    bool failed = false;
     timespec start{};
     ::clock_gettime(CLOCK_MONOTONIC, &start);
-    char chunk[65536];
-    for (;;) {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const long left = ConversionMilliseconds - ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
-        if (left <= 0) {
-            failed = true;
-            break;
-        }
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(left));
-        if (ready <= 0)
-            continue;
-        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        received.append(chunk, n);
-        if (received.size() > MaxBytes + 1024) {
-            failed = true;
-            break;
-        }
-    }
+    const ChildRead read = readChild(
+        fds[0],
+        [&](const char *data, size_t size) {
+            received.append(data, qsizetype(size));
+            return received.size() <= MaxBytes + 1024;
+        },
+        [&] {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= ConversionMilliseconds;
+        });
     ::close(fds[0]);
-    if (failed)
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const bool failed = read == ChildRead::Stopped || read == ChildRead::Expired;
+    const int status = endChild(pid, failed);
+    if (failed || read == ChildRead::Failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return received;
 }
@@ -184,7 +154,19 @@ bool safeUrls(QStringView value)
     return !value.contains(u"@import", Qt::CaseInsensitive);
 }
 
-bool safeSvg(const QByteArray &svg)
+// An SVG font family: the installed font the system maps the metafile's font name to.
+QString mappedFamilies(const QString &value)
+{
+    QStringList families;
+    for (const QString &family : fontOfName(value.section(u',', 0, 0).remove(u'\'').remove(u'"').trimmed()).families())
+        families << u'\'' + family + u'\'';
+    return families.join(u", ");
+}
+
+// The SVG written again by the program from what it read: only drawing elements, references
+// only within the document or to pictures it holds, texts as characters; null when the SVG holds
+// anything else. Font families become those of the system's font table.
+std::optional<QByteArray> checkedSvg(const QByteArray &svg)
 {
     static const QSet<QString> elements{
         QStringLiteral("svg"),     QStringLiteral("g"),       QStringLiteral("defs"),    QStringLiteral("clipPath"),
@@ -194,28 +176,45 @@ bool safeSvg(const QByteArray &svg)
         QStringLiteral("mask"),    QStringLiteral("linearGradient"), QStringLiteral("radialGradient"),
         QStringLiteral("stop")};
     QXmlStreamReader reader(svg);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    writer.writeStartDocument();
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
             if (!elements.contains(reader.name().toString()))
-                return false;
+                return std::nullopt;
+            writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
+            for (const QXmlStreamNamespaceDeclaration &ns : reader.namespaceDeclarations())
+                writer.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
             for (const QXmlStreamAttribute &a : reader.attributes()) {
-                if (a.name() == u"href" && !safeReference(a.value()))
-                    return false;
-                if (!safeUrls(a.value()) || a.name().startsWith(u"on"))
-                    return false;
+                if ((a.name() == u"href" && !safeReference(a.value())) || !safeUrls(a.value()) ||
+                    a.name().startsWith(u"on"))
+                    return std::nullopt;
+                const QString value = a.name() == u"font-family" ? mappedFamilies(a.value().toString()) : a.value().toString();
+                writer.writeAttribute(a.namespaceUri().toString(), a.name().toString(), value);
             }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            writer.writeCharacters(reader.text().toString());
             break;
         case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference:
         case QXmlStreamReader::ProcessingInstruction:
         case QXmlStreamReader::Invalid:
-            return false;
+            return std::nullopt;
         default:
             break;
         }
     }
-    return !reader.hasError();
+    if (reader.hasError())
+        return std::nullopt;
+    writer.writeEndDocument();
+    return out;
 }
 
 } // namespace
@@ -749,10 +748,10 @@ std::shared_ptr<const Metafile> Metafile::convert(const QByteArray &bytes)
             return nullptr;
     } else if (payload == Payload::EmfSvg && kind == MetafileKind::Emf) {
         const qsizetype head = sizeof(Magic) + sizeof(Payload) + sizeof v;
-        const QByteArray svg = message->mid(head);
-        if (!safeSvg(svg))
+        const std::optional<QByteArray> svg = checkedSvg(message->mid(head));
+        if (!svg)
             return nullptr;
-        auto renderer = std::make_unique<QSvgRenderer>(svg);
+        auto renderer = std::make_unique<QSvgRenderer>(*svg);
         if (!renderer->isValid())
             return nullptr;
         renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);

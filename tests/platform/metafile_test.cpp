@@ -303,6 +303,15 @@ TEST_F(MetafileTest, JapaneseTextIsDecodedFromItsCharacterSetAndDrawnInTheMapped
             EXPECT_NEAR(word.box.left(), 72 + 5, 1);
             EXPECT_NEAR(word.box.width(), 48, 3);
         }
+
+    // An EMF's text takes the mapped font too.
+    writeBytes(QStringLiteral("japanese.emf"), enhancedMetafile(QStringLiteral("患者"), QStringLiteral("ＭＳ 明朝")));
+    const QString emf = printed(LoadPicture(QStringLiteral("japanese.emf")));
+    EXPECT_TRUE(bytesOf(emf).contains("IPAMincho"));
+    QString text;
+    for (const PdfWord &word : pdfWords(emf))
+        text += word.text;
+    EXPECT_EQ(text, QStringLiteral("患者"));
 }
 
 // A text that looks like markup is a text: it is drawn as its characters and nothing it names is

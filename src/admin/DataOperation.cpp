@@ -55,28 +55,24 @@ bool yes(const QString &question)
     return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes;
 }
 
-// The lock file reset: by a first set-up only after a lock file it finds was kept under its
-// same-version backup name; one that is already blank is left as it is.
-bool lockFileReset()
+// What a first set-up finds of the lock file before anything is written into it: one with
+// records is kept under its same-version backup name, one already blank is left as it is (Same).
+// Records on the server are no file of the folder; other operations keep nothing (Write).
+SetupFound lockFileKept()
 {
-    if (DataMenuOp == ManageOp_Setup) {
-        const QByteArray blank =
-            (QByteArray(KanjaRockRecordLength - 2, '\0') + QByteArrayLiteral("\r\n")).repeated(KanjaRockSlotLast);
-        const auto keptName = [] {
-            return KeptCopyName_Get(
-                {iniFileLKanjaRockdat, platform::Trim(iniFileLKanjaRockdat).isEmpty(),
-                 QStringLiteral("（警告）ロックファイルのパス(iniFileLKanjaRockdat)が、長さ０の文字列です。処理を中断します。"),
-                 iniFileLabelDBBakExtend, {}, SystemRecord.DataVersion, 999, FileLookUp,
-                 QStringLiteral("（警告）旧ロックファイル（同一バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。")});
-        };
-        switch (SetupFile_Keep(FileNoLKanjaRock, iniFileLKanjaRockdat, blank, keptName,
-                               QStringLiteral("（警告）ロックファイルのバックアップに失敗しました。処理を中断します。"))) {
-        case SetupFound::Same: return true;
-        case SetupFound::Failed: return false;
-        case SetupFound::Write: break;
-        }
-    }
-    return LKanjaRock_Reset() == True;
+    if (DataMenuOp != ManageOp_Setup || platform::isServerDatabase(iniFileLabelDB))
+        return SetupFound::Write;
+    const QByteArray blank =
+        (QByteArray(KanjaRockRecordLength - 2, '\0') + QByteArrayLiteral("\r\n")).repeated(KanjaRockSlotLast);
+    const auto keptName = [] {
+        return KeptCopyName_Get(
+            {iniFileLKanjaRockdat, platform::Trim(iniFileLKanjaRockdat).isEmpty(),
+             QStringLiteral("（警告）ロックファイルのパス(iniFileLKanjaRockdat)が、長さ０の文字列です。処理を中断します。"),
+             iniFileLabelDBBakExtend, {}, SystemRecord.DataVersion, 999, FileLookUp,
+             QStringLiteral("（警告）旧ロックファイル（同一バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。")});
+    };
+    return SetupFile_Keep(FileNoLKanjaRock, iniFileLKanjaRockdat, blank, keptName,
+                          QStringLiteral("（警告）ロックファイルのバックアップに失敗しました。処理を中断します。"));
 }
 
 // The version-up of one master file by the version of the data it comes from.
@@ -350,6 +346,10 @@ bool keepsVersionRow()
 bool DataOperation_Func()
 {
     FrmLDataInit &w = frmLDataInit();
+    const bool resetLocks = ticked(w.chkKanjaRock_Create);
+    const SetupFound lockFile = resetLocks ? lockFileKept() : SetupFound::Same;
+    if (lockFile == SetupFound::Failed)
+        return false;
     // Main programs that still run would keep working on data made anew under them: they are
     // listed and the operation does not start; slots of tasks that are gone may be confirmed away.
     if (LKanjaRock_TasksGone() != True)
@@ -357,7 +357,7 @@ bool DataOperation_Func()
     DataProgress_SetMax(100);
     DataProgressCount = 0;
 
-    if (ticked(w.chkKanjaRock_Create) && !lockFileReset())
+    if (lockFile == SetupFound::Write && LKanjaRock_Reset() != True)
         return false;
     if (!masterFiles(w))
         return false;

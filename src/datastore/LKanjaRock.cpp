@@ -534,14 +534,11 @@ void LKanjaRock_Header(int16_t mode, const QDateTime &time)
             // The task's own save or delete is no other task's change: its slot takes the header's
             // time, unless another task changed data since this one looked (that notice stays due).
             const bool othersSeen = !(KanjaRockOwn.TimeStamp < readRecord(KanjaRockHeaderNo).TimeStamp);
-            writeRecord(KanjaRockHeaderNo, KanjaRockHeader);
+            store().put(KanjaRockHeaderNo, KanjaRockHeader);
             if (othersSeen && KanjaRockSlotNo != 0) {
                 const KanjaRockRecord slot = readRecord(KanjaRockSlotNo);
-                if (isOwn(slot)) {
-                    KanjaRockSlot = ownSlot(KanjaRock_TimeText(time), slot.KanjaNo, slot.KanjaName);
-                    writeRecord(KanjaRockSlotNo, KanjaRockSlot);
-                    KanjaRockOwn.TimeStamp = KanjaRockSlot.TimeStamp;
-                }
+                if (isOwn(slot))
+                    writeOwnSlot(ownSlot(KanjaRock_TimeText(time), slot.KanjaNo, slot.KanjaName));
             }
             hold.end();
         });

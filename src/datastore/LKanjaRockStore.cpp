@@ -353,6 +353,10 @@ private:
 
     bool tryMark(int n)
     {
+        // The server drops the mark when it finds the session gone: a workstation that went down
+        // is found out within a minute, not after the system's hours of silence.
+        for (const char *setting : {"tcp_keepalives_idle = 30", "tcp_keepalives_interval = 10", "tcp_keepalives_count = 3"})
+            db_.Execute(QStringLiteral("SET ") + QLatin1String(setting));
         return number(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(?, ?) THEN 1 ELSE 0 END AS r"), {key_, n}) == 1;
     }
 

@@ -152,11 +152,12 @@ bool awaitFrame(QWidget &w)
         return false;
     if (!framesComeLater())
         return isFramed(w);
-    // A desktop without a window manager never frames the window: the wait has a limit.
+    // A desktop without a window manager never frames the window: the wait has a limit. The clerk's
+    // keys and clicks wait too, for windows that are not all placed yet.
     QElapsedTimer waited;
     waited.start();
     while (!isFramed(w) && waited.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     if (!isFramed(w))
         return false;
     fitFrame(w);

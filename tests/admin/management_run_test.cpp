@@ -51,7 +51,7 @@ protected:
     }
     // The boxes of an initial setup run of all groups; on a server the parameter file that names
     // it is there first, and the parameter group has nothing to do.
-    void expectInitialSetup()
+    void expectInitialSetup(const QString &dataQuestion = {})
     {
         if (onServer()) {
             expectNothing(QStringLiteral("パラメータ"));
@@ -63,6 +63,8 @@ protected:
         expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("初期設定"));
         expectDone();
         expectGroup(QStringLiteral("データ"), QStringLiteral("初期設定"));
+        if (!dataQuestion.isEmpty())
+            boxes.expectContaining(dataQuestion, platform::vbYes);
         expectDone();
         if (!onServer())
             boxes.expect(QStringLiteral("「初セットアップ」が正常に終了しました。\r\n\r\n"
@@ -161,27 +163,30 @@ TEST_P(ManagementRunTest, InitialSetupKeepsTheFilesItFindsUnderBackupNames)
     writeText(QStringLiteral("LKa.txt"), {QStringLiteral(";fixVersion = 2.1.5"), QStringLiteral("01/内科/1"),
                                           QStringLiteral("99/病棟で足した科/1")});
     writeText(QStringLiteral("LByoshitsu.txt"), {QStringLiteral(";fixVersion = 2.1.5"), QStringLiteral("0101/東病棟/201/4/1")});
-    // A lock file with a task in it.
+    // A lock file with the time of the ward's last save and a task left behind, which the
+    // operation lists and the administrator confirms away.
     QByteArray lock = (QByteArray(70, '\0') + "\r\n").repeated(51);
+    lock.replace(20, 19, "2024/05/07 10:11:12");
     lock.replace(72, 20, "WARD-PC         0001");
     writeBytes(QStringLiteral("LKanjaRock.dat"), lock);
     const QByteArray ownKa = readBytes(QStringLiteral("LKa.txt")), ownRooms = readBytes(QStringLiteral("LByoshitsu.txt"));
     ASSERT_TRUE(startUp());
     ASSERT_EQ(DataMenuOp, ManageOp_Setup);
-    expectInitialSetup();
+    expectInitialSetup(onServer() ? QString() : QStringLiteral("各コンピュータで業務が終了していることを確認しましたか？"));
     window->cmdStart_Click();
 
     // No data version was read: the backups carry an empty one.
     EXPECT_EQ(readBytes(QStringLiteral("LKa.txt.bak..001")), ownKa);
     EXPECT_EQ(readBytes(QStringLiteral("LByoshitsu.txt.bak..001")), ownRooms);
-    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat.bak..001")), lock);
+    // On a server the lock records live in its table: the folder's lock file is not touched.
+    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat.bak..001")), onServer() ? QByteArray() : lock);
     for (const QString &m : MasterFiles) {
         EXPECT_EQ(readBytes(m), readBytes(m + QStringLiteral(".org.2.1.5"))) << m.toStdString();
         if (m != QStringLiteral("LKa.txt") && m != QStringLiteral("LByoshitsu.txt")) {
             EXPECT_FALSE(platform::fileExists(m + QStringLiteral(".bak..001"))) << m.toStdString();
         }
     }
-    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), (QByteArray(70, '\0') + "\r\n").repeated(51));
+    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), onServer() ? lock : (QByteArray(70, '\0') + "\r\n").repeated(51));
 
     // A second set-up finds the files as the first one left them: it keeps nothing more.
     const QMap<QString, QByteArray> before = folderFiles();

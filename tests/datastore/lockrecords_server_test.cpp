@@ -23,7 +23,7 @@ using platform::True;
 
 namespace {
 
-class ServerTest : public LockRecordsTest {
+class ServerLockRecordsTest : public LockRecordsTest {
 protected:
     void SetUp() override
     {
@@ -63,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(ServerTest, TasksOfSeparateProgramFoldersClaimPatientsThroughTheServersTable)
+TEST_F(ServerLockRecordsTest, TasksOfSeparateProgramFoldersClaimPatientsThroughTheServersTable)
 {
     QStringList computers, lockFiles;
     for (int i = 0; i < 8; ++i) {
@@ -98,7 +98,7 @@ TEST_F(ServerTest, TasksOfSeparateProgramFoldersClaimPatientsThroughTheServersTa
         EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
 }
 
-TEST_F(ServerTest, TheTableKeepsTheRecordsFieldsAndALockResetNeverTakesARunningTasksPatient)
+TEST_F(ServerLockRecordsTest, TheTableKeepsTheRecordsFieldsAndALockResetNeverTakesARunningTasksPatient)
 {
     writeBytes("go", {});
     const QString go = path(QString());
@@ -138,7 +138,7 @@ TEST_F(ServerTest, TheTableKeepsTheRecordsFieldsAndALockResetNeverTakesARunningT
     EXPECT_EQ(c.ask("end"), "end -1");
 }
 
-TEST_F(ServerTest, NoRecordsAreMadeWithoutTheSystemsSchemaAndNoTaskIsFoundThere)
+TEST_F(ServerLockRecordsTest, NoRecordsAreMadeWithoutTheSystemsSchemaAndNoTaskIsFoundThere)
 {
     iniFileLabelDB = platform::databaseBeside(location, QStringLiteral("_none"));
     EXPECT_EQ(LKanjaRock_TasksGone(), True);

@@ -12,11 +12,8 @@
 
 #include "mainwindow/KanjaRead.h"
 #include "platform/paths.h"
-<<<<<<< HEAD
 #include "platform/printers.h"
-=======
 #include "support/desk.h"
->>>>>>> w-i29
 
 using namespace main_testing;
 using platform::True;
@@ -432,7 +429,6 @@ TEST_F(StartUpTest, StartUpWindowsShowEveryControlInside)
 
 namespace {
 
-<<<<<<< HEAD
 // Ten minutes ago, twice the idle limit of the tests below.
 void longIdle() { LastActionTime = QDateTime::currentDateTime().addSecs(-10 * 60); }
 
@@ -538,7 +534,10 @@ TEST_F(StartUpTest, StartPositionsFollowThePrintRunsPrinterRule)
     m.mnuFileNamePlatePrint_Click();
     platform::Printer().KillDoc();
     EXPECT_EQ(PrintPositionState.NP_OriginY, platform::CLng(float(paper->Height + paper->HeightGap) * 2 + paper->Top));
-=======
+}
+
+namespace {
+
 // The windows a program shows at a desk, as a list for messages.
 std::string listed(const QList<testing_support::Desk::Window> &shown)
 {
@@ -612,5 +611,4 @@ TEST_F(StartUpTest, AtASmallDeskTheWindowsStandBesideEachOtherByTheirFrames)
         EXPECT_TRUE(program.waitForFinished(30000));
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
     }
->>>>>>> w-i29
 }

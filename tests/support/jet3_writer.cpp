@@ -355,7 +355,7 @@ private:
     std::vector<QByteArray> pages_;
 };
 
-struct TableSpec {
+struct TableDef {
     QString name;
     bool system;
     Layout layout;
@@ -364,7 +364,7 @@ struct TableSpec {
 
 // A table's definition page: counts, the map pointers, the columns with their names, and the
 // definition of its primary key.
-QByteArray definitionPage(const TableSpec &t, uint32_t rows, uint32_t usedMap, uint32_t freeMap)
+QByteArray definitionPage(const TableDef &t, uint32_t rows, uint32_t usedMap, uint32_t freeMap)
 {
     const Layout &l = t.layout;
     const bool keyed = !l.keyColumns.empty();
@@ -471,7 +471,7 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
 {
     FileBuilder file;
     struct Placed {
-        TableSpec spec;
+        TableDef def;
         uint32_t definition;
         std::vector<uint32_t> owned;
         int rows;
@@ -482,11 +482,11 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         std::vector<std::pair<QString, std::pair<uint8_t, int>>> columns;
         for (const JetColumn &c : t.columns)
             columns.push_back({c.name, {uint8_t(c.type), c.size}});
-        TableSpec spec{t.name, false, layoutOf(columns, t.primaryKey), t.name + QStringLiteral("_PKey")};
+        TableDef def{t.name, false, layoutOf(columns, t.primaryKey), t.name + QStringLiteral("_PKey")};
         const uint32_t definition = file.newPage();
         int live = 0;
-        std::vector<uint32_t> owned = file.writeRows(definition, spec.layout, t.rows, t.kinds, live);
-        placed.push_back({spec, definition, owned, live});
+        std::vector<uint32_t> owned = file.writeRows(definition, def.layout, t.rows, t.kinds, live);
+        placed.push_back({def, definition, owned, live});
     }
 
     // The catalog: one row per table, the catalog itself among them as a system table.
@@ -500,12 +500,12 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         {QStringLiteral("Flags"), {uint8_t(JetType::Long), 4}},
         {QStringLiteral("LvProp"), {OleType, 0}},
     };
-    TableSpec catalog{QStringLiteral("MSysObjects"), true, layoutOf(catalogColumns, {}), {}};
+    TableDef catalog{QStringLiteral("MSysObjects"), true, layoutOf(catalogColumns, {}), {}};
     const QDateTime made(QDate(2003, 4, 1), QTime(9, 0));
     const QVariant tablesFolder = int(0x0F000001);
     std::vector<QVariantList> objects = {{2, tablesFolder, QStringLiteral("MSysObjects"), 1, made, made, int(0x80000002), {}}};
     for (const Placed &p : placed)
-        objects.push_back({int(p.definition), tablesFolder, p.spec.name, 1, made, made, 0, {}});
+        objects.push_back({int(p.definition), tablesFolder, p.def.name, 1, made, made, 0, {}});
     int catalogRows = 0;
     const std::vector<uint32_t> catalogPages = file.writeRows(2, catalog.layout, objects, {}, catalogRows);
     placed.insert(placed.begin(), {catalog, 2, catalogPages, catalogRows});
@@ -518,7 +518,7 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         add8(none, 0);
         add32(none, 0);
         const int free = maps.add(none, 0);
-        file.page(p.definition) = definitionPage(p.spec, uint32_t(p.rows), (1u << 8) | uint32_t(used), (1u << 8) | uint32_t(free));
+        file.page(p.definition) = definitionPage(p.def, uint32_t(p.rows), (1u << 8) | uint32_t(used), (1u << 8) | uint32_t(free));
     }
     file.page(1) = maps.bytes;
     file.page(0) = headerPage(0, "Standard Jet DB", PageSize);

@@ -2,6 +2,8 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -28,6 +30,8 @@ UConverter *converter()
     return conv.get();
 }
 
+int converterBytes(char16_t c);
+
 // Byte length of each character of the text, in order.
 int charBytes(char16_t hi, char16_t lo, bool hasLo, int *units)
 {
@@ -40,7 +44,18 @@ int charBytes(char16_t hi, char16_t lo, bool hasLo, int *units)
         *units = 2;
         return 1; // no CP932 form: written as one "?"
     }
-    return -1; // needs the converter
+    return converterBytes(hi);
+}
+
+// The bytes of a character as the converter writes it, asked once per character: texts are cut
+// to their columns' widths on every write of a row.
+int converterBytes(char16_t c)
+{
+    thread_local std::array<int8_t, 0x10000> known{};
+    int8_t &bytes = known[c];
+    if (bytes == 0)
+        bytes = int8_t(std::max<qsizetype>(1, toCP932(QString(QChar(c))).size()));
+    return bytes;
 }
 
 } // namespace
@@ -102,6 +117,9 @@ QString cp932Left(const QString &text, int n)
 {
     if (n <= 0)
         return {};
+    // No character takes more than two bytes: a text of at most half the width fits whole.
+    if (text.size() * 2 <= n)
+        return text;
     int total = 0;
     const int size = text.size();
     int i = 0;

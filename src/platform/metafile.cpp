@@ -154,13 +154,13 @@ bool safeUrls(QStringView value)
     return !value.contains(u"@import", Qt::CaseInsensitive);
 }
 
-// An SVG font family: the installed font the system maps the metafile's font name to.
+// An SVG font family: the installed font the system maps the metafile's font name to. One family
+// only: the SVG renderer takes the attribute as one name (a list would name no installed font).
 QString mappedFamilies(const QString &value)
 {
-    QStringList families;
-    for (const QString &family : fontOfName(value.section(u',', 0, 0).remove(u'\'').remove(u'"').trimmed()).families())
-        families << u'\'' + family + u'\'';
-    return families.join(u", ");
+    const QStringList families =
+        fontOfName(value.section(u',', 0, 0).remove(u'\'').remove(u'"').trimmed()).families();
+    return families.isEmpty() ? QString() : u'\'' + families.first() + u'\'';
 }
 
 // The SVG written again by the program from what it read: only drawing elements, references

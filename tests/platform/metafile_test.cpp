@@ -304,14 +304,29 @@ TEST_F(MetafileTest, JapaneseTextIsDecodedFromItsCharacterSetAndDrawnInTheMapped
             EXPECT_NEAR(word.box.width(), 48, 3);
         }
 
-    // An EMF's text takes the mapped font too.
-    writeBytes(QStringLiteral("japanese.emf"), enhancedMetafile(QStringLiteral("患者"), QStringLiteral("ＭＳ 明朝")));
-    const QString emf = printed(LoadPicture(QStringLiteral("japanese.emf")));
-    EXPECT_TRUE(bytesOf(emf).contains("IPAMincho"));
-    QString text;
-    for (const PdfWord &word : pdfWords(emf))
-        text += word.text;
-    EXPECT_EQ(text, QStringLiteral("患者"));
+    // An EMF's text takes the mapped font too. The SVG renderer gives the PDF printer its texts as
+    // outlines, so the font shows in the drawing: the text is inked where it stands, and the two
+    // faces draw it differently.
+    const auto emfText = [&](const QString &face) {
+        const QString name = face == QStringLiteral("ＭＳ 明朝") ? QStringLiteral("mincho.emf") : QStringLiteral("gothic.emf");
+        writeBytes(name, enhancedMetafile(QStringLiteral("患者"), face));
+        // The text stands at (120, 70)-(160, 92) of the picture's 191 x 95.
+        const QImage whole = LoadPicture(name).toImage(QSize(764, 380));
+        const double f = whole.width() / 191.0;
+        return whole.copy(QRectF(115 * f, 65 * f, 60 * f, 30 * f).toRect());
+    };
+    const QImage mincho = emfText(QStringLiteral("ＭＳ 明朝"));
+    const QImage gothic = emfText(QStringLiteral("ＭＳ ゴシック"));
+    const auto ink = [](const QImage &image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(ink(mincho), 200);
+    EXPECT_GT(ink(gothic), 200);
+    EXPECT_NE(mincho, gothic);
 }
 
 // A text that looks like markup is a text: it is drawn as its characters and nothing it names is

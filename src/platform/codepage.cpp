@@ -169,4 +169,72 @@ QByteArray cp932Fixed(const QString &text, int n)
     return bytes;
 }
 
+namespace {
+
+// ICU's tables of the code pages a Windows character set stands for.
+const char *codePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 0: return "windows-1252";   // ANSI
+    case 2: return "ISO-8859-1";     // symbol: the bytes themselves
+    case 77: return "macintosh";
+    case 129: return "windows-949";  // Hangul
+    case 130: return "ibm-1361";     // Johab
+    case 134: return "windows-936";  // GB2312
+    case 136: return "windows-950";  // Big5
+    case 161: return "windows-1253"; // Greek
+    case 162: return "windows-1254"; // Turkish
+    case 163: return "windows-1258"; // Vietnamese
+    case 177: return "windows-1255"; // Hebrew
+    case 178: return "windows-1256"; // Arabic
+    case 186: return "windows-1257"; // Baltic
+    case 204: return "windows-1251"; // Russian
+    case 222: return "windows-874";  // Thai
+    case 238: return "windows-1250"; // Eastern Europe
+    default: return "windows-31j";   // Shift-JIS (128), and the default (1) and OEM (255) sets of the system
+    }
+}
+
+std::unique_ptr<UConverter, ConverterDeleter> openConverter(int charset)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *c = ucnv_open(codePageOfCharset(charset), &status);
+    if (U_FAILURE(status) || !c) {
+        status = U_ZERO_ERROR;
+        c = ucnv_open("windows-31j", &status);
+    }
+    return std::unique_ptr<UConverter, ConverterDeleter>(U_FAILURE(status) ? nullptr : c);
+}
+
+} // namespace
+
+QList<CharsetCharacter> charactersOfCharset(const QByteArray &bytes, int charset)
+{
+    QList<CharsetCharacter> characters;
+    const auto c = openConverter(charset);
+    if (!c || bytes.isEmpty())
+        return characters;
+    const char *begin = bytes.constData();
+    const char *at = begin;
+    const char *end = begin + bytes.size();
+    while (at < end) {
+        const char *start = at;
+        UErrorCode status = U_ZERO_ERROR;
+        const UChar32 code = ucnv_getNextUChar(c.get(), &at, end, &status);
+        if (at <= start) // nothing taken: the rest cannot be read
+            break;
+        const char32_t unit = U_FAILURE(status) ? U'\uFFFD' : char32_t(code);
+        characters.append({int(start - begin), QString::fromUcs4(&unit, 1)});
+    }
+    return characters;
+}
+
+QString fromCharset(const QByteArray &bytes, int charset)
+{
+    QString text;
+    for (const CharsetCharacter &c : charactersOfCharset(bytes, charset))
+        text += c.text;
+    return text;
+}
+
 } // namespace platform

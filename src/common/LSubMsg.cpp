@@ -91,15 +91,21 @@ void EventGuard_Install()
 
 StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver, ErrorBoxForm form)
 {
+    return RunStep(step, passOver, [form](const platform::PlatformError &e) { return RetryCancelErrorBox(e, form); });
+}
+
+StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver,
+                    const std::function<bool(const platform::PlatformError &)> &retry)
+{
     for (;;) {
         try {
             step();
             return {};
         } catch (const platform::PlatformError &e) {
             if (std::find(passOver.begin(), passOver.end(), e.number()) != passOver.end())
-                return {false, e.number()};
-            if (!RetryCancelErrorBox(e, form))
-                return {true, 0};
+                return {false, e.number(), ErrorDescription_Get(e)};
+            if (!retry(e))
+                return {true, 0, {}};
         }
     }
 }

@@ -68,5 +68,8 @@ struct StepOutcome {
 // show no box and end the step at once.
 StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver = {},
                     ErrorBoxForm form = ErrorBoxForm::Full);
+// The same without the box: an error in `passOver` ends the step as in RunStep, any other goes on
+// to the caller (a unit of work, which undoes its transaction before it shows the box itself).
+StepOutcome RunStepRaising(const std::function<void()> &step, std::initializer_list<int> passOver = {});
 
 } // namespace soltena

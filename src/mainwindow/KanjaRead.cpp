@@ -25,6 +25,8 @@
 #include "platform/datetime.h"
 #include "platform/runtime.h"
 
+#include <optional>
+
 namespace soltena {
 
 using platform::Trim;
@@ -173,11 +175,15 @@ int16_t KanjaRead_Sub(QString &number)
     const int16_t lock = LKanjaRock_Control(3, t, lockNo, QString());
     int16_t result = KanjaRead_Refused;
     KanjaLookup lookup = KanjaLookup::Failed;
+    std::optional<QByteArray> stamp;
     if (lock != platform::True) {
         NoticeBox(lock == 3 ? QStringLiteral("該当患者は他のタスクで使用中です。") : QStringLiteral("エラーが発生しました。"));
     } else {
         LockStatusShow_Sub();
-        lookup = KanjaRecordLookup_Sub(m.txtKanjaNo.text());
+        // Taken before the rows are read: a change that comes while they are read fails the save.
+        stamp = LabelMdb_PatientStamp(m.txtKanjaNo.text());
+        if (stamp)
+            lookup = KanjaRecordLookup_Sub(m.txtKanjaNo.text());
     }
     if (lookup == KanjaLookup::Failed) {
         // A row that could not be read is no new patient: shown blank, a later save would
@@ -188,6 +194,8 @@ int16_t KanjaRead_Sub(QString &number)
         }
         KanjaRecord = shown;
     } else {
+        KanjaStampSaved = *stamp;
+        KanjaSaveFailed = false;
         if (lookup == KanjaLookup::Found) {
             LKanjaRock_Control(3, t, KanjaRecord.KanjaNo, KanjaRecord.KanjaName);
             KanjaRecordSaved = KanjaRecord;

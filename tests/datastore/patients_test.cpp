@@ -14,24 +14,7 @@ using namespace soltena;
 
 namespace {
 
-class ConcurrentPatientsTest : public SoltenaTest {
-protected:
-    void SetUp() override
-    {
-        SoltenaTest::SetUp();
-        MessageTitle_Init();
-        Parameter_Values_Reset();
-        LabelMdb_Init();
-        location = testing_support::testDatabaseLocation();
-        if (location.isEmpty())
-            GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
-        // The tasks work in folders of their own: the shared file is named by its full path.
-        if (!platform::isServerDatabase(location))
-            location = path(QStringLiteral("Label_db.mdb"));
-        testing_support::systemDatabaseCreate(location);
-    }
-    QString location;
-};
+class ConcurrentPatientsTest : public testing_support::SharedDatabaseTest {};
 
 } // namespace
 

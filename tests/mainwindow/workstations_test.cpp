@@ -17,23 +17,8 @@ using namespace soltena;
 
 namespace {
 
-class WorkstationsTest : public SoltenaTest {
+class WorkstationsTest : public testing_support::SharedDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        SoltenaTest::SetUp();
-        MessageTitle_Init();
-        Parameter_Values_Reset();
-        LabelMdb_Init();
-        location = testing_support::testDatabaseLocation();
-        if (location.isEmpty())
-            GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
-        // The clerks work in folders of their own: the shared file is named by its full path.
-        if (!platform::isServerDatabase(location))
-            location = path(QStringLiteral("Label_db.mdb"));
-        testing_support::systemDatabaseCreate(location);
-    }
-
     // Runs the clerks, each with its own lock file or all with one, and checks that every change
     // began from the state the one before it left, and that the database holds the last state
     // written, whole.
@@ -106,7 +91,6 @@ protected:
         std::printf("%s\n", figures.toUtf8().constData());
     }
 
-    QString location;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 // Several tasks, each a process of its own, saving, deleting and reading the same few patients of
-// one shared database at once, claiming each patient through the shared lock file.
+// one shared database at once, claiming each patient through the shared lock records: on the
+// server each task keeps a program folder of its own, as separate workstations do, and the claims
+// meet in the server's table; on the embedded file the tasks share one lock file.
 #include "support/database_server.h"
 #include "support/fixture.h"
 #include "support/system_database.h"
@@ -9,6 +11,8 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
 #include "platform/dao.h"
+
+#include <QFile>
 
 using namespace soltena;
 
@@ -21,10 +25,14 @@ class ConcurrentPatientsTest : public testing_support::SharedDatabaseTest {};
 TEST_F(ConcurrentPatientsTest, NoSaveIsLostEveryPatientStaysWholeAndTheLockFileKeepsOneEditorAPatient)
 {
     const int tasks = 6, rounds = 60, patients = 10;
+    const bool server = platform::isServerDatabase(location);
+    const auto lockFile = [&](int t) {
+        return server ? path(QStringLiteral("task%1/LKanjaRock.dat").arg(t)) : path(QStringLiteral("LKanjaRock.dat"));
+    };
     testing_support::TaskRuns runs;
     for (int t = 0; t < tasks; ++t)
         runs.start(QStringLiteral(PATIENT_TASK),
-                   {path(QStringLiteral("task%1").arg(t)), location, path(QStringLiteral("LKanjaRock.dat")),
+                   {path(QStringLiteral("task%1").arg(t)), location, lockFile(t),
                     t % 2 ? QStringLiteral("PC01") : QStringLiteral("PC02"), QString::number(t), path(QStringLiteral("go")),
                     QString::number(rounds), QString::number(patients)});
     qint64 elapsed = 0;
@@ -44,6 +52,9 @@ TEST_F(ConcurrentPatientsTest, NoSaveIsLostEveryPatientStaysWholeAndTheLockFileK
         EXPECT_EQ(w[6], QStringLiteral("0")) << "a patient granted to two update tasks: " << line.toStdString();
     }
     const std::vector<testing_support::PatientChange> changes = testing_support::changesOf(lines);
+    // On the server no task used a lock file of its folder.
+    for (int t = 0; server && t < tasks; ++t)
+        EXPECT_FALSE(QFile::exists(lockFile(t)));
 
     // The state left over is the one the database holds.
     iniFileLabelDB = location;

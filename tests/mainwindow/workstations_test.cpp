@@ -1,6 +1,8 @@
 // Clerks at several workstations, each a main program of its own (a process), opening, saving,
-// deleting and reading the same few patients of one database at once through the main window.
-// With a program folder each, no lock file keeps them apart: only the save's own check does.
+// deleting and reading the same few patients of one database at once through the main window:
+// once with their claims meeting (one shared lock file on the embedded file, the server's table
+// for workstations with a program folder each), once with no claims at all, where only the save's
+// own check keeps them apart.
 #include "support/database_server.h"
 #include "support/fixture.h"
 #include "support/system_database.h"
@@ -19,18 +21,20 @@ namespace {
 
 class WorkstationsTest : public testing_support::SharedDatabaseTest {
 protected:
-    // Runs the clerks, each with its own lock file or all with one, and checks that every change
-    // began from the state the one before it left, and that the database holds the last state
-    // written, whole.
-    void clerksAtOnce(bool ownLockFiles)
+    // Runs the clerks, with claims or without, and checks that every change began from the state
+    // the one before it left, and that the database holds the last state written, whole.
+    void clerksAtOnce(bool claims)
     {
+        const bool server = platform::isServerDatabase(location);
         const int tasks = 6, rounds = 30, patients = 5;
         testing_support::TaskRuns runs;
         for (int t = 0; t < tasks; ++t) {
             const QString folder = path(QStringLiteral("ws%1").arg(t));
+            const QString lockFile = !claims ? QStringLiteral("-")
+                                     : server ? folder + QStringLiteral("/LKanjaRock.dat")
+                                              : path(QStringLiteral("LKanjaRock.dat"));
             runs.start(QStringLiteral(CLERK_TASK),
-                       {folder, location,
-                        ownLockFiles ? folder + QStringLiteral("/LKanjaRock.dat") : path(QStringLiteral("LKanjaRock.dat")),
+                       {folder, location, lockFile,
                         QString::number(t), path(QStringLiteral("go")), QString::number(rounds),
                         QString::number(patients), QString::number(7919 * (t + 1))});
         }
@@ -72,14 +76,18 @@ protected:
         LabelMdb_Open(6);
         EXPECT_GT(saves, 0);
         EXPECT_GT(deletes, 0);
-        if (ownLockFiles)
+        if (claims)
+            EXPECT_GT(held, 0) << "the claims never met: the run shows nothing";
+        else
             EXPECT_GT(conflicts, 0) << "the clerks never met: the run shows nothing";
         const QString figures =
             QStringLiteral("%1 clerks on %2 with %3: %4 saves, %5 deletes, %6 reads, %7 refused as changed meanwhile, "
                            "%8 refused by the lock file, %9 ms, lost updates %10")
                 .arg(tasks)
-                .arg(platform::isServerDatabase(location) ? QStringLiteral("the server") : QStringLiteral("the file"))
-                .arg(ownLockFiles ? QStringLiteral("a lock file each") : QStringLiteral("one shared lock file"))
+                .arg(server ? QStringLiteral("the server, a program folder each")
+                            : QStringLiteral("the file, one shared program folder"))
+                .arg(!claims ? QStringLiteral("no claims") : server ? QStringLiteral("claims in the server's table")
+                                                                    : QStringLiteral("claims in the shared lock file"))
                 .arg(saves)
                 .arg(deletes)
                 .arg(reads)
@@ -95,6 +103,6 @@ protected:
 
 } // namespace
 
-TEST_F(WorkstationsTest, ProgramFoldersOfTheirOwnLoseNoUpdateAndLeaveEveryPatientWhole) { clerksAtOnce(true); }
+TEST_F(WorkstationsTest, ClerksWhoseClaimsMeetLoseNoUpdateAndLeaveEveryPatientWhole) { clerksAtOnce(true); }
 
-TEST_F(WorkstationsTest, OneSharedProgramFolderLosesNoUpdateAndLeavesEveryPatientWhole) { clerksAtOnce(false); }
+TEST_F(WorkstationsTest, ClerksWithoutAnyClaimLoseNoUpdateAndLeaveEveryPatientWhole) { clerksAtOnce(false); }

@@ -1,8 +1,9 @@
 // One clerk at one workstation, run as a process of its own: the main window in its own program
 // folder, opening, saving, deleting and reading the same few patients of one shared database as
 // other clerks do at the same moment, through the window's own buttons. The lock file is the
-// folder's own (workstations with the programs installed each in a folder of their own) or one
-// that several tasks share (one shared program folder).
+// folder's own (on the server the claims meet in its table), one that several tasks share (one
+// shared program folder), or "-": the lock is not used at all, nothing but the save's own check
+// keeps the clerks apart.
 //   clerk_task <folder> <database> <lock file> <task> <go file> <rounds> <patients> <seed>
 // Each round opens patient 1 .. <patients>, looks at it in one reading of the database, waits a
 // moment as a clerk does, and then saves it (its name, the comment A of sets 1 and 5 and the
@@ -161,7 +162,7 @@ int main(int argc, char **argv)
     ProgramVersion = ProgramVersion_Make();
     ComputerName = QStringLiteral("PC%1").arg(task);
     iniFileLabelDB = database;
-    iniKanjaRockControl = 1;
+    iniKanjaRockControl = lockFile == u"-" ? 0 : 1;
     iniFileLKanjaRockdat = lockFile;
     if (!LabelPrtini_Write() || !LabelPrtini_Read(1))
         return 4;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <optional>
+
 using namespace main_testing;
 using platform::True;
 
@@ -153,14 +155,42 @@ TEST_F(ConflictTest, ADeleteOfAPatientChangedMeanwhileIsRefusedAndAnOwnSaveIsNoC
 
 namespace {
 
-class FullDiskSaveTest : public ConflictTest {
-protected:
-    void SetUp() override
+// A disk that fills while a patient is saved, on the engine the test runs on: the database file
+// may grow no further, or the server reports its disk full when the label rows are written, after
+// the patient row (the server then ends the transaction by itself). lift frees the space again.
+class FullDisk {
+public:
+    FullDisk()
     {
-        if (testing_support::serverEngine())
-            GTEST_SKIP() << "a full disk of the database file";
-        ConflictTest::SetUp();
+        if (!testing_support::serverEngine()) {
+            // Room for the rollback journal's header and no more: the first page it keeps fills the disk.
+            limit_.emplace(2048);
+            return;
+        }
+        testing_support::installFault(LabelMdbDatabase, QStringLiteral("diskfull"), QStringLiteral("INSERT"),
+                                      QStringLiteral("tblLabel01"), testing_support::Fault::DiskFull);
+        faulted_ = true;
     }
+    ~FullDisk() { lift(); }
+    void lift()
+    {
+        if (limit_)
+            limit_->lift();
+        if (!faulted_)
+            return;
+        faulted_ = false;
+        // The save's own link may be inside its transaction: the space is freed from elsewhere.
+        platform::Workspace other = platform::DBEngine::CreateWorkspace(QStringLiteral("Admin"));
+        platform::Database db = other.OpenDatabase(iniFileLabelDB);
+        testing_support::removeFault(db, QStringLiteral("diskfull"), QStringLiteral("tblLabel01"));
+        db.Close();
+    }
+    // The table whose write found the disk full.
+    static QString tableNo() { return testing_support::serverEngine() ? QStringLiteral("100104") : QStringLiteral("100102"); }
+
+private:
+    std::optional<testing_support::FileSizeLimit> limit_;
+    bool faulted_ = false;
 };
 
 } // namespace
@@ -168,9 +198,10 @@ protected:
 // The disk fills while the patient is saved: the box names the cause with its number. Retry after
 // space was freed runs the whole save again and stores it whole; Cancel stores nothing, says so
 // truthfully, and once the clerk edits the patient again 保存 stores it whole.
-TEST_F(FullDiskSaveTest, ASaveUnderAFullDiskIsStoredWholeOnRetryOrNotAtAll)
+TEST_F(ConflictTest, ASaveUnderAFullDiskIsStoredWholeOnRetryOrNotAtAll)
 {
-    const QString fullBox = QStringLiteral("\r\nディスクの空き容量が不足しています。\r\n\r\n(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3026)");
+    const QString fullBox = QStringLiteral("\r\nディスクの空き容量が不足しています。\r\n\r\n(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= ") +
+                            FullDisk::tableNo() + QStringLiteral("  ｴﾗｰｺｰﾄﾞ= 3026)");
     FrmMain &m = frmMain();
     for (const bool retry : {true, false}) {
         SCOPED_TRACE(retry);
@@ -182,8 +213,7 @@ TEST_F(FullDiskSaveTest, ASaveUnderAFullDiskIsStoredWholeOnRetryOrNotAtAll)
             set.ComA = QStringLiteral("点滴");
         SetDisplay_Sub();
         frmLabelDisplay().optUsePrintPara(1).setValue(true);
-        // Room for the rollback journal's header and no more: the first page it keeps fills the disk.
-        testing_support::FileSizeLimit full(2048);
+        FullDisk full;
         boxes.expect(fullBox, retry ? platform::vbRetry : platform::vbCancel, MsgTitleError);
         if (!retry)
             boxes.expect(QStringLiteral("\r\nディスクの空き容量が不足しています。\r\nファイルの更新を完了できませんでした。\r\n\r\n"
@@ -203,7 +233,8 @@ TEST_F(FullDiskSaveTest, ASaveUnderAFullDiskIsStoredWholeOnRetryOrNotAtAll)
             EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), no), 0);
             EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), no), 0);
             EXPECT_EQ(rowsOf(QStringLiteral("tblLabelPrt"), no), 0);
-            EXPECT_FALSE(QFileInfo::exists(path("Label_db.mdb-journal")));
+            if (!testing_support::serverEngine())
+                EXPECT_FALSE(QFileInfo::exists(path("Label_db.mdb-journal")));
             EXPECT_FALSE(m.cmdWrite.isEnabled());
             EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤"));
             QTest::keyClick(&m.txtKanjaName, Qt::Key_End);

@@ -99,14 +99,23 @@ StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int
 {
     for (;;) {
         try {
-            step();
-            return {};
+            return RunStepRaising(step, passOver);
         } catch (const platform::PlatformError &e) {
-            if (std::find(passOver.begin(), passOver.end(), e.number()) != passOver.end())
-                return {false, e.number(), ErrorDescription_Get(e)};
             if (!retry(e))
                 return {true, 0, {}};
         }
+    }
+}
+
+StepOutcome RunStepRaising(const std::function<void()> &step, std::initializer_list<int> passOver)
+{
+    try {
+        step();
+        return {};
+    } catch (const platform::PlatformError &e) {
+        if (std::find(passOver.begin(), passOver.end(), e.number()) != passOver.end())
+            return {false, e.number(), ErrorDescription_Get(e)};
+        throw;
     }
 }
 

@@ -72,5 +72,8 @@ StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int
 // The same with a box of the routine's own: `retry` shows it for the error and answers true for Retry.
 StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver,
                     const std::function<bool(const platform::PlatformError &)> &retry);
+// The same without the box: an error in `passOver` ends the step as in RunStep, any other goes on
+// to the caller (a unit of work, which undoes its transaction before it shows the box itself).
+StepOutcome RunStepRaising(const std::function<void()> &step, std::initializer_list<int> passOver = {});
 
 } // namespace soltena

@@ -21,9 +21,9 @@
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
-#include "platform/dao.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/db/dao.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 #include "program_folder.h"
 
 namespace bench {

@@ -17,8 +17,8 @@
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
-#include "platform/dao.h"
-#include "platform/paths.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
 
 namespace bench {
 

@@ -26,9 +26,9 @@
 #include "output/LabelPrint.h"
 #include "output/OutputSources.h"
 #include "output/PrintPosition.h"
-#include "platform/forms.h"
-#include "platform/printers.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/print/printers.h"
+#include "platform/ui/ui.h"
 
 using namespace soltena;
 

@@ -45,8 +45,8 @@
 #include "output/FrmPreView.h"
 #include "output/OutputSources.h"
 #include "output/PrintPosition.h"
-#include "platform/runtime.h"
-#include "platform/textfile.h"
+#include "platform/system/runtime.h"
+#include "platform/files/textfile.h"
 
 using namespace soltena;
 

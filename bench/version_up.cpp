@@ -24,9 +24,9 @@
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
 #include "formats/LtblLabelPrt.h"
-#include "platform/dao.h"
-#include "platform/msgbox.h"
-#include "platform/textfile.h"
+#include "platform/db/dao.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/textfile.h"
 #include "program_folder.h"
 #include "support/jet3_writer.h"
 

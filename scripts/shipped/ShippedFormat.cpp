@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/LSubPrt.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace shipped {
 

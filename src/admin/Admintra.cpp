@@ -3,8 +3,8 @@
 #include "admin/FrmAdmintra.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 #include <QFile>
 

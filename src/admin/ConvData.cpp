@@ -11,8 +11,8 @@
 #include "datastore/LtblLabel01.h"
 #include "formats/LSubPrt.h"
 #include "formats/LtblLabelPrt.h"
-#include "platform/msgbox.h"
-#include "platform/runtime.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/runtime.h"
 
 #include <functional>
 #include <optional>

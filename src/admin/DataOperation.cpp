@@ -15,11 +15,11 @@
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
 #include "formats/LtblLabelPrt.h"
-#include "platform/dao.h"
-#include "platform/dao_store.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/db/dao.h"
+#include "platform/db/dao_store.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 #include <functional>
 

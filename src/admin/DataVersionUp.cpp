@@ -8,8 +8,8 @@
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
-#include "platform/dao.h"
-#include "platform/runtime.h"
+#include "platform/db/dao.h"
+#include "platform/system/runtime.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,8 +1,8 @@
 #pragma once
 // The management window: one group of options each for the parameter file, the common format
 // file and the data, the start and exit buttons, a progress bar per group and the status bar.
-#include "platform/forms.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

@@ -8,9 +8,9 @@
 #include "common/LabeliniKeys.h"
 #include "common/NumberedBackup.h"
 #include "datastore/LtblSystem.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
-#include "platform/textfile.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
+#include "platform/files/textfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "datastore/LabelMdb.h"
-#include "platform/msgbox.h"
-#include "platform/runtime.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/runtime.h"
 
 #include <optional>
 

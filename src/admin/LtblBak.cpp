@@ -7,7 +7,7 @@
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
 #include "formats/LtblLabelPrt.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 namespace soltena {
 

@@ -4,7 +4,7 @@
 #include "common/LSub_Bas.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblSystem.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "datastore/LtblKanja.h"
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 namespace soltena {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "datastore/LtblLabel01.h"
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 namespace soltena {
 

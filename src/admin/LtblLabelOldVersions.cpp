@@ -5,8 +5,8 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblLabel01.h"
-#include "platform/codepage.h"
-#include "platform/runtime.h"
+#include "platform/files/codepage.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

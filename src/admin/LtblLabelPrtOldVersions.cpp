@@ -3,7 +3,7 @@
 #include "admin/LabelMdbOldVersions.h"
 #include "admin/LtblKanjaOldVersions.h"
 #include "datastore/LabelMdb.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "formats/LtblLabelPrt.h"
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 namespace soltena {
 

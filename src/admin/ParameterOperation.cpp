@@ -9,10 +9,10 @@
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
 #include "common/LabeliniSave.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
-#include "platform/textfile.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
+#include "platform/files/textfile.h"
 
 namespace soltena {
 

@@ -8,8 +8,8 @@
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
-#include "platform/runtime.h"
-#include "platform/textfile.h"
+#include "platform/system/runtime.h"
+#include "platform/files/textfile.h"
 
 namespace soltena {
 

@@ -4,8 +4,8 @@
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 #include "admin/Admintra.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
-#include "platform/textfile.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
+#include "platform/files/textfile.h"
 
 namespace soltena {
 

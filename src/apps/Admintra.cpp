@@ -2,8 +2,8 @@
 #include "admin/FrmAdmintra.h"
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
-#include "platform/application.h"
-#include "platform/paths.h"
+#include "platform/ui/application.h"
+#include "platform/files/paths.h"
 
 int main(int argc, char **argv)
 {

@@ -1,8 +1,8 @@
 // The relay program: the launcher the user starts.
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
-#include "platform/application.h"
-#include "platform/paths.h"
+#include "platform/ui/application.h"
+#include "platform/files/paths.h"
 #include "relay/FrmControl.h"
 
 int main(int argc, char **argv)

@@ -3,7 +3,7 @@
 #include "common/LSubMsg.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainState.h"
-#include "platform/application.h"
+#include "platform/ui/application.h"
 
 int main(int argc, char *argv[])
 {

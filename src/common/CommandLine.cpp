@@ -1,9 +1,9 @@
 #include "common/CommandLine.h"
 
 #include "common/LabeliniKeys.h"
-#include "platform/paths.h"
-#include "platform/process.h"
-#include "platform/runtime.h"
+#include "platform/files/paths.h"
+#include "platform/system/process.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

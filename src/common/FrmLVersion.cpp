@@ -5,9 +5,9 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "common/ProgramStart.h"
-#include "platform/help.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/ui/help.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 
 namespace soltena {
 

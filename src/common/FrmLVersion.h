@@ -5,8 +5,8 @@
 #include <QFrame>
 #include <QString>
 
-#include "platform/forms.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

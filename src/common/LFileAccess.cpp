@@ -2,9 +2,9 @@
 
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
-#include "platform/textfile.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
+#include "platform/files/textfile.h"
 
 #include <QFileInfo>
 

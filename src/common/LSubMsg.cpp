@@ -1,7 +1,7 @@
 #include "common/LSubMsg.h"
 
-#include "platform/application.h"
-#include "platform/msgbox.h"
+#include "platform/ui/application.h"
+#include "platform/ui/msgbox.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

@@ -4,9 +4,9 @@
 
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
-#include "platform/dde.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/system/dde.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

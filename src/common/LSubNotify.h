@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/sound.h"
-#include "platform/ui.h"
+#include "platform/ui/sound.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

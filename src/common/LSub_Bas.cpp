@@ -2,8 +2,8 @@
 
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
-#include "platform/datetime.h"
-#include "platform/runtime.h"
+#include "platform/system/datetime.h"
+#include "platform/system/runtime.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #include "common/LabeliniKeys.h"
 
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 #include <QHash>
 

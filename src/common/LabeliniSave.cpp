@@ -6,9 +6,9 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "common/NumberedBackup.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
-#include "platform/textfile.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
+#include "platform/files/textfile.h"
 
 #include <QHash>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // the user saves; the save rewrites the file in use line by line, changing only the values of the
 // changed keys, and puts the result in the target's place with a numbered backup of what was there.
 #include "common/LclsLabelini_Renew.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 
 #include "common/CommandLine.h"
 #include "common/LabeliniKeys.h"
-#include "platform/forms.h"
-#include "platform/process.h"
-#include "platform/runtime.h"
+#include "platform/ui/forms.h"
+#include "platform/system/process.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

@@ -2,7 +2,7 @@
 
 #include "common/LabeliniKeys.h"
 #include "datastore/LMasterFile.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

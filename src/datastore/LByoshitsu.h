@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

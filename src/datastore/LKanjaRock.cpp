@@ -5,10 +5,10 @@
 #include "common/CommandLine.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
-#include "platform/codepage.h"
-#include "platform/dao.h"
-#include "platform/msgbox.h"
-#include "platform/runtime.h"
+#include "platform/files/codepage.h"
+#include "platform/db/dao.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/runtime.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "datastore/LKanjaRockStore.h"
 
-#include "platform/dao.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 #include <QCryptographicHash>
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "datastore/LKanjaRock.h"
-#include "platform/recordfile.h"
+#include "platform/files/recordfile.h"
 
 namespace soltena {
 

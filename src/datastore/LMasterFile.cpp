@@ -2,7 +2,7 @@
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
-#include "platform/textfile.h"
+#include "platform/files/textfile.h"
 
 namespace soltena {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

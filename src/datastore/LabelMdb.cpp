@@ -5,8 +5,8 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdbSchema.h"
-#include "platform/msgbox.h"
-#include "platform/runtime.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/runtime.h"
 
 #include <QCryptographicHash>
 

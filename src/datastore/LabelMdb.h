@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "common/LSubMsg.h"
-#include "platform/dao.h"
-#include "platform/runtime.h"
+#include "platform/db/dao.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

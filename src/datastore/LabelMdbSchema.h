@@ -4,7 +4,7 @@
 // indexes beside it. A backup copy is the same definition under another name.
 #include <QString>
 
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 namespace soltena {
 

@@ -3,7 +3,7 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LabelMdbSchema.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 #include <algorithm>
 #include <array>

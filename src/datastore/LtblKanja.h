@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 namespace soltena {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 namespace soltena {
 

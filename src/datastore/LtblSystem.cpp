@@ -1,7 +1,7 @@
 #include "datastore/LtblSystem.h"
 
 #include "datastore/LabelMdb.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

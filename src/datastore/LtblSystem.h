@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 namespace soltena {
 

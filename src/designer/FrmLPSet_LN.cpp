@@ -18,7 +18,7 @@
 #include "output/FormatPicture.h"
 #include "output/OutputSources.h"
 #include "output/PrintPosition.h"
-#include "platform/reentry.h"
+#include "platform/ui/reentry.h"
 
 namespace soltena {
 

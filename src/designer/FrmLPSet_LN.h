@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "formats/LclsLabelPrtini.h"
-#include "platform/forms.h"
-#include "platform/picture.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/print/picture.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

@@ -5,9 +5,9 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "designer/LPSet_LN.h"
-#include "platform/dialogs.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 
 namespace soltena {
 

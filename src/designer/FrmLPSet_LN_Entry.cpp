@@ -2,8 +2,8 @@
 // along the tab's chain only when the value was taken; a box that gets the focus selects its text.
 #include "designer/FrmLPSet_LN.h"
 
-#include "platform/reentry.h"
-#include "platform/runtime.h"
+#include "platform/ui/reentry.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

@@ -6,7 +6,7 @@
 #include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
 #include "formats/LSubPrt.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

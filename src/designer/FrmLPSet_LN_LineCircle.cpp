@@ -8,8 +8,8 @@
 #include "designer/LPSet_LN_Fatal.h"
 #include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LSubPrt.h"
-#include "platform/canvas.h"
-#include "platform/runtime.h"
+#include "platform/print/canvas.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

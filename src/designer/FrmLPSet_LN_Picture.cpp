@@ -12,9 +12,9 @@
 #include "designer/LPSet_LN_Fatal.h"
 #include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LSubPrt.h"
-#include "platform/msgbox.h"
-#include "platform/picture.h"
-#include "platform/runtime.h"
+#include "platform/ui/msgbox.h"
+#include "platform/print/picture.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

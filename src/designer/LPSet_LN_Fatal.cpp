@@ -7,7 +7,7 @@
 #include "designer/LPSet_LN.h"
 #include "input/FrmLabelInput.h"
 #include "mainwindow/FrmMain.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

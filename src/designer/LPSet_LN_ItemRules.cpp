@@ -5,8 +5,8 @@
 #include "designer/FrmLPSet_LN.h"
 #include "designer/LPSet_LN.h"
 #include "formats/LSubPrt.h"
-#include "platform/runtime.h"
-#include "platform/ui.h"
+#include "platform/system/runtime.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

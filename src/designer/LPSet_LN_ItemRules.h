@@ -9,7 +9,7 @@
 
 #include "designer/LPSet_LN_Fatal.h"
 #include "formats/LclsLabelPrtini.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

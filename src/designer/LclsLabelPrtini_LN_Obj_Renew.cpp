@@ -9,7 +9,7 @@
 #include "designer/LPSet_LN.h"
 #include "designer/LPSet_LN_Fatal.h"
 #include "formats/LSubPrt.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 #include <memory>
 #include <utility>

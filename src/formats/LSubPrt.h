@@ -4,7 +4,7 @@
 // from its text record, the built-in default format and the print-order index; and the
 // designer's working copies of the items and of one paper kind's print order.
 #include "formats/LclsLabelPrtini.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 #include <QString>
 

@@ -5,9 +5,9 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 #include <functional>
 

@@ -5,8 +5,8 @@
 #include "common/NumberedBackup.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 #include <QStringList>
 

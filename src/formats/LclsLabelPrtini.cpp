@@ -1,6 +1,6 @@
 #include "formats/LclsLabelPrtini.h"
 
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 #include <cmath>
 #include <limits>

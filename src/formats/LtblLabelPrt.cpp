@@ -8,8 +8,8 @@
 #include "datastore/LtblKanja.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
-#include "platform/codepage.h"
-#include "platform/runtime.h"
+#include "platform/files/codepage.h"
+#include "platform/system/runtime.h"
 
 #include <algorithm>
 #include <optional>

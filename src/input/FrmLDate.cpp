@@ -10,7 +10,7 @@
 #include "formats/LSubPrt.h"
 #include "input/LLabelSet.h"
 #include "output/CurrentView.h"
-#include "platform/datetime.h"
+#include "platform/system/datetime.h"
 
 namespace soltena {
 

@@ -24,8 +24,8 @@
 #include "output/CurrentView.h"
 #include "output/FormatPicture.h"
 #include "output/PrintPosition.h"
-#include "platform/msgbox.h"
-#include "platform/reentry.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/reentry.h"
 
 namespace soltena {
 

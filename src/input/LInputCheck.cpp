@@ -15,9 +15,9 @@
 #include "input/FrmLabelInput.h"
 #include "input/LLabelSet.h"
 #include "mainwindow/FrmMain.h"
-#include "platform/codepage.h"
-#include "platform/datetime.h"
-#include "platform/runtime.h"
+#include "platform/files/codepage.h"
+#include "platform/system/datetime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

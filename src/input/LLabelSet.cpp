@@ -13,7 +13,7 @@
 #include "mainwindow/FrmMain.h"
 #include "formats/LSubPrt.h"
 #include "output/CurrentView.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

@@ -8,8 +8,8 @@
 #include "common/LabeliniKeys.h"
 #include "common/ProgramStart.h"
 #include "datastore/LKanjaRock.h"
-#include "platform/msgbox.h"
-#include "platform/runtime.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/forms.h"
-#include "platform/help.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/help.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

@@ -12,9 +12,9 @@
 #include "datastore/LtblKanja.h"
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/MainState.h"
-#include "platform/codepage.h"
-#include "platform/keyedlist.h"
-#include "platform/runtime.h"
+#include "platform/files/codepage.h"
+#include "platform/ui/keyedlist.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

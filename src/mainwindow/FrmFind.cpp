@@ -9,8 +9,8 @@
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainState.h"
-#include "platform/canvas.h"
-#include "platform/codepage.h"
+#include "platform/print/canvas.h"
+#include "platform/files/codepage.h"
 
 namespace soltena {
 

@@ -4,9 +4,9 @@
 // its list, search box and count label as its own and brings its own check and search.
 #include <QString>
 
-#include "platform/forms.h"
-#include "platform/keyedlist.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/keyedlist.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The current view: a small tool window showing the open patient's name plate or the label of the
 // set being edited, drawn by the sheet output into its picture box. A click redraws it.
-#include "platform/forms.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

@@ -12,7 +12,7 @@
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

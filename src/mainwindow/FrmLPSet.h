@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/forms.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

@@ -11,7 +11,7 @@
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 namespace soltena {
 

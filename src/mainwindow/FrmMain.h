@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "platform/ui.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

@@ -24,8 +24,8 @@
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
 #include "mainwindow/ReadHistory.h"
-#include "platform/datetime.h"
-#include "platform/runtime.h"
+#include "platform/system/datetime.h"
+#include "platform/system/runtime.h"
 
 #include <optional>
 

@@ -23,9 +23,9 @@
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ReadHistory.h"
-#include "platform/datetime.h"
-#include "platform/msgbox.h"
-#include "platform/runtime.h"
+#include "platform/system/datetime.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/runtime.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/MainState.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

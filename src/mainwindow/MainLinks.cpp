@@ -12,7 +12,7 @@
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainState.h"
 #include "output/OutputSources.h"
-#include "platform/printers.h"
+#include "platform/print/printers.h"
 
 #include <QDir>
 

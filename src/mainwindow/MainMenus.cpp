@@ -28,10 +28,10 @@
 #include "output/FrmPreView.h"
 #include "output/LabelPrint.h"
 #include "output/PrintPosition.h"
-#include "platform/help.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/ui/help.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

@@ -41,12 +41,12 @@
 #include "output/FrmLPrinterSet.h"
 #include "output/LabelPrint.h"
 #include "output/PrintPosition.h"
-#include "platform/dde.h"
-#include "platform/help.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
-#include "platform/printers.h"
-#include "platform/runtime.h"
+#include "platform/system/dde.h"
+#include "platform/ui/help.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
+#include "platform/print/printers.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

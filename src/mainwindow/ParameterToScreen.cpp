@@ -12,7 +12,7 @@
 #include "input/LLabelSet.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainState.h"
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 namespace soltena {
 

@@ -3,7 +3,7 @@
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainState.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

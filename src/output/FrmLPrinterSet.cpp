@@ -5,7 +5,7 @@
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
 #include "output/PrintPosition.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 using namespace platform;
 

@@ -3,8 +3,8 @@
 // that start holds for the following sheets too, how a full sheet is ended, and the printer,
 // bin and size the kind prints on. A modeless tool window that lives for the whole run; the
 // sheet output reads its boxes directly.
-#include "platform/forms.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

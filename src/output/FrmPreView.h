@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "common/LabeliniKeys.h"
-#include "platform/forms.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

@@ -12,7 +12,7 @@
 #include "output/OutputCommon.h"
 #include "output/OutputSources.h"
 #include "output/PrintPosition.h"
-#include "platform/printers.h"
+#include "platform/print/printers.h"
 
 using namespace platform;
 

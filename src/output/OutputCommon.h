@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "formats/LclsLabelPrtini.h"
-#include "platform/runtime.h"
+#include "platform/system/runtime.h"
 
 class QWidget;
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

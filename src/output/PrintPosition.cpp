@@ -5,8 +5,8 @@
 #include "output/FrmLPrinterSet.h"
 #include "output/OutputCommon.h"
 #include "output/OutputSources.h"
-#include "platform/msgbox.h"
-#include "platform/printers.h"
+#include "platform/ui/msgbox.h"
+#include "platform/print/printers.h"
 
 using namespace platform;
 

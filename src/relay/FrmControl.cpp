@@ -14,10 +14,10 @@
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
 #include "common/ProgramStart.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
-#include "platform/picture.h"
-#include "platform/runtime.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
+#include "platform/print/picture.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 

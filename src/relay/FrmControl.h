@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "platform/dde.h"
-#include "platform/forms.h"
-#include "platform/ui.h"
+#include "platform/system/dde.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/ui.h"
 
 namespace soltena {
 

@@ -20,9 +20,9 @@
 #include "datastore/LtblSystem.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
-#include "platform/dao.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 using namespace soltena;
 

@@ -34,10 +34,10 @@
 #include "datastore/LtblSystem.h"
 #include "formats/LSubPrt.h"
 #include "formats/LtblLabelPrt.h"
-#include "platform/dao.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/db/dao.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 using namespace soltena;
 using platform::FieldType;

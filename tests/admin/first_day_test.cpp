@@ -10,8 +10,8 @@
 
 #include "admin/FrmLDataInit.h"
 #include "designer/FrmLPSet_LN.h"
-#include "platform/paths.h"
-#include "platform/printers.h"
+#include "platform/files/paths.h"
+#include "platform/print/printers.h"
 #include "support/pdf.h"
 
 using namespace soltena;

@@ -9,8 +9,8 @@
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 
 using namespace soltena;
 

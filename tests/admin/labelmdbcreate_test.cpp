@@ -9,9 +9,9 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblSystem.h"
-#include "platform/dao.h"
-#include "platform/paths.h"
-#include "platform/msgbox.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
+#include "platform/ui/msgbox.h"
 
 using namespace soltena;
 using platform::FieldType;

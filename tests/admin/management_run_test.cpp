@@ -22,9 +22,9 @@
 #include "admin/LabelMdbCreate.h"
 #include "admin/LtblBak.h"
 #include "datastore/LtblSystem.h"
-#include "platform/dao.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/db/dao.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 
 using namespace soltena;
 

@@ -9,7 +9,7 @@
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LtblSystem.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 using namespace soltena;
 

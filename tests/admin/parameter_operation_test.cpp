@@ -8,8 +8,8 @@
 #include "common/LSubMsg.h"
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 
 using namespace soltena;
 

@@ -12,7 +12,7 @@
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
-#include "platform/textfile.h"
+#include "platform/files/textfile.h"
 #include "ShippedFormat.h"
 
 #include <algorithm>

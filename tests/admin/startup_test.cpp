@@ -8,9 +8,9 @@
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
-#include "platform/dao.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/db/dao.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 
 using namespace soltena;
 

@@ -14,8 +14,8 @@
 #include "admin/SystemFolderBackup.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 
 using namespace soltena;
 

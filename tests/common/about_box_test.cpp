@@ -6,7 +6,7 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "common/ProgramStart.h"
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 using namespace soltena;
 

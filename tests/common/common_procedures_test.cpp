@@ -3,7 +3,7 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
-#include "platform/datetime.h"
+#include "platform/system/datetime.h"
 
 using namespace soltena;
 using namespace platform;

@@ -1,9 +1,9 @@
 #include "support/fixture.h"
 
 #include "common/LSubMsg.h"
-#include "platform/application.h"
-#include "platform/forms.h"
-#include "platform/runtime.h"
+#include "platform/ui/application.h"
+#include "platform/ui/forms.h"
+#include "platform/system/runtime.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #include "support/fixture.h"
 
 #include "common/LabeliniKeys.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 #include <QSet>
 

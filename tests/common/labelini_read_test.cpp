@@ -5,9 +5,9 @@
 #include "common/LSub_Bas.h"
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
-#include "platform/msgbox.h"
-#include "platform/runtime.h"
-#include "platform/textfile.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/runtime.h"
+#include "platform/files/textfile.h"
 
 using namespace soltena;
 

@@ -13,8 +13,8 @@
 #include "common/LSubMsg.h"
 #include "common/LSubNotify.h"
 #include "common/LabeliniKeys.h"
-#include "platform/paths.h"
-#include "platform/ui.h"
+#include "platform/files/paths.h"
+#include "platform/ui/ui.h"
 
 using namespace soltena;
 

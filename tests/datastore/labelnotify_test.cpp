@@ -8,8 +8,8 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelNotify.h"
 #include "datastore/LtblLabel01.h"
-#include "platform/paths.h"
-#include "platform/ui.h"
+#include "platform/files/paths.h"
+#include "platform/ui/ui.h"
 
 using namespace soltena;
 

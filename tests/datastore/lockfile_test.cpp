@@ -7,8 +7,8 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LKanjaRock.h"
-#include "platform/codepage.h"
-#include "platform/recordfile.h"
+#include "platform/files/codepage.h"
+#include "platform/files/recordfile.h"
 
 #include <QFile>
 #include <QProcess>

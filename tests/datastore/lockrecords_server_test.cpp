@@ -10,7 +10,7 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LKanjaRock.h"
 #include "datastore/LKanjaRockStore.h"
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 #include <QDir>
 #include <QRegularExpression>

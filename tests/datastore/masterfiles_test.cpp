@@ -8,7 +8,7 @@
 #include "datastore/LComX.h"
 #include "datastore/LKa.h"
 #include "datastore/LMasterFile.h"
-#include "platform/textfile.h"
+#include "platform/files/textfile.h"
 
 using namespace soltena;
 using platform::False;

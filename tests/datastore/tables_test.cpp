@@ -10,9 +10,9 @@
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
-#include "platform/codepage.h"
-#include "platform/dao.h"
-#include "platform/msgbox.h"
+#include "platform/files/codepage.h"
+#include "platform/db/dao.h"
+#include "platform/ui/msgbox.h"
 
 #include <QRegularExpression>
 

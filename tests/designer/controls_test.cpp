@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QVariantMap>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 using namespace soltena;
 using namespace platform;

@@ -15,7 +15,7 @@
 #include "input/FrmLabelInput.h"
 #include "mainwindow/FrmMain.h"
 #include "output/CurrentView.h"
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 

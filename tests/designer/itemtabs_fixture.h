@@ -7,7 +7,7 @@
 
 #include "input/FrmLDate.h"
 #include "input/LInputCheck.h"
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 class ItemTabTest : public DesignerTest {
 protected:

@@ -7,7 +7,7 @@
 #include "datastore/LKanjaRock.h"
 #include "designer/LPSet_LN_Renew.h"
 #include "mainwindow/MainState.h"
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 #include <QDateTime>
 

@@ -7,8 +7,8 @@
 #include "datastore/LtblKanja.h"
 #include "formats/LabelPrtini.h"
 #include "formats/LtblLabelPrt.h"
-#include "platform/dao.h"
-#include "platform/paths.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
 
 #include <map>
 

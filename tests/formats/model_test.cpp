@@ -1,6 +1,6 @@
 #include "formats_fixture.h"
 
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 using namespace soltena;
 using platform::PlatformError;

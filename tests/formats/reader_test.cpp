@@ -4,8 +4,8 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "formats/LabelPrtini.h"
-#include "platform/paths.h"
-#include "platform/textfile.h"
+#include "platform/files/paths.h"
+#include "platform/files/textfile.h"
 
 using namespace soltena;
 using platform::vbCancel;

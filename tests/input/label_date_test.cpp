@@ -5,7 +5,7 @@
 
 #include "formats/LSubPrt.h"
 #include "output/CurrentView.h"
-#include "platform/canvas.h"
+#include "platform/print/canvas.h"
 
 using namespace soltena;
 using namespace platform;

@@ -14,8 +14,8 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LKanjaRock.h"
 #include "lockreset/FrmWipelatch.h"
-#include "platform/forms.h"
-#include "platform/msgbox.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/msgbox.h"
 
 using namespace soltena;
 using platform::False;

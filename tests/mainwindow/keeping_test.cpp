@@ -8,8 +8,8 @@
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/KanjaWrite.h"
 #include "output/LabelPrint.h"
-#include "platform/paths.h"
-#include "platform/printers.h"
+#include "platform/files/paths.h"
+#include "platform/print/printers.h"
 
 using namespace main_testing;
 using platform::True;

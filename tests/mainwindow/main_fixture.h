@@ -52,10 +52,10 @@
 #include "output/FrmPreView.h"
 #include "output/OutputSources.h"
 #include "output/PrintPosition.h"
-#include "platform/dao.h"
-#include "platform/forms.h"
-#include "platform/msgbox.h"
-#include "platform/runtime.h"
+#include "platform/db/dao.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/runtime.h"
 
 namespace main_testing {
 

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 using namespace main_testing;
 

@@ -11,8 +11,8 @@
 #include <csignal>
 
 #include "mainwindow/KanjaRead.h"
-#include "platform/paths.h"
-#include "platform/printers.h"
+#include "platform/files/paths.h"
+#include "platform/print/printers.h"
 #include "support/desk.h"
 #include "support/jet3_writer.h"
 

@@ -10,8 +10,8 @@
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/FindList.h"
-#include "platform/paths.h"
-#include "platform/printers.h"
+#include "platform/files/paths.h"
+#include "platform/print/printers.h"
 
 using namespace main_testing;
 using platform::True;

@@ -11,7 +11,7 @@
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 #include <QThread>
 

@@ -11,7 +11,7 @@
 #include "output/FrmPreView.h"
 #include "output/OutputSources.h"
 #include "output/PrintPosition.h"
-#include "platform/printers.h"
+#include "platform/print/printers.h"
 
 using namespace soltena;
 

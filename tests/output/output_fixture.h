@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 class OutputTest : public SoltenaTest {
 protected:

@@ -10,7 +10,7 @@
 #include "output/FrmLPrinterSet.h"
 #include "output/OutputSources.h"
 #include "output/PrintPosition.h"
-#include "platform/printers.h"
+#include "platform/print/printers.h"
 
 using namespace soltena;
 using platform::ColorNumber;

@@ -10,9 +10,9 @@
 #include "formats/LSubPrt.h"
 #include "output/FrmPreView.h"
 #include "output/OutputSources.h"
-#include "platform/forms.h"
-#include "platform/msgbox.h"
-#include "platform/printers.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/msgbox.h"
+#include "platform/print/printers.h"
 
 using namespace soltena;
 using namespace platform;

@@ -13,8 +13,8 @@
 #include "output/LabelPrint.h"
 #include "output/OutputSources.h"
 #include "output/PrintPosition.h"
-#include "platform/msgbox.h"
-#include "platform/printers.h"
+#include "platform/ui/msgbox.h"
+#include "platform/print/printers.h"
 
 using namespace soltena;
 using platform::Printer;

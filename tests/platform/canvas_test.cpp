@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-#include "platform/canvas.h"
-#include "platform/picturebox.h"
-#include "platform/runtime.h"
+#include "platform/print/canvas.h"
+#include "platform/ui/picturebox.h"
+#include "platform/system/runtime.h"
 
 using namespace platform;
 

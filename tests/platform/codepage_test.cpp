@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
+#include "platform/files/codepage.h"
 
 using namespace platform;
 

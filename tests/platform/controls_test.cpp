@@ -5,9 +5,9 @@
 #include <QInputMethodEvent>
 #include <QTest>
 
-#include "platform/forms.h"
-#include "platform/keyedlist.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/keyedlist.h"
+#include "platform/ui/ui.h"
 
 using namespace platform;
 

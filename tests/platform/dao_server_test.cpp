@@ -3,8 +3,8 @@
 #include "support/database_server.h"
 #include "support/fixture.h"
 
-#include "platform/dao.h"
-#include "platform/runtime.h"
+#include "platform/db/dao.h"
+#include "platform/system/runtime.h"
 
 using namespace platform;
 

@@ -3,10 +3,10 @@
 #include "support/fixture.h"
 #include "support/jet3_writer.h"
 
-#include "platform/codepage.h"
-#include "platform/dao.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
+#include "platform/files/codepage.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include <QFontInfo>
 #include <QVariantMap>
 
-#include "platform/dialogs.h"
-#include "platform/msgbox.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/msgbox.h"
 
 using namespace platform;
 

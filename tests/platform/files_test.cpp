@@ -1,11 +1,11 @@
 #include "support/fixture.h"
 #include "support/unwritable.h"
 
-#include "platform/codepage.h"
-#include "platform/paths.h"
-#include "platform/runtime.h"
-#include "platform/recordfile.h"
-#include "platform/textfile.h"
+#include "platform/files/codepage.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
+#include "platform/files/recordfile.h"
+#include "platform/files/textfile.h"
 
 #include <QFile>
 #include <QThread>

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "platform/forms.h"
-#include "platform/msgbox.h"
-#include "platform/ui.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/ui.h"
 
 using namespace platform;
 

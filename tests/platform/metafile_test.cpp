@@ -14,11 +14,11 @@
 
 #include <functional>
 
-#include "platform/canvas.h"
-#include "platform/codepage.h"
-#include "platform/picture.h"
-#include "platform/printers.h"
-#include "platform/runtime.h"
+#include "platform/print/canvas.h"
+#include "platform/files/codepage.h"
+#include "platform/print/picture.h"
+#include "platform/print/printers.h"
+#include "platform/system/runtime.h"
 
 using namespace platform;
 using namespace testing_support;

@@ -1,6 +1,6 @@
 #include "support/fixture.h"
 
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -7,8 +7,8 @@
 
 #include <sys/stat.h>
 
-#include "platform/picture.h"
-#include "platform/runtime.h"
+#include "platform/print/picture.h"
+#include "platform/system/runtime.h"
 
 using namespace platform;
 

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "platform/printers.h"
-#include "platform/runtime.h"
+#include "platform/print/printers.h"
+#include "platform/system/runtime.h"
 #include "support/pdf.h"
 
 using namespace platform;

@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "platform/datetime.h"
-#include "platform/runtime.h"
+#include "platform/system/datetime.h"
+#include "platform/system/runtime.h"
 
 using namespace platform;
 

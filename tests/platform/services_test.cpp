@@ -14,13 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dde.h"
-#include "platform/help.h"
-#include "platform/paths.h"
-#include "platform/msgbox.h"
-#include "platform/process.h"
-#include "platform/runtime.h"
-#include "platform/sound.h"
+#include "platform/system/dde.h"
+#include "platform/ui/help.h"
+#include "platform/files/paths.h"
+#include "platform/ui/msgbox.h"
+#include "platform/system/process.h"
+#include "platform/system/runtime.h"
+#include "platform/ui/sound.h"
 
 using namespace platform;
 

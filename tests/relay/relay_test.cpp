@@ -16,9 +16,9 @@
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
 #include "common/ProgramStart.h"
-#include "platform/dde.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/system/dde.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 #include "relay/FrmControl.h"
 
 using namespace soltena;

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 namespace testing_support {
 

@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/codepage.h"
-#include "platform/dao.h"
-#include "platform/forms.h"
-#include "platform/paths.h"
-#include "platform/printers.h"
-#include "platform/runtime.h"
-#include "platform/textfile.h"
+#include "platform/files/codepage.h"
+#include "platform/db/dao.h"
+#include "platform/ui/forms.h"
+#include "platform/files/paths.h"
+#include "platform/print/printers.h"
+#include "platform/system/runtime.h"
+#include "platform/files/textfile.h"
 
 namespace testing_support {
 

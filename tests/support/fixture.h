@@ -12,7 +12,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/msgbox.h"
+#include "platform/ui/msgbox.h"
 
 namespace testing_support {
 

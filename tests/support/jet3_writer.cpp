@@ -9,7 +9,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform/codepage.h"
+#include "platform/files/codepage.h"
 
 namespace testing_support {
 

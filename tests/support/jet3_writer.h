@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 
 namespace testing_support {
 

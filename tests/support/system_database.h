@@ -7,7 +7,7 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LabelMdbSchema.h"
-#include "platform/dao.h"
+#include "platform/db/dao.h"
 #include "support/database_server.h"
 #include "support/fixture.h"
 

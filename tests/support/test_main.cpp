@@ -1,7 +1,7 @@
 // Entry point of every test program: Qt on the offscreen platform, then the tests.
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
+#include "platform/ui/application.h"
 
 int main(int argc, char **argv)
 {

@@ -19,8 +19,8 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LKanjaRock.h"
 #include "datastore/LKanjaRockStore.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 
 #include <QDateTime>
 #include <QThread>

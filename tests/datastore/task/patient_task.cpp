@@ -21,9 +21,9 @@
 #include "datastore/LtblLabel01.h"
 #include "formats/LabelPrtini.h"
 #include "formats/LtblLabelPrt.h"
-#include "platform/dao.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/db/dao.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 
 #include "support/task_output.h"
 

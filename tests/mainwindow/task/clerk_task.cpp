@@ -36,10 +36,10 @@
 #include "mainwindow/MainProgram.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
-#include "platform/application.h"
-#include "platform/dao.h"
-#include "platform/msgbox.h"
-#include "platform/paths.h"
+#include "platform/ui/application.h"
+#include "platform/db/dao.h"
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
 
 #include "support/task_output.h"
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "platform/dde.h"
+#include "platform/system/dde.h"
 
 namespace {
 void say(const QString &line)

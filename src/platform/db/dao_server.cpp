@@ -1,0 +1,1282 @@
+// The database server engine: the object model of dao.h over a PostgreSQL database named by its
+// connection URI. The system's tables of one "database" live in one schema of the server's
+// database (the URI's fragment names it, "label_db" when there is none), so a database is made,
+// moved aside and copied as the embedded engine makes, renames and copies its file.
+//
+// The statements the table routines send are the embedded engine's; they are turned into the
+// server's form here:
+// - "?" becomes "$n"; every value is still a bound parameter.
+// - Names are compared without regard to case as the embedded engine compares them: the server
+//   holds every name in small letters, and the name as it was given is kept in its comment, so
+//   tables, fields and indexes are listed under the names they were made with.
+// - A prefix search's GLOB pattern becomes the same pattern as a regular expression, with the range
+//   of texts that begin with its fixed start beside it, so the column's index serves the search.
+// - Text columns sort by code point ("C"), as the embedded engine's own order does; the Japanese
+//   order is the ICU collation "japanese", made in the database's "public" schema beside the
+//   date type, so a schema moved aside or copied keeps using them.
+// - A statement inside a transaction runs under a savepoint of its own: a failed statement undoes
+//   itself alone and the transaction goes on, as on the embedded engine, so Retry works.
+// - A link lost in a transaction fails every statement until the transaction is rolled back (the
+//   server has undone it); the next use after that connects again.
+#include "platform/db/dao.h"
+#include "platform/db/dao_engine.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <libpq-fe.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+
+#include <poll.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char *defaultSchema = "label_db";
+constexpr Oid byteaOid = 17;
+
+[[noreturn]] void raise(int number, const QString &description = {}) { daoRaise(number, description); }
+
+QString label(const QString &name) { return QStringLiteral("'%1'").arg(name); }
+
+// Names held by the server: ASCII letters in small form, as the server folds names it is not
+// given in quotes, so a quoted and an unquoted name meet.
+QString folded(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+QString literal(const QString &text)
+{
+    QString q = text;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+QString ident(const QString &name) { return daoQuoted(folded(name)); }
+
+// The name an object was made with, kept in its comment while it still names the object (a
+// table renamed by a statement is known by its new name).
+QString givenName(const QString &held, const QString &comment)
+{
+    return !comment.isEmpty() && folded(comment) == held ? comment : held;
+}
+
+// ---- Where a server database lies ----
+
+struct Place {
+    QByteArray conninfo; // the URI without the schema
+    QString schema;
+    QString shown;       // the location without any password
+};
+
+// The location with any password taken out, for boxes and logs.
+QString withoutPassword(const QString &location)
+{
+    QString t = location;
+    static const QRegularExpression userInfo(QStringLiteral("^([A-Za-z]+://)([^@/?#:]*):[^@/?#]*@"));
+    t.replace(userInfo, QStringLiteral("\\1\\2@"));
+    static const QRegularExpression passwordParam(QStringLiteral("([?&])password=[^&#]*&?"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    t.replace(passwordParam, QStringLiteral("\\1"));
+    static const QRegularExpression dangling(QStringLiteral("[?&](#|$)"));
+    t.replace(dangling, QStringLiteral("\\1"));
+    return t;
+}
+
+Place placeOf(const QString &location)
+{
+    const QString t = location.trimmed();
+    const qsizetype hash = t.indexOf(u'#');
+    const QString uri = hash < 0 ? t : t.left(hash);
+    Place p;
+    p.schema = hash < 0 ? QString() : QUrl::fromPercentEncoding(t.mid(hash + 1).toUtf8());
+    if (p.schema.isEmpty())
+        p.schema = QLatin1String(defaultSchema);
+    p.shown = withoutPassword(t);
+    p.conninfo = uri.toUtf8();
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(p.conninfo.constData(), &error);
+    if (!options) {
+        PQfreemem(error);
+        raise(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(label(p.shown)));
+    }
+    bool password = false;
+    for (PQconninfoOption *o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val)
+            password = true;
+    PQconninfoFree(options);
+    // The parameter file is read by every workstation and kept in numbered copies: a password
+    // written there would spread, so the client's own password file is the only way.
+    if (password)
+        raise(daoCannotOpen, QStringLiteral("データベース %1 を開けません。接続先にパスワードを書くことはできません。"
+                                            "パスワードはパスワードファイル（~/.pgpass）などに置いてください。")
+                                 .arg(label(p.shown)));
+    return p;
+}
+
+// ---- Statements in the server's form ----
+
+// What the server's form of a statement binds as one of its values: a parameter as it was given,
+// or one made from a prefix search's GLOB pattern.
+enum class Sent { Value, Pattern, Low, High };
+struct SentValue {
+    int source; // the parameter it comes from
+    Sent kind;
+};
+
+struct Statement {
+    QByteArray sql;
+    int params = 0;              // parameters the statement as given takes
+    std::vector<SentValue> sent; // the values of $1, $2, ...; empty: the parameters as given
+    bool reads = false;
+    bool trailing = false;
+};
+
+// Where the operand before an operator begins in the statement built so far: the last name (with
+// the names it is qualified by).
+qsizetype operandStart(const QString &out)
+{
+    qsizetype i = out.size();
+    while (i > 0 && out[i - 1].isSpace())
+        --i;
+    for (;;) {
+        if (i > 0 && out[i - 1] == u'"') {
+            --i;
+            while (i > 0 && !(out[i - 1] == u'"' && !(i > 1 && out[i - 2] == u'"')))
+                i -= out[i - 1] == u'"' ? 2 : 1;
+            i = std::max<qsizetype>(0, i - 1);
+        } else {
+            while (i > 0 && (out[i - 1].isLetterOrNumber() || out[i - 1] == u'_'))
+                --i;
+        }
+        if (i > 0 && out[i - 1] == u'.')
+            --i;
+        else
+            return i;
+    }
+}
+
+Statement translate(const QString &sql)
+{
+    Statement s;
+    QString out;
+    out.reserve(sql.size() + 16);
+    QString globOperand; // the operand of a GLOB whose pattern is the next parameter
+    QString firstWord;
+    const qsizetype n = sql.size();
+    const auto sent = [&s](int source, Sent kind) {
+        s.sent.push_back({source, kind});
+        return u'$' + QString::number(s.sent.size());
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'') { // a text: copied as it stands
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == u'\'' && !(j + 1 < n && sql[j + 1] == u'\'')))
+                j += sql[j] == u'\'' ? 2 : 1;
+            out += sql.mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (c == u'"') { // a name: folded
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == u'"' && !(j + 1 < n && sql[j + 1] == u'"')))
+                j += sql[j] == u'"' ? 2 : 1;
+            out += folded(sql.mid(i, j + 1 - i));
+            i = j + 1;
+        } else if (c == u'$' && !(i + 1 < n && sql[i + 1].isDigit())) { // a dollar-quoted text: as it stands
+            const qsizetype tagEnd = sql.indexOf(u'$', i + 1);
+            const QString tag = tagEnd < 0 ? QString() : sql.mid(i, tagEnd + 1 - i);
+            const qsizetype close = tag.isEmpty() ? -1 : sql.indexOf(tag, tagEnd + 1);
+            const qsizetype end = close < 0 ? n : close + tag.size();
+            out += sql.mid(i, end - i);
+            i = end;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype j = sql.indexOf(u'\n', i);
+            i = j < 0 ? n : j;
+        } else if (c == u'?') {
+            const int source = s.params++;
+            if (globOperand.isEmpty()) {
+                out += sent(source, Sent::Value);
+            } else {
+                // The pattern as a regular expression, and the range of texts that begin with its
+                // fixed start, which the column's index serves (a regular expression it does not).
+                out += sent(source, Sent::Pattern);
+                out += QStringLiteral(" AND %1 >= %2").arg(globOperand, sent(source, Sent::Low));
+                const QString high = sent(source, Sent::High);
+                out += QStringLiteral(" AND (%1::text IS NULL OR %2 < %1::text))").arg(high, globOperand);
+                globOperand.clear();
+            }
+            ++i;
+        } else if (c == u';') {
+            if (!sql.mid(i + 1).trimmed().isEmpty())
+                s.trailing = true;
+            i = n;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            if (firstWord.isEmpty())
+                firstWord = word.toUpper();
+            if (word.compare(QLatin1String("GLOB"), Qt::CaseInsensitive) == 0) {
+                qsizetype next = j;
+                while (next < n && sql[next].isSpace())
+                    ++next;
+                if (next < n && sql[next] == u'?') {
+                    const qsizetype start = operandStart(out);
+                    globOperand = out.mid(start).trimmed();
+                    out.truncate(start);
+                    out += u'(' + globOperand + QStringLiteral(" ~ ");
+                } else {
+                    out += u'~';
+                }
+            } else {
+                out += word;
+            }
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    // EXPLAIN reads, as it does on the embedded engine.
+    s.reads = firstWord == QLatin1String("SELECT") || firstWord == QLatin1String("WITH") ||
+              firstWord == QLatin1String("VALUES") || firstWord == QLatin1String("EXPLAIN");
+    s.sql = out.toUtf8();
+    return s;
+}
+
+// The text every value that matches a GLOB pattern begins with: its characters up to the first
+// wildcard or character set (a set of one character stands for that character).
+QString globFixedStart(const QString &glob)
+{
+    QString start;
+    for (qsizetype i = 0; i < glob.size(); ++i) {
+        const QChar c = glob[i];
+        if (c == u'*' || c == u'?')
+            break;
+        if (c == u'[') {
+            const int width = i + 1 < glob.size() && glob[i + 1].isHighSurrogate() ? 2 : 1;
+            if (i + 1 + width < glob.size() && glob[i + 1] != u'^' && glob[i + 1] != u']' && glob[i + 1 + width] == u']') {
+                start += glob.mid(i + 1, width);
+                i += 1 + width;
+                continue;
+            }
+            break;
+        }
+        start += c;
+    }
+    return start;
+}
+
+// The first text after every text that begins with `start`, in code point order; null when there
+// is none.
+QString codeOrderSuccessor(const QString &start)
+{
+    QList<uint> points = start.toUcs4();
+    while (!points.isEmpty()) {
+        if (points.last() < 0x10FFFF) {
+            points.last() = points.last() + 1 == 0xD800 ? 0xE000 : points.last() + 1;
+            return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+        }
+        points.removeLast();
+    }
+    return {};
+}
+
+// A GLOB pattern as an anchored regular expression with the same matching.
+QString globToRegex(const QString &glob)
+{
+    QString re = QStringLiteral("^");
+    for (qsizetype i = 0; i < glob.size(); ++i) {
+        const QChar c = glob[i];
+        if (c == u'*') {
+            re += QStringLiteral(".*");
+        } else if (c == u'?') {
+            re += u'.';
+        } else if (c == u'[') {
+            qsizetype j = i + 1;
+            QString set = QStringLiteral("[");
+            if (j < glob.size() && glob[j] == u'^')
+                set += glob[j++];
+            if (j < glob.size() && glob[j] == u']')
+                set += QStringLiteral("\\]"), ++j;
+            while (j < glob.size() && glob[j] != u']') {
+                if (glob[j] == u'\\' || glob[j] == u'[')
+                    set += u'\\';
+                set += glob[j++];
+            }
+            if (j >= glob.size()) { // no closing bracket: the bracket stands for itself
+                re += QStringLiteral("\\[");
+                continue;
+            }
+            re += set + u']';
+            i = j;
+        } else if (QStringLiteral("\\.^$|()+{}]").contains(c)) {
+            re += u'\\';
+            re += c;
+        } else {
+            re += c;
+        }
+    }
+    return re + u'$';
+}
+
+// Parameter values in text form (binary for byte strings).
+struct Bound {
+    std::vector<QByteArray> values;
+    std::vector<const char *> pointers;
+    std::vector<int> lengths, formats;
+    std::vector<Oid> types;
+};
+
+// The text form of one parameter; false for Null.
+bool valueText(const QVariant &v, QByteArray &text, bool &bytes)
+{
+    bytes = false;
+    if (!v.isValid())
+        return false;
+    switch (v.typeId()) {
+    case QMetaType::Bool: text = v.toBool() ? "-1" : "0"; return true;
+    case QMetaType::Double:
+    case QMetaType::Float: text = QByteArray::number(v.toDouble(), 'g', 17); return true;
+    case QMetaType::QDateTime:
+        text = daoDateText(v.toDateTime()).toUtf8();
+        return v.toDateTime().isValid();
+    case QMetaType::QDate:
+        text = daoDayStart(v.toDate()).toUtf8();
+        return v.toDate().isValid();
+    case QMetaType::QByteArray:
+        text = v.toByteArray();
+        bytes = true;
+        return true;
+    default: text = v.toString().toUtf8(); return true;
+    }
+}
+
+// `codeOrder`: the server compares the column's texts in code point order (UTF-8 in the "C"
+// order); otherwise a prefix search sends no range and the pattern alone decides.
+Bound bindValues(const Statement &s, const QVariantList &params, bool codeOrder = true)
+{
+    if (params.size() != s.params)
+        raise(daoTooFewParameters, QStringLiteral("パラメータの数が合いません。%1 個必要です。").arg(s.params));
+    std::vector<SentValue> identity;
+    if (s.sent.empty())
+        for (int i = 0; i < s.params; ++i)
+            identity.push_back({i, Sent::Value});
+    const std::vector<SentValue> &sent = s.sent.empty() ? identity : s.sent;
+    Bound b;
+    const size_t n = sent.size();
+    b.values.resize(n);
+    b.pointers.assign(n, nullptr);
+    b.lengths.assign(n, 0);
+    b.formats.assign(n, 0);
+    b.types.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        QByteArray text;
+        bool bytes = false;
+        bool present = valueText(params[sent[i].source], text, bytes);
+        if (present && sent[i].kind != Sent::Value) {
+            const QString pattern = QString::fromUtf8(text);
+            if (sent[i].kind == Sent::Pattern) {
+                text = globToRegex(pattern).toUtf8();
+            } else if (!codeOrder) {
+                present = sent[i].kind == Sent::Low;
+                text.clear(); // every text is at least the empty one
+            } else {
+                const QString start = globFixedStart(pattern);
+                if (sent[i].kind == Sent::Low) {
+                    text = start.toUtf8();
+                } else {
+                    const QString after = codeOrderSuccessor(start);
+                    present = !after.isNull();
+                    text = after.toUtf8();
+                }
+            }
+        }
+        if (!present)
+            continue;
+        if (bytes) {
+            b.formats[i] = 1;
+            b.types[i] = byteaOid;
+        }
+        b.values[i] = text;
+        b.pointers[i] = b.values[i].constData();
+        b.lengths[i] = int(b.values[i].size());
+    }
+    return b;
+}
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+QString field(const PGresult *r, int row, int col)
+{
+    return PQgetisnull(r, row, col) ? QString() : QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col));
+}
+
+// The first name in double quotes of a server message.
+QString quotedName(const QString &message)
+{
+    static const QRegularExpression q(QStringLiteral("\"([^\"]*)\""));
+    const auto m = q.match(message);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// ---- Connecting ----
+
+// How long a connection may take when the location does not say (connect_timeout): a server that
+// takes the connection and never answers is reported within seconds, not left waiting for ever.
+constexpr int connectSeconds = 10;
+
+// The SQLSTATE of an error the server sent while the connection was made ("FATAL:  28P01: ..."
+// in the client's verbose form, whatever the language of the words around it).
+QString connectionState(const char *message)
+{
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    const auto m = code.match(QString::fromUtf8(message));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// How far a connection got before it failed.
+enum class Reached { Nothing, Encryption, Server };
+
+[[noreturn]] void connectionFailed(PGconn *pg, Reached reached, bool timedOut, int seconds, const QString &shown)
+{
+    const QByteArray clientWords = pg ? QByteArray(PQerrorMessage(pg)).trimmed() : QByteArray("no memory");
+    const QString state = connectionState(clientWords.constData());
+    const bool needsPassword = pg && PQconnectionNeedsPassword(pg);
+    const QString database = pg ? QString::fromUtf8(PQdb(pg)) : QString();
+    if (pg)
+        PQfinish(pg);
+    // The client's words name the server and the cause, never a password; they are for the log.
+    qWarning("database %s: %s", qPrintable(shown), clientWords.constData());
+    // The cause: a login the server refused (3029), or a server that could not be used (3151).
+    const auto [number, cause] = [&]() -> std::pair<int, QString> {
+        if (timedOut)
+            return {daoConnectFailed, QStringLiteral("サーバーが %1 秒以内に応答しません。サーバーとネットワークを確かめてください。").arg(seconds)};
+        if (state == u"28P01")
+            return {daoLoginFailed, QStringLiteral("ユーザー名またはパスワードが正しくありません。")};
+        if (state == u"28000")
+            return {daoLoginFailed, QStringLiteral("このコンピュータまたはユーザーからの接続はサーバー（pg_hba.conf）で許可されていません。"
+                                                   "暗号化（sslmode）の要否も確かめてください。")};
+        if (needsPassword)
+            return {daoLoginFailed, QStringLiteral("パスワードがありません。パスワードファイル（~/.pgpass または PGPASSFILE）に、"
+                                                   "接続先と同じホスト名・ポート番号・データベース・ユーザーの行があるか確かめてください。")};
+        if (state == u"3D000")
+            return {daoConnectFailed, QStringLiteral("サーバーにデータベース「%1」がありません。").arg(database)};
+        if (state == u"53300")
+            return {daoConnectFailed, QStringLiteral("サーバーの同時接続数が上限に達しています。")};
+        if (state == u"57P03")
+            return {daoConnectFailed, QStringLiteral("サーバーが起動中または停止中です。")};
+        if (!state.isEmpty() || reached == Reached::Server)
+            return {daoConnectFailed, QStringLiteral("サーバーが接続を受け付けません。")};
+        if (reached == Reached::Encryption)
+            return {daoConnectFailed, QStringLiteral("暗号化（SSL/TLS）の接続を確立できません。サーバーの ssl の設定と証明書、"
+                                                     "接続先の sslmode を確かめてください。")};
+        return {daoConnectFailed,
+                QStringLiteral("サーバーが停止しているか、ホスト名またはポート番号が違うか、ネットワークに接続できません。")};
+    }();
+    raise(number, (number == daoLoginFailed ? QStringLiteral("データベース %1 にログインできません。")
+                                            : QStringLiteral("データベース %1 に接続できません。"))
+                      .arg(label(shown)) +
+                      cause);
+}
+
+// A new link to the server; a failure raises what it is: a server that cannot be reached, does
+// not answer in time, fails the encryption or refuses the login (3151, 3029).
+PGconn *openLink(const Place &place)
+{
+    // The system's settings first: the location's own, given last, win over them. Keepalives
+    // let a link to a host that went silent fail instead of waiting for ever.
+    const char *const keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                                    "keepalives_count", "dbname", nullptr};
+    const QByteArray timeout = QByteArray::number(connectSeconds);
+    const char *const values[] = {timeout.constData(), "1", "10", "5", "3", place.conninfo.constData(), nullptr};
+    PGconn *pg = PQconnectStartParams(keywords, values, 1);
+    if (!pg)
+        connectionFailed(nullptr, Reached::Nothing, false, 0, place.shown);
+    // Errors the server sends carry their SQLSTATE, which tells a refused login from the rest.
+    PQsetErrorVerbosity(pg, PQERRORS_VERBOSE);
+    int seconds = connectSeconds;
+    if (PQconninfoOption *options = PQconninfo(pg)) {
+        for (PQconninfoOption *o = options; o->keyword; ++o)
+            if (qstrcmp(o->keyword, "connect_timeout") == 0 && o->val && std::atoi(o->val) > 0)
+                seconds = std::max(2, std::atoi(o->val)); // the client's own minimum
+        PQconninfoFree(options);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    Reached reached = Reached::Nothing;
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    const auto connected = [pg] {
+        PQsetErrorVerbosity(pg, PQERRORS_DEFAULT);
+        return pg;
+    };
+    for (;;) {
+        switch (PQstatus(pg)) {
+        case CONNECTION_OK: return connected();
+        case CONNECTION_BAD: connectionFailed(pg, reached, false, seconds, place.shown);
+        case CONNECTION_STARTED:
+        case CONNECTION_NEEDED: break;
+        case CONNECTION_SSL_STARTUP:
+        case CONNECTION_GSS_STARTUP: reached = Reached::Encryption; break;
+        default: reached = Reached::Server; break;
+        }
+        if (polling == PGRES_POLLING_OK)
+            return connected();
+        if (polling == PGRES_POLLING_FAILED)
+            connectionFailed(pg, reached, false, seconds, place.shown);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            connectionFailed(pg, reached, true, seconds, place.shown);
+        pollfd wait{PQsocket(pg), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&wait, 1, int(std::min<long long>(left, INT_MAX)));
+        if (ready < 0 && errno != EINTR)
+            connectionFailed(pg, reached, false, seconds, place.shown);
+        if (ready > 0)
+            polling = PQconnectPoll(pg);
+    }
+}
+
+class ServerConnection;
+
+class ServerCursor final : public Cursor {
+public:
+    ServerCursor(ServerConnection &conn, Statement statement, QVariantList params);
+    void restart() override;
+    bool fetch(std::vector<QVariant> &row) override;
+    void release() override { result_.reset(); }
+
+private:
+    void run();
+    ServerConnection &conn_;
+    Statement statement_;
+    QVariantList params_;
+    Result result_{nullptr, &PQclear};
+    std::vector<bool> dates_;
+    int row_ = 0;
+    bool fresh_ = false;
+};
+
+class ServerConnection final : public Connection {
+public:
+    ServerConnection(const Place &place, int busyTimeout)
+        : Connection(place.shown), place_(place), busyTimeout_(busyTimeout)
+    {
+    }
+    ~ServerConnection() override { close(); }
+
+    bool isOpen() const override { return open_; }
+
+    // Connects; the schema must exist unless `anySchema`.
+    void connect(bool anySchema);
+    const Place &place() const { return place_; }
+
+    // Runs one statement of the server's form (a savepoint of its own inside a transaction).
+    Result run(const Statement &s, const QVariantList &params);
+    Result run(const QString &sql, const QVariantList &params = {}) { return run(translateCached(sql), params); }
+    // Runs a statement exactly as given (transaction control and the layer's own statements).
+    Result plain(const QString &sql, const QVariantList &params = {});
+    const Statement &translateCached(const QString &sql);
+
+    std::unique_ptr<Cursor> query(const QString &sql, const QVariantList &params) override;
+    long long execute(const QString &sql, const QVariantList &params) override;
+    QStringList tableNames() override;
+    TableDef tableDefinition(const QString &name) override;
+    void appendTableDef(const TableDef &def) override;
+    void deleteTableDef(const QString &name) override;
+    int textWidth(const QString &table, const QString &column) override;
+
+    void setBusyTimeout(int milliseconds) override;
+    void close() override;
+    void holdName(const QString &name) override;
+
+    // Which columns of a table hold dates, by column number.
+    const std::vector<bool> &dateColumns(Oid table);
+    // Runs `work` as one unit: in the open transaction under a savepoint, or in a transaction.
+    void atomically(const std::function<void()> &work);
+    // Makes the Japanese collation and the date type in "public" when they are absent.
+    void ensureShared();
+    bool schemaExists(const QString &schema);
+    Oid schemaOid();
+
+protected:
+    QString beginStatement() const override { return QStringLiteral("BEGIN"); }
+    void control(const QString &sql) override { plain(sql); }
+    // The link went, or a failed COMMIT ended the transaction on the server.
+    bool transactionLost() const override
+    {
+        return !pg_ || PQstatus(pg_) != CONNECTION_OK || PQtransactionStatus(pg_) == PQTRANS_IDLE;
+    }
+
+private:
+    [[noreturn]] void fail(const PGresult *r);
+    [[noreturn]] void linkLost();
+    void ensureLink();
+    void configureSession();
+    Result exec(const QByteArray &sql, const Bound *b);
+
+    Place place_;
+    PGconn *pg_ = nullptr;
+    bool open_ = false;
+    int busyTimeout_;
+    QHash<QString, Statement> statements_;
+    QHash<QString, QHash<QString, int>> widths_;
+    QHash<Oid, std::vector<bool>> dates_;
+};
+
+void ServerConnection::connect(bool anySchema)
+{
+    pg_ = openLink(place_);
+    open_ = true;
+    configureSession();
+    if (!anySchema && !schemaExists(place_.schema)) {
+        close();
+        raise(daoFileNotFound, QStringLiteral("データベース %1 が見つかりません。").arg(label(name())));
+    }
+}
+
+void ServerConnection::configureSession()
+{
+    PQsetClientEncoding(pg_, "UTF8");
+    plain(QStringLiteral("SET standard_conforming_strings = on"));
+    plain(QStringLiteral("SET search_path TO %1, public").arg(daoQuoted(place_.schema)));
+    setBusyTimeout(busyTimeout_);
+}
+
+void ServerConnection::setBusyTimeout(int milliseconds)
+{
+    busyTimeout_ = milliseconds;
+    if (pg_ && PQstatus(pg_) == CONNECTION_OK && transactionDepth == 0)
+        // No time-out at all would wait for ever; the shortest one fails at once, as the file does.
+        plain(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, milliseconds)));
+}
+
+void ServerConnection::linkLost()
+{
+    raise(daoDiskError, QStringLiteral("ディスクまたはネットワークのエラーです。"));
+}
+
+void ServerConnection::ensureLink()
+{
+    if (!open_)
+        daoRaiseInvalidObject();
+    if (pg_ && PQstatus(pg_) == CONNECTION_OK)
+        return;
+    // The server undid the open transaction with the link: nothing more of it may run.
+    if (transactionDepth > 0)
+        linkLost();
+    if (pg_)
+        PQfinish(pg_);
+    // Without a link the next use tries again; why this one failed is told as at the open.
+    pg_ = nullptr;
+    pg_ = openLink(place_);
+    configureSession();
+}
+
+void ServerConnection::fail(const PGresult *r)
+{
+    const QString state = QString::fromLatin1(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : "");
+    QString message = QString::fromUtf8(r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(pg_)).trimmed();
+    if (PQstatus(pg_) != CONNECTION_OK || state.startsWith(u"08") || state.startsWith(u"57P")) {
+        qWarning("database %s: %s", qPrintable(name()), qPrintable(message));
+        linkLost();
+    }
+    if (state == u"23505")
+        raise(daoDuplicateKey,
+              QStringLiteral("主キーまたはインデックスで重複する値が生成されるため、テーブルを変更できませんでした。"));
+    if (state == u"23502")
+        raise(daoNullKey, QStringLiteral("インデックスまたは主キーには Null 値を使用できません。"));
+    if (state == u"23514") {
+        // The check is named after its field (see appendTableDef).
+        const QString field = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME));
+        raise(daoZeroLength,
+              QStringLiteral("フィールド '%1' には長さ 0 の文字列を入力できません。").arg(daoQuoted(field) + QStringLiteral(" <> ''")));
+    }
+    if (state == u"40001" || state == u"40P01" || state == u"55P03" || state == u"55006" || state == u"57014")
+        raise(daoLocked, QStringLiteral("更新できません。他のプログラムがロックしています。"));
+    if (state == u"53100")
+        raise(daoDiskFull, QStringLiteral("ディスクの空き容量が不足しています。"));
+    if (state == u"25006")
+        raise(daoReadOnly, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+    if (state == u"58030")
+        raise(daoDiskError, QStringLiteral("ディスクまたはネットワークのエラーです。"));
+    if (state == u"XX001" || state == u"XX002")
+        raise(daoCorrupt, QStringLiteral("データベース %1 を開けません。ファイルが壊れている可能性があります。").arg(label(name())));
+    if (state == u"53200")
+        raise(7, QStringLiteral("メモリが不足しています。"));
+    if (state == u"42P01")
+        raise(daoTableNotFound, QStringLiteral("入力テーブル '%1' が見つかりません。").arg(quotedName(message)));
+    if (state == u"42703")
+        raise(daoTooFewParameters, QStringLiteral("フィールド名 %1 が見つかりません。").arg(quotedName(message)));
+    if (state == u"42P07")
+        raise(daoTableExists, QStringLiteral("テーブル %1 は既に存在します。").arg(daoQuoted(quotedName(message))));
+    // The server's own words are for the log; a box shows the system's text only.
+    qWarning("database %s: %s %s", qPrintable(name()), qPrintable(state), qPrintable(message));
+    if (state == u"42601")
+        raise(daoSyntaxError, QStringLiteral("クエリ式の構文エラーです。"));
+    raise(daoInvalidArgument, QStringLiteral("引数が無効です。"));
+}
+
+Result ServerConnection::exec(const QByteArray &sql, const Bound *b)
+{
+    const int n = b ? int(b->values.size()) : 0;
+    Result r(PQexecParams(pg_, sql.constData(), n, b ? b->types.data() : nullptr, b ? b->pointers.data() : nullptr,
+                          b ? b->lengths.data() : nullptr, b ? b->formats.data() : nullptr, 0),
+             &PQclear);
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        fail(r.get());
+    return r;
+}
+
+Result ServerConnection::plain(const QString &sql, const QVariantList &params)
+{
+    ensureLink();
+    Statement s;
+    s.sql = sql.toUtf8();
+    s.params = int(params.size());
+    const Bound b = bindValues(s, params);
+    return exec(s.sql, &b);
+}
+
+const Statement &ServerConnection::translateCached(const QString &sql)
+{
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        if (statements_.size() >= 256)
+            statements_.clear();
+        it = statements_.insert(sql, translate(sql));
+    }
+    return *it;
+}
+
+Result ServerConnection::run(const Statement &s, const QVariantList &params)
+{
+    ensureLink();
+    if (s.trailing)
+        raise(daoTrailingCharacters, QStringLiteral("SQL ステートメントの後に文字が見つかりました。"));
+    // Texts in the "C" order of a UTF-8 database compare by code point (a database made as the
+    // installation guide says); another encoding gets no ranges.
+    const Bound b = bindValues(s, params, qstrcmp(PQparameterStatus(pg_, "server_encoding"), "UTF8") == 0);
+    if (transactionDepth == 0)
+        return exec(s.sql, &b);
+    exec("SAVEPOINT statement", nullptr);
+    try {
+        Result r = exec(s.sql, &b);
+        exec("RELEASE SAVEPOINT statement", nullptr);
+        return r;
+    } catch (...) {
+        if (PQstatus(pg_) == CONNECTION_OK) {
+            exec("ROLLBACK TO SAVEPOINT statement", nullptr);
+            exec("RELEASE SAVEPOINT statement", nullptr);
+        }
+        throw;
+    }
+}
+
+std::unique_ptr<Cursor> ServerConnection::query(const QString &sql, const QVariantList &params)
+{
+    const Statement &s = translateCached(sql);
+    if (!s.reads)
+        raise(daoInvalidOperation, QStringLiteral("無効な操作です。"));
+    return std::make_unique<ServerCursor>(*this, s, params);
+}
+
+long long ServerConnection::execute(const QString &sql, const QVariantList &params)
+{
+    const Statement &s = translateCached(sql);
+    if (s.reads)
+        raise(daoCannotExecuteSelect, QStringLiteral("選択クエリは実行できません。"));
+    const Result r = run(s, params);
+    return QByteArray(PQcmdTuples(r.get())).toLongLong();
+}
+
+const std::vector<bool> &ServerConnection::dateColumns(Oid table)
+{
+    auto it = dates_.find(table);
+    if (it != dates_.end())
+        return *it;
+    std::vector<bool> dates;
+    const Result r = plain(QStringLiteral("SELECT a.attnum, t.typname = 'datetext' FROM pg_attribute a JOIN pg_type t "
+                                          "ON t.oid = a.atttypid WHERE a.attrelid = $1 AND a.attnum > 0"),
+                           {qlonglong(table)});
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const int at = field(r.get(), i, 0).toInt();
+        if (at >= int(dates.size()))
+            dates.resize(size_t(at) + 1, false);
+        dates[size_t(at)] = field(r.get(), i, 1) == u"t";
+    }
+    return *dates_.insert(table, dates);
+}
+
+Oid ServerConnection::schemaOid()
+{
+    const Result r = plain(QStringLiteral("SELECT oid FROM pg_namespace WHERE nspname = $1"), {place_.schema});
+    if (PQntuples(r.get()) == 0)
+        raise(daoFileNotFound, QStringLiteral("データベース %1 が見つかりません。").arg(label(name())));
+    return Oid(field(r.get(), 0, 0).toUInt());
+}
+
+bool ServerConnection::schemaExists(const QString &schema)
+{
+    return PQntuples(plain(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = $1"), {schema}).get()) > 0;
+}
+
+void ServerConnection::ensureShared()
+{
+    const auto present = [this] {
+        const Result r = plain(QStringLiteral(
+            "SELECT (SELECT count(*) FROM pg_collation WHERE collname = 'japanese' AND collnamespace = 'public'::regnamespace)"
+            " + (SELECT count(*) FROM pg_type WHERE typname = 'datetext' AND typnamespace = 'public'::regnamespace)"));
+        return field(r.get(), 0, 0).toInt() == 2;
+    };
+    if (present())
+        return;
+    try {
+        atomically([this] {
+            plain(QStringLiteral("CREATE COLLATION IF NOT EXISTS public.japanese (provider = icu, locale = 'ja')"));
+            plain(QStringLiteral("DO $$ BEGIN CREATE DOMAIN public.datetext AS varchar COLLATE \"C\"; "
+                                 "EXCEPTION WHEN duplicate_object THEN NULL; END $$"));
+        });
+    } catch (const PlatformError &) {
+        // Another workstation made them at the same moment.
+        if (!present())
+            throw;
+    }
+}
+
+void ServerConnection::atomically(const std::function<void()> &work)
+{
+    const bool own = transactionDepth == 0;
+    plain(own ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT unit"));
+    try {
+        work();
+    } catch (...) {
+        if (PQstatus(pg_) == CONNECTION_OK) {
+            exec(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT unit", nullptr);
+            if (!own)
+                exec("RELEASE SAVEPOINT unit", nullptr);
+        }
+        throw;
+    }
+    plain(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT unit"));
+}
+
+QStringList ServerConnection::tableNames()
+{
+    const Result r = plain(QStringLiteral("SELECT c.relname, obj_description(c.oid, 'pg_class') FROM pg_class c "
+                                          "WHERE c.relnamespace = $1 AND c.relkind = 'r' ORDER BY c.oid"),
+                           {qlonglong(schemaOid())});
+    QStringList names;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        names << givenName(field(r.get(), i, 0), field(r.get(), i, 1));
+    return names;
+}
+
+TableDef ServerConnection::tableDefinition(const QString &name)
+{
+    TableDef def;
+    const Result t = plain(QStringLiteral("SELECT c.oid, c.relname, obj_description(c.oid, 'pg_class') FROM pg_class c "
+                                          "WHERE c.relnamespace = $1 AND c.relkind = 'r' AND c.relname = $2"),
+                           {qlonglong(schemaOid()), folded(name)});
+    if (PQntuples(t.get()) == 0)
+        daoRaiseItemNotFound();
+    const qlonglong table = field(t.get(), 0, 0).toLongLong();
+    def.name = givenName(field(t.get(), 0, 1), field(t.get(), 0, 2));
+
+    QHash<int, QString> byNumber;
+    {
+        const Result checks =
+            plain(QStringLiteral("SELECT conname FROM pg_constraint WHERE conrelid = $1 AND contype = 'c'"), {table});
+        QStringList zeroLengthChecks;
+        for (int i = 0; i < PQntuples(checks.get()); ++i)
+            zeroLengthChecks << field(checks.get(), i, 0);
+        const Result cols = plain(QStringLiteral("SELECT a.attnum, a.attname, t.typname, a.atttypmod, "
+                                                 "col_description(a.attrelid, a.attnum) FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                                                 "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                                  {table});
+        for (int i = 0; i < PQntuples(cols.get()); ++i) {
+            FieldDef f;
+            f.name = givenName(field(cols.get(), i, 1), field(cols.get(), i, 4));
+            const QString type = field(cols.get(), i, 2);
+            if (type == u"int2" || type == u"int4" || type == u"int8") {
+                f.type = FieldType::Integer;
+            } else if (type == u"datetext") {
+                f.type = FieldType::Date;
+            } else {
+                f.type = FieldType::Text;
+                const int mod = field(cols.get(), i, 3).toInt();
+                f.size = mod > 4 ? mod - 4 : 0;
+                f.allowZeroLength = !zeroLengthChecks.contains(f.name);
+            }
+            byNumber.insert(field(cols.get(), i, 0).toInt(), f.name);
+            def.fields.push_back(f);
+        }
+    }
+    const auto numbers = [](const QString &list) {
+        QList<int> out;
+        for (const QString &n : QString(list).remove(u'{').remove(u'}').split(QRegularExpression(QStringLiteral("[ ,]")),
+                                                                               Qt::SkipEmptyParts))
+            out << n.toInt();
+        return out;
+    };
+    {
+        const Result pk = plain(QStringLiteral("SELECT coalesce(obj_description(oid, 'pg_constraint'), conname), conkey::text "
+                                               "FROM pg_constraint WHERE conrelid = $1 AND contype = 'p'"),
+                                {table});
+        if (PQntuples(pk.get()) > 0) {
+            def.primaryKey = field(pk.get(), 0, 0);
+            for (int at : numbers(field(pk.get(), 0, 1)))
+                def.primaryKeyFields << byNumber.value(at);
+        }
+    }
+    const Result japanese = plain(QStringLiteral(
+        "SELECT oid FROM pg_collation WHERE collname = 'japanese' AND collnamespace = 'public'::regnamespace"));
+    const QString japaneseOid = PQntuples(japanese.get()) > 0 ? field(japanese.get(), 0, 0) : QString();
+    const Result idx = plain(QStringLiteral("SELECT coalesce(obj_description(i.indexrelid, 'pg_class'), c.relname), "
+                                            "i.indkey::text, i.indcollation::text FROM pg_index i JOIN pg_class c "
+                                            "ON c.oid = i.indexrelid WHERE i.indrelid = $1 AND NOT i.indisprimary ORDER BY i.indexrelid"),
+                             {table});
+    for (int i = 0; i < PQntuples(idx.get()); ++i) {
+        IndexDef index;
+        index.name = field(idx.get(), i, 0);
+        for (int at : numbers(field(idx.get(), i, 1)))
+            index.fields << byNumber.value(at);
+        index.japaneseOrder =
+            !japaneseOid.isEmpty() && field(idx.get(), i, 2).split(u' ').contains(japaneseOid);
+        def.indexes.push_back(index);
+    }
+    return def;
+}
+
+QString serverType(const FieldDef &f)
+{
+    switch (f.type) {
+    case FieldType::Integer: return QStringLiteral("smallint");
+    case FieldType::Date: return QStringLiteral("public.datetext");
+    case FieldType::Text: break;
+    }
+    // A width of n CP932 bytes never holds more than n characters.
+    return (f.size > 0 ? QStringLiteral("varchar(%1)").arg(f.size) : QStringLiteral("varchar")) + QStringLiteral(" COLLATE \"C\"");
+}
+
+void ServerConnection::appendTableDef(const TableDef &def)
+{
+    ensureShared();
+    const QString table = ident(def.name);
+    QStringList parts;
+    QStringList comments;
+    comments << QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(table, literal(def.name));
+    for (const FieldDef &f : def.fields) {
+        QString column = ident(f.name) + u' ' + serverType(f);
+        if (def.primaryKeyFields.contains(f.name))
+            column += QStringLiteral(" NOT NULL");
+        // The check bears its field's name, so a refused empty text names the field.
+        if (f.type == FieldType::Text && !f.allowZeroLength)
+            column += QStringLiteral(" CONSTRAINT %1 CHECK (%2 <> '')").arg(daoQuoted(f.name), ident(f.name));
+        parts << column;
+        comments << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3").arg(table, ident(f.name), literal(f.name));
+    }
+    if (!def.primaryKeyFields.isEmpty()) {
+        QStringList key;
+        for (const QString &k : def.primaryKeyFields)
+            key << ident(k);
+        // Constraint and index names are the schema's, so they carry the table's name.
+        const QString pk = ident(daoIndexName(def.name, def.primaryKey));
+        parts << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(pk, key.join(u", "));
+        comments << QStringLiteral("COMMENT ON CONSTRAINT %1 ON %2 IS %3").arg(pk, table, literal(def.primaryKey));
+    }
+    QStringList statements;
+    statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(table, parts.join(u", "));
+    for (const IndexDef &idx : def.indexes) {
+        QStringList cols;
+        for (const QString &fieldName : idx.fields) {
+            const FieldDef *f = def.field(fieldName);
+            QString col = ident(fieldName);
+            if (idx.japaneseOrder && f && f->type == FieldType::Text)
+                col += QStringLiteral(" COLLATE public.japanese");
+            cols << col;
+        }
+        const QString name = ident(daoIndexName(def.name, idx.name));
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, cols.join(u", "));
+        comments << QStringLiteral("COMMENT ON INDEX %1 IS %2").arg(name, literal(idx.name));
+    }
+    atomically([&] {
+        for (const QString &s : statements + comments)
+            plain(s);
+    });
+    widths_.remove(folded(def.name));
+}
+
+void ServerConnection::deleteTableDef(const QString &name)
+{
+    if (!tableNames().contains(name, Qt::CaseInsensitive))
+        daoRaiseItemNotFound();
+    plain(QStringLiteral("DROP TABLE %1").arg(ident(name)));
+    widths_.remove(folded(name));
+}
+
+int ServerConnection::textWidth(const QString &table, const QString &column)
+{
+    const QString key = folded(table);
+    auto it = widths_.find(key);
+    if (it == widths_.end()) {
+        const Result r = plain(QStringLiteral("SELECT a.attname, a.atttypmod FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                              "WHERE c.relnamespace = $1 AND c.relname = $2 AND a.attnum > 0 "
+                                              "AND a.atttypid = 'varchar'::regtype"),
+                               {qlonglong(schemaOid()), key});
+        if (PQntuples(r.get()) == 0)
+            return 0; // the statement itself reports a missing table or column
+        QHash<QString, int> widths;
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            widths.insert(field(r.get(), i, 0), std::max(0, field(r.get(), i, 1).toInt() - 4));
+        it = widths_.insert(key, widths);
+    }
+    return it->value(folded(column), 0);
+}
+
+void ServerConnection::holdName(const QString &name)
+{
+    // A lock of the server's own for the transaction, on the name within this schema; waiting for
+    // it counts against the lock time-out as a row lock does.
+    run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"), {place_.schema + u'\n' + name});
+}
+
+void ServerConnection::close()
+{
+    if (!open_)
+        return;
+    releaseRecordsets();
+    open_ = false;
+    if (pg_)
+        PQfinish(pg_); // an open transaction is rolled back with the close
+    pg_ = nullptr;
+    transactionDepth = 0;
+}
+
+ServerCursor::ServerCursor(ServerConnection &conn, Statement statement, QVariantList params)
+    : conn_(conn), statement_(std::move(statement)), params_(std::move(params))
+{
+    run();
+    for (int i = 0; i < PQnfields(result_.get()); ++i)
+        names.push_back(QString::fromUtf8(PQfname(result_.get(), i)));
+}
+
+void ServerCursor::run()
+{
+    result_ = conn_.run(statement_, params_);
+    const int n = PQnfields(result_.get());
+    dates_.assign(size_t(n), false);
+    for (int i = 0; i < n; ++i) {
+        const Oid table = PQftable(result_.get(), i);
+        const int at = PQftablecol(result_.get(), i);
+        if (table != InvalidOid && at > 0) {
+            const std::vector<bool> &dates = conn_.dateColumns(table);
+            dates_[size_t(i)] = size_t(at) < dates.size() && dates[size_t(at)];
+        }
+    }
+    row_ = 0;
+    fresh_ = true;
+}
+
+void ServerCursor::restart()
+{
+    if (!fresh_)
+        run();
+    row_ = 0;
+}
+
+bool ServerCursor::fetch(std::vector<QVariant> &row)
+{
+    fresh_ = false;
+    const PGresult *r = result_.get();
+    if (!r || row_ >= PQntuples(r))
+        return false;
+    const int n = PQnfields(r);
+    row.assign(size_t(n), QVariant());
+    for (int i = 0; i < n; ++i) {
+        if (PQgetisnull(r, row_, i))
+            continue;
+        const char *v = PQgetvalue(r, row_, i);
+        switch (PQftype(r, i)) {
+        case 20: // int8
+        case 21: // int2
+        case 23: { // int4
+            const long long x = QByteArray(v).toLongLong();
+            row[size_t(i)] = (x >= INT_MIN && x <= INT_MAX) ? QVariant(static_cast<int>(x)) : QVariant(x);
+            break;
+        }
+        case 700:
+        case 701:
+        case 1700:
+            row[size_t(i)] = QByteArray(v).toDouble();
+            break;
+        case byteaOid: {
+            size_t length = 0;
+            unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &length);
+            row[size_t(i)] = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length));
+            PQfreemem(bytes);
+            break;
+        }
+        default: {
+            const QString text = QString::fromUtf8(v, PQgetlength(r, row_, i));
+            if (dates_[size_t(i)]) {
+                const QDateTime d = daoDateValue(text);
+                row[size_t(i)] = d.isValid() ? QVariant(d) : QVariant(text);
+            } else {
+                row[size_t(i)] = text;
+            }
+            break;
+        }
+        }
+    }
+    ++row_;
+    return true;
+}
+
+std::shared_ptr<ServerConnection> connectTo(const QString &location, int busyTimeout, bool anySchema)
+{
+    auto conn = std::make_shared<ServerConnection>(placeOf(location), busyTimeout);
+    conn->connect(anySchema);
+    return conn;
+}
+
+} // namespace
+
+bool serverLocation(const QString &location)
+{
+    const QString t = location.trimmed();
+    return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+std::shared_ptr<Connection> serverOpen(const QString &location, int busyTimeout)
+{
+    auto conn = connectTo(location, busyTimeout, false);
+    conn->ensureShared();
+    return conn;
+}
+
+std::shared_ptr<Connection> serverCreate(const QString &location, int busyTimeout)
+{
+    auto conn = connectTo(location, busyTimeout, true);
+    if (conn->schemaExists(conn->place().schema)) {
+        conn->close();
+        raise(daoDatabaseExists, QStringLiteral("データベース %1 は既に存在します。").arg(label(conn->name())));
+    }
+    conn->ensureShared();
+    conn->plain(QStringLiteral("CREATE SCHEMA %1").arg(daoQuoted(conn->place().schema)));
+    return conn;
+}
+
+QString serverShownName(const QString &location) { return withoutPassword(location.trimmed()); }
+
+QString serverBeside(const QString &location, const QString &suffix)
+{
+    const QString t = location.trimmed();
+    const qsizetype hash = t.indexOf(u'#');
+    const QString uri = hash < 0 ? t : t.left(hash);
+    const QString schema = hash < 0 || hash + 1 == t.size() ? QString::fromLatin1(defaultSchema) : t.mid(hash + 1);
+    return uri + u'#' + schema + QString::fromUtf8(QUrl::toPercentEncoding(suffix, "."));
+}
+
+namespace {
+
+// A link for work on whole schemas of one server database.
+std::shared_ptr<ServerConnection> manage(const QString &location)
+{
+    return connectTo(location, DBEngine::busyTimeout(), true);
+}
+
+QString otherSchema(const ServerConnection &c, const QString &to)
+{
+    const Place other = placeOf(to);
+    // Both names must be schemas of one server database: a schema cannot move between databases.
+    if (!serverLocation(to) || other.conninfo != c.place().conninfo)
+        raise(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(label(other.shown)));
+    return other.schema;
+}
+
+} // namespace
+
+bool serverExists(const QString &location)
+{
+    auto c = manage(location);
+    return c->schemaExists(c->place().schema);
+}
+
+void serverMoveAside(const QString &location, const QString &to)
+{
+    auto c = manage(location);
+    const QString target = otherSchema(*c, to);
+    c->atomically([&] {
+        if (!c->schemaExists(c->place().schema))
+            throw PlatformError(errFileNotFound);
+        if (c->schemaExists(target))
+            throw PlatformError(errFileExists);
+        c->plain(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(daoQuoted(c->place().schema), daoQuoted(target)));
+    });
+}
+
+void serverCopy(const QString &from, const QString &to)
+{
+    auto c = manage(from);
+    const QString source = c->place().schema, target = otherSchema(*c, to);
+    c->ensureShared();
+    c->atomically([&] {
+        if (!c->schemaExists(source))
+            throw PlatformError(errFileNotFound);
+        if (c->schemaExists(target))
+            throw PlatformError(errFileExists);
+        c->plain(QStringLiteral("CREATE SCHEMA %1").arg(daoQuoted(target)));
+        const Result tables = c->plain(QStringLiteral("SELECT c.relname, obj_description(c.oid, 'pg_class') FROM pg_class c "
+                                                      "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                      "WHERE n.nspname = $1 AND c.relkind = 'r' ORDER BY c.oid"),
+                                       {source});
+        for (int i = 0; i < PQntuples(tables.get()); ++i) {
+            const QString name = daoQuoted(field(tables.get(), i, 0));
+            const QString from = daoQuoted(source) + u'.' + name, into = daoQuoted(target) + u'.' + name;
+            c->plain(QStringLiteral("CREATE TABLE %1 (LIKE %2 INCLUDING ALL)").arg(into, from));
+            if (!PQgetisnull(tables.get(), i, 1))
+                c->plain(QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(into, literal(field(tables.get(), i, 1))));
+            c->plain(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(into, from));
+        }
+    });
+}
+
+void serverReplace(const QString &from, const QString &to)
+{
+    auto c = manage(from);
+    const QString target = otherSchema(*c, to);
+    c->atomically([&] {
+        if (!c->schemaExists(c->place().schema))
+            throw PlatformError(errFileNotFound);
+        c->plain(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(daoQuoted(target)));
+        c->plain(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(daoQuoted(c->place().schema), daoQuoted(target)));
+    });
+}
+
+void serverRemove(const QString &location)
+{
+    auto c = manage(location);
+    c->atomically([&] {
+        if (!c->schemaExists(c->place().schema))
+            throw PlatformError(errFileNotFound);
+        c->plain(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(daoQuoted(c->place().schema)));
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,294 @@
+#include "platform/files/paths.h"
+#include "platform/files/codepage.h"
+#include "platform/system/runtime.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+QString &folderOverride()
+{
+    static QString f;
+    return f;
+}
+
+QString &nameOverride()
+{
+    static QString n;
+    return n;
+}
+
+[[noreturn]] void raiseFromErrno(int e, const QString &)
+{
+    switch (e) {
+    case ENOENT: throw PlatformError(errFileNotFound);
+    case EEXIST: throw PlatformError(errFileExists);
+    case ENOSPC: throw PlatformError(errDiskFull);
+    case EACCES:
+    case EPERM:
+    case EROFS: throw PlatformError(errPermissionDenied);
+    case ENOTDIR: throw PlatformError(errPathNotFound);
+    default: throw PlatformError(errPathFileAccess);
+    }
+}
+
+void requireFolderOf(const QString &local)
+{
+    QFileInfo fi(local);
+    if (!fi.absoluteDir().exists())
+        throw PlatformError(errPathNotFound);
+}
+} // namespace
+
+QString programFolder()
+{
+    if (!folderOverride().isEmpty())
+        return folderOverride();
+    return QCoreApplication::applicationDirPath();
+}
+
+void setProgramFolder(const QString &folder) { folderOverride() = folder; }
+
+QString programName()
+{
+    if (!nameOverride().isEmpty())
+        return nameOverride();
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void setProgramName(const QString &name) { nameOverride() = name; }
+
+void enterProgramFolder() { QDir::setCurrent(programFolder()); }
+
+QString localPath(const QString &stored)
+{
+    QString p = stored;
+    p.replace(u'\\', u'/');
+    if (p.size() >= 2 && p[1] == u':' && p[0].isLetter())
+        p = p.mid(2);
+    if (p.startsWith(QStringLiteral("./")))
+        p = p.mid(2);
+    return p;
+}
+
+QString absolutePath(const QString &stored)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(localPath(stored)));
+}
+
+QString fileNameOf(const QString &stored) { return QFileInfo(localPath(stored)).fileName(); }
+QString baseNameOf(const QString &stored) { return QFileInfo(localPath(stored)).completeBaseName(); }
+QString folderOf(const QString &stored) { return QFileInfo(absolutePath(stored)).absolutePath(); }
+
+bool fileExists(const QString &stored)
+{
+    QFileInfo fi(localPath(stored));
+    return fi.exists() && fi.isFile();
+}
+
+bool folderExists(const QString &stored)
+{
+    QFileInfo fi(localPath(stored));
+    return fi.exists() && fi.isDir();
+}
+
+QStringList filesMatching(const QString &folder, const QString &pattern)
+{
+    QDir dir(localPath(folder).isEmpty() ? QStringLiteral(".") : localPath(folder));
+    return dir.entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    const QString src = localPath(from), dst = localPath(to);
+    if (!QFileInfo(src).isFile())
+        throw PlatformError(errFileNotFound);
+    requireFolderOf(dst);
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly))
+        throw PlatformError(errPermissionDenied);
+    // The copy is written beside the target and renamed over it, so a copy that fails
+    // part-way never leaves a truncated target behind.
+    const QString tmp = temporaryNameBeside(dst);
+    QFile out(tmp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw PlatformError(errPermissionDenied);
+    auto fail = [&](int number) {
+        out.close();
+        QFile::remove(tmp);
+        throw PlatformError(number);
+    };
+    char buf[65536];
+    for (;;) {
+        qint64 n = in.read(buf, sizeof buf);
+        if (n < 0)
+            fail(errPathFileAccess);
+        if (n == 0)
+            break;
+        if (out.write(buf, n) != n)
+            fail(errDiskFull);
+    }
+    if (!out.flush())
+        fail(errDiskFull);
+    out.close();
+    QFile::setPermissions(tmp, in.permissions());
+    try {
+        replaceFile(tmp, dst);
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+}
+
+void renameFile(const QString &from, const QString &to)
+{
+    const QString src = localPath(from), dst = localPath(to);
+    if (!QFileInfo::exists(src))
+        throw PlatformError(errFileNotFound);
+    requireFolderOf(dst);
+    // A hard link fails when the target exists, so the check and the move are one step.
+    const QByteArray s = QFile::encodeName(src), d = QFile::encodeName(dst);
+    if (::link(s.constData(), d.constData()) == 0) {
+        ::unlink(s.constData());
+        return;
+    }
+    const int e = errno;
+    if (e == EEXIST)
+        throw PlatformError(errFileExists);
+    if (e == EPERM || e == EXDEV || e == ENOTSUP || e == EMLINK) {
+        // File systems without hard links: check, then move.
+        if (QFileInfo::exists(dst))
+            throw PlatformError(errFileExists);
+        if (::rename(s.constData(), d.constData()) == 0)
+            return;
+        raiseFromErrno(errno, from);
+    }
+    raiseFromErrno(e, from);
+}
+
+void replaceFile(const QString &from, const QString &to)
+{
+    const QByteArray s = QFile::encodeName(localPath(from)), d = QFile::encodeName(localPath(to));
+    // The new file takes the mode of the one it replaces: a file of access words kept private stays so.
+    struct stat old;
+    if (::stat(d.constData(), &old) == 0 && ::chmod(s.constData(), old.st_mode & 07777) != 0)
+        raiseFromErrno(errno, from);
+    if (::rename(s.constData(), d.constData()) != 0)
+        raiseFromErrno(errno, from);
+}
+
+void deleteFile(const QString &stored)
+{
+    const QString p = localPath(stored);
+    QFileInfo fi(p);
+    if (!fi.exists() || fi.isDir())
+        throw PlatformError(errFileNotFound);
+    if (::unlink(QFile::encodeName(p).constData()) != 0)
+        raiseFromErrno(errno, stored);
+}
+
+void makeFolder(const QString &stored)
+{
+    if (!QDir().mkpath(localPath(stored)))
+        throw PlatformError(errPathFileAccess);
+}
+
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir src(localPath(from));
+    if (!src.exists())
+        throw PlatformError(errPathNotFound);
+    makeFolder(to);
+    const QString dst = localPath(to);
+    for (const QFileInfo &fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = dst + u'/' + fi.fileName();
+        if (fi.isDir())
+            copyFolder(fi.filePath(), target);
+        else
+            copyFile(fi.filePath(), target);
+    }
+}
+
+QString temporaryNameBeside(const QString &target)
+{
+    static std::atomic<int> counter{0};
+    // The computer and the process are in the name, so a later run can tell a leftover of a
+    // process that no longer runs from the file of a save under way elsewhere.
+    return localPath(target) + QStringLiteral(".%1.%2.%3.tmp").arg(computerName()).arg(::getpid()).arg(++counter);
+}
+
+int removeStaleTemporaries(const QString &folder)
+{
+    const QString dir = localPath(folder).isEmpty() ? QStringLiteral(".") : localPath(folder);
+    const QString me = computerName();
+    int removed = 0;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)) {
+        // name = target "." computer "." pid "." counter ".tmp"
+        const QStringList parts = name.split(u'.');
+        if (parts.size() < 5)
+            continue;
+        bool pidOk = false, counterOk = false;
+        const qint64 pid = parts[parts.size() - 3].toLongLong(&pidOk);
+        parts[parts.size() - 2].toLongLong(&counterOk);
+        if (!pidOk || !counterOk || pid <= 0 || parts[parts.size() - 4] != me)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue; // the process runs (or may run): its save may be under way
+        if (::unlink(QFile::encodeName(dir + u'/' + name).constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+FolderLock::FolderLock(const QString &folder, int waitMilliseconds)
+{
+    const QString dir = localPath(folder).isEmpty() ? QStringLiteral(".") : localPath(folder);
+    // A record lock on a file opened for writing: NFS grants an exclusive whole-file lock only on
+    // such a file, and SMB mounts before Linux 5.4 do not pass whole-file locks on at all.
+    file_.open(dir + u'/' + QLatin1String(folderLockName), 1);
+    file_.lock(RecordLock::Exclusive, waitMilliseconds);
+}
+
+QString computerName()
+{
+    QString name = QSysInfo::machineHostName();
+    int dot = name.indexOf(u'.');
+    if (dot > 0)
+        name = name.left(dot);
+    return name.isEmpty() ? QStringLiteral("default") : computerNameFitted(name);
+}
+
+QString computerNameFitted(const QString &name)
+{
+    constexpr int width = 15;
+    if (cp932Length(name) <= width)
+        return name;
+    // Cut to the width alone, "ward-terminal-01" and "ward-terminal-02" would be one computer
+    // in the lock records and in the names of temporary files: the cut name ends in a short
+    // hash of the whole one instead.
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
+    quint32 h = 0;
+    for (int i = 0; i < 4; ++i)
+        h = (h << 8) | quint8(digest[i]);
+    const char *digits = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+    QString tail = QStringLiteral("~");
+    for (int i = 0; i < 4; ++i, h >>= 5)
+        tail += QLatin1Char(digits[h & 31]);
+    return cp932Left(name, width - int(tail.size())) + tail;
+}
+
+} // namespace platform

@@ -1,0 +1,83 @@
+#pragma once
+// The program folder and file operations on the system's stored paths.
+// Stored paths keep their Windows form (".\Label_db.mdb", backslashes); they are turned
+// into local paths only at the moment of access. Failures raise PlatformError with the
+// runtime's file error numbers.
+#include <QString>
+#include <QStringList>
+
+#include "platform/files/recordfile.h"
+
+namespace platform {
+
+// Folder of the running executable (or the one a test set).
+QString programFolder();
+void setProgramFolder(const QString &folder);
+// Name of the running program without folder and extension ("Soltena"), or the one a test set.
+QString programName();
+void setProgramName(const QString &name);
+// Makes the program folder the working folder.
+void enterProgramFolder();
+
+// A stored path turned into a local one: backslashes become "/", a drive letter is dropped,
+// ".\" stays relative to the working folder.
+QString localPath(const QString &stored);
+// Absolute local path, computed without touching the file system.
+QString absolutePath(const QString &stored);
+// File name without its folder; base name without the last extension.
+QString fileNameOf(const QString &stored);
+QString baseNameOf(const QString &stored);
+QString folderOf(const QString &stored);
+
+// Plain files only: a folder of that name is not a file.
+bool fileExists(const QString &stored);
+bool folderExists(const QString &stored);
+// Names of the plain files of a folder that match a wildcard pattern ("*.bak.*"), sorted.
+QStringList filesMatching(const QString &folder, const QString &pattern);
+
+// Copy, overwriting the target (53 source missing, 76 folder missing, 75 other failures).
+void copyFile(const QString &from, const QString &to);
+// Rename; 58 when the target exists, 53 when the source is missing.
+void renameFile(const QString &from, const QString &to);
+// Rename over an existing target in one atomic step.
+void replaceFile(const QString &from, const QString &to);
+// Delete; 53 when the file is missing.
+void deleteFile(const QString &stored);
+void makeFolder(const QString &stored);
+// Copies a folder with everything in it (the target is created; existing files are overwritten).
+void copyFolder(const QString &from, const QString &to);
+
+// A name unique to this process for a temporary file beside the target; it names this computer
+// and this process.
+QString temporaryNameBeside(const QString &target);
+// Deletes the temporary files in `folder` that processes of this computer left behind when they
+// ended during a save (their process no longer runs). Files of other computers and of running
+// processes stay. Answers how many were deleted.
+int removeStaleTemporaries(const QString &folder);
+
+// An exclusive lock on a folder between processes and workstations, held while the object lives:
+// the saves that replace files of one folder run one after the other. It is a record lock on the
+// file ".soltena-save.lock" in the folder (made when missing), which NFS and SMB pass between
+// machines as they pass the lock file's. Waits at most `waitMilliseconds`, then raises 70 (the
+// folder is in use).
+class FolderLock {
+public:
+    explicit FolderLock(const QString &folder, int waitMilliseconds = 10000);
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    RecordFile file_; // closing it releases the lock
+};
+
+// Name of the folder lock's file.
+inline constexpr const char *folderLockName = ".soltena-save.lock";
+
+// Name of this computer: at most 15 bytes (CP932), "default" when none can be had. A longer name
+// is cut and ends in "~" and a short hash of the whole name, so computers whose names begin
+// alike stay apart.
+QString computerName();
+// A computer's name brought to those 15 bytes.
+QString computerNameFitted(const QString &name);
+
+} // namespace platform

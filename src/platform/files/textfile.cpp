@@ -1,0 +1,223 @@
+#include "platform/files/textfile.h"
+#include "platform/files/codepage.h"
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct OpenFile {
+    FileMode mode;
+    QString path;
+    QByteArray content; // read files: the whole content, read at open
+    qsizetype pos = 0;
+    std::unique_ptr<QFile> out;
+    QByteArray unwritten; // written files: lines not yet handed to the system
+
+    // Hands the unwritten lines to the system; what the system took is dropped from the buffer,
+    // so a second try goes on where the first stopped.
+    bool drain()
+    {
+        while (!unwritten.isEmpty()) {
+            const ssize_t n = ::write(out->handle(), unwritten.constData(), static_cast<size_t>(unwritten.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            unwritten.remove(0, n);
+        }
+        return true;
+    }
+};
+
+constexpr qsizetype kDrainSize = 64 * 1024;
+
+QHash<int, std::shared_ptr<OpenFile>> &table()
+{
+    static QHash<int, std::shared_ptr<OpenFile>> t;
+    return t;
+}
+
+OpenFile &lookup(int number)
+{
+    auto it = table().find(number);
+    if (it == table().end())
+        throw PlatformError(errBadFileNumber);
+    return **it;
+}
+
+[[noreturn]] void raiseOpenError(const QString &local, const QFile &f, bool reading, int openErrno)
+{
+    QFileInfo fi(local);
+    if (!fi.absoluteDir().exists())
+        throw PlatformError(errPathNotFound);
+    if (fi.isDir())
+        throw PlatformError(errPathFileAccess);
+    // A file that cannot be created is no missing file: its folder refuses it.
+    if (reading && f.error() == QFileDevice::OpenError && !fi.exists())
+        throw PlatformError(errFileNotFound);
+    // A file the folder does not let us create, or one we may not write, is a permission fault,
+    // not a bad path.
+    if (f.error() == QFileDevice::PermissionsError || openErrno == EACCES || openErrno == EPERM || openErrno == EROFS)
+        throw PlatformError(errPermissionDenied);
+    throw PlatformError(errPathFileAccess);
+}
+
+} // namespace
+
+void FileOpen(int number, const QString &path, FileMode mode)
+{
+    if (table().contains(number))
+        throw PlatformError(errFileAlreadyOpen);
+    const QString local = localPath(path);
+    auto f = std::make_shared<OpenFile>();
+    f->mode = mode;
+    f->path = local;
+    if (mode == FileMode::Input) {
+        QFileInfo fi(local);
+        if (!fi.exists())
+            throw PlatformError(fi.absoluteDir().exists() ? errFileNotFound : errPathNotFound);
+        QFile in(local);
+        if (!in.open(QIODevice::ReadOnly))
+            raiseOpenError(local, in, true, errno);
+        f->content = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            throw PlatformError(errPathFileAccess);
+    } else {
+        f->out = std::make_unique<QFile>(local);
+        auto flags = QIODevice::WriteOnly | (mode == FileMode::Append ? QIODevice::Append : QIODevice::Truncate);
+        if (!f->out->open(flags))
+            raiseOpenError(local, *f->out, false, errno);
+    }
+    table().insert(number, f);
+}
+
+QString LineInput(int number)
+{
+    OpenFile &f = lookup(number);
+    if (f.mode != FileMode::Input)
+        throw PlatformError(errBadFileMode);
+    const qsizetype n = f.content.size();
+    if (f.pos >= n)
+        throw PlatformError(errInputPastEnd);
+    qsizetype end = f.pos;
+    while (end < n && f.content[end] != '\r' && f.content[end] != '\n')
+        ++end;
+    QString line = fromCP932(f.content.mid(f.pos, end - f.pos));
+    if (end < n && f.content[end] == '\r')
+        ++end;
+    if (end < n && f.content[end] == '\n')
+        ++end;
+    f.pos = end;
+    return line;
+}
+
+void PrintLine(int number, const QString &text)
+{
+    OpenFile &f = lookup(number);
+    if (f.mode == FileMode::Input)
+        throw PlatformError(errBadFileMode);
+    f.unwritten.append(toCP932(text));
+    f.unwritten.append("\r\n");
+    // A line that the system refuses now stays in the buffer; the close reports it and can try again.
+    if (f.unwritten.size() >= kDrainSize)
+        f.drain();
+}
+
+bool Eof(int number)
+{
+    OpenFile &f = lookup(number);
+    if (f.mode != FileMode::Input)
+        return true;
+    // A final end-of-file mark (0x1A) counts as the end, as on the original platform.
+    return f.pos >= f.content.size() || (f.pos == f.content.size() - 1 && f.content[f.pos] == '\x1a');
+}
+
+void FileClose(int number)
+{
+    auto it = table().find(number);
+    if (it == table().end())
+        return;
+    std::shared_ptr<OpenFile> f = *it;
+    // The file stays open until its data is on the disk, so a second close tries again rather
+    // than answering success for data that never arrived.
+    if (f->out && (!f->drain() || ::fdatasync(f->out->handle()) != 0))
+        throw PlatformError(errDiskFull);
+    table().erase(it);
+    if (f->out)
+        f->out->close();
+}
+
+void FileAbandon(int number)
+{
+    auto it = table().find(number);
+    if (it == table().end())
+        return;
+    std::shared_ptr<OpenFile> f = *it;
+    table().erase(it);
+    if (f->out)
+        f->out->close();
+}
+
+bool IsFileOpen(int number) { return table().contains(number); }
+
+void CloseAllFiles()
+{
+    const auto numbers = table().keys();
+    for (int n : numbers) {
+        try {
+            FileClose(n);
+        } catch (const PlatformError &) {
+            FileAbandon(n);
+        }
+    }
+}
+
+QStringList readAllLines(const QString &path)
+{
+    constexpr int scratch = -1;
+    FileOpen(scratch, path, FileMode::Input);
+    QStringList lines;
+    try {
+        while (!Eof(scratch))
+            lines.append(LineInput(scratch));
+    } catch (...) {
+        FileClose(scratch);
+        throw;
+    }
+    FileClose(scratch);
+    return lines;
+}
+
+void writeAllLines(const QString &path, const QStringList &lines)
+{
+    constexpr int scratch = -2;
+    FileOpen(scratch, path, FileMode::Output);
+    try {
+        for (const QString &l : lines)
+            PrintLine(scratch, l);
+    } catch (...) {
+        FileAbandon(scratch);
+        throw;
+    }
+    try {
+        FileClose(scratch);
+    } catch (...) {
+        FileAbandon(scratch);
+        throw;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// platform/files: files on disk. textfile (CP932 text under file numbers), recordfile (fixed
+// records and their POSIX record locks), paths (the program folder and the names stored in the
+// parameters), codepage (CP932 with its NEC and IBM extensions, and the fixed-width fields).
+//
+// CP932 text files with CR LF line ends, opened under file numbers as the system's
+// file access routines use them. Failures raise PlatformError: 53 file not found,
+// 55 file already open, 52 bad file number, 62 input past end, 75/76 path errors.
+#include <QString>
+
+namespace platform {
+
+enum class FileMode { Input, Output, Append };
+
+// Opens a stored path under a file number.
+void FileOpen(int number, const QString &path, FileMode mode);
+// Reads one line without its end (CR LF, LF or CR); 62 when at the end.
+QString LineInput(int number);
+// Writes the text and CR LF.
+void PrintLine(int number, const QString &text);
+// True when every line was read (or the file is open for writing).
+bool Eof(int number);
+// Closes the file; a written file only once all its data reached the disk (61 otherwise, and the
+// file stays open so that a second close tries again).
+void FileClose(int number);
+// Closes the file without its unwritten data: a close that the user gave up.
+void FileAbandon(int number);
+bool IsFileOpen(int number);
+// Closes every open file (at shut-down and between tests).
+void CloseAllFiles();
+
+// Whole-file helpers for the readers that load a file at once.
+QStringList readAllLines(const QString &path);
+void writeAllLines(const QString &path, const QStringList &lines);
+
+} // namespace platform

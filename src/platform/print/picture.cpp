@@ -1,0 +1,176 @@
+#include "platform/print/picture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <map>
+#include <tuple>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
+
+namespace platform {
+
+namespace {
+
+// A picture path comes from format files and the database: it is read only as a picture,
+// from a regular file, and decoded within fixed limits.
+constexpr qint64 MaxPictureFileBytes = 64 * 1024 * 1024;
+constexpr int MaxDecodedMegabytes = 128;
+
+// An open picture file, checked to be a regular file.
+class PictureFile {
+public:
+    explicit PictureFile(const QString &local)
+    {
+        const QByteArray name = QFile::encodeName(local);
+        // Non-blocking, so that a pipe or device named by the path cannot stall the program.
+        fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) {
+            if (errno == ENOENT)
+                throw PlatformError(errFileNotFound);
+            throw PlatformError(errPathFileAccess);
+        }
+        if (::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode)) {
+            ::close(fd_);
+            throw PlatformError(errPathFileAccess);
+        }
+    }
+    ~PictureFile() { ::close(fd_); }
+    PictureFile(const PictureFile &) = delete;
+    PictureFile &operator=(const PictureFile &) = delete;
+
+    const struct stat &status() const { return st_; }
+
+    QByteArray read() const
+    {
+        if (st_.st_size > MaxPictureFileBytes)
+            throw PlatformError(errInvalidPicture, QStringLiteral("ピクチャが不正です。ファイルが大きすぎます。"));
+        QByteArray bytes;
+        bytes.resize(qsizetype(st_.st_size));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = ::read(fd_, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw PlatformError(errPathFileAccess);
+            if (n == 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+        return bytes;
+    }
+
+private:
+    int fd_ = -1;
+    struct stat st_ {};
+};
+
+// Converted metafiles by file (path, size, time): a print run or a preview loads the same
+// pictures again and again, and converting costs far more than drawing. A file that could not be
+// converted is remembered too, so a damaged file is not converted again on every print.
+class MetafileCache {
+public:
+    using Key = std::tuple<QString, qint64, qint64, qint64>;
+    static Key key(const QString &local, const struct stat &st)
+    {
+        return {QFileInfo(local).absoluteFilePath(), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                qint64(st.st_mtim.tv_nsec)};
+    }
+    const std::shared_ptr<const Metafile> *find(const Key &k) const
+    {
+        auto it = entries_.find(k);
+        return it == entries_.end() ? nullptr : &it->second;
+    }
+    void add(const Key &k, std::shared_ptr<const Metafile> m)
+    {
+        if (entries_.size() >= MaxEntries) // a long session meets few distinct pictures; start afresh
+            entries_.clear();
+        entries_[k] = std::move(m);
+    }
+
+private:
+    static constexpr size_t MaxEntries = 64;
+    std::map<Key, std::shared_ptr<const Metafile>> entries_;
+};
+
+MetafileCache &metafileCache()
+{
+    static MetafileCache cache;
+    return cache;
+}
+
+} // namespace
+
+Picture::Picture(QImage image) : image_(std::move(image)) {}
+
+Picture::Picture(std::shared_ptr<const Metafile> metafile) : metafile_(std::move(metafile)) {}
+
+void Picture::load(const QString &path)
+{
+    clear();
+    if (path.isEmpty())
+        return;
+    const QString local = localPath(path);
+    const PictureFile file(local);
+    const MetafileCache::Key key = MetafileCache::key(local, file.status());
+    if (const auto *known = metafileCache().find(key)) {
+        if (!*known)
+            throw PlatformError(errInvalidPicture);
+        metafile_ = *known;
+        return;
+    }
+    QByteArray bytes = file.read();
+    if (metafileKind(bytes) != MetafileKind::None) {
+        if (bytes.size() > MaxMetafileBytes)
+            throw PlatformError(errInvalidPicture, QStringLiteral("ピクチャが不正です。ファイルが大きすぎます。"));
+        std::shared_ptr<const Metafile> metafile = Metafile::convert(bytes);
+        metafileCache().add(key, metafile);
+        if (!metafile)
+            throw PlatformError(errInvalidPicture);
+        metafile_ = std::move(metafile);
+        return;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(MaxDecodedMegabytes);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        throw PlatformError(errInvalidPicture);
+    image_ = std::move(image);
+}
+
+QImage Picture::toImage(const QSize &most) const
+{
+    const QSize bound = most.expandedTo(QSize(1, 1));
+    if (!metafile_)
+        return image_.width() <= bound.width() && image_.height() <= bound.height() ? image_
+                                                                                   : image_.copy(QRect(QPoint(0, 0), bound));
+    const QSizeF native = pixelSize();
+    const QSize size = native.toSize().expandedTo(QSize(1, 1)).boundedTo(bound);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    metafile_->render(painter, QRectF(QPointF(0, 0), native));
+    return image;
+}
+
+Picture LoadPicture(const QString &path)
+{
+    Picture picture;
+    picture.load(path);
+    return picture;
+}
+
+} // namespace platform

@@ -1,0 +1,708 @@
+#include "platform/print/printers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <unistd.h>
+
+#include "platform/files/paths.h"
+#include "platform/system/runtime.h"
+
+namespace platform {
+
+namespace {
+
+// Paper-size codes of the original platform and the page sizes they name.
+struct PaperCode {
+    int code;
+    QPageSize::PageSizeId id;
+};
+const PaperCode PaperCodes[] = {
+    {1, QPageSize::Letter},           {3, QPageSize::Tabloid},           {4, QPageSize::Ledger},
+    {5, QPageSize::Legal},            {6, QPageSize::Statement},         {7, QPageSize::ExecutiveStandard},
+    {8, QPageSize::A3},               {9, QPageSize::A4},                {11, QPageSize::A5},
+    {12, QPageSize::JisB4},           {13, QPageSize::JisB5},            {14, QPageSize::Folio},
+    {15, QPageSize::Quarto},          {19, QPageSize::Envelope9},        {20, QPageSize::Envelope10},
+    {21, QPageSize::Envelope11},      {22, QPageSize::Envelope12},       {23, QPageSize::Envelope14},
+    {27, QPageSize::EnvelopeDL},      {28, QPageSize::EnvelopeC5},       {29, QPageSize::EnvelopeC3},
+    {30, QPageSize::EnvelopeC4},      {31, QPageSize::EnvelopeC6},       {32, QPageSize::EnvelopeC65},
+    {33, QPageSize::EnvelopeB4},      {34, QPageSize::EnvelopeB5},       {35, QPageSize::EnvelopeB6},
+    {36, QPageSize::EnvelopeItalian}, {37, QPageSize::EnvelopeMonarch},  {38, QPageSize::EnvelopePersonal},
+    {42, QPageSize::B4},              {43, QPageSize::Postcard},         {69, QPageSize::DoublePostcard},
+    {70, QPageSize::A6},              {71, QPageSize::EnvelopeKaku2},    {72, QPageSize::EnvelopeKaku3},
+    {73, QPageSize::EnvelopeChou3},   {74, QPageSize::EnvelopeChou4},    {88, QPageSize::JisB6},
+};
+// A size the table does not name (a form of the printer's own).
+constexpr int UserPaperCode = 256;
+
+// Paper-bin codes of the original platform and the paper sources (media-source keywords) of the
+// print service they name, the first the queue has winning. Keywords beyond the standard ones are
+// those the print service makes of the usual tray names of printer descriptions.
+struct BinCode {
+    int code;
+    const char *sources;
+};
+const BinCode BinCodes[] = {
+    {1, "top"},           {2, "bottom"},          {3, "middle"},         {4, "manual by-pass-tray"},
+    {5, "envelope"},      {6, "envelope-manual"}, {7, "auto"},           {8, "tractor"},
+    {9, "small-format"},  {10, "large-format"},   {11, "large-capacity"}, {14, "main"},
+    {15, "form-source"},
+};
+constexpr int AutoBinCode = 7;
+// The first code of a source that no standard code names.
+constexpr int UserBinCode = 256;
+
+// The PDF printer draws at a printer's usual resolution.
+constexpr int PdfDotsPerInch = 600;
+
+template <typename Row, size_t N, typename Match>
+const Row *findRow(const Row (&table)[N], Match match)
+{
+    for (const Row &row : table)
+        if (match(row))
+            return &row;
+    return nullptr;
+}
+
+const PaperCode *paperOfCode(int code)
+{
+    return findRow(PaperCodes, [code](const PaperCode &r) { return r.code == code; });
+}
+
+// The standard code of a size in hundredths of a millimetre; UserPaperCode when none names it.
+int paperCodeOfSize(int width, int length)
+{
+    // Sizes from printer descriptions are given in whole points, so allow a millimetre.
+    for (const PaperCode &p : PaperCodes) {
+        const QSizeF mm = QPageSize(p.id).size(QPageSize::Millimeter) * 100;
+        if (std::abs(mm.width() - width) <= 100 && std::abs(mm.height() - length) <= 100)
+            return p.code;
+    }
+    return UserPaperCode;
+}
+
+// The device name of a queue, and back.
+QString deviceNameOfQueue(const char *queue)
+{
+    const QString name = QString::fromUtf8(queue);
+    return name == PdfPrinterName ? SystemPdfPrinterName : name;
+}
+
+QByteArray queueOfDeviceName(const QString &deviceName)
+{
+    return (deviceName == SystemPdfPrinterName ? PdfPrinterName : deviceName).toUtf8();
+}
+
+std::unique_ptr<PrinterCanvas> &current()
+{
+    static std::unique_ptr<PrinterCanvas> printer;
+    return printer;
+}
+
+std::function<void(const QString &)> &documentWritten()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+// The PDF writer takes a buffer of several megabytes for each page it compresses and frees it
+// again. Left to the allocator's defaults, such a block is mapped from the system and handed back
+// for every page, and the page-table work costs more than drawing the page; blocks of that size
+// are kept in the heap for reuse instead.
+void keepLargeBlocks()
+{
+#if defined(__GLIBC__)
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
+} // namespace
+
+struct PrintQueue {
+    struct Size {
+        int code;
+        QPageSize page;
+        QMarginsF margins; // millimetres, unprintable edges of the portrait sheet
+        QByteArray media;  // the print service's name of the size
+        cups_size_t listed; // the size and margins in hundredths of a millimetre, as the queue lists them
+    };
+    struct Bin {
+        int code;
+        QByteArray source; // empty: the queue names no sources, so none is asked for
+    };
+    QByteArray name;
+    // Standard sizes first, in the order of their codes, then the queue's own sizes in its order.
+    std::vector<Size> sizes;
+    int defaultSize = 9;
+    std::vector<Bin> bins;
+    int defaultBin = AutoBinCode;
+
+    const Size *size(int code) const
+    {
+        for (const Size &s : sizes)
+            if (s.code == code)
+                return &s;
+        return nullptr;
+    }
+    const Bin *bin(int code) const
+    {
+        for (const Bin &b : bins)
+            if (b.code == code)
+                return &b;
+        return nullptr;
+    }
+
+    // Reads the queue from the print service; null when it has no such queue.
+    static std::unique_ptr<PrintQueue> read(const QByteArray &name);
+};
+
+namespace {
+
+// Hundredths of a millimetre of a standard size, as the print service measures sizes.
+QSize hundredthsOfMillimetre(const PaperCode &paper)
+{
+    const QSizeF mm = QPageSize(paper.id).size(QPageSize::Millimeter);
+    return QSize(qRound(mm.width() * 100), qRound(mm.height() * 100));
+}
+
+PrintQueue::Size sizeOf(const cups_size_t &size, int code)
+{
+    const PaperCode *paper = paperOfCode(code);
+    return {code,
+            paper ? QPageSize(paper->id) : QPageSize(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter),
+            QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0),
+            QByteArray(size.media), size};
+}
+
+// The sizes a queue lists, each standard size once (in the order of the codes) and then the sizes
+// of its own (label rolls, custom forms) with codes from 256 in the queue's order.
+std::vector<PrintQueue::Size> listedSizes(cups_dest_t *dest, cups_dinfo_t *info)
+{
+    std::vector<PrintQueue::Size> standard, own;
+    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+        cups_size_t size;
+        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            continue;
+        // A range of custom sizes is no size of its own.
+        if (!strncmp(size.media, "custom_m", 8) || size.width <= 0 || size.length <= 0)
+            continue;
+        // A borderless form of a size may come first; the ordinary one gives the printer's margins.
+        cups_size_t ordinary;
+        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, size.media, CUPS_MEDIA_FLAGS_DEFAULT, &ordinary))
+            size = ordinary;
+        const int code = paperCodeOfSize(size.width, size.length);
+        if (code != UserPaperCode) {
+            if (std::none_of(standard.begin(), standard.end(), [&](const PrintQueue::Size &s) { return s.code == code; }))
+                standard.push_back(sizeOf(size, code));
+        } else if (std::none_of(own.begin(), own.end(), [&](const PrintQueue::Size &s) { return s.media == size.media; })) {
+            own.push_back(sizeOf(size, UserPaperCode + int(own.size())));
+        }
+    }
+    std::sort(standard.begin(), standard.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
+    standard.insert(standard.end(), own.begin(), own.end());
+    return standard;
+}
+
+// A queue that lists no sizes (a raw queue, a printer that answers none) takes every standard
+// size, named as the print service names it, and leaves the margins to the printer.
+std::vector<PrintQueue::Size> standardSizes()
+{
+    std::vector<PrintQueue::Size> sizes;
+    for (const PaperCode &p : PaperCodes) {
+        const QSize size = hundredthsOfMillimetre(p);
+        const pwg_media_t *pwg = pwgMediaForSize(size.width(), size.height());
+        if (!pwg || !pwg->pwg)
+            continue;
+        cups_size_t listed{};
+        qstrncpy(listed.media, pwg->pwg, sizeof listed.media);
+        listed.width = size.width();
+        listed.length = size.height();
+        sizes.push_back(sizeOf(listed, p.code));
+    }
+    std::sort(sizes.begin(), sizes.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
+    return sizes;
+}
+
+const char *keywordOf(ipp_attribute_t *attribute)
+{
+    return attribute ? ippGetString(attribute, 0, nullptr) : nullptr;
+}
+
+// A member of the queue's default media collection.
+ipp_attribute_t *defaultMediaMember(cups_dest_t *dest, cups_dinfo_t *info, const char *member)
+{
+    ipp_attribute_t *col = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col");
+    ipp_t *media = col && ippGetValueTag(col) == IPP_TAG_BEGIN_COLLECTION ? ippGetCollection(col, 0) : nullptr;
+    return media ? ippFindAttribute(media, member, IPP_TAG_ZERO) : nullptr;
+}
+
+// The listed size of the given dimensions (hundredths of a millimetre); 0 when none is.
+int listedCodeOfSize(const std::vector<PrintQueue::Size> &sizes, int width, int length)
+{
+    const int code = paperCodeOfSize(width, length);
+    for (const PrintQueue::Size &s : sizes)
+        if (s.code == code && code != UserPaperCode)
+            return code;
+    for (const PrintQueue::Size &s : sizes) {
+        const QSizeF mm = s.page.size(QPageSize::Millimeter) * 100;
+        if (std::abs(mm.width() - width) <= 100 && std::abs(mm.height() - length) <= 100)
+            return s.code;
+    }
+    return 0;
+}
+
+// The code of the queue's default size: the user's own choice, else the queue's default as the
+// print service reports it (the printer description's default for a queue made from one).
+int defaultSizeCode(cups_dest_t *dest, cups_dinfo_t *info, const std::vector<PrintQueue::Size> &sizes)
+{
+    auto byMedia = [&](const char *media) -> int {
+        if (!media || !*media)
+            return 0;
+        for (const PrintQueue::Size &s : sizes)
+            if (s.media == media)
+                return s.code;
+        cups_size_t size;
+        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, media, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            return listedCodeOfSize(sizes, size.width, size.length);
+        if (const pwg_media_t *pwg = pwgMediaForPWG(media))
+            return listedCodeOfSize(sizes, pwg->width, pwg->length);
+        return 0;
+    };
+    if (int code = byMedia(cupsGetOption("media", dest->num_options, dest->options)))
+        return code;
+    if (int code = byMedia(keywordOf(cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media"))))
+        return code;
+    if (ipp_attribute_t *size = defaultMediaMember(dest, info, "media-size")) {
+        ipp_t *dims = ippGetValueTag(size) == IPP_TAG_BEGIN_COLLECTION ? ippGetCollection(size, 0) : nullptr;
+        ipp_attribute_t *x = dims ? ippFindAttribute(dims, "x-dimension", IPP_TAG_INTEGER) : nullptr;
+        ipp_attribute_t *y = dims ? ippFindAttribute(dims, "y-dimension", IPP_TAG_INTEGER) : nullptr;
+        if (x && y)
+            if (int code = listedCodeOfSize(sizes, ippGetInteger(x, 0), ippGetInteger(y, 0)))
+                return code;
+    }
+    // Without a default of its own the queue starts at A4, the sheets' usual size, else its first.
+    if (std::any_of(sizes.begin(), sizes.end(), [](const PrintQueue::Size &s) { return s.code == 9; }))
+        return 9;
+    return sizes.empty() ? 9 : sizes.front().code;
+}
+
+// The default paper source of a queue made from a printer description: the print service does not
+// report it, so it is read from the description, whose sources it lists in the same order.
+QByteArray describedDefaultSource(const QByteArray &queue, ipp_attribute_t *sources)
+{
+    if (!sources)
+        return {};
+    char file[1024] = "";
+    time_t modified = 0;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const http_status_t got = cupsGetPPD3(CUPS_HTTP_DEFAULT, queue.constData(), &modified, file, sizeof file);
+#pragma GCC diagnostic pop
+    if (got != HTTP_STATUS_OK || !*file)
+        return {};
+    QFile description(QFile::decodeName(file));
+    QByteArray text;
+    if (description.open(QIODevice::ReadOnly))
+        text = description.read(16 * 1024 * 1024);
+    description.close();
+    ::unlink(file);
+    for (const QByteArray &keyword : {QByteArrayLiteral("InputSlot"), QByteArrayLiteral("HPPaperSource")}) {
+        QByteArray defaultChoice;
+        QList<QByteArray> choices;
+        for (QByteArray line : text.split('\n')) {
+            line = line.trimmed();
+            if (line.startsWith("*Default" + keyword + ":"))
+                defaultChoice = line.mid(keyword.size() + 9).trimmed();
+            else if (line.startsWith("*" + keyword + " ")) {
+                const QByteArray rest = line.mid(keyword.size() + 2);
+                const qsizetype end = rest.indexOf(':');
+                QByteArray choice = rest.left(end < 0 ? rest.size() : end);
+                if (const qsizetype slash = choice.indexOf('/'); slash >= 0)
+                    choice.truncate(slash);
+                choices.append(choice.trimmed());
+            }
+        }
+        if (choices.isEmpty())
+            continue;
+        const qsizetype index = choices.indexOf(defaultChoice);
+        if (index >= 0 && index < ippGetCount(sources))
+            return ippGetString(sources, int(index), nullptr);
+        return {};
+    }
+    return {};
+}
+
+} // namespace
+
+std::unique_ptr<PrintQueue> PrintQueue::read(const QByteArray &name)
+{
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        return nullptr;
+    cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    if (!info) {
+        cupsFreeDests(1, dest);
+        return nullptr;
+    }
+    auto queue = std::make_unique<PrintQueue>();
+    queue->name = name;
+    queue->sizes = listedSizes(dest, info);
+    if (queue->sizes.empty())
+        queue->sizes = standardSizes();
+    queue->defaultSize = defaultSizeCode(dest, info, queue->sizes);
+
+    int userCode = UserBinCode;
+    ipp_attribute_t *sources = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source");
+    if (sources)
+        for (int i = 0; i < ippGetCount(sources); ++i) {
+            const QByteArray source(ippGetString(sources, i, nullptr));
+            const BinCode *bin = findRow(BinCodes, [&](const BinCode &r) {
+                return QByteArray(r.sources).split(' ').contains(source) && !queue->bin(r.code);
+            });
+            queue->bins.push_back({bin ? bin->code : userCode++, source});
+        }
+    if (queue->bins.empty())
+        queue->bins.push_back({AutoBinCode, {}});
+    queue->defaultBin = queue->bins.front().code;
+    // The user's own choice, else the queue's default source as the print service reports it.
+    QByteArray defaultSource = cupsGetOption("media-source", dest->num_options, dest->options);
+    if (defaultSource.isEmpty())
+        defaultSource = keywordOf(cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source"));
+    if (defaultSource.isEmpty())
+        defaultSource = keywordOf(defaultMediaMember(dest, info, "media-source"));
+    if (defaultSource.isEmpty())
+        defaultSource = describedDefaultSource(name, sources);
+    for (const Bin &bin : queue->bins)
+        if (!bin.source.isEmpty() && bin.source == defaultSource)
+            queue->defaultBin = bin.code;
+    cupsFreeDestInfo(info);
+    cupsFreeDests(1, dest);
+    return queue;
+}
+
+PrinterCanvas::PrinterCanvas(const QString &deviceName)
+    : Canvas(0, 0xFFFFFF), deviceName_(deviceName), pdf_(deviceName == PdfPrinterName)
+{
+    if (!pdf_) {
+        queue_ = PrintQueue::read(queueOfDeviceName(deviceName));
+        if (!queue_)
+            throw PlatformError(errPrinterNotSetUp);
+    }
+    // Every printer draws a PDF document; a queue's is handed to the print service.
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setResolution(PdfDotsPerInch);
+    // Drawing starts at the printable area's corner, as on the original printers.
+    printer_->setFullPage(false);
+    if (pdf_) {
+        applyPaperSize(9);
+        paperBin_ = AutoBinCode;
+    } else {
+        // A queue starts with its own paper size and bin.
+        applyPaperSize(queue_->defaultSize);
+        paperBin_ = queue_->defaultBin;
+    }
+}
+
+PrinterCanvas::~PrinterCanvas() = default;
+
+const QPaintDevice &PrinterCanvas::device() const { return *printer_; }
+
+QList<int> PrinterCanvas::paperSizes() const
+{
+    QList<int> codes;
+    if (pdf_)
+        for (const PaperCode &p : PaperCodes)
+            codes.append(p.code);
+    else
+        for (const PrintQueue::Size &s : queue_->sizes)
+            codes.append(s.code);
+    return codes;
+}
+
+QList<int> PrinterCanvas::paperBins() const
+{
+    QList<int> codes;
+    if (pdf_)
+        codes.append(AutoBinCode);
+    else
+        for (const PrintQueue::Bin &b : queue_->bins)
+            codes.append(b.code);
+    return codes;
+}
+
+void PrinterCanvas::setPaperBin(int code)
+{
+    note(QStringLiteral("PaperBin=") + QString::number(code));
+    // The PDF printer has a single paper source: every bin code names it.
+    if (pdf_ ? code < 1 : !queue_->bin(code))
+        throw PlatformError(errInvalidPropertyValue);
+    paperBin_ = code;
+}
+
+void PrinterCanvas::setPaperSize(int code)
+{
+    note(QStringLiteral("PaperSize=") + QString::number(code));
+    if (pdf_ ? !paperOfCode(code) : !queue_->size(code))
+        throw PlatformError(errInvalidPropertyValue);
+    applyPaperSize(code);
+}
+
+void PrinterCanvas::applyPaperSize(int code)
+{
+    if (pdf_) {
+        printer_->setPageLayout(QPageLayout(QPageSize(paperOfCode(code)->id), QPageLayout::Portrait, QMarginsF()));
+    } else {
+        // The sheets are portrait whatever the queue's default (each job says so), within the
+        // printer's own unprintable edges.
+        const PrintQueue::Size &size = *queue_->size(code);
+        printer_->setPageLayout(QPageLayout(size.page, QPageLayout::Portrait, size.margins, QPageLayout::Millimeter));
+    }
+    paperSize_ = code;
+}
+
+QSizeF PrinterCanvas::drawingArea() const
+{
+    // Millimetres keep the fractions that whole points would lose.
+    return printer_->pageLayout().paintRect(QPageLayout::Millimeter).size() * (TwipsPerInch / 25.4);
+}
+
+double PrinterCanvas::ScaleWidth() const { return drawingArea().width(); }
+double PrinterCanvas::ScaleHeight() const { return drawingArea().height(); }
+
+int PrinterCanvas::Page() const
+{
+    return std::max<int>(1, int(pages_.size()) + (pageEnded_ ? 1 : 0));
+}
+
+void PrinterCanvas::startPage() { pages_.push_back({printer_->pageLayout(), paperSize_, paperBin_, {}}); }
+
+void PrinterCanvas::draw(const DrawOp &op)
+{
+    ++drawings_;
+    if (pages_.empty() || pageEnded_) {
+        startPage();
+        pageEnded_ = false;
+    }
+    // An empty text opens the page and leaves no mark, so the held page need not keep it.
+    if (op.kind == DrawOp::Text && op.text.isEmpty())
+        return;
+    pages_.back().ops.push_back(op);
+}
+
+void PrinterCanvas::NewPage()
+{
+    note(QStringLiteral("NewPage"));
+    resetPosition();
+    if (pages_.empty())
+        return;
+    // A page ended twice in a row leaves a blank page; a page ended last of all is not printed.
+    if (pageEnded_)
+        startPage();
+    pageEnded_ = true;
+}
+
+void PrinterCanvas::KillDoc()
+{
+    note(QStringLiteral("KillDoc"));
+    pages_.clear();
+    pageEnded_ = false;
+    resetPosition();
+}
+
+void PrinterCanvas::EndDoc()
+{
+    note(QStringLiteral("EndDoc"));
+    resetPosition();
+    if (pages_.empty()) {
+        pageEnded_ = false;
+        return;
+    }
+    if (pdf_) {
+        // The name is unique to this moment; should another document have taken it, the next
+        // free one. The document is titled with the name it is stored under, not the temporary one.
+        const QString target = pdfTarget();
+        for (int n = 1;; ++n) {
+            const QString name = n == 1 ? target : target.chopped(4) + QStringLiteral("_%1.pdf").arg(n);
+            if (QFileInfo::exists(name) && n < 100)
+                continue;
+            const QString temporary = temporaryNameBeside(name);
+            try {
+                print(temporary, QFileInfo(name).fileName(), 0, pages_.size());
+                renameFile(temporary, name);
+                lastDocument_ = name;
+                break;
+            } catch (const PlatformError &e) {
+                QFile::remove(temporary);
+                if (e.number() == errFileExists && n < 100)
+                    continue;
+                throw PlatformError(errPrinterError);
+            } catch (...) {
+                QFile::remove(temporary);
+                throw;
+            }
+        }
+    } else {
+        submitToQueue();
+    }
+    pages_.clear();
+    pageEnded_ = false;
+    if (pdf_ && documentWritten())
+        documentWritten()(lastDocument_);
+}
+
+void PrinterCanvas::submitToQueue()
+{
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_->name.constData(), nullptr);
+    if (!dest)
+        throw PlatformError(errPrinterNotSetUp);
+    cupsFreeDests(1, dest);
+    while (!pages_.empty()) {
+        const PageContent &first = pages_.front();
+        size_t last = 1;
+        while (last < pages_.size() && pages_[last].size == first.size && pages_[last].bin == first.bin)
+            ++last;
+        QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("soltena_XXXXXX.pdf")));
+        if (!file.open())
+            throw PlatformError(errPrinterError);
+        file.close();
+        print(file.fileName(), QStringLiteral("document"), 0, last);
+
+        // The size and the source go together as the job's media: a queue made from a printer
+        // description takes its tray from there only, never from a media-source of its own.
+        const cups_size_t &size = queue_->size(first.size)->listed;
+        QByteArray media = QStringLiteral("{media-size={x-dimension=%1 y-dimension=%2} media-bottom-margin=%3 "
+                                          "media-left-margin=%4 media-right-margin=%5 media-top-margin=%6")
+                               .arg(size.width)
+                               .arg(size.length)
+                               .arg(size.bottom)
+                               .arg(size.left)
+                               .arg(size.right)
+                               .arg(size.top)
+                               .toLatin1();
+        const QByteArray &source = queue_->bin(first.bin)->source;
+        if (!source.isEmpty())
+            media += " media-source=" + source;
+        media += '}';
+        cups_option_t *options = nullptr;
+        int count = cupsAddOption("media-col", media.constData(), 0, &options);
+        // The page is laid out portrait: a queue whose default is landscape must not turn it.
+        count = cupsAddOption("orientation-requested", "3", count, &options);
+        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue_->name.constData(),
+                                       QFile::encodeName(file.fileName()).constData(), "document", count, options);
+        cupsFreeOptions(count, options);
+        // A queue that refuses the job gives no job number: the pages not yet taken stay for another try.
+        if (job <= 0)
+            throw PlatformError(cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? errPrinterNotSetUp : errPrinterError);
+        pages_.erase(pages_.begin(), pages_.begin() + last);
+    }
+}
+
+QString PrinterCanvas::pdfTarget() const
+{
+    const QString folder = QDir(programFolder()).filePath(QStringLiteral("output"));
+    if (!QDir().mkpath(folder))
+        throw PlatformError(errPrinterError, QStringLiteral("プリンタ エラーです。出力フォルダを作成できません。"));
+    QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) + QStringLiteral(".pdf");
+    return QDir(folder).filePath(name);
+}
+
+void PrinterCanvas::print(const QString &outputFile, const QString &title, size_t first, size_t last)
+{
+    keepLargeBlocks();
+    const QPageLayout layout = printer_->pageLayout();
+    printer_->setOutputFileName(outputFile);
+    printer_->setDocName(title);
+    printer_->setPageLayout(pages_[first].layout);
+    QPainter painter;
+    bool ok = painter.begin(printer_.get());
+    if (ok) {
+        DrawOpPainter drawing(painter, printer_->resolution(), true);
+        for (size_t i = first; ok && i < last; ++i) {
+            if (i > first) {
+                printer_->setPageLayout(pages_[i].layout);
+                ok = printer_->newPage();
+            }
+            for (const DrawOp &op : pages_[i].ops)
+                if (ok)
+                    drawing.paint(op);
+        }
+    }
+    if (painter.isActive())
+        ok = painter.end() && ok;
+    printer_->setPageLayout(layout);
+    if (!ok)
+        throw PlatformError(errPrinterError);
+}
+
+QStringList Printers()
+{
+    QStringList names;
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    // An instance is a set of options of a queue, not a printer of its own.
+    for (int i = 0; i < count; ++i)
+        if (!dests[i].instance)
+            names.append(deviceNameOfQueue(dests[i].name));
+    cupsFreeDests(count, dests);
+    names.append(PdfPrinterName);
+    return names;
+}
+
+QString defaultPrinterName()
+{
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest)
+        return PdfPrinterName;
+    const QString name = deviceNameOfQueue(dest->name);
+    cupsFreeDests(1, dest);
+    return name;
+}
+
+PrinterCanvas &Printer()
+{
+    if (!current())
+        current().reset(new PrinterCanvas(defaultPrinterName()));
+    return *current();
+}
+
+void setPrinter(const QString &deviceName)
+{
+    if (current() && current()->DeviceName() == deviceName)
+        return;
+    if (!Printers().contains(deviceName))
+        throw PlatformError(errPrinterNotSetUp);
+    std::unique_ptr<PrinterCanvas> next(new PrinterCanvas(deviceName));
+    if (current())
+        current()->EndDoc();
+    current() = std::move(next);
+}
+
+void resetPrinters()
+{
+    current().reset();
+    documentWritten() = nullptr;
+}
+
+void setDocumentWrittenHandler(std::function<void(const QString &)> handler) { documentWritten() = std::move(handler); }
+
+} // namespace platform

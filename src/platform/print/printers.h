@@ -1,0 +1,133 @@
+#pragma once
+// platform/print: what is drawn and where it goes. canvas is the drawing surface every output
+// draws on; picture and metafile load pictures (metafiles are converted in a child by
+// metafile_convert, whose records metafile_format reads); printers drives the print service's
+// queues and the PDF printer.
+//
+// The printers of the system print service and the printer object, the one current printer
+// that the system draws on. Paper bins and sizes carry the original platform's numeric codes
+// (sizes: 1 letter, 5 legal, 8 A3, 9 A4, 11 A5, 12 B4, 13 B5, 70 A6, ...; bins: 1 upper,
+// 2 lower, 4 manual, 7 automatic, ...). Every sheet is laid out portrait, and each job sent to
+// a queue carries its size, source and that orientation. A printer named "PDF" is always present: it writes each
+// document as a PDF file into the "output" folder of the program folder; a queue of the print
+// service that is itself named "PDF" is listed as "PDF (system)".
+//
+// A document opens with the first drawing on the printer and stays open across any number of
+// print runs until EndDoc; until then its pages are held, so that KillDoc drops a document
+// without printing any of it.
+#include <QList>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/print/canvas.h"
+
+class QPrinter;
+
+namespace platform {
+
+// What the print service says of one of its queues.
+struct PrintQueue;
+
+class PrinterCanvas : public Canvas {
+public:
+    ~PrinterCanvas() override;
+
+    const QString &DeviceName() const { return deviceName_; }
+    // Codes the printer accepts; setting any other raises 380. A queue offers the bins (paper
+    // sources) and paper sizes the print service lists for it (every standard size when it lists
+    // none, as a raw queue does); a source or size with no standard code (a label roll, a form of
+    // the printer's own) gets one from 256 on, in the queue's order. A queue starts with the size
+    // and source the print service gives as its defaults.
+    QList<int> paperBins() const;
+    QList<int> paperSizes() const;
+    int PaperBin() const { return paperBin_; }
+    int PaperSize() const { return paperSize_; }
+    void setPaperBin(int code);
+    void setPaperSize(int code);
+
+    // Drawings made on this printer since it became current; a run that adds none put nothing on paper.
+    long drawings() const { return drawings_; }
+    // Page number of the document in progress (1 before anything is drawn).
+    int Page() const;
+    bool documentOpen() const { return !pages_.empty(); }
+    // Ends the page; the next drawing starts a new one. Nothing happens without an open document.
+    void NewPage();
+    // Prints the document and closes it; harmless without an open document. 482 when it cannot be
+    // printed or the print service refuses it (the document is kept, so it can be tried again or
+    // dropped), 484 when the printer is no longer set up in the system. A queue takes one paper
+    // size and bin per job, so the document goes as one job per run of pages alike in both.
+    void EndDoc();
+    // Drops the document in progress unprinted.
+    void KillDoc();
+    // The PDF printer: the file that the last EndDoc wrote ("" for other printers or before any).
+    const QString &lastDocument() const { return lastDocument_; }
+
+    double ScaleWidth() const override;
+    double ScaleHeight() const override;
+
+protected:
+    void draw(const DrawOp &op) override;
+    const QPaintDevice &device() const override;
+
+private:
+    friend PrinterCanvas &Printer();
+    friend void setPrinter(const QString &deviceName);
+    PrinterCanvas(const QString &deviceName);
+
+    struct PageContent {
+        QPageLayout layout;
+        int size;
+        int bin;
+        std::vector<DrawOp> ops;
+    };
+    QSizeF drawingArea() const;
+    QString pdfTarget() const;
+    void startPage();
+    void applyPaperSize(int code);
+    // Writes pages [first, last) as one PDF file with the title.
+    void print(const QString &outputFile, const QString &title, size_t first, size_t last);
+    void submitToQueue();
+
+    QString deviceName_;
+    bool pdf_;
+    std::unique_ptr<PrintQueue> queue_;
+    std::unique_ptr<QPrinter> printer_;
+    int paperBin_ = 7;
+    int paperSize_ = 9;
+    // A deque, so that a long document's pages are never moved (and so copied) as it grows.
+    std::deque<PageContent> pages_;
+    bool pageEnded_ = false;
+    long drawings_ = 0;
+    QString lastDocument_;
+};
+
+// Device name of the built-in PDF printer.
+inline const QString PdfPrinterName = QStringLiteral("PDF");
+// Device name of the print service's queue named "PDF"; no queue name holds a space.
+inline const QString SystemPdfPrinterName = QStringLiteral("PDF (system)");
+
+// Device names of the printers in the system's order, the PDF printer last.
+QStringList Printers();
+// The system's default printer; the PDF printer when the system has none.
+QString defaultPrinterName();
+
+// The printer object (program-wide state of this module): the current printer, at first the default.
+PrinterCanvas &Printer();
+// Makes the named printer current, with its own default settings. A document still open on the
+// previous printer is printed first. 484 when the system has no printer of that name.
+void setPrinter(const QString &deviceName);
+// Back to the state at program start: no printer object yet (the next use takes the default
+// printer), no one told of written documents; a document in progress is dropped.
+void resetPrinters();
+// Told the full path of each document the PDF printer has written (after it is in place), so the
+// user can be shown where it went. An empty handler tells no one.
+void setDocumentWrittenHandler(std::function<void(const QString &path)> handler);
+
+} // namespace platform

@@ -1,0 +1,139 @@
+#include "platform/ui/application.h"
+
+#include <QMetaEnum>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <cerrno>
+#include <cstdlib>
+#include <csignal>
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <typeinfo>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+EscapedErrorHandler &escapedHandler()
+{
+    static EscapedErrorHandler handler;
+    return handler;
+}
+
+// A box about an escaped error is open: errors of the events it lets through (paints, resizes of
+// the same window) are logged rather than stacked in boxes of their own.
+int boxesOpen = 0;
+
+// Shows the error through the handler; true when the failed piece is to run again.
+bool escaped(const PlatformError &error, const QString &procedure)
+{
+    if (boxesOpen > 0) {
+        qWarning("error %d in %s while an error box is open: %s", error.number(), qPrintable(procedure), error.what());
+        return false;
+    }
+    ++boxesOpen;
+    struct Close {
+        ~Close() { --boxesOpen; }
+    } close;
+    return escapedHandler()(error, procedure);
+}
+
+QString className(const QObject *object)
+{
+    const char *mangled = typeid(*object).name();
+    int status = 0;
+    char *plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && plain ? plain : mangled);
+    std::free(plain);
+    name = name.section(QStringLiteral("::"), -1);
+    // Windows are classes named with a capital; their one instance is named with a small letter.
+    if (!name.isEmpty())
+        name[0] = name[0].toLower();
+    return name;
+}
+
+int signalPipe[2] = {-1, -1};
+
+void noteSignal(int signo)
+{
+    const int saved = errno;
+    const unsigned char b = static_cast<unsigned char>(signo);
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &b, 1);
+    errno = saved;
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    if (!escapedHandler())
+        return QApplication::notify(receiver, event);
+    QPointer<QObject> alive(receiver);
+    for (;;) {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const PlatformError &e) {
+            const QString procedure = eventProcedureName(receiver, event);
+            // Retry delivers the event again, as long as its receiver still exists.
+            if (!escaped(e, procedure) || alive.isNull())
+                return true;
+        }
+    }
+}
+
+void setEscapedErrorHandler(EscapedErrorHandler handler) { escapedHandler() = std::move(handler); }
+
+QString eventProcedureName(QObject *receiver, QEvent *event)
+{
+    QObject *owner = receiver;
+    for (QObject *o = receiver; o; o = o->parent()) {
+        if (auto *w = qobject_cast<QWidget *>(o)) {
+            owner = w->window();
+            break;
+        }
+    }
+    const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+    return className(owner) + u'_' + (type ? QString::fromLatin1(type) : QString::number(event->type()));
+}
+
+void runGuarded(const QString &procedure, const std::function<void()> &work)
+{
+    for (;;) {
+        try {
+            work();
+            return;
+        } catch (const PlatformError &e) {
+            if (!escapedHandler())
+                throw;
+            if (!escaped(e, procedure))
+                return;
+        }
+    }
+}
+
+void endOnSignals()
+{
+    if (signalPipe[0] >= 0)
+        return;
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        unsigned char signo = 0;
+        if (::read(signalPipe[0], &signo, 1) == 1)
+            EndAtOnce(128 + signo);
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = noteSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int signo : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signo, &sa, nullptr);
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+// The application object of every program: the one place where events are delivered, so an
+// error that no event handler caught meets one guard instead of ending the process; and the
+// end of a program on the signals of a shutdown, a logout or Ctrl+C.
+#include <QApplication>
+#include <QString>
+
+#include <functional>
+
+#include "platform/system/runtime.h"
+
+class QSocketNotifier;
+
+namespace platform {
+
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// What a program does with an error that escaped an event handler (or a start step run by
+// runGuarded): shows it and answers true to run the failed piece again. The handler may end the
+// program. Without a handler the error goes on to the caller, as it does in the tests.
+using EscapedErrorHandler = std::function<bool(const PlatformError &error, const QString &procedure)>;
+void setEscapedErrorHandler(EscapedErrorHandler handler);
+
+// The name under which an event shows in the error box: the window (or object) that received it
+// and the event, as "frmMain_Resize".
+QString eventProcedureName(QObject *receiver, QEvent *event);
+
+// Runs a piece of the program outside any event (the first load of the main window) under the
+// same guard.
+void runGuarded(const QString &procedure, const std::function<void()> &work);
+
+// From now on SIGTERM, SIGHUP and SIGINT end the program through End() (its fatal-end handlers
+// sign the task off and close the files). The signal handler only notes the signal; the event
+// loop does the ending.
+void endOnSignals();
+
+} // namespace platform

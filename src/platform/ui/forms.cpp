@@ -1,0 +1,357 @@
+#include "platform/ui/forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QWindow>
+
+#include "platform/ui/msgbox.h"
+
+namespace platform {
+
+namespace {
+ModalRunner &modalRunner()
+{
+    static ModalRunner r;
+    return r;
+}
+
+// The client area: its mouse events are the window's own.
+class ClientArea : public Control<QWidget> {
+public:
+    ClientArea() : Control<QWidget>(nullptr) {}
+
+protected:
+    bool clickOnRelease() const override { return true; }
+};
+
+// The control a focused widget belongs to (a combo box's inner edit belongs to the combo box).
+QWidget *controlOf(QWidget *w, const QWidget *form)
+{
+    for (; w && w != form; w = w->parentWidget())
+        if (dynamic_cast<Events *>(w))
+            return w;
+    return nullptr;
+}
+} // namespace
+
+void setModalRunner(ModalRunner runner) { modalRunner() = std::move(runner); }
+
+Form::Form(QWidget *parent) : QMainWindow(parent)
+{
+    auto *area = new ClientArea;
+    area->Click = [this] { Form_Click(); };
+    area->MouseDown = [this](int b, int s, float x, float y) { Form_MouseDown(b, s, x, y); };
+    area->MouseMove = [this](int b, int s, float x, float y) { Form_MouseMove(b, s, x, y); };
+    area->MouseUp = [this](int b, int s, float x, float y) { Form_MouseUp(b, s, x, y); };
+    client_ = area;
+    setCentralWidget(area);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
+}
+
+Form::~Form() = default;
+
+void Form::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::ShowModal()
+{
+    constexpr int errFormAlreadyShown = 400;
+    if (isVisible())
+        throw PlatformError(errFormAlreadyShown);
+    setWindowModality(Qt::ApplicationModal);
+    if (ModalRunner runner = modalRunner()) {
+        show();
+        runner(*this);
+        if (isVisible())
+            hide();
+    } else if (hasBoxResponder()) {
+        // A scripted test that did not expect this window fails here instead of waiting forever.
+        respondToBox({QStringLiteral("modal"), windowTitle(), windowTitle(), 0, {}});
+    } else {
+        Show();
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        modalLoop_ = nullptr;
+    }
+    setWindowModality(Qt::NonModal);
+}
+
+void Form::Unload() { close(); }
+
+void Form::setDefaultButton(CommandButton *button)
+{
+    if (default_)
+        default_->setDefault(false);
+    default_ = button;
+    if (button)
+        button->setDefault(true);
+}
+
+void Form::setCancelButton(CommandButton *button) { cancel_ = button; }
+
+bool Form::pressDefaultButton(int keyCode)
+{
+    CommandButton *b = keyCode == vbKeyReturn ? default_.data() : keyCode == vbKeyEscape ? cancel_.data() : nullptr;
+    if (!b || !canFocus(*b))
+        return false;
+    b->click();
+    return true;
+}
+
+int Form::windowStateCode() const
+{
+    if (windowState() & Qt::WindowMinimized)
+        return 1;
+    if (windowState() & Qt::WindowMaximized)
+        return 2;
+    return 0;
+}
+
+void Form::setWindowStateCode(int state)
+{
+    const Qt::WindowStates s = state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+    if (windowState() != s)
+        setWindowState(s);
+}
+
+void Form::PopupMenu(MenuItem &menu)
+{
+    QMenu &m = menu.submenu();
+    if (hasBoxResponder()) {
+        // Tests answer a pop-up menu with the caption of the item to choose, or nothing.
+        QStringList items;
+        for (QAction *a : m.actions())
+            if (a->isVisible() && !a->isSeparator())
+                items << a->text();
+        const QVariant chosen = respondToBox({QStringLiteral("popupmenu"), menu.caption(), windowTitle(), 0, items});
+        if (!chosen.isValid())
+            return;
+        for (QAction *a : m.actions())
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator() && a->text() == chosen.toString()) {
+                a->trigger();
+                return;
+            }
+        return;
+    }
+    m.exec(QCursor::pos());
+}
+
+void Form::focusChanged(QWidget *now)
+{
+    if (!now || now->window() != this)
+        return; // the focus went to another window, or came back to the control that had it
+    QWidget *control = controlOf(now, this);
+    QPointer<QWidget> previous = active_;
+    if (control == previous)
+        return;
+    // A press that moved the focus reaches its control only after these handlers.
+    const HoldMouseInput hold;
+    if (previous) {
+        auto *ev = dynamic_cast<Events *>(previous.data());
+        bool cancel = false;
+        fire(ev->Validate, cancel);
+        if (cancel && previous && canFocus(*previous)) {
+            previous->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        active_ = control;
+        if (previous)
+            fire(ev->LostFocus);
+        if (active_ != control)
+            return; // LostFocus sent the focus on; that move raised its own events
+    }
+    active_ = control;
+    if (control && controlOf(QApplication::focusWidget(), this) == control)
+        fire(dynamic_cast<Events *>(control)->GotFocus);
+}
+
+void Form::closeEvent(QCloseEvent *e)
+{
+    int cancel = 0;
+    Form_Unload(cancel);
+    if (cancel)
+        e->ignore();
+    else
+        e->accept();
+}
+
+void Form::hideEvent(QHideEvent *e)
+{
+    QMainWindow::hideEvent(e);
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
+namespace {
+// The desktop puts the program's name in a title left empty; a lone space keeps the frame's
+// title blank while the window's caption stays the empty text the program set.
+void keepEmptyTitle(QWidget &w)
+{
+    if (w.windowTitle().isEmpty() && w.windowHandle())
+        w.windowHandle()->setTitle(QStringLiteral(" "));
+}
+} // namespace
+
+void Form::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    fitFrame(*this);
+    keepEmptyTitle(*this);
+}
+
+void Form::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            Form_Activate();
+        else
+            Form_Deactivate();
+    } else if (e->type() == QEvent::WindowStateChange) {
+        Form_Resize();
+    } else if (e->type() == QEvent::WindowTitleChange) {
+        keepEmptyTitle(*this);
+    }
+}
+
+void Form::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    Form_Resize();
+}
+
+// The window manager frames a shown window a little later, moving its inner area: a size asked for
+// by the frame is then given exactly.
+void Form::moveEvent(QMoveEvent *e)
+{
+    QMainWindow::moveEvent(e);
+    fitFrame(*this);
+}
+
+void Form::keyPressEvent(QKeyEvent *e)
+{
+    // Enter and Esc that a widget without the control rules passed on.
+    const int code = keyCodeOf(*e);
+    if ((code == vbKeyReturn || code == vbKeyEscape) && pressDefaultButton(code)) {
+        e->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+bool Form::focusNextPrevChild(bool next)
+{
+    // A control disabled while it has the focus keeps it, as the platform does: the window raises
+    // no LostFocus and no GotFocus of a neighbour, and the control takes its keys again once enabled.
+    // (The toolkit would move the focus on by itself, so that a later click back on the control
+    // read as the neighbour being left.)
+    const QWidget *focused = focusWidget();
+    if (focused && !focused->isEnabled() && focused->window() == this && focused->parentWidget() &&
+        focused->parentWidget()->isEnabled())
+        return true;
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+// ---- Menus ----
+
+MenuItem::MenuItem(Form &form, const QString &caption) : owner_(&form)
+{
+    menu_ = new QMenu(caption, &form);
+    action_ = form.menuBar()->addMenu(menu_);
+    QObject::connect(action_, &QAction::triggered, owner_, [this] { fire(Click); });
+}
+
+MenuItem::MenuItem(MenuItem &parent, const QString &caption, MenuItem *before) : owner_(parent.owner_)
+{
+    QMenu &m = parent.submenu();
+    // A separator carries no text: the menu style would print the "-" beside its line.
+    const bool separator = caption == QStringLiteral("-");
+    action_ = new QAction(separator ? QString() : caption, owner_);
+    action_->setSeparator(separator);
+    m.insertAction(before ? before->action_.data() : nullptr, action_);
+    QObject::connect(action_, &QAction::triggered, owner_, [this] { fire(Click); });
+}
+
+MenuItem::~MenuItem()
+{
+    // A menu of the menu bar owns its action; an item's action belongs to the item.
+    delete menu_.data();
+    delete action_.data();
+}
+
+void MenuItem::setChecked(bool checked)
+{
+    action_->setCheckable(true);
+    action_->setChecked(checked);
+}
+
+QMenu &MenuItem::submenu()
+{
+    if (!menu_) {
+        menu_ = new QMenu(action_->text(), owner_);
+        action_->setMenu(menu_.data());
+    }
+    return *menu_;
+}
+
+// ---- Tool bar ----
+
+Toolbar::Toolbar(Form &form) : bar_(form.addToolBar(QString()))
+{
+    bar_->setMovable(false);
+    bar_->setFloatable(false);
+    QObject::connect(bar_, &QToolBar::actionTriggered, bar_, [this](QAction *a) {
+        const QString key = a->data().toString();
+        if (!key.isEmpty())
+            fire(ButtonClick, key);
+    });
+}
+
+void Toolbar::Add(const QString &key, const QString &tip, const QIcon &icon)
+{
+    QAction *a = bar_->addAction(icon, tip);
+    a->setData(key);
+    a->setToolTip(tip);
+}
+
+void Toolbar::AddPlaceholder() { bar_->addSeparator(); }
+
+QAction &Toolbar::button(const QString &key) const
+{
+    for (QAction *a : bar_->actions())
+        if (!a->isSeparator() && a->data().toString() == key)
+            return *a;
+    throw PlatformError(errInvalidCall);
+}
+
+// ---- Status bar ----
+
+StatusBar::StatusBar(Form &form, int panels)
+{
+    for (int i = 0; i < panels; ++i) {
+        auto *label = new QLabel;
+        form.statusBar()->addWidget(label, 1);
+        panels_.push_back(label);
+    }
+}
+
+QLabel &StatusBar::panel(int index) const
+{
+    if (index < 1 || index > static_cast<int>(panels_.size()))
+        throw PlatformError(errInvalidCall);
+    return *panels_[index - 1];
+}
+
+void StatusBar::setPanelText(int index, const QString &text) { panel(index).setText(text); }
+QString StatusBar::panelText(int index) const { return panel(index).text(); }
+
+} // namespace platform

@@ -1,0 +1,156 @@
+#pragma once
+// Windows, their menus, tool bars and status bars.
+// A window is a class derived from Form; it overrides the Form_ events it handles and holds its
+// controls (ui.h) as members. Inside one window the focus events run in the platform's order:
+// Validate of the control losing the focus (Cancel keeps the focus there), its LostFocus, then
+// GotFocus of the control receiving it. Moving between windows raises no focus events of controls;
+// the windows raise Form_Activate and Form_Deactivate.
+#include <QAction>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QToolBar>
+
+#include <functional>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+class QEventLoop;
+
+namespace platform {
+
+class MenuItem;
+
+class Form : public QMainWindow {
+public:
+    explicit Form(QWidget *parent = nullptr);
+    ~Form() override;
+
+    // The area below the menu and tool bars where the controls stand.
+    QWidget &client() const { return *client_; }
+
+    // Shows the window without waiting.
+    void Show();
+    // Shows the window modally and returns when it is hidden or unloaded. Tests install a modal
+    // runner (setModalRunner) that drives the window in place of the user.
+    void ShowModal();
+    // Closes the window through Form_Unload, which may cancel.
+    void Unload();
+
+    // The buttons that Enter and Esc press, at most one each; null for none. A hidden or disabled
+    // button presses nothing, and Enter then reaches the focused control.
+    void setDefaultButton(CommandButton *button);
+    CommandButton *defaultButton() const { return default_; }
+    void setCancelButton(CommandButton *button);
+    CommandButton *cancelButton() const { return cancel_; }
+    // Presses the default (key code 13) or cancel (27) button when there is a usable one.
+    bool pressDefaultButton(int keyCode);
+
+    // The control that has the focus in this window, or had it last.
+    QWidget *ActiveControl() const { return active_; }
+
+    // Window state as the platform numbers it: 0 normal, 1 minimised, 2 maximised.
+    int windowStateCode() const;
+    void setWindowStateCode(int state);
+
+    // Opens the items of a menu as a pop-up menu at the mouse.
+    void PopupMenu(MenuItem &menu);
+
+    // The window's own events.
+    virtual void Form_Activate() {}
+    virtual void Form_Deactivate() {}
+    virtual void Form_Unload(int &Cancel) { (void)Cancel; }
+    virtual void Form_Resize() {}
+    virtual void Form_Click() {}
+    virtual void Form_MouseDown(int Button, int Shift, float X, float Y) { (void)Button, (void)Shift, (void)X, (void)Y; }
+    virtual void Form_MouseMove(int Button, int Shift, float X, float Y) { (void)Button, (void)Shift, (void)X, (void)Y; }
+    virtual void Form_MouseUp(int Button, int Shift, float X, float Y) { (void)Button, (void)Shift, (void)X, (void)Y; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void focusChanged(QWidget *now);
+    QWidget *client_;
+    QPointer<CommandButton> default_;
+    QPointer<CommandButton> cancel_;
+    QPointer<QWidget> active_;
+    QEventLoop *modalLoop_ = nullptr;
+};
+
+// Runs a modal window in tests: called with the window shown; the window is hidden afterwards
+// if the runner left it open. An empty runner restores the real event loop.
+using ModalRunner = std::function<void(Form &)>;
+void setModalRunner(ModalRunner runner);
+
+// Menu of a window's menu bar, or an item of a menu. "&" marks the access key, "-" makes a
+// separator. An item gets a submenu when items are added under it.
+class MenuItem : public Events {
+public:
+    MenuItem(Form &form, const QString &caption);
+    // An item under `parent`, placed before `before` when given (items of an array among others).
+    MenuItem(MenuItem &parent, const QString &caption, MenuItem *before = nullptr);
+    ~MenuItem() override;
+    MenuItem(const MenuItem &) = delete;
+    MenuItem &operator=(const MenuItem &) = delete;
+
+    QString caption() const { return action_->isSeparator() ? QStringLiteral("-") : action_->text(); }
+    void setCaption(const QString &caption) { action_->setText(caption); }
+    bool isEnabled() const { return action_->isEnabled(); }
+    void setEnabled(bool enabled) { action_->setEnabled(enabled); }
+    bool isVisible() const { return action_->isVisible(); }
+    void setVisible(bool visible) { action_->setVisible(visible); }
+    bool isChecked() const { return action_->isChecked(); }
+    void setChecked(bool checked);
+    // A shortcut of the whole window: it wins over the editing keys of a text box.
+    void setShortcut(const QKeySequence &shortcut) { action_->setShortcut(shortcut); }
+
+    QAction &action() const { return *action_; }
+    // The submenu, made on first use.
+    QMenu &submenu();
+    bool hasSubmenu() const { return !menu_.isNull(); }
+
+private:
+    QPointer<QAction> action_;
+    QPointer<QMenu> menu_;
+    QWidget *owner_;
+};
+
+// Tool bar with keyed buttons; the text of a button is its tip.
+class Toolbar {
+public:
+    explicit Toolbar(Form &form);
+    void Add(const QString &key, const QString &tip, const QIcon &icon = {});
+    // An empty button that separates groups.
+    void AddPlaceholder();
+    QAction &button(const QString &key) const;
+    std::function<void(const QString &Key)> ButtonClick;
+
+private:
+    QToolBar *bar_;
+};
+
+// Status bar with panels counted from 1.
+class StatusBar {
+public:
+    StatusBar(Form &form, int panels);
+    void setPanelText(int index, const QString &text);
+    QString panelText(int index) const;
+
+private:
+    QLabel &panel(int index) const;
+    std::vector<QLabel *> panels_;
+};
+
+} // namespace platform

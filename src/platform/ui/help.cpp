@@ -1,0 +1,25 @@
+#include "platform/ui/help.h"
+
+#include "platform/ui/msgbox.h"
+#include "platform/files/paths.h"
+
+namespace platform {
+
+void ShowHelp(const QString &helpFile, int command)
+{
+    if (command == cdlHelpQuit)
+        return;
+    const QString name = fileNameOf(helpFile);
+    const QString text = fileExists(helpFile) ? QStringLiteral("ヘルプファイル「%1」を表示できません。").arg(name)
+                                              : QStringLiteral("ヘルプファイル「%1」が見つかりません。").arg(name);
+    MsgBox(text, vbOKOnly | vbExclamation);
+}
+
+bool readRegistryValue(quint32 root, const QString &keyName, const QString &valueName, QString &value)
+{
+    (void)root, (void)keyName, (void)valueName;
+    value.clear();
+    return false;
+}
+
+} // namespace platform

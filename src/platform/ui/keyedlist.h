@@ -1,0 +1,54 @@
+#pragma once
+// A list box over a source of many lines, read as they come into view. The window gives the
+// number of lines and a reader of blocks of lines; each line is a text with a key kept beside it
+// (the list box's item data). Lines once read stay as they were read until the next fill or
+// Clear, so what a line shows is what choosing it gives. The list answers the list box's calls
+// and events: listCount, list, itemData, listIndex, Clear; Click when the chosen line changes (by
+// the user or by code), DblClick, the keys of a list (arrows, Page Up/Down, Home, End).
+#include <QListView>
+
+#include <functional>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+namespace platform {
+
+struct KeyedLine {
+    QString text;
+    QString key;
+};
+
+// Reads the lines [first, first + count) of the source, in order. A source that has fewer lines
+// by now gives fewer; the lines it does not give show empty.
+using KeyedLineReader = std::function<std::vector<KeyedLine>(int first, int count)>;
+
+class KeyedLineModel;
+
+class KeyedList : public Control<QListView> {
+public:
+    // Lines are read in blocks of this many, a screenful and more.
+    static constexpr int BlockLines = 64;
+
+    explicit KeyedList(QWidget *parent);
+    ~KeyedList() override;
+    // Shows `count` lines of the source; the first block is read at once, the others when shown
+    // or asked for. No line is chosen.
+    void setLines(int count, KeyedLineReader reader);
+    void Clear();
+    int listCount() const;
+    // The text and the key of a line; errInvalidCall outside the list.
+    QString list(int index) const;
+    QString itemData(int index) const;
+    int listIndex() const;
+    // -1, or a line outside the list, leaves no line chosen (as the list box does).
+    void setListIndex(int index);
+    // Lines read from the source since the last fill.
+    int linesRead() const;
+
+private:
+    KeyedLineModel *model_;
+    bool clearing_ = false;
+};
+
+} // namespace platform

@@ -125,16 +125,18 @@ const Sheet NamePlate{"1", 18.6, 21.5, 86.4, 50.8, 0, 2, 5, 1.5, 13.5, {
 // Label, 64 x 33.9 mm: the patient above the rule (the name large, beside it sex, age, blood
 // group and birth date), the label set's identification and its comments A to H below it:
 // A (drug) and B (amount) large, the others small. Packed strings end at 62.2 mm.
+// A line takes one em of its size in height (8 points: 2.8 mm); lines one above the other keep
+// 0.3 mm or more between them.
 const Sheet Label{"2", 7, 12.9, 64, 33.9, 2, 3, 8, 0.8, 13.4, {
-    Text{"222", 7, false, 2, 1.5},
-    Text{"223", 7, false, 22, 1.5, false, "", "号室"},
-    Text{"221", 7, false, 62.2, 1.5, true},
-    Text{"201", 7, false, 2, 4.5, false, "No."},
-    Text{"202", 7, false, 23.5, 4.5},
-    Text{"203", 13, true, 2, 7.6},
-    Text{"204", 8, false, 36, 7.4},
-    Text{"206", 8, false, 40, 7.4, false, "", "歳"},
-    Text{"207", 8, false, 62.2, 7.4, true},
+    Text{"222", 7, false, 2, 1.4},
+    Text{"223", 7, false, 22, 1.4, false, "", "号室"},
+    Text{"221", 7, false, 62.2, 1.4, true},
+    Text{"201", 7, false, 2, 4.2, false, "No."},
+    Text{"202", 7, false, 23.5, 4.2},
+    Text{"203", 13, true, 2, 7.4},
+    Text{"204", 8, false, 36, 7.0},
+    Text{"206", 8, false, 40, 7.0, false, "", "歳"},
+    Text{"207", 8, false, 62.2, 7.0, true},
     Text{"205", 7, false, 62.2, 10.2, true, "", "生"},
     Text{"230", 10, true, 2, 14.0},
     Text{"234", 9, false, 18, 14.3},

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/runtime.h"
 
+#include <QFile>
 
 namespace soltena {
 
@@ -112,6 +113,59 @@ bool FileStep_Run(int32_t fileNo, const std::function<void()> &step)
 bool FileCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target)
 {
     return FileStep_Run(fileNo, [&] { platform::copyFile(orgPath, target); });
+}
+
+QString RotatedBackupName_Get(const std::function<QString(int16_t &, int32_t &)> &name,
+                              const std::function<bool(const QString &, int16_t)> &shift, const QString &backupFailed,
+                              const QString &shiftFailed)
+{
+    int16_t number = 0;
+    int32_t allUsed = platform::False;
+    const QString kept = name(number, allUsed);
+    if (kept.isEmpty()) {
+        NoticeBox(backupFailed);
+        return {};
+    }
+    if (allUsed == platform::True && !shift(kept, number)) {
+        NoticeBox(shiftFailed);
+        return {};
+    }
+    return kept;
+}
+
+SetupFound SetupFile_Keep(int32_t fileNo, const QString &target, const QByteArray &written,
+                          const std::function<QString()> &keptName, const QString &keptFailed)
+{
+    // A set-up started in a working folder (a database it could not reach, a file it did not see)
+    // would otherwise put the shipped files over the ward's own.
+    if (!platform::fileExists(target))
+        return SetupFound::Write;
+    QFile found(platform::localPath(target));
+    if (found.open(QIODevice::ReadOnly) && found.size() == written.size() && found.readAll() == written)
+        return SetupFound::Same;
+    found.close();
+    const QString name = keptName();
+    if (name.isEmpty()) {
+        if (!keptFailed.isEmpty())
+            NoticeBox(keptFailed);
+        return SetupFound::Failed;
+    }
+    return FileCopy_Func(fileNo, target, name) ? SetupFound::Write : SetupFound::Failed;
+}
+
+bool SetupCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target, const std::function<QString()> &keptName,
+                    const QString &keptFailed)
+{
+    QFile org(platform::localPath(orgPath));
+    // A shipped copy that cannot be read is reported by the copy, which then changes nothing.
+    if (!org.open(QIODevice::ReadOnly))
+        return FileCopy_Func(fileNo, orgPath, target);
+    switch (SetupFile_Keep(fileNo, target, org.readAll(), keptName, keptFailed)) {
+    case SetupFound::Same: return true;
+    case SetupFound::Failed: return false;
+    case SetupFound::Write: break;
+    }
+    return FileCopy_Func(fileNo, orgPath, target);
 }
 
 void DataProgress_Step(int32_t every, bool aboveOnly)

@@ -2,6 +2,7 @@
 // State of the system-management program that its operations share: the operation chosen for
 // each group, the names of the shipped copies, the data progress counter and the names under
 // which the database file was moved aside.
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -94,6 +95,25 @@ bool FileStep_Run(int32_t fileNo, const std::function<void()> &step);
 // Copies a file over another (created or replaced in one step); the error
 // box names `fileNo`. False after Cancel.
 bool FileCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target);
+
+// A numbered backup name from the name routine `name` (number and all-used flag out), the copies
+// moved down by `shift` when every number is taken; "" after `backupFailed` or `shiftFailed`.
+QString RotatedBackupName_Get(const std::function<QString(int16_t &, int32_t &)> &name,
+                              const std::function<bool(const QString &, int16_t)> &shift, const QString &backupFailed,
+                              const QString &shiftFailed);
+
+// What a first set-up finds where it is about to write a file: nothing (Write), a file with other
+// contents, now kept as a copy under the name `keptName` gives (Write; the file itself stays until
+// it is written), a file equal to what would be written (Same: it is left as it is), or a copy
+// that could not be kept (Failed: `keptFailed`, when given, has been shown after the name
+// routine's own warning, or the error box was cancelled).
+enum class SetupFound { Write, Same, Failed };
+SetupFound SetupFile_Keep(int32_t fileNo, const QString &target, const QByteArray &written,
+                          const std::function<QString()> &keptName, const QString &keptFailed);
+// The shipped copy put in place by a first set-up, which never overwrites what it finds: as
+// SetupFile_Keep, then the copy. False after a warning or Cancel.
+bool SetupCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target, const std::function<QString()> &keptName,
+                    const QString &keptFailed);
 
 // One step of the data progress: the counter goes up by one; at every `every`-th count, when the
 // bar's maximum is at least the counter (above it when `aboveOnly`), pending window events run and

@@ -38,16 +38,51 @@ bool stop(const QString &warning)
     return false;
 }
 
+// The database FileLabelDB names is there. One that is missing stops the run with `missing`; one
+// that could not be looked up (its box has said why) stops it as well, as no missing one.
+bool databaseThere(const QString &missing)
+{
+    switch (LabelMdb_LookUp()) {
+    case DatabaseLookUp::Found: return true;
+    case DatabaseLookUp::Missing: return stop(missing);
+    default: return false;
+    }
+}
+
 bool yes(const QString &question)
 {
     MsgText = question;
     return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes;
 }
 
+// What a first set-up finds of the lock file before anything is written into it: one with
+// records is kept under its same-version backup name, one already blank is left as it is (Same).
+// Records on the server are no file of the folder; other operations keep nothing (Write).
+SetupFound lockFileKept()
+{
+    if (DataMenuOp != ManageOp_Setup || platform::isServerDatabase(iniFileLabelDB))
+        return SetupFound::Write;
+    const QByteArray blank =
+        (QByteArray(KanjaRockRecordLength - 2, '\0') + QByteArrayLiteral("\r\n")).repeated(KanjaRockSlotLast);
+    const auto keptName = [] {
+        return KeptCopyName_Get(
+            {iniFileLKanjaRockdat, platform::Trim(iniFileLKanjaRockdat).isEmpty(),
+             QStringLiteral("（警告）ロックファイルのパス(iniFileLKanjaRockdat)が、長さ０の文字列です。処理を中断します。"),
+             iniFileLabelDBBakExtend, {}, SystemRecord.DataVersion, 999, FileLookUp,
+             QStringLiteral("（警告）旧ロックファイル（同一バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。")});
+    };
+    return SetupFile_Keep(FileNoLKanjaRock, iniFileLKanjaRockdat, blank, keptName,
+                          QStringLiteral("（警告）ロックファイルのバックアップに失敗しました。処理を中断します。"));
+}
+
 // The version-up of one master file by the version of the data it comes from.
 bool masterVersionUp(int32_t fileNo, const std::function<bool()> &copyOrg)
 {
     const QString &version = SystemRecord.DataVersion;
+    // A run that stopped in its database step converted the file already: converting the
+    // converted file again would spoil it (a 1.0.0 ward line would lose its room).
+    if (MasterFile_UpToDate(fileNo))
+        return true;
     if (fileNo == 152 && version < QStringLiteral("2.0.0")) {
         const QString oldPath = GetByoshitsuOldPath_Func();
         if (oldPath.isEmpty())
@@ -94,7 +129,7 @@ bool masterFiles(FrmLDataInit &w)
             continue;
         switch (DataMenuOp) {
         case ManageOp_Setup:
-            if (!m.copyOrg())
+            if (!SetupMasterFile_Func(m.fileNo))
                 return false;
             break;
         case ManageOp_VersionUp:
@@ -174,7 +209,10 @@ bool databaseFile(NewDatabase &building)
 {
     const QString created = QStringLiteral("（警告）ラベルＤＢの新規作成に失敗しました。処理を中断します。");
     const QString backupFailed = QStringLiteral("（警告）ラベルＤＢのバックアップに失敗しました。処理を中断します。");
-    const bool found = LabelMdb_Open(FileOpe_WaitExists) == True;
+    const DatabaseLookUp lookUp = LabelMdb_LookUp();
+    if (lookUp == DatabaseLookUp::Failed)
+        return false; // a database that cannot be reached is not made anew
+    const bool found = lookUp == DatabaseLookUp::Found;
     // An older installation's database under the built-in name is carried into FileLabelDB's, which is not there yet.
     const bool olderElsewhere = DataMenuOp == ManageOp_VersionUp && LabelDBInUse() != iniFileLabelDB;
     if (!found && !olderElsewhere)
@@ -281,8 +319,8 @@ bool tables(FrmLDataInit &w)
     };
     if (!ticked(w.chktblKanja_Create) && !ticked(w.chktblLabel_Create) && !ticked(w.chktblLabelPrt_Create))
         return true;
-    if (LabelMdb_Open(FileOpe_WaitExists) != True)
-        return stop(QStringLiteral("（警告）ラベルＤＢが存在しない為、患者テーブルを作成できません。処理を中断します。"));
+    if (!databaseThere(QStringLiteral("（警告）ラベルＤＢが存在しない為、患者テーブルを作成できません。処理を中断します。")))
+        return false;
     for (const TableStep &t : steps)
         if (ticked(*t.box) && !tableStep(t))
             return false;
@@ -308,10 +346,18 @@ bool keepsVersionRow()
 bool DataOperation_Func()
 {
     FrmLDataInit &w = frmLDataInit();
+    const bool resetLocks = ticked(w.chkKanjaRock_Create);
+    const SetupFound lockFile = resetLocks ? lockFileKept() : SetupFound::Same;
+    if (lockFile == SetupFound::Failed)
+        return false;
+    // Main programs that still run would keep working on data made anew under them: they are
+    // listed and the operation does not start; slots of tasks that are gone may be confirmed away.
+    if (LKanjaRock_TasksGone() != True)
+        return false;
     DataProgress_SetMax(100);
     DataProgressCount = 0;
 
-    if (ticked(w.chkKanjaRock_Create) && LKanjaRock_Reset() != True)
+    if (lockFile == SetupFound::Write && LKanjaRock_Reset() != True)
         return false;
     if (!masterFiles(w))
         return false;
@@ -321,8 +367,8 @@ bool DataOperation_Func()
     if (!tables(w))
         return false;
     if (ticked(w.chktblSystem_Create)) {
-        if (LabelMdb_Open(FileOpe_WaitExists) != True)
-            return stop(QStringLiteral("（警告）ラベルＤＢが存在しない為、システム管理テーブルを作成できません。処理を中断します。"));
+        if (!databaseThere(QStringLiteral("（警告）ラベルＤＢが存在しない為、システム管理テーブルを作成できません。処理を中断します。")))
+            return false;
         if (!keepsVersionRow() && CreateTblSystem_Func() != True)
             return stop(QStringLiteral("（警告）システム管理テーブルの新規作成に失敗しました。処理を中断します。"));
     }

@@ -1,11 +1,14 @@
 #include "admin/DataVersionUp.h"
 
+#include "admin/Admintra.h"
 #include "admin/ConvData.h"
 #include "admin/LabelMdbOldVersions.h"
 #include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
+#include "platform/dao.h"
 #include "platform/runtime.h"
 
 #include <array>
@@ -54,6 +57,10 @@ int16_t DataVersionUp_Func()
     LtblLabel01_Record(RecordOpe_Clear, 1);
     LtblLabel01_Record(RecordOpe_Clear, 2);
     const VersionRoute *route = routeOf(SystemRecord.DataVersion);
+    // Data of this version in the earlier engine's file (the original programs' own) have the
+    // tables of 2.1.4.
+    if (!route && SystemRecord.DataVersion == ProgramVersion && platform::isEarlierEngineDatabase(LabelDBOldPath))
+        route = &routes[0];
     if (!route)
         return stop("（警告）旧データバージョンに対応するモジュールが存在しません。処理を中断します。");
     // The path argument serves only the wait for a file, which is not used here.

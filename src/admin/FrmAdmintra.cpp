@@ -29,6 +29,8 @@
 
 #include <array>
 #include <functional>
+#include <variant>
+#include <vector>
 
 namespace soltena {
 
@@ -77,8 +79,10 @@ bool olderInstallationFound()
         rs.Close();
         db.Close();
     });
-    // Only an older version has a conversion; a current or unreadable file is left alone.
-    if (read.cancelled || version.isEmpty() || Version_Compare(version, ProgramVersion) >= 0)
+    // Only an older version has a conversion; a current or unreadable file is left alone. The
+    // earlier engine's file of an installation of the original is carried whatever its version.
+    const int order = Version_Compare(version, ProgramVersion);
+    if (read.cancelled || version.isEmpty() || order > 0 || (order == 0 && !platform::isEarlierEngineDatabase(builtIn)))
         return false;
     LabelDBInUsePath = builtIn;
     SystemRecord.ManageNo = SystemVersionManageNo;
@@ -136,7 +140,41 @@ struct FileChoice {
     std::function<bool()> read;
     std::function<QString()> version;
     QString fileWord; // "パラメータファイル", "共通フォーマットファイル"
+    // Keeps what reading a file changes; the function it returns puts that back.
+    std::function<std::function<void()>()> keep;
 };
+
+// Every parameter value and working value, and the format paths a parameter file names: what a
+// refused parameter file must leave as it was.
+std::function<void()> keepParameters()
+{
+    using Value = std::variant<int16_t, int32_t, QString>;
+    std::vector<std::pair<ParameterSlot, Value>> kept;
+    const auto keep = [&kept](const ParameterSlot &slot) {
+        if (auto p = std::get_if<int16_t *>(&slot))
+            kept.emplace_back(slot, **p);
+        else if (auto p = std::get_if<int32_t *>(&slot))
+            kept.emplace_back(slot, **p);
+        else if (auto p = std::get_if<QString *>(&slot))
+            kept.emplace_back(slot, **p);
+    };
+    for (const ParameterKey &key : ParameterKeys()) {
+        keep(key.value);
+        keep(key.working);
+    }
+    return [kept, format = CurrentFileLabelPrtIni, common = CommonFileLabelPrtIni] {
+        for (const auto &[slot, value] : kept) {
+            if (auto p = std::get_if<int16_t *>(&slot))
+                **p = std::get<int16_t>(value);
+            else if (auto p = std::get_if<int32_t *>(&slot))
+                **p = std::get<int32_t>(value);
+            else if (auto p = std::get_if<QString *>(&slot))
+                **p = std::get<QString>(value);
+        }
+        CurrentFileLabelPrtIni = format;
+        CommonFileLabelPrtIni = common;
+    };
+}
 
 } // namespace
 
@@ -236,10 +274,18 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
 
     // Data group: the version row of the database, which stays open.
     LabelDBInUsePath = iniFileLabelDB;
-    if (LabelMdb_Open(FileOpe_WaitExists) == platform::True) {
+    const QString openFailed = QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
+                               QStringLiteral("処理を中断します。");
+    // A database that could not be looked up is no missing one: no set-up is offered over it, and
+    // nothing is written.
+    const DatabaseLookUp found = LabelMdb_LookUp();
+    if (found == DatabaseLookUp::Failed) {
+        NoticeBox(openFailed);
+        MainForm_Unload(*this);
+    }
+    if (found == DatabaseLookUp::Found) {
         if (LabelMdb_Open(FileOpe_Open) != platform::True) {
-            NoticeBox(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
-                      QStringLiteral("処理を中断します。"));
+            NoticeBox(openFailed);
             MainForm_Unload(*this);
         }
         if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != platform::True) {
@@ -251,6 +297,10 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         if (!operationFor(SystemRecord.DataVersion, DataMenuOp)) {
             MainForm_Unload(*this);
         }
+        // The earlier engine's file, which this system only reads, is carried into a database of
+        // this system by the version-up, also when its data are of this version.
+        if (DataMenuOp == ManageOp_Nothing && platform::isEarlierEngineDatabase(iniFileLabelDB))
+            DataMenuOp = ManageOp_VersionUp;
     } else {
         DataMenuOp = olderInstallationFound() ? ManageOp_VersionUp : ManageOp_Setup;
     }
@@ -260,9 +310,11 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
     frmLDataInit().setWindowTitle(iniLDataInitFormCaption);
     platform::setLeft(*this, iniAdmintraFormLeft);
     platform::setTop(*this, iniAdmintraFormTop);
-    // Placed by its frame without fixing its size: the data window keeps the client area its
-    // controls need, also once a window frame takes its share.
-    frmLDataInit().move(platform::toPixelsX(iniLDataInitFormLeft), platform::toPixelsY(iniLDataInitFormTop));
+    // Shown and framed before the data window, which stands beside it by their frames.
+    Show();
+    platform::awaitFrame(*this);
+    platform::keepOnScreen(*this);
+    DataInitWindow_Place(*this, iniLDataInitFormLeft, iniLDataInitFormTop);
 
     SetSignalText_Sub();
     SetControlState_Sub(0);
@@ -353,6 +405,8 @@ void fileOptionClick(ControlArray<OptionButton> &options, int16_t &operation, bo
         options(previous).setValue(true);
         return;
     }
+    const QString before = choice.path;
+    const std::function<void()> putBack = choice.keep();
     choice.path = *chosen;
     choice.shown.setText(*chosen);
 
@@ -373,6 +427,11 @@ void fileOptionClick(ControlArray<OptionButton> &options, int16_t &operation, bo
     if (refusal.isEmpty())
         return;
     NoticeBox(refusal);
+    // The refused file would otherwise stay in effect, its paths and version used by the operations
+    // of this run: the file in use before is named again, with what it gave.
+    choice.path = before;
+    choice.shown.setText(before);
+    putBack();
     operation = ManageOp_Nothing;
     options(ManageOp_Nothing).setValue(true);
 }
@@ -384,7 +443,7 @@ void FrmAdmintra::optParameterMenu_Click(int Index)
     fileOptionClick(optParameterMenu, ParameterMenuOp, ParameterMenuReady, Index, *this,
                     {QStringLiteral("対象とするパラメータ"), QStringLiteral("パラメータファイル (*.ini)|*.ini|"),
                      CurrentFileLabelIni, txtSoltenaini, [] { return Labelini_Read(); }, [] { return fixParameterVersion; },
-                     QStringLiteral("パラメータファイル")});
+                     QStringLiteral("パラメータファイル"), keepParameters});
 }
 
 void FrmAdmintra::optPrtParameterMenu_Click(int Index)
@@ -392,7 +451,8 @@ void FrmAdmintra::optPrtParameterMenu_Click(int Index)
     fileOptionClick(optPrtParameterMenu, PrtParameterMenuOp, PrtParameterMenuReady, Index, *this,
                     {QStringLiteral("対象とする共通フォーマット"), QStringLiteral("共通フォーマットファイル (*.inp)|*.inp|"),
                      CurrentFileLabelPrtIni, txtSoltenaPrtini, [] { return LabelPrtini_Read(0); },
-                     [] { return LabelPrtiniVersion(); }, QStringLiteral("共通フォーマットファイル")});
+                     [] { return LabelPrtiniVersion(); }, QStringLiteral("共通フォーマットファイル"),
+                     [] { return std::function<void()>([] { LabelPrtini_Read(0); }); }});
 }
 
 void FrmAdmintra::optDataMenu_Click(int Index)

@@ -30,8 +30,13 @@ FrmLDataInit::FrmLDataInit()
         {&chkComH_Create, 360, 3720},        {&chkLabelDB_Create, 360, 4200},    {&chktblKanja_Create, 720, 4680},
         {&chktblLabel_Create, 720, 4920},    {&chktblLabelPrt_Create, 720, 5160}, {&chktblSystem_Create, 720, 4440},
     };
-    for (const Place &p : places)
+    for (const Place &p : places) {
         Move(*p.box, p.left, p.top, 3135, 255);
+        // In the installed Japanese font some captions are wider than the designed box: the box
+        // takes the width its caption needs, so no caption loses its end.
+        p.box->ensurePolished();
+        p.box->resize(std::max(p.box->width(), p.box->sizeHint().width()), p.box->height());
+    }
     chktblSystem_Create.setEnabled(false); // it follows the database box only
 
     const QString crLf = QStringLiteral("\r\n");
@@ -49,7 +54,7 @@ FrmLDataInit::FrmLDataInit()
 
 // In the installed Japanese font the note is wider and taller than its box: the box grows until
 // every line shows whole, with no scroll bar taking room, and the button and the window move with
-// its edges.
+// its edges; the window is as wide as the widest check box needs too.
 void FrmLDataInit::placeNote()
 {
     using platform::toPixelsX;
@@ -74,7 +79,10 @@ void FrmLDataInit::placeNote()
     txtOtherFiles.setGeometry(note);
     const QSize button(toPixelsX(975), toPixelsY(280));
     cmdLDataInitHide.setGeometry(QRect(QPoint(note.right() + 1 - button.width(), note.bottom() + 1 + toPixelsY(165)), button));
-    resize(std::max(toPixelsX(4335), note.right() + 1 + toPixelsX(240)),
+    int boxesRight = 0;
+    for (const platform::CheckBox *box : DataInitChoice())
+        boxesRight = std::max(boxesRight, box->geometry().right() + 1);
+    resize(std::max({toPixelsX(4335), note.right() + 1 + toPixelsX(240), boxesRight + toPixelsX(240)}),
            std::max(toPixelsY(7215), cmdLDataInitHide.geometry().bottom() + 1 + toPixelsY(35)));
 }
 
@@ -118,6 +126,22 @@ void FrmLDataInit_Release()
 {
     delete window;
     window = nullptr;
+}
+
+void DataInitWindow_Place(const QWidget &management, int32_t left, int32_t top)
+{
+    using platform::Height;
+    using platform::Left;
+    using platform::Top;
+    using platform::Width;
+    FrmLDataInit &w = frmLDataInit();
+    platform::Move(w, left, top);
+    const auto frame = [](const QWidget &x) { return QRectF(Left(x), Top(x), Width(x), Height(x)); };
+    // The place of older versions stood over the management window, and their parameter file
+    // keeps it through the version-up: such a place gives way to the place beside it.
+    if (frame(w).intersects(frame(management)))
+        platform::Move(w, Left(management) + Width(management), top);
+    platform::keepOnScreen(w);
 }
 
 void SetDataInitCheck_Sub(int16_t phase)

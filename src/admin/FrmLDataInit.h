@@ -52,6 +52,10 @@ FrmLDataInit &frmLDataInit();
 bool FrmLDataInit_Loaded();
 void FrmLDataInit_Release();
 
+// Places the window by its frame, without fixing its size, at the parameter's place; where that
+// place would cover the management window, right of the management window.
+void DataInitWindow_Place(const QWidget &management, int32_t left, int32_t top);
+
 // Enabling and values of the boxes: phase 0 at start and after a run, 1 when a data operation was
 // chosen, 2 when a run starts.
 void SetDataInitCheck_Sub(int16_t phase);

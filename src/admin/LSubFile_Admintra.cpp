@@ -10,6 +10,10 @@
 #include "datastore/LtblSystem.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -101,6 +105,32 @@ QString LByoshitsu_1_0_0Line;
 
 QString &MasterFile_Path(int32_t fileNo) { return *master(fileNo).path; }
 
+bool MasterFile_UpToDate(int32_t fileNo)
+{
+    const QString &path = *master(fileNo).path;
+    const QFileInfo file(platform::localPath(path));
+    const QString copies = file.fileName() + u'.' + iniFileLabelDBOldExtend + u'.' + SystemRecord.DataVersion + u'.';
+    const QStringList kept = file.dir().entryList({copies + QStringLiteral("[0-9][0-9][0-9]")}, QDir::Files);
+    if (kept.isEmpty() || !file.isFile())
+        return false;
+    QStringList lines;
+    try {
+        lines = platform::readAllLines(path);
+    } catch (const platform::PlatformError &) {
+        return false; // the step itself reports a file it cannot read
+    }
+    for (const QString &line : lines) {
+        const QString text = MergeWorkText(line);
+        if (!text.startsWith(u';'))
+            continue;
+        const QString comment = platform::Trim(text.mid(1));
+        const QString eq = QStringLiteral("=");
+        if (platform::Trim(String_Split(comment, eq, 1)) == QStringLiteral("fixVersion"))
+            return platform::Trim(String_Split(comment, eq, 2)) == ProgramVersion;
+    }
+    return false;
+}
+
 QString MasterFile_BackupFailed(int32_t fileNo)
 {
     return QStringLiteral("（警告）") + master(fileNo).label + QStringLiteral("のバックアップに失敗しました。処理を中断します。");
@@ -111,6 +141,12 @@ bool CopyKaOrg_Func() { return copyOrg(151); }
 bool CopyByoshitsuOrg_Func() { return copyOrg(152); }
 bool CopyShikibetsuOrg_Func() { return copyOrg(153); }
 bool CopyLComOrg_Func(int16_t k) { return copyOrg(153 + k); }
+
+bool SetupMasterFile_Func(int32_t fileNo)
+{
+    const MasterFile &m = master(fileNo);
+    return SetupCopy_Func(fileNo, *m.org, *m.path, [fileNo] { return bakPath(fileNo); }, MasterFile_BackupFailed(fileNo));
+}
 
 QString GetBloodGroupBakPath_Func() { return bakPath(150); }
 QString GetKaBakPath_Func() { return bakPath(151); }

@@ -23,6 +23,11 @@ bool CopyByoshitsuOrg_Func();
 bool CopyShikibetsuOrg_Func();
 bool CopyLComOrg_Func(int16_t k); // comment file k: 1 A to 8 H
 
+// The shipped copy of master file `fileNo` (150 to 161) put in place by a first set-up: a file
+// already there with other entries is kept under its same-version backup name first, one equal to
+// the shipped copy is left as it is. False after a warning or Cancel.
+bool SetupMasterFile_Func(int32_t fileNo);
+
 // The first free same-version backup name of the master file (path & ".bak." & DataVersion &
 // "." & 001 to 999), or "" after a warning.
 QString GetBloodGroupBakPath_Func();
@@ -49,6 +54,12 @@ bool LSubFile_Merge(int32_t fileNo, const QString &path);
 QString LSubFile_OldPath_Get(int32_t fileNo, const QString &path, int16_t &number, int32_t &allTaken);
 // Frees the highest number: 001 deleted, the others moved one down.
 bool LSubFile_BakShift(const QString &name, int16_t number);
+
+// Master file `fileNo` was brought to this version by an earlier run of the version-up that
+// stopped later, in its database step (which leaves the data, and so the version-up, at their old
+// version): it carries this program's version line, and the copy of the file as it was before
+// (its old-version copy of the data version) stands beside it.
+bool MasterFile_UpToDate(int32_t fileNo);
 
 // The path parameter of master file `fileNo`, and the warning that its backup failed.
 QString &MasterFile_Path(int32_t fileNo);

@@ -69,7 +69,7 @@ int16_t waitExists(int32_t fileNo, int16_t fileOpeCode, const QString &location)
 {
     ErrorFileNo = fileNo;
     ErrorTableNo = 0;
-    return fileOpeCode == FileOpe_WaitExists ? Database_WaitExists(location) : True;
+    return fileOpeCode == FileOpe_WaitExists ? Database_WaitExists(location, fileNo) : True;
 }
 
 QString databaseCopyName(const QString &path, const QString &extension, const QString &extensionName,

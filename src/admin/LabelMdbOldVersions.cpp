@@ -48,8 +48,25 @@ const OldDatabase mdb214{"LabelMdb_214", FileNoLabelMdb_2_1_4, LabelMdbWorkspace
 
 int16_t stepResult(const StepOutcome &o) { return o.cancelled ? False : True; }
 
-// Opens the old file. Retry cannot help a file of the earlier engine: its error text, which
-// says that this system cannot read it and left it unchanged, is shown with OK alone.
+// A database without the system's version and patient tables is of another system: nothing of
+// it can be carried over, and it is left as it is.
+void refuseOtherSystems(platform::Database &db)
+{
+    const QStringList tables = db.TableNames();
+    if (tables.contains(QStringLiteral("tblSystem"), Qt::CaseInsensitive) &&
+        tables.contains(QStringLiteral("tblKanja"), Qt::CaseInsensitive))
+        return;
+    db.Close();
+    db = platform::Database();
+    throw platform::PlatformError(
+        platform::daoUnrecognizedFormat,
+        QStringLiteral("データベース '%1' はこのシステムのデータベースではありません（tblSystem と tblKanja がありません）。"
+                       "ファイルは変更していません。")
+            .arg(platform::databaseShownName(LabelDBOldPath)));
+}
+
+// Opens the old file. Retry cannot help a file of a format or a system this system does not
+// read: its error text, which says so and that the file was left unchanged, is shown with OK alone.
 int16_t openOld(const OldDatabase &d)
 {
     std::optional<platform::PlatformError> refused;
@@ -58,6 +75,7 @@ int16_t openOld(const OldDatabase &d)
         [&] {
             try {
                 d.database = platform::DBEngine::Workspaces(QString::fromLatin1(d.workspaceName)).OpenDatabase(LabelDBOldPath);
+                refuseOtherSystems(d.database);
             } catch (const platform::PlatformError &e) {
                 if (e.number() == platform::daoUnrecognizedFormat)
                     refused = e;

@@ -85,14 +85,15 @@ void record(const OldLabel &l, int16_t RecordOpeCode)
         }
     } else if (RecordOpeCode == RecordOpe_Load) {
         const platform::Recordset &rs = l.recordset;
+        const ColumnValues read{true};
         OldLabelRecordType loaded;
-        loaded.KanjaNo = platform::daoText(rs.Fields(QStringLiteral("KanjaNo")));
-        loaded.LabelSetSu = platform::daoInteger(rs.Fields(QStringLiteral("LabelSetSu")));
+        loaded.KanjaNo = read.text(rs.Fields(QStringLiteral("KanjaNo")));
+        loaded.LabelSetSu = read.integer(rs.Fields(QStringLiteral("LabelSetSu")));
         for (int s = 0; s < 4; ++s) {
             for (const OldText &t : oldTexts)
-                loaded.Sets[s].*t.member = fixedText(platform::daoText(rs.Fields(columnOf(t.column, s))), t.width);
+                loaded.Sets[s].*t.member = fixedText(read.text(rs.Fields(columnOf(t.column, s))), t.width);
             for (const OldNumber &n : oldNumbers)
-                loaded.Sets[s].*n.member = platform::daoInteger(rs.Fields(columnOf(n.column, s)));
+                loaded.Sets[s].*n.member = read.integer(rs.Fields(columnOf(n.column, s)));
         }
         l.record = loaded;
     }

@@ -133,6 +133,16 @@ bool mergeParameters(const QString &orgPath, const QString &target, const ValueS
 // The file in use is kept under `name` as a copy: it stays in place until the merged file replaces it.
 bool keepCopy(const QString &from, const QString &name) { return FileCopy_Func(101, from, name); }
 
+// The same-version backup name of the parameter file, the copies moved down when every number is
+// taken; "" after the warning.
+QString keptParameterName()
+{
+    return RotatedBackupName_Get(
+        [](int16_t &number, int32_t &allUsed) { return LabeliniBak_Name_Get(number, allUsed, CurrentFileLabelIni); },
+        LabeliniBak_Shift, BackupFailed,
+        QStringLiteral("（警告）旧パラメータファイルのシフト（リネーム）に失敗しました。処理を中断します。"));
+}
+
 } // namespace
 
 bool LabelOrgFile_Sub(int16_t fileOpeCode, int32_t flag)
@@ -163,7 +173,8 @@ bool ParameterOperation_Func()
                       .join(CrLf);
         if (platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) != platform::vbYes)
             return false;
-        result = CopyLabelOrg_Func();
+        // A parameter file that appeared meanwhile is kept, not overwritten.
+        result = SetupCopy_Func(FileNoOrg, OrgFileLabelIni, CurrentFileLabelIni, keptParameterName, {});
         break;
     }
     case ManageOp_VersionUp: {
@@ -186,18 +197,8 @@ bool ParameterOperation_Func()
         break;
     }
     case ManageOp_Recreate: {
-        int16_t number = 0;
-        int32_t allUsed = platform::False;
-        LabeliniBakPath = LabeliniBak_Name_Get(number, allUsed, CurrentFileLabelIni);
-        if (LabeliniBakPath.isEmpty()) {
-            NoticeBox(BackupFailed);
-            return false;
-        }
-        if (allUsed == platform::True && !LabeliniBak_Shift(LabeliniBakPath, number)) {
-            NoticeBox(QStringLiteral("（警告）旧パラメータファイルのシフト（リネーム）に失敗しました。処理を中断します。"));
-            return false;
-        }
-        if (!keepCopy(CurrentFileLabelIni, LabeliniBakPath))
+        LabeliniBakPath = keptParameterName();
+        if (LabeliniBakPath.isEmpty() || !keepCopy(CurrentFileLabelIni, LabeliniBakPath))
             return false;
         if (!MergeParaSameVersion_Func(OrgFileLabelIni, LabeliniBakPath, CurrentFileLabelIni)) {
             NoticeBox(QStringLiteral("（警告）原始パラメータファイルと旧パラメータファイル（同バージョン）のマージに失敗しました。処理を中断します。"));

@@ -30,6 +30,14 @@ const QString BackupFailed = QStringLiteral("（警告）共通フォーマッ�
 // A backup that could not be read: the merge stops instead of taking every line from the shipped copy.
 bool backupUnreadable = false;
 
+// The same-version backup name of the common format file, the copies moved down when every
+// number is taken; "" after the warning.
+QString keptFormatName()
+{
+    return RotatedBackupName_Get(LabelPrtiniBak_Name_Get, LabelPrtiniBak_Shift, BackupFailed,
+                                 QStringLiteral("（警告）旧共通フォーマットファイルのシフト（リネーム）に失敗しました。処理を中断します。"));
+}
+
 void setBar(int value)
 {
     if (frmAdmintra)
@@ -61,7 +69,8 @@ bool PrtParameterOperation_Func()
 
     switch (PrtParameterMenuOp) {
     case ManageOp_Setup:
-        if (!CopyLabelPrtOrg_Func())
+        // A format file that appeared meanwhile is kept, not overwritten.
+        if (!SetupCopy_Func(FileNoOrg, OrgFileLabelPrtInp, CurrentFileLabelPrtIni, keptFormatName, {}))
             return false;
         break;
     case ManageOp_VersionUp:
@@ -82,19 +91,9 @@ bool PrtParameterOperation_Func()
         }
         break;
     case ManageOp_Recreate: {
-        int16_t number = 0;
-        int32_t allUsed = platform::False;
-        LabelPrtiniBakPath = LabelPrtiniBak_Name_Get(number, allUsed);
-        if (LabelPrtiniBakPath.isEmpty()) {
-            NoticeBox(BackupFailed);
-            return false;
-        }
-        if (allUsed == platform::True && !LabelPrtiniBak_Shift(LabelPrtiniBakPath, number)) {
-            NoticeBox(QStringLiteral("（警告）旧共通フォーマットファイルのシフト（リネーム）に失敗しました。処理を中断します。"));
-            return false;
-        }
+        LabelPrtiniBakPath = keptFormatName();
         // The file keeps its place until the merged file replaces it.
-        if (!FileCopy_Func(103, CurrentFileLabelPrtIni, LabelPrtiniBakPath))
+        if (LabelPrtiniBakPath.isEmpty() || !FileCopy_Func(103, CurrentFileLabelPrtIni, LabelPrtiniBakPath))
             return false;
         if (!MergeLabelPrtini_Func(OrgFileLabelPrtInp, LabelPrtiniBakPath, CurrentFileLabelPrtIni)) {
             NoticeBox(QStringLiteral("（警告）原始共通フォーマットファイルと旧共通フォーマットファイル（同バージョン）のマージに失敗しました。処理を中断します。"));

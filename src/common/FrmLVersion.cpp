@@ -22,8 +22,8 @@ FrmLVersion::FrmLVersion()
 {
     using platform::Move;
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
-    Move(*this, 0, 0, 5730, 3300);
-    platform::fitFrame(*this);
+    Move(*this, 0, 0);
+    platform::setClientSize(*this, 5730, 3300);
     Move(picIcon, 240, 240, 540, 540);
     Move(lblLVersionTitle, 1050, 240, 4350, 480);
     Move(lblVersion, 1050, 780, 4350, 300);

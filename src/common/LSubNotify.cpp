@@ -142,13 +142,15 @@ void SubFormPosition_Sub()
     QWidget *docked = iniExecutiveType != 0 ? SubForms.frmLabelInput.data() : SubForms.frmLCurrentView.data();
     // The input window overlaps the main window by 20 twips.
     const double overlap = iniExecutiveType != 0 ? 20 : 0;
+    // By their frames, and kept on the screen's free area, so a main window moved low or a panel
+    // of the desktop does not take a docked window out of reach.
     if (docked) {
-        platform::setTop(*docked, Top(*main) + Height(*main) - overlap);
-        platform::setLeft(*docked, Left(*main));
+        platform::Move(*docked, Left(*main), Top(*main) + Height(*main) - overlap);
+        platform::keepOnScreen(*docked);
     }
     if (QWidget *display = SubForms.frmLabelDisplay; display && docked) {
-        platform::setTop(*display, Top(*docked) + Height(*docked));
-        platform::setLeft(*display, Left(*main));
+        platform::Move(*display, Left(*main), Top(*docked) + Height(*docked));
+        platform::keepOnScreen(*display);
     }
 }
 

@@ -60,8 +60,10 @@ QString KanjaNo_Edit(QString &kanjaNo, int16_t widthSelector)
 {
     kanjaNo = platform::Trim(kanjaNo);
     const int width = std::max<int>(0, widthSelector != 0 ? iniKanjaNoLen : 10);
+    // A number shown at KanjaNoLen keeps every character of its own: one stored before the width
+    // was lowered is shown whole, not cut to the number of another patient.
     if (iniKanjaNoAttri != 0)
-        return (kanjaNo + QString(width, u' ')).left(width);
+        return (kanjaNo + QString(width, u' ')).left(widthSelector != 0 ? std::max<qsizetype>(width, kanjaNo.size()) : width);
 
     if (!platform::IsNumeric(kanjaNo))
         return kanjaNo;

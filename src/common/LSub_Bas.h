@@ -32,7 +32,8 @@ QString LabeliniLine_SplitRaw(const QString &line, int16_t part);
 // A patient number in its stored form. The number is trimmed in the caller's variable; the width
 // is 10 when `widthSelector` is 0, else KanjaNoLen. Numeric numbers (KanjaNoAttri 0) get leading
 // zeros up to the width and keep all their digits; a text that is no number comes back as it is.
-// Alphanumeric numbers are padded with spaces and cut to the width.
+// Alphanumeric numbers are padded with spaces and cut to the width (at KanjaNoLen, never below
+// their own length).
 QString KanjaNo_Edit(QString &kanjaNo, int16_t widthSelector);
 
 // Age in whole years on the reference date; it goes up on the day before the birthday.

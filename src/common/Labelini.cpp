@@ -35,12 +35,19 @@ const std::array<QStringView, 43> keys_2_1_0 = {
 const QString hintOpen = QStringLiteral("パラメータ項目　");
 const QString hintFix = QStringLiteral("　の設定を修正して下さい。");
 
-// The box of a value that does not convert; the read goes on after it.
-void conversionBox(int errorNumber, const QString &key)
+// The box of a value that does not convert, or lies outside the values of its key; the read goes
+// on after it.
+void conversionBox(int errorNumber, const ParameterKey &found)
 {
-    const QString what = errorNumber == platform::errOverflow
-                             ? QStringLiteral("　の変数は、設定値が大きすぎてオーバーフローしました。")
-                             : QStringLiteral("　の変数は、数値型であるべきなのに、文字型が設定されています。");
+    const QString key = QString::fromLatin1(found.name);
+    QString what;
+    if (errorNumber == platform::errOverflow)
+        what = QStringLiteral("　の変数は、設定値が大きすぎてオーバーフローしました。");
+    else if (errorNumber == platform::errTypeMismatch)
+        what = QStringLiteral("　の変数は、数値型であるべきなのに、文字型が設定されています。");
+    else
+        what = QStringLiteral("　の変数は、") + QString::number(found.lowest) + QStringLiteral("～") +
+               QString::number(found.highest) + QStringLiteral("の範囲で設定して下さい。");
     MsgText = hintOpen + key + what + CrLf + hintOpen + key + hintFix + CrLf +
               QStringLiteral("（ヒント）　パラメータファイルを開いて　") + key +
               QStringLiteral("　を検索すれば、すぐ見つかります。");
@@ -165,10 +172,12 @@ bool Labelini_Read()
             try {
                 ParameterKey_Store(*found, value);
             } catch (const platform::PlatformError &e) {
-                // A value that does not convert is reported and passed over; the key keeps its value.
-                if (e.number() != platform::errOverflow && e.number() != platform::errTypeMismatch)
+                // A value that does not convert, or that would size or index something beyond what
+                // it can, is reported and passed over; the key keeps its value.
+                if (e.number() != platform::errOverflow && e.number() != platform::errTypeMismatch &&
+                    e.number() != platform::errInvalidPropertyValue)
                     throw;
-                conversionBox(e.number(), key);
+                conversionBox(e.number(), *found);
             }
         });
         ParameterKey_CopyToWorking(*found);

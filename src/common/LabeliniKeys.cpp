@@ -43,6 +43,18 @@ ParameterKey key(const char *name, QString &value, const char16_t *def)
     return make(name, &value, true, 0, def, {});
 }
 
+// A number key whose value is refused outside lowest to highest.
+ParameterKey bounded(ParameterKey k, int32_t lowest, int32_t highest)
+{
+    k.lowest = lowest;
+    k.highest = highest;
+    return k;
+}
+
+// A zoom in percent; 0 leaves a choice out of a preview's list.
+constexpr int32_t ZoomMax = 1000;
+ParameterKey zoomChoice(const char *name, int16_t &value, int16_t def) { return bounded(key(name, value, def), 0, ZoomMax); }
+
 template <typename T>
 ParameterKey noDefault(const char *name, T &value)
 {
@@ -111,24 +123,25 @@ std::vector<ParameterKey> makeKeys()
         key(K(PSDI_NewPage), 0, &PSDI_NewPage_Current),
         key(K(PS_StartPosWarning_Color), u"-2147483647"),
         // Zoom of the two previews (percent); the lists hold the six choices
-        key(K(NPreViewNZoom_Default), 100, &NPreViewNZoom_Current),
-        key("NPreViewNZoom0", iniNPreViewNZoom[0], 400),
-        key("NPreViewNZoom1", iniNPreViewNZoom[1], 200),
-        key("NPreViewNZoom2", iniNPreViewNZoom[2], 100),
-        key("NPreViewNZoom3", iniNPreViewNZoom[3], 75),
-        key("NPreViewNZoom4", iniNPreViewNZoom[4], 50),
-        key("NPreViewNZoom5", iniNPreViewNZoom[5], 25),
-        key(K(LPreViewLZoom_Default), 100, &LPreViewLZoom_Current),
-        key("LPreViewLZoom0", iniLPreViewLZoom[0], 400),
-        key("LPreViewLZoom1", iniLPreViewLZoom[1], 200),
-        key("LPreViewLZoom2", iniLPreViewLZoom[2], 100),
-        key("LPreViewLZoom3", iniLPreViewLZoom[3], 75),
-        key("LPreViewLZoom4", iniLPreViewLZoom[4], 50),
-        key("LPreViewLZoom5", iniLPreViewLZoom[5], 25),
+        bounded(key(K(NPreViewNZoom_Default), 100, &NPreViewNZoom_Current), 1, ZoomMax),
+        zoomChoice("NPreViewNZoom0", iniNPreViewNZoom[0], 400),
+        zoomChoice("NPreViewNZoom1", iniNPreViewNZoom[1], 200),
+        zoomChoice("NPreViewNZoom2", iniNPreViewNZoom[2], 100),
+        zoomChoice("NPreViewNZoom3", iniNPreViewNZoom[3], 75),
+        zoomChoice("NPreViewNZoom4", iniNPreViewNZoom[4], 50),
+        zoomChoice("NPreViewNZoom5", iniNPreViewNZoom[5], 25),
+        bounded(key(K(LPreViewLZoom_Default), 100, &LPreViewLZoom_Current), 1, ZoomMax),
+        zoomChoice("LPreViewLZoom0", iniLPreViewLZoom[0], 400),
+        zoomChoice("LPreViewLZoom1", iniLPreViewLZoom[1], 200),
+        zoomChoice("LPreViewLZoom2", iniLPreViewLZoom[2], 100),
+        zoomChoice("LPreViewLZoom3", iniLPreViewLZoom[3], 75),
+        zoomChoice("LPreViewLZoom4", iniLPreViewLZoom[4], 50),
+        zoomChoice("LPreViewLZoom5", iniLPreViewLZoom[5], 25),
         // Patient fields of the patient-input window
         key(K(lblKanjaNoCaption), u"患者番号"),
         key(K(KanjaNoAttri), 0),
-        key(K(KanjaNoLen), 10),
+        // A number is stored at width 10: a wider one would be cut to another patient's number.
+        bounded(key(K(KanjaNoLen), 10), 1, 10),
         key(K(lblKanjaKanaNameCaption), u"カナ氏名"),
         key(K(KanjaKanaNameAutoMake), 1),
         key(K(lblKanjaNameCaption), u"氏名"),
@@ -420,12 +433,17 @@ const ParameterKey *ParameterKey_Find(QStringView name)
 
 void ParameterKey_Store(const ParameterKey &key, const QString &text)
 {
+    const auto within = [&key](int32_t value) {
+        if (value < key.lowest || value > key.highest)
+            throw platform::PlatformError(platform::errInvalidPropertyValue);
+        return value;
+    };
     switch (key.type()) {
     case ParameterType::Int16:
-        *std::get<int16_t *>(key.value) = platform::CInt(text);
+        *std::get<int16_t *>(key.value) = static_cast<int16_t>(within(platform::CInt(text)));
         break;
     case ParameterType::Int32:
-        *std::get<int32_t *>(key.value) = platform::CLng(text);
+        *std::get<int32_t *>(key.value) = within(platform::CLng(text));
         break;
     case ParameterType::Text:
         *std::get<QString *>(key.value) = text;

@@ -357,6 +357,10 @@ struct ParameterKey {
     int32_t defaultNumber = 0;
     const char16_t *defaultText = u"";
     ParameterSlot working;  // the working value the reader copies the key into
+    // The values a number key may take: one that sizes or indexes something later (a width, a
+    // zoom) is refused outside them when it is read.
+    int32_t lowest = INT32_MIN;
+    int32_t highest = INT32_MAX;
 
     ParameterType type() const;
 };
@@ -366,8 +370,9 @@ const std::vector<ParameterKey> &ParameterKeys();
 // The key of that exact name (case-sensitive), or null.
 const ParameterKey *ParameterKey_Find(QStringView name);
 // Converts a value text by the key's type and stores it: a text key takes it as it is;
-// a number key raises platform error 13 for text that is no number (the empty text too)
-// and 6 for a number outside its type. A failed conversion leaves the value unchanged.
+// a number key raises platform error 13 for text that is no number (the empty text too),
+// 6 for a number outside its type and 380 for one outside the key's values (lowest to
+// highest). A failed conversion leaves the value unchanged.
 void ParameterKey_Store(const ParameterKey &key, const QString &text);
 // The key's value as it is written into the file.
 QString ParameterKey_Text(const ParameterKey &key);

@@ -209,6 +209,7 @@ bool ParameterSave_Sub()
         parameterBackups,
         SaveFileLabelIni,
         TmpFileLabelIni,
+        102,
         [](int16_t op) { return LabeliniTmpFile_Sub(op, 0); },
         ParameterFileWrite_Sub,
         QStringLiteral("（警告）既存パラメータファイルのバックアップに失敗しました。処理を中断します。"),

@@ -115,7 +115,12 @@ bool SafeSave_Run(const SafeSave &save)
     // Saves of the folder's files by several programs run one after the other, so two never
     // take the same backup number or shift the backups under each other.
     std::optional<platform::FolderLock> lock;
-    if (!RunStep([&] { lock.emplace(platform::folderOf(save.target)); }).ok())
+    if (!RunStep([&] {
+             // The lock is a file made in the folder, as the temporary file is: a box names that one.
+             ErrorFileNo = save.temporaryFileNo;
+             ErrorTableNo = 0;
+             lock.emplace(platform::folderOf(save.target));
+         }).ok())
         return false;
     platform::removeStaleTemporaries(platform::folderOf(save.target));
     if (save.temporaryFile(FileOpe_WaitExists) && !save.temporaryFile(FileOpe_Delete))

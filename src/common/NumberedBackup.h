@@ -49,6 +49,7 @@ struct SafeSave {
     const BackupKind &backup;
     const QString &target;
     const QString &temporary;                     // path of the temporary file, beside the target
+    int32_t temporaryFileNo;                      // its file number, for the folder's steps too
     std::function<bool(int16_t)> temporaryFile;   // its file access routine (operations 0 and 7)
     std::function<bool()> writeTemporary;         // writes the complete new content into it
     QString backupFailed;                         // warning when no backup name can be had

@@ -1,10 +1,12 @@
 #include "datastore/LKanjaRock.h"
+#include "datastore/LKanjaRockStore.h"
 
 #include "common/LSubMsg.h"
 #include "common/CommandLine.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "platform/codepage.h"
+#include "platform/dao.h"
 #include "platform/msgbox.h"
 #include "platform/runtime.h"
 
@@ -14,7 +16,6 @@
 
 namespace soltena {
 
-using platform::RecordFileLock;
 using platform::RecordLock;
 using platform::Trim;
 
@@ -22,24 +23,20 @@ KanjaRockRecord KanjaRockSlot;
 KanjaRockRecord KanjaRockHeader;
 KanjaRockRecord KanjaRockOwn;
 int16_t KanjaRockSlotNo = 0;
-platform::RecordFile KanjaRockFile;
+std::unique_ptr<KanjaRockStore> KanjaRockStorage;
+std::vector<std::pair<int, KanjaRockRecord>> KanjaRockGoneConfirmed;
+
+const std::array<KanjaRockField, 7> KanjaRockLayout{{
+    {&KanjaRockRecord::ComputerName, "ComputerName", 16},
+    {&KanjaRockRecord::TaskSeq, "TaskSeq", 4},
+    {&KanjaRockRecord::TimeStamp, "TimeStamp", 19},
+    {&KanjaRockRecord::TaskType, "TaskType", 1},
+    {&KanjaRockRecord::KanjaNo, "KanjaNo", 10},
+    {&KanjaRockRecord::KanjaName, "KanjaName", 20},
+    {&KanjaRockRecord::CrLf, "CrLf", 2},
+}};
 
 namespace {
-
-struct Field {
-    QString KanjaRockRecord::*member;
-    int width;
-};
-// The record layout, in file order.
-const std::array<Field, 7> Layout{{
-    {&KanjaRockRecord::ComputerName, 16},
-    {&KanjaRockRecord::TaskSeq, 4},
-    {&KanjaRockRecord::TimeStamp, 19},
-    {&KanjaRockRecord::TaskType, 1},
-    {&KanjaRockRecord::KanjaNo, 10},
-    {&KanjaRockRecord::KanjaName, 20},
-    {&KanjaRockRecord::CrLf, 2},
-}};
 
 const QString CrLfField = QStringLiteral("\r\n");
 const QString FreeTaskSeq = QStringLiteral("0000");
@@ -50,26 +47,29 @@ QString fixed(const QString &text, int width) { return text.leftJustified(width,
 // Puts every field of the record to its width, as a fixed-width field holds it.
 KanjaRockRecord fitted(KanjaRockRecord r)
 {
-    for (const Field &f : Layout)
+    for (const KanjaRockField &f : KanjaRockLayout)
         r.*f.member = fixed(r.*f.member, f.width);
     return r;
 }
 
 double number(const QString &field) { return platform::Val(field); }
 
-// A record as it stands in the file; a record beyond the end reads as blanks.
-KanjaRockRecord readRecord(int n) { return KanjaRockRecord_Parse(KanjaRockFile.get(n)); }
+// The open lock records; error 52 (bad file number) while they are closed, as a closed file gives.
+KanjaRockStore &store()
+{
+    if (!KanjaRockStorage || !KanjaRockStorage->isOpen())
+        throw platform::PlatformError(platform::errBadFileNumber);
+    return *KanjaRockStorage;
+}
 
-// Writes a record; a file shorter than the record number first gets the records it lacks in
-// their blank forms, so the file stays 72-byte lines of text.
+// A record as the store holds it; a record beyond the end reads as blanks.
+KanjaRockRecord readRecord(int n) { return store().get(n); }
+
 void writeRecord(int n, const KanjaRockRecord &record)
 {
-    RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
-    for (int k = KanjaRockFile.recordCount() + 1; k < n; ++k) {
-        KanjaRockFile.put(k, KanjaRockRecord_Bytes(k == KanjaRockHeaderNo ? KanjaRockRecord_HeaderForm({})
-                                                                            : KanjaRockRecord_FreeSlot()));
-    }
-    KanjaRockFile.put(n, KanjaRockRecord_Bytes(record));
+    KanjaRockHold hold(store(), RecordLock::Exclusive);
+    store().put(n, record);
+    hold.end();
 }
 
 bool step(const std::function<void()> &f) { return RunStep(f).ok(); }
@@ -90,8 +90,8 @@ bool isOwn(const KanjaRockRecord &r)
 
 // What one pass over the 50 slots found.
 struct SlotScan {
-    int highest = 0;  // highest task number of this computer
-    int freeSlot = 0; // lowest free record
+    int highest = 0;             // highest task number of this computer
+    std::vector<int> freeSlots;  // free records, lowest first
     bool inUse = false;
 };
 
@@ -108,8 +108,8 @@ SlotScan scanSlots(const QString &kanjaNo)
         const double seq = number(s.TaskSeq);
         if (Trim(s.ComputerName) == ComputerName && seq > scan.highest)
             scan.highest = static_cast<int>(seq);
-        if (seq == 0 && scan.freeSlot == 0)
-            scan.freeSlot = i;
+        if (seq == 0)
+            scan.freeSlots.push_back(i);
         // Where numbers hold letters, "ab12" and "AB12" are one patient.
         const Qt::CaseSensitivity cs = iniKanjaNoAttri != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (patient && s.KanjaNo.compare(wanted, cs) == 0 && number(s.TaskType) == 2 && !isOwn(s))
@@ -120,30 +120,50 @@ SlotScan scanSlots(const QString &kanjaNo)
 
 QString taskNumberText(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); }
 
-// Called under the exclusive lock before the task writes its slot. A lock reset while the task ran
-// may have freed its slot or given it to another task: the task then registers again in the
-// lowest free slot with a new number of its computer, never writing over another task's slot.
-// False (and no slot) when none is free.
+// The lowest free slot whose running mark this task could take (a slot freed under a task that
+// still runs keeps that task's mark); 0 when there is none.
+int takeFreeSlot(const SlotScan &scan)
+{
+    for (int slot : scan.freeSlots)
+        if (store().mark(slot))
+            return slot;
+    return 0;
+}
+
+// Called under the exclusive lock before the task writes its slot. A slot that no longer holds
+// the task's registration (a lock reset confirmed it gone, or the records were made anew) is not
+// written over: the task registers again in the lowest free slot with a new number of its
+// computer. False (and no slot) when none is free.
 bool keepOwnSlot(const SlotScan &scan)
 {
-    if (isOwn(readRecord(KanjaRockSlotNo)))
+    if (isOwn(readRecord(KanjaRockSlotNo))) {
+        store().mark(KanjaRockSlotNo);
         return true;
-    KanjaRockSlotNo = static_cast<int16_t>(scan.freeSlot);
-    if (scan.freeSlot == 0)
+    }
+    KanjaRockSlotNo = static_cast<int16_t>(takeFreeSlot(scan));
+    if (KanjaRockSlotNo == 0)
         return false;
     KanjaRockOwn.TaskSeq = taskNumberText(scan.highest + 1);
     return true;
 }
 
 // The task's own record with the patient it holds now.
-KanjaRockRecord ownSlot(const QDateTime &time, const QString &kanjaNo, const QString &kanjaName)
+KanjaRockRecord ownSlot(const QString &timeStamp, const QString &kanjaNo, const QString &kanjaName)
 {
     KanjaRockRecord r = KanjaRockOwn;
-    r.TimeStamp = KanjaRock_TimeText(time);
+    r.TimeStamp = timeStamp;
     r.KanjaNo = kanjaNo;
     r.KanjaName = kanjaName;
     r.CrLf = CrLfField;
     return fitted(r);
+}
+
+// Writes the task's slot (under the exclusive lock) and keeps what it wrote as its own.
+void writeOwnSlot(const KanjaRockRecord &slot)
+{
+    KanjaRockSlot = slot;
+    store().put(KanjaRockSlotNo, KanjaRockSlot);
+    KanjaRockOwn = KanjaRockSlot;
 }
 
 // When every slot is taken the task cannot run: tell the user and end the program.
@@ -166,26 +186,30 @@ void signOffAtFatalEnd()
     if (KanjaRockSlotNo == 0 || iniKanjaRockControl == 0)
         return;
     try {
-        const bool wasOpen = KanjaRockFile.isOpen();
-        if (!wasOpen)
-            KanjaRockFile.open(iniFileLKanjaRockdat, KanjaRockRecordLength);
-        RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
+        const bool wasOpen = LKanjaRock_IsOpen();
+        if (!wasOpen) {
+            KanjaRockStorage = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+            if (!KanjaRockStorage->open(KanjaRockOpen::Existing))
+                return;
+        }
+        KanjaRockHold hold(store(), RecordLock::Exclusive);
         // After a lock reset the slot may be another task's.
         if (isOwn(readRecord(KanjaRockSlotNo)))
-            writeRecord(KanjaRockSlotNo, KanjaRockRecord_FreeSlot());
+            store().put(KanjaRockSlotNo, KanjaRockRecord_FreeSlot());
+        hold.end();
         KanjaRockSlotNo = 0;
         if (!wasOpen)
-            KanjaRockFile.close();
+            KanjaRockStorage->close();
     } catch (const platform::PlatformError &) {
     }
 }
 
 int16_t startTask(const QDateTime &time)
 {
-    SlotScan scan;
+    int slot = 0;
     const bool done = step([&] {
-        RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
-        scan = scanSlots(QString());
+        KanjaRockHold hold(store(), RecordLock::Exclusive);
+        const SlotScan scan = scanSlots(QString());
         KanjaRockRecord r;
         r.ComputerName = ComputerName;
         r.TaskSeq = taskNumberText(scan.highest + 1);
@@ -194,16 +218,16 @@ int16_t startTask(const QDateTime &time)
         r.CrLf = CrLfField;
         KanjaRockSlot = fitted(r);
         KanjaRockOwn = KanjaRockSlot;
-        KanjaRockOwn.KanjaNo = fixed({}, 10);
-        KanjaRockOwn.KanjaName = fixed({}, 20);
-        if (scan.freeSlot != 0)
-            writeRecord(scan.freeSlot, KanjaRockSlot);
+        slot = takeFreeSlot(scan);
+        if (slot != 0)
+            store().put(slot, KanjaRockSlot);
+        hold.end();
     });
     if (!done)
         return platform::False;
-    if (scan.freeSlot == 0)
+    if (slot == 0)
         refuseStart();
-    KanjaRockSlotNo = static_cast<int16_t>(scan.freeSlot);
+    KanjaRockSlotNo = static_cast<int16_t>(slot);
     platform::onFatalEnd(signOffAtFatalEnd);
     return platform::True;
 }
@@ -215,17 +239,12 @@ int16_t lockPatient(const QDateTime &time, const QString &kanjaNo, const QString
     bool inUse = false;
     bool registered = true;
     const bool done = step([&] {
-        RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
+        KanjaRockHold hold(store(), RecordLock::Exclusive);
         const SlotScan scan = scanSlots(kanjaNo);
         inUse = scan.inUse;
-        if (inUse)
-            return;
-        registered = keepOwnSlot(scan);
-        if (!registered)
-            return;
-        KanjaRockSlot = ownSlot(time, kanjaNo, kanjaName);
-        writeRecord(KanjaRockSlotNo, KanjaRockSlot);
-        KanjaRockOwn.TimeStamp = KanjaRockSlot.TimeStamp;
+        if (!inUse && (registered = keepOwnSlot(scan)))
+            writeOwnSlot(ownSlot(KanjaRock_TimeText(time), kanjaNo, kanjaName));
+        hold.end();
     });
     if (!done || !registered)
         return platform::False;
@@ -238,13 +257,10 @@ int16_t unlockPatient(const QDateTime &time)
         return platform::False;
     bool registered = true;
     const bool done = step([&] {
-        RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
-        registered = keepOwnSlot(scanSlots(QString()));
-        if (!registered)
-            return;
-        KanjaRockSlot = ownSlot(time, {}, {});
-        writeRecord(KanjaRockSlotNo, KanjaRockSlot);
-        KanjaRockOwn.TimeStamp = KanjaRockSlot.TimeStamp;
+        KanjaRockHold hold(store(), RecordLock::Exclusive);
+        if ((registered = keepOwnSlot(scanSlots(QString()))))
+            writeOwnSlot(ownSlot(KanjaRock_TimeText(time), {}, {}));
+        hold.end();
     });
     return platform::truth(done && registered);
 }
@@ -255,15 +271,149 @@ int16_t endTask()
         return platform::True;
     // A slot a lock reset gave to another task is left to it.
     if (!step([&] {
-            RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
-            if (!isOwn(readRecord(KanjaRockSlotNo)))
-                return;
-            LKanjaRock_Clear(0);
-            writeRecord(KanjaRockSlotNo, KanjaRockSlot);
+            KanjaRockHold hold(store(), RecordLock::Exclusive);
+            if (isOwn(readRecord(KanjaRockSlotNo))) {
+                LKanjaRock_Clear(0);
+                store().put(KanjaRockSlotNo, KanjaRockSlot);
+            }
+            hold.end();
+            store().unmark();
         }))
         return platform::False;
     KanjaRockSlotNo = 0; // the slot may belong to another task from now on
     return platform::True;
+}
+
+// The running task keeps its mark (a link to the server made again has lost it) and, where its
+// slot no longer holds its registration, registers again with the patient it holds, unless an
+// update task took that patient meanwhile. The own time stamp stays, so the update check still
+// reports what others saved since.
+void keepRegistered()
+{
+    if (KanjaRockSlotNo == 0)
+        return;
+    step([] {
+        store().mark(KanjaRockSlotNo);
+        if (isOwn(readRecord(KanjaRockSlotNo)))
+            return;
+        KanjaRockHold hold(store(), RecordLock::Exclusive);
+        const SlotScan scan = scanSlots(KanjaRockOwn.KanjaNo);
+        const bool keepsPatient = !scan.inUse;
+        if (keepOwnSlot(scan))
+            writeOwnSlot(ownSlot(KanjaRockOwn.TimeStamp, keepsPatient ? KanjaRockOwn.KanjaNo : QString(),
+                                 keepsPatient ? KanjaRockOwn.KanjaName : QString()));
+        hold.end();
+    });
+}
+
+// ---- Looking for tasks before a reset ----
+
+struct TaskFound {
+    int slot;
+    KanjaRockRecord record;
+    bool running;
+};
+
+// The taken slots, each with whether its task runs (read under the exclusive lock).
+std::vector<TaskFound> tasksIn(KanjaRockStore &records)
+{
+    std::vector<TaskFound> found;
+    for (int n = KanjaRockSlotFirst; n <= KanjaRockSlotLast; ++n) {
+        const KanjaRockRecord r = records.get(n);
+        if (number(r.TaskSeq) != 0)
+            found.push_back({n, r, records.marked(n)});
+    }
+    return found;
+}
+
+// No task runs, and every slot still taken was confirmed gone as it stands now.
+bool allConfirmedGone(const std::vector<TaskFound> &found)
+{
+    for (const TaskFound &t : found) {
+        if (t.running)
+            return false;
+        bool confirmed = false;
+        for (const auto &[slot, record] : KanjaRockGoneConfirmed)
+            confirmed = confirmed || (slot == t.slot && KanjaRockRecord_Bytes(record) == KanjaRockRecord_Bytes(t.record));
+        if (!confirmed)
+            return false;
+    }
+    return true;
+}
+
+// One line of a listed task: the computer and task number as the main window's caption shows
+// them, and the patient it holds.
+QString taskLine(const KanjaRockRecord &r)
+{
+    QString line = QStringLiteral("　") + Trim(r.ComputerName) + QStringLiteral(" (%1)").arg(static_cast<int>(number(r.TaskSeq)));
+    if (!Trim(r.KanjaNo).isEmpty())
+        line += QStringLiteral("　患者番号 ") + Trim(r.KanjaNo);
+    if (!Trim(r.KanjaName).isEmpty())
+        line += QStringLiteral("　") + Trim(r.KanjaName);
+    return line;
+}
+
+// Shows the tasks that stop the reset; for slots without a running task asks the administrator
+// to confirm that their tasks are gone. True when confirmed.
+bool askTasksGone(const std::vector<TaskFound> &found)
+{
+    QString running, stale;
+    for (const TaskFound &t : found)
+        (t.running ? running : stale) += taskLine(t.record) + CrLf;
+    if (!running.isEmpty()) {
+        MsgText = QStringLiteral("次の業務が動作中です。") + CrLf + running +
+                  QStringLiteral("業務を終了してから、もう一度実行して下さい。");
+        platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleNormal);
+        return false;
+    }
+    MsgText = QStringLiteral("次の業務は動作していません。") + CrLf + stale +
+              QStringLiteral("各コンピュータで業務が終了していることを確認しましたか？") + CrLf +
+              QStringLiteral("（動作中の業務の排他を解除すると、同じ患者を二つの業務で編集するおそれがあります）");
+    if (platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2, MsgTitleNormal) !=
+        platform::vbYes)
+        return false;
+    KanjaRockGoneConfirmed.clear();
+    for (const TaskFound &t : found)
+        KanjaRockGoneConfirmed.emplace_back(t.slot, t.record);
+    return true;
+}
+
+// Looks for tasks in `records` until none runs and every taken slot was confirmed gone; then
+// runs `clear` under the same exclusive lock, so no task registers in between. False when tasks
+// run, the administrator did not confirm, or a step was cancelled.
+bool whenTasksGone(KanjaRockStore &records, const std::function<void()> &clear)
+{
+    for (;;) {
+        std::vector<TaskFound> found;
+        bool cleared = false;
+        if (!step([&] {
+                KanjaRockHold hold(records, RecordLock::Exclusive);
+                found = tasksIn(records);
+                if ((cleared = allConfirmedGone(found)))
+                    clear();
+                hold.end();
+            }))
+            return false;
+        if (cleared)
+            return true;
+        if (!askTasksGone(found))
+            return false;
+    }
+}
+
+// Opens the lock records apart from the task's own (a process's own marks are not another
+// task's), runs `work` on them and closes them. `none` is the answer when there are no records.
+int16_t withOwnRecords(KanjaRockOpen how, bool none, const std::function<bool(KanjaRockStore &)> &work)
+{
+    enterRoutine();
+    std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+    bool opened = false;
+    if (!step([&] { opened = records->open(how); }))
+        return platform::False;
+    // Closed again after a Cancel too.
+    const bool result = opened ? work(*records) : none;
+    records->close();
+    return platform::truth(result);
 }
 
 } // namespace
@@ -272,7 +422,7 @@ QByteArray KanjaRockRecord_Bytes(const KanjaRockRecord &record)
 {
     QByteArray bytes;
     bytes.reserve(KanjaRockRecordLength);
-    for (const Field &f : Layout)
+    for (const KanjaRockField &f : KanjaRockLayout)
         bytes += platform::cp932Fixed(record.*f.member, f.width);
     return bytes;
 }
@@ -282,7 +432,7 @@ KanjaRockRecord KanjaRockRecord_Parse(const QByteArray &bytes)
     QByteArray padded = bytes.leftJustified(KanjaRockRecordLength, ' ', true);
     KanjaRockRecord r;
     int at = 0;
-    for (const Field &f : Layout) {
+    for (const KanjaRockField &f : KanjaRockLayout) {
         r.*f.member = fixed(platform::fromCP932(padded.mid(at, f.width)), f.width);
         at += f.width;
     }
@@ -311,28 +461,38 @@ QString KanjaRock_TimeText(const QDateTime &time) { return time.toString(QString
 
 void LKanjaRock_Init()
 {
-    KanjaRockFile.close();
+    KanjaRockStorage.reset();
     KanjaRockSlot = fitted({});
     KanjaRockHeader = fitted({});
     KanjaRockOwn = fitted({});
     KanjaRockSlotNo = 0;
+    KanjaRockGoneConfirmed.clear();
 }
 
 void LKanjaRock_Open(int16_t FileOpeCode)
 {
     enterRoutine();
-    if (FileOpeCode == 1)
-        step([] { KanjaRockFile.open(iniFileLKanjaRockdat, KanjaRockRecordLength); });
-    else if (FileOpeCode == 6)
-        KanjaRockFile.close();
+    if (FileOpeCode == 1) {
+        step([] {
+            if (!KanjaRockStorage)
+                KanjaRockStorage = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+            if (!KanjaRockStorage->open(KanjaRockOpen::Create))
+                throw platform::PlatformError(platform::daoFileNotFound);
+        });
+    } else if (FileOpeCode == 6) {
+        KanjaRockStorage.reset();
+    }
 }
+
+bool LKanjaRock_IsOpen() { return KanjaRockStorage && KanjaRockStorage->isOpen(); }
 
 int16_t LKanjaRock_Get(int n)
 {
     enterRoutine();
     return platform::truth(step([n] {
-        RecordFileLock lock(KanjaRockFile, RecordLock::Shared);
+        KanjaRockHold hold(store(), RecordLock::Shared);
         (n == KanjaRockHeaderNo ? KanjaRockHeader : KanjaRockSlot) = readRecord(n);
+        hold.end();
     }));
 }
 
@@ -369,7 +529,19 @@ void LKanjaRock_Header(int16_t mode, const QDateTime &time)
         LKanjaRock_Get(KanjaRockHeaderNo);
     } else if (mode == 1) {
         KanjaRockHeader = KanjaRockRecord_HeaderForm(time);
-        step([] { writeRecord(KanjaRockHeaderNo, KanjaRockHeader); });
+        step([&] {
+            KanjaRockHold hold(store(), RecordLock::Exclusive);
+            // The task's own save or delete is no other task's change: its slot takes the header's
+            // time, unless another task changed data since this one looked (that notice stays due).
+            const bool othersSeen = !(KanjaRockOwn.TimeStamp < readRecord(KanjaRockHeaderNo).TimeStamp);
+            store().put(KanjaRockHeaderNo, KanjaRockHeader);
+            if (othersSeen && KanjaRockSlotNo != 0) {
+                const KanjaRockRecord slot = readRecord(KanjaRockSlotNo);
+                if (isOwn(slot))
+                    writeOwnSlot(ownSlot(KanjaRock_TimeText(time), slot.KanjaNo, slot.KanjaName));
+            }
+            hold.end();
+        });
     }
 }
 
@@ -391,33 +563,32 @@ int16_t LKanjaRock_Control(int16_t KanjaRockMode, const QDateTime &time, QString
 void LKanjaRock_FatalClose()
 {
     signOffAtFatalEnd();
-    KanjaRockFile.close();
+    KanjaRockStorage.reset();
+}
+
+int16_t LKanjaRock_TasksGone()
+{
+    return withOwnRecords(KanjaRockOpen::Existing, true,
+                          [](KanjaRockStore &records) { return whenTasksGone(records, [] {}); });
 }
 
 int16_t LKanjaRock_Reset()
 {
-    enterRoutine();
-    QByteArray blank(KanjaRockRecordLength - 2, '\0');
-    blank += "\r\n";
-    const bool wasOpen = KanjaRockFile.isOpen();
-    bool done = wasOpen || step([] { KanjaRockFile.open(iniFileLKanjaRockdat, KanjaRockRecordLength); });
-    if (done) {
-        done = step([&] {
-            RecordFileLock lock(KanjaRockFile, RecordLock::Exclusive);
+    // Nothing to reset where the server has no system's schema yet.
+    return withOwnRecords(KanjaRockOpen::Create, true, [](KanjaRockStore &records) {
+        return whenTasksGone(records, [&records] {
             for (int n = KanjaRockHeaderNo; n <= KanjaRockSlotLast; ++n)
-                KanjaRockFile.put(n, blank);
+                records.putReset(n);
         });
-    }
-    // A file this routine opened is closed again, after a Cancel too.
-    if (!wasOpen)
-        KanjaRockFile.close();
-    return platform::truth(done);
+    });
 }
 
 int16_t LKanjaRock_UpdateCheck()
 {
     if (iniKanjaRockControl == 0)
         return platform::False;
+    enterRoutine();
+    keepRegistered();
     LKanjaRock_Header(0, {});
     return platform::truth(KanjaRockOwn.TimeStamp < KanjaRockHeader.TimeStamp);
 }

@@ -1,16 +1,19 @@
 #pragma once
-// The lock file shared by every workstation that runs the main program: 51 records of 72
+// The lock records shared by every workstation that runs the main program: 51 records of 72
 // bytes, the header (time of the last patient save or delete by any task) and 50 task slots,
 // each holding the computer, task number and type of a running task and the patient it has
-// open. Every read-then-write sequence runs under an exclusive lock on the file, so two tasks
-// never take one slot or one patient.
+// open. They live in the lock file, or in a table on the database server when the database lies
+// there (LKanjaRockStore.h). Every read-then-write sequence runs under an exclusive lock on the
+// records, so two tasks never take one slot or one patient; a running task holds a mark on its
+// slot, so a lock reset never takes a slot from a task that runs.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <cstdint>
-
-#include "platform/recordfile.h"
+#include <memory>
+#include <vector>
 
 namespace soltena {
 
@@ -25,6 +28,14 @@ struct KanjaRockRecord {
     QString KanjaName;    // 20
     QString CrLf;         // 2
 };
+
+// The record layout, in file order: field, column name on the server, width in bytes.
+struct KanjaRockField {
+    QString KanjaRockRecord::*member;
+    const char *name;
+    int width;
+};
+extern const std::array<KanjaRockField, 7> KanjaRockLayout;
 
 constexpr int KanjaRockRecordLength = 72;
 constexpr int KanjaRockHeaderNo = 1;
@@ -44,15 +55,22 @@ QString KanjaRock_TimeText(const QDateTime &time);
 // State of the running task.
 extern KanjaRockRecord KanjaRockSlot;   // the slot record last read or written
 extern KanjaRockRecord KanjaRockHeader; // the header as last read or written
-extern KanjaRockRecord KanjaRockOwn;    // the task's own computer, number, time and type
+extern KanjaRockRecord KanjaRockOwn;    // the task's own computer, number, time and type, and the patient it holds
 extern int16_t KanjaRockSlotNo;         // record number of the task's slot; 0 while it has none
-extern platform::RecordFile KanjaRockFile;
+// The lock records of the running task, opened by LKanjaRock_Open; empty while closed.
+class KanjaRockStore;
+extern std::unique_ptr<KanjaRockStore> KanjaRockStorage;
+// Slots the administrator confirmed to be left by tasks that are gone (record number and content),
+// so a lock reset may blank them.
+extern std::vector<std::pair<int, KanjaRockRecord>> KanjaRockGoneConfirmed;
 
-// Blank buffers, no slot; closes the file when it is open.
+// Blank buffers, no slot; closes the records when they are open.
 void LKanjaRock_Init();
 
-// File access routine of the lock file: 1 opens it (created when missing), 6 closes it.
+// File access routine of the lock file: 1 opens it (created when missing; on the server the table,
+// made in the system's schema when missing), 6 closes it.
 void LKanjaRock_Open(int16_t FileOpeCode);
+bool LKanjaRock_IsOpen();
 // Reads record n: 1 into KanjaRockHeader, any other into KanjaRockSlot. True unless cancelled.
 int16_t LKanjaRock_Get(int n);
 // Writes KanjaRockSlot to record n; mode 3 sets its CR LF, mode 4 blanks the patient too.
@@ -77,14 +95,24 @@ int16_t LKanjaRock_Control(int16_t KanjaRockMode, const QDateTime &time, QString
 // file, so the shut-down that follows finds no slot of its own to sign off on a closed file.
 void LKanjaRock_FatalClose();
 
+// Looks for tasks in the lock records before a lock reset or a data operation. Tasks that run
+// (they hold their slot's mark) are listed and refused: False. Slots of tasks that hold no mark
+// are listed and the administrator confirms that those tasks are gone (True) or not (False). True
+// at once when no slot is taken or there are no records; False after Cancel in the error box.
+int16_t LKanjaRock_TasksGone();
+
 // Blanks the whole lock file (created when missing): the header and the 50 slots each become
-// 70 bytes of value 0 and CR LF, so every slot is free and the header holds no save time. Written
-// under the file's exclusive lock, so no task's scan-and-write runs in between. True when all 51
-// records were written; False when the user chose Cancel in the error box (file number 105).
+// 70 bytes of value 0 and CR LF, so every slot is free and the header holds no save time. It
+// first looks for tasks as LKanjaRock_TasksGone does and never blanks the slot of a task that
+// runs: a running task keeps its slot and its patient. Written under the records' exclusive lock,
+// so no task's scan-and-write runs in between. True when all 51 records were written, or when
+// the server holds no records to reset; False when tasks run, the administrator did not confirm
+// that the listed tasks are gone, or the user chose Cancel in the error box (file number 105).
 int16_t LKanjaRock_Reset();
 
-// The idle timer's check: reads the header and answers True when the lock file is in use and
-// another task saved or deleted a patient after this task's own last lock or release.
+// The idle timer's check: keeps the task's mark and slot (registering again, with the patient it
+// holds, where its slot was taken from it), reads the header and answers True when the lock file
+// is in use and another task saved or deleted a patient after this task's own last lock or release.
 int16_t LKanjaRock_UpdateCheck();
 
 } // namespace soltena

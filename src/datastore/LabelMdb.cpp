@@ -105,7 +105,7 @@ int16_t LabelMdb_Open(int16_t FileOpeCode)
     ErrorTableNo = 0;
     switch (FileOpeCode) {
     case FileOpe_WaitExists:
-        return Database_WaitExists(iniFileLabelDB);
+        return LabelMdb_LookUp() == DatabaseLookUp::Found ? True : False;
     case FileOpe_Open:
         return LabelMdb_Step(0, [] {
                    LabelMdbDatabase = platform::DBEngine::Workspaces(0).OpenDatabase(iniFileLabelDB);
@@ -127,19 +127,32 @@ int16_t LabelMdb_Open(int16_t FileOpeCode)
     }
 }
 
-int16_t Database_WaitExists(const QString &location)
+DatabaseLookUp Database_LookUp(const QString &location, int32_t fileNo)
 {
-    // Looked up as a file is waited for; a database server that cannot be reached has none.
-    for (int look = 0; look < FileWaitLookUps; ++look) {
+    // A server that cannot be reached is no missing database: taking it for one would lead to
+    // the first set-up over the files of a working installation.
+    DatabaseLookUp found = DatabaseLookUp::Missing;
+    for (int look = 0; look < FileWaitLookUps && found == DatabaseLookUp::Missing; ++look) {
         platform::DoEvents();
-        try {
-            if (platform::databaseExists(location))
-                return True;
-        } catch (const platform::PlatformError &) {
-            return False;
-        }
+        if (Database_Step(fileNo, 0, [&] {
+                if (platform::databaseExists(location))
+                    found = DatabaseLookUp::Found;
+            }).cancelled)
+            found = DatabaseLookUp::Failed;
     }
-    return False;
+    return found;
+}
+
+DatabaseLookUp LabelMdb_LookUp()
+{
+    ErrorFileNo = FileNoLabelMdb;
+    ErrorTableNo = 0;
+    return Database_LookUp(iniFileLabelDB);
+}
+
+int16_t Database_WaitExists(const QString &location, int32_t fileNo)
+{
+    return Database_LookUp(location, fileNo) == DatabaseLookUp::Found ? True : False;
 }
 
 int16_t LabelMdb_BeginTrans()
@@ -192,6 +205,22 @@ platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion
     // Numbers hold ASCII letters only, which UPPER turns alike on every engine.
     return {QStringLiteral("KanjaNo BETWEEN ? AND ? AND UPPER(KanjaNo) = ?"),
             {stored.toUpper(), stored.toLower(), stored.toUpper()}};
+}
+
+QString ColumnValues::text(const QVariant &value) const
+{
+    return olderVersion && !value.isValid() ? QString() : platform::daoText(value);
+}
+
+int16_t ColumnValues::integer(const QVariant &value) const
+{
+    return olderVersion && !value.isValid() ? int16_t(0) : platform::daoInteger(value);
+}
+
+QDateTime ColumnValues::date(const QVariant &value) const
+{
+    // The zero date is what an empty date holds: 30 December 1899, midnight.
+    return olderVersion && !value.isValid() ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)) : platform::daoDate(value);
 }
 
 long long LabelMdb_PatientRows(int32_t tableNo, const QString &table, const QString &kanjaNo)

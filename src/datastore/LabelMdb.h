@@ -72,9 +72,17 @@ void LabelMdb_Init();
 // file exists (10 look-ups), 1 opens it into LabelMdbDatabase, 6 closes it when open. True
 // unless operation 0 found nothing or the user chose Cancel in the error box.
 int16_t LabelMdb_Open(int16_t FileOpeCode);
+// What the look-ups of a database found.
+enum class DatabaseLookUp { Found, Missing, Failed };
 // Up to 10 look-ups of a database (a file, or a server database's schema), pending window events
-// run before each: True when found; a server that cannot be reached has none.
-int16_t Database_WaitExists(const QString &location);
+// run before each. A database that could not be looked up (a server that refuses, does not answer
+// or rejects the login) is not missing: the error box with `fileNo` tells why, Retry looks again
+// and Cancel gives Failed.
+DatabaseLookUp Database_LookUp(const QString &location, int32_t fileNo = FileNoLabelMdb);
+// The database FileLabelDB names, looked up so.
+DatabaseLookUp LabelMdb_LookUp();
+// Database_LookUp as a truth value: True when found.
+int16_t Database_WaitExists(const QString &location, int32_t fileNo = FileNoLabelMdb);
 
 // Transactions on the shared database, so several statements are kept or dropped together.
 // True when done; False after Cancel in the error box.
@@ -96,6 +104,15 @@ QString LabelMdb_KanjaNoKey(QString &kanjaNo);
 // only; tables written by older versions may hold the number as it was typed, so there both
 // forms are looked for. Where numbers may hold letters, their case is not looked at.
 platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion);
+// The values of a row's columns as a record takes them. A table written by an older version may
+// hold Null where nothing was entered: there a Null reads as nothing entered (the empty text, 0,
+// the zero date); elsewhere it is the platform's error 94.
+struct ColumnValues {
+    bool olderVersion = false;
+    QString text(const QVariant &value) const;
+    int16_t integer(const QVariant &value) const;
+    QDateTime date(const QVariant &value) const;
+};
 // The number of rows a table of the shared database holds for a patient number (compared in its
 // stored form, as the delete of a patient's rows compares it); -1 after Cancel in the error box.
 long long LabelMdb_PatientRows(int32_t tableNo, const QString &table, const QString &kanjaNo);

@@ -59,17 +59,17 @@ QVariant valueOf(const KanjaRecordType &record, const QString &column)
     return std::visit([&](auto m) { return QVariant::fromValue(record.*m); }, memberOf(column));
 }
 
-void loadField(KanjaRecordType &record, const QString &column, const QVariant &value)
+void loadField(KanjaRecordType &record, const QString &column, const QVariant &value, const ColumnValues &read)
 {
     std::visit(
         [&](auto m) {
             using T = std::remove_reference_t<decltype(record.*m)>;
             if constexpr (std::is_same_v<T, QString>)
-                record.*m = platform::daoText(value);
+                record.*m = read.text(value);
             else if constexpr (std::is_same_v<T, int16_t>)
-                record.*m = platform::daoInteger(value);
+                record.*m = read.integer(value);
             else
-                record.*m = platform::daoDate(value);
+                record.*m = read.date(value);
         },
         memberOf(column));
 }
@@ -348,7 +348,7 @@ void KanjaTable_Record(const KanjaTable &t, int16_t RecordOpeCode)
     }
     case RecordOpe_Load:
         for (const QString &column : t.columns)
-            loadField(*t.record, column, t.recordset->Fields(column));
+            loadField(*t.record, column, t.recordset->Fields(column), {t.olderVersion});
         break;
     default:
         break;

@@ -87,19 +87,20 @@ void loadRow(const Label01Table &t, int16_t labelRecSeq)
 {
     const platform::Recordset &rs = *t.recordset;
     const QStringList &columns = label01Columns();
+    const ColumnValues read{t.olderVersion};
     Label01RowType row;
-    row.KanjaNo = platform::daoText(rs.Fields(columns[0]));
-    row.LabelRecSeq = platform::daoInteger(rs.Fields(columns[1]));
-    row.LabelSetSu = platform::daoInteger(rs.Fields(columns[2]));
+    row.KanjaNo = read.text(rs.Fields(columns[0]));
+    row.LabelRecSeq = read.integer(rs.Fields(columns[1]));
+    row.LabelSetSu = read.integer(rs.Fields(columns[2]));
     for (int i = 0; i < 4; ++i) {
         const int c = 3 + 6 * i;
         Label01Group &g = row.Groups[i];
-        g.LSShikibetsu = fixedText(platform::daoText(rs.Fields(columns[c])), LSShikibetsuWidth);
-        g.LSMergeCommentA = fixedText(platform::daoText(rs.Fields(columns[c + 1])), LSMergeCommentWidth);
-        g.LSMergeCommentB = fixedText(platform::daoText(rs.Fields(columns[c + 2])), LSMergeCommentWidth);
-        g.LSGazouUmu = platform::daoInteger(rs.Fields(columns[c + 3]));
-        g.LSOutputSu = platform::daoInteger(rs.Fields(columns[c + 4]));
-        g.LSOutputUmu = platform::daoInteger(rs.Fields(columns[c + 5]));
+        g.LSShikibetsu = fixedText(read.text(rs.Fields(columns[c])), LSShikibetsuWidth);
+        g.LSMergeCommentA = fixedText(read.text(rs.Fields(columns[c + 1])), LSMergeCommentWidth);
+        g.LSMergeCommentB = fixedText(read.text(rs.Fields(columns[c + 2])), LSMergeCommentWidth);
+        g.LSGazouUmu = read.integer(rs.Fields(columns[c + 3]));
+        g.LSOutputSu = read.integer(rs.Fields(columns[c + 4]));
+        g.LSOutputUmu = read.integer(rs.Fields(columns[c + 5]));
     }
     *t.row = row;
     LabelRecordType &record = *t.record;

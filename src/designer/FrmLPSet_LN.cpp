@@ -232,7 +232,8 @@ void FrmLPSet_LN::layOut()
         }
     };
 
-    Move(*this, 0, 0, 11400, 9700);
+    Move(*this, 0, 0);
+    platform::setClientSize(*this, 11400, 9700);
     Move(tbsLPSet_LN, 60, 60, 11040, 360);
     for (int i = 0; i < 5; ++i) {
         picLPSet_LN(i).setBorderStyle(0);

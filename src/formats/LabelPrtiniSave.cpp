@@ -118,6 +118,7 @@ bool LabelPrtini_Write()
         formatBackups,
         CurrentFileLabelPrtIni,
         TmpFileLabelPrtIni,
+        kTmpFileNo,
         [](int16_t op) { return LabelPrtiniTmpFile_Sub(op, 0); },
         LabelPrtiniTmp_Write,
         QStringLiteral("（警告）共通フォーマットファイルのバックアップに失敗しました。処理を中断します。"),

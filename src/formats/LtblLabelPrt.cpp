@@ -60,13 +60,14 @@ void loadRow(const LabelPrtTable &t)
 {
     const platform::Recordset &rs = *t.recordset;
     const QStringList &columns = labelPrtColumns();
+    const ColumnValues read{t.olderVersion};
     LabelPrtRowType row;
-    row.KanjaNo = platform::daoText(rs.Fields(columns[0]));
-    row.LabelSetNo = platform::daoInteger(rs.Fields(columns[1]));
-    row.PaperKubun = platform::daoText(rs.Fields(columns[2]));
-    row.ItemCode = platform::daoText(rs.Fields(columns[3]));
+    row.KanjaNo = read.text(rs.Fields(columns[0]));
+    row.LabelSetNo = read.integer(rs.Fields(columns[1]));
+    row.PaperKubun = read.text(rs.Fields(columns[2]));
+    row.ItemCode = read.text(rs.Fields(columns[3]));
     for (int n = 0; n < t.paraFields; ++n)
-        row.ParaField[n] = platform::daoText(rs.Fields(columns[4 + n]));
+        row.ParaField[n] = read.text(rs.Fields(columns[4 + n]));
     *t.row = row;
 }
 

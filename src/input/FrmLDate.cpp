@@ -157,8 +157,7 @@ FrmLDate::FrmLDate()
     optLDate.Load(1, this, QStringLiteral("今日の日付を出力"));
     optLDate.Load(2, this, QStringLiteral("指定した日付を出力"));
     optLDate(0).setValue(true);
-    setWidth(*this, 4300);
-    setHeight(*this, 2400);
+    platform::setClientSize(*this, 4300, 2400);
     Move(lblLDate, 120, 180, 600, 300);
     Move(txtLDate, 760, 140, 2000, 330);
     for (int i = 0; i < 3; ++i)

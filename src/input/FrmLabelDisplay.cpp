@@ -136,8 +136,7 @@ FrmLabelDisplay::~FrmLabelDisplay() = default;
 // (the shipped parameter file puts them in one row to fit a small screen).
 void FrmLabelDisplay::designLayout()
 {
-    setWidth(*this, 9960);
-    setHeight(*this, 7320);
+    platform::setClientSize(*this, 9960, 7320);
     picLabelDisplay.forEach([](int, PictureBoxControl &p) {
         p.setBorderStyle(0);
         Move(p, 120, 120, 9360, 6600);
@@ -259,13 +258,12 @@ void FrmLabelDisplay::vscSetNo_Change()
         ScrollValueLast = v;
         return;
     }
-    // The current set keeps its row.
-    DisplaySetTop = v;
-    const int newIndex = CurrentSetIndex + (v - ScrollValueLast);
-    FrmLabelInput &f = frmLabelInput();
-    f.txtSetNoIn.setText(QString::number(newIndex + 1));
+    // The current set keeps its row; taken from the rows' owner rather than from the bar's last
+    // value, the set shown there exists whatever state came before.
+    LabelSetRows_Scroll(v);
     ScrollValueLast = v;
-    DisplaySetRow = static_cast<int16_t>(newIndex - DisplaySetTop);
+    FrmLabelInput &f = frmLabelInput();
+    f.txtSetNoIn.setText(QString::number(CurrentSetIndex + 1));
     SetNoChange_Sub(f.txtSetNoIn.text(), 1, 2);
 }
 
@@ -326,8 +324,9 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
 {
     if (!UsePrintParaEventsOn)
         return;
-    // Another format takes the place of the common one only after its pending changes are settled.
-    if (!CommonFormatChanges_Settle()) {
+    // Another format takes the place of the one in use (the other option's) only after its pending
+    // changes are settled.
+    if (!(Index == 0 ? IndividualFormatChanges_Settle() : CommonFormatChanges_Settle())) {
         GuardOff guard(UsePrintParaEventsOn);
         optUsePrintPara(Index == 0 ? 1 : 0).setValue(true);
         return;

@@ -488,16 +488,17 @@ void FrmLabelInput::cmdLB_58Label_Click()
         return;
     const int v = static_cast<int>(leadingNumber(txtSetNoIn));
     int newSet;
+    int16_t top;
     if (cmdLB_58Label.text() == QStringLiteral("５～８切替")) {
-        DisplaySetTop = 4;
+        top = 4;
         // The new set is kept on the page shown, also when the box holds no number.
         newSet = inicmdLB_58Label_Action == 0 ? 5 : std::clamp(v + 4, 5, 8);
     } else {
-        DisplaySetTop = 0;
+        top = 0;
         newSet = inicmdLB_14Label_Action == 0 ? 1 : inicmdLB_14Label_Action == 2 ? 4 : std::clamp(v - 4, 1, 4);
     }
     txtSetNoIn.setText(QString::number(newSet));
-    DisplaySetRow = static_cast<int16_t>(newSet - 1 - DisplaySetTop);
+    LabelSetRows_Place(static_cast<int16_t>(newSet - 1), top);
     SetNoChange_Sub(txtSetNoIn.text(), 1, 2);
 }
 

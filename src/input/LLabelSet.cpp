@@ -1,5 +1,7 @@
 #include "input/LLabelSet.h"
 
+#include <algorithm>
+
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
@@ -17,9 +19,18 @@ namespace soltena {
 
 using platform::Trim;
 
-int16_t CurrentSetIndex = 0;
-int16_t DisplaySetTop = 0;
-int16_t DisplaySetRow = 0;
+namespace {
+// Where the label sets stand; changed only by the routines of this file.
+struct LabelSetRows {
+    int16_t current = 0;
+    int16_t top = 0;
+    int16_t row = 0;
+} rows;
+} // namespace
+
+const int16_t &CurrentSetIndex = rows.current;
+const int16_t &DisplaySetTop = rows.top;
+const int16_t &DisplaySetRow = rows.row;
 bool SetNoScrollEventsOn = false;
 bool OutputSuInEventsOn = false;
 bool OutputSuHalfInEventsOn = false;
@@ -49,12 +60,68 @@ void setOutputSuIn(const QString &text)
 // two sets that holds it is shown.
 void keepCurrentSetShown()
 {
-    if (DisplaySetRow >= 0 && DisplaySetRow <= 3 && DisplaySetTop >= 0 && DisplaySetTop <= 4 &&
-        DisplaySetTop + DisplaySetRow == CurrentSetIndex)
+    rows.current = static_cast<int16_t>(std::clamp<int>(rows.current, 0, 7));
+    if (rows.row >= 0 && rows.row <= 3 && rows.top >= 0 && rows.top <= 4 && rows.top + rows.row == rows.current)
         return;
-    if (CurrentSetIndex < DisplaySetTop || CurrentSetIndex > DisplaySetTop + 3 || DisplaySetTop < 0 || DisplaySetTop > 4)
-        DisplaySetTop = static_cast<int16_t>(std::min(4, CurrentSetIndex - CurrentSetIndex % 2));
-    DisplaySetRow = static_cast<int16_t>(CurrentSetIndex - DisplaySetTop);
+    if (rows.current < rows.top || rows.current > rows.top + 3 || rows.top < 0 || rows.top > 4)
+        rows.top = static_cast<int16_t>(std::min(4, rows.current - rows.current % 2));
+    rows.row = static_cast<int16_t>(rows.current - rows.top);
+}
+
+// The set-number box shows the current set, the scroll bar and the page button the first set shown.
+void rowsShow()
+{
+    FrmLabelDisplay &d = frmLabelDisplay();
+    {
+        GuardOff scroll(SetNoScrollEventsOn);
+        d.vscSetNo.setValue(rows.top);
+    }
+    FrmLabelInput &f = frmLabelInput();
+    f.txtSetNoIn.setText(QString::number(rows.current + 1));
+    if (rows.top == 0)
+        f.cmdLB_58Label.setText(QStringLiteral("５～８切替"));
+    else if (rows.top == 4)
+        f.cmdLB_58Label.setText(QStringLiteral("１～４切替"));
+}
+
+// Set `index` made current. Direction 0 one back, 1 one on, 2 the display already placed, 3 chosen
+// directly.
+void currentChoose(int16_t index, int16_t direction)
+{
+    rows.current = index;
+    switch (direction) {
+    case 0:
+        if (--rows.row == -1) {
+            // One set back from the first row shows the two sets before.
+            if (rows.current == 3) {
+                rows.row = 1;
+                rows.top = 2;
+            } else if (rows.current == 1) {
+                rows.row = 1;
+                rows.top = 0;
+            }
+        }
+        break;
+    case 1:
+        if (++rows.row == 4) {
+            // One set on from the last row shows the two sets after.
+            if (rows.current == 4) {
+                rows.row = 2;
+                rows.top = 2;
+            } else if (rows.current == 6) {
+                rows.row = 2;
+                rows.top = 4;
+            }
+        }
+        break;
+    case 3:
+        rows.row = static_cast<int16_t>(index - rows.top);
+        break;
+    default:
+        break;
+    }
+    keepCurrentSetShown();
+    rowsShow();
 }
 
 QString rangeText(int16_t max) { return QStringLiteral("の範囲です").prepend(QString::number(max)); }
@@ -73,10 +140,31 @@ void CurrentView_Redraw()
 
 void LabelSet_Init()
 {
-    CurrentSetIndex = 0;
-    DisplaySetTop = 0;
-    DisplaySetRow = 0;
+    rows = {};
     setGuards(false);
+}
+
+void LabelSetRows_Reset()
+{
+    rows = {};
+    rowsShow();
+}
+
+void LabelSetRows_Scroll(int16_t top)
+{
+    rows.top = static_cast<int16_t>(std::clamp<int>(top, 0, 4));
+    rows.current = static_cast<int16_t>(rows.top + std::clamp<int>(rows.row, 0, 3));
+    keepCurrentSetShown();
+    rowsShow();
+}
+
+void LabelSetRows_Place(int16_t index, int16_t top)
+{
+    rows.current = index;
+    rows.top = top;
+    rows.row = static_cast<int16_t>(index - top);
+    keepCurrentSetShown();
+    rowsShow();
 }
 
 void InputEventsOn_Set() { setGuards(true); }
@@ -96,49 +184,7 @@ bool SetNoChange_Sub(QString text, int16_t mode, int16_t direction)
         return false;
     }
     f.txtSetNoIn.setText(text);
-    const int number = text.toInt();
-    CurrentSetIndex = static_cast<int16_t>(number - 1);
-    switch (direction) {
-    case 0:
-        if (--DisplaySetRow == -1) {
-            // One set back from the first row shows the two sets before.
-            if (CurrentSetIndex == 3) {
-                DisplaySetRow = 1;
-                DisplaySetTop = 2;
-            } else if (CurrentSetIndex == 1) {
-                DisplaySetRow = 1;
-                DisplaySetTop = 0;
-            }
-        }
-        break;
-    case 1:
-        if (++DisplaySetRow == 4) {
-            // One set on from the last row shows the two sets after.
-            if (CurrentSetIndex == 4) {
-                DisplaySetRow = 2;
-                DisplaySetTop = 2;
-            } else if (CurrentSetIndex == 6) {
-                DisplaySetRow = 2;
-                DisplaySetTop = 4;
-            }
-        }
-        break;
-    case 3:
-        DisplaySetRow = static_cast<int16_t>(number - DisplaySetTop - 1);
-        break;
-    default:
-        break;
-    }
-    keepCurrentSetShown();
-    FrmLabelDisplay &d = frmLabelDisplay();
-    {
-        GuardOff scroll(SetNoScrollEventsOn);
-        d.vscSetNo.setValue(DisplaySetTop);
-    }
-    if (DisplaySetTop == 0)
-        f.cmdLB_58Label.setText(QStringLiteral("５～８切替"));
-    else if (DisplaySetTop == 4)
-        f.cmdLB_58Label.setText(QStringLiteral("１～４切替"));
+    currentChoose(static_cast<int16_t>(text.toInt() - 1), direction);
     SetDisplay_Sub();
     frmMain().tmrTimer1.setEnabled(LabelNotify_Sub());
     if (mode != 2 && f.stbTab1.Tab() == 2)

@@ -9,10 +9,19 @@
 namespace soltena {
 
 // The current set (0 to 7), the set in the first display row (0 to 4, the display window's
-// scroll value) and the display row of the current set (0 to 3).
-extern int16_t CurrentSetIndex;
-extern int16_t DisplaySetTop;
-extern int16_t DisplaySetRow;
+// scroll value) and the display row of the current set (0 to 3). They have one owner, the routines
+// below, which keep them consistent: the current set always stands in a shown row, and the scroll
+// bar shows the first set shown. Read them here; change them only through those routines.
+extern const int16_t &CurrentSetIndex;
+extern const int16_t &DisplaySetTop;
+extern const int16_t &DisplaySetRow;
+
+// Set 1 current with sets 1 to 4 shown (a patient opened, saved, deleted or cleared).
+void LabelSetRows_Reset();
+// The display shows the sets from `top` on (the scroll bar moved): the current set keeps its row.
+void LabelSetRows_Scroll(int16_t top);
+// Set `index` made current on the page shown from `top` (the switch between sets 1-4 and 5-8).
+void LabelSetRows_Place(int16_t index, int16_t top);
 
 // Event guards of the input and display windows: false while code writes the control, so that
 // the handler does not act on a value the code wrote.

@@ -21,8 +21,8 @@ FrmWipelatch::FrmWipelatch()
 {
     using platform::Move;
     instance = this;
-    Move(*this, 0, 0, 4680, 2400);
-    platform::fitFrame(*this);
+    Move(*this, 0, 0);
+    platform::setClientSize(*this, 4680, 2400);
     Move(lblMonoRock, 480, 360, 3720, 360);
     Move(cmdKanjaWipelatch, 480, 1080, 1560, 495);
     Move(cmdCancel, 2400, 1080, 1800, 495);

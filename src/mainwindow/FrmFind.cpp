@@ -77,8 +77,7 @@ FrmFind::FrmFind(const QString &caption, const QString &startCaption, int imeMod
     setTabOrder(&searchBox, &cmdKensaku_Start);
     setDefaultButton(&cmdOK);
     setCancelButton(&cmdCancel);
-    platform::setWidth(*this, 5550);
-    platform::setHeight(*this, 5600);
+    platform::setClientSize(*this, 5550, 5600);
 
     cmdKensaku_Start.Click = [this] { cmdKensaku_Start_Click(); };
     searchBox.KeyDown = [this](int &k, int s) { searchBox_KeyDown(k, s); };
@@ -154,7 +153,7 @@ void FrmFind::cmdOK_Click()
     FrmMain &m = frmMain();
     m.txtKanjaNo.setText(number);
     QString text = m.txtKanjaNo.text();
-    const int16_t result = KanjaRead_Sub(text);
+    const int16_t result = KanjaReadStored_Sub(text);
     if (result == KanjaRead_New || result == KanjaRead_Stored)
         ControlEnabled_Sub(result);
     else

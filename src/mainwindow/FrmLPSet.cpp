@@ -88,8 +88,7 @@ FrmLPSet::FrmLPSet()
     platform::setIMEMode(txtLPS_KanjaNo_Caption, 4);
     platform::setIMEMode(txtLPS_KanaName_Caption, 4);
     platform::setIMEMode(txtLPS_KanjaName_Caption, 4);
-    platform::setWidth(*this, 5800);
-    platform::setHeight(*this, 4300);
+    platform::setClientSize(*this, 5800, 4300);
 
     tbsLPSet.Click = [this] { tbsLPSet_Click(); };
     txtLPS_KanjaNo_Caption.KeyDown = [this](int &k, int s) { txtLPS_KanjaNo_Caption_KeyDown(k, s); };

@@ -10,12 +10,32 @@
 #include "mainwindow/FrmLPSet.h"
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainState.h"
+#include "mainwindow/ParameterToScreen.h"
 #include "platform/msgbox.h"
 
 namespace soltena {
 
 namespace {
 FrmMain *frmMainPtr = nullptr;
+
+// Every key press and mouse click in any window of the program is the clerk's activity, which
+// the idle restart measures from.
+class ActivityFilter : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            LastActionTime = QDateTime::currentDateTime();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QIcon standardIcon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
 } // namespace
@@ -97,32 +117,56 @@ FrmMain::FrmMain()
     tbrBar0.button(QStringLiteral("tbrBefore")).setEnabled(false);
     tbrBar0.button(QStringLiteral("tbrNext")).setEnabled(false);
 
-    platform::setWidth(*this, 7800);
-    platform::setHeight(*this, 3000);
+    platform::setClientSize(*this, 7800, 3000);
     wireEvents();
+    activity_ = std::make_unique<ActivityFilter>();
+    qApp->installEventFilter(activity_.get());
 }
 
 FrmMain::~FrmMain() = default;
 
-bool FrmMain::ExitPatientSettle()
+bool FrmMain::ExitWorkSettle()
 {
-    if (UpdateMode != -1 || KanjaMode == KanjaMode_None || !KanjaChangeCheck_Sub())
+    if (UpdateMode == -1 && KanjaMode != KanjaMode_None && KanjaChangeCheck_Sub()) {
+        // Edits of the open patient are dropped only when the clerk says so.
+        const int answer = platform::MsgBox(QStringLiteral("「患者情報」が変更されています。") + CrLf +
+                                                QStringLiteral("保存してから終了しますか？"),
+                                            platform::vbYesNoCancel | platform::vbInformation, MsgTitleNormal);
+        if (answer == platform::vbCancel)
+            return false;
+        if (answer == platform::vbYes) {
+            cmdWrite_Click();
+            if (KanjaMode != KanjaMode_None)
+                return false; // a save that went through empties the screen
+        }
+    }
+    // A common format with no file of its own (taken over from a patient's format) is asked about
+    // here, where the clerk can still stay: the shut-down asks only about a format with a file.
+    if (FullAccess() && !mnuLPSet_LN_Write.isEnabled() && mnuLPSet_LN_NameWrite.isEnabled()) {
+        const int answer = ChangedQuestion_Ask(QStringLiteral("共通フォーマット"));
+        if (answer == platform::vbCancel)
+            return false;
+        if (answer == platform::vbYes) {
+            mnuLPSet_LN_NameWrite_Click();
+            if (mnuLPSet_LN_NameWrite.isEnabled())
+                return false; // not saved under a name: the program stays with the format
+        }
+    }
+    return true;
+}
+
+bool FrmMain::WorkPending()
+{
+    if (UpdateMode == -1 && KanjaMode != KanjaMode_None && KanjaChangeCheck_Sub())
         return true;
-    // Edits of the open patient are dropped only when the clerk says so.
-    const int answer = platform::MsgBox(QStringLiteral("「患者情報」が変更されています。") + CrLf +
-                                            QStringLiteral("保存してから終了しますか？"),
-                                        platform::vbYesNoCancel | platform::vbInformation, MsgTitleNormal);
-    if (answer == platform::vbNo)
+    if (IndividualFormatChanges_Pending())
         return true;
-    if (answer != platform::vbYes)
-        return false;
-    cmdWrite_Click();
-    return KanjaMode == KanjaMode_None; // a save that went through empties the screen
+    return FullAccess() && (mnuLPSet_Write.isEnabled() || mnuLPSet_LN_NameWrite.isEnabled());
 }
 
 void FrmMain::closeEvent(QCloseEvent *e)
 {
-    if (!ExitPatientSettle()) {
+    if (!ExitWorkSettle()) {
         e->ignore();
         return;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -150,9 +151,13 @@ public:
     void Form_Resize() override;
     void Form_MouseMove(int Button, int Shift, float X, float Y) override;
 
-    // An exit the clerk asked for, with a changed patient on the screen, asks first whether to save
-    // it: Yes saves (false when the save did not go through), No leaves it, Cancel stays (false).
-    bool ExitPatientSettle();
+    // An exit the clerk asked for settles first what the end would drop: a changed patient on the
+    // screen, and common-format changes without a file of their own. Each is asked: Yes saves (false
+    // when the save did not go through), No leaves it, Cancel stays (false).
+    bool ExitWorkSettle();
+    // Work that an end now would lose or ask about: edits of the open patient, changes of its own
+    // format, pending parameter or common-format changes.
+    bool WorkPending();
 
     // ---- Buttons ----
     void cmdExit_Click();
@@ -227,6 +232,8 @@ protected:
 
 private:
     void wireEvents();
+    // Counts every key press and mouse click in the program's windows as the clerk's activity.
+    std::unique_ptr<QObject> activity_;
     int16_t firstActivation_ = 0;
     bool startUpDone_ = false; // the first activation's work waits for a completed start-up
 };

@@ -1,5 +1,7 @@
 #include "mainwindow/KanjaRead.h"
 
+#include <algorithm>
+
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -31,12 +33,18 @@ using platform::Trim;
 
 namespace {
 
-// The number rules of the parameters; false after the message.
-bool numberRulesPass(const QString &number)
+// Width of a number as it is stored and locked.
+constexpr int StoredNumberWidth = 10;
+
+// The number rules of the parameters; false after the message. A number picked from a stored
+// patient is held to the stored width, which KanjaNoLen may have been lowered below since.
+bool numberRulesPass(const QString &number, bool stored)
 {
-    const QString len = QString::number(iniKanjaNoLen);
+    // Never beyond the stored width: a longer number would be cut to another patient's.
+    const int width = stored ? StoredNumberWidth : std::min<int>(iniKanjaNoLen, StoredNumberWidth);
+    const QString len = QString::number(width);
     if (iniKanjaNoAttri == 0) {
-        if (!CharType_Check(4, number) || number.length() > iniKanjaNoLen) {
+        if (!CharType_Check(4, number) || number.length() > width) {
             NoticeBox(inilblKanjaNoCaption + QStringLiteral("は ") + len + QStringLiteral("桁以内の数字を入力して下さい"));
             return false;
         }
@@ -46,7 +54,7 @@ bool numberRulesPass(const QString &number)
         NoticeBox(QStringLiteral("「") + inilblKanjaNoCaption + QStringLiteral("」の中に半角の「'」を含めないで下さい"));
         return false;
     }
-    if (!CharType_Check(8, number) || number.length() > iniKanjaNoLen) {
+    if (!CharType_Check(8, number) || number.length() > width) {
         NoticeBox(inilblKanjaNoCaption + QStringLiteral("は ") + len + QStringLiteral("桁以内のANK文字を入力して下さい"));
         return false;
     }
@@ -126,7 +134,9 @@ QString dateTimeText(const QDateTime &value)
 
 } // namespace
 
-int16_t KanjaRead_Sub(QString &number)
+namespace {
+
+int16_t kanjaOpen(QString &number, bool stored)
 {
     KanjaReadPending = 0;
     number = Trim(number);
@@ -139,9 +149,7 @@ int16_t KanjaRead_Sub(QString &number)
     if (number.isEmpty()) {
         m.txtKanjaNo.setText(QString());
         KanjaNotFound = platform::False;
-        CurrentSetIndex = 0;
-        DisplaySetRow = 0;
-        DisplaySetTop = 0;
+        LabelSetRows_Reset();
         LtblLabel01_Record(RecordOpe_Clear, 1);
         LtblLabel01_Record(RecordOpe_Clear, 2);
         KanjaRecordSaved = KanjaRecord;
@@ -152,7 +160,7 @@ int16_t KanjaRead_Sub(QString &number)
         return KanjaRead_Empty;
     }
 
-    if (!numberRulesPass(number)) {
+    if (!numberRulesPass(number, stored)) {
         KanjaRecord = shown;
         return KanjaRead_Refused;
     }
@@ -190,18 +198,19 @@ int16_t KanjaRead_Sub(QString &number)
     } else {
         if (lookup == KanjaLookup::Found) {
             LKanjaRock_Control(3, t, KanjaRecord.KanjaNo, KanjaRecord.KanjaName);
-            KanjaRecordSaved = KanjaRecord;
             result = KanjaRead_Stored;
         } else {
             result = KanjaRead_New;
         }
+        // A new number's state read is the cleared record, not the patient shown before: the change
+        // test, the date stamps and the exit question compare with what this number holds.
+        KanjaRecordSaved = KanjaRecord;
         patientFormatLoad();
         // The label rows are those of the number as stored (its letters may differ in case from the typed one).
-        if (Label01Read_Sub(KanjaRecord.KanjaNo, 0))
-            LabelRecordSaved = LabelRecord;
-        CurrentSetIndex = 0;
-        DisplaySetRow = 0;
-        DisplaySetTop = 0;
+        // Without rows the sets read are the cleared ones, which are then the sets as read.
+        Label01Read_Sub(KanjaRecord.KanjaNo, 0);
+        LabelRecordSaved = LabelRecord;
+        LabelSetRows_Reset();
         frmLabelInput().txtSetNoIn.setText(QStringLiteral("1"));
         KanjaDisplay_Sub();
         SetNoChange_Sub(QStringLiteral("1"), 2, 3);
@@ -210,6 +219,12 @@ int16_t KanjaRead_Sub(QString &number)
     firstTabShow();
     return result;
 }
+
+} // namespace
+
+int16_t KanjaRead_Sub(QString &number) { return kanjaOpen(number, false); }
+
+int16_t KanjaReadStored_Sub(QString &number) { return kanjaOpen(number, true); }
 
 KanjaLookup KanjaRecordLookup_Sub(const QString &number)
 {
@@ -300,6 +315,17 @@ void KanjaDisplay_Sub()
     }
 }
 
+void RecordButtons_Sub(int16_t kanjaMode)
+{
+    FrmMain &m = frmMain();
+    const bool open = kanjaMode != KanjaMode_None && UpdateMode == -1;
+    const bool stored = open && kanjaMode == KanjaMode_Stored;
+    m.tbrBar0.button(QStringLiteral("tbrWrite")).setEnabled(open);
+    m.tbrBar0.button(QStringLiteral("tbrDelete")).setEnabled(stored);
+    m.cmdWrite.setEnabled(open);
+    m.cmdDelete.setEnabled(stored);
+}
+
 void ControlEnabled_Sub(int16_t kanjaMode)
 {
     const bool full = UpdateMode == -1;
@@ -318,18 +344,14 @@ void ControlEnabled_Sub(int16_t kanjaMode)
     // What a control may do: in mode 0 nothing; otherwise at restricted access nothing, at full
     // access what the row allows.
     const bool open = kanjaMode != KanjaMode_None && full;
-    const bool stored = open && kanjaMode == KanjaMode_Stored;
 
     platform::MenuItem *menus[] = {&m.mnuFileNPreView,  &m.mnuFileNamePlatePrint, &m.mnuFileNamePlateEndDoc,
                                    &m.mnuFileLPreView,  &m.mnuFileLabelPrint,     &m.mnuFileLabelEndDoc};
     for (platform::MenuItem *item : menus)
         item->setEnabled(open);
-    m.tbrBar0.button(QStringLiteral("tbrWrite")).setEnabled(open);
-    m.tbrBar0.button(QStringLiteral("tbrDelete")).setEnabled(stored);
+    RecordButtons_Sub(kanjaMode);
 
     const std::pair<QWidget *, bool> enabled[] = {
-        {&m.cmdWrite, open},
-        {&m.cmdDelete, stored},
         {&li.cmdNPPreView, open},
         {&li.cmdNP_Print, open},
         {&li.cmdLBPreView, open},
@@ -395,7 +417,7 @@ void FrmMain::Form_Activate()
 
 void FrmMain::cmdExit_Click()
 {
-    if (ExitPatientSettle())
+    if (ExitWorkSettle())
         UnloadMain();
 }
 

@@ -20,6 +20,9 @@ enum KanjaReadResult : int16_t {
 
 // Opens the patient of `number` (trimmed in the caller's variable).
 int16_t KanjaRead_Sub(QString &number);
+// The same for a number taken from a stored patient (a search list): held to the stored width,
+// so a patient stored before KanjaNoLen was lowered still opens by its own number.
+int16_t KanjaReadStored_Sub(QString &number);
 // True with the row in KanjaRecord; false with KanjaRecord cleared and its number set.
 bool KanjaRecordRead_Sub(const QString &number);
 // The same telling a failed read (KanjaRecord and KanjaNotFound left as they were) from a missing row.
@@ -32,5 +35,7 @@ void LockStatusShow_Sub();
 void KanjaDisplay_Sub();
 // Enables, disables, locks and unlocks the controls for the mode and the access level.
 void ControlEnabled_Sub(int16_t kanjaMode);
+// The save and delete buttons (and their tool-bar buttons) for the mode and the access level.
+void RecordButtons_Sub(int16_t kanjaMode);
 
 } // namespace soltena

@@ -9,6 +9,7 @@
 #include "datastore/LKa.h"
 #include "datastore/LKanjaRock.h"
 #include "datastore/LabelMdb.h"
+#include "formats/LSubPrt.h"
 #include "formats/LtblLabelPrt.h"
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
@@ -177,7 +178,8 @@ void screenClear()
     KanjaRecordSaved = KanjaRecord;
     LabelRecordSaved = LabelRecord;
     KanjaDisplay_Sub();
-    CurrentSetIndex = 0;
+    // The display goes back to sets 1 to 4 with set 1: a top row left at sets 5 to 8 would not hold it.
+    LabelSetRows_Reset();
     SetDisplay_Sub();
 }
 
@@ -324,6 +326,9 @@ bool KanjaWrite_Sub()
     const KanjaRecordType was = KanjaRecordSaved;
     KanjaRecordSaved = r;
     LabelRecordSaved = LabelRecord;
+    // Designer changes of the patient's own format went with it: none of them is pending any more.
+    if (r.UsePrintPara != 0)
+        colLabelPrtRenew.Clear();
     if (r.KanjaName != was.KanjaName || r.KanjaKanaName != was.KanjaKanaName || r.BumonCode != was.BumonCode ||
         r.HeyaNo != was.HeyaNo || r.LabelLastOutputDate != was.LabelLastOutputDate) {
         FindListRefresh_Sub();
@@ -428,6 +433,7 @@ void FrmMain::cmdDelete_Click()
     FindListRefresh_Sub();
     searchBoxesClear();
     screenClear();
+    CurrentViewRedraw_Sub(true); // the deleted patient leaves the current view as well
     ControlEnabled_Sub(KanjaMode_None);
     QString none;
     LKanjaRock_Control(4, QDateTime::currentDateTime(), none, QString());

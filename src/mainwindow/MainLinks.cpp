@@ -31,6 +31,12 @@ void MainLinks_Install()
     o.SavedLabelLastOutputDate = [] { return KanjaRecordSaved.LabelLastOutputDate; };
     o.SavedLastModifiedDate = [] { return KanjaRecordSaved.LastModifiedDate; };
     o.frmMain_Unload = [] { frmMain().UnloadMain(); };
+    o.RecordButtons_Follow = [] {
+        // A run that saved a new patient stored it: from now on it is a stored patient.
+        if (KanjaMode == KanjaMode_New && KanjaNotFound == platform::False)
+            KanjaMode = KanjaMode_Stored;
+        RecordButtons_Sub(KanjaMode);
+    };
     o.sbrBar0_Panel1 = [](const QString &text) { frmMain().sbrBar0.setPanelText(1, text); };
     // Where the PDF printer put a document, in the panel the messages leave free.
     platform::setDocumentWrittenHandler([](const QString &path) {

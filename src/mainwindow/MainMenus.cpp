@@ -81,6 +81,9 @@ void utilityStart(const QString &program)
 {
     if (!FullAccess())
         return; // the utilities reset locks and rebuild stored data: full access only
+    // This program ends once the other starts: what it would drop is settled first.
+    if (!frmMain().ExitWorkSettle())
+        return;
     const QStringList arguments = {QStringLiteral("/I=") + CurrentFileLabelIni};
     qint64 task = 0;
     try {
@@ -238,7 +241,7 @@ void FrmMain::mnuFileKanjaReadHistory_Click(int Index)
 
 void FrmMain::mnuFileExit_Click()
 {
-    if (ExitPatientSettle())
+    if (ExitWorkSettle())
         UnloadMain();
 }
 
@@ -341,13 +344,22 @@ void FrmMain::mnuLPSet_LN_Read_Click()
     }
     const auto chosen = fileDialog(false, QStringLiteral("印刷フォーマットを開く"),
                                    QStringLiteral("共通フォーマットファイル (*.inp)|*.inp|"), &CurrentFileLabelPrtIni, true);
-    if (!chosen) {
+    // The format in use gives way to the file only after its pending changes are settled.
+    if (!chosen || !FormatChanges_Settle()) {
         programFolderBack();
         return;
     }
+    const QString previous = CurrentFileLabelPrtIni;
     CurrentFileLabelPrtIni = *chosen;
-    if (!LabelPrtini_Read(1))
-        platform::End();
+    if (!LabelPrtini_Read(1)) {
+        // A file that was not read leaves the format in use (the reader put it back), the program
+        // and the clerk's work as they were.
+        CurrentFileLabelPrtIni = previous;
+        MsgText = QStringLiteral("共通フォーマットの読み込みに失敗しました。");
+        platform::MsgBox(MsgText, platform::vbExclamation, MsgTitleError);
+        programFolderBack();
+        return;
+    }
     if (ld.optUsePrintPara.exists(0) && ld.optUsePrintPara(0).value())
         CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
     colLabelPrtRenew.Clear();

@@ -173,18 +173,26 @@ void versionChecks()
         noticeAndEnd({QStringLiteral("（エラー）パラメータファイルのバージョンがプログラムのバージョンを上まわっています。"),
                       QStringLiteral("通常の運用では、このような現象は発生しません。"), QStringLiteral("動作を停止します。")});
 
-    if (LabelMdb_Open(FileOpe_WaitExists) != True)
+    const QStringList openFailed = {QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。"), QString(),
+                                    QStringLiteral("処理を中断します。")};
+    // Only a database that is truly absent is a first start; one that could not be looked up
+    // (its box has said why) ends the start as a failed open does.
+    const DatabaseLookUp found = LabelMdb_LookUp();
+    if (found == DatabaseLookUp::Failed)
+        noticeAndEnd(openFailed);
+    if (found == DatabaseLookUp::Missing)
         handOverOffer({QStringLiteral("データベースファイルが存在しません。"),
                        QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),
                        QStringLiteral("システム設定処理を行いますか？")});
     if (LabelMdb_Open(FileOpe_Open) != True)
-        noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。"), QString(), QStringLiteral("処理を中断します。")});
+        noticeAndEnd(openFailed);
     if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != True)
         noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"),
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),
                       QStringLiteral("処理を中断します。")});
     const int dataOrder = versionCompare(platform::Trim(SystemRecord.DataVersion));
-    if (dataOrder < 0)
+    // The earlier engine's file is only read: its data come over with the version-up, whatever their version.
+    if (dataOrder < 0 || (dataOrder == 0 && platform::isEarlierEngineDatabase(iniFileLabelDB)))
         handOverOffer({QStringLiteral("データベースファイルのバージョンが低い状態です。"),
                        QStringLiteral("バージョンアップ後の初めてのデータバージョンアップであれば、このまま処理を継続して下さい。"),
                        QStringLiteral("データのバージョンアップ作業を継続しますか？")});
@@ -266,9 +274,7 @@ void startStateSet()
     KensakuLimitDate = QDate::currentDate().addDays(-iniKensakuKikan);
     FrmLabelInput &li = frmLabelInput();
     li.txtSetNoIn.setText(QStringLiteral("1"));
-    CurrentSetIndex = 0;
-    DisplaySetRow = 0;
-    DisplaySetTop = 0;
+    LabelSetRows_Reset();
     LtblKanja_Record(RecordOpe_Clear);
     LtblLabel01_Record(RecordOpe_Clear, 1);
     LtblLabel01_Record(RecordOpe_Clear, 2);
@@ -307,10 +313,6 @@ void windowsPrepare()
     frmLPrinterSet().StartValues_Set();
     NP_StartPositionRead_Sub();
     DI_StartPositionRead_Sub();
-    if (iniPrNP_DeviceName == iniPrDI_DeviceName) {
-        PrintPositionState.Shared_NextRow = PrintPositionState.DI_NextRow;
-        PrintPositionState.Shared_NextCol = PrintPositionState.DI_NextCol;
-    }
     ReadHistoryAddF = -1;
     ReadHistoryLast = -1;
     startStep([] {
@@ -319,6 +321,12 @@ void windowsPrepare()
         PrDefault_PaperBin = static_cast<int16_t>(printer.PaperBin());
         PrDefault_PaperSize = static_cast<int16_t>(printer.PaperSize());
     });
+    // One sheet for both kinds by the print runs' own rule (an empty name is the default printer),
+    // so it is taken once the default printer is known.
+    if (PrinterShared()) {
+        PrintPositionState.Shared_NextRow = PrintPositionState.DI_NextRow;
+        PrintPositionState.Shared_NextCol = PrintPositionState.DI_NextCol;
+    }
     startStep([] {
         if (PrinterSelect_Sub(0, 1))
             PrinterSelect_Sub(1, 1);
@@ -353,6 +361,11 @@ void windowsShow()
     using platform::Top;
     using platform::Width;
     const bool beside = iniExecutiveType == 0;
+    // The side windows stand by the frames the window manager draws: the main window is shown
+    // first and framed, and the others count with its frame until their own is drawn.
+    m.Show();
+    platform::awaitFrame(m);
+    platform::keepOnScreen(m);
 
     // Layout keys the parameter file does not give (0) leave the window as it is designed.
     const auto size = [](QWidget &w, int32_t width, int32_t height) {
@@ -380,6 +393,7 @@ void windowsShow()
         li.setWindowTitle(QString());
         platform::Move(li, Left(m), Top(m) + Height(m) - 20);
     }
+    platform::keepOnScreen(li);
     li.Show();
 
     CurrentViewState.CurrentViewFrameWidth = platform::CLng(Width(cv) - Width(cv.picLCurrentView));
@@ -390,6 +404,7 @@ void windowsShow()
         platform::Move(cv, Left(m) + Width(m), Top(m));
         platform::setHeight(cv, Width(cv) / 1.43);
     }
+    platform::keepOnScreen(cv);
     showAfterOnePass(cv);
     CurrentViewState.CurrentViewWidth = platform::CLng(Width(cv.picLCurrentView) - 60);
     CurrentViewState.CurrentViewHeight = platform::CLng(Height(cv.picLCurrentView) - 60);
@@ -398,15 +413,18 @@ void windowsShow()
 
     size(ld, inifrmLabelDisplay_Width, inifrmLabelDisplay_Height);
     platform::Move(ld, Left(m), beside ? Top(cv) + Height(cv) : Top(li) + Height(li));
+    platform::keepOnScreen(ld);
     ld.Show();
 
     // Stacked right of the window beside the main window: below it they would run off a
     // 768-pixel screen or cover the display window.
     const QWidget &side = beside ? static_cast<QWidget &>(li) : cv;
     platform::Move(ps, Left(side) + Width(side), Top(m));
+    platform::keepOnScreen(ps);
     if (iniLPrinterSetFormEarlyShow == 1)
         showAfterOnePass(ps);
     platform::Move(ldt, Left(ps), Top(ps) + Height(ps));
+    platform::keepOnScreen(ldt);
     if (iniLDateFormEarlyShow == 1)
         showAfterOnePass(ldt);
 }
@@ -525,6 +543,10 @@ void FrmMain::tmrTimer0_Timer()
     const auto minute = [](const QDateTime &t) { return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())); };
     const qint64 idle = minute(LastActionTime).secsTo(minute(QDateTime::currentDateTime())) / 60;
     if (idle <= iniLabelEndTime)
+        return;
+    // The restart waits while the end would drop work or a window is open in front of the clerk:
+    // it comes at a later tick, once the work is saved or given up.
+    if (QApplication::activeModalWidget() || WorkPending())
         return;
     try {
         ProgramStart_Sub(iniRelaydexExe, {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/S=wait")});

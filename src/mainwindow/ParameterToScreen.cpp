@@ -9,7 +9,9 @@
 #include "formats/LabelPrtini.h"
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
+#include "input/LLabelSet.h"
 #include "mainwindow/FrmMain.h"
+#include "mainwindow/MainState.h"
 #include "platform/msgbox.h"
 
 namespace soltena {
@@ -240,6 +242,11 @@ QString ChangedQuestion_Text(const QString &what)
            QStringLiteral("新しい設定を上書き保存しますか？　　　  ");
 }
 
+int ChangedQuestion_Ask(const QString &what)
+{
+    return platform::MsgBox(ChangedQuestion_Text(what), platform::vbYesNoCancel | platform::vbInformation, MsgTitleNormal);
+}
+
 bool CommonFormatChanges_Pending()
 {
     // The save entries are offered exactly while the common format is in use and changed.
@@ -250,8 +257,7 @@ bool CommonFormatChanges_Settle()
 {
     if (!CommonFormatChanges_Pending())
         return true;
-    const int answer = platform::MsgBox(ChangedQuestion_Text(QStringLiteral("共通フォーマット")),
-                                        platform::vbYesNoCancel | platform::vbInformation, MsgTitleNormal);
+    const int answer = ChangedQuestion_Ask(QStringLiteral("共通フォーマット"));
     if (answer == platform::vbNo)
         return true;
     if (answer != platform::vbYes)
@@ -261,6 +267,37 @@ bool CommonFormatChanges_Settle()
         return CommonFormatSave_Sub();
     m.mnuLPSet_LN_NameWrite_Click(); // a format without a file of its own is saved under a name
     return colLabelPrtRenew.Count() == 0;
+}
+
+bool IndividualFormatChanges_Pending()
+{
+    const FrmLabelDisplay &ld = frmLabelDisplay();
+    const bool commonChosen = ld.optUsePrintPara.exists(0) && ld.optUsePrintPara(0).value();
+    return !commonChosen && KanjaMode != KanjaMode_None && colLabelPrtRenew.Count() > 0;
+}
+
+bool IndividualFormatChanges_Settle()
+{
+    if (KanjaMode == KanjaMode_None || colLabelPrtRenew.Count() == 0)
+        return true;
+    const int answer = ChangedQuestion_Ask(QStringLiteral("個別フォーマット"));
+    if (answer == platform::vbNo)
+        return true;
+    if (answer != platform::vbYes)
+        return false;
+    // The patient's own format is stored with the patient: the save takes the choice from the
+    // options, which show the individual format again for it.
+    {
+        GuardOff guard(UsePrintParaEventsOn);
+        frmLabelDisplay().optUsePrintPara(1).setValue(true);
+    }
+    frmMain().cmdWrite_Click();
+    return KanjaMode == KanjaMode_None; // a save that went through empties the screen
+}
+
+bool FormatChanges_Settle()
+{
+    return IndividualFormatChanges_Pending() ? IndividualFormatChanges_Settle() : CommonFormatChanges_Settle();
 }
 
 void ParameterToScreen_Install() { ParameterToScreen_Hook = ParameterToScreen_Sub; }

@@ -56,7 +56,7 @@ FrmLPrinterSet::FrmLPrinterSet()
     setWindowFlag(Qt::Tool);
     Move(stbPS_PrinterSet, 120, 120, 4920, 3420);
     Move(cmdLPrinterSetHide, 3945, 3660, 1095, 300);
-    Move(*this, Left(*this), Top(*this), 5300, 4500);
+    platform::setClientSize(*this, 5300, 4500);
 
     cmdLPrinterSetHide.Click = [this] { cmdLPrinterSetHide_Click(); };
     DI.cmdPosBack.Click = [this](int i) { cmdPSDI_PosBack_Click(i); };

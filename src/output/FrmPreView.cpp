@@ -269,7 +269,6 @@ void LPreViewLayout_Sub()
             setTop(odd, Top(box(2 * r - 1)) + Height(box(2 * r - 1)) + gap);
         }
     }
-    setHeight(f.vscLabelPreView, h + 460);
     int32_t c = CLng(std::max(Left(box(1)) + Width(box(1)) + 160, Left(box(1)) + countEnd));
     if (c < 6740)
         c = 6740;
@@ -281,14 +280,14 @@ void LPreViewLayout_Sub()
     // Cut to the screen by whole rows; the first row alone is taken whether or not it fits.
     int32_t e = CLng(Height(f.picLabelPreView) + 980);
     for (int row = 6; row >= 0; row -= 2) {
-        if (ScreenHeight() > e) {
-            setHeight(f, e);
-            return;
-        }
+        if (ScreenHeight() > e)
+            break;
         e = CLng(Height(box(row)) + Top(box(row)) + Top(box(0)) + gap + Top(f.picLabelPreView));
-        if (row == 0)
-            setHeight(f, e);
     }
+    setHeight(f, e);
+    // The scroll bar spans the part of the preview the window shows, not one row of it.
+    const double shown = toTwipsY(f.height()) - Top(f.picLabelPreView);
+    setHeight(f.vscLabelPreView, std::min(Height(f.picLabelPreView), shown));
 }
 
 void LPreViewDraw_Sub()

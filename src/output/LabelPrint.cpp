@@ -131,13 +131,15 @@ void printOne(const PrintKind &k, int16_t target)
 }
 
 // The date in a display box is still the saved one (compared to the second); a box that holds
-// no date counts as changed by the user.
+// no date counts as changed by the user, unless no date was saved either (a new patient's first run).
 bool showsSavedDate(const TextBox *box, const QDateTime &saved)
 {
     if (!box)
         return false;
+    if (!saved.isValid())
+        return Trim(box->text()).isEmpty();
     const QDateTime shown = QDateTime::fromString(Trim(box->text()), DateTimeForm);
-    if (!shown.isValid() || !saved.isValid())
+    if (!shown.isValid())
         return false;
     return shown == saved.addMSecs(-saved.time().msec());
 }
@@ -166,12 +168,49 @@ void lockControls(const PrintKind &k, bool fromPreview, bool locked)
     if (!locked && src.frmLabelInput)
         setMousePointer(*src.frmLabelInput, vbDefault);
     for (QWidget *w : {src.stbTab1.data(), label ? src.cmdPrintLabel.data() : src.cmdNP_Print.data(),
-                       label ? src.cmdDI_PrinterEndDoc.data() : src.cmdNP_PrinterEndDoc.data(), src.cmdWrite.data(),
-                       src.cmdDelete.data(), src.cmdExit.data()})
+                       label ? src.cmdDI_PrinterEndDoc.data() : src.cmdNP_PrinterEndDoc.data(), src.cmdExit.data()})
         setControlEnabled(w, !locked);
+    // The record buttons are locked too, but unlocked by the run's guard: they do not simply come
+    // back enabled (a delete button would then offer itself for a patient that is not stored).
+    if (locked)
+        for (QWidget *w : {src.cmdWrite.data(), src.cmdDelete.data()})
+            setControlEnabled(w, false);
     if (locked && src.frmLabelInput)
         setMousePointer(*src.frmLabelInput, vbArrowHourglass);
 }
+
+// The controls of a run locked while it prints. However the run ends, the record buttons come back
+// as they were before it, and then as the open patient's mode gives them (a run that saved a new
+// patient made it a stored one).
+class RunLock {
+public:
+    RunLock(const PrintKind &k, bool fromPreview) : kind_(k), fromPreview_(fromPreview)
+    {
+        const OutputSources &src = outputSources;
+        writeWas_ = src.cmdWrite && src.cmdWrite->isEnabled();
+        deleteWas_ = src.cmdDelete && src.cmdDelete->isEnabled();
+        lockControls(kind_, fromPreview_, true);
+    }
+    ~RunLock()
+    {
+        const OutputSources &src = outputSources;
+        lockControls(kind_, fromPreview_, false);
+        if (!fromPreview_) {
+            setControlEnabled(src.cmdWrite.data(), writeWas_);
+            setControlEnabled(src.cmdDelete.data(), deleteWas_);
+        }
+        if (src.RecordButtons_Follow)
+            src.RecordButtons_Follow();
+    }
+    RunLock(const RunLock &) = delete;
+    RunLock &operator=(const RunLock &) = delete;
+
+private:
+    const PrintKind &kind_;
+    bool fromPreview_;
+    bool writeWas_ = false;
+    bool deleteWas_ = false;
+};
 
 void raise(int16_t &counter)
 {
@@ -212,7 +251,7 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         raise(counter);
     }
 
-    lockControls(k, fromPreview != 0, true);
+    const RunLock runLock(k, fromPreview != 0);
     if (shared) {
         s.*k.nextRow = s.Shared_NextRow;
         s.*k.nextCol = s.Shared_NextCol;
@@ -220,7 +259,6 @@ void printRun(const PrintKind &k, int16_t fromPreview)
     if (!PrinterSelect_Sub(k.printerKind, 0) && Printer().DeviceName() != KindPrinter_Name(k.printerKind)) {
         // Without its own printer the run stops: its sheets must never go to another kind's printer.
         NoticeBox(QStringLiteral("プリンタが正しく設定されていません"));
-        lockControls(k, fromPreview != 0, false);
         return;
     }
     const long drawnBefore = printerDrawings();
@@ -265,7 +303,6 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         s.Shared_NextRow = s.*k.nextRow;
         s.Shared_NextCol = s.*k.nextCol;
     }
-    lockControls(k, fromPreview != 0, false);
 }
 
 void endDoc(const PrintKind &k)

@@ -45,6 +45,8 @@ struct OutputSources {
     std::function<bool(const QString &kanjaNo)> KanjaRecordRead_Sub;
     // KanjaRecordSaved's two dates
     std::function<QDateTime()> SavedLabelLastOutputDate, SavedLastModifiedDate;
+    // After a print run: the main window's save and delete buttons as the open patient's mode gives them.
+    std::function<void()> RecordButtons_Follow;
     // Unloads the main window, which runs the shut-down of the program.
     std::function<void()> frmMain_Unload;
     // First panel of the main window's status bar.

@@ -2,6 +2,7 @@
 #include "platform/dao_engine.h"
 
 #include "platform/codepage.h"
+#include "platform/collation.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
 
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 
 #include <sqlite3.h>
-#include <unicode/ucol.h>
 
 #include <array>
 #include <climits>
@@ -44,53 +44,6 @@ QString fileLabel(const QString &path) { return QStringLiteral("'%1'").arg(path)
 [[noreturn]] void noCurrentRecord() { raise(daoNoCurrentRecord, QStringLiteral("カレント レコードがありません。")); }
 [[noreturn]] void itemNotFound() { daoRaiseItemNotFound(); }
 [[noreturn]] void noTransaction() { daoRaiseNoTransaction(); }
-
-// Headers by which the earlier engine's database files are known.
-bool isEarlierEngineFile(const QByteArray &head)
-{
-    static const char magic[4] = {0x00, 0x01, 0x00, 0x00};
-    if (head.size() < 19 || std::memcmp(head.constData(), magic, 4) != 0)
-        return false;
-    const QByteArray kind = head.mid(4, 15);
-    return kind == "Standard Jet DB" || kind == "Standard ACE DB";
-}
-
-// Digits and capital letters, whose Japanese order is their code order.
-bool isPlainCode(const char *text, int length)
-{
-    for (int i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')))
-            return false;
-    }
-    return true;
-}
-
-int compareBytes(int lenA, const void *a, int lenB, const void *b)
-{
-    const int n = std::memcmp(a, b, static_cast<size_t>(std::min(lenA, lenB)));
-    if (n != 0)
-        return n < 0 ? -1 : 1;
-    return lenA < lenB ? -1 : (lenA > lenB ? 1 : 0);
-}
-
-// Japanese order from ICU; texts that ICU holds equal are ordered by their code points, so the
-// order is total and two different texts never compare equal. Codes of digits and capitals
-// (sections, rooms, numbers) skip ICU: their order is the same.
-int compareJapanese(void *collator, int lenA, const void *a, int lenB, const void *b)
-{
-    const auto *ta = static_cast<const char *>(a), *tb = static_cast<const char *>(b);
-    if ((lenA == lenB && std::memcmp(a, b, static_cast<size_t>(lenA)) == 0) ||
-        (isPlainCode(ta, lenA) && isPlainCode(tb, lenB)))
-        return compareBytes(lenA, a, lenB, b);
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = ucol_strcollUTF8(static_cast<UCollator *>(collator), ta, lenA, tb, lenB, &status);
-    if (U_SUCCESS(status) && r != UCOL_EQUAL)
-        return r == UCOL_LESS ? -1 : 1;
-    return compareBytes(lenA, a, lenB, b);
-}
-
-void closeCollator(void *collator) { ucol_close(static_cast<UCollator *>(collator)); }
 
 enum class ColumnKind { Other, Text, Integer, Date };
 
@@ -979,14 +932,13 @@ void configure(SqliteConnection &c)
     sqlite3 *db = c.db();
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, engine().busyTimeout);
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator *collator = ucol_open("ja", &status);
-    if (U_FAILURE(status) || !collator)
+    void *collator = japaneseCollatorOpen();
+    if (!collator)
         raise(daoInvalidArgument, QStringLiteral("日本語の照合順序を使用できません。"));
-    const int rc = sqlite3_create_collation_v2(db, japaneseCollation, SQLITE_UTF8, collator, compareJapanese,
-                                               closeCollator);
+    const int rc = sqlite3_create_collation_v2(db, japaneseCollation, SQLITE_UTF8, collator, japaneseCompare,
+                                               japaneseCollatorClose);
     if (rc != SQLITE_OK) {
-        ucol_close(collator);
+        japaneseCollatorClose(collator);
         c.fail(rc);
     }
     c.run(QStringLiteral("PRAGMA journal_mode = DELETE"));
@@ -1007,6 +959,26 @@ std::shared_ptr<SqliteConnection> connect(const QString &stored, const QString &
 
 } // namespace
 
+std::shared_ptr<Connection> privateDatabase(const QString &name, const std::function<void(Connection &)> &fill)
+{
+    // An empty file name gives a database of this connection alone, kept in memory and spilled
+    // to a nameless temporary file only when it outgrows the cache.
+    std::shared_ptr<SqliteConnection> conn = connect(name, QString());
+    try {
+        conn->run(QStringLiteral("PRAGMA journal_mode = OFF"));
+        conn->run(QStringLiteral("PRAGMA synchronous = OFF"));
+        conn->run(QStringLiteral("BEGIN"));
+        fill(*conn);
+        conn->run(QStringLiteral("COMMIT"));
+        conn->dropCache();
+        conn->run(QStringLiteral("PRAGMA query_only = 1"));
+    } catch (...) {
+        conn->close();
+        throw;
+    }
+    return conn;
+}
+
 QString Workspace::Name() const { return state_ ? state_->name : QString(); }
 
 Database Workspace::OpenDatabase(const QString &path)
@@ -1026,14 +998,16 @@ Database Workspace::OpenDatabase(const QString &path)
     QFile file(local);
     if (!file.open(QIODevice::ReadOnly))
         raise(daoCannotOpen, QStringLiteral("ファイル %1 を開けません。").arg(fileLabel(path)));
-    if (isEarlierEngineFile(file.read(32)))
+    const EarlierFormat earlier = earlierEngineFormat(file.read(32));
+    file.close();
+    if (earlier == EarlierFormat::Later)
         raise(daoUnrecognizedFormat,
-              QStringLiteral("データベースの形式 %1 を認識できません。このファイルは以前のデータベースエンジンの形式の"
+              QStringLiteral("データベースの形式 %1 を認識できません。このファイルは以前のデータベースエンジンの新しい形式の"
                              "データベースで、このプログラムでは開けません。ファイルは変更していません。")
                   .arg(fileLabel(path)));
-    file.close();
     Database db;
-    db.conn_ = connect(path, local);
+    // A file of the earlier engine is read whole into a database of this process and never written.
+    db.conn_ = earlier == EarlierFormat::Jet3 ? jetOpen(path, local) : std::shared_ptr<Connection>(connect(path, local));
     state_->databases.push_back(db.conn_);
     return db;
 }

@@ -17,10 +17,17 @@
 // - Dates are stored in one text form, "yyyy-MM-dd HH:mm:ss", that sorts and compares as dates.
 // - Every connection has the Japanese collation "JAPANESE" (ICU) for ORDER BY clauses, journal
 //   mode DELETE and a busy time-out, so several programs and workstations share one file.
-// - A file in the earlier database engine's own format is recognised by its header and refused
-//   with a clear message.
+// - A file of the earlier database engine (Jet 3.x, code page 932) opens for reading only: its
+//   tables are read whole when it is opened and the file is never written. One that cannot be
+//   read whole, or one of that engine's later formats, is refused with a clear message.
 // Failures raise PlatformError with the engine's error numbers below; a lost link to a server
-// raises 3043 and the next use after the transaction was rolled back connects again.
+// raises 3043 and the next use after the transaction was rolled back connects again. A server
+// that cannot be reached, does not answer within its connection time-out (10 seconds unless the
+// location says) or fails the encryption raises 3151, one that refuses the login 3029; the text
+// names the cause and the location. Only a server that answers and holds no schema of that name
+// has no database (3024).
+#include "platform/collation.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -42,6 +49,7 @@ enum DaoErrorNumber : int {
     daoDiskFull = 3026,
     daoReadOnly = 3027,
     daoNoTransaction = 3034,
+    daoLoginFailed = 3029,
     daoDiskError = 3043,
     daoInvalidPath = 3044,
     daoCorrupt = 3049,
@@ -52,6 +60,7 @@ enum DaoErrorNumber : int {
     daoSyntaxError = 3075,
     daoTableNotFound = 3078,
     daoTrailingCharacters = 3142,
+    daoConnectFailed = 3151,
     daoDatabaseExists = 3204,
     daoLocked = 3218,
     daoInvalidOperation = 3219,
@@ -65,8 +74,6 @@ enum DaoErrorNumber : int {
 constexpr int dbOpenDynaset = 2;
 constexpr int dbFailOnError = 128;
 
-// Name of the Japanese collation registered on every connection (ORDER BY col COLLATE JAPANESE).
-inline constexpr const char *japaneseCollation = "JAPANESE";
 
 // Field types with the platform's type constants.
 enum class FieldType : int {
@@ -222,8 +229,11 @@ QString databaseShownName(const QString &location);
 // A location beside this one whose name ends with `suffix`: the file name or the schema name
 // with `suffix` added.
 QString databaseBeside(const QString &location, const QString &suffix);
-// A file that a directory look-up finds (not hidden), or the server's schema.
+// A file that a directory look-up finds (not hidden), or the server's schema. A server that
+// cannot be reached or refuses the login raises why: that is no missing database.
 bool databaseExists(const QString &location);
+// A file of the earlier database engine, which opens for reading only.
+bool isEarlierEngineDatabase(const QString &location);
 // Renames the database (a file, or a schema of the same server database); nothing is dropped.
 void moveDatabaseAside(const QString &location, const QString &to);
 // Copies the database with its tables, indexes and rows to a new name; 58 when it exists.

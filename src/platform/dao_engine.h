@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -92,6 +93,18 @@ private:
 // Shared pieces of table definitions.
 QString daoZeroLengthCheck(const QString &field);
 QString daoIndexName(const QString &table, const QString &index);
+
+// A database of this process alone, on no file of the caller's: `fill` makes its tables and rows
+// in one go, then it is only read; `name` is what boxes and logs show (dao.cpp).
+std::shared_ptr<Connection> privateDatabase(const QString &name, const std::function<void(Connection &)> &fill);
+
+// Files of the earlier database engine (dao_jet.cpp), known by their first page: the format
+// this system reads, and the later formats it does not.
+enum class EarlierFormat { None, Jet3, Later };
+EarlierFormat earlierEngineFormat(const QByteArray &head);
+// The tables of a file of the format this system reads, in a database of this process alone;
+// the file is only read. 3049 when it cannot be read whole.
+std::shared_ptr<Connection> jetOpen(const QString &name, const QString &local);
 
 // The database server (dao_server.cpp).
 bool serverLocation(const QString &location);

@@ -9,7 +9,8 @@
 // - Names are compared without regard to case as the embedded engine compares them: the server
 //   holds every name in small letters, and the name as it was given is kept in its comment, so
 //   tables, fields and indexes are listed under the names they were made with.
-// - A prefix search's GLOB pattern becomes the same pattern as a regular expression.
+// - A prefix search's GLOB pattern becomes the same pattern as a regular expression, with the range
+//   of texts that begin with its fixed start beside it, so the column's index serves the search.
 // - Text columns sort by code point ("C"), as the embedded engine's own order does; the Japanese
 //   order is the ICU collation "japanese", made in the database's "public" schema beside the
 //   date type, so a schema moved aside or copied keeps using them.
@@ -26,7 +27,12 @@
 
 #include <libpq-fe.h>
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdlib>
+
+#include <poll.h>
 
 namespace platform {
 
@@ -121,22 +127,58 @@ Place placeOf(const QString &location)
 
 // ---- Statements in the server's form ----
 
+// What the server's form of a statement binds as one of its values: a parameter as it was given,
+// or one made from a prefix search's GLOB pattern.
+enum class Sent { Value, Pattern, Low, High };
+struct SentValue {
+    int source; // the parameter it comes from
+    Sent kind;
+};
+
 struct Statement {
     QByteArray sql;
-    int params = 0;
+    int params = 0;              // parameters the statement as given takes
+    std::vector<SentValue> sent; // the values of $1, $2, ...; empty: the parameters as given
     bool reads = false;
     bool trailing = false;
-    std::vector<int> globParams; // indexes of parameters that hold GLOB patterns
 };
+
+// Where the operand before an operator begins in the statement built so far: the last name (with
+// the names it is qualified by).
+qsizetype operandStart(const QString &out)
+{
+    qsizetype i = out.size();
+    while (i > 0 && out[i - 1].isSpace())
+        --i;
+    for (;;) {
+        if (i > 0 && out[i - 1] == u'"') {
+            --i;
+            while (i > 0 && !(out[i - 1] == u'"' && !(i > 1 && out[i - 2] == u'"')))
+                i -= out[i - 1] == u'"' ? 2 : 1;
+            i = std::max<qsizetype>(0, i - 1);
+        } else {
+            while (i > 0 && (out[i - 1].isLetterOrNumber() || out[i - 1] == u'_'))
+                --i;
+        }
+        if (i > 0 && out[i - 1] == u'.')
+            --i;
+        else
+            return i;
+    }
+}
 
 Statement translate(const QString &sql)
 {
     Statement s;
     QString out;
     out.reserve(sql.size() + 16);
-    bool globNext = false;
+    QString globOperand; // the operand of a GLOB whose pattern is the next parameter
     QString firstWord;
     const qsizetype n = sql.size();
+    const auto sent = [&s](int source, Sent kind) {
+        s.sent.push_back({source, kind});
+        return u'$' + QString::number(s.sent.size());
+    };
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
         if (c == u'\'') { // a text: copied as it stands
@@ -162,11 +204,18 @@ Statement translate(const QString &sql)
             const qsizetype j = sql.indexOf(u'\n', i);
             i = j < 0 ? n : j;
         } else if (c == u'?') {
-            ++s.params;
-            if (globNext)
-                s.globParams.push_back(s.params - 1);
-            globNext = false;
-            out += u'$' + QString::number(s.params);
+            const int source = s.params++;
+            if (globOperand.isEmpty()) {
+                out += sent(source, Sent::Value);
+            } else {
+                // The pattern as a regular expression, and the range of texts that begin with its
+                // fixed start, which the column's index serves (a regular expression it does not).
+                out += sent(source, Sent::Pattern);
+                out += QStringLiteral(" AND %1 >= %2").arg(globOperand, sent(source, Sent::Low));
+                const QString high = sent(source, Sent::High);
+                out += QStringLiteral(" AND (%1::text IS NULL OR %2 < %1::text))").arg(high, globOperand);
+                globOperand.clear();
+            }
             ++i;
         } else if (c == u';') {
             if (!sql.mid(i + 1).trimmed().isEmpty())
@@ -180,8 +229,17 @@ Statement translate(const QString &sql)
             if (firstWord.isEmpty())
                 firstWord = word.toUpper();
             if (word.compare(QLatin1String("GLOB"), Qt::CaseInsensitive) == 0) {
-                out += u'~';
-                globNext = true;
+                qsizetype next = j;
+                while (next < n && sql[next].isSpace())
+                    ++next;
+                if (next < n && sql[next] == u'?') {
+                    const qsizetype start = operandStart(out);
+                    globOperand = out.mid(start).trimmed();
+                    out.truncate(start);
+                    out += u'(' + globOperand + QStringLiteral(" ~ ");
+                } else {
+                    out += u'~';
+                }
             } else {
                 out += word;
             }
@@ -191,10 +249,49 @@ Statement translate(const QString &sql)
             ++i;
         }
     }
+    // EXPLAIN reads, as it does on the embedded engine.
     s.reads = firstWord == QLatin1String("SELECT") || firstWord == QLatin1String("WITH") ||
-              firstWord == QLatin1String("VALUES");
+              firstWord == QLatin1String("VALUES") || firstWord == QLatin1String("EXPLAIN");
     s.sql = out.toUtf8();
     return s;
+}
+
+// The text every value that matches a GLOB pattern begins with: its characters up to the first
+// wildcard or character set (a set of one character stands for that character).
+QString globFixedStart(const QString &glob)
+{
+    QString start;
+    for (qsizetype i = 0; i < glob.size(); ++i) {
+        const QChar c = glob[i];
+        if (c == u'*' || c == u'?')
+            break;
+        if (c == u'[') {
+            const int width = i + 1 < glob.size() && glob[i + 1].isHighSurrogate() ? 2 : 1;
+            if (i + 1 + width < glob.size() && glob[i + 1] != u'^' && glob[i + 1] != u']' && glob[i + 1 + width] == u']') {
+                start += glob.mid(i + 1, width);
+                i += 1 + width;
+                continue;
+            }
+            break;
+        }
+        start += c;
+    }
+    return start;
+}
+
+// The first text after every text that begins with `start`, in code point order; null when there
+// is none.
+QString codeOrderSuccessor(const QString &start)
+{
+    QList<uint> points = start.toUcs4();
+    while (!points.isEmpty()) {
+        if (points.last() < 0x10FFFF) {
+            points.last() = points.last() + 1 == 0xD800 ? 0xE000 : points.last() + 1;
+            return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+        }
+        points.removeLast();
+    }
+    return {};
 }
 
 // A GLOB pattern as an anchored regular expression with the same matching.
@@ -243,46 +340,76 @@ struct Bound {
     std::vector<Oid> types;
 };
 
-Bound bindValues(const Statement &s, const QVariantList &params)
+// The text form of one parameter; false for Null.
+bool valueText(const QVariant &v, QByteArray &text, bool &bytes)
+{
+    bytes = false;
+    if (!v.isValid())
+        return false;
+    switch (v.typeId()) {
+    case QMetaType::Bool: text = v.toBool() ? "-1" : "0"; return true;
+    case QMetaType::Double:
+    case QMetaType::Float: text = QByteArray::number(v.toDouble(), 'g', 17); return true;
+    case QMetaType::QDateTime:
+        text = daoDateText(v.toDateTime()).toUtf8();
+        return v.toDateTime().isValid();
+    case QMetaType::QDate:
+        text = daoDayStart(v.toDate()).toUtf8();
+        return v.toDate().isValid();
+    case QMetaType::QByteArray:
+        text = v.toByteArray();
+        bytes = true;
+        return true;
+    default: text = v.toString().toUtf8(); return true;
+    }
+}
+
+// `codeOrder`: the server compares the column's texts in code point order (UTF-8 in the "C"
+// order); otherwise a prefix search sends no range and the pattern alone decides.
+Bound bindValues(const Statement &s, const QVariantList &params, bool codeOrder = true)
 {
     if (params.size() != s.params)
         raise(daoTooFewParameters, QStringLiteral("パラメータの数が合いません。%1 個必要です。").arg(s.params));
+    std::vector<SentValue> identity;
+    if (s.sent.empty())
+        for (int i = 0; i < s.params; ++i)
+            identity.push_back({i, Sent::Value});
+    const std::vector<SentValue> &sent = s.sent.empty() ? identity : s.sent;
     Bound b;
-    const size_t n = size_t(params.size());
+    const size_t n = sent.size();
     b.values.resize(n);
     b.pointers.assign(n, nullptr);
     b.lengths.assign(n, 0);
     b.formats.assign(n, 0);
     b.types.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        const QVariant &v = params[qsizetype(i)];
-        bool null = !v.isValid();
         QByteArray text;
-        if (!null) {
-            switch (v.typeId()) {
-            case QMetaType::Bool: text = v.toBool() ? "-1" : "0"; break;
-            case QMetaType::Double:
-            case QMetaType::Float: text = QByteArray::number(v.toDouble(), 'g', 17); break;
-            case QMetaType::QDateTime:
-                null = !v.toDateTime().isValid();
-                text = daoDateText(v.toDateTime()).toUtf8();
-                break;
-            case QMetaType::QDate:
-                null = !v.toDate().isValid();
-                text = daoDayStart(v.toDate()).toUtf8();
-                break;
-            case QMetaType::QByteArray:
-                text = v.toByteArray();
-                b.formats[i] = 1;
-                b.types[i] = byteaOid;
-                break;
-            default: text = v.toString().toUtf8(); break;
+        bool bytes = false;
+        bool present = valueText(params[sent[i].source], text, bytes);
+        if (present && sent[i].kind != Sent::Value) {
+            const QString pattern = QString::fromUtf8(text);
+            if (sent[i].kind == Sent::Pattern) {
+                text = globToRegex(pattern).toUtf8();
+            } else if (!codeOrder) {
+                present = sent[i].kind == Sent::Low;
+                text.clear(); // every text is at least the empty one
+            } else {
+                const QString start = globFixedStart(pattern);
+                if (sent[i].kind == Sent::Low) {
+                    text = start.toUtf8();
+                } else {
+                    const QString after = codeOrderSuccessor(start);
+                    present = !after.isNull();
+                    text = after.toUtf8();
+                }
             }
         }
-        if (std::find(s.globParams.begin(), s.globParams.end(), int(i)) != s.globParams.end() && !null)
-            text = globToRegex(QString::fromUtf8(text)).toUtf8();
-        if (null)
+        if (!present)
             continue;
+        if (bytes) {
+            b.formats[i] = 1;
+            b.types[i] = byteaOid;
+        }
         b.values[i] = text;
         b.pointers[i] = b.values[i].constData();
         b.lengths[i] = int(b.values[i].size());
@@ -303,6 +430,122 @@ QString quotedName(const QString &message)
     static const QRegularExpression q(QStringLiteral("\"([^\"]*)\""));
     const auto m = q.match(message);
     return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// ---- Connecting ----
+
+// How long a connection may take when the location does not say (connect_timeout): a server that
+// takes the connection and never answers is reported within seconds, not left waiting for ever.
+constexpr int connectSeconds = 10;
+
+// The SQLSTATE of an error the server sent while the connection was made ("FATAL:  28P01: ..."
+// in the client's verbose form, whatever the language of the words around it).
+QString connectionState(const char *message)
+{
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    const auto m = code.match(QString::fromUtf8(message));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// How far a connection got before it failed.
+enum class Reached { Nothing, Encryption, Server };
+
+[[noreturn]] void connectionFailed(PGconn *pg, Reached reached, bool timedOut, int seconds, const QString &shown)
+{
+    const QByteArray clientWords = pg ? QByteArray(PQerrorMessage(pg)).trimmed() : QByteArray("no memory");
+    const QString state = connectionState(clientWords.constData());
+    const bool needsPassword = pg && PQconnectionNeedsPassword(pg);
+    const QString database = pg ? QString::fromUtf8(PQdb(pg)) : QString();
+    if (pg)
+        PQfinish(pg);
+    // The client's words name the server and the cause, never a password; they are for the log.
+    qWarning("database %s: %s", qPrintable(shown), clientWords.constData());
+    // The cause: a login the server refused (3029), or a server that could not be used (3151).
+    const auto [number, cause] = [&]() -> std::pair<int, QString> {
+        if (timedOut)
+            return {daoConnectFailed, QStringLiteral("サーバーが %1 秒以内に応答しません。サーバーとネットワークを確かめてください。").arg(seconds)};
+        if (state == u"28P01")
+            return {daoLoginFailed, QStringLiteral("ユーザー名またはパスワードが正しくありません。")};
+        if (state == u"28000")
+            return {daoLoginFailed, QStringLiteral("このコンピュータまたはユーザーからの接続はサーバー（pg_hba.conf）で許可されていません。"
+                                                   "暗号化（sslmode）の要否も確かめてください。")};
+        if (needsPassword)
+            return {daoLoginFailed, QStringLiteral("パスワードがありません。パスワードファイル（~/.pgpass または PGPASSFILE）に、"
+                                                   "接続先と同じホスト名・ポート番号・データベース・ユーザーの行があるか確かめてください。")};
+        if (state == u"3D000")
+            return {daoConnectFailed, QStringLiteral("サーバーにデータベース「%1」がありません。").arg(database)};
+        if (state == u"53300")
+            return {daoConnectFailed, QStringLiteral("サーバーの同時接続数が上限に達しています。")};
+        if (state == u"57P03")
+            return {daoConnectFailed, QStringLiteral("サーバーが起動中または停止中です。")};
+        if (!state.isEmpty() || reached == Reached::Server)
+            return {daoConnectFailed, QStringLiteral("サーバーが接続を受け付けません。")};
+        if (reached == Reached::Encryption)
+            return {daoConnectFailed, QStringLiteral("暗号化（SSL/TLS）の接続を確立できません。サーバーの ssl の設定と証明書、"
+                                                     "接続先の sslmode を確かめてください。")};
+        return {daoConnectFailed,
+                QStringLiteral("サーバーが停止しているか、ホスト名またはポート番号が違うか、ネットワークに接続できません。")};
+    }();
+    raise(number, (number == daoLoginFailed ? QStringLiteral("データベース %1 にログインできません。")
+                                            : QStringLiteral("データベース %1 に接続できません。"))
+                      .arg(label(shown)) +
+                      cause);
+}
+
+// A new link to the server; a failure raises what it is: a server that cannot be reached, does
+// not answer in time, fails the encryption or refuses the login (3151, 3029).
+PGconn *openLink(const Place &place)
+{
+    // The system's settings first: the location's own, given last, win over them. Keepalives
+    // let a link to a host that went silent fail instead of waiting for ever.
+    const char *const keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                                    "keepalives_count", "dbname", nullptr};
+    const QByteArray timeout = QByteArray::number(connectSeconds);
+    const char *const values[] = {timeout.constData(), "1", "10", "5", "3", place.conninfo.constData(), nullptr};
+    PGconn *pg = PQconnectStartParams(keywords, values, 1);
+    if (!pg)
+        connectionFailed(nullptr, Reached::Nothing, false, 0, place.shown);
+    // Errors the server sends carry their SQLSTATE, which tells a refused login from the rest.
+    PQsetErrorVerbosity(pg, PQERRORS_VERBOSE);
+    int seconds = connectSeconds;
+    if (PQconninfoOption *options = PQconninfo(pg)) {
+        for (PQconninfoOption *o = options; o->keyword; ++o)
+            if (qstrcmp(o->keyword, "connect_timeout") == 0 && o->val && std::atoi(o->val) > 0)
+                seconds = std::max(2, std::atoi(o->val)); // the client's own minimum
+        PQconninfoFree(options);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    Reached reached = Reached::Nothing;
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    const auto connected = [pg] {
+        PQsetErrorVerbosity(pg, PQERRORS_DEFAULT);
+        return pg;
+    };
+    for (;;) {
+        switch (PQstatus(pg)) {
+        case CONNECTION_OK: return connected();
+        case CONNECTION_BAD: connectionFailed(pg, reached, false, seconds, place.shown);
+        case CONNECTION_STARTED:
+        case CONNECTION_NEEDED: break;
+        case CONNECTION_SSL_STARTUP:
+        case CONNECTION_GSS_STARTUP: reached = Reached::Encryption; break;
+        default: reached = Reached::Server; break;
+        }
+        if (polling == PGRES_POLLING_OK)
+            return connected();
+        if (polling == PGRES_POLLING_FAILED)
+            connectionFailed(pg, reached, false, seconds, place.shown);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            connectionFailed(pg, reached, true, seconds, place.shown);
+        pollfd wait{PQsocket(pg), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&wait, 1, int(std::min<long long>(left, INT_MAX)));
+        if (ready < 0 && errno != EINTR)
+            connectionFailed(pg, reached, false, seconds, place.shown);
+        if (ready > 0)
+            polling = PQconnectPoll(pg);
+    }
 }
 
 class ServerConnection;
@@ -393,15 +636,7 @@ private:
 
 void ServerConnection::connect(bool anySchema)
 {
-    pg_ = PQconnectdb(place_.conninfo.constData());
-    if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
-        // The client's words name the server and the cause, never a password.
-        qWarning("database %s: %s", qPrintable(name()), pg_ ? PQerrorMessage(pg_) : "no memory");
-        if (pg_)
-            PQfinish(pg_);
-        pg_ = nullptr;
-        raise(daoCannotOpen, QStringLiteral("データベース %1 を開けません。").arg(label(name())));
-    }
+    pg_ = openLink(place_);
     open_ = true;
     configureSession();
     if (!anySchema && !schemaExists(place_.schema)) {
@@ -433,18 +668,18 @@ void ServerConnection::linkLost()
 
 void ServerConnection::ensureLink()
 {
-    if (!open_ || !pg_)
+    if (!open_)
         daoRaiseInvalidObject();
-    if (PQstatus(pg_) == CONNECTION_OK)
+    if (pg_ && PQstatus(pg_) == CONNECTION_OK)
         return;
     // The server undid the open transaction with the link: nothing more of it may run.
     if (transactionDepth > 0)
         linkLost();
-    PQreset(pg_);
-    if (PQstatus(pg_) != CONNECTION_OK) {
-        qWarning("database %s: %s", qPrintable(name()), PQerrorMessage(pg_));
-        linkLost();
-    }
+    if (pg_)
+        PQfinish(pg_);
+    // Without a link the next use tries again; why this one failed is told as at the open.
+    pg_ = nullptr;
+    pg_ = openLink(place_);
     configureSession();
 }
 
@@ -532,7 +767,9 @@ Result ServerConnection::run(const Statement &s, const QVariantList &params)
     ensureLink();
     if (s.trailing)
         raise(daoTrailingCharacters, QStringLiteral("SQL ステートメントの後に文字が見つかりました。"));
-    const Bound b = bindValues(s, params);
+    // Texts in the "C" order of a UTF-8 database compare by code point (a database made as the
+    // installation guide says); another encoding gets no ranges.
+    const Bound b = bindValues(s, params, qstrcmp(PQparameterStatus(pg_, "server_encoding"), "UTF8") == 0);
     if (transactionDepth == 0)
         return exec(s.sql, &b);
     exec("SAVEPOINT statement", nullptr);

@@ -229,6 +229,14 @@ void Form::resizeEvent(QResizeEvent *e)
     Form_Resize();
 }
 
+// The window manager frames a shown window a little later, moving its inner area: a size asked for
+// by the frame is then given exactly.
+void Form::moveEvent(QMoveEvent *e)
+{
+    QMainWindow::moveEvent(e);
+    fitFrame(*this);
+}
+
 void Form::keyPressEvent(QKeyEvent *e)
 {
     // Enter and Esc that a widget without the control rules passed on.

@@ -1,4 +1,5 @@
 #include "platform/metafile.h"
+#include "platform/childpipe.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -389,20 +390,6 @@ std::optional<Converted> convertEmf(QByteArray bytes)
 
 // ---- The converting child ----
 
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 std::optional<Converted> convertInChild(const QByteArray &bytes, MetafileKind kind)
 {
     int fds[2];
@@ -425,41 +412,22 @@ std::optional<Converted> convertInChild(const QByteArray &bytes, MetafileKind ki
     ::close(fds[1]);
     constexpr qsizetype head = sizeof(Converted::frame) + sizeof(Converted::twips);
     QByteArray received;
-    bool failed = false;
     timespec start{};
     ::clock_gettime(CLOCK_MONOTONIC, &start);
-    char chunk[65536];
-    for (;;) {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const long left = (ConversionSeconds - (now.tv_sec - start.tv_sec)) * 1000;
-        if (left <= 0) {
-            failed = true;
-            break;
-        }
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(std::min<long>(left, 1000)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            continue;
-        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        received.append(chunk, n);
-        if (received.size() > head + MaxMetafileSvgBytes) {
-            failed = true;
-            break;
-        }
-    }
+    const ChildRead read = readChild(
+        fds[0],
+        [&](const char *data, size_t size) {
+            received.append(data, qsizetype(size));
+            return received.size() <= head + MaxMetafileSvgBytes;
+        },
+        [&] {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            return now.tv_sec - start.tv_sec >= ConversionSeconds;
+        });
     ::close(fds[0]);
-    if (failed)
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const bool failed = read == ChildRead::Stopped || read == ChildRead::Expired;
+    const int status = endChild(pid, failed);
     if (failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || received.size() <= head)
         return std::nullopt;
     Converted c;

@@ -1,12 +1,15 @@
 #include "platform/msgbox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 namespace platform {
 
@@ -38,6 +41,32 @@ QString displayText(QString text)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
+
+// The window manager shortens a title longer than its title bar has room for (ソルテ… セージ): a box
+// with a short text is widened until its title fits beside the title bar's icon and buttons, with
+// room left for a title font a little larger than the program's.
+void fitTitle(QMessageBox &box)
+{
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&box);
+    bar.text = box.windowTitle();
+    bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                        Qt::WindowCloseButtonHint;
+    const int barHeight = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &box);
+    constexpr int wide = 4000;
+    bar.rect = QRect(0, 0, wide, barHeight);
+    const int buttons = wide - box.style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, &box).width();
+    QFont font = box.font();
+    font.setBold(true);
+    const int wanted = QFontMetrics(font).horizontalAdvance(bar.text) + buttons + 2 * barHeight;
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const QMargins m = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(std::max(0, wanted - m.left() - m.right()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 void setBoxResponder(BoxResponder r) { responder() = std::move(r); }
@@ -78,6 +107,7 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
     box.setStandardButtons(std);
     size_t def = (buttons & vbDefaultButton3) ? 2 : (buttons & vbDefaultButton2) ? 1 : 0;
     if (def < set.size()) box.setDefaultButton(set[def].std);
+    fitTitle(box);
     QApplication::restoreOverrideCursor();
     const int pressed = box.exec();
     for (auto &b : set)

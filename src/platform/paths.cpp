@@ -1,9 +1,10 @@
 #include "platform/paths.h"
+#include "platform/codepage.h"
 #include "platform/runtime.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <csignal>
 #include <unistd.h>
@@ -257,28 +257,10 @@ int removeStaleTemporaries(const QString &folder)
 FolderLock::FolderLock(const QString &folder, int waitMilliseconds)
 {
     const QString dir = localPath(folder).isEmpty() ? QStringLiteral(".") : localPath(folder);
-    fd_ = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0)
-        raiseFromErrno(errno, folder);
-    QElapsedTimer waited;
-    waited.start();
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        const int e = errno;
-        if ((e != EWOULDBLOCK && e != EINTR) || waited.elapsed() >= waitMilliseconds) {
-            ::close(fd_);
-            fd_ = -1;
-            if (e == EWOULDBLOCK || e == EINTR)
-                throw PlatformError(errPermissionDenied);
-            raiseFromErrno(e, folder);
-        }
-        ::usleep(20000);
-    }
-}
-
-FolderLock::~FolderLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_); // closing the descriptor releases the lock
+    // A record lock on a file opened for writing: NFS grants an exclusive whole-file lock only on
+    // such a file, and SMB mounts before Linux 5.4 do not pass whole-file locks on at all.
+    file_.open(dir + u'/' + QLatin1String(folderLockName), 1);
+    file_.lock(RecordLock::Exclusive, waitMilliseconds);
 }
 
 QString computerName()
@@ -287,8 +269,26 @@ QString computerName()
     int dot = name.indexOf(u'.');
     if (dot > 0)
         name = name.left(dot);
-    name = name.left(15);
-    return name.isEmpty() ? QStringLiteral("default") : name;
+    return name.isEmpty() ? QStringLiteral("default") : computerNameFitted(name);
+}
+
+QString computerNameFitted(const QString &name)
+{
+    constexpr int width = 15;
+    if (cp932Length(name) <= width)
+        return name;
+    // Cut to the width alone, "ward-terminal-01" and "ward-terminal-02" would be one computer
+    // in the lock records and in the names of temporary files: the cut name ends in a short
+    // hash of the whole one instead.
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
+    quint32 h = 0;
+    for (int i = 0; i < 4; ++i)
+        h = (h << 8) | quint8(digest[i]);
+    const char *digits = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+    QString tail = QStringLiteral("~");
+    for (int i = 0; i < 4; ++i, h >>= 5)
+        tail += QLatin1Char(digits[h & 31]);
+    return cp932Left(name, width - int(tail.size())) + tail;
 }
 
 } // namespace platform

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/recordfile.h"
+
 namespace platform {
 
 // Folder of the running executable (or the one a test set).
@@ -53,21 +55,29 @@ QString temporaryNameBeside(const QString &target);
 // processes stay. Answers how many were deleted.
 int removeStaleTemporaries(const QString &folder);
 
-// An exclusive lock on a folder between processes, held while the object lives: the saves that
-// replace files of one folder run one after the other. Waits at most `waitMilliseconds`, then
-// raises 70 (the folder is in use).
+// An exclusive lock on a folder between processes and workstations, held while the object lives:
+// the saves that replace files of one folder run one after the other. It is a record lock on the
+// file ".soltena-save.lock" in the folder (made when missing), which NFS and SMB pass between
+// machines as they pass the lock file's. Waits at most `waitMilliseconds`, then raises 70 (the
+// folder is in use).
 class FolderLock {
 public:
     explicit FolderLock(const QString &folder, int waitMilliseconds = 10000);
-    ~FolderLock();
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
 private:
-    int fd_ = -1;
+    RecordFile file_; // closing it releases the lock
 };
 
-// Name of this computer: at most 15 characters, "default" when none can be had.
+// Name of the folder lock's file.
+inline constexpr const char *folderLockName = ".soltena-save.lock";
+
+// Name of this computer: at most 15 bytes (CP932), "default" when none can be had. A longer name
+// is cut and ends in "~" and a short hash of the whole name, so computers whose names begin
+// alike stay apart.
 QString computerName();
+// A computer's name brought to those 15 bytes.
+QString computerNameFitted(const QString &name);
 
 } // namespace platform

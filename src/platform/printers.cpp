@@ -1,6 +1,7 @@
 #include "platform/printers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QDateTime>
 #include <QDir>
@@ -11,9 +12,11 @@
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <unistd.h>
 
 #include "platform/paths.h"
 #include "platform/runtime.h"
@@ -79,12 +82,13 @@ const PaperCode *paperOfCode(int code)
     return findRow(PaperCodes, [code](const PaperCode &r) { return r.code == code; });
 }
 
-int paperCodeOfSize(const cups_size_t &size)
+// The standard code of a size in hundredths of a millimetre; UserPaperCode when none names it.
+int paperCodeOfSize(int width, int length)
 {
     // Sizes from printer descriptions are given in whole points, so allow a millimetre.
     for (const PaperCode &p : PaperCodes) {
         const QSizeF mm = QPageSize(p.id).size(QPageSize::Millimeter) * 100;
-        if (std::abs(mm.width() - size.width) <= 100 && std::abs(mm.height() - size.length) <= 100)
+        if (std::abs(mm.width() - width) <= 100 && std::abs(mm.height() - length) <= 100)
             return p.code;
     }
     return UserPaperCode;
@@ -138,22 +142,21 @@ struct PrintQueue {
         QPageSize page;
         QMarginsF margins; // millimetres, unprintable edges of the portrait sheet
         QByteArray media;  // the print service's name of the size
+        cups_size_t listed; // the size and margins in hundredths of a millimetre, as the queue lists them
     };
     struct Bin {
         int code;
         QByteArray source; // empty: the queue names no sources, so none is asked for
     };
     QByteArray name;
+    // Standard sizes first, in the order of their codes, then the queue's own sizes in its order.
     std::vector<Size> sizes;
-    Size defaultSize;
+    int defaultSize = 9;
     std::vector<Bin> bins;
     int defaultBin = AutoBinCode;
-    QPageLayout::Orientation orientation = QPageLayout::Portrait;
 
     const Size *size(int code) const
     {
-        if (code == defaultSize.code)
-            return &defaultSize;
         for (const Size &s : sizes)
             if (s.code == code)
                 return &s;
@@ -173,14 +176,179 @@ struct PrintQueue {
 
 namespace {
 
-PrintQueue::Size sizeOf(const cups_size_t &size)
+// Hundredths of a millimetre of a standard size, as the print service measures sizes.
+QSize hundredthsOfMillimetre(const PaperCode &paper)
 {
-    const int code = paperCodeOfSize(size);
+    const QSizeF mm = QPageSize(paper.id).size(QPageSize::Millimeter);
+    return QSize(qRound(mm.width() * 100), qRound(mm.height() * 100));
+}
+
+PrintQueue::Size sizeOf(const cups_size_t &size, int code)
+{
     const PaperCode *paper = paperOfCode(code);
     return {code,
             paper ? QPageSize(paper->id) : QPageSize(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter),
             QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0),
-            QByteArray(size.media)};
+            QByteArray(size.media), size};
+}
+
+// The sizes a queue lists, each standard size once (in the order of the codes) and then the sizes
+// of its own (label rolls, custom forms) with codes from 256 in the queue's order.
+std::vector<PrintQueue::Size> listedSizes(cups_dest_t *dest, cups_dinfo_t *info)
+{
+    std::vector<PrintQueue::Size> standard, own;
+    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+        cups_size_t size;
+        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            continue;
+        // A range of custom sizes is no size of its own.
+        if (!strncmp(size.media, "custom_m", 8) || size.width <= 0 || size.length <= 0)
+            continue;
+        // A borderless form of a size may come first; the ordinary one gives the printer's margins.
+        cups_size_t ordinary;
+        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, size.media, CUPS_MEDIA_FLAGS_DEFAULT, &ordinary))
+            size = ordinary;
+        const int code = paperCodeOfSize(size.width, size.length);
+        if (code != UserPaperCode) {
+            if (std::none_of(standard.begin(), standard.end(), [&](const PrintQueue::Size &s) { return s.code == code; }))
+                standard.push_back(sizeOf(size, code));
+        } else if (std::none_of(own.begin(), own.end(), [&](const PrintQueue::Size &s) { return s.media == size.media; })) {
+            own.push_back(sizeOf(size, UserPaperCode + int(own.size())));
+        }
+    }
+    std::sort(standard.begin(), standard.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
+    standard.insert(standard.end(), own.begin(), own.end());
+    return standard;
+}
+
+// A queue that lists no sizes (a raw queue, a printer that answers none) takes every standard
+// size, named as the print service names it, and leaves the margins to the printer.
+std::vector<PrintQueue::Size> standardSizes()
+{
+    std::vector<PrintQueue::Size> sizes;
+    for (const PaperCode &p : PaperCodes) {
+        const QSize size = hundredthsOfMillimetre(p);
+        const pwg_media_t *pwg = pwgMediaForSize(size.width(), size.height());
+        if (!pwg || !pwg->pwg)
+            continue;
+        cups_size_t listed{};
+        qstrncpy(listed.media, pwg->pwg, sizeof listed.media);
+        listed.width = size.width();
+        listed.length = size.height();
+        sizes.push_back(sizeOf(listed, p.code));
+    }
+    std::sort(sizes.begin(), sizes.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
+    return sizes;
+}
+
+const char *keywordOf(ipp_attribute_t *attribute)
+{
+    return attribute ? ippGetString(attribute, 0, nullptr) : nullptr;
+}
+
+// A member of the queue's default media collection.
+ipp_attribute_t *defaultMediaMember(cups_dest_t *dest, cups_dinfo_t *info, const char *member)
+{
+    ipp_attribute_t *col = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col");
+    ipp_t *media = col && ippGetValueTag(col) == IPP_TAG_BEGIN_COLLECTION ? ippGetCollection(col, 0) : nullptr;
+    return media ? ippFindAttribute(media, member, IPP_TAG_ZERO) : nullptr;
+}
+
+// The listed size of the given dimensions (hundredths of a millimetre); 0 when none is.
+int listedCodeOfSize(const std::vector<PrintQueue::Size> &sizes, int width, int length)
+{
+    const int code = paperCodeOfSize(width, length);
+    for (const PrintQueue::Size &s : sizes)
+        if (s.code == code && code != UserPaperCode)
+            return code;
+    for (const PrintQueue::Size &s : sizes) {
+        const QSizeF mm = s.page.size(QPageSize::Millimeter) * 100;
+        if (std::abs(mm.width() - width) <= 100 && std::abs(mm.height() - length) <= 100)
+            return s.code;
+    }
+    return 0;
+}
+
+// The code of the queue's default size: the user's own choice, else the queue's default as the
+// print service reports it (the printer description's default for a queue made from one).
+int defaultSizeCode(cups_dest_t *dest, cups_dinfo_t *info, const std::vector<PrintQueue::Size> &sizes)
+{
+    auto byMedia = [&](const char *media) -> int {
+        if (!media || !*media)
+            return 0;
+        for (const PrintQueue::Size &s : sizes)
+            if (s.media == media)
+                return s.code;
+        cups_size_t size;
+        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, media, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            return listedCodeOfSize(sizes, size.width, size.length);
+        if (const pwg_media_t *pwg = pwgMediaForPWG(media))
+            return listedCodeOfSize(sizes, pwg->width, pwg->length);
+        return 0;
+    };
+    if (int code = byMedia(cupsGetOption("media", dest->num_options, dest->options)))
+        return code;
+    if (int code = byMedia(keywordOf(cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media"))))
+        return code;
+    if (ipp_attribute_t *size = defaultMediaMember(dest, info, "media-size")) {
+        ipp_t *dims = ippGetValueTag(size) == IPP_TAG_BEGIN_COLLECTION ? ippGetCollection(size, 0) : nullptr;
+        ipp_attribute_t *x = dims ? ippFindAttribute(dims, "x-dimension", IPP_TAG_INTEGER) : nullptr;
+        ipp_attribute_t *y = dims ? ippFindAttribute(dims, "y-dimension", IPP_TAG_INTEGER) : nullptr;
+        if (x && y)
+            if (int code = listedCodeOfSize(sizes, ippGetInteger(x, 0), ippGetInteger(y, 0)))
+                return code;
+    }
+    // Without a default of its own the queue starts at A4, the sheets' usual size, else its first.
+    if (std::any_of(sizes.begin(), sizes.end(), [](const PrintQueue::Size &s) { return s.code == 9; }))
+        return 9;
+    return sizes.empty() ? 9 : sizes.front().code;
+}
+
+// The default paper source of a queue made from a printer description: the print service does not
+// report it, so it is read from the description, whose sources it lists in the same order.
+QByteArray describedDefaultSource(const QByteArray &queue, ipp_attribute_t *sources)
+{
+    if (!sources)
+        return {};
+    char file[1024] = "";
+    time_t modified = 0;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const http_status_t got = cupsGetPPD3(CUPS_HTTP_DEFAULT, queue.constData(), &modified, file, sizeof file);
+#pragma GCC diagnostic pop
+    if (got != HTTP_STATUS_OK || !*file)
+        return {};
+    QFile description(QFile::decodeName(file));
+    QByteArray text;
+    if (description.open(QIODevice::ReadOnly))
+        text = description.read(16 * 1024 * 1024);
+    description.close();
+    ::unlink(file);
+    for (const QByteArray &keyword : {QByteArrayLiteral("InputSlot"), QByteArrayLiteral("HPPaperSource")}) {
+        QByteArray defaultChoice;
+        QList<QByteArray> choices;
+        for (QByteArray line : text.split('\n')) {
+            line = line.trimmed();
+            if (line.startsWith("*Default" + keyword + ":"))
+                defaultChoice = line.mid(keyword.size() + 9).trimmed();
+            else if (line.startsWith("*" + keyword + " ")) {
+                const QByteArray rest = line.mid(keyword.size() + 2);
+                const qsizetype end = rest.indexOf(':');
+                QByteArray choice = rest.left(end < 0 ? rest.size() : end);
+                if (const qsizetype slash = choice.indexOf('/'); slash >= 0)
+                    choice.truncate(slash);
+                choices.append(choice.trimmed());
+            }
+        }
+        if (choices.isEmpty())
+            continue;
+        const qsizetype index = choices.indexOf(defaultChoice);
+        if (index >= 0 && index < ippGetCount(sources))
+            return ippGetString(sources, int(index), nullptr);
+        return {};
+    }
+    return {};
 }
 
 } // namespace
@@ -197,31 +365,14 @@ std::unique_ptr<PrintQueue> PrintQueue::read(const QByteArray &name)
     }
     auto queue = std::make_unique<PrintQueue>();
     queue->name = name;
-
-    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
-    for (int i = 0; i < count; ++i) {
-        cups_size_t size;
-        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
-            continue;
-        const int code = paperCodeOfSize(size);
-        if (code == UserPaperCode || queue->size(code))
-            continue;
-        // A borderless form of a size may come first; the ordinary one gives the printer's margins.
-        cups_size_t ordinary;
-        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, size.media, CUPS_MEDIA_FLAGS_DEFAULT, &ordinary))
-            size = ordinary;
-        queue->sizes.push_back(sizeOf(size));
-    }
-    cups_size_t defaultSize;
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &defaultSize))
-        queue->defaultSize = sizeOf(defaultSize);
-    else if (!queue->sizes.empty())
-        queue->defaultSize = queue->sizes.front();
-    else
-        queue->defaultSize = {9, QPageSize(QPageSize::A4), {}, QByteArrayLiteral("iso_a4_210x297mm")};
+    queue->sizes = listedSizes(dest, info);
+    if (queue->sizes.empty())
+        queue->sizes = standardSizes();
+    queue->defaultSize = defaultSizeCode(dest, info, queue->sizes);
 
     int userCode = UserBinCode;
-    if (ipp_attribute_t *sources = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source"))
+    ipp_attribute_t *sources = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source");
+    if (sources)
         for (int i = 0; i < ippGetCount(sources); ++i) {
             const QByteArray source(ippGetString(sources, i, nullptr));
             const BinCode *bin = findRow(BinCodes, [&](const BinCode &r) {
@@ -232,15 +383,17 @@ std::unique_ptr<PrintQueue> PrintQueue::read(const QByteArray &name)
     if (queue->bins.empty())
         queue->bins.push_back({AutoBinCode, {}});
     queue->defaultBin = queue->bins.front().code;
-    if (ipp_attribute_t *source = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source"))
-        for (const Bin &bin : queue->bins)
-            if (bin.source == ippGetString(source, 0, nullptr))
-                queue->defaultBin = bin.code;
-    if (ipp_attribute_t *orientation = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "orientation-requested")) {
-        const int value = ippGetInteger(orientation, 0);
-        if (value == IPP_ORIENT_LANDSCAPE || value == IPP_ORIENT_REVERSE_LANDSCAPE)
-            queue->orientation = QPageLayout::Landscape;
-    }
+    // The user's own choice, else the queue's default source as the print service reports it.
+    QByteArray defaultSource = cupsGetOption("media-source", dest->num_options, dest->options);
+    if (defaultSource.isEmpty())
+        defaultSource = keywordOf(cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source"));
+    if (defaultSource.isEmpty())
+        defaultSource = keywordOf(defaultMediaMember(dest, info, "media-source"));
+    if (defaultSource.isEmpty())
+        defaultSource = describedDefaultSource(name, sources);
+    for (const Bin &bin : queue->bins)
+        if (!bin.source.isEmpty() && bin.source == defaultSource)
+            queue->defaultBin = bin.code;
     cupsFreeDestInfo(info);
     cupsFreeDests(1, dest);
     return queue;
@@ -264,8 +417,8 @@ PrinterCanvas::PrinterCanvas(const QString &deviceName)
         applyPaperSize(9);
         paperBin_ = AutoBinCode;
     } else {
-        // A queue starts with its own paper size, orientation and bin.
-        applyPaperSize(queue_->defaultSize.code);
+        // A queue starts with its own paper size and bin.
+        applyPaperSize(queue_->defaultSize);
         paperBin_ = queue_->defaultBin;
     }
 }
@@ -277,10 +430,12 @@ const QPaintDevice &PrinterCanvas::device() const { return *printer_; }
 QList<int> PrinterCanvas::paperSizes() const
 {
     QList<int> codes;
-    for (const PaperCode &p : PaperCodes)
-        if (pdf_ || std::any_of(queue_->sizes.begin(), queue_->sizes.end(),
-                                [&](const PrintQueue::Size &s) { return s.code == p.code; }))
+    if (pdf_)
+        for (const PaperCode &p : PaperCodes)
             codes.append(p.code);
+    else
+        for (const PrintQueue::Size &s : queue_->sizes)
+            codes.append(s.code);
     return codes;
 }
 
@@ -307,7 +462,7 @@ void PrinterCanvas::setPaperBin(int code)
 void PrinterCanvas::setPaperSize(int code)
 {
     note(QStringLiteral("PaperSize=") + QString::number(code));
-    if (!paperOfCode(code) || !paperSizes().contains(code))
+    if (pdf_ ? !paperOfCode(code) : !queue_->size(code))
         throw PlatformError(errInvalidPropertyValue);
     applyPaperSize(code);
 }
@@ -317,12 +472,10 @@ void PrinterCanvas::applyPaperSize(int code)
     if (pdf_) {
         printer_->setPageLayout(QPageLayout(QPageSize(paperOfCode(code)->id), QPageLayout::Portrait, QMarginsF()));
     } else {
-        // The printer's own unprintable edges, turned with the sheet when it lies landscape.
+        // The sheets are portrait whatever the queue's default (each job says so), within the
+        // printer's own unprintable edges.
         const PrintQueue::Size &size = *queue_->size(code);
-        QMarginsF m = size.margins;
-        if (queue_->orientation == QPageLayout::Landscape)
-            m = QMarginsF(m.bottom(), m.left(), m.top(), m.right());
-        printer_->setPageLayout(QPageLayout(size.page, queue_->orientation, m, QPageLayout::Millimeter));
+        printer_->setPageLayout(QPageLayout(size.page, QPageLayout::Portrait, size.margins, QPageLayout::Millimeter));
     }
     paperSize_ = code;
 }
@@ -434,11 +587,26 @@ void PrinterCanvas::submitToQueue()
         file.close();
         print(file.fileName(), QStringLiteral("document"), 0, last);
 
-        cups_option_t *options = nullptr;
-        int count = cupsAddOption("media", queue_->size(first.size)->media.constData(), 0, &options);
+        // The size and the source go together as the job's media: a queue made from a printer
+        // description takes its tray from there only, never from a media-source of its own.
+        const cups_size_t &size = queue_->size(first.size)->listed;
+        QByteArray media = QStringLiteral("{media-size={x-dimension=%1 y-dimension=%2} media-bottom-margin=%3 "
+                                          "media-left-margin=%4 media-right-margin=%5 media-top-margin=%6")
+                               .arg(size.width)
+                               .arg(size.length)
+                               .arg(size.bottom)
+                               .arg(size.left)
+                               .arg(size.right)
+                               .arg(size.top)
+                               .toLatin1();
         const QByteArray &source = queue_->bin(first.bin)->source;
         if (!source.isEmpty())
-            count = cupsAddOption("media-source", source.constData(), count, &options);
+            media += " media-source=" + source;
+        media += '}';
+        cups_option_t *options = nullptr;
+        int count = cupsAddOption("media-col", media.constData(), 0, &options);
+        // The page is laid out portrait: a queue whose default is landscape must not turn it.
+        count = cupsAddOption("orientation-requested", "3", count, &options);
         const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue_->name.constData(),
                                        QFile::encodeName(file.fileName()).constData(), "document", count, options);
         cupsFreeOptions(count, options);

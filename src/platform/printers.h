@@ -2,7 +2,8 @@
 // The printers of the system print service and the printer object, the one current printer
 // that the system draws on. Paper bins and sizes carry the original platform's numeric codes
 // (sizes: 1 letter, 5 legal, 8 A3, 9 A4, 11 A5, 12 B4, 13 B5, 70 A6, ...; bins: 1 upper,
-// 2 lower, 4 manual, 7 automatic, ...). A printer named "PDF" is always present: it writes each
+// 2 lower, 4 manual, 7 automatic, ...). Every sheet is laid out portrait, and each job sent to
+// a queue carries its size, source and that orientation. A printer named "PDF" is always present: it writes each
 // document as a PDF file into the "output" folder of the program folder; a queue of the print
 // service that is itself named "PDF" is listed as "PDF (system)".
 //
@@ -35,8 +36,10 @@ public:
 
     const QString &DeviceName() const { return deviceName_; }
     // Codes the printer accepts; setting any other raises 380. A queue offers the bins (paper
-    // sources) and paper sizes the print service lists for it; a source with no standard code gets
-    // one from 256 on, in the queue's order.
+    // sources) and paper sizes the print service lists for it (every standard size when it lists
+    // none, as a raw queue does); a source or size with no standard code (a label roll, a form of
+    // the printer's own) gets one from 256 on, in the queue's order. A queue starts with the size
+    // and source the print service gives as its defaults.
     QList<int> paperBins() const;
     QList<int> paperSizes() const;
     int PaperBin() const { return paperBin_; }

@@ -36,6 +36,28 @@ int rank(RecordLock kind) { return static_cast<int>(kind); }
 
 int lockWait = 5000;
 
+// The records' lock covers the first GiB; the marks lie beyond it, where no record reaches. Both
+// stay below 2 GiB, which every file system that passes locks on takes.
+constexpr off_t marksStart = off_t(1) << 30;
+
+// Locks of the open file (not of the process): two opens in one process exclude each other, and
+// closing another descriptor of the same file drops nothing.
+int rangeLock(int fd, int cmd, short type, off_t start, off_t length, struct flock *out = nullptr)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    int r;
+    do {
+        r = ::fcntl(fd, cmd, &fl);
+    } while (r != 0 && errno == EINTR);
+    if (out)
+        *out = fl;
+    return r;
+}
+
 } // namespace
 
 void setRecordLockWait(int milliseconds) { lockWait = milliseconds; }
@@ -49,12 +71,27 @@ void RecordFile::open(const QString &stored, int recordLength)
     if (recordLength <= 0)
         throw PlatformError(errInvalidCall);
     const QByteArray name = QFile::encodeName(localPath(stored));
+    const mode_t shared = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
+    bool created = true;
     int fd;
     do {
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, shared);
+        if (fd < 0 && errno == EEXIST) {
+            created = false;
+            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        }
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         raiseAccessError(errno);
+    // The records may name patients: never readable by every local user. The group of the
+    // workstations that share the file may write it whatever this user's umask; a file of an
+    // earlier version made readable by all is closed to others (where this user owns it).
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) {
+        const mode_t mode = created ? shared : st.st_mode & 07770;
+        if ((st.st_mode & 07777) != mode)
+            ::fchmod(fd, mode);
+    }
     fd_ = fd;
     length_ = recordLength;
     held_ = RecordLock::None;
@@ -125,23 +162,18 @@ void RecordFile::put(int record, const QByteArray &bytes)
     }
 }
 
-void RecordFile::lock(RecordLock kind)
+void RecordFile::lock(RecordLock kind) { lock(kind, lockWait); }
+
+void RecordFile::lock(RecordLock kind, int waitMilliseconds)
 {
     requireOpen();
     if (kind == RecordLock::None) {
         unlock();
         return;
     }
-    struct flock fl {};
-    fl.l_type = kind == RecordLock::Exclusive ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0; // to the end of the file, however far it grows
-    const QDeadlineTimer deadline(lockWait);
-    while (::fcntl(fd_, F_SETLK, &fl) != 0) {
+    const QDeadlineTimer deadline(waitMilliseconds);
+    while (rangeLock(fd_, F_OFD_SETLK, kind == RecordLock::Exclusive ? F_WRLCK : F_RDLCK, 0, marksStart) != 0) {
         const int e = errno;
-        if (e == EINTR)
-            continue;
         if ((e != EAGAIN && e != EACCES) || deadline.hasExpired())
             raiseAccessError(e);
         QThread::msleep(5);
@@ -153,34 +185,37 @@ void RecordFile::unlock()
 {
     if (fd_ < 0 || held_ == RecordLock::None)
         return;
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    ::fcntl(fd_, F_SETLK, &fl);
+    rangeLock(fd_, F_OFD_SETLK, F_UNLCK, 0, marksStart);
     held_ = RecordLock::None;
 }
 
-RecordFileLock::RecordFileLock(RecordFile &file, RecordLock kind) : file_(file), previous_(file.held())
+bool RecordFile::holdMark(int n)
 {
-    if (rank(kind) > rank(previous_))
-        file_.lock(kind);
+    requireOpen();
+    if (n < 1)
+        throw PlatformError(errInvalidCall);
+    if (rangeLock(fd_, F_OFD_SETLK, F_WRLCK, marksStart + n, 1) == 0)
+        return true;
+    if (errno != EAGAIN && errno != EACCES)
+        raiseAccessError(errno);
+    return false;
 }
 
-RecordFileLock::~RecordFileLock()
+void RecordFile::dropMark(int n)
 {
-    if (file_.held() == previous_ || !file_.isOpen())
-        return;
-    if (previous_ == RecordLock::None) {
-        file_.unlock();
-    } else {
-        try {
-            file_.lock(previous_);
-        } catch (const PlatformError &) {
-            file_.unlock();
-        }
-    }
+    if (fd_ >= 0 && n >= 1)
+        rangeLock(fd_, F_OFD_SETLK, F_UNLCK, marksStart + n, 1);
+}
+
+bool RecordFile::markHeldElsewhere(int n) const
+{
+    requireOpen();
+    if (n < 1)
+        throw PlatformError(errInvalidCall);
+    struct flock fl {};
+    if (rangeLock(fd_, F_OFD_GETLK, F_WRLCK, marksStart + n, 1, &fl) != 0)
+        raiseAccessError(errno);
+    return fl.l_type != F_UNLCK;
 }
 
 } // namespace platform

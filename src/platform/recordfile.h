@@ -1,9 +1,15 @@
 #pragma once
 // A file of fixed-length records shared by several programs and workstations: records are
-// read and written by number (record n starts at byte (n - 1) x length), and a whole-file
-// record lock (POSIX fcntl, advisory) makes a read-then-write sequence atomic between
-// processes and machines. Failures raise PlatformError: 52 not open, 53/76 path errors,
-// 61 disk full, 70 permission denied or lock refused, 75 other access errors.
+// read and written by number (record n starts at byte (n - 1) x length), and a record lock over
+// the file's records (POSIX fcntl, advisory, held by the open file: NFS and SMB pass it between
+// machines) makes a read-then-write sequence atomic between processes and machines.
+// Beyond the records lie marks: one byte each, far past any record, locked by an open file for as
+// long as it likes. The lock manager drops a mark with its process however that ends (a crash, a
+// kill; NFS when the machine's lease runs out), so a mark tells a process that runs from one
+// that is gone. A new file is readable and writable by its owner and group only (workstations
+// share it through a group).
+// Failures raise PlatformError: 52 not open, 53/76 path errors, 61 disk full, 70 permission
+// denied or lock refused, 75 other access errors.
 #include <QByteArray>
 #include <QString>
 
@@ -32,12 +38,21 @@ public:
     // Writes record n (exactly one record length of bytes); the file grows as needed.
     void put(int record, const QByteArray &bytes);
 
-    // Takes the lock on the whole file, waiting while another process holds a conflicting one, but
-    // no longer than the record-lock wait: then error 70, so a task that never lets go cannot hang
-    // every other one. Asking for a lock no stronger than the one held changes nothing.
+    // Takes the lock on the records, waiting while another open file holds a conflicting one, but
+    // no longer than the record-lock wait (or `waitMilliseconds`): then error 70, so a task that
+    // never lets go cannot hang every other one. Asking for a lock no stronger than the one held
+    // changes nothing.
     void lock(RecordLock kind);
+    void lock(RecordLock kind, int waitMilliseconds);
     void unlock();
     RecordLock held() const { return held_; }
+
+    // Mark n (1 and up): taken by this open file (true; taking it again keeps it), or held by
+    // another (false, at once).
+    bool holdMark(int n);
+    void dropMark(int n);
+    // Whether another open file, of this process or any other, holds mark n.
+    bool markHeldElsewhere(int n) const;
 
 private:
     void requireOpen() const;
@@ -49,19 +64,5 @@ private:
 // How long a record lock waits for another process's (milliseconds; a few seconds unless a test
 // sets it shorter).
 void setRecordLockWait(int milliseconds);
-
-// Holds a lock for one scope. Inside a scope that already holds a lock at least as strong,
-// it leaves that lock alone, so routines that lock for themselves nest in a longer sequence.
-class RecordFileLock {
-public:
-    RecordFileLock(RecordFile &file, RecordLock kind);
-    ~RecordFileLock();
-    RecordFileLock(const RecordFileLock &) = delete;
-    RecordFileLock &operator=(const RecordFileLock &) = delete;
-
-private:
-    RecordFile &file_;
-    RecordLock previous_;
-};
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QPointer>
@@ -46,15 +47,59 @@ double ScreenHeight()
 
 // A window is placed and sized by its frame, as the platform counts a window's Left, Top,
 // Width and Height; a control by its own rectangle inside its container.
+// The window manager draws the frame only once it has taken the window on, some time after the window
+// is shown; until then a window counts with the frame the desktop gave the windows framed before (one
+// frame for all windows of a desktop), so that windows placed one below the other at start-up do not
+// overlap by a title bar.
 namespace {
-QRect outerRect(const QWidget &w) { return isWindow(w) ? w.frameGeometry() : w.geometry(); }
-QSize frameExtra(const QWidget &w)
+QMargins learntFrame;
+
+bool isFramed(const QWidget &w)
+{
+    const QWindow *handle = w.windowHandle();
+    return handle && w.isVisible() && !handle->frameMargins().isNull();
+}
+
+// The frame of a window, and whether its place is the inner area's (a window once framed keeps the
+// frame it had while it is hidden) or the frame's (a window the window manager has not framed yet).
+struct FrameOf {
+    QMargins margins;
+    bool innerPlace = false;
+};
+
+FrameOf frameOf(const QWidget &w)
 {
     if (!isWindow(w))
-        return {0, 0};
-    const QRect f = w.frameGeometry();
-    return {f.width() - w.width(), f.height() - w.height()};
+        return {};
+    if (isFramed(w)) {
+        learntFrame = w.windowHandle()->frameMargins();
+        return {learntFrame, true};
+    }
+    const QRect f = w.frameGeometry(), g = w.geometry();
+    const QMargins kept(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    if (!kept.isNull())
+        return {kept, true};
+    return {learntFrame, false};
 }
+
+QRect outerRect(const QWidget &w)
+{
+    const QRect inner = w.geometry();
+    const FrameOf frame = frameOf(w);
+    if (frame.innerPlace)
+        return inner.marginsAdded(frame.margins);
+    // Not framed yet: the place asked for is the frame's, the window manager puts the frame there.
+    return QRect(inner.topLeft(), inner.size().grownBy(frame.margins));
+}
+
+QSize frameExtra(const QWidget &w)
+{
+    const QMargins m = frameOf(w).margins;
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+// Whether a window manager draws frames that come some time after a window is shown.
+bool framesComeLater() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 } // namespace
 
 double Left(const QWidget &w) { return toTwipsX(outerRect(w).x()); }
@@ -66,25 +111,26 @@ void Move(QWidget &w, double left, double top, double width, double height)
 {
     // move() places a window by its frame and a control inside its container.
     w.move(toPixelsX(left), toPixelsY(top));
-    // Before a window is first shown its frame is unknown: only the sides asked for are fixed to a
-    // frame size (-1 keeps the inner size), so a window given just a place does not lose its frame
-    // from its inner size when it is shown.
-    const bool hiddenWindow = isWindow(w) && !w.isVisible();
-    const QSize asked = hiddenWindow ? w.property(kFrameSize).toSize() : QSize(-1, -1);
+    // Until the frame is drawn, only the sides asked for are fixed to a frame size (-1 keeps the inner
+    // size), so a window given just a place does not lose its frame from its inner size.
+    const bool awaitsFrame = isWindow(w) && !isFramed(w);
+    const QSize asked = awaitsFrame ? w.property(kFrameSize).toSize() : QSize(-1, -1);
     const QSize wanted(width < 0 ? asked.width() : std::max(0, toPixelsX(width)),
                        height < 0 ? asked.height() : std::max(0, toPixelsY(height)));
     const QSize extra = frameExtra(w);
     // Resized even to its present size, so that showing does not fit it to its contents.
     w.resize(wanted.width() < 0 ? w.width() : std::max(0, wanted.width() - extra.width()),
              wanted.height() < 0 ? w.height() : std::max(0, wanted.height() - extra.height()));
-    if (hiddenWindow)
-        w.setProperty(kFrameSize, wanted); // the frame is known once the window is shown
+    if (awaitsFrame)
+        w.setProperty(kFrameSize, wanted); // the real frame may differ from the one counted with
 }
 
 void fitFrame(QWidget &w)
 {
     const QVariant asked = w.property(kFrameSize);
-    w.setProperty(kFrameSize, QVariant());
+    // Kept while a window manager has still to draw the frame of a shown window.
+    if (!(framesComeLater() && w.isVisible() && !isFramed(w)))
+        w.setProperty(kFrameSize, QVariant());
     if (!asked.isValid())
         return;
     const QSize wanted = asked.toSize();
@@ -93,6 +139,50 @@ void fitFrame(QWidget &w)
                       wanted.height() < 0 ? w.height() : std::max(0, wanted.height() - extra.height()));
     if (inner != w.size())
         w.resize(inner);
+}
+
+void setClientSize(QWidget &w, double width, double height)
+{
+    w.setProperty(kFrameSize, QVariant());
+    w.resize(std::max(0, toPixelsX(width)), std::max(0, toPixelsY(height)));
+}
+
+bool awaitFrame(QWidget &w)
+{
+    if (!isWindow(w) || !w.isVisible())
+        return false;
+    if (!framesComeLater())
+        return isFramed(w);
+    // A desktop without a window manager never frames the window: the wait has a limit. The clerk's
+    // keys and clicks wait too, for windows that are not all placed yet.
+    QElapsedTimer waited;
+    waited.start();
+    while (!isFramed(w) && waited.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (!isFramed(w))
+        return false;
+    fitFrame(w);
+    return true;
+}
+
+QRect availableArea(const QWidget &w)
+{
+    QScreen *screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void keepOnScreen(QWidget &w)
+{
+    const QRect area = availableArea(w);
+    if (!isWindow(w) || area.isEmpty())
+        return;
+    const QRect frame = outerRect(w);
+    // The right and bottom edges first, so that a window larger than the area keeps its title bar on it.
+    QPoint at = frame.topLeft();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft())
+        w.move(at);
 }
 
 void setLeft(QWidget &w, double twips) { Move(w, twips, Top(w)); }

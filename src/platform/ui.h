@@ -73,8 +73,18 @@ void setWidth(QWidget &w, double twips);
 void setHeight(QWidget &w, double twips);
 // Width or height below zero leaves that size as it is.
 void Move(QWidget &w, double left, double top, double width = -1, double height = -1);
-// A window sized before it was first shown gets the frame size asked for once its frame is known.
+// A window sized before its frame was drawn gets the frame size asked for once its frame is known.
 void fitFrame(QWidget &w);
+// The size of a window's inner area as designed, whatever frame the desktop draws around it.
+void setClientSize(QWidget &w, double width, double height);
+// Lets the desktop frame a window just shown (runs the event loop, for a second and a half at most);
+// windows placed afterwards count with that frame. False when no frame came.
+bool awaitFrame(QWidget &w);
+// The screen's area that windows may take (the desktop's panels left out), in pixels.
+QRect availableArea(const QWidget &w);
+// Moves a window as little as needed for its frame to lie on that area; a window larger than the
+// area keeps its top left corner on it.
+void keepOnScreen(QWidget &w);
 // The inner size that controls stand on (a window's client area), in twips.
 double ScaleWidth(const QWidget &w);
 double ScaleHeight(const QWidget &w);

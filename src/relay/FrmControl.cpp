@@ -28,8 +28,8 @@ FrmControl::FrmControl()
 {
     using platform::Move;
     instance = this;
-    Move(*this, 0, 0, 5400, 2700);
-    platform::fitFrame(*this);
+    Move(*this, 0, 0);
+    platform::setClientSize(*this, 5400, 2700);
     Move(Image1, 240, 240, 720, 720);
     Move(lblProductName, 1200, 360, 3900, 600);
     Move(cmdKanjaKidou, 360, 1560, 2640, 495);

@@ -1,12 +1,15 @@
 // The version-up of the data: databases in the table layouts of older versions, made here with
 // the database layer, converted into a new database of the current layout.
 #include "admin_fixture.h"
+#include "support/jet3_writer.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -98,6 +101,10 @@ struct Set01 {
     int gazou, su, umu;
 };
 
+// The engine of an old database: this system's own, or the earlier engine's file, as the original
+// programs left it.
+enum class OldFile { Embedded, Jet };
+
 class ConvTest : public AdminTest {
 protected:
     void SetUp() override
@@ -114,8 +121,6 @@ protected:
     }
     void TearDown() override
     {
-        if (!old.isNull())
-            old.Close();
         if (!created.isNull())
             created.Close();
         AdminTest::TearDown();
@@ -134,19 +139,78 @@ protected:
         ASSERT_EQ(CreateTblLabelPrt_Func(TableNoLabelPrt), True);
     }
 
-    // A database file of `version` at `file`, with its version row and the tables of its layout.
+    // A database file of `version` at `file`, with its version row and the tables of its layout,
+    // written when the test has given its rows (writeOld).
     void makeOldDatabase(const QString &file, const QString &version, bool withLabelTable = true)
     {
         this->version = version;
-        old = platform::DBEngine::Workspaces(0).CreateDatabase(file);
-        old.AppendTableDef(TblSystem_Definition(QStringLiteral("tblSystem")));
-        old.Insert(QStringLiteral("tblSystem"), {"ManageNo", "DataVersion"}, {SystemVersionManageNo, version});
-        old.AppendTableDef(oldKanjaTable(version));
+        oldFile = file;
+        oldTables = {TblSystem_Definition(QStringLiteral("tblSystem")), oldKanjaTable(version)};
+        oldRows.clear();
         if (withLabelTable)
-            old.AppendTableDef(version < u"2.1.0" ? oldLabelTable() : TblLabel01_Definition(QStringLiteral("tblLabel01")));
+            oldTables.push_back(version < u"2.1.0" ? oldLabelTable() : TblLabel01_Definition(QStringLiteral("tblLabel01")));
         if (version >= u"2.1.3")
-            old.AppendTableDef(oldLabelPrtTable(version));
+            oldTables.push_back(oldLabelPrtTable(version));
+        oldInsert(QStringLiteral("tblSystem"), {"ManageNo", "DataVersion"}, {SystemVersionManageNo, version});
         SystemRecord = {SystemVersionManageNo, version};
+    }
+
+    // A row of an old table, its values given for the columns named.
+    void oldInsert(const QString &table, const QStringList &columns, const QVariantList &values)
+    {
+        for (const platform::TableDef &def : oldTables) {
+            if (def.name != table)
+                continue;
+            QVariantList row;
+            for (const platform::FieldDef &f : def.fields) {
+                const qsizetype at = columns.indexOf(f.name);
+                row << (at >= 0 ? values.value(at) : QVariant());
+            }
+            oldRows[table].push_back(row);
+            return;
+        }
+        FAIL() << "no old table " << table.toStdString();
+    }
+
+    // The old database as a file: of this system's engine, or of the earlier engine, which the
+    // command-line tools of mdbtools read first and must find whole.
+    void writeOld()
+    {
+        if (platform::fileExists(oldFile))
+            platform::deleteFile(oldFile);
+        if (oldKind == OldFile::Embedded) {
+            platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(oldFile);
+            for (const platform::TableDef &def : oldTables) {
+                db.AppendTableDef(def);
+                for (const QVariantList &row : oldRows[def.name])
+                    db.Insert(def.name, def.fieldNames(), row);
+            }
+            db.Close();
+            return;
+        }
+        std::vector<testing_support::JetTable> tables;
+        QStringList names;
+        for (const platform::TableDef &def : oldTables) {
+            tables.push_back(testing_support::jetTableOf(def));
+            tables.back().rows = oldRows[def.name];
+            names << def.name;
+        }
+        writeBytes(platform::localPath(oldFile).section(u'/', -1), testing_support::jet3Database(tables));
+        const QString file = platform::localPath(oldFile);
+        ASSERT_EQ(testing_support::toolTables(file), names);
+        for (const platform::TableDef &def : oldTables) {
+            QStringList expected;
+            for (const QVariantList &row : oldRows[def.name]) {
+                QStringList values;
+                // The tools write an empty text as they write a Null.
+                for (const QVariant &v : row)
+                    values << (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()) ? QStringLiteral("(null)")
+                               : v.typeId() == QMetaType::QDateTime ? platform::daoDateText(v.toDateTime())
+                                                                    : v.toString());
+                expected << values.join(u'|');
+            }
+            EXPECT_EQ(testing_support::toolRows(file, def.name), expected) << def.name.toStdString();
+        }
     }
 
     // A patient as the old version stored it, in the columns of its layout.
@@ -162,7 +226,7 @@ protected:
         QVariantList row;
         for (const QString &c : columns)
             row << values.value(c);
-        old.Insert(QStringLiteral("tblKanja"), columns, row);
+        oldInsert(QStringLiteral("tblKanja"), columns, row);
     }
 
     // A row of the one-row label table: set 0 as given, set 1's identification comment, the
@@ -179,7 +243,7 @@ protected:
                 values << QString();
             values << QString() << QString() << QString() << QString() << -s << -s << -s;
         }
-        old.Insert(QStringLiteral("tblLabel"), columns, values);
+        oldInsert(QStringLiteral("tblLabel"), columns, values);
     }
 
     // A row of the two-row label table: the sets given, the others empty.
@@ -198,7 +262,7 @@ protected:
             values[at + 4] = s.su;
             values[at + 5] = s.umu;
         }
-        old.Insert(QStringLiteral("tblLabel01"), columns, values);
+        oldInsert(QStringLiteral("tblLabel01"), columns, values);
     }
 
     // A format row of the old table, from the loaded item under the key with the changes given
@@ -221,14 +285,37 @@ protected:
         QVariantList values{number, 0, LabelPrtRow.PaperKubun, LabelPrtRow.ItemCode};
         for (int n = 0; n + 4 < columns.size(); ++n)
             values << LabelPrtRow.ParaField[n];
-        old.Insert(QStringLiteral("tblLabelPrt"), columns, values);
+        oldInsert(QStringLiteral("tblLabelPrt"), columns, values);
     }
 
-    // The version-up, with the old file closed as nothing else holds it then.
+    // Admintra started again on the installation, its parameter and format groups with nothing to
+    // do, and 処理開始: the version-up of the data completes, or stops at a patient whose number
+    // is taken (Cancel in its box). `started` checks what the start-up found.
+    void runVersionUp(bool stops, const std::function<void()> &started = {})
+    {
+        ASSERT_TRUE(restart());
+        ASSERT_EQ(ParameterMenuOp + PrtParameterMenuOp, 0);
+        ASSERT_EQ(DataMenuOp, ManageOp_VersionUp);
+        if (started)
+            started();
+        for (const char *group : {"パラメータ", "共通フォーマット"})
+            boxes.expect(QStringLiteral("「") + QString::fromUtf8(group) + QStringLiteral("操作」は何も実行しません。"), platform::vbOK);
+        boxes.expect(QStringLiteral("「データ」のバージョンアップを行います。"), platform::vbOK);
+        if (stops) {
+            boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)"), platform::vbCancel, MsgTitleError)
+                .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK)
+                .expect(QStringLiteral("「データ」のバージョンアップを中断しました。\r\n\r\n"), platform::vbOK);
+            EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
+        } else {
+            boxes.expect(QStringLiteral("「データ」のバージョンアップは完了しました。\r\n\r\n"), platform::vbOK);
+            window->cmdStart_Click();
+        }
+    }
+
+    // The version-up, with the old file written as the data operation finds it.
     int16_t convert()
     {
-        if (!old.isNull())
-            old.Close();
+        writeOld();
         return DataVersionUp_Func();
     }
 
@@ -267,7 +354,10 @@ protected:
     }
 
     QString version;
-    platform::Database old;
+    OldFile oldKind = OldFile::Embedded;
+    QString oldFile;
+    std::vector<platform::TableDef> oldTables;
+    std::map<QString, std::vector<QVariantList>> oldRows;
     platform::Database created;
 };
 
@@ -292,7 +382,13 @@ std::string engineAnd(Engine engine, std::string version)
     return (engine == Engine::File ? "File" : "Server") + (version.empty() ? std::string() : "_" + version);
 }
 
-class LayoutTest : public ConvOnEngineTest<std::string> {};
+// Test names of an engine, the old file's engine and a version text: Server_Jet_2_1_4.
+std::string engineFileAnd(Engine engine, OldFile kind, const std::string &version)
+{
+    return engineAnd(engine, std::string(kind == OldFile::Jet ? "Jet" : "Embedded") + (version.empty() ? "" : "_" + version));
+}
+
+class LayoutTest : public ConvOnEngineTest<std::pair<OldFile, std::string>> {};
 
 } // namespace
 
@@ -300,7 +396,8 @@ class LayoutTest : public ConvOnEngineTest<std::string> {};
 // stored form, the fields the layout had, comments trimmed and joined with "^" again.
 TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
 {
-    makeDatabases(QString::fromStdString(oldCase()));
+    oldKind = oldCase().first;
+    makeDatabases(QString::fromStdString(oldCase().second));
     const bool oneRow = version < u"2.1.0";
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱﾍﾞ ﾀﾛｳ"));
     addPatient(QStringLiteral("0000000003"), QStringLiteral("ｲﾄｳ"));
@@ -363,11 +460,20 @@ TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Label_db.mdb.old.") + version + QStringLiteral(".001"))));
 }
 
+std::vector<std::pair<OldFile, std::string>> layoutCases()
+{
+    std::vector<std::pair<OldFile, std::string>> cases;
+    for (OldFile kind : {OldFile::Embedded, OldFile::Jet})
+        for (const char *version : {"1.0.0", "2.0.3", "2.1.2", "2.1.3", "2.1.4"})
+            cases.push_back({kind, version});
+    return cases;
+}
 INSTANTIATE_TEST_SUITE_P(OldVersions, LayoutTest,
-                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server),
-                                            ::testing::Values(std::string("1.0.0"), std::string("2.0.3"), std::string("2.1.2"),
-                                                              std::string("2.1.3"), std::string("2.1.4"))),
-                         [](const auto &info) { return engineAnd(std::get<0>(info.param), std::get<1>(info.param)); });
+                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server), ::testing::ValuesIn(layoutCases())),
+                         [](const auto &info) {
+                             const auto &c = std::get<1>(info.param);
+                             return engineFileAnd(std::get<0>(info.param), c.first, c.second);
+                         });
 
 TEST_F(ConvTest, EachVersionHasItsOwnWorkspaceAndUnknownVersionsStop)
 {
@@ -390,6 +496,7 @@ TEST_F(ConvTest, EachVersionHasItsOwnWorkspaceAndUnknownVersionsStop)
 struct FormatCase {
     const char *data;
     const char *header;
+    OldFile kind = OldFile::Embedded;
 };
 void PrintTo(const FormatCase &c, std::ostream *out) { *out << "data " << c.data << ", format " << c.header; }
 class FormatTest : public ConvOnEngineTest<FormatCase> {};
@@ -397,6 +504,7 @@ class FormatTest : public ConvOnEngineTest<FormatCase> {};
 TEST_P(FormatTest, IndividualFormatsArriveWithTheirUpgrades)
 {
     const QString header = QString::fromLatin1(oldCase().header);
+    oldKind = oldCase().kind;
     makeDatabases(QString::fromLatin1(oldCase().data));
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
     addPatient(QStringLiteral("0000000002"), QStringLiteral("ｲ"));
@@ -441,10 +549,12 @@ TEST_P(FormatTest, IndividualFormatsArriveWithTheirUpgrades)
 INSTANTIATE_TEST_SUITE_P(OldFormats, FormatTest,
                          ::testing::Combine(::testing::Values(Engine::File, Engine::Server),
                                             ::testing::Values(FormatCase{"2.1.3", "2.1.3"}, FormatCase{"2.1.4", "2.1.4"},
-                                                              FormatCase{"2.1.4", "2.0.3"})),
+                                                              FormatCase{"2.1.4", "2.0.3"},
+                                                              FormatCase{"2.1.3", "2.1.3", OldFile::Jet},
+                                                              FormatCase{"2.1.4", "2.0.3", OldFile::Jet})),
                          [](const auto &info) {
                              const FormatCase &c = std::get<1>(info.param);
-                             return engineAnd(std::get<0>(info.param), std::string(c.data) + "_" + c.header);
+                             return engineFileAnd(std::get<0>(info.param), c.kind, std::string(c.data) + "_" + c.header);
                          });
 
 // A row the engine cannot read is reported with the patient's number and skipped; the patients
@@ -500,7 +610,7 @@ TEST_F(ConvTest, AStoppedConversionSaysSoAndLeavesTheDatabaseInUse)
     for (const char *number : {"0000000001", "0000000005", "1"})
         addTwoRowLabels(QString::fromLatin1(number), 1, 1, {{0, number, "^^^^", "^^^^", 0, 1, 1}});
     // The old database is the one in use, as the data operation finds it.
-    old.Close();
+    writeOld();
     platform::deleteFile(iniFileLabelDB);
     platform::renameFile(LabelDBOldPath, iniFileLabelDB);
     const QStringList before = stored("tblKanja", "KanjaKanaName");
@@ -557,25 +667,53 @@ TEST_F(ConvTest, AGivenUpLabelReadIsAFailure)
     EXPECT_EQ(stored("tblKanja", "KanjaNo"), QStringList());
 }
 
-// A database file of the earlier engine cannot be read here: its own error box says so, the
-// version-up stops with its warning and the file stays as it was.
-TEST_F(ConvTest, AFileOfTheEarlierEngineIsRefusedAndKept)
+// An old database that cannot be carried over is refused with a box that says why, the
+// version-up stops with its warning and the file stays as it was: a damaged file of the earlier
+// engine (Retry reads it again, as a file put right may be), a file of that engine's later
+// formats, and a database of another system.
+TEST_F(ConvTest, AnOldFileThatCannotBeCarriedIsRefusedAndKept)
 {
+    testing_support::JetTable customers;
+    customers.name = QStringLiteral("Customers");
+    customers.columns = {{QStringLiteral("Name"), testing_support::JetType::Text, 50}};
+    customers.rows = {{QStringLiteral("山田商店㈱")}};
+    testing_support::JetTable system = testing_support::jetTableOf(TblSystem_Definition(QStringLiteral("tblSystem")));
+    system.rows = {{SystemVersionManageNo, QStringLiteral("2.1.4")}};
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *says;
+        int answer;
+    };
+    const Case cases[] = {
+        {"damaged", testing_support::jet3Database({system, customers}).left(3000),
+         "壊れている可能性があります。ファイルは変更していません。\r\n\r\n(ﾌｧｲﾙNo= 7001  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3049)",
+         platform::vbCancel},
+        {"later format", testing_support::laterEngineHeader(),
+         "新しい形式のデータベースで、このプログラムでは開けません。ファイルは変更していません。\r\n\r\n"
+         "(ﾌｧｲﾙNo= 7001  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3343)",
+         platform::vbOK},
+        {"another system", testing_support::jet3Database({system, customers}),
+         "はこのシステムのデータベースではありません（tblSystem と tblKanja がありません）。ファイルは変更していません。",
+         platform::vbOK},
+    };
     ASSERT_EQ(CreateLabelDB_Func(), True);
-    QByteArray jet(2048, '\0');
-    jet.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
-    writeBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001"), jet);
-    LabelDBOldPath = QStringLiteral(".\\Label_db.mdb.old.2.1.4.001");
-    SystemRecord.DataVersion = QStringLiteral("2.1.4");
-
-    boxes.expectContaining(QStringLiteral("以前のデータベースエンジンの形式"), platform::vbOK, MsgTitleError)
-        .expect(QStringLiteral("（警告）旧ラベルＤＢのオープンに失敗しました。処理を中断します。"), platform::vbOK, MsgTitleNormal,
-                platform::vbInformation);
-    EXPECT_EQ(convert(), False);
-    const platform::BoxCall &refusal = boxes.log().front();
-    EXPECT_TRUE(refusal.text.endsWith(QStringLiteral("(ﾌｧｲﾙNo= 7001  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3343)"))) << refusal.text.toStdString();
-    EXPECT_EQ(refusal.buttons, platform::vbExclamation | platform::vbOKOnly);
-    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), jet);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::DBEngine::reset(); // each case creates the old version's workspace afresh
+        LabelMdbOldVersions_Init();
+        writeBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001"), c.bytes);
+        LabelDBOldPath = QStringLiteral(".\\Label_db.mdb.old.2.1.4.001");
+        SystemRecord.DataVersion = QStringLiteral("2.1.4");
+        boxes.expectContaining(QString::fromUtf8(c.says), c.answer, MsgTitleError)
+            .expect(QStringLiteral("（警告）旧ラベルＤＢのオープンに失敗しました。処理を中断します。"), platform::vbOK, MsgTitleNormal,
+                    platform::vbInformation);
+        EXPECT_EQ(DataVersionUp_Func(), False);
+        EXPECT_EQ(boxes.log()[boxes.log().size() - 2].buttons,
+                  platform::vbExclamation | (c.answer == platform::vbOK ? platform::vbOKOnly : platform::vbRetryCancel));
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), c.bytes);
+        EXPECT_EQ(LabelMdbOpenF_2_1_4, False);
+    }
 }
 
 namespace {
@@ -586,18 +724,45 @@ const QStringList InstalledFiles = {"LBloodGroup.txt", "LKa.txt",   "LByoshitsu.
 
 } // namespace
 
-// An installation of 2.1.4 whose parameter file now names another database, not there yet: its
-// data, still in the file of the built-in name, are carried into that database by the version-up,
-// the version row last. A stopped run leaves that database absent, so the next start offers the
-// version-up again; the file of the built-in name is never changed.
-class CarryTest : public ConvOnEngineTest<int> {};
-INSTANTIATE_TEST_SUITE_P(Engines, CarryTest,
-                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server), ::testing::Values(0)),
-                         [](const auto &info) { return engineAnd(std::get<0>(info.param), {}); });
+// An older installation's data in the database file of the built-in name are carried by the
+// version-up into the database the parameter file names: the same file (the file is replaced by
+// one of this system), or another one, a server database for instance, that is not there yet.
+// The file of the original programs' engine, of 2.1.5 too, is carried like a file of an older
+// version; its texts keep the vendor characters of CP932, and a Null in an optional column
+// arrives as nothing entered. A stopped run leaves the database in use as it was and nothing
+// half-built where the parameters point, so the next start offers the version-up again; the old
+// file itself is never changed and is kept under its old-version name.
+struct CarryCase {
+    OldFile kind;
+    const char *version;
+    bool sameFile; // FileLabelDB names the file of the built-in name itself
+};
+void PrintTo(const CarryCase &c, std::ostream *out) { *out << c.version << (c.sameFile ? " in place" : " elsewhere"); }
+class CarryTest : public ConvOnEngineTest<CarryCase> {};
+std::vector<std::tuple<Engine, CarryCase>> carryCases()
+{
+    std::vector<std::tuple<Engine, CarryCase>> cases;
+    for (Engine engine : {Engine::File, Engine::Server}) {
+        cases.push_back({engine, {OldFile::Embedded, "2.1.4", false}});
+        cases.push_back({engine, {OldFile::Jet, "2.1.4", false}});
+        cases.push_back({engine, {OldFile::Jet, "2.1.5", false}});
+    }
+    cases.push_back({Engine::File, {OldFile::Jet, "2.1.4", true}});
+    cases.push_back({Engine::File, {OldFile::Jet, "2.1.5", true}});
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Engines, CarryTest, ::testing::ValuesIn(carryCases()), [](const auto &info) {
+    const CarryCase &c = std::get<1>(info.param);
+    return engineFileAnd(std::get<0>(info.param), c.kind, std::string(c.version) + (c.sameFile ? "_InPlace" : ""));
+});
 
 TEST_P(CarryTest, AnOlderInstallationIsCarriedIntoTheDatabaseTheParameterFileNames)
 {
-    const QString target = engine() == Engine::Server ? database : QStringLiteral(".\\Label_new.mdb");
+    const CarryCase &c = oldCase();
+    const QString builtIn = QStringLiteral(".\\Label_db.mdb");
+    const QString target = engine() == Engine::Server ? database : c.sameFile ? builtIn : QStringLiteral(".\\Label_new.mdb");
+    const QString oldVersion = QString::fromLatin1(c.version);
+    oldKind = c.kind;
     copyShippedFiles();
     for (const QString &f : InstalledFiles)
         ASSERT_TRUE(QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f)));
@@ -605,63 +770,109 @@ TEST_P(CarryTest, AnOlderInstallationIsCarriedIntoTheDatabaseTheParameterFileNam
     parameters.replaceInStrings(QStringLiteral("FileLabelDB= .\\Label_db.mdb"), QStringLiteral("FileLabelDB= ") + target);
     writeText(QStringLiteral("Soltena.ini"), parameters);
 
-    makeOldDatabase(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("2.1.4"));
+    makeOldDatabase(builtIn, oldVersion);
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
     addPatient(QStringLiteral("0000000002"), QStringLiteral("ｲ"));
     addPatient(QStringLiteral("2"), QStringLiteral("ｲ")); // patient 2 again, as typed: the version-up stops there
-    addTwoRowLabels(QStringLiteral("0000000001"), 1, 5, {{0, "点滴", "A^^^^", "^^^^", 0, 2, 1}});
+    addTwoRowLabels(QStringLiteral("0000000001"), 1, 5, {{0, "点滴①", "A^^^^", "^^^^", 0, 2, 1}, {1, "㈱髙～", "", "", 0, 1, 1}});
     addTwoRowLabels(QStringLiteral("0000000001"), 2, 5, {{3, "八", "^^^x^", "^^^^", 0, 4, 0}});
-    addFormatRow(QStringLiteral("0000000001"), QStringLiteral("0-1"), {{0, "2.1.4"}});
-    addFormatRow(QStringLiteral("0000000001"), QStringLiteral("101"), {{11, "患者の名"}, {13, "7"}});
-    old.Close();
+    addFormatRow(QStringLiteral("0000000001"), QStringLiteral("0-1"), {{0, oldVersion}});
+    addFormatRow(QStringLiteral("0000000001"), QStringLiteral("101"), {{11, "患者の名①"}, {13, "7"}});
+    // Columns nothing was entered in, left Null by the original programs.
+    for (const char *column : {"KanjaSex", "TaiinDate", "UsePrintPara", "LabelLastOutputDate"})
+        oldRows["tblKanja"][0][oldKanjaTable(oldVersion).fieldNames().indexOf(QString::fromLatin1(column))] = QVariant();
+    const QStringList labelColumns = TblLabel01_Definition(QString()).fieldNames();
+    for (const char *column : {"LSMergeCommentA0", "LSOutputSu0"})
+        oldRows["tblLabel01"][0][labelColumns.indexOf(QString::fromLatin1(column))] = QVariant();
+    writeOld();
     const QByteArray installed = readBytes(QStringLiteral("Label_db.mdb"));
 
     const auto run = [&](bool stops) {
-        ASSERT_TRUE(restart());
-        ASSERT_EQ(ParameterMenuOp + PrtParameterMenuOp, 0);
-        ASSERT_EQ(DataMenuOp, ManageOp_VersionUp);
-        EXPECT_EQ(LabelDBInUsePath, QStringLiteral(".\\Label_db.mdb"));
-        EXPECT_EQ(SystemRecord.DataVersion, QStringLiteral("2.1.4"));
-        for (const char *group : {"パラメータ", "共通フォーマット"})
-            boxes.expect(QStringLiteral("「") + QString::fromUtf8(group) + QStringLiteral("操作」は何も実行しません。"), platform::vbOK);
-        boxes.expect(QStringLiteral("「データ」のバージョンアップを行います。"), platform::vbOK);
-        if (stops) {
-            boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)"), platform::vbCancel, MsgTitleError)
-                .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK)
-                .expect(QStringLiteral("「データ」のバージョンアップを中断しました。\r\n\r\n"), platform::vbOK);
-            EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
-        } else {
-            boxes.expect(QStringLiteral("「データ」のバージョンアップは完了しました。\r\n\r\n"), platform::vbOK);
-            window->cmdStart_Click();
-        }
+        runVersionUp(stops, [&] {
+            EXPECT_EQ(LabelDBInUsePath, builtIn);
+            EXPECT_EQ(SystemRecord.DataVersion, oldVersion);
+        });
     };
 
     run(true);
     EXPECT_EQ(iniFileLabelDB, target);
-    EXPECT_EQ(LabelMdb_Open(FileOpe_WaitExists), False); // nothing half-built where the parameters point
+    if (!c.sameFile) {
+        EXPECT_EQ(LabelMdb_Open(FileOpe_WaitExists), False); // nothing half-built where the parameters point
+    }
     EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), installed);
 
     // The clerk removes the second entry of patient 2 from the old file; the version-up runs again.
-    {
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
-        db.Execute(QStringLiteral("DELETE FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("2")});
-        db.Close();
-    }
+    std::erase_if(oldRows["tblKanja"], [](const QVariantList &row) { return row.value(0) == QStringLiteral("2"); });
+    writeOld();
     const QByteArray corrected = readBytes(QStringLiteral("Label_db.mdb"));
     run(false);
 
-    EXPECT_EQ(LabelDBOldPath, QStringLiteral(".\\Label_db.mdb.old.2.1.4.002"));
-    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.002")), corrected);
-    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), corrected);
+    const QString kept = QStringLiteral("Label_db.mdb.old.") + oldVersion + QStringLiteral(".002");
+    EXPECT_EQ(LabelDBOldPath, QStringLiteral(".\\") + kept);
+    EXPECT_EQ(readBytes(kept), corrected);
+    if (c.sameFile) {
+        EXPECT_FALSE(platform::isEarlierEngineDatabase(builtIn)); // a database of this system now
+    } else {
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), corrected);
+    }
     EXPECT_EQ(stored("tblSystem", "DataVersion", "ManageNo"), QStringList{"2.1.5"});
     EXPECT_EQ(stored("tblKanja", "KanjaNo"), (QStringList{"0000000001", "0000000002"}));
-    EXPECT_EQ(labels("LSShikibetsu0", "0000000001"), (QStringList{"点滴", ""}));
+    EXPECT_EQ(stored("tblKanja", "KanjaSex"), (QStringList{"", "1"}));
+    EXPECT_EQ(stored("tblKanja", "TaiinDate"), (QStringList{"", ""}));
+    EXPECT_EQ(stored("tblKanja", "UsePrintPara"), (QStringList{"0", "1"}));
+    EXPECT_EQ(stored("tblKanja", "LabelLastOutputDate"),
+              (QStringList{"1899-12-30 00:00:00", platform::daoDateText(printed)}));
+    EXPECT_EQ(labels("LSShikibetsu0", "0000000001"), (QStringList{"点滴①", ""}));
+    EXPECT_EQ(labels("LSShikibetsu1", "0000000001"), (QStringList{"㈱髙～", ""}));
+    EXPECT_EQ(labels("LSMergeCommentA0", "0000000001"), (QStringList{"^^^^", "^^^^"}));
+    EXPECT_EQ(labels("LSOutputSu0", "0000000001"), (QStringList{"0", "0"}));
     EXPECT_EQ(labels("LSShikibetsu3", "0000000001"), (QStringList{"", "八"}));
     EXPECT_EQ(formatRow("0000000001", "0", "-1").value(0), "2.1.5");
-    EXPECT_EQ(formatRow("0000000001", "1", "01").value(11), "患者の名");
+    EXPECT_EQ(formatRow("0000000001", "1", "01").value(11), "患者の名①");
     EXPECT_EQ(formatRow("0000000001", "1", "01").value(13), "7");
 
     // The next start finds the carried data current.
     ASSERT_TRUE(restart());
     EXPECT_EQ(DataMenuOp, ManageOp_Nothing);
+}
+
+// A version-up of 1.0.0 data that stopped in its database step, run again once the cause is
+// removed, ends as one run that never stopped: the ward file, which the stopped run had already
+// converted, is not converted a second time, and the copy of the file as it was stays the only one.
+TEST_F(ConvTest, AStoppedVersionUpRunAgainConvertsTheWardFileOnce)
+{
+    oldKind = OldFile::Jet;
+    copyShippedFiles();
+    for (const QString &f : InstalledFiles)
+        ASSERT_TRUE(QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f)));
+    const QStringList ward = {QStringLiteral(";fixVersion = 1.0.0"), QStringLiteral("0101/201/4/x"), QStringLiteral("0102/301/2")};
+    writeText(QStringLiteral("LByoshitsu.txt"), ward);
+    makeOldDatabase(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("1.0.0"));
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
+    addPatient(QStringLiteral("1"), QStringLiteral("ｱ")); // patient 1 again, as typed: the version-up stops there
+    writeOld();
+
+    const auto run = [&](bool stops) { runVersionUp(stops); };
+    const QStringList shippedComments = [&] {
+        QStringList lines;
+        for (const QString &line : readText(QStringLiteral("LByoshitsu.txt.org.2.1.5")))
+            if (line.trimmed().isEmpty() || line.trimmed().startsWith(u';'))
+                lines << line;
+        return lines;
+    }();
+    const QStringList converted = shippedComments + QStringList{QStringLiteral("0101//201/4/1"), QStringLiteral("0102//301/2/1")};
+
+    run(true);
+    EXPECT_EQ(readText(QStringLiteral("LByoshitsu.txt")), converted);
+    EXPECT_EQ(readText(QStringLiteral("LByoshitsu.txt.old.1.0.0.001")), ward);
+
+    std::erase_if(oldRows["tblKanja"], [](const QVariantList &row) { return row.value(0) == QStringLiteral("1"); });
+    writeOld();
+    run(false);
+
+    EXPECT_EQ(readText(QStringLiteral("LByoshitsu.txt")), converted);
+    EXPECT_EQ(readText(QStringLiteral("LByoshitsu.txt.old.1.0.0.001")), ward);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("LByoshitsu.txt.old.1.0.0.002"))));
+    EXPECT_EQ(stored("tblKanja", "KanjaNo"), QStringList{"0000000001"});
+    EXPECT_EQ(stored("tblSystem", "DataVersion", "ManageNo"), QStringList{"2.1.5"});
 }

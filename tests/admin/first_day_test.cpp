@@ -118,6 +118,35 @@ protected:
     }
 };
 
+// At the shipped font sizes the lines of a printed plate or label keep room between them: no two
+// words' boxes overlap, and of two words one above the other the lower starts at least half a
+// point below the upper's foot (the sex and age must not touch the birth date below them).
+void expectLinesApart(const QList<PdfWord> &words, const QRectF &cell)
+{
+    QList<PdfWord> inCell;
+    for (const PdfWord &w : words)
+        if (w.page == 1 && cell.contains(w.box.center()))
+            inCell << w;
+    for (const PdfWord &a : inCell)
+        for (const PdfWord &b : inCell) {
+            if (&a == &b)
+                continue;
+            const auto where = [](const PdfWord &w) {
+                return QStringLiteral("%1 [%2..%3 x %4..%5]")
+                    .arg(w.text)
+                    .arg(w.box.left(), 0, 'f', 1)
+                    .arg(w.box.right(), 0, 'f', 1)
+                    .arg(w.box.top(), 0, 'f', 1)
+                    .arg(w.box.bottom(), 0, 'f', 1)
+                    .toStdString();
+            };
+            EXPECT_FALSE(a.box.intersects(b.box)) << where(a) << " / " << where(b);
+            const bool stacked = a.box.left() < b.box.right() && b.box.left() < a.box.right();
+            if (stacked && a.box.top() < b.box.top())
+                EXPECT_GE(b.box.top() - a.box.bottom(), 0.5) << where(a) << " above " << where(b);
+        }
+}
+
 const QStringList FirstSet = {QStringLiteral("点滴"),     QStringLiteral("維持液"), QStringLiteral("500mL"),
                               QStringLiteral("60滴/分"),  QStringLiteral("朝"),     QStringLiteral("側管"),
                               QStringLiteral("1本目"),    QStringLiteral("冷所保存"), QStringLiteral("定時")};
@@ -190,6 +219,8 @@ TEST_F(FirstDayTest, AFreshInstallationPrintsNamePlatesAndLabelsWithThePatientAt
         EXPECT_TRUE(foot.contains(QStringLiteral("昭和25年04月01日"))) << foot.toStdString();
         EXPECT_TRUE(foot.contains(QStringLiteral("A(+)"))) << foot.toStdString();
     }
+    for (int col : {0, 1})
+        expectLinesApart(plates, NamePlates.cell(0, col));
     EXPECT_TRUE(pdfTextIn(plates, 1, NamePlates.cell(1, 0)).isEmpty()); // the second row stays free
 
     // Labels: set 1 once, then set 2 twice, along the first row.
@@ -209,6 +240,7 @@ TEST_F(FirstDayTest, AFreshInstallationPrintsNamePlatesAndLabelsWithThePatientAt
         for (const QString &comment : col == 0 ? FirstSet : SecondSet)
             EXPECT_TRUE(set.contains(comment)) << comment.toStdString() << " in " << set.toStdString();
         EXPECT_EQ(set.contains(QStringLiteral("点滴")), col == 0) << set.toStdString();
+        expectLinesApart(labels, Labels.cell(0, col));
     }
     EXPECT_TRUE(pdfTextIn(labels, 1, Labels.cell(1, 0)).isEmpty());
     EXPECT_EQ(QDir(path(QStringLiteral("output"))).entryList(QDir::Files).size(), 2);

@@ -76,6 +76,27 @@ TEST_F(FormatOperationTest, VersionUpOfAFileBefore203KeepsItAndTakesTheShippedCo
     }
 }
 
+// The initial setup writes the shipped copy; a format file it finds (one that appeared after the
+// start) is kept under its numbered backup name first, and one equal to the shipped copy is left alone.
+TEST_F(FormatOperationTest, InitialSetupKeepsAFormatFileItFinds)
+{
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp.org.2.1.5"), QStringLiteral("2.1.5"));
+    const QByteArray shipped = readBytes(QStringLiteral("SoltenaPrt.inp.org.2.1.5"));
+    fixParameterVersion = QStringLiteral("2.1.5");
+    PrtParameterMenuOp = ManageOp_Setup;
+    ASSERT_TRUE(PrtParameterOperation_Func());
+    EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp")), shipped);
+
+    writeText(QStringLiteral("SoltenaPrt.inp"), {QStringLiteral("0^-1^2.1.5^"), QStringLiteral("1^01^1^ours^")});
+    const QByteArray ours = readBytes(QStringLiteral("SoltenaPrt.inp"));
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(PrtParameterOperation_Func());
+        EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp")), shipped);
+        EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp.bak.2.1.5.001")), ours);
+        EXPECT_EQ(QDir(path({})).entryList(QDir::Files).size(), 3); // the second run keeps nothing more
+    }
+}
+
 TEST_F(FormatOperationTest, RecreateTakesEachItemLineTheBackupHasAndTheRestFromTheShippedCopy)
 {
     writeText(QStringLiteral("SoltenaPrt.inp.org.2.1.5"),

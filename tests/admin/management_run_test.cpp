@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "admin/DataOperation.h"
 #include "admin/FrmLDataInit.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
@@ -13,6 +14,7 @@
 #include "datastore/LByoshitsu.h"
 #include "datastore/LComX.h"
 #include "datastore/LKa.h"
+#include "datastore/LKanjaRock.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
@@ -46,6 +48,30 @@ protected:
     {
         boxes.expect(QStringLiteral("「") + group + QStringLiteral("操作」は何も実行しません。"), platform::vbOK, MsgTitleNormal,
                      platform::vbInformation | platform::vbOKOnly);
+    }
+    // The boxes of an initial setup run of all groups; on a server the parameter file that names
+    // it is there first, and the parameter group has nothing to do.
+    void expectInitialSetup(const QString &dataQuestion = {})
+    {
+        if (onServer()) {
+            expectNothing(QStringLiteral("パラメータ"));
+        } else {
+            expectGroup(QStringLiteral("パラメータ"), QStringLiteral("初期設定"));
+            boxes.expectContaining(QStringLiteral("このまま処理を継続しますか？"), platform::vbYes);
+            expectDone();
+        }
+        expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("初期設定"));
+        expectDone();
+        expectGroup(QStringLiteral("データ"), QStringLiteral("初期設定"));
+        if (!dataQuestion.isEmpty())
+            boxes.expectContaining(dataQuestion, platform::vbYes);
+        expectDone();
+        if (!onServer())
+            boxes.expect(QStringLiteral("「初セットアップ」が正常に終了しました。\r\n\r\n"
+                                        "    「終了」ボタンをクリックして、本業務を終了した後、\r\n"
+                                        "    あらためて「ソルテナ」を起動しなおして下さい。\r\n"
+                                        "    「ソルテナ」のメイン業務が起動されます。\r\n\r\n"),
+                         platform::vbOK, SettingTitle);
     }
     QStringList tables()
     {
@@ -87,30 +113,18 @@ TEST_P(ManagementRunTest, InitialSetupPutsEveryFileOfAnEmptyFolderInPlace)
         installShippedFiles({QStringLiteral("Soltena.ini")});
     const QByteArray parameters = readBytes(onServer() ? QStringLiteral("Soltena.ini") : QStringLiteral("Soltena.ini.org.2.1.5"));
     ASSERT_TRUE(startUp());
-    if (onServer()) {
-        expectNothing(QStringLiteral("パラメータ"));
-    } else {
-        expectGroup(QStringLiteral("パラメータ"), QStringLiteral("初期設定"));
-        boxes.expectContaining(QStringLiteral("このまま処理を継続しますか？"), platform::vbYes);
-        expectDone();
-    }
-    expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("初期設定"));
-    expectDone();
-    expectGroup(QStringLiteral("データ"), QStringLiteral("初期設定"));
-    expectDone();
-    if (!onServer())
-        boxes.expect(QStringLiteral("「初セットアップ」が正常に終了しました。\r\n\r\n"
-                                    "    「終了」ボタンをクリックして、本業務を終了した後、\r\n"
-                                    "    あらためて「ソルテナ」を起動しなおして下さい。\r\n"
-                                    "    「ソルテナ」のメイン業務が起動されます。\r\n\r\n"),
-                     platform::vbOK, SettingTitle);
+    expectInitialSetup();
     window->cmdStart_Click();
 
     EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), parameters);
     EXPECT_EQ(readBytes(QStringLiteral("SoltenaPrt.inp")), readBytes(QStringLiteral("SoltenaPrt.inp.org.2.1.5")));
     for (const QString &m : MasterFiles)
         EXPECT_EQ(readBytes(m), readBytes(m + QStringLiteral(".org.2.1.5"))) << m.toStdString();
-    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")).size(), 51 * 72);
+    // On a server the lock records live in its table, made when the first task needs it.
+    if (onServer())
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("LKanjaRock.dat"))));
+    else
+        EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")).size(), 51 * 72);
     EXPECT_EQ(tables(), (QStringList{"tblKanja", "tblLabel01", "tblLabelPrt", "tblSystem"}));
     ASSERT_EQ(LabelMdb_Open(1), platform::True);
     ASSERT_EQ(LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo), platform::True);
@@ -135,6 +149,53 @@ TEST_P(ManagementRunTest, InitialSetupPutsEveryFileOfAnEmptyFolderInPlace)
     EXPECT_TRUE(window->cmdStart.isEnabled());
     EXPECT_FALSE(frmLDataInit().isVisible());
     EXPECT_EQ(window->lblSignal.text(), QString());
+}
+
+// A first set-up in a folder that already holds the ward's files (a set-up started over a working
+// installation) keeps each file it would change under its numbered backup name before it writes
+// the shipped copy, and leaves a file equal to the shipped copy as it is.
+TEST_P(ManagementRunTest, InitialSetupKeepsTheFilesItFindsUnderBackupNames)
+{
+    copyShippedFiles();
+    installShippedFiles(MasterFiles);
+    if (onServer())
+        installShippedFiles({QStringLiteral("Soltena.ini")});
+    writeText(QStringLiteral("LKa.txt"), {QStringLiteral(";fixVersion = 2.1.5"), QStringLiteral("01/内科/1"),
+                                          QStringLiteral("99/病棟で足した科/1")});
+    writeText(QStringLiteral("LByoshitsu.txt"), {QStringLiteral(";fixVersion = 2.1.5"), QStringLiteral("0101/東病棟/201/4/1")});
+    // A lock file with the time of the ward's last save and a task left behind, which the
+    // operation lists and the administrator confirms away.
+    QByteArray lock = (QByteArray(70, '\0') + "\r\n").repeated(51);
+    lock.replace(20, 19, "2024/05/07 10:11:12");
+    lock.replace(72, 20, "WARD-PC         0001");
+    writeBytes(QStringLiteral("LKanjaRock.dat"), lock);
+    const QByteArray ownKa = readBytes(QStringLiteral("LKa.txt")), ownRooms = readBytes(QStringLiteral("LByoshitsu.txt"));
+    ASSERT_TRUE(startUp());
+    ASSERT_EQ(DataMenuOp, ManageOp_Setup);
+    expectInitialSetup(onServer() ? QString() : QStringLiteral("各コンピュータで業務が終了していることを確認しましたか？"));
+    window->cmdStart_Click();
+
+    // No data version was read: the backups carry an empty one.
+    EXPECT_EQ(readBytes(QStringLiteral("LKa.txt.bak..001")), ownKa);
+    EXPECT_EQ(readBytes(QStringLiteral("LByoshitsu.txt.bak..001")), ownRooms);
+    // On a server the lock records live in its table: the folder's lock file is not touched.
+    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat.bak..001")), onServer() ? QByteArray() : lock);
+    for (const QString &m : MasterFiles) {
+        EXPECT_EQ(readBytes(m), readBytes(m + QStringLiteral(".org.2.1.5"))) << m.toStdString();
+        if (m != QStringLiteral("LKa.txt") && m != QStringLiteral("LByoshitsu.txt")) {
+            EXPECT_FALSE(platform::fileExists(m + QStringLiteral(".bak..001"))) << m.toStdString();
+        }
+    }
+    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), onServer() ? lock : (QByteArray(70, '\0') + "\r\n").repeated(51));
+
+    // A second set-up finds the files as the first one left them: it keeps nothing more.
+    const QMap<QString, QByteArray> before = folderFiles();
+    DataMenuOp = ManageOp_Setup;
+    FrmLDataInit &w = frmLDataInit();
+    for (platform::CheckBox *box : w.DataInitChoice())
+        box->setValue(box == &w.chkKanjaRock_Create || box == &w.chkKa_Create || box == &w.chkByoshitsu_Create ? 1 : 0);
+    EXPECT_TRUE(DataOperation_Func());
+    EXPECT_EQ(folderFiles(), before);
 }
 
 namespace {
@@ -267,6 +328,63 @@ TEST_P(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTa
     // The installation still starts: nothing is left to do.
     ASSERT_TRUE(restart());
     EXPECT_EQ(ParameterMenuOp + PrtParameterMenuOp + DataMenuOp, 0);
+}
+
+// A data operation looks for main programs first: one that runs is listed and nothing is done;
+// the slot of one that stopped without signing off is confirmed gone and the run goes on.
+TEST_P(ManagementRunTest, ADataOperationNeverRunsOverARunningTaskAndASlotLeftBehindIsConfirmedAway)
+{
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.5"));
+    writeDatabase(QStringLiteral("2.1.5"));
+    addPatient();
+    const QStringList kanja = rowsOf(database, QStringLiteral("tblKanja"));
+    ASSERT_TRUE(startUp());
+    // A main program of another workstation holds a patient (lock records of its own, as a process's).
+    iniKanjaRockControl = 1;
+    ComputerName = QStringLiteral("PC07");
+    LKanjaRock_Open(1);
+    QString no = QStringLiteral("2001");
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), no, {}), platform::True);
+    ASSERT_EQ(LKanjaRock_Control(3, QDateTime::currentDateTime(), no, QStringLiteral("山田")), platform::True);
+
+    window->optDataMenu(3).setValue(true);
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    boxes.expect(QStringLiteral("次の業務が動作中です。\r\n　PC07 (1)　患者番号 0000002001　山田\r\n"
+                                "業務を終了してから、もう一度実行して下さい。"),
+                 platform::vbOK, MsgTitleNormal)
+        .expect(QStringLiteral("「データ」の作成/初期化を中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
+    EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), kanja);
+    EXPECT_FALSE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+
+    // It registers again (the end of the run above signed this process's task off) and then stops
+    // without signing off: its slot stays, its running mark goes.
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), no, {}), platform::True);
+    ASSERT_EQ(LKanjaRock_Control(3, QDateTime::currentDateTime(), no, QStringLiteral("山田")), platform::True);
+    KanjaRockSlotNo = 0;
+    LKanjaRock_Open(6);
+    ASSERT_TRUE(restart());
+    window->optDataMenu(3).setValue(true);
+    const auto choice = frmLDataInit().DataInitChoice();
+    for (size_t i = 1; i < choice.size(); ++i) // the lock file alone
+        choice[i]->setValue(0);
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    boxes.expect(QStringLiteral("次の業務は動作していません。\r\n　PC07 (1)　患者番号 0000002001　山田\r\n"
+                                "各コンピュータで業務が終了していることを確認しましたか？\r\n"
+                                "（動作中の業務の排他を解除すると、同じ患者を二つの業務で編集するおそれがあります）"),
+                 platform::vbYes, MsgTitleNormal);
+    expectDone(); // confirmed once: the lock reset that follows asks no more
+    window->cmdStart_Click();
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), kanja);
+    if (onServer())
+        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanjaRock")).value(1), QStringLiteral("2||||||"));
+    else
+        EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), (QByteArray(70, '\0') + "\r\n").repeated(51));
 }
 
 // An installation of today's program whose data are of 2.1.4 and hold one patient twice, once

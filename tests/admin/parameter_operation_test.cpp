@@ -54,6 +54,19 @@ TEST_F(ParameterOperationTest, InitialSetupAsksFirstAndCopiesTheShippedFile)
     EXPECT_TRUE(ParameterOperation_Func());
     EXPECT_EQ(readText(QStringLiteral("Soltena.ini")), shippedLines);
     EXPECT_EQ(ParaProgressCount, 430);
+
+    // A parameter file found there (one that appeared after the start) is kept under its numbered
+    // backup name first; one equal to the shipped copy is left as it is.
+    fixParameterVersion = QStringLiteral("2.1.5");
+    writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= 2.1.5"), QStringLiteral("KensakuKikan= 7")});
+    const QByteArray ours = readBytes(QStringLiteral("Soltena.ini"));
+    for (int run = 0; run < 2; ++run) {
+        boxes.expect(question, platform::vbYes);
+        EXPECT_TRUE(ParameterOperation_Func());
+        EXPECT_EQ(readText(QStringLiteral("Soltena.ini")), shippedLines);
+        EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini.bak.2.1.5.001")), ours);
+        EXPECT_EQ(QDir(path({})).entryList(QDir::Files).size(), 3); // the second run keeps nothing more
+    }
 }
 
 TEST_F(ParameterOperationTest, VersionUpKeepsTheUserValuesUnderTheShippedLinesAndTheVersionRules)

@@ -1,6 +1,7 @@
 // Start-up of the management program: the operation each group is offered from the versions of
 // the parameter file, the common format file and the data, and the refusals that end it.
 #include "admin_fixture.h"
+#include "support/database_server.h"
 
 #include "admin/FrmLDataInit.h"
 #include "common/LSubMsg.h"
@@ -121,6 +122,29 @@ TEST_F(StartUpTest, ADatabaseWithoutItsVersionRowEndsTheProgram)
                                "処理を中断します。"),
                 platform::vbOK, MsgTitleNormal);
     EXPECT_FALSE(startUp());
+}
+
+// A database server that refuses, never answers, rejects the login or is named with a password is
+// no missing database: its box names why, Cancel ends the program, and no set-up is offered over
+// the ward's files, which stay as they are.
+TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedEndsTheStartWithNothingWritten)
+{
+    const testing_support::SilentHost silent;
+    copyShippedFiles();
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.5"));
+    writeText(QStringLiteral("LKa.txt"), {QStringLiteral(";fixVersion = 2.1.5"), QStringLiteral("99/自分の科/1")});
+    for (const testing_support::UnusableDatabase &c : testing_support::unusableDatabases(silent)) {
+        SCOPED_TRACE(c.what.toStdString());
+        writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"), {QStringLiteral("FileLabelDB= ") + c.location});
+        const testing_support::PasswordFile passwords(path(QStringLiteral("pgpass")), c.passwords);
+        const QMap<QString, QByteArray> before = folderFiles();
+        boxes.expectContaining(c.cause, platform::vbCancel, MsgTitleError)
+            .expect(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。"), platform::vbOK,
+                    MsgTitleNormal);
+        EXPECT_FALSE(restart());
+        EXPECT_TRUE(boxes.log().at(boxes.log().size() - 2).text.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(c.error)));
+        EXPECT_EQ(folderFiles(), before);
+    }
 }
 
 TEST_F(StartUpTest, TheParameterFileSwitchChoosesTheFileExamined)

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "admin/FrmLDataInit.h"
+#include "admin/PrtParameterOperation.h"
 #include "admin/SystemFolderBackup.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
@@ -92,23 +95,26 @@ TEST_F(WindowTest, TheDataBoxesFollowTheChosenOperationAndTheDatabaseBox)
     EXPECT_FALSE(w().cmdLDataInitHide.isEnabled());
 }
 
-// At their default places on a 1366x768 screen the data-initialisation window lies beside the
-// management window, with room for both frames, and shows every box and every line of its note.
-TEST_F(WindowTest, TheDataWindowLiesBesideTheManagementWindowAndShowsItsWholeNote)
+// The data-initialisation window shows every box and every line of its note; each box is as wide
+// as its caption in its own font. (Its place beside the management window is measured at a desk,
+// desk_test.cpp.)
+TEST_F(WindowTest, TheDataWindowShowsEveryCaptionWhole)
 {
     window->show();
     window->optDataMenu(3).setValue(true);
     ASSERT_TRUE(w().isVisible());
     QCoreApplication::processEvents();
-    const QRect management = window->frameGeometry();
-    const QRect data = w().frameGeometry();
-    EXPECT_GE(data.left() - management.right(), 20) << data.left() << " " << management.right();
-    EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(data.adjusted(0, 0, 16, 40)))
-        << data.left() << "," << data.top() << " " << data.width() << "x" << data.height();
-
     const QRect inside = w().rect();
-    for (platform::CheckBox *b : w().DataInitChoice())
+    for (platform::CheckBox *b : w().DataInitChoice()) {
         EXPECT_TRUE(inside.contains(b->geometry())) << b->text().toStdString();
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.rect = b->rect();
+        option.text = b->text();
+        const QRect caption = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, b);
+        EXPECT_GE(caption.width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+        EXPECT_GE(caption.height(), b->fontMetrics().height()) << b->text().toStdString();
+    }
     const QPlainTextEdit &note = w().txtOtherFiles;
     EXPECT_TRUE(inside.contains(note.geometry()));
     EXPECT_TRUE(inside.contains(w().cmdLDataInitHide.geometry()))
@@ -118,9 +124,15 @@ TEST_F(WindowTest, TheDataWindowLiesBesideTheManagementWindowAndShowsItsWholeNot
     EXPECT_EQ(note.verticalScrollBar()->maximum(), 0);
 }
 
+// A refused file does not stay in effect: the file in use before is named again with the values it
+// gave, so the operations of the run work on its paths and version.
 TEST_F(WindowTest, AChosenFileOfTheWrongVersionIsRefusedAndCancelRestoresTheChoice)
 {
-    writeParameterFile(QStringLiteral("old.ini"), QStringLiteral("2.1.4"));
+    writeFormatFile(QStringLiteral("other.inp"), QStringLiteral("2.1.5"));
+    writeParameterFile(QStringLiteral("old.ini"), QStringLiteral("2.1.4"),
+                       {QStringLiteral("FileLabelDB= .\\old_db.mdb"), QStringLiteral("FileLabelPrtInp= .\\other.inp")});
+    const QString inUse = CurrentFileLabelIni;
+    QString formatInUse = CurrentFileLabelPrtIni;
     boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("old.ini")), QStringLiteral("対象とするパラメータ"))
         .expect(QStringLiteral("選択したパラメータファイルは、バージョンが低い為、再作成の対象となりません。\r\n"
                                "バージョンアップを選択して下さい。"),
@@ -128,7 +140,22 @@ TEST_F(WindowTest, AChosenFileOfTheWrongVersionIsRefusedAndCancelRestoresTheChoi
     window->optParameterMenu(3).setValue(true);
     EXPECT_EQ(ParameterMenuOp, 0);
     EXPECT_TRUE(window->optParameterMenu(0).value());
-    EXPECT_EQ(window->txtSoltenaini.text(), path(QStringLiteral("old.ini"))); // the pick stays shown
+    EXPECT_EQ(CurrentFileLabelIni, inUse);
+    EXPECT_EQ(window->txtSoltenaini.text(), inUse);
+    EXPECT_EQ(fixParameterVersion, QStringLiteral("2.1.5"));
+    EXPECT_EQ(iniFileLabelDB, QStringLiteral(".\\Label_db.mdb"));
+    EXPECT_EQ(CurrentFileLabelPrtIni, formatInUse);
+
+    // A format file of a newer version, refused, leaves the format in use named and loaded.
+    writeFormatFile(QStringLiteral("new.inp"), QStringLiteral("2.1.6"));
+    formatInUse = CurrentFileLabelPrtIni;
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("new.inp")))
+        .expect(QStringLiteral("選択した共通フォーマットファイルは、バージョンが高い為、操作不能です。"), platform::vbOK);
+    window->optPrtParameterMenu(3).setValue(true);
+    EXPECT_EQ(PrtParameterMenuOp, 0);
+    EXPECT_EQ(CurrentFileLabelPrtIni, formatInUse);
+    EXPECT_EQ(window->txtSoltenaPrtini.text(), formatInUse);
+    EXPECT_EQ(LabelPrtiniVersion(), QStringLiteral("2.1.5"));
 
     // The same file for a version-up is accepted; the headline follows the parameter and data choices.
     boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("old.ini")));

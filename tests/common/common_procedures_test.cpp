@@ -36,7 +36,9 @@ TEST_F(CommonProcedures, PatientNumbersTakeTheirStoredWidth)
         {0, 8, 0, QStringLiteral("A123"), QStringLiteral("A123"), {}},
         {0, 8, 0, QStringLiteral("  "), QStringLiteral(""), QStringLiteral("")},
         {1, 5, 1, QStringLiteral("AB"), QStringLiteral("AB   "), QStringLiteral("AB")},
-        {1, 5, 1, QStringLiteral(" ABCDEFG"), QStringLiteral("ABCDE"), QStringLiteral("ABCDEFG")},
+        // Shown at KanjaNoLen, a longer (stored) number keeps its characters: cut, it would be another's.
+        {1, 5, 1, QStringLiteral(" ABCDEFG"), QStringLiteral("ABCDEFG"), QStringLiteral("ABCDEFG")},
+        {1, 5, 0, QStringLiteral("ABCDEFGHIJKL"), QStringLiteral("ABCDEFGHIJ"), {}},
         {1, 5, 0, QStringLiteral("123"), QStringLiteral("123       "), {}},
         {1, 5, 1, QStringLiteral(""), QStringLiteral("     "), {}},
     };

@@ -56,6 +56,7 @@ protected:
     QStringList filesBesides(const QStringList &known) const
     {
         QStringList rest = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+        rest.removeAll(QLatin1String(platform::folderLockName)); // the saves' folder lock stays
         for (const QString &k : known)
             rest.removeAll(k);
         return rest;
@@ -215,7 +216,8 @@ TEST_F(LabeliniSaveTest, SaveUnderAnotherName)
     LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("2"), {});
     ASSERT_TRUE(ParameterSave_Sub());
     EXPECT_EQ(readText("other/New.ini"), QStringList{"KensakuKikan= 2"});
-    EXPECT_EQ(QDir(path("other")).entryList(QDir::Files | QDir::Hidden), QStringList{"New.ini"});
+    EXPECT_EQ(QDir(path("other")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QLatin1String(platform::folderLockName), "New.ini"}));
     EXPECT_EQ(readText("Soltena.ini"), QStringList{"KensakuKikan=1"});
     EXPECT_EQ(filesBesides({"Soltena.ini"}), QStringList());
 

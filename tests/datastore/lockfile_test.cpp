@@ -1,5 +1,7 @@
 #include "support/fixture.h"
 
+#include "lock_tasks.h"
+
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -50,22 +52,12 @@ QByteArray lockFile(const QMap<int, QByteArray> &filled = {}, const QByteArray &
 
 QByteArray recordOf(const QByteArray &file, int n) { return file.mid((n - 1) * 72, 72); }
 
-class LockFileTest : public SoltenaTest {
+class LockFileTest : public LockRecordsTest {
 protected:
     void SetUp() override
     {
-        SoltenaTest::SetUp();
-        Parameter_Default_Set();
-        MessageTitle_Init();
-        LKanjaRock_Init();
-        iniKanjaRockControl = 1;
+        LockRecordsTest::SetUp();
         ComputerName = QStringLiteral("PC01");
-        UpdateMode = -1;
-    }
-    void TearDown() override
-    {
-        LKanjaRock_Init();
-        SoltenaTest::TearDown();
     }
 
     // A task starting on `computer`: a fresh program state, the file opened and the task registered.
@@ -176,7 +168,7 @@ TEST_F(LockFileTest, FullFileEndsTheTaskAndWritesNothing)
                  QStringLiteral("ソルテナ　エラーメッセージ"), platform::vbOKOnly);
     EXPECT_EQ(expectEnd([this] { startTask("PC01"); }), 0);
     EXPECT_EQ(file(), full);
-    EXPECT_FALSE(KanjaRockFile.isOpen());
+    EXPECT_FALSE(LKanjaRock_IsOpen());
     EXPECT_EQ(KanjaRockSlotNo, 0);
 }
 
@@ -240,7 +232,7 @@ TEST_F(LockFileTest, ReleaseAndEndLeaveExactRecords)
     EXPECT_EQ(file(), lockFile()); // the slot reads free again, byte for byte
     EXPECT_EQ(KanjaRockSlotNo, 0);
     LKanjaRock_Open(6);
-    EXPECT_FALSE(KanjaRockFile.isOpen());
+    EXPECT_FALSE(LKanjaRock_IsOpen());
 
     // After its end the task has no slot: a lock or release cannot be recorded.
     EXPECT_EQ(lock(QStringLiteral("42")), False);
@@ -285,7 +277,7 @@ TEST_F(LockFileTest, LockFileNotInUseIsOpenedButNeverReadOrWritten)
 {
     iniKanjaRockControl = 0;
     LKanjaRock_Open(1);
-    EXPECT_TRUE(KanjaRockFile.isOpen());
+    EXPECT_TRUE(LKanjaRock_IsOpen());
     QString no = QStringLiteral("123");
     for (int16_t mode : {1, 3, 4, 2, 9})
         EXPECT_EQ(LKanjaRock_Control(mode, T0, no, {}), True);
@@ -326,7 +318,7 @@ TEST_F(LockFileTest, FailedStepsShowTheBoxAndCancelNeverLocks)
     iniFileLKanjaRockdat = QStringLiteral(".\\nofolder\\LKanjaRock.dat");
     boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 76)"), platform::vbCancel, title);
     LKanjaRock_Open(1);
-    EXPECT_FALSE(KanjaRockFile.isOpen());
+    EXPECT_FALSE(LKanjaRock_IsOpen());
 }
 
 TEST_F(LockFileTest, FatalEndSignsTheTaskOff)
@@ -337,33 +329,9 @@ TEST_F(LockFileTest, FatalEndSignsTheTaskOff)
     LKanjaRock_Open(6); // the fatal paths close the file before they end the program
     EXPECT_EQ(expectEnd([] { platform::End(); }), 0);
     EXPECT_EQ(file(), lockFile());
-    EXPECT_FALSE(KanjaRockFile.isOpen());
+    EXPECT_FALSE(LKanjaRock_IsOpen());
 }
 
-namespace {
-
-// Runs lock-file tasks as processes of their own, all let go at one moment; gives each one's output.
-QStringList runTasks(const QString &folder, const QStringList &computers, int rounds)
-{
-    const QString go = folder + QStringLiteral("/go");
-    std::vector<std::unique_ptr<QProcess>> tasks;
-    for (const QString &computer : computers) {
-        auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(LOCKFILE_TASK), {folder + QStringLiteral("/LKanjaRock.dat"), computer, go, QString::number(rounds)});
-        EXPECT_TRUE(p->waitForStarted(10000));
-        tasks.push_back(std::move(p));
-    }
-    QFile(go).open(QIODevice::WriteOnly);
-    QStringList outputs;
-    for (auto &p : tasks) {
-        EXPECT_TRUE(p->waitForFinished(60000));
-        EXPECT_EQ(p->exitCode(), 0);
-        outputs << QString::fromLatin1(p->readAllStandardOutput());
-    }
-    return outputs;
-}
-
-} // namespace
 
 TEST_F(LockFileTest, ConcurrentProcessesNeverShareASlotOrAPatient)
 {
@@ -373,7 +341,7 @@ TEST_F(LockFileTest, ConcurrentProcessesNeverShareASlotOrAPatient)
         computers << (i % 2 ? QStringLiteral("PC01") : QStringLiteral("PC02"));
 
     // All ask for one patient at once: one is granted, the others are refused.
-    const QStringList outputs = runTasks(path(QString()), computers, 0);
+    const QStringList outputs = runLockTasks(path(QString()), {path(QStringLiteral("LKanjaRock.dat"))}, computers, 0);
     std::set<int> records;
     std::map<QString, std::set<int>> numbers;
     int granted = 0, refused = 0;
@@ -400,7 +368,7 @@ TEST_F(LockFileTest, ConcurrentProcessesNeverShareASlotOrAPatient)
     // tasks, and every task signs off, leaving the file as it was.
     writeBytes("LKanjaRock.dat", lockFile());
     int grants = 0;
-    for (const QString &out : runTasks(path(QString()), computers, 150)) {
+    for (const QString &out : runLockTasks(path(QString()), {path(QStringLiteral("LKanjaRock.dat"))}, computers, 150)) {
         const QStringList words = out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         ASSERT_EQ(words.size(), 9) << out.toStdString();
         grants += words[4].toInt();
@@ -410,90 +378,70 @@ TEST_F(LockFileTest, ConcurrentProcessesNeverShareASlotOrAPatient)
     EXPECT_EQ(file(), lockFile());
 }
 
-namespace {
 
-// A task process that takes its steps one line at a time (see lockfile_task).
-class ScriptedTask {
-public:
-    ScriptedTask(const QString &folder, const QString &computer)
-    {
-        process_.start(QStringLiteral(LOCKFILE_TASK), {folder + QStringLiteral("/LKanjaRock.dat"), computer,
-                                                      folder + QStringLiteral("/go"), QStringLiteral("script")});
-        EXPECT_TRUE(process_.waitForStarted(10000));
-    }
-    ~ScriptedTask()
-    {
-        process_.closeWriteChannel();
-        EXPECT_TRUE(process_.waitForFinished(10000));
-        EXPECT_EQ(process_.exitCode(), 0) << process_.readAllStandardOutput().toStdString();
-    }
-    // Sends one command and gives the task's answer.
-    QString ask(const QString &line)
-    {
-        process_.write((line + QStringLiteral("\n")).toLatin1());
-        process_.waitForBytesWritten(10000);
-        return answer();
-    }
-    QString answer()
-    {
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(30000))
-                return QStringLiteral("(no answer)");
-        return QString::fromLatin1(process_.readLine()).trimmed();
-    }
-
-private:
-    QProcess process_;
-};
-
-} // namespace
-
-TEST_F(LockFileTest, ALockResetWhileTasksRunNeverLetsTwoTasksShareASlotOrAPatient)
+TEST_F(LockFileTest, ALockResetNeverTakesTheSlotOrThePatientOfATaskThatRuns)
 {
     writeBytes("LKanjaRock.dat", lockFile());
     writeBytes("go", {});
     const QString folder = path(QString());
-    ScriptedTask a(folder, QStringLiteral("PCA")), b(folder, QStringLiteral("PCB")), c(folder, QStringLiteral("PCC"));
+    ScriptedTask a(folder, QStringLiteral("PCA")), b(folder, QStringLiteral("PCB"));
     EXPECT_EQ(a.ask("start"), "slot 2 0001");
     EXPECT_EQ(b.ask("start"), "slot 3 0001");
-    EXPECT_EQ(c.ask("start"), "slot 4 0001");
-    EXPECT_EQ(a.ask("lock 1"), "lock -1 2 0001");
-    EXPECT_EQ(b.ask("lock 2"), "lock -1 3 0001");
+    EXPECT_EQ(a.ask("lock 2001"), "lock -1 2 0001");
+    {
+        // A task that stopped without signing off leaves its slot and its patient behind.
+        ScriptedTask c(folder, QStringLiteral("PCC"));
+        EXPECT_EQ(c.ask("start"), "slot 4 0001");
+        EXPECT_EQ(c.ask("lock 3001"), "lock -1 4 0001");
+        c.crash();
+    }
 
-    // The lock reset blanks every slot; a task started now takes the lowest, A's old one.
-    ASSERT_EQ(LKanjaRock_Reset(), True);
-    ScriptedTask d(folder, QStringLiteral("PCD"));
-    EXPECT_EQ(d.ask("start"), "slot 2 0001");
-    EXPECT_EQ(d.ask("lock 9"), "lock -1 2 0001");
+    // The reset lists the two tasks that run and writes nothing.
+    const QString title = QStringLiteral("ソルテナ　メッセージ");
+    const QByteArray before = file();
+    boxes.expect(QStringLiteral("次の業務が動作中です。\r\n　PCA (1)　患者番号 0000002001\r\n　PCB (1)\r\n"
+                                "業務を終了してから、もう一度実行して下さい。"),
+                 platform::vbOK, title, platform::vbOKOnly | platform::vbExclamation);
+    EXPECT_EQ(LKanjaRock_Reset(), False);
+    EXPECT_EQ(file(), before);
+    // The idle task keeps its patient: the other is refused it, before and after the idle timer's tick.
+    EXPECT_EQ(b.ask("lock 2001"), "lock 3 3 0001");
+    EXPECT_EQ(a.ask("tick"), "tick 0 2 0001");
+    EXPECT_EQ(b.ask("lock 2001"), "lock 3 3 0001");
 
-    // A's next claim finds its slot given away and registers again, in a free one.
-    EXPECT_EQ(a.ask("lock 1"), "lock -1 3 0001");
-    EXPECT_EQ(recordOf(file(), 2).mid(0, 20), record("PCD", "0001", "", "").mid(0, 20));
-    EXPECT_EQ(recordOf(file(), 2).mid(40, 10), "0000000009");
-    // The patient D holds is refused to everyone else.
-    EXPECT_EQ(c.ask("lock 9"), "lock 3 4 0001");
-    EXPECT_EQ(b.ask("lock 9"), "lock 3 3 0001");
-    // B's slot went to A: its release registers it again as well, and C's lock after it.
-    EXPECT_EQ(b.ask("unlock"), "unlock -1 4 0001");
-    EXPECT_EQ(c.ask("lock 2"), "lock -1 5 0001");
-    EXPECT_EQ(recordOf(file(), 3).mid(0, 16), QByteArray("PCA").leftJustified(16, ' '));
-    EXPECT_EQ(recordOf(file(), 3).mid(40, 10), "0000000001");
+    // Records blanked under running tasks all the same (the file made anew): the idle task's next
+    // tick registers it again with its patient, which stays refused to the other.
+    writeBytes("LKanjaRock.dat", lockFile());
+    EXPECT_EQ(a.ask("tick"), "tick 0 2 0001");
+    EXPECT_EQ(recordOf(file(), 2).mid(40, 10), "0000002001");
+    EXPECT_EQ(b.ask("lock 2001"), "lock 3 3 0001");
+    EXPECT_EQ(b.ask("lock 5"), "lock -1 3 0001");
 
-    // Every task signs off its own slot only.
-    for (ScriptedTask *t : {&a, &b, &c, &d})
-        EXPECT_EQ(t->ask("end"), "end -1");
-    const QByteArray f = file();
-    for (int n = 2; n <= 5; ++n)
-        EXPECT_EQ(recordOf(f, n), FreeSlot) << n;
+    // With A and B ended, their slots as they were before and the one of the task that crashed
+    // are left without a running task: the administrator must confirm them gone.
+    EXPECT_EQ(a.ask("end"), "end -1");
+    EXPECT_EQ(b.ask("end"), "end -1");
+    writeBytes("LKanjaRock.dat", before);
+    const QString question = QStringLiteral("次の業務は動作していません。\r\n　PCA (1)　患者番号 0000002001\r\n　PCB (1)\r\n"
+                                            "　PCC (1)　患者番号 0000003001\r\n"
+                                            "各コンピュータで業務が終了していることを確認しましたか？\r\n"
+                                            "（動作中の業務の排他を解除すると、同じ患者を二つの業務で編集するおそれがあります）");
+    const int asked = platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2;
+    boxes.expect(question, platform::vbNo, title, asked);
+    EXPECT_EQ(LKanjaRock_Reset(), False);
+    EXPECT_EQ(file(), before);
+    boxes.expect(question, platform::vbYes, title, asked);
+    EXPECT_EQ(LKanjaRock_Reset(), True);
+    EXPECT_EQ(file(), (QByteArray(70, '\0') + "\r\n").repeated(51));
 }
 
-TEST_F(LockFileTest, AfterAResetANewTaskOfTheSameComputerAndNumberKeepsItsSlot)
+TEST_F(LockFileTest, AfterTheRecordsWereBlankedANewTaskOfTheSameComputerAndNumberKeepsItsSlot)
 {
     writeBytes("LKanjaRock.dat", lockFile());
     ASSERT_EQ(startTask("PC01"), True);
     ASSERT_EQ(lock(QStringLiteral("1")), True);
-    ASSERT_EQ(LKanjaRock_Reset(), True);
-    // Another task of this computer started after the reset got slot 2 and the number 0001 again.
+    // The records were blanked under it, and another task of this computer then got slot 2 and
+    // the number 0001 again.
     const QByteArray other = record("PC01", "0001", "2005/05/07 10:00:07", "2", "0000000009");
     writeBytes("LKanjaRock.dat", lockFile({{2, other}}));
     EXPECT_EQ(lock(QStringLiteral("9")), 3);

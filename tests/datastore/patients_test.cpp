@@ -1,5 +1,7 @@
 // Several tasks, each a process of its own, saving, deleting and reading the same few patients of
-// one shared database at once, claiming each patient through the shared lock file.
+// one shared database at once, claiming each patient through the shared lock records: on the
+// server each task keeps a program folder of its own, as separate workstations do, and the claims
+// meet in the server's table; on the embedded file the tasks share one lock file.
 #include "support/database_server.h"
 #include "support/fixture.h"
 
@@ -56,11 +58,15 @@ TEST_F(ConcurrentPatientsTest, NoSaveIsLostEveryPatientStaysWholeAndTheLockFileK
 {
     const int tasks = 6, rounds = 60, patients = 10;
     std::vector<std::unique_ptr<QProcess>> processes;
+    const bool server = platform::isServerDatabase(location);
+    const auto lockFile = [&](int t) {
+        return server ? path(QStringLiteral("task%1/LKanjaRock.dat").arg(t)) : path(QStringLiteral("LKanjaRock.dat"));
+    };
     for (int t = 0; t < tasks; ++t) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(PATIENT_TASK),
-                 {path(QStringLiteral("task%1").arg(t)), location, path(QStringLiteral("LKanjaRock.dat")),
+                 {path(QStringLiteral("task%1").arg(t)), location, lockFile(t),
                   t % 2 ? QStringLiteral("PC01") : QStringLiteral("PC02"), QString::number(t), path(QStringLiteral("go")),
                   QString::number(rounds), QString::number(patients)});
         ASSERT_TRUE(p->waitForStarted(10000));
@@ -95,6 +101,9 @@ TEST_F(ConcurrentPatientsTest, NoSaveIsLostEveryPatientStaysWholeAndTheLockFileK
         }
     }
     const qint64 elapsed = clock.elapsed();
+    // On the server no task used a lock file of its folder.
+    for (int t = 0; server && t < tasks; ++t)
+        EXPECT_FALSE(QFile::exists(lockFile(t)));
 
     // Each stored state of a patient is the start of at most one change: two changes that began
     // from one state would have lost one of them. Every state begun from was written by a change,

@@ -1,5 +1,6 @@
 #include "support/database_server.h"
 #include "support/fixture.h"
+#include "support/jet3_writer.h"
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -12,6 +13,8 @@
 #include "platform/codepage.h"
 #include "platform/dao.h"
 #include "platform/msgbox.h"
+
+#include <QRegularExpression>
 
 using namespace soltena;
 using platform::False;
@@ -141,11 +144,10 @@ TEST_F(TablesTest, OpenWaitsForTheFileClosesOnlyWhatIsOpenAndRefusesOtherFormats
     EXPECT_EQ(LabelMdb_Open(6), True); // not open: nothing happens
     EXPECT_EQ(LabelMdb_Open(9), True);
 
-    QByteArray earlier(2048, '\0');
-    earlier.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+    const QByteArray earlier = testing_support::laterEngineHeader();
     writeBytes("old.mdb", earlier);
     iniFileLabelDB = QStringLiteral(".\\old.mdb");
-    boxes.expectContaining(QStringLiteral("以前のデータベースエンジンの形式"), platform::vbCancel, MsgTitleError);
+    boxes.expectContaining(QStringLiteral("以前のデータベースエンジンの新しい形式"), platform::vbCancel, MsgTitleError);
     EXPECT_EQ(LabelMdb_Open(1), False);
     EXPECT_TRUE(MsgText.endsWith(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3343)")));
     EXPECT_EQ(LabelMdbOpenF, False);
@@ -549,4 +551,68 @@ TEST_F(TablesTest, TransactionKeepsAPatientsRowsTogether)
 
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3034)"), platform::vbCancel, MsgTitleError);
     EXPECT_EQ(LabelMdb_CommitTrans(), False);
+}
+
+namespace {
+
+// The tables on the database server alone.
+class ServerTest : public TablesTest {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::serverEngine())
+            GTEST_SKIP() << "runs with SOLTENA_TEST_ENGINE=server";
+        TablesTest::SetUp();
+    }
+};
+
+} // namespace
+
+// A kana prefix is looked up in the kana index, as on the embedded file, not by reading every
+// patient; the lists hold what the embedded file's give.
+TEST_F(ServerTest, KanaPrefixSearchesAreServedFromTheKanaIndex)
+{
+    const QStringList kana = {QStringLiteral("ｱ"), QStringLiteral("ｲ"), QStringLiteral("ｶﾞ"), QStringLiteral("ﾔ"),
+                              QStringLiteral("ﾝ"), QStringLiteral("A"), QStringLiteral("b")};
+    ASSERT_EQ(LabelMdb_BeginTrans(), True);
+    for (int i = 0; i < 3000; ++i)
+        savePatient(QString::number(i), kana[i % kana.size()] + kana[(i / 7) % kana.size()] + kana[(i / 49) % kana.size()]);
+    ASSERT_EQ(LabelMdb_CommitTrans(), True);
+    LabelMdbDatabase.Execute(QStringLiteral("ANALYZE tblKanja"));
+
+    const auto plan = [](const QString &sql, const QVariantList &params) {
+        QStringList lines;
+        for (platform::Recordset rs = LabelMdbDatabase.OpenRecordset(QStringLiteral("EXPLAIN ") + sql, params); !rs.Eof();
+             rs.MoveNext())
+            lines << rs.Fields(QStringLiteral("QUERY PLAN")).toString();
+        return lines.join(u'\n');
+    };
+    for (int16_t kind : {int16_t(2), int16_t(3)}) {
+        for (const QString &prefix : {QStringLiteral("ｶﾞｲ"), QStringLiteral("ﾝ")}) {
+            SCOPED_TRACE(QStringLiteral("kind %1, %2").arg(kind).arg(prefix).toStdString());
+            const KanjaList list = KanjaList_Of(kind, prefix, {}, Noon.addDays(-1));
+            const QString rows = QStringLiteral("SELECT KanjaNo FROM tblKanja WHERE %1 ORDER BY %2").arg(list.where, list.order);
+            const QString count =
+                QStringLiteral("SELECT COUNT(*) AS RowCount FROM (SELECT 1 FROM tblKanja WHERE %1) AS Listed").arg(list.countWhere);
+            for (const QString &sql : {rows, count}) {
+                const QString p = plan(sql, list.params);
+                EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral("Index Cond: .*\\(kanjakananame\\)::text >= "))))
+                    << p.toStdString();
+                EXPECT_FALSE(p.contains(QStringLiteral("Seq Scan"))) << p.toStdString();
+            }
+        }
+    }
+    // The same patients as a prefix gives character for character, Latin letters in either case.
+    const auto startingWith = [&](const QString &two) {
+        QStringList numbers;
+        for (int i = 0; i < 3000; ++i)
+            if ((kana[i % kana.size()] + kana[(i / 7) % kana.size()]).compare(two, Qt::CaseInsensitive) == 0)
+                numbers << QStringLiteral("%1").arg(i, 10, 10, QChar(u'0'));
+        return numbers;
+    };
+    for (const QString &prefix : {QStringLiteral("ｶﾞｲ"), QStringLiteral("aB"), QStringLiteral("ｱA")}) {
+        QStringList found = kanjaNos(2, prefix);
+        found.sort();
+        EXPECT_EQ(found, startingWith(prefix)) << prefix.toStdString();
+    }
 }

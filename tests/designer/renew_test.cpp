@@ -206,7 +206,7 @@ TEST_F(RenewTest, CancelInTheFatalBoxSignsTheTaskOffWithNoSecondBox)
     const QByteArray slot = readBytes("LKanjaRock.dat").mid(72, 72);
     EXPECT_EQ(slot.mid(16, 4), "0000") << slot.toStdString();
     EXPECT_EQ(KanjaRockSlotNo, 0);
-    EXPECT_FALSE(KanjaRockFile.isOpen());
+    EXPECT_FALSE(LKanjaRock_IsOpen());
     LKanjaRock_Init();
 }
 

@@ -64,7 +64,13 @@ protected:
     {
         return QStringLiteral("SoltenaPrt.inp.bak.") + QString::fromUtf8(version) + u'.' + platform::Digits3(n);
     }
-    QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+    // The folder's files but the saves' folder lock, which stays.
+    QStringList files() const
+    {
+        QStringList all = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+        all.removeAll(QLatin1String(platform::folderLockName));
+        return all;
+    }
     static void addRenew() { LclsLabelPrtiniRenew_Add(QStringLiteral("10003"), QStringLiteral("4800"), QStringLiteral("5040")); }
 };
 

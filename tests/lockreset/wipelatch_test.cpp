@@ -74,6 +74,11 @@ protected:
     std::unique_ptr<FrmWipelatch> form;
 };
 
+// The question for the two slots of usedLockFile, whose tasks hold no running mark.
+const QString goneQuestion = QStringLiteral("次の業務は動作していません。\r\n　PC01 (1)　患者番号 0000000123\r\n　PC02 (1)\r\n"
+                                            "各コンピュータで業務が終了していることを確認しましたか？\r\n"
+                                            "（動作中の業務の排他を解除すると、同じ患者を二つの業務で編集するおそれがあります）");
+
 } // namespace
 
 TEST_F(LockResetTest, TheResetWritesFiftyOneBlankRecordsAndEverySlotIsFreeAfterwards)
@@ -84,9 +89,10 @@ TEST_F(LockResetTest, TheResetWritesFiftyOneBlankRecordsAndEverySlotIsFreeAfterw
     EXPECT_EQ(readBytes(LockFile).size(), 3672);
 
     writeBytes(LockFile, usedLockFile());
+    boxes.expect(goneQuestion, platform::vbYes, QStringLiteral("ソルテナ　メッセージ"));
     EXPECT_EQ(LKanjaRock_Reset(), True);
     EXPECT_EQ(readBytes(LockFile), blankLockFile());
-    EXPECT_FALSE(KanjaRockFile.isOpen());
+    EXPECT_FALSE(LKanjaRock_IsOpen());
 
     // A main program started afterwards takes the first slot, as the first task of its computer.
     iniKanjaRockControl = 1;
@@ -111,7 +117,7 @@ TEST_F(LockResetTest, ALockFileThatCannotBeWrittenShowsItsErrorBoxAndCancelGives
                            QStringLiteral("ソルテナ　エラーメッセージ"))
         .expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 105  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= "), platform::vbCancel);
     EXPECT_EQ(LKanjaRock_Reset(), False);
-    EXPECT_FALSE(KanjaRockFile.isOpen());
+    EXPECT_FALSE(LKanjaRock_IsOpen());
 }
 
 TEST_F(LockResetTest, AfterStartUpTheWindowAsksAndEachYesBlanksTheLockFile)
@@ -126,16 +132,51 @@ TEST_F(LockResetTest, AfterStartUpTheWindowAsksAndEachYesBlanksTheLockFile)
     EXPECT_EQ(frmLVersion().lblLVersionTitle.text(), QStringLiteral("名札"));
     EXPECT_EQ(frmLVersion().lblVersion.text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ 2.1.5"));
 
-    // Without a lock file, and again over a used one: the same blank file each time.
+    // Without a lock file, and again over a used one whose tasks are confirmed gone: the same
+    // blank file each time.
     for (bool used : {false, true}) {
-        if (used)
+        if (used) {
             writeBytes(LockFile, usedLockFile());
+            boxes.expect(goneQuestion, platform::vbYes);
+        }
         boxes.expect(QStringLiteral("排他は解除されました"), platform::vbOK, QStringLiteral("排他初期化"), platform::vbOKOnly);
         form->cmdKanjaWipelatch_Click();
         EXPECT_EQ(readBytes(LockFile), blankLockFile());
     }
     EXPECT_EQ(expectEnd([&] { form->cmdCancel_Click(); }), 0);
     EXPECT_EQ(expectEnd([&] { form->mnyFileExit_Click(); }), 0);
+}
+
+TEST_F(LockResetTest, ATaskThatRunsKeepsItsSlotAndItsPatientWhateverTheAnswer)
+{
+    parameterFile(QStringLiteral("2.1.5"));
+    ASSERT_FALSE(load());
+    writeBytes(LockFile, usedLockFile());
+    // A main program of this computer runs and holds a patient.
+    iniKanjaRockControl = 1;
+    ComputerName = QStringLiteral("PC03");
+    LKanjaRock_Open(1);
+    QString no = QStringLiteral("2001");
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), no, {}), True);
+    ASSERT_EQ(LKanjaRock_Control(3, QDateTime::currentDateTime(), no, QStringLiteral("山田")), True);
+    const QByteArray before = readBytes(LockFile);
+
+    boxes.expect(QStringLiteral("次の業務が動作中です。\r\n　PC03 (1)　患者番号 0000002001　山田\r\n"
+                                "業務を終了してから、もう一度実行して下さい。"),
+                 platform::vbOK, QStringLiteral("ソルテナ　メッセージ"));
+    form->cmdKanjaWipelatch_Click();
+    EXPECT_EQ(readBytes(LockFile), before);
+
+    // Once it has ended, the slots left behind are blanked when confirmed gone; No keeps them.
+    ASSERT_EQ(LKanjaRock_Control(2, QDateTime::currentDateTime(), no, {}), True);
+    LKanjaRock_Open(6);
+    const QByteArray ended = readBytes(LockFile);
+    boxes.expect(goneQuestion, platform::vbNo);
+    form->cmdKanjaWipelatch_Click();
+    EXPECT_EQ(readBytes(LockFile), ended);
+    boxes.expect(goneQuestion, platform::vbYes).expect(QStringLiteral("排他は解除されました"), platform::vbOK);
+    form->cmdKanjaWipelatch_Click();
+    EXPECT_EQ(readBytes(LockFile), blankLockFile());
 }
 
 TEST_F(LockResetTest, AParameterFileOfAnotherVersionEndsTheProgramAndLeavesTheLockFile)

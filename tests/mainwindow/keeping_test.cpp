@@ -40,14 +40,6 @@ protected:
                                  {birthDate, KanjaNo_Edit(n, 0)});
     }
 
-    QString storedField(const QString &no, const QString &field)
-    {
-        QString n = no;
-        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
-            QStringLiteral("SELECT %1 AS v FROM tblKanja WHERE KanjaNo = ?").arg(field), {KanjaNo_Edit(n, 0)});
-        return rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
-    }
-
     // The texts a printer log printed, trimmed, blank ones left out.
     static QStringList printedTexts(const QStringList &log)
     {
@@ -268,8 +260,6 @@ void fileWrite(const QString &file, const QByteArray &bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
-
-float loadedWidth() { return LabelPrtItem_Find(QStringLiteral("100"))->get(QStringLiteral("Width")).toFloat(); }
 
 } // namespace
 

@@ -173,6 +173,18 @@ protected:
         }
     }
 
+    // A column of a stored patient; "(none)" when the patient is not stored.
+    QString storedField(const QString &no, const QString &field)
+    {
+        QString n = no;
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT %1 AS v FROM tblKanja WHERE KanjaNo = ?").arg(field), {KanjaNo_Edit(n, 0)});
+        return rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
+    }
+
+    // Width of the loaded name-plate paper.
+    static float loadedWidth() { return LabelPrtItem_Find(QStringLiteral("100"))->get(QStringLiteral("Width")).toFloat(); }
+
     // Rows of a table for a patient number in its stored form.
     int rowsOf(const QString &table, const QString &no)
     {

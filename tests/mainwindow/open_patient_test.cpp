@@ -40,15 +40,6 @@ protected:
         ASSERT_EQ(rowsOf(QStringLiteral("tblKanja"), no), 1);
     }
 
-    // A column of a stored patient.
-    QString stored(const QString &no, const QString &column)
-    {
-        QString n = no;
-        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
-            QStringLiteral("SELECT %1 AS v FROM tblKanja WHERE KanjaNo = ?").arg(column), {KanjaNo_Edit(n, 0)});
-        return rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
-    }
-
     // The patient this task claims in the lock file.
     QString claimed()
     {
@@ -124,14 +115,14 @@ TEST_F(OpenPatientTest, SearchesLeaveTheOpenPatientToDeleteSaveAndPrint)
         case Action::Save:
             m.txtKanjaName.setText(QStringLiteral("山田花子"));
             m.cmdWrite_Click();
-            EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田花子"));
-            EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("NyuinDate")), QStringLiteral("山田"));
+            EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田花子"));
+            EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("NyuinDate")), QStringLiteral("山田"));
             break;
         case Action::Print:
             m.txtKanjaName.setText(QStringLiteral("山田花子"));
             printNamePlate();
-            EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田花子"));
-            EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("NyuinDate")), QStringLiteral("山田"));
+            EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田花子"));
+            EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("NyuinDate")), QStringLiteral("山田"));
             EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("山田花子"));
             EXPECT_EQ(KanjaRecord.KanjaNo, QStringLiteral("0000001001"));
             EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
@@ -141,12 +132,12 @@ TEST_F(OpenPatientTest, SearchesLeaveTheOpenPatientToDeleteSaveAndPrint)
             m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
             m.txtKanjaName.setText(QStringLiteral("佐藤"));
             m.cmdWrite_Click();
-            EXPECT_EQ(stored(QStringLiteral("1005"), QStringLiteral("KanjaName")), QStringLiteral("佐藤"));
-            EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田"));
+            EXPECT_EQ(storedField(QStringLiteral("1005"), QStringLiteral("KanjaName")), QStringLiteral("佐藤"));
+            EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田"));
             break;
         }
-        EXPECT_EQ(stored(QStringLiteral("1003"), QStringLiteral("KanjaName")), QStringLiteral("鈴木"));
-        EXPECT_EQ(stored(QStringLiteral("1003"), QStringLiteral("NyuinDate")), QStringLiteral("鈴木"));
+        EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("KanjaName")), QStringLiteral("鈴木"));
+        EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("NyuinDate")), QStringLiteral("鈴木"));
         EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("1003")), 2);
         openNumber(QString()); // the next case starts with no patient open
     }
@@ -187,7 +178,7 @@ TEST_F(OpenPatientTest, AChangeThatReachesNoRowFailsTheWholeSaveOrDelete)
             m.cmdWrite_Click();
         testing_support::removeFault(LabelMdbDatabase, QStringLiteral("skip"), c.table);
 
-        EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田"));
+        EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田"));
         EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("1001")), 2);
         LtblLabel01_Record(RecordOpe_Clear, 1);
         ASSERT_TRUE(Label01Read_Sub(QStringLiteral("1001"), 0));
@@ -229,7 +220,7 @@ TEST_F(OpenPatientTest, PrintRunsThatSaveKeepThePatientOpenAndClaimed)
         if (run > 0)
             QThread::msleep(1100); // the stamp is to the second
         printNamePlate();
-        stamps << stored(QStringLiteral("1001"), QStringLiteral("LabelLastOutputDate"));
+        stamps << storedField(QStringLiteral("1001"), QStringLiteral("LabelLastOutputDate"));
         EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
         EXPECT_EQ(frmMain().txtKanjaName.text(), QStringLiteral("山田"));
         EXPECT_EQ(KanjaMode, KanjaMode_Stored);
@@ -265,8 +256,8 @@ TEST_F(OpenPatientTest, ADatabaseErrorWhileOpeningRefusesTheOpen)
     EXPECT_EQ(KanjaRecord.KanjaNo, QStringLiteral("0000001001"));
     EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
     m.cmdWrite_Click();
-    EXPECT_EQ(stored(QStringLiteral("1003"), QStringLiteral("KanjaName")), QStringLiteral("鈴木"));
-    EXPECT_EQ(stored(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田"));
+    EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("KanjaName")), QStringLiteral("鈴木"));
+    EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田"));
 }
 
 // A chosen line opens the patient it was made from, whatever width KanjaNoLen gives numbers now.

@@ -284,7 +284,7 @@ TEST_F(PatientTest, ValuesShownInTheInputWindowsReachThePrintedItems)
     frmLDate().txtLDate.setText(QStringLiteral("2026/04/01"));
     KanjaBirthDateNorm = QStringLiteral("1950/01/02");
     LDateValue[1] = QStringLiteral("2026/04/01");
-    CurrentSetIndex = 5;
+    LabelSetRows_Place(5, 4);
 
     const struct {
         int item;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -11,6 +12,8 @@
 
 #include "mainwindow/KanjaRead.h"
 #include "platform/paths.h"
+#include "platform/printers.h"
+#include "support/desk.h"
 
 using namespace main_testing;
 using platform::True;
@@ -95,6 +98,18 @@ protected:
         db.Close();
     }
 
+    // A new patient opened through the number box, its names typed.
+    void newPatientTyped(const QString &no, const QString &kana, const QString &name)
+    {
+        FrmMain &m = frmMain();
+        m.txtKanjaNo.setText(no);
+        int enter = platform::vbKeyReturn;
+        m.txtKanjaNo_KeyDown(enter, 0);
+        ASSERT_EQ(KanjaMode, KanjaMode_New);
+        m.txtKanjaKanaName.setText(kana);
+        m.txtKanjaName.setText(name);
+    }
+
     // Runs start-up; the exit code when it ended the program, -1 when it completed.
     int startUp()
     {
@@ -115,12 +130,15 @@ protected:
         return taken;
     }
 
-    // Starts the main program itself in the test folder, as the clerk starts it.
-    void startProgram(QProcess &program)
+    // Starts the main program itself in the test folder, as the clerk starts it; offscreen unless
+    // the environment of a desk is given.
+    void startProgram(QProcess &program, const QProcessEnvironment &desk = {})
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), path(QStringLiteral("Soltena"))));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!QFile::exists(path(QStringLiteral("Soltena"))))
+            ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), path(QStringLiteral("Soltena"))));
+        QProcessEnvironment env = desk.isEmpty() ? QProcessEnvironment::systemEnvironment() : desk;
+        if (desk.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // Killed in the middle of its run, the program keeps the desktop's caches: not a leak of its own.
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         program.setProcessEnvironment(env);
@@ -149,6 +167,36 @@ TEST_F(StartUpTest, FirstStartOffersTheHandOverToSystemManagement)
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0], (QStringList{QStringLiteral(".\\Admintra.exe"), QStringLiteral("/CA=label"),
                                        QStringLiteral("/I=") + platform::absolutePath(QStringLiteral(".\\Soltena.ini"))}));
+}
+
+// A database server that refuses, never answers, rejects the login or is named with a password is
+// no missing database: its box names the cause, its number and the location without a password,
+// within seconds; Cancel ends the start with nothing offered and nothing written.
+TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedIsReportedAsWhatItIsAndNothingIsSetUp)
+{
+    const testing_support::SilentHost silent;
+    for (const testing_support::UnusableDatabase &c : testing_support::unusableDatabases(silent)) {
+        SCOPED_TRACE(c.what.toStdString());
+        mainWindowsRelease();
+        mainProgramInit();
+        started.clear();
+        installShippedFiles({QStringLiteral("FileLabelDB= ") + c.location});
+        const testing_support::PasswordFile passwords(path(QStringLiteral("pgpass")), c.passwords);
+        const QMap<QString, QByteArray> before = folderFiles();
+        boxes.expectContaining(c.cause, platform::vbCancel, MsgTitleError);
+        boxes.expect(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。"), platform::vbOK,
+                     MsgTitleNormal);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(startUp(), 0);
+        EXPECT_LT(clock.elapsed(), 15000);
+        const QString box = boxes.log().at(boxes.log().size() - 2).text;
+        EXPECT_TRUE(box.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(c.error))) << box.toStdString();
+        EXPECT_TRUE(box.contains(platform::databaseShownName(c.location))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("s3cret"))) << box.toStdString();
+        EXPECT_TRUE(started.isEmpty()); // no hand-over to the set-up
+        EXPECT_EQ(folderFiles(), before);
+    }
 }
 
 TEST_F(StartUpTest, RefusesFilesOfANewerVersionAndADatabaseWithoutItsVersionRow)
@@ -219,7 +267,9 @@ TEST_F(StartUpTest, SideWindowsDockBelowTheMovedMainWindow)
 {
     for (int layout : {0, 1}) {
         SCOPED_TRACE(layout);
-        installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout)});
+        // A display window small enough for the docked windows to fit the screen below the moved main window.
+        installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout), QStringLiteral("frmLabelDisplay_Width= 9000"),
+                             QStringLiteral("frmLabelDisplay_Height= 1500")});
         createDatabase(QStringLiteral("2.1.5"));
         ASSERT_EQ(startUp(), -1);
         FrmMain &m = frmMain();
@@ -234,6 +284,12 @@ TEST_F(StartUpTest, SideWindowsDockBelowTheMovedMainWindow)
         EXPECT_NEAR(platform::Left(docked), platform::Left(m), pixel);
         EXPECT_NEAR(platform::Top(frmLabelDisplay()), platform::Top(docked) + platform::Height(docked), pixel);
         EXPECT_NEAR(platform::Left(frmLabelDisplay()), platform::Left(m), pixel);
+        // A main window moved to the foot of the screen: the docked windows stay on the screen.
+        const QRect area = platform::availableArea(m);
+        platform::Move(m, platform::Left(m), platform::toTwipsY(area.bottom() + 1) - platform::Height(m));
+        m.Form_MouseMove(0, 0, 0, 0);
+        for (QWidget *w : {&docked, static_cast<QWidget *>(&frmLabelDisplay())})
+            EXPECT_TRUE(area.contains(w->frameGeometry())) << w->windowTitle().toStdString();
         if (layout != 0) {
             EXPECT_TRUE(frmLabelInput().windowTitle().isEmpty());
             ASSERT_NE(frmLabelInput().windowHandle(), nullptr);
@@ -344,43 +400,215 @@ TEST_F(StartUpTest, ALabelSizeTheDrawingCannotTakeIsRefusedByTheReaderAndTheStar
         EXPECT_LE(colLabelPrtPaper.Item(QString::fromLatin1(key))->Width, LabelPrtLengthMax) << key;
 }
 
-// On a 1366 x 768 screen the windows shown at start-up stand at their default places wholly on the
-// screen, none covers another (the input window docked below the main window overlaps its lower
-// edge by design) and every control shown lies inside its window.
-TEST_F(StartUpTest, StartUpWindowsFitTheSmallScreenWithoutCoveringEachOther)
+// Every control the windows shown at start-up show lies inside its window, in both layouts.
+TEST_F(StartUpTest, StartUpWindowsShowEveryControlInside)
 {
-    const QRect screen(0, 0, 1366, 768);
     for (int layout : {0, 1}) {
         SCOPED_TRACE(layout);
         installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout)});
         createDatabase(QStringLiteral("2.1.5"));
         ASSERT_EQ(startUp(), -1);
-        frmMain().Show(); // as the program shows it after its start-up
-        QList<QWidget *> shown;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                shown << w;
-        const auto name = [](const QWidget *w) { return w->windowTitle().toStdString(); };
-        const QList<QWidget *> dockedPair{&frmMain(), &frmLabelInput()};
-        for (QWidget *w : shown) {
-            const QRect r = w->frameGeometry();
-            EXPECT_TRUE(screen.contains(r)) << name(w);
-            for (QWidget *other : shown) {
-                const bool docked = layout == 1 && dockedPair.contains(w) && dockedPair.contains(other);
-                if (other != w && !docked)
-                    EXPECT_FALSE(r.intersects(other->frameGeometry())) << name(w) << " / " << name(other);
-            }
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
             for (QWidget *child : w->findChildren<QWidget *>()) {
                 if (!child->isVisibleTo(w) || child->isWindow())
                     continue;
                 const QRect inWindow(child->mapTo(w, QPoint(0, 0)), child->size());
-                EXPECT_TRUE(w->rect().contains(inWindow)) << name(w) << " " << child->metaObject()->className();
+                EXPECT_TRUE(w->rect().contains(inWindow))
+                    << w->windowTitle().toStdString() << " " << child->metaObject()->className();
             }
         }
         LabelMdb_Open(6);
         LKanjaRock_Open(6);
         mainWindowsRelease();
         mainProgramInit();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+    }
+}
+
+namespace {
+
+// Ten minutes ago, twice the idle limit of the tests below.
+void longIdle() { LastActionTime = QDateTime::currentDateTime().addSecs(-10 * 60); }
+
+} // namespace
+
+// Every key press and mouse click in any window is activity, and the idle restart never drops work:
+// with typed patient edits, pending parameters or a modal window open it waits; once the work is
+// saved it comes.
+TEST_F(StartUpTest, TheIdleRestartWaitsForTheClerksWork)
+{
+    installShippedFiles({QStringLiteral("LabelEndTime= 5")});
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(startUp(), -1);
+    FrmMain &m = frmMain();
+    m.Show();
+    const auto recent = [] { return LastActionTime.secsTo(QDateTime::currentDateTime()) < 60; };
+    longIdle();
+    QTest::keyClick(&frmLabelInput().txtBedNo, Qt::Key_1);
+    EXPECT_TRUE(recent());
+    longIdle();
+    QTest::mouseClick(&frmLabelDisplay().txtLastModifiedDate, Qt::LeftButton);
+    EXPECT_TRUE(recent());
+    longIdle();
+    QTest::keyClick(&m.txtKanjaNo, Qt::Key_2);
+    EXPECT_TRUE(recent());
+
+    // A new patient with a typed name.
+    newPatientTyped(QStringLiteral("11"), QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"));
+    longIdle();
+    EXPECT_EQ(expectEnd([&] { m.tmrTimer0_Timer(); }), -1);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ﾔﾏﾀﾞ"));
+    m.cmdWrite_Click();
+    ASSERT_EQ(KanjaMode, KanjaMode_None);
+    platform::Recordset saved = LabelMdbDatabase.OpenRecordset(
+        QStringLiteral("SELECT KanjaKanaName FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("0000000011")});
+    ASSERT_FALSE(saved.Eof());
+    EXPECT_EQ(saved.Fields(QStringLiteral("KanjaKanaName")).toString(), QStringLiteral("ﾔﾏﾀﾞ"));
+
+    // Pending parameter changes.
+    LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+    ParameterToScreen_Sub();
+    longIdle();
+    EXPECT_EQ(expectEnd([&] { m.tmrTimer0_Timer(); }), -1);
+    colLabeliniRenew.Clear();
+    ParameterToScreen_Sub();
+
+    // The parameter screen open in front of the clerk.
+    bool waited = false;
+    platform::setModalRunner([&](platform::Form &) {
+        longIdle();
+        waited = expectEnd([&] { m.tmrTimer0_Timer(); }) == -1;
+    });
+    m.mnuLPSet_KanjaNo_Click();
+    platform::setModalRunner([](platform::Form &) {});
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(started.isEmpty());
+
+    // Nothing left to lose: the restart comes.
+    longIdle();
+    EXPECT_EQ(expectEnd([&] { m.tmrTimer0_Timer(); }), 0);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].contains(QStringLiteral("/S=wait")));
+}
+
+// A parameter file value that sizes or indexes something later is bounded where the file is read:
+// refused with a box naming the key, the key keeps its value.
+TEST_F(StartUpTest, ValuesThatSizeOrIndexAreBoundedWhereTheParameterFileIsRead)
+{
+    installShippedFiles({QStringLiteral("KanjaNoLen= 12"), QStringLiteral("LPreViewLZoom0= 30000"),
+                         QStringLiteral("NPreViewNZoom_Default= 0")});
+    createDatabase(QStringLiteral("2.1.5"));
+    const int16_t len = iniKanjaNoLen, zoom = iniLPreViewLZoom[0], nZoom = iniNPreViewNZoom_Default;
+    for (const char *line : {"パラメータ項目　KanjaNoLen　の変数は、1～10の範囲で設定して下さい。",
+                             "パラメータ項目　LPreViewLZoom0　の変数は、0～1000の範囲で設定して下さい。",
+                             "パラメータ項目　NPreViewNZoom_Default　の変数は、1～1000の範囲で設定して下さい。"})
+        boxes.expectContaining(QString::fromUtf8(line), platform::vbOK, MsgTitleError);
+    ASSERT_EQ(startUp(), -1);
+    EXPECT_EQ(iniKanjaNoLen, len);
+    EXPECT_EQ(iniLPreViewLZoom[0], zoom);
+    EXPECT_EQ(iniNPreViewNZoom_Default, nZoom);
+    EXPECT_EQ(NPreViewNZoom_Current, nZoom);
+}
+
+// Start positions at start-up follow the print runs' rule: an empty printer name is the default
+// printer, so a kind named by the default printer's name shares its sheet with the other.
+TEST_F(StartUpTest, StartPositionsFollowThePrintRunsPrinterRule)
+{
+    installShippedFiles({QStringLiteral("PrDI_DeviceName= ") + platform::defaultPrinterName(),
+                         QStringLiteral("PrNP_DeviceName= "), QStringLiteral("PSNP_StartLine= 3"),
+                         QStringLiteral("PSDI_StartLine= 3")});
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(startUp(), -1);
+    ASSERT_TRUE(PrinterShared());
+    EXPECT_EQ(PrintPositionState.Shared_NextRow, 2);
+    EXPECT_EQ(PrintPositionState.Shared_NextCol, 0);
+
+    // The first name plates print on row 3, not onto the used rows above it.
+    FrmMain &m = frmMain();
+    newPatientTyped(QStringLiteral("12"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"));
+    frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
+    const auto paper = colLabelPrtPaper.Item(QStringLiteral("100"));
+    m.mnuFileNamePlatePrint_Click();
+    platform::Printer().KillDoc();
+    EXPECT_EQ(PrintPositionState.NP_OriginY, platform::CLng(float(paper->Height + paper->HeightGap) * 2 + paper->Top));
+}
+
+namespace {
+
+// The windows a program shows at a desk, as a list for messages.
+std::string listed(const QList<testing_support::Desk::Window> &shown)
+{
+    QString list;
+    for (const auto &w : shown)
+        list += QStringLiteral("%1: %2,%3 %4x%5\n")
+                    .arg(w.title)
+                    .arg(w.frame.x())
+                    .arg(w.frame.y())
+                    .arg(w.frame.width())
+                    .arg(w.frame.height());
+    return list.toStdString();
+}
+
+// Each window wholly on the screen, none over another but for the input window docked below the
+// main window in layout 1, which may lie on the main window's frame but not on its area. The main
+// window's area comes back.
+void expectSideBySide(const QList<testing_support::Desk::Window> &shown, int layout, QRect &mainArea)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const auto main = std::find_if(shown.begin(), shown.end(),
+                                   [](const auto &w) { return w.title.startsWith(QStringLiteral("ソルテナ //")); });
+    ASSERT_NE(main, shown.end()) << listed(shown);
+    mainArea = main->client;
+    for (const auto &w : shown) {
+        EXPECT_TRUE(screen.contains(w.frame)) << listed(shown);
+        for (const auto &other : shown) {
+            if (&other == &w || !w.frame.intersects(other.frame))
+                continue;
+            // The docked input window has no title of its own.
+            const bool dock = layout == 1 && (&w == &*main || &other == &*main) &&
+                              (w.title.trimmed().isEmpty() || other.title.trimmed().isEmpty());
+            EXPECT_TRUE(dock) << w.title.toStdString() << " / " << other.title.toStdString() << "\n" << listed(shown);
+            EXPECT_FALSE(w.frame.intersected(other.frame).intersects(main->client)) << listed(shown);
+        }
+    }
+}
+
+} // namespace
+
+// At a desk of 1366 x 768 with a window manager, in both layouts, the windows shown at start-up
+// stand by the frames the window manager draws: each wholly on the screen and none over another,
+// but for the input window docked below the main window, which may lie on the main window's lower
+// border but never on its area (the status bar shows the written PDF's path). So they stay once
+// the pointer over the main window has docked the side windows again.
+TEST_F(StartUpTest, AtASmallDeskTheWindowsStandBesideEachOtherByTheirFrames)
+{
+    if (!testing_support::Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    testing_support::Desk desk;
+    QString why;
+    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout)});
+        createDatabase(QStringLiteral("2.1.5"));
+        QProcess program;
+        startProgram(program, desk.environment());
+        QList<testing_support::Desk::Window> shown = desk.settledWindows(program.processId(), 6);
+        ASSERT_EQ(shown.size(), 6) << listed(shown) << program.readAllStandardError().toStdString();
+        QRect mainArea;
+        expectSideBySide(shown, layout, mainArea);
+        ASSERT_FALSE(mainArea.isEmpty());
+
+        desk.movePointer(mainArea.center());
+        shown = desk.settledWindows(program.processId(), 6);
+        SCOPED_TRACE("docked again");
+        expectSideBySide(shown, layout, mainArea);
+
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        EXPECT_TRUE(program.waitForFinished(30000));
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
     }
 }

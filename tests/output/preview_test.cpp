@@ -83,6 +83,9 @@ TEST_F(PreviewTest, TheLabelPreviewShowsEachSetWithItsCountAndKeepsWhereItWasClo
         const double gap = std::max(170.0, rise + 15);
         EXPECT_PIXELS(Top(f.picLbPreView(6)), 240 + 3 * (660 + gap), 3);
         EXPECT_PIXELS(Height(f), Top(f.picLbPreView(6)) + 660 + 240 + 980, 1);
+        // The scroll bar spans the preview, all four rows, not one row of it.
+        EXPECT_PIXELS(Top(f.vscLabelPreView), Top(f.picLabelPreView), 1);
+        EXPECT_PIXELS(Height(f.vscLabelPreView), Height(f.picLabelPreView), 1);
 
         QStringList texts, boxLog[2];
         f.picLabelPreView.canvas().setLog(&texts);
@@ -143,6 +146,11 @@ TEST_F(PreviewTest, AWiderPaperWidensTheWindowAndATallOneIsCutToTheScreenByRows)
                 break;
             }
         EXPECT_PIXELS(Height(f), expected, 1);
+        // The scroll bar spans what the window shows of the preview.
+        EXPECT_PIXELS(Top(f.vscLabelPreView), Top(f.picLabelPreView), 1);
+        EXPECT_PIXELS(Top(f.vscLabelPreView) + Height(f.vscLabelPreView),
+                      std::min(Top(f.picLabelPreView) + Height(f.picLabelPreView), toTwipsY(f.height())), 1);
+        EXPECT_GT(Height(f.vscLabelPreView), 2 * Height(f.picLbPreView(0)));
     });
     LPreViewShow_Sub();
 }

@@ -176,7 +176,7 @@ TEST_F(PrintTest, ALabelRunPrintsEachDueSetsCopiesInOrderAndStampsTheOutputDate)
         lockedWhilePrinting = !write.isEnabled() && !print.isEnabled();
         return false;
     };
-    write.setEnabled(false); // whatever it was, it is enabled after the run
+    write.setEnabled(false); // it comes back as it was: the run does not decide what may be saved
 
     PrintLabel_Click_Sub(0);
     QStringList texts;
@@ -186,7 +186,8 @@ TEST_F(PrintTest, ALabelRunPrintsEachDueSetsCopiesInOrderAndStampsTheOutputDate)
     EXPECT_EQ(texts, (QStringList{"first", "seventh", "seventh"}));
     EXPECT_EQ(checks, 1);
     EXPECT_TRUE(lockedWhilePrinting);
-    EXPECT_TRUE(write.isEnabled());
+    EXPECT_FALSE(write.isEnabled());
+    EXPECT_TRUE(print.isEnabled());
     EXPECT_NE(lastOutput.text(), "2024/03/01 09:30:00");
     EXPECT_TRUE(QDateTime::fromString(lastOutput.text(), "yyyy/MM/dd HH:mm:ss").isValid());
     EXPECT_EQ(lastModified.text(), "2024/03/01 09:30:00"); // nothing on screen changed

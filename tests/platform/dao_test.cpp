@@ -1,6 +1,7 @@
 #include "support/database_server.h"
 #include "support/file_size_limit.h"
 #include "support/fixture.h"
+#include "support/jet3_writer.h"
 
 #include "platform/codepage.h"
 #include "platform/dao.h"
@@ -356,11 +357,10 @@ TEST_F(DaoTest, FilesThatAreNotDatabasesOfThisEngineAreRefused)
     EXPECT_EQ(errorOf([&] { ws.OpenDatabase(QStringLiteral(".\\missing.mdb")); }), daoFileNotFound);
     EXPECT_FALSE(fileExists(QStringLiteral(".\\missing.mdb")));
 
-    QByteArray earlier(4096, '\0');
-    earlier.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+    const QByteArray earlier = testing_support::laterEngineHeader();
     writeBytes("old.mdb", earlier);
     EXPECT_EQ(errorOf([&] { ws.OpenDatabase(QStringLiteral(".\\old.mdb")); }), daoUnrecognizedFormat);
-    EXPECT_TRUE(errorDescriptionOf([&] { ws.OpenDatabase(QStringLiteral(".\\old.mdb")); }).contains(u"以前のデータベースエンジンの形式"));
+    EXPECT_TRUE(errorDescriptionOf([&] { ws.OpenDatabase(QStringLiteral(".\\old.mdb")); }).contains(u"以前のデータベースエンジンの新しい形式"));
     EXPECT_EQ(readBytes("old.mdb"), earlier);
 
     writeBytes("text.mdb", QByteArray("this is not a database, only some text that is long enough to fill a header"));

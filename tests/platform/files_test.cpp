@@ -1,14 +1,17 @@
 #include "support/fixture.h"
 #include "support/unwritable.h"
 
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
 #include "platform/recordfile.h"
 #include "platform/textfile.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +113,23 @@ TEST(ComputerName, IsShortAndNeverEmpty)
     EXPECT_LE(n.size(), 15);
 }
 
+TEST(ComputerName, LongNamesThatBeginAlikeStayApart)
+{
+    // The name identifies a task in the lock records and the files a process leaves behind.
+    const QString a = computerNameFitted(QStringLiteral("ward-terminal-01"));
+    const QString b = computerNameFitted(QStringLiteral("ward-terminal-02"));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.startsWith(QStringLiteral("ward-termi~"))) << a.toStdString();
+    EXPECT_EQ(a.size(), 15);
+    EXPECT_EQ(computerNameFitted(QStringLiteral("ward-terminal-01")), a); // the same on every run
+    EXPECT_EQ(computerNameFitted(QStringLiteral("ward-termina-01")), QStringLiteral("ward-termina-01"));
+    EXPECT_EQ(computerNameFitted(QStringLiteral("PC01")), QStringLiteral("PC01"));
+    // Measured in the bytes of the lock records' field.
+    const QString kanji = computerNameFitted(QStringLiteral("病棟端末一号機です"));
+    EXPECT_LE(cp932Length(kanji), 15);
+    EXPECT_NE(kanji, computerNameFitted(QStringLiteral("病棟端末一号機でした")));
+}
+
 TEST_F(SoltenaTest, RecordFileReadsAndWritesRecordsByNumber)
 {
     RecordFile f;
@@ -137,6 +157,86 @@ TEST_F(SoltenaTest, RecordFileReadsAndWritesRecordsByNumber)
     EXPECT_FALSE(f.isOpen());
 }
 
+TEST_F(SoltenaTest, RecordFilesAreMadeForTheirOwnerAndGroupOnly)
+{
+    const mode_t before = ::umask(022);
+    const auto mode = [this](const char *name) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path(QString::fromLatin1(name))).constData(), &st);
+        return st.st_mode & 07777;
+    };
+    RecordFile f;
+    f.open(QStringLiteral("new.dat"), 4);
+    f.close();
+    EXPECT_EQ(mode("new.dat"), 0660u); // the group of the workstations writes it whatever the umask
+    // A file of an earlier version that every user could read is closed to others.
+    writeBytes("old.dat", "abcd");
+    ::chmod(QFile::encodeName(path("old.dat")).constData(), 0664);
+    f.open(QStringLiteral("old.dat"), 4);
+    f.close();
+    EXPECT_EQ(mode("old.dat"), 0660u);
+    ::umask(before);
+}
+
+TEST_F(SoltenaTest, RecordFileMarksTellAProcessThatRunsFromOneThatIsGone)
+{
+    RecordFile f, g;
+    f.open(QStringLiteral("marks.dat"), 4);
+    g.open(path("marks.dat"), 4);
+    EXPECT_TRUE(f.holdMark(3));
+    EXPECT_TRUE(f.holdMark(3)); // kept
+    EXPECT_FALSE(g.holdMark(3)); // another open file, of this process too
+    EXPECT_TRUE(g.markHeldElsewhere(3));
+    EXPECT_FALSE(f.markHeldElsewhere(3));
+    EXPECT_FALSE(g.markHeldElsewhere(4));
+    // The records' lock and the marks never meet.
+    f.lock(RecordLock::Exclusive);
+    EXPECT_TRUE(g.holdMark(4));
+    f.unlock();
+    g.lock(RecordLock::Exclusive);
+    g.unlock();
+    EXPECT_TRUE(f.markHeldElsewhere(4));
+    f.dropMark(3);
+    EXPECT_FALSE(g.markHeldElsewhere(3));
+
+    // A process holding a mark: seen while it runs, gone with it however it ends.
+    const QString file = path("marks.dat");
+    bool seen = false;
+    const int rc = inChild(
+        [&] {
+            RecordFile h;
+            h.open(file, 4);
+            if (!h.holdMark(7))
+                return 1;
+            QThread::msleep(600);
+            ::raise(SIGKILL);
+            return 0;
+        },
+        [&] {
+            QThread::msleep(300);
+            seen = f.markHeldElsewhere(7);
+        });
+    EXPECT_EQ(rc, -1);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(f.markHeldElsewhere(7));
+}
+
+TEST_F(SoltenaTest, AFolderLockIsARecordLockOnAFileOfTheFolderThatExcludesAnotherProcess)
+{
+    const QString folder = path(QString());
+    {
+        FolderLock held(folder);
+        EXPECT_TRUE(QFile::exists(path(QString::fromLatin1(folderLockName))));
+        const int rc = inChild([&] { return errorOf([&] { FolderLock other(folder, 200); }) == errPermissionDenied ? 0 : 1; });
+        EXPECT_EQ(rc, 0);
+    }
+    const int rc = inChild([&] {
+        FolderLock other(folder, 200);
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
 TEST_F(SoltenaTest, RecordFileLockMakesAnotherProcessWait)
 {
     RecordFile f;
@@ -159,13 +259,13 @@ TEST_F(SoltenaTest, RecordFileLockMakesAnotherProcessWait)
     EXPECT_EQ(rc, 0);
 }
 
-TEST_F(SoltenaTest, RecordFileSharedLocksGoTogetherAndNestedGuardsKeepTheOuterLock)
+TEST_F(SoltenaTest, RecordFileSharedLocksGoTogetherAndAnExclusiveOneKeepsOthersOut)
 {
     RecordFile f;
     f.open(QStringLiteral("lock.dat"), 4);
     const QString file = path("lock.dat");
+    f.lock(RecordLock::Shared);
     {
-        RecordFileLock reading(f, RecordLock::Shared);
         const int rc = inChild([&] {
             RecordFile g;
             g.open(file, 4);
@@ -174,23 +274,21 @@ TEST_F(SoltenaTest, RecordFileSharedLocksGoTogetherAndNestedGuardsKeepTheOuterLo
         });
         EXPECT_EQ(rc, 0);
     }
+    f.unlock();
     EXPECT_EQ(f.held(), RecordLock::None);
     {
-        RecordFileLock outer(f, RecordLock::Exclusive);
-        {
-            RecordFileLock inner(f, RecordLock::Shared);
-            EXPECT_EQ(f.held(), RecordLock::Exclusive);
-        }
+        f.lock(RecordLock::Exclusive);
         EXPECT_EQ(f.held(), RecordLock::Exclusive);
         // A process that only tries the lock finds it taken.
         const int rc = inChild([&] {
             RecordFile g;
             g.open(file, 4);
-            alarm(1); // the wait would last for ever: the alarm ends the child
+            alarm(1); // ends the child before the wait does
             g.lock(RecordLock::Exclusive);
             return 0;
         });
         EXPECT_EQ(rc, -1);
+        f.unlock();
     }
     EXPECT_EQ(f.held(), RecordLock::None);
 }

@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -293,13 +295,28 @@ protected:
     std::unique_ptr<testing_support::PrivatePrintService> service_;
 };
 
+// The media a job asked for: its size in hundredths of a millimetre and its paper source.
+struct JobMedia {
+    QSize size;
+    QString source;
+};
+JobMedia mediaOf(const testing_support::PrivatePrintService::Job &job)
+{
+    const QString col = job.attributes.value("media-col");
+    static const QRegularExpression size(QStringLiteral(R"(x-dimension=(\d+) y-dimension=(\d+))"));
+    static const QRegularExpression source(QStringLiteral(R"(media-source=([\w-]+))"));
+    const auto s = size.match(col);
+    return {s.hasMatch() ? QSize(s.captured(1).toInt(), s.captured(2).toInt()) : QSize(),
+            source.match(col).captured(1)};
+}
+const QSize A4Media(21000, 29700), A3Media(29700, 42000), A5Media(14800, 21000);
+
 } // namespace
 
 TEST_F(QueueTest, AQueueOffersItsOwnBinsAndSizesAndStartsWithItsDefaults)
 {
     ASSERT_TRUE(service().addQueue(QStringLiteral("Wide"), TraysPpd,
-                                   {QStringLiteral("-o"), QStringLiteral("media-default=iso_a5_148x210mm"), QStringLiteral("-o"),
-                                    QStringLiteral("orientation-requested-default=4")}));
+                                   {QStringLiteral("-o"), QStringLiteral("media-default=iso_a5_148x210mm")}));
     ASSERT_TRUE(service().addQueue(QStringLiteral("PDF"), TraysPpd));
     const QStringList printers = Printers();
     EXPECT_TRUE(printers.contains(QStringLiteral("Trays")));
@@ -325,8 +342,8 @@ TEST_F(QueueTest, AQueueOffersItsOwnBinsAndSizesAndStartsWithItsDefaults)
 
     setPrinter(QStringLiteral("Wide"));
     EXPECT_EQ(Printer().PaperSize(), 11);
-    EXPECT_NEAR(Printer().ScaleWidth(), (595 - 24) * 20, 20); // A5 lying landscape
-    EXPECT_NEAR(Printer().ScaleHeight(), (420 - 24) * 20, 20);
+    EXPECT_NEAR(Printer().ScaleWidth(), (420 - 24) * 20, 20);
+    EXPECT_NEAR(Printer().ScaleHeight(), (595 - 24) * 20, 20);
 
     // The queue named "PDF" and the built-in PDF printer stay two printers.
     setPrinter(SystemPdfPrinterName);
@@ -360,13 +377,14 @@ TEST_F(QueueTest, EachJobCarriesItsBinAndSizeAndADocumentOfMixedSizesGoesAsJobsI
 
     const auto submitted = jobs();
     ASSERT_EQ(submitted.size(), 3);
-    const QString media[] = {QStringLiteral("iso_a4_210x297mm"), QStringLiteral("iso_a3_297x420mm"),
-                             QStringLiteral("iso_a3_297x420mm")};
+    const QSize media[] = {A4Media, A3Media, A3Media};
     const QString sources[] = {QStringLiteral("manual"), QStringLiteral("manual"), QStringLiteral("top")};
     const int pages[] = {1, 2, 1};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(submitted[i].attributes.value("media"), media[i]) << i;
-        EXPECT_EQ(submitted[i].attributes.value("media-source"), sources[i]) << i;
+        EXPECT_NEAR(mediaOf(submitted[i]).size.width(), media[i].width(), 100) << i;
+        EXPECT_NEAR(mediaOf(submitted[i]).size.height(), media[i].height(), 100) << i;
+        EXPECT_EQ(mediaOf(submitted[i]).source, sources[i]) << i;
+        EXPECT_EQ(submitted[i].attributes.value("orientation-requested"), QStringLiteral("portrait")) << i;
         const PdfPages pdf(submitted[i].document);
         ASSERT_EQ(pdf.sizes.size(), pages[i]) << i;
         for (const QSizeF &size : pdf.sizes)
@@ -394,4 +412,185 @@ TEST_F(QueueTest, ARefusedJobIsAnErrorAndTheDocumentPrintsOnRetryOnceTheQueueAcc
     EXPECT_FALSE(Printer().documentOpen());
     ASSERT_EQ(jobs().size(), 1);
     EXPECT_EQ(PdfPages(jobs().first().document).sizes.size(), 1);
+}
+
+namespace {
+
+// The description above with other defaults, as a printer maker's description has them.
+QByteArray withDefaults(const QByteArray &size, const QByteArray &slot)
+{
+    QByteArray ppd = TraysPpd;
+    ppd.replace("*DefaultPageSize: Letter", "*DefaultPageSize: " + size);
+    ppd.replace("*DefaultPageRegion: Letter", "*DefaultPageRegion: " + size);
+    ppd.replace("*DefaultImageableArea: Letter", "*DefaultImageableArea: " + size);
+    ppd.replace("*DefaultPaperDimension: Letter", "*DefaultPaperDimension: " + size);
+    ppd.replace("*DefaultInputSlot: Default", "*DefaultInputSlot: " + slot);
+    return ppd;
+}
+
+// A label printer: A4 sheets and two label rolls of its own, the second the default.
+const QByteArray LabelPpd = [] {
+    QByteArray ppd = withDefaults("w176h82", "Default");
+    for (const char *option : {"PageSize", "PageRegion"})
+        ppd.replace(QByteArray("*") + option + " A5/A5:",
+                    QByteArray("*") + option + " w144h72/Label 2x1in: \"<</PageSize[144 72]>>setpagedevice\"\n*" +
+                        option + " w176h82/Label 62x29mm: \"<</PageSize[176 82]>>setpagedevice\"\n*" + option +
+                        " A5/A5:");
+    ppd.replace("*ImageableArea A5/A5:", "*ImageableArea w144h72/Label 2x1in: \"0 0 144 72\"\n"
+                                         "*ImageableArea w176h82/Label 62x29mm: \"0 0 176 82\"\n*ImageableArea A5/A5:");
+    ppd.replace("*PaperDimension A5/A5:", "*PaperDimension w144h72/Label 2x1in: \"144 72\"\n"
+                                          "*PaperDimension w176h82/Label 62x29mm: \"176 82\"\n*PaperDimension A5/A5:");
+    return ppd;
+}();
+
+} // namespace
+
+// The defaults that live only in the printer description (no one set them on the queue) are the
+// queue's: its default size and its default tray, which every job then names.
+TEST_F(QueueTest, AQueueStartsWithTheSizeAndTrayItsDescriptionMakesDefault)
+{
+    ASSERT_TRUE(service().addQueue(QStringLiteral("Described"), withDefaults("A5", "Upper")));
+    setPrinter(QStringLiteral("Described"));
+    EXPECT_EQ(Printer().PaperSize(), 11);
+    EXPECT_EQ(Printer().PaperBin(), 1);
+    EXPECT_NEAR(Printer().ScaleWidth(), (420 - 24) * 20, 20);
+    drawSomething();
+    Printer().EndDoc();
+    const auto submitted = service().jobs(QStringLiteral("Described"));
+    ASSERT_EQ(submitted.size(), 1);
+    EXPECT_NEAR(mediaOf(submitted[0]).size.width(), A5Media.width(), 100);
+    EXPECT_EQ(mediaOf(submitted[0]).source, QStringLiteral("top"));
+    EXPECT_TRUE(near(PdfPages(submitted[0].document).sizes.value(0), QSizeF(420, 595)));
+
+    // A tray the description does not name as the default is not taken for one.
+    ASSERT_TRUE(service().addQueue(QStringLiteral("Manual"), withDefaults("A4", "Manual")));
+    setPrinter(QStringLiteral("Manual"));
+    EXPECT_EQ(Printer().PaperSize(), 9);
+    EXPECT_EQ(Printer().PaperBin(), 4);
+}
+
+// A queue whose default lies landscape still prints the sheets as they are laid out: portrait,
+// every job saying so, so that no row falls off the page.
+TEST_F(QueueTest, ALandscapeQueueDefaultNeverTurnsAPortraitSheet)
+{
+    ASSERT_TRUE(service().addQueue(QStringLiteral("Landscape"), withDefaults("A4", "Default"),
+                                   {QStringLiteral("-o"), QStringLiteral("orientation-requested-default=4")}));
+    setPrinter(QStringLiteral("Landscape"));
+    EXPECT_GT(Printer().ScaleHeight(), Printer().ScaleWidth());
+    drawSomething();
+    Printer().EndDoc();
+    const auto submitted = service().jobs(QStringLiteral("Landscape"));
+    ASSERT_EQ(submitted.size(), 1);
+    EXPECT_EQ(submitted[0].attributes.value("orientation-requested"), QStringLiteral("portrait"));
+    EXPECT_TRUE(near(PdfPages(submitted[0].document).sizes.value(0), A4));
+}
+
+// A raw queue lists no sizes: it takes every standard size and sends the one named.
+TEST_F(QueueTest, AQueueWithoutSizesTakesTheStandardSizesAndSendsTheOneNamed)
+{
+    ASSERT_TRUE(service().addQueue(QStringLiteral("Raw"), {}));
+    setPrinter(QStringLiteral("Raw"));
+    PrinterCanvas &raw = Printer();
+    for (int code : {1, 8, 9, 11, 12, 13, 70})
+        EXPECT_TRUE(raw.paperSizes().contains(code)) << code;
+    EXPECT_EQ(raw.paperBins(), QList<int>{7});
+    raw.setPaperSize(9);
+    raw.setPaperBin(7);
+    EXPECT_NEAR(raw.ScaleWidth(), 11906, 1); // no margins of its own
+    drawSomething();
+    raw.NewPage();
+    raw.setPaperSize(12);
+    drawSomething();
+    raw.EndDoc();
+    const auto submitted = service().jobs(QStringLiteral("Raw"));
+    ASSERT_EQ(submitted.size(), 2);
+    EXPECT_EQ(mediaOf(submitted[0]).size, A4Media);
+    EXPECT_EQ(mediaOf(submitted[1]).size, QSize(25700, 36400)); // JIS B4
+    EXPECT_TRUE(mediaOf(submitted[0]).source.isEmpty());
+    EXPECT_EQ(errorOf([&] { raw.setPaperSize(256); }), errInvalidPropertyValue);
+}
+
+// A label printer's own sizes get codes from 256 in the queue's order, so that a format can name
+// them; the job carries the queue's own name of the size and the page is the label.
+TEST_F(QueueTest, ALabelPrintersOwnSizesGetCodesFrom256InItsOrder)
+{
+    ASSERT_TRUE(service().addQueue(QStringLiteral("Labels"), LabelPpd));
+    setPrinter(QStringLiteral("Labels"));
+    PrinterCanvas &labels = Printer();
+    EXPECT_EQ(labels.paperSizes(), (QList<int>{1, 8, 9, 11, 256, 257}));
+    EXPECT_EQ(labels.PaperSize(), 257); // the description's default
+    EXPECT_NEAR(labels.ScaleWidth(), 176 * 20, 20);
+    EXPECT_NEAR(labels.ScaleHeight(), 82 * 20, 20);
+    EXPECT_EQ(errorOf([&] { labels.setPaperSize(258); }), errInvalidPropertyValue);
+    labels.setPaperSize(256);
+    EXPECT_NEAR(labels.ScaleWidth(), 144 * 20, 20);
+    drawSomething();
+    labels.NewPage();
+    labels.setPaperSize(257);
+    drawSomething();
+    labels.EndDoc();
+    const auto submitted = service().jobs(QStringLiteral("Labels"));
+    ASSERT_EQ(submitted.size(), 2);
+    const QSizeF pages[] = {QSizeF(144, 72), QSizeF(176, 82)};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(mediaOf(submitted[i]).size.width(), pages[i].width() * 2540 / 72, 1) << i;
+        EXPECT_NEAR(mediaOf(submitted[i]).size.height(), pages[i].height() * 2540 / 72, 1) << i;
+        EXPECT_TRUE(near(PdfPages(submitted[i].document).sizes.value(0), pages[i])) << i;
+    }
+}
+
+// A queue with a PostScript printer description prints through the print service's real filters:
+// the document passes the chain and comes out as PostScript of the size, tray and text sent.
+TEST_F(QueueTest, AJobPassesTheRealFilterChainOfAPostScriptPrinter)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/lib/cups/filter/pdftops")) ||
+        !QFileInfo::exists(QStringLiteral("/usr/lib/cups/filter/pstops")))
+        GTEST_SKIP() << "the print service's filters (cups-filters) are not installed";
+    QByteArray postScript = TraysPpd;
+    postScript.replace("*cupsFilter: \"application/pdf 0 -\"\n", "");
+    const QString output = path(QStringLiteral("printed.ps"));
+    ASSERT_TRUE(service().addPrintingQueue(QStringLiteral("PostScript"), postScript, output))
+        << service().error().toStdString();
+    setPrinter(QStringLiteral("PostScript"));
+    Printer().setPaperSize(9);
+    Printer().setPaperBin(4);
+    drawSomething();
+    Printer().setFontName(QStringLiteral("Arial"));
+    Printer().setCurrentX(720);
+    Printer().setCurrentY(720);
+    Printer().Print(QStringLiteral("ORIGIN"));
+    Printer().NewPage();
+    drawSomething();
+    Printer().EndDoc();
+    ASSERT_TRUE(service().waitForJobs(QStringLiteral("PostScript")));
+    QFile printed(output);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray ps = printed.readAll();
+    EXPECT_TRUE(ps.startsWith("%!PS")) << ps.left(40).toStdString();
+    EXPECT_TRUE(ps.contains("%%Pages: 2"));
+    EXPECT_TRUE(ps.contains("%%PageBoundingBox: 0 0 595 842"));
+    EXPECT_TRUE(ps.contains("*InputSlot Manual"));
+
+    // The text is on the page where it was drawn.
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    if (gs.isEmpty() || !testing_support::pdfToolsPresent())
+        GTEST_SKIP() << "ghostscript or the poppler tools are not installed";
+    QProcess convert;
+    convert.start(gs, {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
+                       QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + path(QStringLiteral("printed.pdf")),
+                       output});
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    const auto words = testing_support::pdfWords(path(QStringLiteral("printed.pdf")));
+    ASSERT_FALSE(words.isEmpty());
+    EXPECT_EQ(words.last().page, 2);
+    // The PostScript fonts lose the characters' names, so "ORIGIN" is known by its six glyphs, the
+    // third and fifth alike, half an inch from the printable area's corner (12 points in), upright.
+    const auto origin = std::find_if(words.begin(), words.end(), [](const testing_support::PdfWord &w) {
+        const QList<uint> glyphs = w.text.toUcs4();
+        return w.page == 1 && glyphs.size() == 6 && glyphs[2] == glyphs[4] && glyphs[0] != glyphs[1];
+    });
+    ASSERT_NE(origin, words.end());
+    EXPECT_NEAR(origin->box.left(), 12 + 36, 1);
+    EXPECT_NEAR(origin->box.top(), 12 + 36, 14);
+    EXPECT_LT(origin->box.width(), 72); // a line across, not down
 }

@@ -1,14 +1,21 @@
 #include "support/database_server.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QVersionNumber>
 
 #include <libpq-fe.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,22 +179,141 @@ void ThrowawayServer::stop()
     running_ = false;
 }
 
-QString ThrowawayServer::newDatabase()
+bool ThrowawayServer::execute(const QStringList &statements)
 {
-    const QString name = QStringLiteral("t%1_%2").arg(::getpid()).arg(++databases_);
     const QByteArray conninfo =
         QStringLiteral("host=%1 user=%2 dbname=postgres").arg(folder_, QString::fromLatin1(serverUser)).toUtf8();
     PGconn *c = PQconnectdb(conninfo.constData());
-    bool made = false;
-    if (PQstatus(c) == CONNECTION_OK) {
-        PGresult *r = PQexec(c, QStringLiteral("CREATE DATABASE %1").arg(name).toUtf8().constData());
-        made = PQresultStatus(r) == PGRES_COMMAND_OK;
+    bool done = PQstatus(c) == CONNECTION_OK;
+    for (const QString &statement : statements) {
+        if (!done)
+            break;
+        PGresult *r = PQexec(c, statement.toUtf8().constData());
+        done = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
         PQclear(r);
     }
     PQfinish(c);
-    if (!made)
+    return done;
+}
+
+QString ThrowawayServer::newDatabase()
+{
+    const QString name = QStringLiteral("t%1_%2").arg(::getpid()).arg(++databases_);
+    if (!execute({QStringLiteral("CREATE DATABASE %1").arg(name)}))
         return {};
     return QStringLiteral("postgresql:///%1?host=%2&user=%3").arg(name, folder_, QString::fromLatin1(serverUser));
+}
+
+QString ThrowawayServer::passwordDatabase(const QString &user, const QString &password)
+{
+    const QString hbaPath = folder_ + QStringLiteral("/data/pg_hba.conf");
+    QFile hba(hbaPath);
+    if (!hba.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray rules = hba.readAll();
+    hba.close();
+    const QByteArray rule = QStringLiteral("local all %1 scram-sha-256\n").arg(user).toUtf8();
+    if (!rules.startsWith(rule)) {
+        // The first matching line decides: the login's own goes before the others' "trust".
+        if (!execute({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(user, password)}) ||
+            !hba.open(QIODevice::WriteOnly | QIODevice::Truncate) || hba.write(rule + rules) < 0)
+            return {};
+        hba.close();
+        if (!execute({QStringLiteral("SELECT pg_reload_conf()")}))
+            return {};
+        // The server reads the rules again a moment after it is told to.
+        const QByteArray probe =
+            QStringLiteral("host=%1 user=%2 dbname=postgres passfile=%1/no-pgpass").arg(folder_, user).toUtf8();
+        for (int tries = 0; tries < 100; ++tries) {
+            PGconn *c = PQconnectdb(probe.constData());
+            const bool asked = PQstatus(c) != CONNECTION_OK && PQconnectionNeedsPassword(c);
+            PQfinish(c);
+            if (asked)
+                break;
+            QThread::msleep(50);
+        }
+    }
+    const QString name = QStringLiteral("t%1_%2").arg(::getpid()).arg(++databases_);
+    if (!execute({QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, user)}))
+        return {};
+    return QStringLiteral("postgresql:///%1?host=%2&user=%3").arg(name, folder_, user);
+}
+
+QString refusingLocation()
+{
+    // A port the system just gave out and took back: nobody listens there.
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("postgresql://127.0.0.1:%1/soltena?user=soltena").arg(port);
+}
+
+SilentHost::SilentHost()
+{
+    // Listening without ever accepting: the system completes each connection, nobody answers.
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(socket_, 16) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return;
+    port_ = ntohs(address.sin_port);
+}
+
+SilentHost::~SilentHost()
+{
+    if (socket_ >= 0)
+        ::close(socket_);
+}
+
+QString SilentHost::location() const
+{
+    return QStringLiteral("postgresql://127.0.0.1:%1/soltena?user=soltena").arg(port_);
+}
+
+std::vector<UnusableDatabase> unusableDatabases(const SilentHost &silent)
+{
+    const QString refusing = refusingLocation();
+    std::vector<UnusableDatabase> cases = {
+        {QStringLiteral("a server that refuses"), refusing, platform::daoConnectFailed,
+         QStringLiteral("サーバーが停止しているか、ホスト名またはポート番号が違うか"), {}},
+        {QStringLiteral("a location holding a password"),
+         QString(refusing).replace(QStringLiteral("postgresql://"), QStringLiteral("postgresql://soltena:s3cret@")),
+         platform::daoCannotOpen, QStringLiteral("接続先にパスワードを書くことはできません。"), {}},
+        {QStringLiteral("a host that never answers"), silent.location(), platform::daoConnectFailed,
+         QStringLiteral("サーバーが 10 秒以内に応答しません。"), {}},
+    };
+    if (serverBinaries().isEmpty() || !ThrowawayServer::instance().running())
+        return cases;
+    const QString login = ThrowawayServer::instance().passwordDatabase(QStringLiteral("soltena_login"), QStringLiteral("s3cret"));
+    cases.push_back({QStringLiteral("a wrong password"), login, platform::daoLoginFailed,
+                     QStringLiteral("ユーザー名またはパスワードが正しくありません。"), "*:*:*:soltena_login:wrong\n"});
+    cases.push_back({QStringLiteral("no password for the server"), login, platform::daoLoginFailed,
+                     QStringLiteral("パスワードがありません。"), "otherhost:*:*:soltena_login:s3cret\n"});
+    return cases;
+}
+
+PasswordFile::PasswordFile(const QString &path, const QByteArray &lines)
+    : previous_(qgetenv("PGPASSFILE")), had_(qEnvironmentVariableIsSet("PGPASSFILE"))
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(lines);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    qputenv("PGPASSFILE", QFile::encodeName(path));
+}
+
+PasswordFile::~PasswordFile()
+{
+    if (had_)
+        qputenv("PGPASSFILE", previous_);
+    else
+        qunsetenv("PGPASSFILE");
 }
 
 } // namespace testing_support

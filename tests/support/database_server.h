@@ -3,7 +3,10 @@
 // SOLTENA_TEST_ENGINE=server in the environment, on a throwaway PostgreSQL server: one per test
 // process, made with initdb in a temporary folder and listening only on a Unix socket there
 // (no network), with a fresh database for every fixture that asks for one.
+#include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 #include "platform/dao.h"
 
@@ -27,6 +30,49 @@ enum class Fault { Abort, Skip, CutLink };
 void installFault(platform::Database &db, const QString &name, const QString &event, const QString &table, Fault fault);
 void removeFault(platform::Database &db, const QString &name, const QString &table);
 
+// A location on a server that refuses every connection: a loopback port nobody listens on.
+QString refusingLocation();
+
+// A host on loopback that takes every connection and never answers, for as long as it lives.
+class SilentHost {
+public:
+    SilentHost();
+    ~SilentHost();
+    SilentHost(const SilentHost &) = delete;
+    SilentHost &operator=(const SilentHost &) = delete;
+    QString location() const;
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+// Locations of server databases that cannot be used, each with the error it raises, words of the
+// cause its box names and the lines of the password file the client is given (PasswordFile).
+// A password that must stay out of every box and log is "s3cret". The cases of a login the
+// server refuses are left out when no server can run here.
+struct UnusableDatabase {
+    QString what;
+    QString location;
+    int error;
+    QString cause;
+    QByteArray passwords;
+};
+std::vector<UnusableDatabase> unusableDatabases(const SilentHost &silent);
+
+// While it lives, PGPASSFILE names a password file of these lines (mode 0600).
+class PasswordFile {
+public:
+    PasswordFile(const QString &path, const QByteArray &lines);
+    ~PasswordFile();
+    PasswordFile(const PasswordFile &) = delete;
+    PasswordFile &operator=(const PasswordFile &) = delete;
+
+private:
+    QByteArray previous_;
+    bool had_ = false;
+};
+
 // The throwaway server of this process, started on first use.
 class ThrowawayServer {
 public:
@@ -34,6 +80,9 @@ public:
     bool running() const { return running_; }
     // URI of a new, empty database of the server.
     QString newDatabase();
+    // URI of a new, empty database owned by the login `user`, which the server lets in only with
+    // `password` (made on first use).
+    QString passwordDatabase(const QString &user, const QString &password);
     // Stops the server (every connection is cut, committed data stays) and starts it again.
     void stop();
     void start();
@@ -42,6 +91,8 @@ private:
     ThrowawayServer();
     ~ThrowawayServer();
     bool run(const QString &program, const QStringList &arguments);
+    // Runs statements as the server's own user; false when one fails.
+    bool execute(const QStringList &statements);
     QString folder_;
     QString binaries_;
     bool asOtherUser_ = false;

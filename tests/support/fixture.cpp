@@ -125,6 +125,14 @@ QStringList SoltenaTest::readText(const QString &name) const
     return lines;
 }
 
+QMap<QString, QByteArray> SoltenaTest::folderFiles() const
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(path({})).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        files.insert(name, readBytes(name));
+    return files;
+}
+
 int errorOf(const std::function<void()> &code)
 {
     try {

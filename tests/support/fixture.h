@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -66,6 +67,8 @@ protected:
     QByteArray readBytes(const QString &name) const;
     // Lines of a CP932 file, without their ends.
     QStringList readText(const QString &name) const;
+    // The names in the test folder with the bytes of each file (a folder's are empty).
+    QMap<QString, QByteArray> folderFiles() const;
 
     // Runs code expected to end the program at once; returns the exit code, or -1 when it did not end.
     int expectEnd(const std::function<void()> &code);

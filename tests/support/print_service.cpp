@@ -129,15 +129,45 @@ bool PrivatePrintService::run(const QString &tool, const QStringList &arguments)
 
 bool PrivatePrintService::addQueue(const QString &name, const QByteArray &ppd, const QStringList &lpadminOptions)
 {
-    const QString file = dir_.path() + QStringLiteral("/") + name + QStringLiteral(".ppd");
-    if (!writeFile(file, ppd))
-        return false;
+    QStringList arguments{QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("file:///dev/null"),
+                          QStringLiteral("-E")};
+    if (!ppd.isEmpty()) {
+        const QString file = dir_.path() + QStringLiteral("/") + name + QStringLiteral(".ppd");
+        if (!writeFile(file, ppd))
+            return false;
+        arguments << QStringLiteral("-P") << file;
+    }
     // A device that goes nowhere; the queue is stopped, so no job reaches it anyway.
-    return run(QStringLiteral("lpadmin"), QStringList{QStringLiteral("-p"), name, QStringLiteral("-v"),
-                                                      QStringLiteral("file:///dev/null"), QStringLiteral("-P"), file,
-                                                      QStringLiteral("-E")}
-                                              + lpadminOptions)
-        && run(QStringLiteral("cupsdisable"), {name});
+    return run(QStringLiteral("lpadmin"), arguments + lpadminOptions) && run(QStringLiteral("cupsdisable"), {name});
+}
+
+bool PrivatePrintService::addPrintingQueue(const QString &name, const QByteArray &ppd, const QString &outputFile)
+{
+    const QString file = dir_.path() + QStringLiteral("/") + name + QStringLiteral(".ppd");
+    return writeFile(file, ppd) &&
+           run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-v"),
+                                           QStringLiteral("file://") + QFileInfo(outputFile).absoluteFilePath(),
+                                           QStringLiteral("-P"), file, QStringLiteral("-E")});
+}
+
+bool PrivatePrintService::waitForJobs(const QString &queue, int milliseconds) const
+{
+    QDeadlineTimer deadline(milliseconds);
+    for (;;) {
+        const QList<Job> all = jobs(queue);
+        const bool ended = std::all_of(all.begin(), all.end(), [](const Job &job) {
+            const QString state = job.attributes.value("job-state");
+            return state == QLatin1String("completed") || state == QLatin1String("canceled") ||
+                   state == QLatin1String("aborted");
+        });
+        if (ended)
+            return std::all_of(all.begin(), all.end(), [](const Job &job) {
+                return job.attributes.value("job-state") == QLatin1String("completed");
+            });
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
 }
 
 QList<PrivatePrintService::Job> PrivatePrintService::jobs(const QString &queue) const

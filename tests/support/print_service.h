@@ -26,9 +26,15 @@ public:
 
     // Empty when the service runs, else what went wrong.
     const QString &error() const { return error_; }
-    // Adds a queue described by the printer description `ppd`. Its jobs wait in the spool
-    // (the queue is stopped), so that a test reads what each job was given.
+    // Adds a queue described by the printer description `ppd` (a raw queue, which has none, when
+    // it is empty). Its jobs wait in the spool (the queue is stopped), so that a test reads what
+    // each job was given.
     bool addQueue(const QString &name, const QByteArray &ppd, const QStringList &lpadminOptions = {});
+    // Adds a queue that prints: each job passes the print service's filters for the description
+    // and the result is written to `outputFile`.
+    bool addPrintingQueue(const QString &name, const QByteArray &ppd, const QString &outputFile);
+    // Waits until every job of the queue has ended; true when all of them were completed.
+    bool waitForJobs(const QString &queue, int milliseconds = 60000) const;
     // Runs one of the print service's tools (cupsaccept, cupsreject, lpadmin, ...) on this service.
     bool run(const QString &tool, const QStringList &arguments);
 

@@ -1,6 +1,6 @@
 // One task of the main program reduced to its lock-file steps, run as a process of its own so
 // that several can register and lock patients in one lock file at the same moment.
-//   lockfile_task <lock file> <computer> <go file> <rounds>
+//   lockfile_task <lock file> <computer> <go file> <rounds> [<database>]
 // It waits for the go file, registers and prints "slot <record> <task number>". With rounds 0
 // it then locks patient 1 once, prints "lock <result>" and stays registered; otherwise it
 // locks and releases patients 1 to 3 in turn `rounds` times, checks after every granted lock
@@ -8,16 +8,19 @@
 // and ends its task. With rounds "script" it takes commands from its input, one a line, and
 // answers each with one line: "start" (registers: "slot <record> <task number>"), "lock <no>"
 // and "unlock" ("<command> <result> <record> <task number>"), "hold" (takes the file's exclusive
-// lock and keeps it until the next line: "held", then "released"), "end" (ends the task and the program: "end <result>").
-// Exit code 0, or 3 when a box would have been shown.
+// lock and keeps it until the next line: "held", then "released"), "tick" (the idle timer's check:
+// "tick <result> <record> <task number>"), "end" (ends the task and the program: "end <result>"),
+// "crash" (ends the program at once, as a crash does: nothing is signed off).
+// With a database on a server the lock records are those of its table. Exit code 0, or 3 when a
+// box would have been shown.
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LKanjaRock.h"
+#include "datastore/LKanjaRockStore.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "platform/recordfile.h"
 
 #include <QDateTime>
 #include <QThread>
@@ -32,13 +35,14 @@ namespace {
 // Update tasks holding the patient, read under the file's shared lock.
 int holders(const QString &kanjaNo)
 {
-    platform::RecordFileLock lock(KanjaRockFile, platform::RecordLock::Shared);
+    KanjaRockHold hold(*KanjaRockStorage, platform::RecordLock::Exclusive);
     int count = 0;
     for (int n = KanjaRockSlotFirst; n <= KanjaRockSlotLast; ++n) {
-        const KanjaRockRecord r = KanjaRockRecord_Parse(KanjaRockFile.get(n));
+        const KanjaRockRecord r = KanjaRockStorage->get(n);
         if (r.KanjaNo == kanjaNo && r.TaskType == QStringLiteral("2"))
             ++count;
     }
+    hold.end();
     return count;
 }
 
@@ -67,12 +71,17 @@ int script()
             answer(command + QStringLiteral(" %1").arg(result) + slotText());
         } else if (command == QStringLiteral("hold")) {
             {
-                platform::RecordFileLock lock(KanjaRockFile, platform::RecordLock::Exclusive);
+                KanjaRockHold hold(*KanjaRockStorage, platform::RecordLock::Exclusive);
                 answer(QStringLiteral("held"));
                 if (!std::fgets(buffer, sizeof buffer, stdin))
                     break;
+                hold.end();
             }
             answer(QStringLiteral("released"));
+        } else if (command == QStringLiteral("tick")) {
+            answer(QStringLiteral("tick %1").arg(LKanjaRock_UpdateCheck()) + slotText());
+        } else if (command == QStringLiteral("crash")) {
+            std::_Exit(0);
         } else if (command == QStringLiteral("end")) {
             answer(QStringLiteral("end %1").arg(LKanjaRock_Control(2, QDateTime::currentDateTime(), no, {})));
             break;
@@ -86,7 +95,7 @@ int script()
 
 int main(int argc, char **argv)
 {
-    if (argc != 5)
+    if (argc != 5 && argc != 6)
         return 2;
     Parameter_Default_Set();
     MessageTitle_Init();
@@ -101,6 +110,8 @@ int main(int argc, char **argv)
     platform::setRecordLockWait(60000);
     iniKanjaRockControl = 1;
     iniFileLKanjaRockdat = QString::fromLocal8Bit(argv[1]);
+    if (argc == 6)
+        iniFileLabelDB = QString::fromLocal8Bit(argv[5]);
     ComputerName = QString::fromLocal8Bit(argv[2]);
     UpdateMode = -1;
     const QString go = QString::fromLocal8Bit(argv[3]);

@@ -15,6 +15,7 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LKanjaRock.h"
+#include "datastore/LKanjaRockStore.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
@@ -23,7 +24,6 @@
 #include "platform/dao.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "platform/recordfile.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -44,13 +44,14 @@ void say(const QString &line)
 
 int holders(const QString &kanjaNo)
 {
-    platform::RecordFileLock lock(KanjaRockFile, platform::RecordLock::Shared);
+    KanjaRockHold hold(*KanjaRockStorage, platform::RecordLock::Exclusive);
     int count = 0;
     for (int n = KanjaRockSlotFirst; n <= KanjaRockSlotLast; ++n) {
-        const KanjaRockRecord r = KanjaRockRecord_Parse(KanjaRockFile.get(n));
+        const KanjaRockRecord r = KanjaRockStorage->get(n);
         if (platform::Trim(r.KanjaNo) == kanjaNo && r.TaskType == QStringLiteral("2"))
             ++count;
     }
+    hold.end();
     return count;
 }
 

@@ -1,0 +1,419 @@
+#include "datastore/LKanjaRockStore.h"
+
+#include "platform/dao.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+
+#include <QCryptographicHash>
+
+#include <array>
+#include <exception>
+
+namespace soltena {
+
+using platform::RecordLock;
+
+namespace {
+
+int rank(RecordLock kind) { return static_cast<int>(kind); }
+
+// ---- The lock file ----
+
+class FileStore final : public KanjaRockStore {
+public:
+    explicit FileStore(QString stored) : stored_(std::move(stored)) {}
+
+    bool open(KanjaRockOpen how) override
+    {
+        if (file_.isOpen())
+            return true;
+        if (how == KanjaRockOpen::Existing && !platform::fileExists(stored_))
+            return false;
+        file_.open(stored_, KanjaRockRecordLength);
+        return true;
+    }
+    void close() override
+    {
+        file_.close();
+        marked_ = 0;
+    }
+    bool isOpen() const override { return file_.isOpen(); }
+
+    KanjaRockRecord get(int n) override { return KanjaRockRecord_Parse(file_.get(n)); }
+    void put(int n, const KanjaRockRecord &record) override { write(n, KanjaRockRecord_Bytes(record)); }
+    void putReset(int n) override { write(n, QByteArray(KanjaRockRecordLength - 2, '\0') + "\r\n"); }
+
+    void lock(RecordLock kind) override { file_.lock(kind); }
+    void unlock(bool) override { file_.unlock(); }
+    RecordLock held() const override { return file_.held(); }
+
+    bool mark(int n) override
+    {
+        if (marked_ != 0 && marked_ != n)
+            unmark();
+        if (!file_.holdMark(n))
+            return false;
+        marked_ = n;
+        return true;
+    }
+    void unmark() override
+    {
+        file_.dropMark(marked_);
+        marked_ = 0;
+    }
+    bool marked(int n) override { return file_.markHeldElsewhere(n); }
+
+private:
+    // A file shorter than the record number first gets the records it lacks in their blank
+    // forms, so it stays 72-byte lines of text.
+    void write(int n, const QByteArray &bytes)
+    {
+        for (int k = file_.recordCount() + 1; k < n; ++k)
+            file_.put(k, KanjaRockRecord_Bytes(k == KanjaRockHeaderNo ? KanjaRockRecord_HeaderForm({})
+                                                                       : KanjaRockRecord_FreeSlot()));
+        file_.put(n, bytes);
+    }
+
+    QString stored_;
+    platform::RecordFile file_;
+    int marked_ = 0;
+};
+
+// ---- The table on the server ----
+
+const QString Table = QStringLiteral("tblKanjaRock");
+const QString RecordNoColumn = QStringLiteral("RecordNo");
+
+// The record's fields as columns (the line end is not stored).
+QStringList fieldColumns()
+{
+    QStringList names;
+    for (const KanjaRockField &f : KanjaRockLayout)
+        if (f.member != &KanjaRockRecord::CrLf)
+            names << QString::fromLatin1(f.name);
+    return names;
+}
+
+platform::TableDef tableDefinition()
+{
+    platform::TableDef def{Table, {{RecordNoColumn, platform::FieldType::Integer, 0, false}}, QStringLiteral("KanjaRock_PKey"),
+                           {RecordNoColumn}, {}};
+    for (const KanjaRockField &f : KanjaRockLayout)
+        if (f.member != &KanjaRockRecord::CrLf)
+            def.fields.push_back({QString::fromLatin1(f.name), platform::FieldType::Text, f.width, true});
+    return def;
+}
+
+// The values stored for a record: each field as the file would hold it, without its padding.
+QVariantList columnValues(const KanjaRockRecord &record)
+{
+    KanjaRockRecord r = record;
+    // The server keeps no character of code 0 in a text.
+    for (const KanjaRockField &f : KanjaRockLayout)
+        (r.*f.member).replace(QChar(0), u' ');
+    const KanjaRockRecord held = KanjaRockRecord_Parse(KanjaRockRecord_Bytes(r));
+    QVariantList values;
+    for (const KanjaRockField &f : KanjaRockLayout)
+        if (f.member != &KanjaRockRecord::CrLf) {
+            QString text = held.*f.member;
+            while (text.endsWith(u' '))
+                text.chop(1);
+            values << text;
+        }
+    return values;
+}
+
+class ServerStore final : public KanjaRockStore {
+public:
+    explicit ServerStore(QString location) : location_(std::move(location)) {}
+    ~ServerStore() override { close(); }
+
+    bool open(KanjaRockOpen how) override
+    {
+        if (!db_.isNull())
+            return true;
+        // A connection of its own, kept for the task's whole run: the running mark lives with it,
+        // and the database's own connection is closed and opened again after saves.
+        workspace_ = platform::DBEngine::CreateWorkspace(QStringLiteral("LKanjaRock"));
+        try {
+            db_ = workspace_.OpenDatabase(location_);
+        } catch (const platform::PlatformError &e) {
+            workspace_ = {};
+            if (e.number() == platform::daoFileNotFound)
+                return false; // the system's schema is made by the set-up
+            throw;
+        }
+        try {
+            if (!hasTable()) {
+                if (how == KanjaRockOpen::Existing) {
+                    close();
+                    return false;
+                }
+                createTable();
+            }
+            platform::Recordset rs = db_.OpenRecordset(QStringLiteral("SELECT current_schema() AS s"));
+            const QByteArray digest = QCryptographicHash::hash(
+                QStringLiteral("soltena.LKanjaRock.%1").arg(platform::daoText(rs.Fields(QStringLiteral("s")))).toUtf8(),
+                QCryptographicHash::Sha1);
+            quint32 key = 0;
+            for (int i = 0; i < 4; ++i)
+                key = (key << 8) | quint8(digest[i]);
+            key_ = static_cast<qint32>(key);
+        } catch (...) {
+            close();
+            throw;
+        }
+        return true;
+    }
+
+    void close() override
+    {
+        if (db_.isNull())
+            return;
+        // Ending the session drops the running mark and undoes a hold left open.
+        db_.Close();
+        workspace_.Close();
+        db_ = {};
+        workspace_ = {};
+        held_ = RecordLock::None;
+        marked_ = 0;
+        cache_.clear();
+    }
+    bool isOpen() const override { return !db_.isNull(); }
+
+    KanjaRockRecord get(int n) override
+    {
+        if (!cache_.isEmpty())
+            return cache_.value(n, blank());
+        platform::Recordset rs = db_.OpenRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(platform::daoQuoted(Table), RecordNoColumn), {n});
+        return rs.Eof() ? blank() : fromRow(rs);
+    }
+
+    void put(int n, const KanjaRockRecord &record) override
+    {
+        const QVariantList values = columnValues(record);
+        if (db_.Update(Table, fieldColumns(), values, RecordNoColumn + QStringLiteral(" = ?"), {n}) == 0)
+            db_.Insert(Table, QStringList{RecordNoColumn} + fieldColumns(), QVariantList{n} + values);
+        if (!cache_.isEmpty())
+            cache_.insert(n, KanjaRockRecord_Parse(KanjaRockRecord_Bytes(record)));
+    }
+    void putReset(int n) override { put(n, blank()); }
+
+    void lock(RecordLock kind) override
+    {
+        if (kind == RecordLock::None) {
+            unlock(true);
+            return;
+        }
+        // A read of one record is whole on the server as it stands: the shared hold asks nothing of it.
+        if (rank(kind) <= rank(held_) || kind == RecordLock::Shared) {
+            held_ = std::max(held_, kind, [](RecordLock a, RecordLock b) { return rank(a) < rank(b); });
+            return;
+        }
+        workspace_.BeginTrans();
+        try {
+            // Every task changes the records only while it holds the header row: the claims of
+            // tasks on all workstations take their turns as they do under the file's record lock.
+            if (!lockHeader()) {
+                addMissingRows();
+                lockHeader();
+            }
+            platform::Recordset rs =
+                db_.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(platform::daoQuoted(Table), RecordNoColumn));
+            for (; !rs.Eof(); rs.MoveNext())
+                cache_.insert(platform::daoInteger(rs.Fields(RecordNoColumn)), fromRow(rs));
+            cache_.insert(0, blank()); // the cache is in use even for an empty table
+        } catch (...) {
+            cache_.clear();
+            rollback();
+            throw;
+        }
+        held_ = RecordLock::Exclusive;
+    }
+
+    void unlock(bool keep) override
+    {
+        const bool transaction = held_ == RecordLock::Exclusive;
+        held_ = RecordLock::None;
+        cache_.clear();
+        if (!transaction)
+            return;
+        if (!keep) {
+            rollback();
+            return;
+        }
+        workspace_.CommitTrans();
+    }
+    RecordLock held() const override { return held_; }
+
+    bool mark(int n) override
+    {
+        if (marked_ == n && holdsOwn(n))
+            return true;
+        if (marked_ != 0)
+            unmark();
+        if (!tryMark(n))
+            return false;
+        marked_ = n;
+        return true;
+    }
+    void unmark() override
+    {
+        if (marked_ == 0)
+            return;
+        const int n = marked_;
+        marked_ = 0;
+        try {
+            number(QStringLiteral("SELECT CASE WHEN pg_advisory_unlock(?, ?) THEN 1 ELSE 0 END AS r"), {key_, n});
+        } catch (const platform::PlatformError &) {
+            // A link that went took the mark with it.
+        }
+    }
+    bool marked(int n) override
+    {
+        if (marked_ == n && holdsOwn(n))
+            return false;
+        if (!tryMark(n))
+            return true;
+        number(QStringLiteral("SELECT CASE WHEN pg_advisory_unlock(?, ?) THEN 1 ELSE 0 END AS r"), {key_, n});
+        return false;
+    }
+
+private:
+    static KanjaRockRecord blank() { return KanjaRockRecord_Parse({}); }
+
+    static KanjaRockRecord fromRow(const platform::Recordset &rs)
+    {
+        KanjaRockRecord r;
+        for (const KanjaRockField &f : KanjaRockLayout)
+            if (f.member != &KanjaRockRecord::CrLf) {
+                const QVariant v = rs.Fields(QString::fromLatin1(f.name));
+                r.*f.member = v.isValid() ? v.toString() : QString();
+            }
+        r.CrLf = QStringLiteral("\r\n");
+        return KanjaRockRecord_Parse(KanjaRockRecord_Bytes(r));
+    }
+
+    bool hasTable()
+    {
+        for (const QString &name : db_.TableNames())
+            if (name.compare(Table, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    void createTable()
+    {
+        try {
+            workspace_.BeginTrans();
+            db_.AppendTableDef(tableDefinition());
+            addMissingRows();
+            workspace_.CommitTrans();
+        } catch (const platform::PlatformError &) {
+            rollback();
+            if (!hasTable()) // else another workstation made it at the same moment
+                throw;
+        }
+    }
+
+    void addMissingRows()
+    {
+        QStringList blanks;
+        for (int i = 0; i < fieldColumns().size(); ++i)
+            blanks << QStringLiteral("''");
+        db_.Execute(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT n, %4 FROM generate_series(1, %5) AS n "
+                                   "ON CONFLICT DO NOTHING")
+                        .arg(platform::daoQuoted(Table), RecordNoColumn, fieldColumns().join(u", "), blanks.join(u", "))
+                        .arg(KanjaRockSlotLast));
+    }
+
+    bool lockHeader()
+    {
+        platform::Recordset rs = db_.OpenRecordset(
+            QStringLiteral("SELECT %2 FROM %1 WHERE %2 = ? FOR UPDATE").arg(platform::daoQuoted(Table), RecordNoColumn),
+            {KanjaRockHeaderNo});
+        return !rs.Eof();
+    }
+
+    void rollback()
+    {
+        try {
+            workspace_.Rollback();
+        } catch (const platform::PlatformError &) {
+            // No transaction is left open either way.
+        }
+    }
+
+    int number(const QString &sql, const QVariantList &params)
+    {
+        platform::Recordset rs = db_.OpenRecordset(sql, params);
+        return rs.Eof() ? 0 : platform::daoInteger(rs.Fields(QStringLiteral("r")));
+    }
+
+    bool tryMark(int n)
+    {
+        // The server drops the mark when it finds the session gone: a workstation that went down
+        // is found out within a minute, not after the system's hours of silence.
+        for (const char *setting : {"tcp_keepalives_idle = 30", "tcp_keepalives_interval = 10", "tcp_keepalives_count = 3"})
+            db_.Execute(QStringLiteral("SET ") + QLatin1String(setting));
+        return number(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(?, ?) THEN 1 ELSE 0 END AS r"), {key_, n}) == 1;
+    }
+
+    // Whether this session still holds mark n: a link the database layer made again lost it.
+    bool holdsOwn(int n)
+    {
+        return number(QStringLiteral("SELECT count(*) AS r FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                     "AND pid = pg_backend_pid() AND classid = ?::bigint::oid AND objid = ?::bigint::oid "
+                                     "AND objsubid = 2"),
+                      {qlonglong(quint32(key_)), n}) > 0;
+    }
+
+    QString location_;
+    platform::Workspace workspace_;
+    platform::Database db_;
+    RecordLock held_ = RecordLock::None;
+    int marked_ = 0;
+    qint32 key_ = 0;
+    QHash<int, KanjaRockRecord> cache_; // the records while the exclusive hold lasts
+};
+
+} // namespace
+
+std::unique_ptr<KanjaRockStore> KanjaRockStore_For(const QString &database, const QString &lockFile)
+{
+    if (platform::isServerDatabase(database))
+        return std::make_unique<ServerStore>(database.trimmed());
+    return std::make_unique<FileStore>(lockFile);
+}
+
+KanjaRockHold::KanjaRockHold(KanjaRockStore &store, RecordLock kind) : store_(store), previous_(store.held())
+{
+    if (rank(kind) > rank(previous_))
+        store_.lock(kind);
+}
+
+KanjaRockHold::~KanjaRockHold()
+{
+    if (ended_ || store_.held() == previous_ || !store_.isOpen())
+        return;
+    try {
+        store_.unlock(false);
+        if (previous_ != RecordLock::None)
+            store_.lock(previous_);
+    } catch (const platform::PlatformError &) {
+        store_.unlock(false);
+    }
+}
+
+void KanjaRockHold::end()
+{
+    ended_ = true;
+    if (store_.held() == previous_ || !store_.isOpen())
+        return;
+    store_.unlock(true);
+    if (previous_ != RecordLock::None)
+        store_.lock(previous_);
+}
+
+} // namespace soltena

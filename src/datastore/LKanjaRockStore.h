@@ -1,0 +1,81 @@
+#pragma once
+// Where the lock records live. The lock module works over either store alike:
+// - the lock file in the program folder, while the database is the embedded file;
+// - the table tblKanjaRock in the system's schema, while the database lies on a server, so that
+//   workstations with program folders of their own coordinate as those sharing one folder do.
+// Both hold the same 51 records (header and 50 slots) with the same fields, rules and time stamps.
+//
+// A running task is told from a slot left by a task that stopped without signing off by a mark
+// the task holds on its slot for as long as its process lives: a byte-range lock beyond the
+// file's records, a session lock on the server. The lock manager drops it however the task ends
+// (a crash or a kill at once; a machine gone when its NFS lease runs out or the server notices the
+// session gone). No clock is involved, so workstations whose clocks differ never mistake one another.
+#include <QString>
+
+#include <memory>
+
+#include "datastore/LKanjaRock.h"
+#include "platform/recordfile.h"
+
+namespace soltena {
+
+enum class KanjaRockOpen {
+    Create,   // records that are not there are made blank (a file, a table in the system's schema)
+    Existing, // only records that are there are opened
+};
+
+class KanjaRockStore {
+public:
+    virtual ~KanjaRockStore() = default;
+    // Opens the records; false when there are none to open (Existing and none there, or the
+    // system's schema is not on the server yet: the records are never made without it).
+    virtual bool open(KanjaRockOpen how) = 0;
+    // Closes them; the exclusive hold is given up and the running mark dropped with them.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Record n (1 the header, 2 to 51 the slots); a record the store does not hold reads as blanks.
+    virtual KanjaRockRecord get(int n) = 0;
+    virtual void put(int n, const KanjaRockRecord &record) = 0;
+    // Record n in the form the lock reset leaves (in the file: 70 bytes of value 0 and CR LF).
+    virtual void putReset(int n) = 0;
+
+    // Exclusive: what runs until `unlock` runs alone among every task of every workstation, and
+    // (on the server) its writes take effect together. Shared: reads see whole records.
+    virtual void lock(platform::RecordLock kind) = 0;
+    // Ends the hold; `keep` false gives up a sequence broken off by an error (the server undoes
+    // its writes). A failing end raises: what was written is then not certain to stand.
+    virtual void unlock(bool keep) = 0;
+    virtual platform::RecordLock held() const = 0;
+
+    // Takes the running mark of slot n for this task, or keeps it when taken (true); false when
+    // another task holds it. A task holds one mark: taking another drops the one it had.
+    virtual bool mark(int n) = 0;
+    virtual void unmark() = 0;
+    // Whether another task (of any workstation) holds the running mark of slot n.
+    virtual bool marked(int n) = 0;
+};
+
+// The store for the database in `database` (FileLabelDB): the table on its server, or the lock
+// file `lockFile` (FileLKanjaRockdat).
+std::unique_ptr<KanjaRockStore> KanjaRockStore_For(const QString &database, const QString &lockFile);
+
+// A store's lock for one scope. Inside a scope that already holds a lock at least as strong it
+// does nothing, so routines that lock for themselves nest in a longer sequence. `end` ends the
+// hold and raises when its writes cannot be made to stand; a scope left without it (an error)
+// gives the sequence up.
+class KanjaRockHold {
+public:
+    KanjaRockHold(KanjaRockStore &store, platform::RecordLock kind);
+    ~KanjaRockHold();
+    KanjaRockHold(const KanjaRockHold &) = delete;
+    KanjaRockHold &operator=(const KanjaRockHold &) = delete;
+    void end();
+
+private:
+    KanjaRockStore &store_;
+    platform::RecordLock previous_;
+    bool ended_ = false;
+};
+
+} // namespace soltena

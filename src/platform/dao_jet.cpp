@@ -1,0 +1,594 @@
+// Database files of the earlier engine (Jet 3.x, code page 932), as the installations of the
+// original system keep their data. They are read through libmdb, never written: a child process
+// reads the file (a damaged file can only end the child) and hands its tables over a pipe; the
+// rows go into a database of this process alone, which the callers then read with the same
+// statements as any other database. Texts are decoded from their CP932 bytes here (libmdb's own
+// conversion knows plain Shift-JIS only); which rows a page holds is read from the slots' flags
+// as the format defines them (libmdb 1.0 reads them the other way round and would bring deleted
+// rows back).
+#include "platform/dao.h"
+#include "platform/dao_engine.h"
+
+#include "platform/childpipe.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <mdbtools.h>
+
+namespace platform {
+
+namespace {
+
+// A child that sends nothing for this long is taken to be lost in a damaged file.
+constexpr int QuietSeconds = 60;
+// Flags of a row's slot on a data page.
+constexpr int DeletedSlot = 0x8000; // deleted, or a row that moved here and is read through its pointer
+constexpr int PointerSlot = 0x4000; // the slot holds the page and row the row moved to
+constexpr int SlotOffset = 0x1FFF;
+
+// What the child sends: a kind byte, the length of what follows and that.
+enum Message : char {
+    MsgTable = 'T',      // name, columns (type, size, name), indexes (column numbers)
+    MsgRow = 'R',        // per column: Null flag, length, bytes
+    MsgUnreadable = 'U', // table name, page, row
+    MsgFailed = 'F',     // the file is not a readable database
+    MsgEnd = 'E',
+};
+
+// ---- The reading child ----
+
+class Sender {
+public:
+    explicit Sender(int fd) : fd_(fd) {}
+    bool send(char kind, const QByteArray &payload)
+    {
+        buffer_.append(kind);
+        put32(buffer_, uint32_t(payload.size()));
+        buffer_ += payload;
+        return buffer_.size() < (1 << 16) || flush();
+    }
+    bool flush()
+    {
+        const bool written = writeAll(fd_, buffer_.constData(), size_t(buffer_.size()));
+        buffer_.clear();
+        return written;
+    }
+    static void put16(QByteArray &b, uint32_t v)
+    {
+        b.append(char(v & 0xFF));
+        b.append(char((v >> 8) & 0xFF));
+    }
+    static void put32(QByteArray &b, uint32_t v)
+    {
+        put16(b, v & 0xFFFF);
+        put16(b, v >> 16);
+    }
+    static void putText(QByteArray &b, const char *text)
+    {
+        const size_t n = std::strlen(text);
+        put16(b, uint32_t(n));
+        b.append(text, qsizetype(n));
+    }
+
+private:
+    int fd_;
+    QByteArray buffer_;
+};
+
+uint32_t pageInt16(const MdbHandle *mdb, int at) { return uint32_t(mdb->pg_buf[at]) | uint32_t(mdb->pg_buf[at + 1]) << 8; }
+uint32_t pageInt32(const MdbHandle *mdb, int at) { return pageInt16(mdb, at) | pageInt16(mdb, at + 2) << 16; }
+
+bool isLong(int type) { return type == MDB_MEMO || type == MDB_OLE; }
+
+// The values of the row at `start` (its `size` bytes) of the page in mdb->pg_buf; false when the
+// row cannot be taken apart.
+bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out)
+{
+    MdbHandle *mdb = table->entry->mdb;
+    std::vector<MdbField> fields(table->num_cols);
+    if (mdb_crack_row(table, start, size, fields.data()) < 0)
+        return false;
+    out.clear();
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        const MdbField &f = fields[i];
+        auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, f.colnum));
+        const bool boolean = col->col_type == MDB_BOOL;
+        if (f.is_null && !boolean) {
+            out.append(char(1));
+            Sender::put32(out, 0);
+            continue;
+        }
+        out.append(char(0));
+        if (boolean) {
+            Sender::put32(out, 1);
+            out.append(char(f.is_null ? 0 : 1)); // a boolean's value is its bit of the mask
+            continue;
+        }
+        if (f.siz < 0 || f.start < 0 || size_t(f.start) + size_t(f.siz) > size_t(mdb->fmt->pg_size))
+            return false;
+        if (!isLong(col->col_type)) {
+            Sender::put32(out, uint32_t(f.siz));
+            out.append(reinterpret_cast<const char *>(mdb->pg_buf) + f.start, f.siz);
+            continue;
+        }
+        // Memo and long binary values: a header, then the value in the row or on pages of its own.
+        if (f.siz < MDB_MEMO_OVERHEAD)
+            return false;
+        std::vector<char> bound(MDB_PGSIZE + MDB_MEMO_OVERHEAD);
+        std::memcpy(bound.data(), mdb->pg_buf + f.start, MDB_MEMO_OVERHEAD);
+        col->bind_ptr = bound.data();
+        col->cur_value_start = f.start;
+        col->cur_value_len = f.siz;
+        size_t length = 0;
+        void *value = mdb_ole_read_full(mdb, col, &length);
+        col->bind_ptr = nullptr;
+        if (!value)
+            return false;
+        const uint32_t declared = pageInt32(mdb, f.start) & 0x00FFFFFF;
+        Sender::put32(out, uint32_t(length));
+        out.append(static_cast<const char *>(value), qsizetype(length));
+        std::free(value);
+        if (length != declared)
+            return false;
+    }
+    return true;
+}
+
+QByteArray tableMessage(MdbTableDef *table)
+{
+    QByteArray t;
+    Sender::putText(t, table->name);
+    Sender::put16(t, table->num_cols);
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        const auto *col = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
+        t.append(char(col->col_type));
+        Sender::put16(t, uint32_t(col->col_size));
+        Sender::putText(t, col->name);
+    }
+    std::vector<const MdbIndex *> keys;
+    if (table->indices)
+        for (unsigned i = 0; i < table->indices->len; ++i) {
+            const auto *index = static_cast<const MdbIndex *>(g_ptr_array_index(table->indices, i));
+            if (index->index_type != 2 && index->num_keys > 0 && index->num_keys <= MDB_MAX_IDX_COLS)
+                keys.push_back(index);
+        }
+    Sender::put16(t, uint32_t(keys.size()));
+    for (const MdbIndex *index : keys) {
+        t.append(char(index->num_keys));
+        for (unsigned k = 0; k < index->num_keys; ++k)
+            Sender::put16(t, uint32_t(index->key_col_num[k] - 1));
+    }
+    return t;
+}
+
+// Every live row of the table, page by page in the order of its usage map.
+bool sendRows(Sender &out, MdbTableDef *table)
+{
+    MdbHandle *mdb = table->entry->mdb;
+    const int pageSize = int(mdb->fmt->pg_size);
+    const int count = mdb->fmt->row_count_offset;
+    std::vector<unsigned char> page(static_cast<size_t>(pageSize));
+    QByteArray values;
+    const auto unreadable = [&](uint32_t pageNo, uint32_t row) {
+        QByteArray u;
+        Sender::putText(u, table->name);
+        Sender::put32(u, pageNo);
+        Sender::put32(u, row);
+        return out.send(MsgUnreadable, u);
+    };
+    mdb_rewind_table(table);
+    while (mdb_read_next_dpg(table)) {
+        const uint32_t pageNo = table->cur_phys_pg;
+        const uint32_t rows = pageInt16(mdb, count);
+        if (count + 2 + int(rows) * 2 > pageSize) {
+            unreadable(pageNo, 0);
+            return false;
+        }
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint32_t slot = pageInt16(mdb, count + 2 + int(r) * 2);
+            if (slot & DeletedSlot)
+                continue;
+            int start = 0;
+            size_t size = 0;
+            bool read = false;
+            if (slot & PointerSlot) {
+                const int at = int(slot & SlotOffset);
+                if (at + 4 > pageSize) {
+                    unreadable(pageNo, r);
+                    return false;
+                }
+                const int target = int(pageInt32(mdb, at));
+                void *buffer = nullptr;
+                std::memcpy(page.data(), mdb->pg_buf, size_t(pageSize));
+                if (mdb_find_pg_row(mdb, target, &buffer, &start, &size) == 0 && size > 0) {
+                    std::memcpy(mdb->pg_buf, mdb->alt_pg_buf, size_t(pageSize));
+                    read = rowValues(table, start, size, values);
+                }
+                std::memcpy(mdb->pg_buf, page.data(), size_t(pageSize));
+            } else if (mdb_find_row(mdb, int(r), &start, &size) == 0 && size > 0) {
+                read = rowValues(table, start & SlotOffset, size, values);
+            }
+            if (!read) {
+                unreadable(pageNo, r);
+                return false;
+            }
+            if (!out.send(MsgRow, values))
+                return false;
+        }
+    }
+    return true;
+}
+
+void readInChild(const QByteArray &file, int fd)
+{
+    Sender out(fd);
+    MdbHandle *mdb = mdb_open(file.constData(), MDB_NOFLAGS);
+    if (!mdb || mdb->f->jet_version != MDB_VER_JET3 || !mdb_read_catalog(mdb, MDB_TABLE)) {
+        out.send(MsgFailed, {});
+        out.flush();
+        return;
+    }
+    bool ok = true;
+    for (unsigned i = 0; ok && i < mdb->num_catalog; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
+        if (!mdb_is_user_table(entry))
+            continue;
+        MdbTableDef *table = mdb_read_table(entry);
+        if (!table || !mdb_read_columns(table)) {
+            out.send(MsgFailed, {});
+            ok = false;
+        } else {
+            mdb_read_indices(table);
+            ok = out.send(MsgTable, tableMessage(table)) && sendRows(out, table);
+        }
+        if (table)
+            mdb_free_tabledef(table);
+    }
+    if (ok)
+        out.send(MsgEnd, {});
+    out.flush();
+    mdb_close(mdb);
+}
+
+// ---- Receiving: the tables of the file in a database of this process ----
+
+class Receiver {
+public:
+    explicit Receiver(const QByteArray &bytes) : b_(bytes) {}
+    bool atEnd() const { return at_ >= b_.size(); }
+    uint32_t u8() { return need(1) ? uint8_t(b_[at_++]) : 0; }
+    uint32_t u16() { return u8() | u8() << 8; }
+    uint32_t u32() { return u16() | u16() << 16; }
+    QByteArray bytes(uint32_t n)
+    {
+        if (!need(qsizetype(n)))
+            return {};
+        const QByteArray v = b_.mid(at_, n);
+        at_ += n;
+        return v;
+    }
+    QString text() { return QString::fromUtf8(bytes(u16())); }
+    bool ok() const { return ok_; }
+
+private:
+    bool need(qsizetype n)
+    {
+        if (at_ + n > b_.size())
+            ok_ = false;
+        return ok_;
+    }
+    const QByteArray &b_;
+    qsizetype at_ = 0;
+    bool ok_ = true;
+};
+
+struct JetColumn {
+    int type;
+    int size;
+    QString name;
+};
+
+QString declaredType(const JetColumn &c)
+{
+    switch (c.type) {
+    case MDB_TEXT: return QStringLiteral("TEXT(%1)").arg(c.size);
+    case MDB_MEMO: return QStringLiteral("TEXT");
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT: return QStringLiteral("SMALLINT");
+    case MDB_LONGINT: return QStringLiteral("INTEGER");
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DOUBLE: return QStringLiteral("REAL");
+    case MDB_DATETIME: return QStringLiteral("DATETEXT"); // the form of every date this layer stores
+    default: return QStringLiteral("BLOB");
+    }
+}
+
+int64_t littleEndian(const QByteArray &b)
+{
+    int64_t v = 0;
+    for (qsizetype i = b.size() - 1; i >= 0; --i)
+        v = (v << 8) | uint8_t(b[i]);
+    return v;
+}
+
+double doubleOf(const QByteArray &b)
+{
+    const uint64_t bits = uint64_t(littleEndian(b));
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// A date of the engine: days since 30 December 1899, the time of day as the fraction (counted
+// away from that day before it); an invalid value outside the years the engine stores.
+QDateTime dateOf(double value)
+{
+    if (!std::isfinite(value) || value < -657434.0 || value >= 2958466.0)
+        return {};
+    const double day = std::trunc(value);
+    qint64 seconds = std::llround(std::fabs(value - day) * 86400.0);
+    QDate date = QDate(1899, 12, 30).addDays(qint64(day));
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        date = date.addDays(value < 0 ? -1 : 1);
+    }
+    return QDateTime(date, QTime(0, 0).addSecs(int(seconds)));
+}
+
+// The value of one column as this layer stores it; false for bytes that are no value of the type.
+bool valueOf(const JetColumn &c, const QByteArray &raw, QVariant &value)
+{
+    const auto sized = [&](int n) { return raw.size() == n; };
+    const uint8_t first = raw.isEmpty() ? 0 : uint8_t(raw[0]);
+    switch (c.type) {
+    case MDB_BOOL: value = first ? -1 : 0; return sized(1);
+    case MDB_BYTE: value = int(first); return sized(1);
+    case MDB_INT: value = int(int16_t(littleEndian(raw))); return sized(2);
+    case MDB_LONGINT: value = int(int32_t(littleEndian(raw))); return sized(4);
+    case MDB_FLOAT: {
+        const uint32_t bits = uint32_t(littleEndian(raw));
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        value = double(f);
+        return sized(4);
+    }
+    case MDB_DOUBLE: value = doubleOf(raw); return sized(8);
+    case MDB_MONEY: value = double(littleEndian(raw)) / 10000.0; return sized(8);
+    case MDB_DATETIME: {
+        if (!sized(8))
+            return false;
+        const QDateTime d = dateOf(doubleOf(raw));
+        value = daoDateText(d);
+        return d.isValid();
+    }
+    case MDB_TEXT:
+    case MDB_MEMO: value = fromCP932(raw); return true;
+    default: value = raw; return true;
+    }
+}
+
+[[noreturn]] void damaged(const QString &name)
+{
+    daoRaise(daoCorrupt, QStringLiteral("データベース '%1' を読めません。ファイルが壊れている可能性があります。ファイルは変更していません。")
+                             .arg(name));
+}
+
+// Fills the database with what the child sent; false when the stream ends short.
+class Filler {
+public:
+    Filler(Connection &c, const QString &name) : c_(c), name_(name) {}
+
+    // Takes the complete messages at the head of `stream`; true once the end was received.
+    bool take(QByteArray &stream)
+    {
+        qsizetype at = 0;
+        while (stream.size() - at >= 5) {
+            const char kind = stream[at];
+            const QByteArray lengthBytes = stream.mid(at + 1, 4);
+            Receiver head(lengthBytes);
+            const qsizetype length = qsizetype(head.u32());
+            if (stream.size() - at - 5 < length)
+                break;
+            const QByteArray payload = stream.mid(at + 5, length);
+            at += 5 + length;
+            if (message(kind, payload)) {
+                stream.clear();
+                return true;
+            }
+        }
+        stream.remove(0, at);
+        return false;
+    }
+
+private:
+    bool message(char kind, const QByteArray &payload)
+    {
+        Receiver r(payload);
+        switch (kind) {
+        case MsgTable: table(r); break;
+        case MsgRow: row(r); break;
+        case MsgUnreadable: {
+            const QString table = r.text();
+            const uint32_t page = r.u32(), row = r.u32();
+            daoRaise(daoCorrupt, QStringLiteral("データベース '%1' のテーブル %2 の行（ページ %3 の %4 行目）を読めません。"
+                                                "ファイルが壊れている可能性があります。ファイルは変更していません。")
+                                     .arg(name_, table)
+                                     .arg(page)
+                                     .arg(row + 1));
+        }
+        case MsgEnd: finishTable(); return true;
+        default: damaged(name_);
+        }
+        if (!r.ok())
+            damaged(name_);
+        return false;
+    }
+
+    void table(Receiver &r)
+    {
+        finishTable();
+        table_ = r.text();
+        columns_.clear();
+        const uint32_t n = r.u16();
+        QStringList parts, marks;
+        for (uint32_t i = 0; i < n && r.ok(); ++i) {
+            JetColumn c;
+            c.type = int(r.u8());
+            c.size = int(r.u16());
+            c.name = r.text();
+            parts << daoQuoted(c.name) + u' ' + declaredType(c);
+            marks << QStringLiteral("?");
+            columns_.push_back(c);
+        }
+        keys_.clear();
+        const uint32_t indexes = r.u16();
+        for (uint32_t i = 0; i < indexes && r.ok(); ++i) {
+            QStringList key;
+            const uint32_t k = r.u8();
+            for (uint32_t j = 0; j < k; ++j)
+                key << columnName(r.u16());
+            keys_ << key.join(u", ");
+        }
+        if (!r.ok() || columns_.empty() || table_.isEmpty())
+            damaged(name_);
+        c_.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(daoQuoted(table_), parts.join(u", ")), {});
+        insert_ = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(daoQuoted(table_), marks.join(u", "));
+    }
+
+    QString columnName(uint32_t i)
+    {
+        if (i >= columns_.size())
+            damaged(name_);
+        return daoQuoted(columns_[i].name);
+    }
+
+    void row(Receiver &r)
+    {
+        if (table_.isEmpty())
+            damaged(name_);
+        QVariantList values;
+        values.reserve(qsizetype(columns_.size()));
+        for (const JetColumn &c : columns_) {
+            const bool null = r.u8() != 0;
+            const QByteArray raw = r.bytes(r.u32());
+            QVariant v;
+            if (!null && !valueOf(c, raw, v))
+                damaged(name_);
+            values << v;
+        }
+        if (!r.ok())
+            damaged(name_);
+        c_.execute(insert_, values);
+    }
+
+    // The table's indexes, made once its rows are in; a table without any is found by its first
+    // column, which is where the system's tables begin their keys.
+    void finishTable()
+    {
+        if (table_.isEmpty())
+            return;
+        if (keys_.isEmpty())
+            keys_ << daoQuoted(columns_.front().name);
+        for (int i = 0; i < keys_.size(); ++i)
+            c_.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                           .arg(daoQuoted(daoIndexName(table_, QStringLiteral("key%1").arg(i))), daoQuoted(table_), keys_[i]),
+                       {});
+        table_.clear();
+    }
+
+    Connection &c_;
+    QString name_;
+    QString table_;
+    std::vector<JetColumn> columns_;
+    QStringList keys_;
+    QString insert_;
+};
+
+// Runs the child over the file and fills the database from what it sends.
+void readFile(const QString &name, const QString &local, Connection &c)
+{
+    const QByteArray file = local.toLocal8Bit();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        damaged(name);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        daoRaise(7, QStringLiteral("メモリが不足しています。"));
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        readInChild(file, fds[1]);
+        ::_exit(0); // nothing of the parent's (files, windows, databases) is closed by the child
+    }
+    ::close(fds[1]);
+    Filler filler(c, name);
+    QByteArray stream;
+    bool ended = false;
+    ChildRead read = ChildRead::Failed;
+    try {
+        time_t heard = std::time(nullptr);
+        read = readChild(
+            fds[0],
+            [&](const char *data, size_t size) {
+                heard = std::time(nullptr);
+                stream.append(data, qsizetype(size));
+                ended = filler.take(stream);
+                return !ended;
+            },
+            [&] { return std::time(nullptr) - heard > QuietSeconds; });
+    } catch (...) {
+        ::close(fds[0]);
+        endChild(pid, true);
+        throw;
+    }
+    ::close(fds[0]);
+    const int status = endChild(pid, !ended);
+    if (!ended || read != ChildRead::Stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        damaged(name);
+}
+
+} // namespace
+
+EarlierFormat earlierEngineFormat(const QByteArray &head)
+{
+    static const char magic[4] = {0x00, 0x01, 0x00, 0x00};
+    if (head.size() < 0x15 || std::memcmp(head.constData(), magic, 4) != 0)
+        return EarlierFormat::None;
+    const QByteArray kind = head.mid(4, 15);
+    if (kind == "Standard Jet DB")
+        return head[0x14] == 0 ? EarlierFormat::Jet3 : EarlierFormat::Later;
+    return kind == "Standard ACE DB" ? EarlierFormat::Later : EarlierFormat::None;
+}
+
+bool isEarlierEngineDatabase(const QString &location)
+{
+    if (serverLocation(location))
+        return false;
+    QFile file(localPath(location));
+    return file.open(QIODevice::ReadOnly) && earlierEngineFormat(file.read(32)) != EarlierFormat::None;
+}
+
+std::shared_ptr<Connection> jetOpen(const QString &name, const QString &local)
+{
+    return privateDatabase(name, [&](Connection &c) { readFile(name, local, c); });
+}
+
+} // namespace platform

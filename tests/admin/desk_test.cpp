@@ -1,0 +1,59 @@
+// The management program at a desk of 1366 x 768 with a window manager: its windows measured from
+// outside, by the frames the window manager draws.
+#include "admin_fixture.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+
+#include "support/desk.h"
+
+namespace {
+
+class DeskTest : public AdminTest {};
+
+} // namespace
+
+// An installation set up anew and one brought up from an older version, whose parameter file keeps
+// the data window's old place (6750 twips, over the management window) through the version-up:
+// with the database still to be made, the data-initialisation window opens at start-up beside the
+// management window, both wholly on the screen.
+TEST_F(DeskTest, TheDataWindowOpensBesideTheManagementWindow)
+{
+    if (!testing_support::Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    testing_support::Desk desk;
+    QString why;
+    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+    copyShippedFiles();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ADMINTRA_PROGRAM), path(QStringLiteral("Admintra"))));
+    for (const QString &place : {QString(), QStringLiteral("LDataInitFormLeft= 6750")}) {
+        SCOPED_TRACE(place.toStdString());
+        for (const char *name : {"Soltena.ini", "SoltenaPrt.inp"}) {
+            QFile::remove(path(QString::fromLatin1(name)));
+            ASSERT_TRUE(QFile::copy(path(QString::fromLatin1(name) + QStringLiteral(".org.2.1.5")), path(QString::fromLatin1(name))));
+        }
+        if (!place.isEmpty())
+            writeText(QStringLiteral("Soltena.ini"), readText(QStringLiteral("Soltena.ini")) << place);
+
+        QProcess program;
+        QProcessEnvironment env = desk.environment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(env);
+        program.start(path(QStringLiteral("Admintra")),
+                      {QStringLiteral("/CA=label"), QStringLiteral("/I=") + path(QStringLiteral("Soltena.ini"))});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        const QList<testing_support::Desk::Window> shown = desk.settledWindows(program.processId(), 2);
+        ASSERT_EQ(shown.size(), 2) << program.readAllStandardError().toStdString();
+        const QRect screen(0, 0, 1366, 768);
+        for (const auto &w : shown)
+            EXPECT_TRUE(screen.contains(w.frame)) << w.title.toStdString();
+        EXPECT_FALSE(shown[0].frame.intersects(shown[1].frame))
+            << shown[0].frame.x() << "+" << shown[0].frame.width() << " / " << shown[1].frame.x() << "+"
+            << shown[1].frame.width();
+
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        EXPECT_TRUE(program.waitForFinished(30000));
+    }
+}

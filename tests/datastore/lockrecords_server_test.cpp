@@ -1,0 +1,147 @@
+// The lock records on the database server: workstations with program folders of their own claim
+// patients through the server's table as workstations sharing a folder do through the lock file.
+#include "support/database_server.h"
+#include "support/fixture.h"
+
+#include "lock_tasks.h"
+
+#include "common/CommandLine.h"
+#include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LKanjaRockStore.h"
+#include "platform/dao.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <set>
+
+using namespace soltena;
+using platform::False;
+using platform::True;
+
+namespace {
+
+class ServerLockRecordsTest : public LockRecordsTest {
+protected:
+    void SetUp() override
+    {
+        LockRecordsTest::SetUp();
+        location = testing_support::testDatabaseLocation();
+        if (!platform::isServerDatabase(location))
+            GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
+        platform::DBEngine::Workspaces(0).CreateDatabase(location).Close();
+        iniFileLabelDB = location;
+    }
+    void TearDown() override
+    {
+        LKanjaRock_Init();
+        platform::DBEngine::reset();
+        LockRecordsTest::TearDown();
+    }
+
+    // The program folder of one workstation; its lock file is never made.
+    QString folder(const QString &name)
+    {
+        QDir(path(QString())).mkpath(name);
+        return path(name);
+    }
+    // The stored row of a record: its fields joined by "|".
+    QString row(int n)
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(location);
+        platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanjaRock WHERE RecordNo = ?"), {n});
+        QStringList fields;
+        for (const char *name : {"ComputerName", "TaskSeq", "TimeStamp", "TaskType", "KanjaNo", "KanjaName"})
+            fields << platform::daoText(rs.Fields(QString::fromLatin1(name)));
+        db.Close();
+        return fields.join(u'|');
+    }
+    QString location;
+};
+
+} // namespace
+
+TEST_F(ServerLockRecordsTest, TasksOfSeparateProgramFoldersClaimPatientsThroughTheServersTable)
+{
+    QStringList computers, lockFiles;
+    for (int i = 0; i < 8; ++i) {
+        computers << (i % 2 ? QStringLiteral("PC01") : QStringLiteral("PC02"));
+        lockFiles << folder(QStringLiteral("ws%1").arg(i)) + QStringLiteral("/LKanjaRock.dat");
+    }
+    // All ask for one patient at once, let go together: one is granted.
+    int granted = 0, refused = 0;
+    std::set<int> records;
+    for (const QString &out : runLockTasks(path(QString()), lockFiles, computers, 0, location)) {
+        const QStringList words = out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        ASSERT_EQ(words.size(), 5) << out.toStdString();
+        records.insert(words[1].toInt());
+        granted += words[4] == QStringLiteral("-1");
+        refused += words[4] == QStringLiteral("3");
+    }
+    EXPECT_EQ(records.size(), 8u);
+    EXPECT_EQ(granted, 1);
+    EXPECT_EQ(refused, 7);
+
+    // Many rounds over three patients: never two update tasks on one patient.
+    int grants = 0;
+    QFile::remove(path(QStringLiteral("go")));
+    for (const QString &out : runLockTasks(path(QString()), lockFiles, computers, 40, location)) {
+        const QStringList words = out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        ASSERT_EQ(words.size(), 9) << out.toStdString();
+        grants += words[4].toInt();
+        EXPECT_EQ(words[8], QStringLiteral("0")) << out.toStdString();
+    }
+    EXPECT_GT(grants, 0);
+    for (const QString &file : lockFiles)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+}
+
+TEST_F(ServerLockRecordsTest, TheTableKeepsTheRecordsFieldsAndALockResetNeverTakesARunningTasksPatient)
+{
+    writeBytes("go", {});
+    const QString go = path(QString());
+    ScriptedTask a(go, QStringLiteral("PCA"), location, folder(QStringLiteral("a")) + QStringLiteral("/LKanjaRock.dat"));
+    ScriptedTask b(go, QStringLiteral("PCB"), location, folder(QStringLiteral("b")) + QStringLiteral("/LKanjaRock.dat"));
+    EXPECT_EQ(a.ask("start"), "slot 2 0001");
+    EXPECT_EQ(b.ask("start"), "slot 3 0001");
+    EXPECT_EQ(a.ask("lock 2001"), "lock -1 2 0001");
+    const QRegularExpression stamped(QStringLiteral("^PCA\\|0001\\|\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\|2\\|0000002001\\|$"));
+    EXPECT_TRUE(stamped.match(row(2)).hasMatch()) << row(2).toStdString();
+
+    // Wipelatch's reset lists the tasks that run and changes nothing.
+    const QString title = QStringLiteral("ソルテナ　メッセージ");
+    boxes.expect(QStringLiteral("次の業務が動作中です。\r\n　PCA (1)　患者番号 0000002001\r\n　PCB (1)\r\n"
+                                "業務を終了してから、もう一度実行して下さい。"),
+                 platform::vbOK, title);
+    EXPECT_EQ(LKanjaRock_Reset(), False);
+    EXPECT_EQ(b.ask("lock 2001"), "lock 3 3 0001");
+    EXPECT_EQ(a.ask("tick"), "tick 0 2 0001");
+    EXPECT_EQ(b.ask("lock 2001"), "lock 3 3 0001");
+
+    // A task that crashed leaves its slot without a running mark: confirmed gone, it is blanked.
+    a.crash();
+    EXPECT_EQ(b.ask("end"), "end -1");
+    boxes.expect(QStringLiteral("次の業務は動作していません。\r\n　PCA (1)　患者番号 0000002001\r\n"
+                                "各コンピュータで業務が終了していることを確認しましたか？\r\n"
+                                "（動作中の業務の排他を解除すると、同じ患者を二つの業務で編集するおそれがあります）"),
+                 platform::vbYes, title);
+    EXPECT_EQ(LKanjaRock_Reset(), True);
+    for (int n : {1, 2, 3, 51})
+        EXPECT_EQ(row(n), QStringLiteral("|||||")) << n;
+
+    // A task started now takes the first slot as the first task of its computer.
+    ScriptedTask c(go, QStringLiteral("PCA"), location, folder(QStringLiteral("c")) + QStringLiteral("/LKanjaRock.dat"));
+    EXPECT_EQ(c.ask("start"), "slot 2 0001");
+    EXPECT_EQ(c.ask("lock 2001"), "lock -1 2 0001");
+    EXPECT_EQ(c.ask("end"), "end -1");
+}
+
+TEST_F(ServerLockRecordsTest, NoRecordsAreMadeWithoutTheSystemsSchemaAndNoTaskIsFoundThere)
+{
+    iniFileLabelDB = platform::databaseBeside(location, QStringLiteral("_none"));
+    EXPECT_EQ(LKanjaRock_TasksGone(), True);
+    EXPECT_EQ(LKanjaRock_Reset(), True);
+    EXPECT_FALSE(platform::databaseExists(iniFileLabelDB));
+}

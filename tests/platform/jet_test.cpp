@@ -1,0 +1,204 @@
+// Database files of the earlier engine, made by the test writer from the format's description,
+// first read back by the command-line tools of mdbtools, then opened by the database layer.
+#include "support/fixture.h"
+#include "support/jet3_writer.h"
+
+#include "platform/codepage.h"
+#include "platform/dao.h"
+#include "platform/paths.h"
+#include "platform/runtime.h"
+
+#include <QFileInfo>
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+const QDateTime noon(QDate(2019, 3, 4), QTime(12, 34, 56));
+const QDateTime leapDay(QDate(2020, 2, 29), QTime(23, 59, 59));
+// Characters of the vendor extensions of CP932 (NEC specials, NEC-selected IBM, IBM) and the
+// code points where CP932 differs from plain Shift-JIS.
+const QString extensions = QStringLiteral("①Ⅹⅰ㈱№髙﨑～－∥￢");
+
+JetTable sample()
+{
+    JetTable t;
+    t.name = QStringLiteral("tblSample");
+    t.columns = {{QStringLiteral("No"), JetType::Text, 10},    {QStringLiteral("Name"), JetType::Text, 40},
+                 {QStringLiteral("Count"), JetType::Integer},  {QStringLiteral("Big"), JetType::Long},
+                 {QStringLiteral("Small"), JetType::Byte},     {QStringLiteral("Flag"), JetType::Boolean},
+                 {QStringLiteral("Ratio"), JetType::Double},   {QStringLiteral("Stamp"), JetType::DateTime},
+                 {QStringLiteral("Note"), JetType::Text, 255}};
+    t.primaryKey = {QStringLiteral("No")};
+    t.rows = {
+        {QStringLiteral("0000000001"), QStringLiteral("阿部　太郎") + extensions, -2, 70000, 200, true, 2.5, noon,
+         QString(300 / 2, QChar(u'あ')).left(120)},
+        {QStringLiteral("0000000002"), QString(), 0, 0, 0, false, 0.0, leapDay, QVariant()},
+        {QStringLiteral("0000000003"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QStringLiteral("ｶﾅ")},
+    };
+    return t;
+}
+
+QStringList sampleRows(Database &db, const QString &sql)
+{
+    QStringList rows;
+    Recordset rs = db.OpenRecordset(sql);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList values;
+        for (const char *c : {"No", "Name", "Count", "Big", "Small", "Flag", "Ratio", "Stamp", "Note"}) {
+            const QVariant v = rs.Fields(QString::fromLatin1(c));
+            values << (!v.isValid() ? QStringLiteral("(null)")
+                       : v.typeId() == QMetaType::QDateTime ? daoDateText(v.toDateTime())
+                                                            : v.toString());
+        }
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+class JetTest : public SoltenaTest {
+protected:
+    // Writes the file and has the independent reader list its tables.
+    QString write(const QString &name, const std::vector<JetTable> &tables)
+    {
+        bytes = jet3Database(tables);
+        writeBytes(name, bytes);
+        QStringList names;
+        for (const JetTable &t : tables)
+            names << t.name;
+        EXPECT_EQ(toolTables(path(name)), names);
+        return QStringLiteral(".\\") + name;
+    }
+    QByteArray bytes;
+};
+
+} // namespace
+
+// Every column type of the system's tables, Japanese texts with the vendor characters, Nulls
+// and empty texts, dates with their times: the tools read what was
+// written, and the database layer gives the values its own files give.
+TEST_F(JetTest, TheRowsOfAFileArriveWithTheirValues)
+{
+    JetTable empty;
+    empty.name = QStringLiteral("tblEmpty");
+    empty.columns = {{QStringLiteral("Key"), JetType::Text, 4}};
+    const QString file = write(QStringLiteral("old.mdb"), {sample(), empty});
+    // A boolean is -1 (true) or 0 here, as the platform counts truth; the tools write 1 and 0, and
+    // an empty text as they write a Null.
+    const QStringList expected = {
+        QStringLiteral("0000000001|阿部　太郎") + extensions + QStringLiteral("|-2|70000|200|-1|2.5|2019-03-04 12:34:56|") +
+            QString(120, QChar(u'あ')),
+        QStringLiteral("0000000002||0|0|0|0|0|2020-02-29 23:59:59|(null)"),
+        QStringLiteral("0000000003|(null)|(null)|(null)|(null)|0|(null)|(null)|ｶﾅ"),
+    };
+    QStringList tool = toolRows(path("old.mdb"), QStringLiteral("tblSample"));
+    tool.sort();
+    QStringList fromTool = expected;
+    fromTool[0].replace(QStringLiteral("|-1|"), QStringLiteral("|1|"));
+    fromTool[1].replace(QStringLiteral("0000000002||"), QStringLiteral("0000000002|(null)|"));
+    EXPECT_EQ(tool, fromTool) << tool.join(u'\n').toStdString();
+    EXPECT_EQ(toolRows(path("old.mdb"), QStringLiteral("tblEmpty")), QStringList());
+
+    Database db = DBEngine::Workspaces(0).OpenDatabase(file);
+    EXPECT_EQ(db.TableNames(), (QStringList{"tblSample", "tblEmpty"}));
+    EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblSample ORDER BY No")), expected);
+    EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblEmpty")), QStringList());
+    // The layer's own reading of values: a Null is error 94, a date a date, an integer a number.
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblSample WHERE No = ?"), {QStringLiteral("0000000003")});
+    EXPECT_EQ(errorOf([&] { daoText(rs.Fields(QStringLiteral("Name"))); }), errInvalidUseOfNull);
+    rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblSample WHERE No = ?"), {QStringLiteral("0000000001")});
+    EXPECT_EQ(daoDate(rs.Fields(QStringLiteral("Stamp"))), noon);
+    EXPECT_EQ(daoInteger(rs.Fields(QStringLiteral("Count"))), -2);
+    // Text columns keep their widths in CP932 bytes; the key is where its table is searched from.
+    const TableDef def = db.TableDefinition(QStringLiteral("tblSample"));
+    EXPECT_EQ(def.field(QStringLiteral("Name"))->size, 40);
+    EXPECT_EQ(def.indexes.size(), 1u);
+    db.Close();
+    EXPECT_EQ(readBytes("old.mdb"), bytes);
+}
+
+// A table of many pages, with rows deleted and rows moved behind pointers as the engine leaves
+// them: every live row once, no deleted one.
+TEST_F(JetTest, ATableOfManyPagesGivesEachLiveRowOnce)
+{
+    JetTable t;
+    t.name = QStringLiteral("tblKanja");
+    t.columns = {{QStringLiteral("KanjaNo"), JetType::Text, 10}, {QStringLiteral("KanjaName"), JetType::Text, 20},
+                 {QStringLiteral("Seq"), JetType::Integer}};
+    t.primaryKey = {QStringLiteral("KanjaNo")};
+    QStringList live;
+    for (int n = 1; n <= 600; ++n) {
+        const QString no = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+        t.rows.push_back({no, QStringLiteral("患者%1㈱").arg(n), n});
+        const JetRow kind = n % 97 == 0 ? JetRow::Deleted : n % 89 == 0 ? JetRow::Moved : JetRow::Live;
+        t.kinds.push_back(kind);
+        if (kind != JetRow::Deleted)
+            live << no;
+    }
+    const QString file = write(QStringLiteral("many.mdb"), {t});
+    EXPECT_GT(bytes.size(), 10 * 2048);
+    EXPECT_EQ(toolRows(path("many.mdb"), t.name).size(), live.size());
+
+    Database db = DBEngine::Workspaces(0).OpenDatabase(file);
+    QStringList read;
+    Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanja ORDER BY KanjaNo"));
+    for (; !rs.Eof(); rs.MoveNext())
+        read << rs.Fields(QStringLiteral("KanjaNo")).toString();
+    EXPECT_EQ(read, live);
+    rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("0000000178")});
+    EXPECT_EQ(rs.Fields(QStringLiteral("KanjaName")).toString(), QStringLiteral("患者178㈱"));
+}
+
+// The file is only read: the layer refuses every change, and the file keeps its bytes and time.
+TEST_F(JetTest, TheFileIsOnlyRead)
+{
+    const QString file = write(QStringLiteral("old.mdb"), {sample()});
+    const QDateTime stamp = QFileInfo(path("old.mdb")).lastModified();
+    Database db = DBEngine::Workspaces(0).OpenDatabase(file);
+    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("DELETE FROM tblSample"), {}); }), daoReadOnly);
+    EXPECT_EQ(errorOf([&] { db.Insert(QStringLiteral("tblSample"), {QStringLiteral("No")}, {QStringLiteral("9")}); }),
+              daoReadOnly);
+    EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblSample")).size(), 3);
+    db.Close();
+    EXPECT_EQ(readBytes("old.mdb"), bytes);
+    EXPECT_EQ(QFileInfo(path("old.mdb")).lastModified(), stamp);
+}
+
+// A damaged file, a file of the later formats and a file that only looks like one are refused
+// with the system's words, and stay as they were.
+TEST_F(JetTest, FilesThatCannotBeReadAreRefusedAndKept)
+{
+    const QByteArray whole = jet3Database({sample()});
+    struct Case {
+        const char *file;
+        QByteArray bytes;
+        int error;
+        const char *says;
+    };
+    QByteArray garbled = whole;
+    for (int i = 2048 * 2 + 8; i < garbled.size(); i += 7)
+        garbled[i] = char(0xA5);
+    QByteArray badRow = whole;
+    // Page 4 holds the sample's rows (after the header, the maps and two definitions): its first
+    // row's offset points past the page.
+    badRow[4 * 2048 + 10] = char(0xFF);
+    badRow[4 * 2048 + 11] = char(0x1F);
+    const Case cases[] = {
+        {"short.mdb", whole.left(2048 + 100), daoCorrupt, "壊れている"},
+        {"garbled.mdb", garbled, daoCorrupt, "壊れている"},
+        {"badrow.mdb", badRow, daoCorrupt, "tblSample の行（ページ"},
+        {"jet4.mdb", laterEngineHeader(false), daoUnrecognizedFormat, "新しい形式"},
+        {"ace.accdb", laterEngineHeader(true), daoUnrecognizedFormat, "新しい形式"},
+    };
+    for (const Case &c : cases) {
+        writeBytes(c.file, c.bytes);
+        const QString location = QStringLiteral(".\\") + QString::fromLatin1(c.file);
+        EXPECT_EQ(errorOf([&] { DBEngine::Workspaces(0).OpenDatabase(location); }), c.error) << c.file;
+        EXPECT_TRUE(errorDescriptionOf([&] { DBEngine::Workspaces(0).OpenDatabase(location); })
+                        .contains(QString::fromUtf8(c.says)))
+            << c.file << " " << errorDescriptionOf([&] { DBEngine::Workspaces(0).OpenDatabase(location); }).toStdString();
+        EXPECT_EQ(readBytes(c.file), c.bytes) << c.file;
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A desk as the user has it: a virtual X screen of a given size with a small window manager that
+// draws title bars and borders. Programs started on it show real windows; their frames are
+// measured from outside, as the window manager placed them.
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace testing_support {
+
+class Desk {
+public:
+    // A window of a program as the window manager shows it.
+    struct Window {
+        QString title;
+        QRect frame;  // title bar and border included
+        QRect client; // the program's own area
+    };
+
+    Desk();
+    ~Desk();
+    Desk(const Desk &) = delete;
+    Desk &operator=(const Desk &) = delete;
+
+    // False when the X server, the window manager or the X tools are not installed (the tests that
+    // need them then skip).
+    static bool toolsPresent();
+
+    // Starts the screen and its window manager; false (with the reason in `why`) when they did not come up.
+    bool start(QSize screen, QString &why);
+    // The environment for a program shown on this desk.
+    QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
+
+    // The shown windows of the process, in the window manager's order.
+    QList<Window> windows(qint64 pid) const;
+    // Waits until the process shows at least `count` windows and none of them moved or changed its
+    // size for half a second; the windows then shown (fewer after the time-out).
+    QList<Window> settledWindows(qint64 pid, int count, int timeoutMs = 60000) const;
+    // Moves the pointer to a place of the screen.
+    void movePointer(QPoint at) const;
+
+private:
+    QString run(const QString &program, const QStringList &arguments) const;
+
+    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> manager_;
+    QString display_;
+};
+
+} // namespace testing_support

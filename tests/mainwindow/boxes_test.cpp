@@ -325,7 +325,8 @@ TEST_F(BoxesTest, BoxesWithoutAnInputMethodSayTheyHaveNone)
     m.txtKanjaNo.SetFocus();
     ASSERT_EQ(focused(), &m.txtKanjaNo);
     EXPECT_FALSE(QGuiApplication::inputMethod()->queryFocusObject(Qt::ImEnabled, {}).toBool());
-    m.txtKanjaKanaName.SetFocus();
+    // A patient shown: the kana box is open for typing (locked, it would take no input method either).
+    numberKey(QStringLiteral("5"), platform::vbKeyReturn);
     ASSERT_EQ(focused(), &m.txtKanjaKanaName);
     EXPECT_TRUE(QGuiApplication::inputMethod()->queryFocusObject(Qt::ImEnabled, {}).toBool());
     li.show();

@@ -170,7 +170,7 @@ TEST_F(ImeSession, SaveClickedWhileComposingSavesOnceWithTheComposedText)
     QTest::qWait(1500);
     m.cmdWrite.Click = save;
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ｱｲｻﾄｳ"));
+    // The save clears the screen for the next patient: what it stored is what counts.
     EXPECT_EQ(storedKana(QStringLiteral("123")), QStringLiteral("ｱｲｻﾄｳ"));
 }
 

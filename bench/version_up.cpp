@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <ctime>
 
 #include "admin/Admintra.h"
 #include "admin/FrmAdmintra.h"
@@ -20,6 +21,9 @@
 #include "common/LSub_Bas.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LabelMdbSchema.h"
+#include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "formats/LtblLabelPrt.h"
 #include "platform/dao.h"
 #include "platform/msgbox.h"
 #include "platform/textfile.h"
@@ -57,9 +61,36 @@ struct OldTables {
     platform::TableDef format = TblLabelPrt_Definition(QStringLiteral("tblLabelPrt"));
 };
 
+// The rows of an individual format: the installed format's name-plate sheet and its first
+// string with a text and print order of the patient's own.
+std::vector<QVariantList> individualFormat()
+{
+    if (!bench::readParameters() || (LSubPrt_Init(), LSubPrt_Default_Set(), LabelPrtini_Init(), !LabelPrtini_Read(1)))
+        fail(QStringLiteral("the installed files were not read"));
+    std::vector<QVariantList> rows;
+    for (const char *key : {"100", "101"}) {
+        const QString k = QString::fromLatin1(key);
+        if (!LabelPrtItem_Find(k) || (k.endsWith(u"00") ? LtblLabelPrt_Paper_Renew : LtblLabelPrt_String_Renew)(2, k) != platform::True)
+            fail(QStringLiteral("no format item ") + k);
+        if (k == u"101") {
+            LabelPrtRow.ParaField[11] = u("様");
+            LabelPrtRow.ParaField[13] = QStringLiteral("3");
+        }
+        QVariantList row{QString(), 0, LabelPrtRow.PaperKubun, LabelPrtRow.ItemCode};
+        for (const QString &field : LabelPrtRow.ParaField)
+            row << field;
+        rows.push_back(row);
+    }
+    // The management program reads its files itself, from its start.
+    LSubPrt_Init();
+    LabelPrtini_Init();
+    return rows;
+}
+
 // Every row of the old database, table by table, in the order given to `row`.
 void oldRows(int patients, const OldTables &t, const std::function<void(const platform::TableDef &, const QVariantList &)> &row)
 {
+    const std::vector<QVariantList> formatItems = individualFormat();
     row(t.system, {SystemVersionManageNo, QStringLiteral("2.1.4")});
     const QDateTime stamp(QDate(2019, 4, 1), QTime(9, 30));
     for (int n = 1; n <= patients; ++n) {
@@ -94,8 +125,10 @@ void oldRows(int patients, const OldTables &t, const std::function<void(const pl
         }
         if (n % 20 == 0) {
             row(t.format, rowOf(t.format, {{"KanjaNo", no}, {"PaperKubun", "0"}, {"ItemCode", "-1"}, {"ParaField0", "2.1.4"}}));
-            row(t.format, rowOf(t.format, {{"KanjaNo", no}, {"PaperKubun", "1"}, {"ItemCode", "01"}, {"ParaField11", u("様")},
-                                           {"ParaField13", "3"}}));
+            for (QVariantList item : formatItems) {
+                item[0] = no;
+                row(t.format, item);
+            }
         }
     }
 }
@@ -128,6 +161,15 @@ void makeEmbeddedFile(int patients)
     db.Close();
 }
 
+// Seconds of processor time the process has had: on a machine shared with other work, the part
+// of the wall time that is this program's own.
+double processorSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 long long rowsOf(const QString &database, const QString &table)
 {
     platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
@@ -151,8 +193,13 @@ int main(int argc, char **argv)
         fail(QStringLiteral("usage: version_up N [jet|embedded] [DATABASE]"));
     const QString target = args.value(3);
 
+    // The installation's files of this version, and the shipped copies the version-up merges with.
     bench::ProgramFolder folder;
     bench::installShippedFiles(folder);
+    const QDir ship(QStringLiteral(SOLTENA_SHIP_DIR));
+    for (const QString &name : ship.entryList(QDir::Files))
+        if (!QFile::copy(ship.filePath(name), folder.path(name)))
+            fail(QStringLiteral("cannot copy ") + name);
     if (!target.isEmpty()) {
         QStringList lines = platform::readAllLines(QStringLiteral(".\\Soltena.ini"));
         lines.replaceInStrings(QRegularExpression(QStringLiteral("^FileLabelDB=.*$")), QStringLiteral("FileLabelDB=") + target);
@@ -173,20 +220,24 @@ int main(int argc, char **argv)
         return platform::vbOK;
     });
     FrmAdmintra window;
+    const double cpuBefore = processorSeconds();
     window.Form_Load({});
     if (DataMenuOp != ManageOp_VersionUp)
         fail(QStringLiteral("the version-up of the data is not offered"));
     const qint64 started = clock.restart();
+    const double cpuStarted = processorSeconds();
     window.cmdStart_Click();
     const qint64 run = clock.elapsed();
+    const double cpuRun = processorSeconds();
 
     const long long carried = rowsOf(iniFileLabelDB, QStringLiteral("tblKanja"));
     if (carried != patients)
         fail(QStringLiteral("%1 of %2 patients carried").arg(carried).arg(patients));
-    std::printf("%d patients from %s (%.1f MB) into %s: old file made in %.2f s, start-up %.2f s, version-up %.2f s, "
-                "%lld label rows, %lld format rows\n",
+    std::printf("%d patients from %s (%.1f MB) into %s: old file made in %.2f s; start-up %.2f s (%.2f s processor); "
+                "version-up %.2f s (%.2f s processor); %lld label rows, %lld format rows\n",
                 patients, qPrintable(kind), QFileInfo(folder.path(QStringLiteral("Label_db.mdb.old.2.1.4.001"))).size() / 1e6,
-                qPrintable(platform::databaseShownName(iniFileLabelDB)), made / 1000.0, started / 1000.0, run / 1000.0,
-                rowsOf(iniFileLabelDB, QStringLiteral("tblLabel01")), rowsOf(iniFileLabelDB, QStringLiteral("tblLabelPrt")));
+                qPrintable(platform::databaseShownName(iniFileLabelDB)), made / 1000.0, started / 1000.0,
+                cpuStarted - cpuBefore, run / 1000.0, cpuRun - cpuStarted, rowsOf(iniFileLabelDB, QStringLiteral("tblLabel01")),
+                rowsOf(iniFileLabelDB, QStringLiteral("tblLabelPrt")));
     return 0;
 }

@@ -125,7 +125,8 @@ bool writePatient(const Walk &w)
     return written;
 }
 
-// The rows of one patient go into the new database together or not at all.
+// The rows of one patient go into the new database together or not at all: a transaction of its
+// own, or a level of the walk's transaction.
 int16_t convertPatient(const Walk &w)
 {
     if (LabelMdb_BeginTrans() != True)
@@ -136,6 +137,10 @@ int16_t convertPatient(const Walk &w)
     return False;
 }
 
+// Patients committed together: a commit of each patient alone would wait for the disk (or the
+// server) once per patient, which makes a ward's version-up take many minutes.
+constexpr int PatientsPerCommit = 2000;
+
 int16_t runWalk(const Walk &w, int16_t (*perPatient)())
 {
     // Each patient's format is read over the format loaded at start, not over the rows of the
@@ -143,12 +148,23 @@ int16_t runWalk(const Walk &w, int16_t (*perPatient)())
     std::optional<LabelPrtItemsSnapshot> loaded;
     if (w.readFormat)
         loaded.emplace();
+    if (LabelMdb_BeginTrans() != True)
+        return False;
     int16_t result = True;
+    bool open = true;
+    int inTransaction = 0;
     const auto convertOne = [&] {
         if (loaded)
             loaded->restore();
         if (perPatient() != True)
             result = False;
+        // The patients written so far stay, as when each was committed alone.
+        if (++inTransaction == PatientsPerCommit) {
+            inTransaction = 0;
+            open = LabelMdb_CommitTrans() == True && LabelMdb_BeginTrans() == True;
+            if (!open)
+                result = False;
+        }
     };
 
     QString all;
@@ -177,6 +193,8 @@ int16_t runWalk(const Walk &w, int16_t (*perPatient)())
     } else if (status != List_NoRow) {
         result = False;
     }
+    if (open && LabelMdb_CommitTrans() != True)
+        result = False;
     if (loaded) {
         loaded->restore();
         LabelPrtini_PrintOrder_Make();

@@ -167,22 +167,27 @@ public:
             abandon();
     }
 
-    // From here on the data operation's steps work on the new database.
+    // From here on the data operation's steps work on the new database, which reaches the disk
+    // once, when it is complete.
     void begin()
     {
         live_ = iniFileLabelDB;
         building_ = platform::temporaryDatabaseBeside(live_);
+        platform::databaseBuildBegin(building_);
         iniFileLabelDB = building_;
     }
 
-    // The complete new database takes the place of the file in use in one step.
+    // The complete new database, on the disk, takes the place of the file in use in one step.
     bool commit()
     {
         if (building_.isEmpty())
             return true;
         LabelMdb_Open(FileOpe_Close);
         iniFileLabelDB = live_;
-        if (!FileStep_Run(FileNoLabelMdb, [&] { platform::replaceDatabase(building_, live_); }))
+        if (!FileStep_Run(FileNoLabelMdb, [&] {
+                platform::databaseBuildDurable(building_);
+                platform::replaceDatabase(building_, live_);
+            }))
             return false; // the destructor removes the new database; the one in use stays
         building_.clear();
         return true;
@@ -192,6 +197,7 @@ private:
     void abandon()
     {
         LabelMdb_Open(FileOpe_Close);
+        platform::databaseBuildEnd(building_);
         iniFileLabelDB = live_;
         try {
             if (platform::databaseExists(building_))

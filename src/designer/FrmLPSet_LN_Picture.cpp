@@ -44,6 +44,15 @@ QString percentText(double percent) { return QString::number(percent, 'f', 2); }
 // A size that keeps the sign the member had, zero counting as positive.
 float keepSign(float size, float before) { return (size < 0) != (before < 0) ? -size : size; }
 
+// The picture's own size in twips: the held picture's exact size (a metafile's is seldom whole
+// pixels, and its percentages are taken from it), else the holder's.
+QSizeF heldSize(const PictureHolderBox &holder)
+{
+    if (!holder.Picture.isEmpty())
+        return QSizeF(holder.Picture.Width(), holder.Picture.Height());
+    return QSizeF(platform::Width(holder), platform::Height(holder));
+}
+
 void holdPicture(PictureHolderBox &holder, const platform::Picture &picture)
 {
     holder.Picture = picture;
@@ -70,7 +79,7 @@ void FrmLPSet_LN::picLPS_LN_Picture_Load()
         }
         LN_PictureRatio[n] = holder.Picture.isEmpty()
                                  ? 1.0f
-                                 : static_cast<float>(platform::Width(holder) / platform::Height(holder));
+                                 : static_cast<float>(heldSize(holder).width() / heldSize(holder).height());
     }
 }
 
@@ -158,7 +167,7 @@ void FrmLPSet_LN::LPSet_LN_Picture_Display(const QString &Key2)
     const PictureHolderBox *holder = nullptr;
     d.step([&] { holder = &picLPS_LN_Picture(holderIndex()); });
     auto percent = [&](float size, bool across) {
-        return percentText(size / (across ? platform::Width(*holder) : platform::Height(*holder)) * 100);
+        return percentText(size / (across ? heldSize(*holder).width() : heldSize(*holder).height()) * 100);
     };
 
     d.step([&] { LNDisplay::option(optLPS_LN_Picture_OutPut, LNClickF.PictureOutPut, item->OutputF); });
@@ -259,11 +268,11 @@ const PictureAxis &other(const PictureAxis &axis) { return axis.across ? downAxi
 
 QString words(const char16_t *text) { return QString::fromUtf16(text); }
 
-// The picture's own size in one direction: the holder's, whether or not it holds a picture.
+// The picture's own size in one direction (see heldSize).
 double holderSize(FrmLPSet_LN &form, const PictureAxis &axis)
 {
-    const PictureHolderBox &holder = form.picLPS_LN_Picture(holderIndex());
-    return axis.across ? platform::Width(holder) : platform::Height(holder);
+    const QSizeF size = heldSize(form.picLPS_LN_Picture(holderIndex()));
+    return axis.across ? size.width() : size.height();
 }
 
 QString percentOf(FrmLPSet_LN &form, const PictureAxis &axis, float size)
@@ -478,7 +487,7 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
         }
     };
 
-    const double W = platform::Width(holder), H = platform::Height(holder);
+    const double W = heldSize(holder).width(), H = heldSize(holder).height();
     LN_PictureRatio[n] = holder.Picture.isEmpty() ? 1.0f : static_cast<float>(W / H);
 
     // Fitted into 80 % of the room right of and below the start, never enlarged.

@@ -160,6 +160,13 @@ QString installedFontFamily(const QString &name)
     return name;
 }
 
+QFont fontOfName(const QString &name)
+{
+    QFont font;
+    font.setFamilies({installedFontFamily(name), QString::fromLatin1(FallbackFamily)});
+    return font;
+}
+
 QStringList systemFontNames()
 {
     QStringList names;
@@ -575,9 +582,18 @@ QImage screenImage(int width, int height)
 constexpr int MaxPicturePixels = 16384;
 } // namespace
 
-PictureCanvas::PictureCanvas() : Canvas(ColorNumber(0x80000012), ColorNumber(0x8000000F)), image_(screenImage(1, 1))
+PictureCanvas::PictureCanvas()
+    : Canvas(ColorNumber(0x80000012), ColorNumber(0x8000000F)), size_(1, 1), metrics_(screenImage(1, 1))
 {
-    image_.fill(toQColor(BackColor()));
+}
+
+const QImage &PictureCanvas::image() const
+{
+    if (image_.isNull()) {
+        image_ = screenImage(size_.width(), size_.height());
+        image_.fill(toQColor(BackColor()));
+    }
+    return image_;
 }
 
 void PictureCanvas::setSize(double width, double height)
@@ -585,22 +601,26 @@ void PictureCanvas::setSize(double width, double height)
     const double w = std::round(width / ScreenTwipsPerPixel), h = std::round(height / ScreenTwipsPerPixel);
     if (!(w >= 0 && w <= MaxPicturePixels && h >= 0 && h <= MaxPicturePixels))
         throw PlatformError(errInvalidPropertyValue);
-    QImage resized = screenImage(std::max(1, int(w)), std::max(1, int(h)));
-    resized.fill(toQColor(BackColor()));
-    {
-        QPainter painter(&resized);
-        painter.drawImage(0, 0, image_);
+    size_ = QSize(std::max(1, int(w)), std::max(1, int(h)));
+    if (!image_.isNull()) {
+        QImage resized = screenImage(size_.width(), size_.height());
+        resized.fill(toQColor(BackColor()));
+        {
+            QPainter painter(&resized);
+            painter.drawImage(0, 0, image_);
+        }
+        image_ = std::move(resized);
     }
-    image_ = std::move(resized);
     if (changed)
         changed();
 }
 
-double PictureCanvas::ScaleWidth() const { return image_.width() * double(ScreenTwipsPerPixel); }
-double PictureCanvas::ScaleHeight() const { return image_.height() * double(ScreenTwipsPerPixel); }
+double PictureCanvas::ScaleWidth() const { return size_.width() * double(ScreenTwipsPerPixel); }
+double PictureCanvas::ScaleHeight() const { return size_.height() * double(ScreenTwipsPerPixel); }
 
 void PictureCanvas::draw(const DrawOp &op)
 {
+    image();
     {
         QPainter painter(&image_);
         paintDrawOp(painter, op, image_.logicalDpiX(), false);
@@ -611,7 +631,8 @@ void PictureCanvas::draw(const DrawOp &op)
 
 void PictureCanvas::clearSurface()
 {
-    image_.fill(toQColor(BackColor()));
+    if (!image_.isNull())
+        image_.fill(toQColor(BackColor()));
     if (changed)
         changed();
 }

@@ -41,6 +41,9 @@ QColor toQColor(ColorNumber color);
 // The installed family that stands in for a font name of the original platform (the Japanese
 // "ＭＳ" fonts map to the IPA fonts of the same widths); other names come back unchanged.
 QString installedFontFamily(const QString &name);
+// The font that stands in for a font name of the original platform: the installed family of the
+// name, and Japanese glyphs of the same widths for what that family lacks.
+QFont fontOfName(const QString &name);
 // The font names of the original platform that the table above knows, one for each font, in the
 // form the system stores ("ＭＳ Ｐゴシック"): the names a font dialog offers.
 QStringList systemFontNames();
@@ -222,13 +225,14 @@ private:
 };
 
 // A picture kept in memory: what is drawn stays until it is cleared, and a window shows it
-// without drawing the items again.
+// without drawing the items again. Its pixels are made when first drawn or shown, so a hidden box
+// that only holds a size (a picture holder) costs no memory.
 class PictureCanvas : public Canvas {
 public:
     PictureCanvas();
     // Size of the drawing area in twips; what was drawn is kept where it still fits.
     void setSize(double width, double height);
-    const QImage &image() const { return image_; }
+    const QImage &image() const;
     double ScaleWidth() const override;
     double ScaleHeight() const override;
     // Called after every change of the picture (a window repaints).
@@ -236,11 +240,13 @@ public:
 
 protected:
     void draw(const DrawOp &op) override;
-    const QPaintDevice &device() const override { return image_; }
+    const QPaintDevice &device() const override { return metrics_; }
     void clearSurface() override;
 
 private:
-    QImage image_;
+    QSize size_;            // pixels
+    mutable QImage image_;  // null until needed
+    QImage metrics_;        // the screen's resolution, for measuring
 };
 
 // A surface that only records: tests assert on its log. Text is measured as on the screen.

@@ -2,6 +2,8 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -28,6 +30,8 @@ UConverter *converter()
     return conv.get();
 }
 
+int converterBytes(char16_t c);
+
 // Byte length of each character of the text, in order.
 int charBytes(char16_t hi, char16_t lo, bool hasLo, int *units)
 {
@@ -40,7 +44,18 @@ int charBytes(char16_t hi, char16_t lo, bool hasLo, int *units)
         *units = 2;
         return 1; // no CP932 form: written as one "?"
     }
-    return -1; // needs the converter
+    return converterBytes(hi);
+}
+
+// The bytes of a character as the converter writes it, asked once per character: texts are cut
+// to their columns' widths on every write of a row.
+int converterBytes(char16_t c)
+{
+    thread_local std::array<int8_t, 0x10000> known{};
+    int8_t &bytes = known[c];
+    if (bytes == 0)
+        bytes = int8_t(std::max<qsizetype>(1, toCP932(QString(QChar(c))).size()));
+    return bytes;
 }
 
 } // namespace
@@ -102,6 +117,9 @@ QString cp932Left(const QString &text, int n)
 {
     if (n <= 0)
         return {};
+    // No character takes more than two bytes: a text of at most half the width fits whole.
+    if (text.size() * 2 <= n)
+        return text;
     int total = 0;
     const int size = text.size();
     int i = 0;
@@ -149,6 +167,74 @@ QByteArray cp932Fixed(const QString &text, int n)
     if (bytes.size() < n)
         bytes.append(QByteArray(n - bytes.size(), ' '));
     return bytes;
+}
+
+namespace {
+
+// ICU's tables of the code pages a Windows character set stands for.
+const char *codePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 0: return "windows-1252";   // ANSI
+    case 2: return "ISO-8859-1";     // symbol: the bytes themselves
+    case 77: return "macintosh";
+    case 129: return "windows-949";  // Hangul
+    case 130: return "ibm-1361";     // Johab
+    case 134: return "windows-936";  // GB2312
+    case 136: return "windows-950";  // Big5
+    case 161: return "windows-1253"; // Greek
+    case 162: return "windows-1254"; // Turkish
+    case 163: return "windows-1258"; // Vietnamese
+    case 177: return "windows-1255"; // Hebrew
+    case 178: return "windows-1256"; // Arabic
+    case 186: return "windows-1257"; // Baltic
+    case 204: return "windows-1251"; // Russian
+    case 222: return "windows-874";  // Thai
+    case 238: return "windows-1250"; // Eastern Europe
+    default: return "windows-31j";   // Shift-JIS (128), and the default (1) and OEM (255) sets of the system
+    }
+}
+
+std::unique_ptr<UConverter, ConverterDeleter> openConverter(int charset)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *c = ucnv_open(codePageOfCharset(charset), &status);
+    if (U_FAILURE(status) || !c) {
+        status = U_ZERO_ERROR;
+        c = ucnv_open("windows-31j", &status);
+    }
+    return std::unique_ptr<UConverter, ConverterDeleter>(U_FAILURE(status) ? nullptr : c);
+}
+
+} // namespace
+
+QList<CharsetCharacter> charactersOfCharset(const QByteArray &bytes, int charset)
+{
+    QList<CharsetCharacter> characters;
+    const auto c = openConverter(charset);
+    if (!c || bytes.isEmpty())
+        return characters;
+    const char *begin = bytes.constData();
+    const char *at = begin;
+    const char *end = begin + bytes.size();
+    while (at < end) {
+        const char *start = at;
+        UErrorCode status = U_ZERO_ERROR;
+        const UChar32 code = ucnv_getNextUChar(c.get(), &at, end, &status);
+        if (at <= start) // nothing taken: the rest cannot be read
+            break;
+        const char32_t unit = U_FAILURE(status) ? U'\uFFFD' : char32_t(code);
+        characters.append({int(start - begin), QString::fromUcs4(&unit, 1)});
+    }
+    return characters;
+}
+
+QString fromCharset(const QByteArray &bytes, int charset)
+{
+    QString text;
+    for (const CharsetCharacter &c : charactersOfCharset(bytes, charset))
+        text += c.text;
+    return text;
 }
 
 } // namespace platform

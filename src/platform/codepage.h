@@ -2,6 +2,7 @@
 // Text in the Windows Japanese code page (CP932, Shift-JIS with the vendor extensions),
 // as every file and database column width of the system is measured.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace platform {
@@ -20,5 +21,15 @@ QString cp932Mid(const QString &text, int start, int count = -1);
 // Pads with half-width spaces, or cuts, to exactly n CP932 bytes (a cut double-byte
 // character leaves a space in its place).
 QByteArray cp932Fixed(const QString &text, int n);
+
+// Text in the character set of a Windows font (its lfCharSet: 128 Shift-JIS, 0 Western, 129 Korean,
+// 134 and 136 Chinese, ...). The default and OEM sets are those of a Japanese system, CP932.
+QString fromCharset(const QByteArray &bytes, int charset);
+// The same text character by character, each with the offset of its first byte.
+struct CharsetCharacter {
+    int offset;
+    QString text;
+};
+QList<CharsetCharacter> charactersOfCharset(const QByteArray &bytes, int charset);
 
 } // namespace platform

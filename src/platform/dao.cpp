@@ -86,6 +86,28 @@ int widthOfDeclared(const QString &declared)
 
 // ---- One connection to a database file ----
 
+// The index of each column name as given and in capitals: the last column of a name wins, and a
+// name as given wins over another column's name in capitals.
+std::shared_ptr<const QHash<QString, int>> columnIndex(const std::vector<QString> &names,
+                                                       const std::vector<QString> &upperNames)
+{
+    auto index = std::make_shared<QHash<QString, int>>();
+    for (int i = 0; i < int(upperNames.size()); ++i)
+        index->insert(upperNames[size_t(i)], i);
+    for (int i = 0; i < int(names.size()); ++i)
+        index->insert(names[size_t(i)], i);
+    return index;
+}
+
+// A select's statement with the names of its columns (as given and in capitals) and their kinds,
+// which are the same each time the statement runs.
+struct Reading {
+    sqlite3_stmt *stmt = nullptr;
+    std::vector<QString> names, upperNames;
+    std::vector<ColumnKind> kinds;
+    std::shared_ptr<const QHash<QString, int>> columns;
+};
+
 class SqliteConnection final : public Connection {
 public:
     SqliteConnection(QString name, sqlite3 *db) : Connection(std::move(name)), db_(db) {}
@@ -101,7 +123,13 @@ public:
     sqlite3_stmt *prepare(const QString &sql, bool persistent) const;
     // A prepared statement kept for reuse, reset and unbound.
     sqlite3_stmt *cached(const QString &sql);
-    void bind(sqlite3_stmt *stmt, const QVariantList &params) const;
+    // A select's statement with what its columns are: the one a finished recordset of the same
+    // text left, or a new one; and that of a finished recordset, kept for the next (or finalized).
+    Reading reading(const QString &sql);
+    void finished(const QString &sql, Reading reading);
+    // Binds the values; their texts are copied by the engine, or with `kept` given, kept there
+    // for as long as the statement runs (its bindings cleared before `kept` goes).
+    void bind(sqlite3_stmt *stmt, const QVariantList &params, std::vector<QByteArray> *kept = nullptr) const;
     // Runs a statement without rows to completion (pragmas, transaction control, DDL).
     void run(const QString &sql);
     long long runChanges(sqlite3_stmt *stmt, const QVariantList &params);
@@ -118,26 +146,38 @@ public:
     void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(db_, milliseconds); }
     void close() override;
 
+    // Runs before each of the callers' statements: a private database fills the tables it names.
+    std::function<void(const QString &sql)> beforeStatement;
+    // A database that is only read keeps one read transaction of its own and has none for the
+    // callers: there is nothing to commit or undo.
+    bool onlyRead = false;
+
 private:
     // BEGIN IMMEDIATE takes the write lock at once, so a save never fails half way for want of it.
     QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
-    void control(const QString &sql) override { run(sql); }
-    bool transactionLost() const override { return sqlite3_get_autocommit(db_) != 0; }
+    // Savepoints are taken and released once per patient at a version-up: kept prepared.
+    void control(const QString &sql) override
+    {
+        if (!onlyRead)
+            runChanges(cached(sql), {});
+    }
+    bool transactionLost() const override { return !onlyRead && sqlite3_get_autocommit(db_) != 0; }
 
     sqlite3 *db_;
     QHash<QString, sqlite3_stmt *> cache_;
+    QHash<QString, Reading> idle_;
+    // Widths of text columns by table and column, read from the schema once.
+    QHash<QString, int> widths_;
 };
 
 class SqliteCursor final : public Cursor {
 public:
-    SqliteCursor(SqliteConnection &conn, sqlite3_stmt *stmt) : conn_(conn), stmt_(stmt)
+    SqliteCursor(SqliteConnection &conn, const QString &sql, const Reading &reading)
+        : conn_(conn), sql_(sql), stmt_(reading.stmt), kinds_(reading.kinds)
     {
-        const int n = sqlite3_column_count(stmt_);
-        kinds_.resize(n);
-        for (int i = 0; i < n; ++i) {
-            names.push_back(QString::fromUtf8(sqlite3_column_name(stmt_, i)));
-            kinds_[i] = kindOfDeclared(sqlite3_column_decltype(stmt_, i));
-        }
+        names = reading.names;
+        upperNames = reading.upperNames;
+        columns = reading.columns;
     }
     ~SqliteCursor() override { release(); }
     void restart() override { sqlite3_reset(stmt_); }
@@ -157,13 +197,17 @@ public:
     void release() override
     {
         if (stmt_)
-            sqlite3_finalize(stmt_);
+            conn_.finished(sql_, {stmt_, names, upperNames, kinds_, columns});
         stmt_ = nullptr;
+        bound.clear(); // the statement's bindings were cleared
     }
+    // The texts bound to the statement, while it runs.
+    std::vector<QByteArray> bound;
 
 private:
     void readRow(std::vector<QVariant> &row) const;
     SqliteConnection &conn_;
+    QString sql_;
     sqlite3_stmt *stmt_;
     std::vector<ColumnKind> kinds_;
 };
@@ -171,20 +215,17 @@ private:
 struct RecordsetState {
     std::shared_ptr<Connection> conn;
     std::unique_ptr<Cursor> cursor;
-    // Column names as the statement gives them and in capitals, by index. A row's fields are
-    // asked for by name, each time: a scan of a few names is quicker than hashing the name.
+    // Column names as the statement gives them and in capitals, by index, and the index of each
+    // name (a row of the label tables is read field by field by name: scans of dozens of names).
     std::vector<QString> names, upperNames;
+    std::shared_ptr<const QHash<QString, int>> columns;
     // The last column of that name, or failing that of that name in capitals; -1 for none.
     int column(const QString &name) const
     {
-        const auto find = [this](const QString &key) {
-            for (int i = int(names.size()) - 1; i >= 0; --i)
-                if (names[size_t(i)] == key || upperNames[size_t(i)] == key)
-                    return i;
-            return -1;
-        };
-        const int i = find(name);
-        return i >= 0 ? i : find(name.toUpper());
+        if (const auto at = columns->constFind(name); at != columns->cend())
+            return *at;
+        const auto upper = columns->constFind(name.toUpper());
+        return upper != columns->cend() ? *upper : -1;
     }
     std::vector<QVariant> current;
     std::vector<QVariant> next;
@@ -306,10 +347,53 @@ void SqliteConnection::dropCache()
     for (sqlite3_stmt *stmt : std::as_const(cache_))
         sqlite3_finalize(stmt);
     cache_.clear();
+    for (const Reading &r : std::as_const(idle_))
+        sqlite3_finalize(r.stmt);
+    idle_.clear();
+    widths_.clear();
 }
 
-void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params) const
+Reading SqliteConnection::reading(const QString &sql)
 {
+    if (const auto kept = idle_.find(sql); kept != idle_.end()) {
+        Reading r = std::move(*kept);
+        idle_.erase(kept);
+        return r;
+    }
+    Reading r;
+    r.stmt = prepare(sql, true);
+    const int n = sqlite3_column_count(r.stmt);
+    for (int i = 0; i < n; ++i) {
+        r.names.push_back(QString::fromUtf8(sqlite3_column_name(r.stmt, i)));
+        r.upperNames.push_back(r.names.back().toUpper());
+        r.kinds.push_back(kindOfDeclared(sqlite3_column_decltype(r.stmt, i)));
+    }
+    r.columns = columnIndex(r.names, r.upperNames);
+    return r;
+}
+
+void SqliteConnection::finished(const QString &sql, Reading reading)
+{
+    sqlite3_reset(reading.stmt);
+    sqlite3_clear_bindings(reading.stmt);
+    if (!db_ || idle_.contains(sql) || idle_.size() >= statementCacheLimit) {
+        sqlite3_finalize(reading.stmt);
+        return;
+    }
+    idle_.insert(sql, std::move(reading));
+}
+
+void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, std::vector<QByteArray> *kept) const
+{
+    const auto text = [&](int at, QByteArray &&u) {
+        if (!kept)
+            return sqlite3_bind_text(stmt, at, u.isEmpty() ? "" : u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        kept->push_back(std::move(u));
+        const QByteArray &k = kept->back();
+        return sqlite3_bind_text(stmt, at, k.isEmpty() ? "" : k.constData(), static_cast<int>(k.size()), SQLITE_STATIC);
+    };
+    if (kept)
+        kept->reserve(kept->size() + size_t(params.size()));
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size())
         raise(daoTooFewParameters, QStringLiteral("パラメータの数が合いません。%1 個必要です。").arg(expected));
@@ -321,12 +405,9 @@ void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params) cons
             rc = sqlite3_bind_null(stmt, at);
         } else {
             switch (v.typeId()) {
-            case QMetaType::QString: {
-                const QByteArray u = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, at, u.isEmpty() ? "" : u.constData(), static_cast<int>(u.size()),
-                                       SQLITE_TRANSIENT);
+            case QMetaType::QString:
+                rc = text(at, v.toString().toUtf8());
                 break;
-            }
             case QMetaType::Bool:
                 rc = sqlite3_bind_int(stmt, at, v.toBool() ? -1 : 0);
                 break;
@@ -352,8 +433,7 @@ void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params) cons
                 if (!d.isValid()) {
                     rc = sqlite3_bind_null(stmt, at);
                 } else {
-                    const QByteArray u = daoDateText(d).toUtf8();
-                    rc = sqlite3_bind_text(stmt, at, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+                    rc = text(at, daoDateText(d).toUtf8());
                 }
                 break;
             }
@@ -368,12 +448,9 @@ void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params) cons
                 rc = sqlite3_bind_blob(stmt, at, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
                 break;
             }
-            default: {
-                const QByteArray u = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, at, u.isEmpty() ? "" : u.constData(), static_cast<int>(u.size()),
-                                       SQLITE_TRANSIENT);
+            default:
+                rc = text(at, v.toString().toUtf8());
                 break;
-            }
             }
         }
         if (rc != SQLITE_OK)
@@ -396,17 +473,26 @@ void SqliteConnection::run(const QString &sql)
 
 long long SqliteConnection::runChanges(sqlite3_stmt *stmt, const QVariantList &params)
 {
+    // Every parameter is bound afresh; the texts stay here while the statement runs.
+    std::vector<QByteArray> kept;
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    bind(stmt, params);
+    const auto done = [&] {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    };
+    try {
+        bind(stmt, params, &kept);
+    } catch (...) {
+        done();
+        throw;
+    }
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        sqlite3_reset(stmt);
+        done();
         fail(rc);
     }
     const long long changes = sqlite3_changes64(db_);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    done();
     return changes;
 }
 
@@ -773,18 +859,23 @@ void SqliteConnection::deleteTableDef(const QString &name)
 
 std::unique_ptr<Cursor> SqliteConnection::query(const QString &sql, const QVariantList &params)
 {
-    sqlite3_stmt *stmt = prepare(sql, false);
-    if (!sqlite3_stmt_readonly(stmt)) {
-        sqlite3_finalize(stmt);
+    if (beforeStatement)
+        beforeStatement(sql);
+    Reading r = reading(sql);
+    if (!sqlite3_stmt_readonly(r.stmt)) {
+        sqlite3_finalize(r.stmt);
         raise(daoInvalidOperation, QStringLiteral("無効な操作です。"));
     }
-    auto cursor = std::make_unique<SqliteCursor>(*this, stmt);
-    bind(stmt, params);
+    sqlite3_stmt *stmt = r.stmt;
+    auto cursor = std::make_unique<SqliteCursor>(*this, sql, r);
+    bind(stmt, params, &cursor->bound);
     return cursor;
 }
 
 long long SqliteConnection::execute(const QString &sql, const QVariantList &params)
 {
+    if (beforeStatement)
+        beforeStatement(sql);
     sqlite3_stmt *stmt = cached(sql);
     if (sqlite3_stmt_readonly(stmt))
         raise(daoCannotExecuteSelect, QStringLiteral("選択クエリは実行できません。"));
@@ -793,12 +884,17 @@ long long SqliteConnection::execute(const QString &sql, const QVariantList &para
 
 int SqliteConnection::textWidth(const QString &table, const QString &column)
 {
+    const QString key = table + QChar(0) + column;
+    if (const auto known = widths_.constFind(key); known != widths_.cend())
+        return *known;
     const char *declared = nullptr;
     const int rc = sqlite3_table_column_metadata(db_, nullptr, table.toUtf8().constData(), column.toUtf8().constData(),
                                                  &declared, nullptr, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK || !declared)
         return 0; // the statement itself reports a missing table or column
-    return widthOfDeclared(QString::fromUtf8(declared));
+    const int width = widthOfDeclared(QString::fromUtf8(declared));
+    widths_.insert(key, width);
+    return width;
 }
 
 QString Database::Name() const { return liveConnection(conn_).name(); }
@@ -808,9 +904,16 @@ void Database::AppendTableDef(const TableDef &def)
 {
     if (def.name.isEmpty() || def.fields.empty())
         raise(daoInvalidArgument, QStringLiteral("テーブルには名前と 1 つ以上のフィールドが必要です。"));
-    liveConnection(conn_).appendTableDef(def);
+    Connection &c = liveConnection(conn_);
+    c.insertTexts.remove(def.name); // the widths of a table of that name before
+    c.appendTableDef(def);
 }
-void Database::DeleteTableDef(const QString &name) { liveConnection(conn_).deleteTableDef(name); }
+void Database::DeleteTableDef(const QString &name)
+{
+    Connection &c = liveConnection(conn_);
+    c.insertTexts.remove(name);
+    c.deleteTableDef(name);
+}
 
 Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params, int /*type*/)
 {
@@ -820,10 +923,14 @@ Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params
     state->cursor = c.query(sql, params);
     state->conn = conn;
     c.registerRecordset(state.get());
-    for (const QString &column : state->cursor->names) {
-        state->names.push_back(column);
-        state->upperNames.push_back(column.toUpper());
+    state->names = state->cursor->names;
+    state->upperNames = state->cursor->upperNames;
+    if (state->upperNames.size() != state->names.size()) {
+        state->upperNames.clear();
+        for (const QString &column : state->names)
+            state->upperNames.push_back(column.toUpper());
     }
+    state->columns = state->cursor->columns ? state->cursor->columns : columnIndex(state->names, state->upperNames);
     state->start();
     Recordset rs;
     rs.state_ = std::move(state);
@@ -838,14 +945,20 @@ long long Database::Execute(const QString &sql, const QVariantList &params, int 
 namespace {
 
 // Texts cut to the CP932 width their fields are declared with.
-QVariantList fittedValues(Connection &c, const QString &table, const QStringList &columns, const QVariantList &values)
+std::vector<int> textWidths(Connection &c, const QString &table, const QStringList &columns)
+{
+    std::vector<int> widths;
+    for (const QString &column : columns)
+        widths.push_back(c.textWidth(table, column));
+    return widths;
+}
+
+QVariantList fittedValues(const std::vector<int> &widths, const QVariantList &values)
 {
     QVariantList fitted = values;
-    for (int i = 0; i < columns.size() && i < fitted.size(); ++i) {
-        if (fitted[i].typeId() != QMetaType::QString)
-            continue;
-        if (const int width = c.textWidth(table, columns[i]); width > 0)
-            fitted[i] = cp932Left(fitted[i].toString(), width);
+    for (int i = 0; i < int(widths.size()) && i < fitted.size(); ++i) {
+        if (widths[size_t(i)] > 0 && fitted[i].typeId() == QMetaType::QString)
+            fitted[i] = cp932Left(fitted[i].toString(), widths[size_t(i)]);
     }
     return fitted;
 }
@@ -864,15 +977,16 @@ long long Database::Insert(const QString &table, const QStringList &columns, con
 {
     Connection &c = liveConnection(conn_);
     // A row of dozens of columns: quoting their names again for every row costs more than storing it.
-    std::pair<QStringList, QString> &text = c.insertTexts[table];
-    if (text.second.isEmpty() || text.first != columns) {
+    Connection::InsertText &text = c.insertTexts[table];
+    if (text.sql.isEmpty() || text.columns != columns) {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        text = {columns, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(daoQuoted(table), quotedList(columns), marks.join(u", "))};
+        text = {columns,
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(daoQuoted(table), quotedList(columns), marks.join(u", ")),
+                textWidths(c, table, columns)};
     }
-    return c.execute(text.second, fittedValues(c, table, columns, values));
+    return c.execute(text.sql, fittedValues(text.widths, values));
 }
 
 long long Database::Update(const QString &table, const QStringList &columns, const QVariantList &values,
@@ -881,7 +995,7 @@ long long Database::Update(const QString &table, const QStringList &columns, con
     Connection &c = liveConnection(conn_);
     return c.execute(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(daoQuoted(table), quotedList(columns, QStringLiteral(" = ?")), where),
-        fittedValues(c, table, columns, values) + whereParams);
+        fittedValues(textWidths(c, table, columns), values) + whereParams);
 }
 
 void Database::Close()
@@ -942,6 +1056,12 @@ void configure(SqliteConnection &c)
         c.fail(rc);
     }
     c.run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // A database under construction is made durable once, when complete (dao_store.h); the
+    // journals of its savepoints (one per patient at a version-up) stay in memory.
+    if (databaseBeingBuilt(c.name())) {
+        c.run(QStringLiteral("PRAGMA synchronous = OFF"));
+        c.run(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    }
     // Room for the patient table and its indexes, so searches read pages from memory.
     c.run(QStringLiteral("PRAGMA cache_size = -65536"));
 }
@@ -959,19 +1079,74 @@ std::shared_ptr<SqliteConnection> connect(const QString &stored, const QString &
 
 } // namespace
 
-std::shared_ptr<Connection> privateDatabase(const QString &name, const std::function<void(Connection &)> &fill)
+namespace {
+
+// The statement names the table: its name stands in the text as a word of its own.
+bool names(const QString &sql, const QString &table)
 {
-    // An empty file name gives a database of this connection alone, kept in memory and spilled
-    // to a nameless temporary file only when it outgrows the cache.
-    std::shared_ptr<SqliteConnection> conn = connect(name, QString());
+    const auto word = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype at = sql.indexOf(table, 0, Qt::CaseInsensitive); at >= 0;
+         at = sql.indexOf(table, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + table.size();
+        if ((at == 0 || !word(sql[at - 1])) && (end >= sql.size() || !word(sql[end])))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::shared_ptr<Connection> privateDatabase(const QString &name, const std::function<QStringList(Connection &)> &make,
+                                            const std::function<void(Connection &, const QString &)> &fill)
+{
+    // The database lives in memory, for this connection alone.
+    std::shared_ptr<SqliteConnection> conn = connect(name, QStringLiteral(":memory:"));
     try {
-        conn->run(QStringLiteral("PRAGMA journal_mode = OFF"));
-        conn->run(QStringLiteral("PRAGMA synchronous = OFF"));
         conn->run(QStringLiteral("BEGIN"));
-        fill(*conn);
+        const QStringList tables = make(*conn);
         conn->run(QStringLiteral("COMMIT"));
         conn->dropCache();
         conn->run(QStringLiteral("PRAGMA query_only = 1"));
+        // One read transaction for every select: none begins and ends one of its own.
+        conn->onlyRead = true;
+        conn->run(QStringLiteral("BEGIN"));
+        struct Pending {
+            QStringList tables;
+            bool filling = false;
+        };
+        auto pending = std::make_shared<Pending>(Pending{tables});
+        SqliteConnection *self = conn.get(); // the hook lives in the connection: no reference of its own
+        conn->beforeStatement = [self, pending, fill](const QString &sql) {
+            if (pending->filling)
+                return;
+            for (qsizetype i = 0; i < pending->tables.size();) {
+                const QString table = pending->tables[i];
+                if (!names(sql, table)) {
+                    ++i;
+                    continue;
+                }
+                pending->filling = true;
+                const auto reading = [&](const char *end) {
+                    self->run(QString::fromLatin1(end));
+                    self->dropCache();
+                    self->run(QStringLiteral("PRAGMA query_only = 1"));
+                    self->run(QStringLiteral("BEGIN"));
+                    pending->filling = false;
+                };
+                self->run(QStringLiteral("COMMIT"));
+                self->run(QStringLiteral("PRAGMA query_only = 0"));
+                self->run(QStringLiteral("BEGIN"));
+                try {
+                    fill(*self, table);
+                } catch (...) {
+                    // Nothing of the table stays: the next statement that names it reads it again.
+                    reading("ROLLBACK");
+                    throw;
+                }
+                reading("COMMIT");
+                pending->tables.removeAt(i);
+            }
+        };
     } catch (...) {
         conn->close();
         throw;

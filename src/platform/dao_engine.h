@@ -23,8 +23,10 @@ namespace platform {
 class Cursor {
 public:
     virtual ~Cursor() = default;
-    // Column names as the engine gives them.
-    std::vector<QString> names;
+    // Column names as the engine gives them, and in capitals, and the index of each (empty when
+    // the engine leaves them to the recordset).
+    std::vector<QString> names, upperNames;
+    std::shared_ptr<const QHash<QString, int>> columns;
     // Runs the statement again from its first row.
     virtual void restart() = 0;
     // The next row into `row`; false at the end.
@@ -59,8 +61,14 @@ public:
     // Declared CP932 width of a text column; 0 when it is unknown or not text.
     virtual int textWidth(const QString &table, const QString &column) = 0;
 
-    // The text of the last insert into each table with the columns it names.
-    QHash<QString, std::pair<QStringList, QString>> insertTexts;
+    // The last insert into each table: the columns it names, its text and the CP932 widths of
+    // its text columns (0 for the others).
+    struct InsertText {
+        QStringList columns;
+        QString sql;
+        std::vector<int> widths;
+    };
+    QHash<QString, InsertText> insertTexts;
 
     // Transactions nest as savepoints inside the outermost one.
     int transactionDepth = 0;
@@ -94,16 +102,22 @@ private:
 QString daoZeroLengthCheck(const QString &field);
 QString daoIndexName(const QString &table, const QString &index);
 
-// A database of this process alone, on no file of the caller's: `fill` makes its tables and rows
-// in one go, then it is only read; `name` is what boxes and logs show (dao.cpp).
-std::shared_ptr<Connection> privateDatabase(const QString &name, const std::function<void(Connection &)> &fill);
+// A database of this process alone, in memory, which its callers only read; `name` is what boxes
+// and logs show (dao.cpp). `make` makes its tables, empty, and gives their names; the rows of a
+// table are made by `fill` when a statement first names the table (again after a fill that failed).
+std::shared_ptr<Connection> privateDatabase(const QString &name, const std::function<QStringList(Connection &)> &make,
+                                            const std::function<void(Connection &, const QString &table)> &fill);
+
+// A database file being built (dao_store.cpp): its commits need not wait for the disk.
+bool databaseBeingBuilt(const QString &location);
 
 // Files of the earlier database engine (dao_jet.cpp), known by their first page: the format
 // this system reads, and the later formats it does not.
 enum class EarlierFormat { None, Jet3, Later };
 EarlierFormat earlierEngineFormat(const QByteArray &head);
 // The tables of a file of the format this system reads, in a database of this process alone;
-// the file is only read. 3049 when it cannot be read whole.
+// the file is only read. 3049 when its catalog or table definitions cannot be read, and when the
+// rows of a table cannot be read by the first statement that names the table.
 std::shared_ptr<Connection> jetOpen(const QString &name, const QString &local);
 
 // The database server (dao_server.cpp).

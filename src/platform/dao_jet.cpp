@@ -1,11 +1,11 @@
 // Database files of the earlier engine (Jet 3.x, code page 932), as the installations of the
-// original system keep their data. They are read through libmdb, never written: a child process
-// reads the file (a damaged file can only end the child) and hands its tables over a pipe; the
-// rows go into a database of this process alone, which the callers then read with the same
-// statements as any other database. Texts are decoded from their CP932 bytes here (libmdb's own
-// conversion knows plain Shift-JIS only); which rows a page holds is read from the slots' flags
-// as the format defines them (libmdb 1.0 reads them the other way round and would bring deleted
-// rows back).
+// original system keep their data. They are read through libmdb, never written: child processes
+// read the file (a damaged file can only end a child) and hand over a pipe first the definitions
+// of its tables, then, when a statement first names a table, that table's rows; they go into a
+// database of this process alone, which the callers read with the same statements as any other
+// database. Texts are decoded from their CP932 bytes here (libmdb's own conversion knows plain
+// Shift-JIS only); which rows a page holds is read from the slots' flags as the format defines
+// them (libmdb 1.0 reads them the other way round and would bring deleted rows back).
 #include "platform/dao.h"
 #include "platform/dao_engine.h"
 
@@ -233,7 +233,8 @@ bool sendRows(Sender &out, MdbTableDef *table)
     return true;
 }
 
-void readInChild(const QByteArray &file, int fd)
+// The definitions of every user table (`only` empty), or the definition and rows of the table `only`.
+void readInChild(const QByteArray &file, const QByteArray &only, int fd)
 {
     Sender out(fd);
     MdbHandle *mdb = mdb_open(file.constData(), MDB_NOFLAGS);
@@ -245,7 +246,7 @@ void readInChild(const QByteArray &file, int fd)
     bool ok = true;
     for (unsigned i = 0; ok && i < mdb->num_catalog; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-        if (!mdb_is_user_table(entry))
+        if (!mdb_is_user_table(entry) || (!only.isEmpty() && only != entry->object_name))
             continue;
         MdbTableDef *table = mdb_read_table(entry);
         if (!table || !mdb_read_columns(table)) {
@@ -253,7 +254,7 @@ void readInChild(const QByteArray &file, int fd)
             ok = false;
         } else {
             mdb_read_indices(table);
-            ok = out.send(MsgTable, tableMessage(table)) && sendRows(out, table);
+            ok = out.send(MsgTable, tableMessage(table)) && (only.isEmpty() || sendRows(out, table));
         }
         if (table)
             mdb_free_tabledef(table);
@@ -268,31 +269,35 @@ void readInChild(const QByteArray &file, int fd)
 
 class Receiver {
 public:
-    explicit Receiver(const QByteArray &bytes) : b_(bytes) {}
-    bool atEnd() const { return at_ >= b_.size(); }
-    uint32_t u8() { return need(1) ? uint8_t(b_[at_++]) : 0; }
+    Receiver(const char *data, qsizetype size) : p_(data), end_(data + size) {}
+    uint32_t u8() { return need(1) ? uint8_t(*p_++) : 0; }
     uint32_t u16() { return u8() | u8() << 8; }
     uint32_t u32() { return u16() | u16() << 16; }
+    // The bytes in place: valid while the message is taken.
     QByteArray bytes(uint32_t n)
     {
         if (!need(qsizetype(n)))
             return {};
-        const QByteArray v = b_.mid(at_, n);
-        at_ += n;
+        const QByteArray v = QByteArray::fromRawData(p_, qsizetype(n));
+        p_ += n;
         return v;
     }
-    QString text() { return QString::fromUtf8(bytes(u16())); }
+    QString text()
+    {
+        const QByteArray b = bytes(u16());
+        return QString::fromUtf8(b.constData(), b.size());
+    }
     bool ok() const { return ok_; }
 
 private:
     bool need(qsizetype n)
     {
-        if (at_ + n > b_.size())
+        if (end_ - p_ < n)
             ok_ = false;
         return ok_;
     }
-    const QByteArray &b_;
-    qsizetype at_ = 0;
+    const char *p_;
+    const char *end_;
     bool ok_ = true;
 };
 
@@ -335,9 +340,10 @@ double doubleOf(const QByteArray &b)
     return d;
 }
 
-// A date of the engine: days since 30 December 1899, the time of day as the fraction (counted
-// away from that day before it); an invalid value outside the years the engine stores.
-QDateTime dateOf(double value)
+// A date of the engine as this layer stores it: days since 30 December 1899, the time of day
+// as the fraction (counted away from that day before it); "" outside the years the engine stores.
+// Taken apart by hand: a local date and time would look at the time zone for every row.
+QString dateTextOf(double value)
 {
     if (!std::isfinite(value) || value < -657434.0 || value >= 2958466.0)
         return {};
@@ -348,7 +354,13 @@ QDateTime dateOf(double value)
         seconds -= 86400;
         date = date.addDays(value < 0 ? -1 : 1);
     }
-    return QDateTime(date, QTime(0, 0).addSecs(int(seconds)));
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 // The value of one column as this layer stores it; false for bytes that are no value of the type.
@@ -373,9 +385,8 @@ bool valueOf(const JetColumn &c, const QByteArray &raw, QVariant &value)
     case MDB_DATETIME: {
         if (!sized(8))
             return false;
-        const QDateTime d = dateOf(doubleOf(raw));
-        value = daoDateText(d);
-        return d.isValid();
+        value = dateTextOf(doubleOf(raw));
+        return !value.toString().isEmpty();
     }
     case MDB_TEXT:
     case MDB_MEMO: value = fromCP932(raw); return true;
@@ -389,37 +400,36 @@ bool valueOf(const JetColumn &c, const QByteArray &raw, QVariant &value)
                              .arg(name));
 }
 
-// Fills the database with what the child sent; false when the stream ends short.
+// What the child sends, taken into the database: the tables made (with their indexes; a table
+// without any is found by its first column, where the system's tables begin their keys), or the
+// rows of one table inserted.
 class Filler {
 public:
-    Filler(Connection &c, const QString &name) : c_(c), name_(name) {}
+    Filler(Connection &c, const QString &name, bool rows) : c_(c), name_(name), rows_(rows) {}
 
     // Takes the complete messages at the head of `stream`; true once the end was received.
     bool take(QByteArray &stream)
     {
         qsizetype at = 0;
-        while (stream.size() - at >= 5) {
-            const char kind = stream[at];
-            const QByteArray lengthBytes = stream.mid(at + 1, 4);
-            Receiver head(lengthBytes);
+        bool ended = false;
+        while (!ended && stream.size() - at >= 5) {
+            Receiver head(stream.constData() + at + 1, 4);
             const qsizetype length = qsizetype(head.u32());
             if (stream.size() - at - 5 < length)
                 break;
-            const QByteArray payload = stream.mid(at + 5, length);
+            ended = message(stream[at], stream.constData() + at + 5, length);
             at += 5 + length;
-            if (message(kind, payload)) {
-                stream.clear();
-                return true;
-            }
         }
         stream.remove(0, at);
-        return false;
+        return ended;
     }
 
+    QStringList tables;
+
 private:
-    bool message(char kind, const QByteArray &payload)
+    bool message(char kind, const char *data, qsizetype size)
     {
-        Receiver r(payload);
+        Receiver r(data, size);
         switch (kind) {
         case MsgTable: table(r); break;
         case MsgRow: row(r); break;
@@ -432,7 +442,7 @@ private:
                                      .arg(page)
                                      .arg(row + 1));
         }
-        case MsgEnd: finishTable(); return true;
+        case MsgEnd: return true;
         default: damaged(name_);
         }
         if (!r.ok())
@@ -442,7 +452,6 @@ private:
 
     void table(Receiver &r)
     {
-        finishTable();
         table_ = r.text();
         columns_.clear();
         const uint32_t n = r.u16();
@@ -456,19 +465,28 @@ private:
             marks << QStringLiteral("?");
             columns_.push_back(c);
         }
-        keys_.clear();
+        QStringList keys;
         const uint32_t indexes = r.u16();
         for (uint32_t i = 0; i < indexes && r.ok(); ++i) {
             QStringList key;
             const uint32_t k = r.u8();
             for (uint32_t j = 0; j < k; ++j)
                 key << columnName(r.u16());
-            keys_ << key.join(u", ");
+            keys << key.join(u", ");
         }
         if (!r.ok() || columns_.empty() || table_.isEmpty())
             damaged(name_);
-        c_.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(daoQuoted(table_), parts.join(u", ")), {});
         insert_ = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(daoQuoted(table_), marks.join(u", "));
+        tables << table_;
+        if (rows_)
+            return;
+        c_.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(daoQuoted(table_), parts.join(u", ")), {});
+        if (keys.isEmpty())
+            keys << daoQuoted(columns_.front().name);
+        for (int i = 0; i < keys.size(); ++i)
+            c_.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                           .arg(daoQuoted(daoIndexName(table_, QStringLiteral("key%1").arg(i))), daoQuoted(table_), keys[i]),
+                       {});
     }
 
     QString columnName(uint32_t i)
@@ -480,7 +498,7 @@ private:
 
     void row(Receiver &r)
     {
-        if (table_.isEmpty())
+        if (!rows_ || table_.isEmpty())
             damaged(name_);
         QVariantList values;
         values.reserve(qsizetype(columns_.size()));
@@ -497,33 +515,19 @@ private:
         c_.execute(insert_, values);
     }
 
-    // The table's indexes, made once its rows are in; a table without any is found by its first
-    // column, which is where the system's tables begin their keys.
-    void finishTable()
-    {
-        if (table_.isEmpty())
-            return;
-        if (keys_.isEmpty())
-            keys_ << daoQuoted(columns_.front().name);
-        for (int i = 0; i < keys_.size(); ++i)
-            c_.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                           .arg(daoQuoted(daoIndexName(table_, QStringLiteral("key%1").arg(i))), daoQuoted(table_), keys_[i]),
-                       {});
-        table_.clear();
-    }
-
     Connection &c_;
     QString name_;
+    bool rows_;
     QString table_;
     std::vector<JetColumn> columns_;
-    QStringList keys_;
     QString insert_;
 };
 
-// Runs the child over the file and fills the database from what it sends.
-void readFile(const QString &name, const QString &local, Connection &c)
+// Runs a child over the file (for the definitions of its tables, or the rows of one) and takes
+// what it sends into the database.
+QStringList readFile(const QString &name, const QString &local, const QString &only, Connection &c)
 {
-    const QByteArray file = local.toLocal8Bit();
+    const QByteArray file = local.toLocal8Bit(), table = only.toUtf8();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         damaged(name);
@@ -535,11 +539,11 @@ void readFile(const QString &name, const QString &local, Connection &c)
     }
     if (pid == 0) {
         ::close(fds[0]);
-        readInChild(file, fds[1]);
+        readInChild(file, table, fds[1]);
         ::_exit(0); // nothing of the parent's (files, windows, databases) is closed by the child
     }
     ::close(fds[1]);
-    Filler filler(c, name);
+    Filler filler(c, name, !only.isEmpty());
     QByteArray stream;
     bool ended = false;
     ChildRead read = ChildRead::Failed;
@@ -561,8 +565,11 @@ void readFile(const QString &name, const QString &local, Connection &c)
     }
     ::close(fds[0]);
     const int status = endChild(pid, !ended);
-    if (!ended || read != ChildRead::Stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    // The table named must be there: the file changed since its definitions were read.
+    if (!ended || read != ChildRead::Stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        (!only.isEmpty() && filler.tables != QStringList{only}))
         damaged(name);
+    return filler.tables;
 }
 
 } // namespace
@@ -588,7 +595,9 @@ bool isEarlierEngineDatabase(const QString &location)
 
 std::shared_ptr<Connection> jetOpen(const QString &name, const QString &local)
 {
-    return privateDatabase(name, [&](Connection &c) { readFile(name, local, c); });
+    return privateDatabase(
+        name, [&](Connection &c) { return readFile(name, local, QString(), c); },
+        [name, local](Connection &c, const QString &table) { readFile(name, local, table, c); });
 }
 
 } // namespace platform

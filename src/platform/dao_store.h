@@ -8,4 +8,14 @@ namespace platform {
 // A free location beside `location` that names this computer and process, as temporary files do.
 QString temporaryDatabaseBeside(const QString &location);
 
+// A database file being built under a temporary name is of no use until it is complete, and is
+// removed whole when the build fails: until it is made durable, its connections commit without
+// waiting for the disk. A database on a server is not affected.
+void databaseBuildBegin(const QString &location);
+// Everything written to the database being built reaches the disk (its connections closed
+// before); the database is an ordinary one again. Raises the file errors of the runtime.
+void databaseBuildDurable(const QString &location);
+// The build was given up: the database is an ordinary one again (to be removed).
+void databaseBuildEnd(const QString &location);
+
 } // namespace platform

@@ -1,11 +1,17 @@
 #include "platform/metafile.h"
-#include "platform/childpipe.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
+#include <QSet>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -13,384 +19,80 @@
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
-#include <utility>
-#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <variant>
+#include <vector>
 
-#include <emf2svg.h>
-#include <libwmf/api.h>
-#include <libwmf/svg.h>
+#include "platform/canvas.h"
+#include "platform/childpipe.h"
+#include "platform/codepage.h"
+#include "platform/metafile_convert.h"
+#include "platform/metafile_format.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SOLTENA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOLTENA_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace platform {
 
+using namespace metafile_format;
+
 namespace {
 
-quint32 le32(const QByteArray &b, qsizetype at)
-{
-    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 |
-           quint32(uchar(b[at + 3])) << 24;
-}
-quint16 le16(const QByteArray &b, qsizetype at) { return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8); }
-qint16 s16(const QByteArray &b, qsizetype at) { return qint16(le16(b, at)); }
-qint32 s32(const QByteArray &b, qsizetype at) { return qint32(le32(b, at)); }
 
-constexpr quint32 PlaceableKey = 0x9AC6CDD7u;
-constexpr int PlaceableBytes = 22;
-constexpr double TwipsPerInch = 1440;
-constexpr double ScreenTwipsPerPixel = 15;
+
+
 // A converter given more time than this is taken to be stuck on a damaged file.
-constexpr int ConversionSeconds = 20;
+constexpr int ConversionMilliseconds = 5000;
+// Memory the converting child may take beyond what it starts with.
+constexpr rlim_t ConversionMemory = 512 * 1024 * 1024;
 
-bool isWmfHeader(const QByteArray &b, qsizetype at)
+bool sane(double v) { return std::isfinite(v) && v > 0 && v <= MaxMetafileTwips; }
+
+// The native size a metafile's header claims, where the header gives one (placeable WMF, EMF):
+// an absurd one is refused before anything is converted.
+bool claimsAbsurdSize(const QByteArray &b, MetafileKind kind)
 {
-    return b.size() >= at + 18 && (le16(b, at) == 1 || le16(b, at) == 2) && le16(b, at + 2) == 9 &&
-           (le16(b, at + 4) == 0x0100 || le16(b, at + 4) == 0x0300);
-}
-
-// What the converting child hands back: the metafile's bounds in the units of its SVG drawing,
-// its native size in twips, and the drawing.
-struct Converted {
-    double frame[4] = {}; // x, y, width, height
-    double twips[2] = {};
-    QByteArray svg;
-};
-
-// ---- WMF (libwmf) ----
-
-// The records of a WMF that set up its coordinates, as found before the first record that draws.
-struct WmfMapping {
-    QByteArray records;
-    int mapMode = 1; // MM_TEXT
-    std::optional<QRectF> window;
-    std::optional<QSizeF> viewportExtent;
-};
-
-bool isWmfMappingRecord(quint16 function)
-{
-    switch (function) {
-    case 0x0103: // SETMAPMODE
-    case 0x020B: // SETWINDOWORG
-    case 0x020C: // SETWINDOWEXT
-    case 0x020D: // SETVIEWPORTORG
-    case 0x020E: // SETVIEWPORTEXT
-    case 0x020F: // OFFSETWINDOWORG
-    case 0x0211: // OFFSETVIEWPORTORG
-    case 0x0410: // SCALEWINDOWEXT
-    case 0x0412: // SCALEVIEWPORTEXT
-        return true;
-    default:
-        return false;
+    if (kind == MetafileKind::Wmf && b.size() >= 22 && le32(b, 0) == PlaceableKey) {
+        const double inch = le16(b, 14);
+        const double w = std::fabs(double(s16(b, 10)) - s16(b, 6)), h = std::fabs(double(s16(b, 12)) - s16(b, 8));
+        return inch == 0 || !sane(w * 1440 / inch) || !sane(h * 1440 / inch);
     }
-}
-
-// Records that only choose objects, colours and modes; they do not draw or move the coordinates.
-bool isWmfStateRecord(quint16 function)
-{
-    switch (function) {
-    case 0x0102: case 0x0104: case 0x0106: case 0x0107: case 0x0108: case 0x0127: case 0x012D: case 0x012E:
-    case 0x01F0: case 0x0201: case 0x0209: case 0x0231: case 0x02FA: case 0x02FB: case 0x02FC: case 0x00F7:
-    case 0x0142: case 0x001E: case 0x0234: case 0x0035: case 0x0037: case 0x0139: case 0x0149: case 0x0626:
-        return true;
-    default:
-        return false;
+    if (kind == MetafileKind::Emf && b.size() >= 40) {
+        const double w = std::fabs(double(s32(b, 32)) - s32(b, 24)), h = std::fabs(double(s32(b, 36)) - s32(b, 28));
+        return !sane(w * 1440 / 2540) || !sane(h * 1440 / 2540);
     }
-}
-
-WmfMapping readWmfMapping(const QByteArray &b, qsizetype header)
-{
-    WmfMapping m;
-    QPointF origin;
-    qsizetype at = header + qsizetype(le16(b, header + 2)) * 2;
-    while (at + 6 <= b.size()) {
-        const quint32 words = le32(b, at);
-        const quint16 function = le16(b, at + 4);
-        if (words < 3 || words > quint32(b.size() - at) / 2)
-            break;
-        const qsizetype end = at + qsizetype(words) * 2;
-        if (isWmfMappingRecord(function)) {
-            m.records += b.mid(at, end - at);
-            const qsizetype p = at + 6;
-            if (function == 0x0103 && words >= 4)
-                m.mapMode = le16(b, p);
-            else if (function == 0x020B && words >= 5)
-                origin = QPointF(s16(b, p + 2), s16(b, p));
-            else if (function == 0x020C && words >= 5)
-                m.window = QRectF(origin, QSizeF(s16(b, p + 2), s16(b, p)));
-            else if (function == 0x020E && words >= 5)
-                m.viewportExtent = QSizeF(s16(b, p + 2), s16(b, p));
-            if (m.window)
-                m.window->moveTopLeft(origin);
-        } else if (!isWmfStateRecord(function)) {
-            break;
-        }
-        at = end;
-    }
-    return m;
-}
-
-// Twips per logical unit of a WMF without a placeable header, by its mapping mode; units of the
-// text and scalable modes are the screen's pixels, as every picture's are.
-double wmfTwipsPerUnit(int mapMode)
-{
-    switch (mapMode) {
-    case 2: return TwipsPerInch / 254;  // 0.1 mm
-    case 3: return TwipsPerInch / 2540; // 0.01 mm
-    case 4: return TwipsPerInch / 100;  // 0.01 inch
-    case 5: return TwipsPerInch / 1000; // 0.001 inch
-    case 6: return 1;
-    default: return ScreenTwipsPerPixel;
-    }
-}
-
-struct SvgStream {
-    QByteArray text;
-    bool overflow = false;
-    static int put(char *s, void *context)
-    {
-        auto *self = static_cast<SvgStream *>(context);
-        const qsizetype n = qsizetype(std::strlen(s));
-        if (self->overflow || self->text.size() + n > MaxMetafileSvgBytes) {
-            self->overflow = true;
-            return EOF;
-        }
-        self->text.append(s, n);
-        return 0;
-    }
-    static int reset(void *context)
-    {
-        static_cast<SvgStream *>(context)->text.clear();
-        return 0;
-    }
-};
-
-// The installed Japanese font that stands in for every font a metafile names: its folder and file.
-const std::pair<QByteArray, QByteArray> &metafileFont()
-{
-    static const std::pair<QByteArray, QByteArray> font = []() -> std::pair<QByteArray, QByteArray> {
-        for (const char *candidate : {"/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
-                                      "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-                                      "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf"}) {
-            const QString file = QString::fromLatin1(candidate);
-            if (QFile::exists(file))
-                return {QFile::encodeName(QFileInfo(file).path()), QFile::encodeName(QFileInfo(file).fileName())};
-        }
-        return {};
-    }();
-    return font;
-}
-
-class WmfPlayer {
-public:
-    // Opens the metafile in `bytes` (kept alive by the caller) for the SVG device.
-    explicit WmfPlayer(QByteArray &bytes)
-    {
-        static const char *const psNames[] = {
-            "Times-Roman",  "Times-Italic",       "Times-Bold",         "Times-BoldItalic",
-            "Helvetica",    "Helvetica-Oblique", "Helvetica-Bold",     "Helvetica-BoldOblique",
-            "Courier",      "Courier-Oblique",   "Courier-Bold",       "Courier-BoldOblique",
-            "Symbol",       "ZapfDingbats"};
-        static QByteArray files[std::size(psNames)];
-        static wmfMapping fonts[std::size(psNames) + 1] = {};
-        static char *folders[2] = {};
-        wmfAPI_Options options{};
-        options.function = wmf_svg_function;
-        unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-        const auto &[folder, file] = metafileFont();
-        if (!file.isEmpty()) {
-            // libwmf keeps one font per file path, so each name gets a path of its own to the same file.
-            for (size_t i = 0; i < std::size(psNames); ++i) {
-                files[i] = QByteArray("./").repeated(qsizetype(i)) + file;
-                fonts[i] = {const_cast<char *>(psNames[i]), files[i].data(), FT_ENCODING_NONE};
-            }
-            folders[0] = const_cast<char *>(folder.constData());
-            options.font.ps = fonts;
-            options.fontdirs = folders;
-            flags |= WMF_OPT_FONTMAP | WMF_OPT_FONTDIRS;
-        }
-        if (wmf_api_create(&api_, flags, &options) != wmf_E_None) {
-            api_ = nullptr;
-            return;
-        }
-        ok_ = wmf_mem_open(api_, reinterpret_cast<unsigned char *>(bytes.data()), long(bytes.size())) == wmf_E_None &&
-              wmf_scan(api_, 0, &box_) == wmf_E_None;
-    }
-    ~WmfPlayer()
-    {
-        if (api_)
-            wmf_api_destroy(api_);
-    }
-    WmfPlayer(const WmfPlayer &) = delete;
-    WmfPlayer &operator=(const WmfPlayer &) = delete;
-
-    bool ok() const { return ok_; }
-    // The device rectangle of everything the metafile draws.
-    QRectF box() const { return QRectF(QPointF(box_.TL.x, box_.TL.y), QPointF(box_.BR.x, box_.BR.y)); }
-
-    // Plays the metafile as SVG, the device rectangle `frame` becoming the drawing's width x height.
-    std::optional<QByteArray> svg(const QRectF &frame, unsigned width, unsigned height)
-    {
-        wmf_svg_t *device = WMF_SVG_GetData(api_);
-        SvgStream stream;
-        wmfStream out{&stream, &SvgStream::put, &SvgStream::reset};
-        device->out = &out;
-        device->Description = const_cast<char *>("");
-        device->bbox.TL = {float(frame.left()), float(frame.top())};
-        device->bbox.BR = {float(frame.right()), float(frame.bottom())};
-        device->width = width;
-        device->height = height;
-        device->flags |= WMF_SVG_INLINE_IMAGES; // pictures inside the metafile never become files
-        wmfD_Rect played;
-        const bool done = wmf_play(api_, 0, &played) == wmf_E_None;
-        device->out = nullptr;
-        if (!done || stream.overflow)
-            return std::nullopt;
-        return stream.text;
-    }
-
-private:
-    wmfAPI *api_ = nullptr;
-    wmfD_Rect box_{};
-    bool ok_ = false;
-};
-
-// Where libwmf puts a logical point of the metafile: the centre of what a metafile holding only
-// the coordinate set-up and a dot at that point covers.
-std::optional<QPointF> wmfDevicePoint(const QByteArray &b, qsizetype header, const WmfMapping &mapping, QPointF p)
-{
-    auto record = [](quint16 function, std::initializer_list<qint16> params) {
-        QByteArray r;
-        const quint32 words = 3 + quint32(params.size());
-        for (int i = 0; i < 4; ++i)
-            r += char((words >> (8 * i)) & 0xFF);
-        r += char(function & 0xFF);
-        r += char(function >> 8);
-        for (qint16 v : params) {
-            r += char(quint16(v) & 0xFF);
-            r += char(quint16(v) >> 8);
-        }
-        return r;
-    };
-    const qint16 x = qint16(p.x()), y = qint16(p.y());
-    const QByteArray records = mapping.records + record(0x0214, {y, x}) + record(0x0213, {y, x}) + record(0, {});
-    QByteArray head = b.mid(header, 18);
-    const quint32 totalWords = quint32((head.size() + records.size()) / 2);
-    for (int i = 0; i < 4; ++i) {
-        head[6 + i] = char((totalWords >> (8 * i)) & 0xFF);
-        head[12 + i] = char(((records.size() / 2) >> (8 * i)) & 0xFF); // no record is longer than all of them
-    }
-    head[10] = head[11] = 0; // no objects
-    QByteArray dot = b.left(header) + head + records;
-    WmfPlayer player(dot);
-    if (!player.ok())
-        return std::nullopt;
-    return player.box().center();
-}
-
-std::optional<Converted> convertWmf(QByteArray bytes)
-{
-    const bool placeable = le32(bytes, 0) == PlaceableKey;
-    const qsizetype header = placeable ? PlaceableBytes : 0;
-    if (!isWmfHeader(bytes, header))
-        return std::nullopt;
-    const WmfMapping mapping = readWmfMapping(bytes, header);
-
-    WmfPlayer player(bytes);
-    if (!player.ok())
-        return std::nullopt;
-    // The metafile's own bounds in logical units, and their size in twips.
-    std::optional<QRectF> logical;
-    QSizeF twips;
-    if (placeable) {
-        const double inch = le16(bytes, 14);
-        if (inch == 0)
-            return std::nullopt;
-        logical = QRectF(QPointF(s16(bytes, 6), s16(bytes, 8)), QPointF(s16(bytes, 10), s16(bytes, 12)));
-        twips = logical->size() * (TwipsPerInch / inch);
-    } else if (mapping.window) {
-        logical = *mapping.window;
-        const bool scalable = mapping.mapMode == 7 || mapping.mapMode == 8;
-        twips = scalable && mapping.viewportExtent ? *mapping.viewportExtent * ScreenTwipsPerPixel
-                                                   : logical->size() * wmfTwipsPerUnit(mapping.mapMode);
-    }
-    QRectF frame;
-    if (logical) {
-        const auto a = wmfDevicePoint(bytes, header, mapping, logical->topLeft());
-        const auto z = wmfDevicePoint(bytes, header, mapping, logical->bottomRight());
-        if (!a || !z)
-            return std::nullopt;
-        frame = QRectF(*a, *z).normalized();
-    } else {
-        // No bounds of its own: what it draws is the picture, in pixels.
-        frame = player.box().normalized();
-        twips = frame.size() * ScreenTwipsPerPixel;
-    }
-    twips = QSizeF(std::fabs(twips.width()), std::fabs(twips.height()));
-    if (!(frame.width() > 0 && frame.height() > 0))
-        return std::nullopt;
-    // The drawing's units: the longer side of the bounds becomes 4096, enough for any print.
-    const double k = 4096 / std::max(frame.width(), frame.height());
-    const unsigned width = unsigned(std::max(1.0, std::round(frame.width() * k)));
-    const unsigned height = unsigned(std::max(1.0, std::round(frame.height() * k)));
-    std::optional<QByteArray> svg = player.svg(frame, width, height);
-    if (!svg)
-        return std::nullopt;
-    Converted c;
-    c.frame[2] = width;
-    c.frame[3] = height;
-    c.twips[0] = twips.width();
-    c.twips[1] = twips.height();
-    c.svg = std::move(*svg);
-    return c;
-}
-
-// ---- EMF (libemf2svg) ----
-
-std::optional<Converted> convertEmf(QByteArray bytes)
-{
-    if (bytes.size() < 88)
-        return std::nullopt;
-    // The frame is in 0.01 mm; the drawing is in pixels of the reference device, from the bounds' corner.
-    const QRectF bounds(QPointF(s32(bytes, 8), s32(bytes, 12)), QPointF(s32(bytes, 16), s32(bytes, 20)));
-    const QRectF frame(QPointF(s32(bytes, 24), s32(bytes, 28)), QPointF(s32(bytes, 32), s32(bytes, 36)));
-    const double pixelsX = s32(bytes, 72), pixelsY = s32(bytes, 76);
-    const double millimetresX = s32(bytes, 80), millimetresY = s32(bytes, 84);
-    if (!(pixelsX > 0 && pixelsY > 0 && millimetresX > 0 && millimetresY > 0))
-        return std::nullopt;
-    const double kx = pixelsX / millimetresX / 100, ky = pixelsY / millimetresY / 100;
-    const QRectF drawn(frame.left() * kx - bounds.left(), frame.top() * ky - bounds.top(), frame.width() * kx,
-                       frame.height() * ky);
-
-    generatorOptions options{};
-    char noNamespace[] = "";
-    options.nameSpace = noNamespace;
-    options.verbose = false;
-    options.emfplus = true;
-    options.svgDelimiter = true;
-    char *out = nullptr;
-    size_t length = 0;
-    const int done = emf2svg(bytes.data(), size_t(bytes.size()), &out, &length, &options);
-    struct Freer {
-        char *p;
-        ~Freer() { std::free(p); }
-    } freer{out};
-    if (!done || !out || length > size_t(MaxMetafileSvgBytes))
-        return std::nullopt;
-    Converted c;
-    const QRectF plain = drawn.normalized();
-    c.frame[0] = plain.x();
-    c.frame[1] = plain.y();
-    c.frame[2] = plain.width();
-    c.frame[3] = plain.height();
-    c.twips[0] = std::fabs(frame.width()) * TwipsPerInch / 2540;
-    c.twips[1] = std::fabs(frame.height()) * TwipsPerInch / 2540;
-    c.svg = QByteArray(out, qsizetype(length));
-    return c;
+    return false;
 }
 
 // ---- The converting child ----
 
-std::optional<Converted> convertInChild(const QByteArray &bytes, MetafileKind kind)
+// Bounds the child's memory to what it has plus the room a conversion needs. The address
+// sanitizer reserves far more address space than any limit allows, so a test build goes without.
+void limitMemory()
+{
+#if !defined(SOLTENA_ADDRESS_SANITIZER)
+    long pages = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    if (pages > 0) {
+        const rlim_t most = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + ConversionMemory;
+        const rlimit limit{most, most};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
+#endif
+}
+
+std::optional<QByteArray> convertInChild(const QByteArray &bytes, MetafileKind kind)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -403,14 +105,13 @@ std::optional<Converted> convertInChild(const QByteArray &bytes, MetafileKind ki
     }
     if (pid == 0) {
         ::close(fds[0]);
-        const std::optional<Converted> c = kind == MetafileKind::Wmf ? convertWmf(bytes) : convertEmf(bytes);
-        const bool sent = c && writeAll(fds[1], reinterpret_cast<const char *>(c->frame), sizeof c->frame) &&
-                          writeAll(fds[1], reinterpret_cast<const char *>(c->twips), sizeof c->twips) &&
-                          writeAll(fds[1], c->svg.constData(), size_t(c->svg.size()));
+        limitMemory();
+        const std::optional<QByteArray> c =
+            kind == MetafileKind::Wmf ? metafile_convert::wmf(bytes) : metafile_convert::emf(bytes);
+        const bool sent = c && writeAll(fds[1], c->constData(), size_t(c->size()));
         ::_exit(sent ? 0 : 1); // nothing of the parent's (files, windows, database) is closed by the child
     }
     ::close(fds[1]);
-    constexpr qsizetype head = sizeof(Converted::frame) + sizeof(Converted::twips);
     QByteArray received;
     timespec start{};
     ::clock_gettime(CLOCK_MONOTONIC, &start);
@@ -418,26 +119,575 @@ std::optional<Converted> convertInChild(const QByteArray &bytes, MetafileKind ki
         fds[0],
         [&](const char *data, size_t size) {
             received.append(data, qsizetype(size));
-            return received.size() <= head + MaxMetafileSvgBytes;
+            return received.size() <= MaxBytes + 1024;
         },
         [&] {
             timespec now{};
             ::clock_gettime(CLOCK_MONOTONIC, &now);
-            return now.tv_sec - start.tv_sec >= ConversionSeconds;
+            return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= ConversionMilliseconds;
         });
     ::close(fds[0]);
     const bool failed = read == ChildRead::Stopped || read == ChildRead::Expired;
     const int status = endChild(pid, failed);
-    if (failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || received.size() <= head)
+    if (failed || read == ChildRead::Failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    Converted c;
-    std::memcpy(c.frame, received.constData(), sizeof c.frame);
-    std::memcpy(c.twips, received.constData() + sizeof c.frame, sizeof c.twips);
-    c.svg = received.mid(head);
-    return c;
+    return received;
+}
+
+// ---- An EMF's SVG: only drawing, nothing read from elsewhere ----
+
+bool safeReference(QStringView value)
+{
+    return value.startsWith(u'#') || value.startsWith(u"data:image/png;base64,") ||
+           value.startsWith(u"data:image/jpeg;base64,") || value.startsWith(u"data:image/jpg;base64,");
+}
+
+// Every url(...) of a value points inside the document.
+bool safeUrls(QStringView value)
+{
+    for (qsizetype at = value.indexOf(u"url(", 0, Qt::CaseInsensitive); at >= 0;
+         at = value.indexOf(u"url(", at + 4, Qt::CaseInsensitive)) {
+        const QStringView rest = value.mid(at + 4).trimmed();
+        if (!rest.startsWith(u'#'))
+            return false;
+    }
+    return !value.contains(u"@import", Qt::CaseInsensitive);
+}
+
+// An SVG font family: the installed font the system maps the metafile's font name to. One family
+// only: the SVG renderer takes the attribute as one name (a list would name no installed font).
+QString mappedFamilies(const QString &value)
+{
+    const QStringList families =
+        fontOfName(value.section(u',', 0, 0).remove(u'\'').remove(u'"').trimmed()).families();
+    return families.isEmpty() ? QString() : u'\'' + families.first() + u'\'';
+}
+
+// The SVG written again by the program from what it read: only drawing elements, references
+// only within the document or to pictures it holds, texts as characters; null when the SVG holds
+// anything else. Font families become those of the system's font table.
+std::optional<QByteArray> checkedSvg(const QByteArray &svg)
+{
+    static const QSet<QString> elements{
+        QStringLiteral("svg"),     QStringLiteral("g"),       QStringLiteral("defs"),    QStringLiteral("clipPath"),
+        QStringLiteral("path"),    QStringLiteral("rect"),    QStringLiteral("ellipse"), QStringLiteral("circle"),
+        QStringLiteral("line"),    QStringLiteral("polyline"), QStringLiteral("polygon"), QStringLiteral("text"),
+        QStringLiteral("tspan"),   QStringLiteral("image"),   QStringLiteral("pattern"), QStringLiteral("use"),
+        QStringLiteral("mask"),    QStringLiteral("linearGradient"), QStringLiteral("radialGradient"),
+        QStringLiteral("stop")};
+    QXmlStreamReader reader(svg);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    writer.writeStartDocument();
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (!elements.contains(reader.name().toString()))
+                return std::nullopt;
+            writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
+            for (const QXmlStreamNamespaceDeclaration &ns : reader.namespaceDeclarations())
+                writer.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
+            for (const QXmlStreamAttribute &a : reader.attributes()) {
+                if ((a.name() == u"href" && !safeReference(a.value())) || !safeUrls(a.value()) ||
+                    a.name().startsWith(u"on"))
+                    return std::nullopt;
+                const QString value = a.name() == u"font-family" ? mappedFamilies(a.value().toString()) : a.value().toString();
+                writer.writeAttribute(a.namespaceUri().toString(), a.name().toString(), value);
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            writer.writeCharacters(reader.text().toString());
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::Invalid:
+            return std::nullopt;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    writer.writeEndDocument();
+    return out;
 }
 
 } // namespace
+
+// ---- A WMF's drawing ----
+
+struct Metafile::Drawing {
+    struct Style {
+        quint16 penStyle;
+        double penWidth;
+        QColor penColor;
+        quint16 brushStyle;
+        quint16 hatch;
+        QColor brushColor;
+        qint32 brushImage;
+        bool opaque;
+        QColor background;
+    };
+    struct Shape {
+        Style style;
+        QPainterPath path;
+        bool filled;
+    };
+    struct Text {
+        QPointF reference;
+        quint16 align;
+        quint16 options;
+        QRectF rect;
+        double height;
+        double width;
+        double escapement; // degrees, counter-clockwise
+        QFont font;
+        QColor color;
+        bool opaque;
+        QColor background;
+        QString text;
+        std::vector<std::pair<QPointF, QString>> characters; // a spaced text: each character at its place
+        bool shifted;
+    };
+    struct Image {
+        qint32 image;
+        QRectF target;
+        QRectF source;
+    };
+    struct Clip {
+        QPainterPath area; // empty: no clipping
+        bool on;
+    };
+    std::vector<std::variant<Shape, Text, Image, Clip>> items;
+    std::vector<QImage> images;
+    std::vector<bool> bottomUp; // whether each bitmap's rows were stored from the bottom
+
+    static std::unique_ptr<Drawing> read(Reader &r);
+    void paint(QPainter &painter) const;
+
+private:
+    void paintShape(QPainter &painter, const Shape &shape) const;
+    void paintText(QPainter &painter, const Text &text) const;
+};
+
+namespace {
+
+QColor colourOf(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+bool finite(std::initializer_list<float> values)
+{
+    for (float v : values)
+        if (!std::isfinite(v) || std::fabs(v) > 1e7f)
+            return false;
+    return true;
+}
+
+QPointF point(Reader &r)
+{
+    const float x = r.get<float>(), y = r.get<float>();
+    return finite({x, y}) ? QPointF(x, y) : QPointF();
+}
+
+// A bitmap of the metafile (a device-independent bitmap without its file header), decoded within
+// the limits every picture has.
+QImage decodeDib(const QByteArray &dib)
+{
+    if (dib.size() < 12)
+        return {};
+    const quint32 header = le32(dib, 0);
+    quint32 palette = 0;
+    if (header == 12) {
+        const int bits = le16(dib, 10);
+        palette = bits <= 8 ? (1u << bits) * 3 : 0;
+    } else if (header >= 40 && dib.size() >= 40) {
+        const int bits = le16(dib, 14);
+        const quint32 compression = le32(dib, 16);
+        const quint32 used = le32(dib, 32);
+        palette = (bits <= 8 ? (used ? std::min<quint32>(used, 256) : 1u << bits) : used) * 4;
+        if (header == 40 && (compression == 3 || compression == 6))
+            palette += compression == 3 ? 12 : 16;
+    } else {
+        return {};
+    }
+    QByteArray file("BM");
+    for (quint32 v : {quint32(14 + dib.size()), 0u, quint32(14 + header + palette)})
+        for (int i = 0; i < 4; ++i)
+            file += char((v >> (8 * i)) & 0xFF);
+    file += dib;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAllocationLimit(64);
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+QPainterPath polygonPath(Reader &r, bool close)
+{
+    QPainterPath path;
+    const quint32 n = r.get<quint32>();
+    if (!r.holds(n, 8))
+        return path;
+    for (quint32 i = 0; i < n; ++i) {
+        const QPointF p = point(r);
+        if (i == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+    if (close && n > 2)
+        path.closeSubpath();
+    return path;
+}
+
+// The angle, as Qt counts it on the ellipse in `box`, of the point where the ray from the centre
+// towards `radial` (relative to the centre) meets the ellipse.
+double ellipseAngle(const QRectF &box, QPointF radial)
+{
+    const double rx = box.width() / 2, ry = box.height() / 2;
+    if (rx <= 0 || ry <= 0)
+        return 0;
+    return std::atan2(-radial.y() / ry, radial.x() / rx) * 180 / M_PI;
+}
+
+} // namespace
+
+std::unique_ptr<Metafile::Drawing> Metafile::Drawing::read(Reader &r)
+{
+    auto drawing = std::make_unique<Drawing>();
+    quint32 count = 0;
+    while (!r.atEnd() && !r.failed()) {
+        if (++count > MaxOperations)
+            return nullptr;
+        const Op op = r.get<Op>();
+        switch (op) {
+        case Op::Shape: {
+            Style s;
+            s.penStyle = r.get<quint16>();
+            const float width = r.get<float>();
+            s.penWidth = finite({width}) ? std::fabs(width) : 0;
+            s.penColor = colourOf(r.get<quint32>());
+            s.brushStyle = r.get<quint16>();
+            s.hatch = r.get<quint16>();
+            s.brushColor = colourOf(r.get<quint32>());
+            s.brushImage = r.get<qint32>();
+            s.opaque = r.get<quint8>() != 0;
+            s.background = colourOf(r.get<quint32>());
+            const Qt::FillRule rule = r.get<quint8>() == FillWinding ? Qt::WindingFill : Qt::OddEvenFill;
+            const auto kind = r.get<metafile_format::Shape>();
+            // A pen drawn inside the frame of a box or an ellipse keeps the shape's outer edge.
+            const double inset = (s.penStyle & PenStyleMask) == PenInsideFrame ? s.penWidth / 2 : 0;
+            QPainterPath path;
+            bool filled = true;
+            switch (kind) {
+            case metafile_format::Shape::Line:
+                path.moveTo(point(r));
+                path.lineTo(point(r));
+                filled = false;
+                break;
+            case metafile_format::Shape::Polyline:
+                path = polygonPath(r, false);
+                filled = false;
+                break;
+            case metafile_format::Shape::Polygon:
+                path = polygonPath(r, true);
+                break;
+            case metafile_format::Shape::PolyPolygon: {
+                const quint32 n = r.get<quint32>();
+                if (!r.holds(n, 4))
+                    return nullptr;
+                for (quint32 i = 0; i < n && !r.failed(); ++i)
+                    path.addPath(polygonPath(r, true));
+                break;
+            }
+            case metafile_format::Shape::Rectangle: {
+                const QRectF box = QRectF(point(r), point(r)).normalized().adjusted(inset, inset, -inset, -inset);
+                const float rx = r.get<float>(), ry = r.get<float>();
+                if (finite({rx, ry}) && (rx > 0 || ry > 0))
+                    path.addRoundedRect(box, std::fabs(rx) / 2, std::fabs(ry) / 2);
+                else
+                    path.addRect(box);
+                break;
+            }
+            case metafile_format::Shape::Ellipse:
+                path.addEllipse(QRectF(point(r), point(r)).normalized().adjusted(inset, inset, -inset, -inset));
+                break;
+            case metafile_format::Shape::Arc:
+            case metafile_format::Shape::Chord:
+            case metafile_format::Shape::Pie: {
+                // GDI draws arcs counter-clockwise from the start to the end; the two given as
+                // points relative to the centre, equal ones meaning the whole ellipse.
+                const QRectF box = QRectF(point(r), point(r)).normalized();
+                const QPointF from = point(r), to = point(r);
+                const double start = ellipseAngle(box, from);
+                double sweep = ellipseAngle(box, to) - start;
+                while (sweep <= 0)
+                    sweep += 360;
+                if (kind == metafile_format::Shape::Pie)
+                    path.moveTo(box.center());
+                else
+                    path.arcMoveTo(box, start);
+                path.arcTo(box, start, sweep);
+                if (kind != metafile_format::Shape::Arc)
+                    path.closeSubpath();
+                filled = kind != metafile_format::Shape::Arc;
+                break;
+            }
+            case metafile_format::Shape::Pixel: {
+                const QPointF p = point(r);
+                const float w = r.get<float>(), h = r.get<float>();
+                const QColor c = colourOf(r.get<quint32>());
+                if (finite({w, h}))
+                    path.addRect(QRectF(p, QSizeF(std::fabs(w), std::fabs(h))));
+                s = Style{PenNull, 0, c, BrushSolid, 0, c, -1, false, c};
+                break;
+            }
+            default:
+                return nullptr;
+            }
+            path.setFillRule(rule);
+            drawing->items.emplace_back(Shape{s, path, filled});
+            break;
+        }
+        case Op::Text: {
+            Text t;
+            t.reference = point(r);
+            t.align = r.get<quint16>();
+            t.options = r.get<quint16>();
+            t.rect = QRectF(point(r), point(r)).normalized();
+            const float height = r.get<float>(), width = r.get<float>();
+            t.height = finite({height}) ? std::fabs(height) : 0;
+            t.width = finite({width}) ? std::fabs(width) : 0;
+            t.escapement = r.get<qint16>() / 10.0;
+            const quint16 weight = r.get<quint16>();
+            const bool italic = r.get<quint8>(), underline = r.get<quint8>(), strike = r.get<quint8>();
+            const int charset = r.get<quint8>();
+            // A face name is stored in the system's own code page whatever its character set.
+            t.font = fontOfName(fromCP932(r.bytes(64)));
+            t.font.setWeight(QFont::Weight(std::clamp<int>(weight ? weight : 400, 1, 1000)));
+            t.font.setItalic(italic);
+            t.font.setUnderline(underline);
+            t.font.setStrikeOut(strike);
+            t.color = colourOf(r.get<quint32>());
+            t.opaque = r.get<quint8>() != 0;
+            t.background = colourOf(r.get<quint32>());
+            const QByteArray bytes = r.bytes(MaxBytes);
+            t.shifted = r.get<quint8>() != 0;
+            const quint32 placed = r.get<quint32>();
+            if (!r.holds(placed, 8))
+                return nullptr;
+            std::vector<QPointF> at;
+            for (quint32 i = 0; i < placed; ++i)
+                at.push_back(point(r));
+            const QList<CharsetCharacter> characters = charactersOfCharset(bytes, charset);
+            for (const CharsetCharacter &c : characters) {
+                t.text += c.text;
+                if (!at.empty() && size_t(c.offset) < at.size())
+                    t.characters.emplace_back(at[size_t(c.offset)], c.text);
+            }
+            if (t.height > 0 && !t.text.isEmpty())
+                drawing->items.emplace_back(std::move(t));
+            break;
+        }
+        case Op::DefineImage: {
+            const qint32 index = r.get<qint32>();
+            const QByteArray dib = r.bytes(MaxBytes);
+            if (index != qint32(drawing->images.size()))
+                return nullptr;
+            drawing->images.push_back(decodeDib(dib));
+            drawing->bottomUp.push_back(dib.size() >= 12 && (le32(dib, 0) == 12 || s32(dib, 8) > 0));
+            break;
+        }
+        case Op::Image: {
+            Image i;
+            i.image = r.get<qint32>();
+            const QPointF at = point(r);
+            const float w = r.get<float>(), h = r.get<float>();
+            const quint16 x = r.get<quint16>(), y = r.get<quint16>(), cw = r.get<quint16>(), ch = r.get<quint16>();
+            if (i.image < 0 || size_t(i.image) >= drawing->images.size() || !finite({w, h}))
+                break;
+            const QImage &image = drawing->images[size_t(i.image)];
+            i.target = QRectF(at, QSizeF(std::fabs(w), std::fabs(h)));
+            // The rows of a bitmap stored bottom up are counted from its bottom.
+            i.source = QRectF(x, drawing->bottomUp[size_t(i.image)] ? image.height() - y - ch : y, cw, ch);
+            drawing->items.emplace_back(i);
+            break;
+        }
+        case Op::Clip: {
+            const quint32 n = r.get<quint32>();
+            if (!r.holds(n, 16))
+                return nullptr;
+            Clip c{{}, n > 0};
+            for (quint32 i = 0; i < n; ++i)
+                c.area.addRect(QRectF(point(r), point(r)).normalized());
+            drawing->items.emplace_back(c);
+            break;
+        }
+        default:
+            return nullptr;
+        }
+    }
+    if (r.failed())
+        return nullptr;
+    return drawing;
+}
+
+namespace {
+
+// GDI's dashes, in pixels of the device, for pens of one pixel.
+QList<qreal> dashesOf(quint16 style)
+{
+    switch (style & PenStyleMask) {
+    case PenDash: return {18, 6};
+    case PenDot: return {3, 3};
+    case PenDashDot: return {9, 6, 3, 6};
+    case PenDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+} // namespace
+
+void Metafile::Drawing::paintShape(QPainter &painter, const Shape &shape) const
+{
+    const Style &s = shape.style;
+    if (shape.filled && s.brushStyle != BrushNull) {
+        QBrush brush(s.brushColor);
+        if (s.brushStyle == BrushHatched) {
+            static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                                     Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+            // The spaces between a hatch's lines take the background only when it is opaque.
+            if (s.opaque)
+                painter.fillPath(shape.path, s.background);
+            brush = QBrush(s.brushColor, s.hatch < 6 ? hatches[s.hatch] : Qt::SolidPattern);
+        } else if ((s.brushStyle == BrushPattern || s.brushStyle == BrushDibPattern ||
+                    s.brushStyle == BrushDibPatternPt) &&
+                   s.brushImage >= 0 && size_t(s.brushImage) < images.size() && !images[size_t(s.brushImage)].isNull()) {
+            brush = QBrush(images[size_t(s.brushImage)]);
+        }
+        // A solid fill is opaque whatever the background mode: that mode concerns only text
+        // backgrounds, hatches and the gaps of broken lines.
+        painter.fillPath(shape.path, brush);
+    }
+    const quint16 style = s.penStyle & PenStyleMask;
+    if (style == PenNull)
+        return;
+    // A pen is at least one pixel of the device wide; broken styles are drawn only that thin.
+    const QTransform &t = painter.deviceTransform();
+    const double scale = std::sqrt(std::fabs(t.determinant()));
+    const bool thin = s.penWidth * scale <= 1.5;
+    QPen pen(s.penColor);
+    if (thin) {
+        pen.setWidth(0);
+        pen.setCosmetic(true);
+    } else {
+        pen.setWidthF(s.penWidth);
+    }
+    const quint16 cap = s.penStyle & PenEndCapMask, join = s.penStyle & PenJoinMask;
+    pen.setCapStyle(cap == PenEndCapFlat ? Qt::FlatCap : cap == PenEndCapSquare ? Qt::SquareCap : Qt::RoundCap);
+    pen.setJoinStyle(join == PenJoinMiter ? Qt::MiterJoin : join == PenJoinBevel ? Qt::BevelJoin : Qt::RoundJoin);
+    const QList<qreal> dashes = thin ? dashesOf(s.penStyle) : QList<qreal>();
+    if (!dashes.isEmpty() && s.opaque) {
+        QPen gaps = pen;
+        gaps.setColor(s.background);
+        painter.strokePath(shape.path, gaps);
+    }
+    if (!dashes.isEmpty()) {
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern(dashes);
+    }
+    painter.strokePath(shape.path, pen);
+}
+
+void Metafile::Drawing::paintText(QPainter &painter, const Text &t) const
+{
+    // The text is set in a font of 100 pixels and scaled to its height, so its shapes and widths
+    // follow the metafile's units exactly on every surface.
+    constexpr int Size = 100;
+    QFont font = t.font;
+    font.setPixelSize(Size);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    const QFontMetricsF fm(font);
+    const double k = t.height / Size;
+    double stretch = 1;
+    if (t.width > 0 && fm.averageCharWidth() > 0)
+        stretch = t.width / (fm.averageCharWidth() * k);
+    const double ascent = fm.ascent(), descent = fm.descent();
+    const double baseline = (t.align & TextAlignBaseline) == TextAlignBaseline ? 0
+                            : (t.align & TextAlignBottom)                     ? -descent
+                                                                              : ascent;
+    const quint16 across = t.align & TextAlignCenter;
+
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (t.options & TextOptionOpaque)
+        painter.fillRect(t.rect, t.background);
+    if (t.options & TextOptionClipped)
+        painter.setClipRect(t.rect, Qt::IntersectClip);
+    painter.setFont(font);
+    // One run of text at a point (`offset` along the line, in the font's pixels).
+    auto draw = [&](QPointF at, const QString &text, double offset) {
+        painter.save();
+        painter.translate(at);
+        painter.rotate(-t.escapement);
+        painter.scale(k * stretch, k);
+        const double width = fm.horizontalAdvance(text);
+        if (t.opaque)
+            painter.fillRect(QRectF(offset, baseline - ascent, width, ascent + descent), t.background);
+        painter.setPen(t.color);
+        painter.drawText(QPointF(offset, baseline), text);
+        painter.restore();
+    };
+    if (t.characters.empty()) {
+        const double width = fm.horizontalAdvance(t.text);
+        draw(t.reference, t.text, across == TextAlignCenter ? -width / 2 : across == TextAlignRight ? -width : 0);
+    } else {
+        // The player placed a spaced text as centred when it is right-aligned, and as centred when
+        // its alignment says only half of centred: the rest of the way is made here.
+        double offset = 0;
+        if (t.shifted && across != TextAlignCenter) {
+            const QPointF span = t.characters.back().first - t.characters.front().first;
+            const double width = std::hypot(span.x(), span.y()) / (k * stretch) + fm.horizontalAdvance(t.characters.back().second);
+            offset = across == TextAlignRight ? -width / 2 : width / 2;
+        }
+        for (const auto &[at, text] : t.characters)
+            draw(at, text, offset);
+    }
+    painter.restore();
+}
+
+void Metafile::Drawing::paint(QPainter &painter) const
+{
+    // Each clipping of the metafile starts again from the painter's own.
+    painter.save();
+    for (const auto &item : items) {
+        if (const auto *shape = std::get_if<Shape>(&item)) {
+            paintShape(painter, *shape);
+        } else if (const auto *text = std::get_if<Text>(&item)) {
+            paintText(painter, *text);
+        } else if (const auto *image = std::get_if<Image>(&item)) {
+            const QImage &picture = images[size_t(image->image)];
+            if (!picture.isNull())
+                painter.drawImage(image->target, picture, image->source);
+        } else if (const auto *clip = std::get_if<Clip>(&item)) {
+            painter.restore();
+            painter.save();
+            if (clip->on)
+                painter.setClipPath(clip->area, Qt::IntersectClip);
+        }
+    }
+    painter.restore();
+}
+
+// ---- Metafile ----
 
 MetafileKind metafileKind(const QByteArray &b)
 {
@@ -450,32 +700,66 @@ MetafileKind metafileKind(const QByteArray &b)
     return MetafileKind::None;
 }
 
+Metafile::Metafile() = default;
 Metafile::~Metafile() = default;
 
-void Metafile::render(QPainter &painter, const QRectF &target) const { renderer_->render(&painter, target); }
+void Metafile::render(QPainter &painter, const QRectF &target) const
+{
+    if (svg_) {
+        svg_->render(&painter, target);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / frame_.width(), target.height() / frame_.height());
+    painter.translate(-frame_.topLeft());
+    drawing_->paint(painter);
+    painter.restore();
+}
 
 std::shared_ptr<const Metafile> Metafile::convert(const QByteArray &bytes)
 {
     const MetafileKind kind = metafileKind(bytes);
-    if (kind == MetafileKind::None || bytes.size() > MaxMetafileBytes)
+    if (kind == MetafileKind::None || bytes.size() > MaxMetafileBytes || claimsAbsurdSize(bytes, kind))
         return nullptr;
-    const std::optional<Converted> c = convertInChild(bytes, kind);
-    if (!c)
+    const std::optional<QByteArray> message = convertInChild(bytes, kind);
+    if (!message)
         return nullptr;
-    const QRectF frame(c->frame[0], c->frame[1], c->frame[2], c->frame[3]);
-    const QSizeF twips(c->twips[0], c->twips[1]);
-    auto sane = [](double v) { return std::isfinite(v) && v > 0 && v < 1e9; };
-    if (!sane(frame.width()) || !sane(frame.height()) || !std::isfinite(frame.x()) || !std::isfinite(frame.y()) ||
+    Reader r(message->constData(), message->size());
+    if (r.get<quint32>() != Magic)
+        return nullptr;
+    const Payload payload = r.get<Payload>();
+    double v[6];
+    for (double &d : v)
+        d = r.get<double>();
+    const QRectF frame(v[0], v[1], v[2], v[3]);
+    const QSizeF twips(v[4], v[5]);
+    if (r.failed() || !std::isfinite(frame.x()) || !std::isfinite(frame.y()) || !(frame.width() > 0) ||
+        !(frame.height() > 0) || !std::isfinite(frame.width()) || !std::isfinite(frame.height()) ||
         !sane(twips.width()) || !sane(twips.height()))
         return nullptr;
-    auto renderer = std::make_unique<QSvgRenderer>(c->svg);
-    if (!renderer->isValid())
-        return nullptr;
-    renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
-    renderer->setViewBox(frame);
     std::shared_ptr<Metafile> m(new Metafile);
     m->twips_ = twips;
-    m->renderer_ = std::move(renderer);
+    m->frame_ = frame;
+    if (payload == Payload::WmfDrawing && kind == MetafileKind::Wmf) {
+        m->drawing_ = Drawing::read(r);
+        if (!m->drawing_)
+            return nullptr;
+    } else if (payload == Payload::EmfSvg && kind == MetafileKind::Emf) {
+        const qsizetype head = sizeof(Magic) + sizeof(Payload) + sizeof v;
+        const std::optional<QByteArray> svg = checkedSvg(message->mid(head));
+        if (!svg)
+            return nullptr;
+        auto renderer = std::make_unique<QSvgRenderer>(*svg);
+        if (!renderer->isValid())
+            return nullptr;
+        renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
+        renderer->setViewBox(frame);
+        m->svg_ = std::move(renderer);
+    } else {
+        return nullptr;
+    }
     return m;
 }
 

@@ -151,15 +151,18 @@ void Picture::load(const QString &path)
     image_ = std::move(image);
 }
 
-QImage Picture::toImage() const
+QImage Picture::toImage(const QSize &most) const
 {
+    const QSize bound = most.expandedTo(QSize(1, 1));
     if (!metafile_)
-        return image_;
-    const QSize size = pixelSize().toSize().expandedTo(QSize(1, 1)).boundedTo(QSize(16384, 16384));
+        return image_.width() <= bound.width() && image_.height() <= bound.height() ? image_
+                                                                                   : image_.copy(QRect(QPoint(0, 0), bound));
+    const QSizeF native = pixelSize();
+    const QSize size = native.toSize().expandedTo(QSize(1, 1)).boundedTo(bound);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    metafile_->render(painter, QRectF(QPointF(0, 0), size));
+    metafile_->render(painter, QRectF(QPointF(0, 0), native));
     return image;
 }
 

@@ -32,8 +32,9 @@ public:
     double Height() const { return metafile_ ? metafile_->twips().height() : image_.height() * double(ScreenTwipsPerPixel); }
     // Native size in screen pixels (15 twips each), the unit in which parts of a picture are given.
     QSizeF pixelSize() const { return QSizeF(Width(), Height()) / ScreenTwipsPerPixel; }
-    // The picture as a raster at its native size on the screen.
-    QImage toImage() const;
+    // The picture as a raster at its native size on the screen, no larger than the device it is
+    // shown on (`most` pixels): a larger picture gives its top-left part.
+    QImage toImage(const QSize &most) const;
 
     // Replaces the picture with the one in a file (a stored path, ".\" relative to the working
     // folder). The holder is emptied first, so a failure never leaves an earlier picture behind.

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 
 #include "common/CommandLine.h"
 #include "common/LFileAccess.h"
@@ -118,7 +119,8 @@ void FrmControl::Form_Load(const QStringList &arguments)
         startupStep([this] {
             const platform::Picture picture = platform::LoadPicture(iniFileControlFormPicture);
             QPalette palette = client().palette();
-            palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(picture.toImage())));
+            // Never a raster larger than the screen the window is on.
+            palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(picture.toImage(client().screen()->size()))));
             client().setPalette(palette);
             client().setAutoFillBackground(true);
         });

@@ -337,6 +337,27 @@ TEST_F(PictureTabTest, AMetafileChosenInTheFileDialogIsLoadedAndFittedByItsOwnSi
     EXPECT_EQ(LN_PictureRatio[0], 2.0f);
 }
 
+// A metafile's percentages come from its exact size, not from the whole pixels of its holder:
+// 915 twips of a picture 1441.44 twips wide are 63.48 %, not the 63.54 % of 96 pixels.
+TEST_F(PictureTabTest, AMetafilesPercentagesComeFromItsExactSize)
+{
+    testing_support::WmfWriter fine(QRect(0, 0, 1001, 500), 1000); // 1441.44 x 720 twips
+    fine.brush(0, 0x0000FF).rectangle(QRect(0, 0, 1001, 500));
+    writeBytes("fine.wmf", fine.bytes());
+    FrmLPSet_LN &w = openPicture("fine.wmf");
+    item()->Width1 = 915;
+    item()->Height1 = 360;
+    item()->XYRatio = 0;
+    w.LPSet_LN_Picture_Display("90");
+    EXPECT_EQ(w.txtLPS_LN_Picture_X_Ratio.text(), "63.48");
+    EXPECT_EQ(w.txtLPS_LN_Picture_Y_Ratio.text(), "50.00");
+    EXPECT_FLOAT_EQ(LN_PictureRatio[0], 1441.44f / 720);
+    QString text = "50";
+    EXPECT_TRUE(w.txtLPS_LN_Picture_X_Ratio_Check(text, 0));
+    EXPECT_FLOAT_EQ(item()->Width1, 720.72f);
+    EXPECT_FLOAT_EQ(item()->Height1, 360);
+}
+
 TEST_F(PictureTabTest, AFileThatIsNoPictureIsReportedAndChangesNothing)
 {
     FrmLPSet_LN &w = openPicture(picture("wide.png", 120, 60));

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/printers.h"
 #include "support/desk.h"
+#include "support/jet3_writer.h"
 
 using namespace main_testing;
 using platform::True;
@@ -216,6 +217,28 @@ TEST_F(StartUpTest, RefusesFilesOfANewerVersionAndADatabaseWithoutItsVersionRow)
     createDatabase(QStringLiteral("2.1.5"), false);
     boxes.expectContaining(QStringLiteral("「データバージョン情報レコード」が存在しません。"), platform::vbOK, MsgTitleNormal);
     EXPECT_EQ(startUp(), 0);
+}
+
+// The database file of an installation of the original programs, of this very version, is only
+// read: the clerk is offered the data version-up, which carries it into a database of this
+// system, and the file stays as it was.
+TEST_F(StartUpTest, AnOriginalInstallationsDatabaseLeadsToTheDataVersionUp)
+{
+    installShippedFiles();
+    testing_support::JetTable system = testing_support::jetTableOf(TblSystem_Definition(QStringLiteral("tblSystem")));
+    system.rows = {{SystemVersionManageNo, QStringLiteral("2.1.5")}};
+    testing_support::JetTable kanja = testing_support::jetTableOf(TblKanja_Definition(QStringLiteral("tblKanja")));
+    const QByteArray original = testing_support::jet3Database({system, kanja});
+    writeBytes(QStringLiteral("Label_db.mdb"), original);
+    boxes.expect(QStringLiteral("データベースファイルのバージョンが低い状態です。\r\n"
+                                "バージョンアップ後の初めてのデータバージョンアップであれば、このまま処理を継続して下さい。\r\n"
+                                "データのバージョンアップ作業を継続しますか？"),
+                 platform::vbYes, MsgTitleNormal);
+    EXPECT_EQ(startUp(), 0);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0].value(0), QStringLiteral(".\\Admintra.exe"));
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), original);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("LKanjaRock.dat"))));
 }
 
 TEST_F(StartUpTest, FullStartRegistersTheTaskFillsTheWindowsAndShutDownSignsOff)

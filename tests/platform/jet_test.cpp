@@ -167,7 +167,8 @@ TEST_F(JetTest, TheFileIsOnlyRead)
 }
 
 // A damaged file, a file of the later formats and a file that only looks like one are refused
-// with the system's words, and stay as they were.
+// with the system's words, and stay as they were; a row that cannot be read is reported by the
+// first statement that reads its table, and again by the next (nothing of the table is read).
 TEST_F(JetTest, FilesThatCannotBeReadAreRefusedAndKept)
 {
     const QByteArray whole = jet3Database({sample()});
@@ -188,7 +189,6 @@ TEST_F(JetTest, FilesThatCannotBeReadAreRefusedAndKept)
     const Case cases[] = {
         {"short.mdb", whole.left(2048 + 100), daoCorrupt, "壊れている"},
         {"garbled.mdb", garbled, daoCorrupt, "壊れている"},
-        {"badrow.mdb", badRow, daoCorrupt, "tblSample の行（ページ"},
         {"jet4.mdb", laterEngineHeader(false), daoUnrecognizedFormat, "新しい形式"},
         {"ace.accdb", laterEngineHeader(true), daoUnrecognizedFormat, "新しい形式"},
     };
@@ -201,4 +201,16 @@ TEST_F(JetTest, FilesThatCannotBeReadAreRefusedAndKept)
             << c.file << " " << errorDescriptionOf([&] { DBEngine::Workspaces(0).OpenDatabase(location); }).toStdString();
         EXPECT_EQ(readBytes(c.file), c.bytes) << c.file;
     }
+
+    writeBytes("badrow.mdb", badRow);
+    Database db = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\badrow.mdb"));
+    EXPECT_EQ(db.TableNames(), QStringList{"tblSample"});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto select = [&] { db.OpenRecordset(QStringLiteral("SELECT * FROM tblSample")); };
+        EXPECT_EQ(errorOf(select), daoCorrupt);
+        EXPECT_TRUE(errorDescriptionOf(select).contains(u"テーブル tblSample の行（ページ 4 の 1 行目）を読めません。"))
+            << errorDescriptionOf(select).toStdString();
+    }
+    db.Close();
+    EXPECT_EQ(readBytes("badrow.mdb"), badRow);
 }

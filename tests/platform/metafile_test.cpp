@@ -1,7 +1,9 @@
 #include "support/fixture.h"
 #include "support/metafiles.h"
+#include "support/pdf.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -13,6 +15,7 @@
 #include <functional>
 
 #include "platform/canvas.h"
+#include "platform/codepage.h"
 #include "platform/picture.h"
 #include "platform/printers.h"
 #include "platform/runtime.h"
@@ -58,7 +61,7 @@ void expectDrawing(const Screen &s, QPoint origin, double scale, bool mirrored, 
     EXPECT_EQ(at(83, 25), White) << name;
     EXPECT_EQ(at(140, 25), Blue) << name;
     EXPECT_EQ(at(102, 12), White) << name; // outside the ellipse, inside its box
-    // The line's pen: EMF pens come out one pixel wide and smoothed (see the report of the converter).
+    // The line's pen is 2 pixels wide in the metafile's units.
     EXPECT_TRUE(s.inkWithin(QRect(origin.x() + int(95 * scale), origin.y() + int(59 * scale), 1, int(2 * scale) + 1)))
         << name;
     EXPECT_EQ(at(95, 55), White) << name;
@@ -162,7 +165,7 @@ TEST_F(MetafileTest, MetafilesStayVectorsOnThePdfPrinter)
     QImage page(path(QStringLiteral("page.png")));
     ASSERT_FALSE(page.isNull());
     // The printable area starts at the paper's corner on the PDF printer.
-    const QImage logo = LoadPicture(QStringLiteral("logo.wmf")).toImage(); // the same check sees a raster picture
+    const QImage logo = LoadPicture(QStringLiteral("logo.wmf")).toImage(QSize(1000, 1000)); // the same check sees a raster picture
     Printer().PaintPicture(Picture(logo), 0, 0, 2880, 1440);
     Printer().EndDoc();
     QFile raster(Printer().lastDocument());
@@ -249,4 +252,180 @@ TEST_F(MetafileTest, CutAndGarbledMetafilesNeverTakeTheProgramDown)
             EXPECT_TRUE(error == 0 || error == errInvalidPicture || error == errInvalidCall) << name.toStdString();
         }
     }
+}
+
+namespace {
+
+// A WMF of 2 x 1 inches (logical units are twips) written by the test.
+WmfWriter twoByOne() { return WmfWriter(QRect(0, 0, 2880, 1440), 1440); }
+
+// Draws the picture at its native size on the PDF printer, an inch from the corner; the file.
+QString printed(const Picture &picture)
+{
+    setPrinter(PdfPrinterName);
+    Printer().PaintPicture(picture, 1440, 1440, picture.Width(), picture.Height());
+    Printer().EndDoc();
+    return Printer().lastDocument();
+}
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Japanese text in the Shift-JIS character set (as a Japanese system writes it) is decoded by its
+// font's character set and drawn in the installed font the system maps the font's name to.
+TEST_F(MetafileTest, JapaneseTextIsDecodedFromItsCharacterSetAndDrawnInTheMappedFont)
+{
+    WmfWriter w = twoByOne();
+    w.font(-240, toCP932(QStringLiteral("ＭＳ ゴシック")), 128).textColor(0).textOut(QPoint(100, 100), toCP932(QStringLiteral("山田太郎")));
+    // Spaced text: one step a byte, so each character is 240 twips (12 points) from the last.
+    w.font(-240, toCP932(QStringLiteral("ＭＳ 明朝")), 128)
+        .extTextOut(QPoint(100, 700), toCP932(QStringLiteral("入院患者")), {120, 120, 120, 120, 120, 120, 120, 120});
+    writeBytes(QStringLiteral("japanese.wmf"), w.bytes());
+    Picture picture;
+    ASSERT_EQ(errorOf([&] { picture = LoadPicture(QStringLiteral("japanese.wmf")); }), 0);
+    const QString pdf = printed(picture);
+    const QByteArray bytes = bytesOf(pdf);
+    EXPECT_TRUE(bytes.contains("IPAGothic"));
+    EXPECT_TRUE(bytes.contains("IPAMincho"));
+    if (!pdfToolsPresent())
+        GTEST_SKIP() << "the poppler tools are not installed";
+    const auto words = pdfWords(pdf);
+    // The picture starts an inch (72 points) in; 100 twips are 5 points, 700 are 35.
+    EXPECT_EQ(pdfTextIn(words, 1, QRectF(72, 72, 144, 30)), QStringLiteral("山田太郎"));
+    EXPECT_EQ(pdfTextIn(words, 1, QRectF(72, 102, 144, 30)), QStringLiteral("入院患者"));
+    for (const PdfWord &word : words)
+        if (word.text == QStringLiteral("入院患者")) {
+            EXPECT_NEAR(word.box.left(), 72 + 5, 1);
+            EXPECT_NEAR(word.box.width(), 48, 3);
+        }
+
+    // An EMF's text takes the mapped font too. The SVG renderer gives the PDF printer its texts as
+    // outlines, so the font shows in the drawing: the text is inked where it stands, and the two
+    // faces draw it differently.
+    const auto emfText = [&](const QString &face) {
+        const QString name = face == QStringLiteral("ＭＳ 明朝") ? QStringLiteral("mincho.emf") : QStringLiteral("gothic.emf");
+        writeBytes(name, enhancedMetafile(QStringLiteral("患者"), face));
+        // The text stands at (120, 70)-(160, 92) of the picture's 191 x 95.
+        const QImage whole = LoadPicture(name).toImage(QSize(764, 380));
+        const double f = whole.width() / 191.0;
+        return whole.copy(QRectF(115 * f, 65 * f, 60 * f, 30 * f).toRect());
+    };
+    const QImage mincho = emfText(QStringLiteral("ＭＳ 明朝"));
+    const QImage gothic = emfText(QStringLiteral("ＭＳ ゴシック"));
+    const auto ink = [](const QImage &image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(ink(mincho), 200);
+    EXPECT_GT(ink(gothic), 200);
+    EXPECT_NE(mincho, gothic);
+}
+
+// A text that looks like markup is a text: it is drawn as its characters and nothing it names is
+// ever read, in a WMF or in an EMF (whose text and font name try to end their places in the SVG).
+TEST_F(MetafileTest, TextThatLooksLikeMarkupIsDrawnAsTextAndReadsNothing)
+{
+    QImage red(192, 96, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(path(QStringLiteral("red.png"))));
+    const QString file = path(QStringLiteral("red.png"));
+    const QString markup = QStringLiteral("</text><image xlink:href=\"%1\" width=\"192\" height=\"96\"/><text>").arg(file);
+    WmfWriter w = twoByOne();
+    w.font(-160, "Arial", 0).textColor(0).textOut(QPoint(0, 0), markup.toLatin1());
+    writeBytes(QStringLiteral("markup.wmf"), w.bytes());
+    writeBytes(QStringLiteral("markup.emf"),
+               enhancedMetafile(QStringLiteral("]]>") + markup + QStringLiteral("<![CDATA["),
+                                QStringLiteral("a\"/><image href=\"red.png\"/><a b=\"")));
+    for (const QString &name : {QStringLiteral("markup.wmf"), QStringLiteral("markup.emf")}) {
+        Picture picture;
+        ASSERT_EQ(errorOf([&] { picture = LoadPicture(name); }), 0) << name.toStdString();
+        Screen s(200, 100);
+        s.canvas.PaintPicture(picture, 0, 0, 2880, 1440);
+        int reds = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                reds += s.at(x, y) == Red;
+        const bool emf = name.endsWith(QLatin1String("emf"));
+        EXPECT_EQ(reds, emf ? 70 * 30 : 0) << name.toStdString(); // the EMF's own red box, nothing more
+        EXPECT_TRUE(s.inkWithin(QRect(emf ? 120 : 0, emf ? 70 : 0, 60, 20))) << name.toStdString();
+        EXPECT_FALSE(bytesOf(printed(picture)).contains("/Subtype /Image")) << name.toStdString();
+    }
+    if (!pdfToolsPresent())
+        GTEST_SKIP() << "the poppler tools are not installed";
+    const auto words = pdfWords(printed(LoadPicture(QStringLiteral("markup.wmf"))));
+    QString text;
+    for (const PdfWord &word : words)
+        text += word.text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("</text><image"))) << text.toStdString();
+}
+
+// GDI's background mode concerns text backgrounds, hatches and the gaps of broken lines only:
+// solid fills stay opaque when it is transparent.
+TEST_F(MetafileTest, TheBackgroundModeActsAsGdiAppliesIt)
+{
+    WmfWriter w = twoByOne();
+    w.pen(5, 0, 0).backColor(0x00FF00);
+    w.backgroundMode(1).brush(0, 0x0000FF).rectangle(QRect(150, 150, 600, 600));  // solid, transparent mode
+    w.brush(2, 0xFF0000, 4).rectangle(QRect(900, 150, 600, 600));                  // crossed hatch, transparent
+    w.backgroundMode(2).rectangle(QRect(1650, 150, 600, 600));                     // crossed hatch, opaque
+    w.font(-300, "Arial", 0).textColor(0).textOut(QPoint(150, 900), "MM");         // opaque text background
+    w.backgroundMode(1).textOut(QPoint(1650, 900), "MM");                          // transparent
+    writeBytes(QStringLiteral("modes.wmf"), w.bytes());
+    const Picture picture = LoadPicture(QStringLiteral("modes.wmf"));
+    Screen s(192, 96);
+    s.canvas.PaintPicture(picture, 0, 0, 2880, 1440);
+    auto count = [&](QRect r, QRgb colour) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += s.at(x, y) == colour;
+        return n;
+    };
+    EXPECT_EQ(count(QRect(12, 12, 36, 36), Red), 36 * 36);   // the solid fill, wholly opaque
+    EXPECT_GT(count(QRect(62, 12, 36, 36), Blue), 0);        // the hatch's lines
+    EXPECT_EQ(count(QRect(62, 12, 36, 36), Green), 0);       // no background between them
+    EXPECT_GT(count(QRect(112, 12, 36, 36), Green), 0);      // the opaque mode fills between them
+    EXPECT_GT(count(QRect(10, 60, 30, 20), Green), 0);       // behind the opaque text
+    EXPECT_EQ(count(QRect(110, 60, 30, 20), Green), 0);
+}
+
+// A metafile whose size is beyond anything a label or window holds is refused at once with the
+// picture error; a large one that is allowed never becomes a raster larger than its device.
+TEST_F(MetafileTest, AbsurdSizesAreRefusedAtOnceAndRastersStayWithinTheirDevice)
+{
+    WmfWriter huge(QRect(-32767, -32767, 65534, 65534), 1); // ±32767 inches
+    huge.brush(0, 0x0000FF).rectangle(QRect(-32767, -32767, 65534, 65534));
+    // The same without a placeable header: a window of 32767 hundredths of an inch either way.
+    WmfWriter plain(QRect(0, 0, 1, 1), 1);
+    plain.record(0x0103, {4}).record(0x020B, {0, 0}).record(0x020C, {32767, 32767}).rectangle(QRect(0, 0, 100, 100));
+    writeBytes(QStringLiteral("huge.wmf"), huge.bytes());
+    writeBytes(QStringLiteral("wide.wmf"), plain.bytes().mid(22));
+    for (const QString &name : {QStringLiteral("huge.wmf"), QStringLiteral("wide.wmf")}) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(errorOf([&] { LoadPicture(name); }), errInvalidPicture) << name.toStdString();
+        EXPECT_LT(clock.elapsed(), 3000) << name.toStdString();
+    }
+    // The same window of 1000 hundredths of an inch is ten inches: a picture.
+    WmfWriter ten(QRect(0, 0, 1, 1), 1);
+    ten.record(0x0103, {4}).record(0x020B, {0, 0}).record(0x020C, {1000, 1000}).rectangle(QRect(0, 0, 100, 100));
+    writeBytes(QStringLiteral("ten.wmf"), ten.bytes().mid(22));
+    EXPECT_NEAR(LoadPicture(QStringLiteral("ten.wmf")).Width(), 14400, 0.01);
+
+    WmfWriter big(QRect(0, 0, 100, 50), 1); // 100 x 50 inches: 9600 x 4800 pixels
+    big.brush(0, 0x0000FF).rectangle(QRect(0, 0, 100, 50));
+    writeBytes(QStringLiteral("big.wmf"), big.bytes());
+    const Picture picture = LoadPicture(QStringLiteral("big.wmf"));
+    EXPECT_NEAR(picture.Width(), 144000, 0.01);
+    const QImage shown = picture.toImage(QSize(800, 600));
+    EXPECT_EQ(shown.size(), QSize(800, 600));
+    EXPECT_EQ(shown.pixel(400, 300) & 0xFFFFFF, Red);
 }

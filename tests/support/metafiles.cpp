@@ -123,15 +123,13 @@ QByteArray wmfHeader(const QByteArray &records)
     return h;
 }
 
-} // namespace
-
-QByteArray placeableWmf(int unitsPerInch, int moreRectangles)
+// The placeable header: the bounds in logical units and their units per inch.
+QByteArray placeableHeader(QRect bounds, int unitsPerInch)
 {
-    const QByteArray records = wmfRecords(true, moreRectangles);
     QByteArray p;
     put32(p, 0x9AC6CDD7);
     put16(p, 0);
-    for (int v : {OriginX, OriginY, OriginX + Width, OriginY + Height})
+    for (int v : {bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()})
         put16(p, v);
     put16(p, unitsPerInch);
     put32(p, 0);
@@ -139,7 +137,15 @@ QByteArray placeableWmf(int unitsPerInch, int moreRectangles)
     for (int i = 0; i < 20; i += 2)
         sum ^= uchar(p[i]) | uchar(p[i + 1]) << 8;
     put16(p, sum);
-    return p + wmfHeader(records) + records;
+    return p;
+}
+
+} // namespace
+
+QByteArray placeableWmf(int unitsPerInch, int moreRectangles)
+{
+    const QByteArray records = wmfRecords(true, moreRectangles);
+    return placeableHeader(QRect(OriginX, OriginY, Width, Height), unitsPerInch) + wmfHeader(records) + records;
 }
 
 QByteArray plainWmf()
@@ -168,7 +174,7 @@ QByteArray emfRecord(int type, std::initializer_list<qint64> values, const QByte
 
 } // namespace
 
-QByteArray enhancedMetafile()
+QByteArray enhancedMetafile(const QString &textOut, const QString &faceName)
 {
     auto x = [](int pixels) { return OriginX + px(pixels); };
     auto y = [](int pixels) { return OriginY + px(pixels); };
@@ -187,18 +193,17 @@ QByteArray enhancedMetafile()
     r << brush(5, 0x00FF00) << emfRecord(37, {5})
       << emfRecord(86, {x(10), y(70), x(90), y(90), 3}, points); // POLYGON16
     r << emfRecord(37, {1}) << emfRecord(27, {x(10), y(60)}) << emfRecord(54, {x(180), y(60)});
-    QByteArray face = QString(QStringLiteral("Arial")).toUtf8();
     QByteArray faceUtf16;
-    for (char c : face)
-        put16(faceUtf16, c);
+    for (QChar c : faceName.left(31))
+        put16(faceUtf16, c.unicode());
     faceUtf16 = faceUtf16.leftJustified(64, '\0');
     r << emfRecord(82, {6, -px(20), 0, 0, 0, 400, 0, 0}, faceUtf16) << emfRecord(37, {6});
     r << emfRecord(24, {0}) << emfRecord(18, {1}) << emfRecord(22, {0}); // black text, transparent, top-left
     QByteArray text;
-    put16(text, 'A');
-    put16(text, 'b');
-    // EMRTEXT: reference point, 2 characters at offset 76, no options, no rectangle, no spacing.
-    r << emfRecord(84, {0, 0, -1, -1, 1, 0, 0, x(120), y(70), 2, 76, 0, 0, 0, 0, 0, 0}, text);
+    for (QChar c : textOut)
+        put16(text, c.unicode());
+    // EMRTEXT: reference point, the characters at offset 76, no options, no rectangle, no spacing.
+    r << emfRecord(84, {0, 0, -1, -1, 1, 0, 0, x(120), y(70), textOut.size(), 76, 0, 0, 0, 0, 0, 0}, text);
     r << emfRecord(14, {0, 16, 20});
     const QByteArray body = r.join();
     // Bounds in pixels of the reference device (96 per inch: 1920 x 960 pixels on 508 x 254 mm).
@@ -208,6 +213,80 @@ QByteArray enhancedMetafile()
     // The handle count and reserved word share one 32-bit slot.
     set32(header, 56, 7);
     return header + body;
+}
+
+// ---- WmfWriter ----
+
+WmfWriter::WmfWriter(QRect bounds, int unitsPerInch) : bounds_(bounds), unitsPerInch_(unitsPerInch) {}
+
+WmfWriter &WmfWriter::record(int function, std::initializer_list<int> words, const QByteArray &raw)
+{
+    records_ += wmfRecord(function, words, raw);
+    return *this;
+}
+
+WmfWriter &WmfWriter::pen(int style, int width, quint32 bgr)
+{
+    QByteArray p;
+    put16(p, style);
+    put16(p, width);
+    put16(p, 0);
+    record(0x02FA, {}, p + wmfColour(bgr));
+    return record(0x012D, {objects_++});
+}
+
+WmfWriter &WmfWriter::brush(int style, quint32 bgr, int hatch)
+{
+    QByteArray b;
+    put16(b, style);
+    b += wmfColour(bgr);
+    put16(b, hatch);
+    record(0x02FC, {}, b);
+    return record(0x012D, {objects_++});
+}
+
+WmfWriter &WmfWriter::font(int height, const QByteArray &face, int charset, int weight)
+{
+    QByteArray f;
+    for (int v : {height, 0, 0, 0, weight})
+        put16(f, v);
+    f += char(0);       // italic
+    f += char(0);       // underline
+    f += char(0);       // strike-out
+    f += char(charset);
+    f += QByteArray(4, '\0');
+    f += face.left(31).leftJustified(32, '\0');
+    record(0x02FB, {}, f);
+    return record(0x012D, {objects_++});
+}
+
+WmfWriter &WmfWriter::textOut(QPoint at, const QByteArray &text)
+{
+    QByteArray raw = text;
+    if (raw.size() % 2)
+        raw += '\0';
+    put16(raw, at.y());
+    put16(raw, at.x());
+    return record(0x0521, {int(text.size())}, raw);
+}
+
+WmfWriter &WmfWriter::extTextOut(QPoint at, const QByteArray &text, const QList<int> &dx)
+{
+    QByteArray raw = text;
+    if (raw.size() % 2)
+        raw += '\0';
+    for (int d : dx)
+        put16(raw, d);
+    return record(0x0A32, {at.y(), at.x(), int(text.size()), 0}, raw);
+}
+
+QByteArray WmfWriter::bytes() const
+{
+    const QByteArray records = records_ + wmfRecord(0x0000, {});
+    QByteArray head = wmfHeader(records);
+    head[10] = char(objects_ & 0xFF);
+    head[11] = char(objects_ >> 8);
+    return placeableHeader(bounds_, unitsPerInch_) + head + records;
 }
 
 } // namespace testing_support

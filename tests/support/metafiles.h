@@ -9,6 +9,10 @@
 //   the black text "Ab" 20 pixels high from 120,70.
 // Logical units are twips from the corner (1000, 500), so the bounds do not start at zero.
 #include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
 
 namespace testing_support {
 
@@ -17,7 +21,35 @@ namespace testing_support {
 QByteArray placeableWmf(int unitsPerInch = 1440, int moreRectangles = 0);
 // The same records without the placeable header, sized by their window and viewport.
 QByteArray plainWmf();
-// The same drawing as an EMF with its frame in 0.01 mm.
-QByteArray enhancedMetafile();
+// The same drawing as an EMF with its frame in 0.01 mm; its text and the font's name may be others.
+QByteArray enhancedMetafile(const QString &text = QStringLiteral("Ab"), const QString &face = QStringLiteral("Arial"));
+
+// A placeable WMF written record by record from the public record layouts: each object made is
+// selected at once and keeps the next free slot. Coordinates are logical units.
+class WmfWriter {
+public:
+    WmfWriter(QRect bounds, int unitsPerInch);
+    // Any record: its function and parameter words, then raw bytes (padded to a word).
+    WmfWriter &record(int function, std::initializer_list<int> words, const QByteArray &raw = {});
+    WmfWriter &pen(int style, int width, quint32 bgr);
+    WmfWriter &brush(int style, quint32 bgr, int hatch = 0);
+    // A font `height` units high (negative: the characters' height), its name in the bytes given.
+    WmfWriter &font(int height, const QByteArray &face, int charset, int weight = 400);
+    WmfWriter &textColor(quint32 bgr) { return record(0x0209, {int(bgr & 0xFFFF), int(bgr >> 16)}); }
+    WmfWriter &backColor(quint32 bgr) { return record(0x0201, {int(bgr & 0xFFFF), int(bgr >> 16)}); }
+    WmfWriter &backgroundMode(int mode) { return record(0x0102, {mode}); } // 1 transparent, 2 opaque
+    WmfWriter &textAlign(int align) { return record(0x012E, {align}); }
+    WmfWriter &rectangle(QRect r) { return record(0x041B, {r.bottom(), r.right(), r.top(), r.left()}); }
+    WmfWriter &textOut(QPoint at, const QByteArray &text);
+    // ExtTextOut with the characters' spacing (one step a byte) when `dx` is given.
+    WmfWriter &extTextOut(QPoint at, const QByteArray &text, const QList<int> &dx = {});
+    QByteArray bytes() const;
+
+private:
+    QRect bounds_;
+    int unitsPerInch_;
+    int objects_ = 0;
+    QByteArray records_;
+};
 
 } // namespace testing_support

@@ -1,0 +1,15 @@
+#pragma once
+// The converters that run in the child process (metafile.cpp starts it): each turns the bytes of
+// a metafile into the message of metafile_format.h, or gives nothing.
+#include <QByteArray>
+
+#include <optional>
+
+namespace platform::metafile_convert {
+
+// A WMF (placeable or not) played by libwmf onto a device of our own that records the drawing.
+std::optional<QByteArray> wmf(QByteArray bytes);
+// An EMF turned into SVG by libemf2svg, its texts and font names made harmless first.
+std::optional<QByteArray> emf(QByteArray bytes);
+
+} // namespace platform::metafile_convert

@@ -200,7 +200,7 @@ DaoCondition kanaNamePrefix(const QString &searchForm)
     for (const KanaFold &f : folds)
         if (f.to == head)
             startingWith(f.from);
-    const DaoCondition whole = platform::daoPrefixOf(compared, searchForm);
+    const DaoCondition whole = platform::daoPrefixOf(compared, searchForm, true);
     return {QStringLiteral("(") + starts.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") + whole.sql,
             params + whole.params};
 }

@@ -155,8 +155,8 @@ void versionRules(int16_t mode)
 bool isRecordLine(const QString &line) { return line.size() >= 5 && line[1] == u'^' && line[4] == u'^'; }
 
 // False for a line that is neither a record, a comment nor blank (the rest of a record a line
-// break cut in two, say), and for an item record cut short (the end of a file cut in the middle
-// of a record): every item record is written with all its fields and its line end. A cut record
+// break cut in two, say), and for a record cut short (the end of a file cut in the middle of a
+// record): every record is written with its line end (older versions' records hold fewer fields). A cut record
 // is still read, for a user who chooses to go on with the file.
 bool handleLine(QString line, bool ended, int16_t mode)
 {
@@ -178,7 +178,7 @@ bool handleLine(QString line, bool ended, int16_t mode)
     if (family == LabelPrtFamily::Paper && LabelPrtSizeGapConvert == -1)
         LabelPrtRecPaper_SizeGap_Convert();
     reading.renew(1, QString());
-    return ended && line.count(u'^') >= LabelPrtRecord::FieldCount - 1;
+    return ended;
 }
 
 // Lines, circles and pictures the file does not mention end up switched off.

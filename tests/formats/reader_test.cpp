@@ -336,8 +336,6 @@ TEST_F(ReaderTest, BrokenLinesShowTheUpdateBoxAndTheReadGoesOn)
     const QString title = s("ソルテナ　エラーメッセージ");
     boxes.expectContaining(platform::errorDescription(platform::errOverflow), vbCancel, title);
     boxes.expectContaining(platform::errorDescription(platform::errTypeMismatch), vbCancel, title);
-    // A record cut short makes the file untrustworthy; who goes on gets it read as it stands.
-    boxes.expect(kBrokenLinesQuestion, vbYes, kNormal);
     ASSERT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(value("101", "FontSize").toInt(), 9);
     // A record that ends after its output flag: the fields it lacks are empty.
@@ -345,10 +343,8 @@ TEST_F(ReaderTest, BrokenLinesShowTheUpdateBoxAndTheReadGoesOn)
     EXPECT_EQ(text("102", "FontName"), "");
     EXPECT_EQ(orderIndex(), QStringList({"102=03"}));
 
-    // Bytes that are no text of the code page do not stop the read either; here they swallow a
-    // separator, so the record is short and the file is not trusted without the user's word.
+    // Bytes that are no text of the code page do not stop the read either.
     writeBytes("SoltenaPrt.inp", QByteArray("0^-1^2.1.5^\r\n1^04^0^\x81\xff\x82^False^False^9^False^False^0^0^0^0^ ^ ^ \r\n"));
-    boxes.expect(kBrokenLinesQuestion, vbYes, kNormal);
     ASSERT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(value("104", "OutputF").toInt(), 0);
 }
@@ -497,9 +493,9 @@ TEST_F(ReaderTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
         EXPECT_EQ(paper("100", "Width"), 5040);
         EXPECT_FALSE(platform::IsFileOpen(103));
     }
-    // Yes reads the file as the code page, as the user chose (its records come out garbled, and the
-    // user is told); a file of plain letters and digits is no other encoding.
-    boxes.expect(question("UTF-8"), vbYes, kNormal).expect(kBrokenLinesQuestion, vbYes, kNormal);
+    // Yes reads the file as the code page, as the user chose; a file of plain letters and digits is
+    // no other encoding.
+    boxes.expect(question("UTF-8"), vbYes, kNormal);
     writeBytes("SoltenaPrt.inp", utf8);
     EXPECT_TRUE(LabelPrtini_Read(1));
     writeBytes("SoltenaPrt.inp", "0^-1^2.1.5^\r\n1^00^0^0^1500^2400^1200^2400^3^8^4^1^1^^^\r\n");

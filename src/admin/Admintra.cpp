@@ -84,6 +84,14 @@ QString NumberedName_FirstFree(const QString &base, int last, const std::functio
     return {};
 }
 
+QString KeptCopySuffix(const QString &extension, const QString &version)
+{
+    // An empty version would leave two dots side by side in the name.
+    if (platform::Trim(version).isEmpty())
+        return u'.' + extension + u'.';
+    return u'.' + extension + u'.' + version + u'.';
+}
+
 QString KeptCopyName_Get(const KeptCopyName &k)
 {
     if (k.pathEmpty) {
@@ -94,7 +102,7 @@ QString KeptCopyName_Get(const KeptCopyName &k)
         NoticeBox(k.emptyExtensionWarning);
         return {};
     }
-    const QString suffix = u'.' + k.extension + u'.' + k.version + u'.';
+    const QString suffix = KeptCopySuffix(k.extension, k.version);
     const QString name = NumberedName_FirstFree(k.beside ? k.beside(suffix) : k.path + suffix, k.last, k.exists);
     if (name.isEmpty())
         NoticeBox(k.allTakenWarning);

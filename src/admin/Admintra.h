@@ -71,7 +71,12 @@ int Version_Compare(const QString &version, const QString &programVersion);
 // every one is taken.
 QString NumberedName_FirstFree(const QString &base, int last, const std::function<bool(const QString &)> &taken);
 
-// The name of a copy kept of a file: path & "." & extension & "." & version & "." & NNN, NNN the
+// The part a kept copy's name adds to the file's: "." & extension & "." & version & "." , without
+// the version part when no version is known (no database yet, a file without a version record), so
+// that no name holds an empty part ("LKa.txt.bak.001", never "LKa.txt.bak..001").
+QString KeptCopySuffix(const QString &extension, const QString &version);
+
+// The name of a copy kept of a file: path & KeptCopySuffix(extension, version) & NNN, NNN the
 // first of 001 to `last` for which `exists` answers false. "" after the matching warning when the
 // path is empty, the extension is empty (when `emptyExtensionWarning` is given) or every number
 // is taken.

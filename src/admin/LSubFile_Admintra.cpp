@@ -109,7 +109,7 @@ bool MasterFile_UpToDate(int32_t fileNo)
 {
     const QString &path = *master(fileNo).path;
     const QFileInfo file(platform::localPath(path));
-    const QString copies = file.fileName() + u'.' + iniFileLabelDBOldExtend + u'.' + SystemRecord.DataVersion + u'.';
+    const QString copies = file.fileName() + KeptCopySuffix(iniFileLabelDBOldExtend, SystemRecord.DataVersion);
     const QStringList kept = file.dir().entryList({copies + QStringLiteral("[0-9][0-9][0-9]")}, QDir::Files);
     if (kept.isEmpty() || !file.isFile())
         return false;
@@ -264,7 +264,7 @@ QString LSubFile_OldPath_Get(int32_t fileNo, const QString &path, int16_t &numbe
     (void)fileNo;
     allTaken = platform::True;
     const int16_t last = std::min(iniParameterBakupSuMax, BackupNumberMax);
-    const QString base = path + u'.' + iniFileLabelDBOldExtend + u'.' + SystemRecord.DataVersion + u'.';
+    const QString base = path + KeptCopySuffix(iniFileLabelDBOldExtend, SystemRecord.DataVersion);
     const QString name = NumberedName_FirstFree(base, last, [](const QString &n) { return lookUp(364, n); });
     if (!name.isEmpty()) {
         number = static_cast<int16_t>(name.right(3).toInt());

@@ -52,24 +52,19 @@ ValueSource bakSource(const QString &path)
             QStringLiteral("（警告）旧パラメータファイル（同バージョン）マージ処理のオープンに失敗しました。処理を中断します。")};
 }
 
-// A lookup whose file could not be opened: the merge stops instead of writing shipped values
-// over every setting of the user.
-bool lookupUnreadable = false;
-
-bool valueGet(const ValueSource &source, const QString &key, QString &value)
+Lookup valueGet(const ValueSource &source, const QString &key, QString &value)
 {
     value.clear();
     ErrorFileNo = source.fileNo;
     ErrorTableNo = 0;
     if (!source.file(FileOpe_OpenRead, 0)) {
         NoticeBox(source.openFailed);
-        lookupUnreadable = true;
-        return false;
+        return Lookup::Unreadable;
     }
-    bool found = false;
+    Lookup found = Lookup::Missing;
     while (!platform::Eof(source.fileNo)) {
         if (!source.file(FileOpe_ReadLine, platform::True)) {
-            lookupUnreadable = true;
+            found = Lookup::Unreadable;
             break;
         }
         QString work = MergeWorkText(source.line);
@@ -77,7 +72,7 @@ bool valueGet(const ValueSource &source, const QString &key, QString &value)
             continue;
         if (LabeliniLine_Split(work, 1) == key) {
             value = platform::Trim(LabeliniLine_Split(work, 2));
-            found = true;
+            found = Lookup::Found;
             break;
         }
     }
@@ -93,7 +88,6 @@ bool mergeParameters(const QString &orgPath, const QString &target, const ValueS
     const QString version = fixParameterVersion;
     const bool rule_2_1_0 = ProgramVersion >= QStringLiteral("2.1.0") && version <= QStringLiteral("2.0.3");
     const bool rule_2_0_3 = ProgramVersion >= QStringLiteral("2.0.3") && version < QStringLiteral("2.0.3");
-    lookupUnreadable = false;
     MergeOutput output(101, target);
     const MergeSource org{[&](int16_t op, int32_t flag) {
                               return TextFile_Sub({FileNoOrg, orgPath, LabelOrgLine, ReadOperations}, op, flag) ==
@@ -110,11 +104,12 @@ bool mergeParameters(const QString &orgPath, const QString &target, const ValueS
         const QString writtenKey = LabeliniLine_SplitRaw(line, 1);
         const QString rawKey = LabeliniLine_SplitRaw(work, 1);
         QString value;
-        if (valueGet(source, LabeliniLine_Split(work, 1), value)) {
+        const Lookup lookup = valueGet(source, LabeliniLine_Split(work, 1), value);
+        if (lookup == Lookup::Unreadable)
+            return MergeLine::Fail;
+        if (lookup == Lookup::Found) {
             out = writtenKey + QStringLiteral("= ") + value;
         } else {
-            if (lookupUnreadable)
-                return MergeLine::Fail;
             QString shipped = line;
             out = writtenKey + QStringLiteral("= ") + LabeliniLine_Split(shipped, 2);
         }
@@ -240,9 +235,15 @@ bool MergeParaSameVersion_Func(const QString &orgPath, const QString &bakPath, c
     return mergeParameters(orgPath, target, bakSource(bakPath), false);
 }
 
-bool LabeliniOld_Value_Get(const QString &key, QString &value) { return valueGet(oldSource(LabeliniOldPath), key, value); }
+bool LabeliniOld_Value_Get(const QString &key, QString &value)
+{
+    return valueGet(oldSource(LabeliniOldPath), key, value) == Lookup::Found;
+}
 
-bool LabeliniBak_Value_Get(const QString &key, QString &value) { return valueGet(bakSource(LabeliniBakPath), key, value); }
+bool LabeliniBak_Value_Get(const QString &key, QString &value)
+{
+    return valueGet(bakSource(LabeliniBakPath), key, value) == Lookup::Found;
+}
 
 QString LabeliniKey_2_0_3_Filter(const QString &key, const QString &value)
 {

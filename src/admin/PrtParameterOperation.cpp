@@ -27,9 +27,6 @@ constexpr uint32_t ReadOperations = FileOperations({0, 3, 6, 11});
 
 const QString BackupFailed = QStringLiteral("（警告）共通フォーマットファイルのバックアップに失敗しました。処理を中断します。");
 
-// A backup that could not be read: the merge stops instead of taking every line from the shipped copy.
-bool backupUnreadable = false;
-
 // The same-version backup name of the common format file, the copies moved down when every
 // number is taken; "" after the warning.
 QString keptFormatName()
@@ -42,6 +39,35 @@ void setBar(int value)
 {
     if (frmAdmintra)
         frmAdmintra->pgbLabelPrtini_Make.setValue(value);
+}
+
+Lookup backupLineGet(const QString &key, QString &rest)
+{
+    rest.clear();
+    ErrorFileNo = FileNoBak;
+    ErrorTableNo = 0;
+    if (!LabelPrtiniBakFile_Sub(FileOpe_OpenRead, 0, LabelPrtiniBakPath, 0)) {
+        NoticeBox(QStringLiteral("（警告）旧共通フォーマットファイル（旧バージョン）マージ処理のオープンに失敗しました。処理を中断します。"));
+        return Lookup::Unreadable;
+    }
+    Lookup found = Lookup::Missing;
+    while (!platform::Eof(FileNoBak)) {
+        if (!LabelPrtiniBakFile_Sub(FileOpe_ReadLine, platform::True, LabelPrtiniBakPath, 0)) {
+            found = Lookup::Unreadable;
+            break;
+        }
+        const QString &line = LabelPrtiniBakLine;
+        const QString trimmed = platform::Trim(line);
+        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+            continue;
+        if (line.left(4) == key) {
+            rest = platform::Trim(trimmed.mid(4));
+            found = Lookup::Found;
+            break;
+        }
+    }
+    LabelPrtiniBakFile_Sub(FileOpe_Close, 0, LabelPrtiniBakPath, 0);
+    return found;
 }
 
 } // namespace
@@ -123,7 +149,6 @@ QString GetLabelPrtiniOldPath_Func()
 
 bool MergeLabelPrtini_Func(const QString &orgPath, const QString &bakPath, const QString &target)
 {
-    backupUnreadable = false;
     LabelPrtiniBakPath = bakPath; // the lookups read the backup under this name
     MergeOutput output(103, target);
     const MergeSource org{[&](int16_t op, int32_t flag) {
@@ -139,45 +164,22 @@ bool MergeLabelPrtini_Func(const QString &orgPath, const QString &bakPath, const
             return MergeLine::Write;
         }
         QString rest;
-        if (LabelPrtiniBak_Line_Get(trimmed.left(4), rest))
+        // A backup that cannot be read stops the merge instead of taking every line from the shipped copy.
+        switch (backupLineGet(trimmed.left(4), rest)) {
+        case Lookup::Found:
             out = line.left(4) + rest;
-        else if (backupUnreadable)
-            return MergeLine::Fail;
-        else
+            break;
+        case Lookup::Missing:
             out = line;
+            break;
+        case Lookup::Unreadable:
+            return MergeLine::Fail;
+        }
         return MergeLine::Write;
     });
     return merged && output.commit();
 }
 
-bool LabelPrtiniBak_Line_Get(const QString &key, QString &rest)
-{
-    rest.clear();
-    ErrorFileNo = FileNoBak;
-    ErrorTableNo = 0;
-    if (!LabelPrtiniBakFile_Sub(FileOpe_OpenRead, 0, LabelPrtiniBakPath, 0)) {
-        NoticeBox(QStringLiteral("（警告）旧共通フォーマットファイル（旧バージョン）マージ処理のオープンに失敗しました。処理を中断します。"));
-        backupUnreadable = true;
-        return false;
-    }
-    bool found = false;
-    while (!platform::Eof(FileNoBak)) {
-        if (!LabelPrtiniBakFile_Sub(FileOpe_ReadLine, platform::True, LabelPrtiniBakPath, 0)) {
-            backupUnreadable = true;
-            break;
-        }
-        const QString &line = LabelPrtiniBakLine;
-        const QString trimmed = platform::Trim(line);
-        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
-            continue;
-        if (line.left(4) == key) {
-            rest = platform::Trim(trimmed.mid(4));
-            found = true;
-            break;
-        }
-    }
-    LabelPrtiniBakFile_Sub(FileOpe_Close, 0, LabelPrtiniBakPath, 0);
-    return found;
-}
+bool LabelPrtiniBak_Line_Get(const QString &key, QString &rest) { return backupLineGet(key, rest) == Lookup::Found; }
 
 } // namespace soltena

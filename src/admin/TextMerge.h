@@ -50,6 +50,11 @@ private:
 
 enum class MergeLine { Write, Drop, Fail };
 
+// What a lookup of one key in a kept file found: the value, no line of the key, or a file that could
+// not be opened or read (after its warning), which stops a merge instead of writing shipped values
+// over the user's.
+enum class Lookup { Found, Missing, Unreadable };
+
 // Reads every line of `source`; runs `step` for each, opens `output` when the first line has been
 // read and writes what `transform` makes of the line. False (after the open warning) when the source
 // cannot be opened, and when a line cannot be read, transformed or written.

@@ -91,16 +91,31 @@ void EventGuard_Install()
 
 StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver, ErrorBoxForm form)
 {
+    return RunStep(step, passOver, [form](const platform::PlatformError &e) { return RetryCancelErrorBox(e, form); });
+}
+
+StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver,
+                    const std::function<bool(const platform::PlatformError &)> &retry)
+{
     for (;;) {
         try {
-            step();
-            return {};
+            return RunStepRaising(step, passOver);
         } catch (const platform::PlatformError &e) {
-            if (std::find(passOver.begin(), passOver.end(), e.number()) != passOver.end())
-                return {false, e.number()};
-            if (!RetryCancelErrorBox(e, form))
-                return {true, 0};
+            if (!retry(e))
+                return {true, 0, {}};
         }
+    }
+}
+
+StepOutcome RunStepRaising(const std::function<void()> &step, std::initializer_list<int> passOver)
+{
+    try {
+        step();
+        return {};
+    } catch (const platform::PlatformError &e) {
+        if (std::find(passOver.begin(), passOver.end(), e.number()) != passOver.end())
+            return {false, e.number(), ErrorDescription_Get(e)};
+        throw;
     }
 }
 

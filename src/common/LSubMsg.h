@@ -60,6 +60,7 @@ void NoticeBox(const QString &text);
 struct StepOutcome {
     bool cancelled = false; // the user chose Cancel in the error box
     int passedError = 0;    // an error the routine lets pass without a box (0: the step ran)
+    QString passedDescription; // that error's description, for a routine that tells it in its own box
     bool ok() const { return !cancelled; }
 };
 
@@ -68,5 +69,11 @@ struct StepOutcome {
 // show no box and end the step at once.
 StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver = {},
                     ErrorBoxForm form = ErrorBoxForm::Full);
+// The same with a box of the routine's own: `retry` shows it for the error and answers true for Retry.
+StepOutcome RunStep(const std::function<void()> &step, std::initializer_list<int> passOver,
+                    const std::function<bool(const platform::PlatformError &)> &retry);
+// The same without the box: an error in `passOver` ends the step as in RunStep, any other goes on
+// to the caller (a unit of work, which undoes its transaction before it shows the box itself).
+StepOutcome RunStepRaising(const std::function<void()> &step, std::initializer_list<int> passOver = {});
 
 } // namespace soltena

@@ -4,8 +4,7 @@
 #include "common/LabeliniKeys.h"
 #include "platform/forms.h"
 #include "platform/process.h"
-
-#include <cstdlib>
+#include "platform/runtime.h"
 
 namespace soltena {
 
@@ -42,7 +41,8 @@ void MainForm_Unload(platform::Form &form)
 {
     int cancel = 0;
     form.Form_Unload(cancel);
-    std::abort(); // the window's unload ends the program
+    // Each main window's unload ends its program; one that came back would still end here.
+    platform::End(0);
 }
 
 } // namespace soltena

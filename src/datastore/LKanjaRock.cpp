@@ -345,11 +345,13 @@ bool allConfirmedGone(const std::vector<TaskFound> &found)
 // them, and the patient it holds.
 QString taskLine(const KanjaRockRecord &r)
 {
-    QString line = QStringLiteral("　") + Trim(r.ComputerName) + QStringLiteral(" (%1)").arg(static_cast<int>(number(r.TaskSeq)));
-    if (!Trim(r.KanjaNo).isEmpty())
-        line += QStringLiteral("　患者番号 ") + Trim(r.KanjaNo);
-    if (!Trim(r.KanjaName).isEmpty())
-        line += QStringLiteral("　") + Trim(r.KanjaName);
+    // A field a task never wrote holds the code-0 bytes of the blank slot, which Trim leaves.
+    const auto shown = [](QString field) { return Trim(field.replace(QChar(0), u' ')); };
+    QString line = QStringLiteral("　") + shown(r.ComputerName) + QStringLiteral(" (%1)").arg(static_cast<int>(number(r.TaskSeq)));
+    if (!shown(r.KanjaNo).isEmpty())
+        line += QStringLiteral("　患者番号 ") + shown(r.KanjaNo);
+    if (!shown(r.KanjaName).isEmpty())
+        line += QStringLiteral("　") + shown(r.KanjaName);
     return line;
 }
 

@@ -4,8 +4,11 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
+#include "datastore/LabelMdbSchema.h"
 #include "platform/msgbox.h"
 #include "platform/runtime.h"
+
+#include <QCryptographicHash>
 
 #include <optional>
 
@@ -23,6 +26,7 @@ QString TblLabel01BakName;
 QString TblLabelPrtBakName;
 platform::Database LabelMdbDatabase;
 int16_t LabelMdbOpenF = False;
+bool LabelMdbUnitOpen = false;
 
 void LabelMdb_Init()
 {
@@ -181,6 +185,10 @@ StepOutcome Database_Step(int32_t fileNo, int32_t tableNo, const std::function<v
     // The context is recorded again at each try: the event loop may have run another routine meanwhile.
     ErrorFileNo = fileNo;
     ErrorTableNo = tableNo;
+    // Retrying one statement of a unit could keep it apart from the rest (the engine may have
+    // ended the transaction): the error goes to the unit, which undoes it all before its box.
+    if (LabelMdbUnitOpen)
+        return RunStepRaising(step, passOver);
     return RunStep(
         [&] {
             ErrorFileNo = fileNo;
@@ -188,6 +196,114 @@ StepOutcome Database_Step(int32_t fileNo, int32_t tableNo, const std::function<v
             step();
         },
         passOver);
+}
+
+namespace {
+
+// Ends the levels of transaction begun above `level`, each undoing its work; nothing of a unit
+// that failed may stay open, whatever its rollbacks answer.
+void rollbackTo(platform::Workspace &ws, int level)
+{
+    while (ws.TransactionLevel() > level) {
+        try {
+            ws.Rollback();
+        } catch (const platform::PlatformError &e) {
+            qWarning("rollback: %d %s", e.number(), qPrintable(e.description()));
+        }
+    }
+}
+
+} // namespace
+
+LabelMdbUnitOutcome LabelMdb_Unit(const std::function<bool()> &work)
+{
+    LabelMdbUnitOutcome outcome;
+    if (LabelMdbUnitOpen) {
+        // A part of the unit that runs: it stands or falls with it.
+        outcome.done = work();
+        return outcome;
+    }
+    const StepOutcome o = LabelMdb_Step(0, [&] {
+        outcome = {};
+        platform::Workspace ws = platform::DBEngine::Workspaces(0);
+        const int level = ws.TransactionLevel();
+        try {
+            ws.BeginTrans();
+            struct Open {
+                Open() { LabelMdbUnitOpen = true; }
+                ~Open() { LabelMdbUnitOpen = false; }
+            } open;
+            outcome.done = work();
+            if (outcome.done) {
+                ErrorFileNo = FileNoLabelMdb;
+                ErrorTableNo = 0;
+                ws.CommitTrans();
+            }
+        } catch (const platform::PlatformError &e) {
+            outcome = {false, e};
+            rollbackTo(ws, level);
+            throw;
+        } catch (...) {
+            rollbackTo(ws, level);
+            throw;
+        }
+        if (!outcome.done)
+            rollbackTo(ws, level);
+    });
+    if (!o.cancelled)
+        outcome.failure.reset();
+    return outcome;
+}
+
+std::optional<QByteArray> LabelMdb_PatientStamp(const QString &kanjaNo)
+{
+    struct Table {
+        int32_t tableNo;
+        const QString &name;
+        QStringList columns;
+    };
+    static const QStringList kanja = TblKanja_Definition(QString()).fieldNames();
+    static const QStringList label01 = TblLabel01_Definition(QString()).fieldNames();
+    static const QStringList labelPrt = TblLabelPrt_Definition(QString()).fieldNames();
+    const Table tables[] = {{TableNoKanja, LabelMdbTableNames.tblKanja, kanja},
+                            {TableNoLabel01, LabelMdbTableNames.tblLabel01, label01},
+                            {TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, labelPrt}};
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const Table &t : tables) {
+        QString number = kanjaNo;
+        const platform::DaoCondition match = LabelMdb_KanjaNoMatch(number, false);
+        QStringList rows;
+        const StepOutcome o = LabelMdb_Step(t.tableNo, [&] {
+            rows.clear();
+            platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+                QStringLiteral("SELECT * FROM %1 WHERE %2").arg(platform::daoQuoted(t.name), match.sql), match.params);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QString row;
+                for (const QString &column : t.columns) {
+                    const QVariant value = rs.Fields(column);
+                    row += value.isValid() ? u'=' + value.toString() : QStringLiteral("#");
+                    row += u'\x1f';
+                }
+                rows << row;
+            }
+        });
+        if (o.cancelled)
+            return std::nullopt;
+        // The rows in an order of their own, whatever order the engine gives them in.
+        rows.sort();
+        digest.addData((t.name + u'\x1e' + rows.join(u'\x1d') + u'\x1c').toUtf8());
+    }
+    return digest.result();
+}
+
+int16_t LabelMdb_PatientHold(const QString &kanjaNo)
+{
+    QString number = kanjaNo;
+    // Every case form of a number is one patient where numbers hold letters.
+    const QString key = LabelMdb_KanjaNoKey(number).toUpper();
+    return LabelMdb_Step(TableNoKanja, [&] { LabelMdbDatabase.HoldName(QStringLiteral("patient ") + key); }).cancelled
+               ? False
+               : True;
 }
 
 QString LabelMdb_KanjaNoKey(QString &kanjaNo) { return KanjaNo_Edit(kanjaNo, 0).left(10); }

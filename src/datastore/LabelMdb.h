@@ -5,8 +5,11 @@
 #include <QString>
 #include <QVariantList>
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "common/LSubMsg.h"
 #include "platform/dao.h"
@@ -91,7 +94,8 @@ int16_t LabelMdb_CommitTrans();
 int16_t LabelMdb_Rollback();
 
 // One step of a database routine under the error box, with file number 1001 and the table
-// number recorded before it runs (and again before every retry).
+// number recorded before it runs (and again before every retry). Inside a unit of work
+// (LabelMdb_Unit) the step shows no box: its error ends the unit.
 StepOutcome LabelMdb_Step(int32_t tableNo, const std::function<void()> &step, std::initializer_list<int> passOver = {});
 // The same with the file number of another database (an old database being converted).
 StepOutcome Database_Step(int32_t fileNo, int32_t tableNo, const std::function<void()> &step,
@@ -113,6 +117,35 @@ struct ColumnValues {
     int16_t integer(const QVariant &value) const;
     QDateTime date(const QVariant &value) const;
 };
+
+// ---- Units of work: a patient's rows written together ----
+
+// True while a unit of work runs on the shared database.
+extern bool LabelMdbUnitOpen;
+
+// How a unit of work ended.
+struct LabelMdbUnitOutcome {
+    bool done = false;                              // its work was kept
+    std::optional<platform::PlatformError> failure; // the database error the user gave up on
+};
+// Runs `work` as one transaction of the shared database, all or nothing. `work` answers true to
+// keep what it did, false to give it up (having said why, or leaving that to the caller). A
+// database error anywhere in it first undoes the whole transaction (the engine may have ended it
+// already) and then shows the error box: Retry runs `work` again from its start in a new
+// transaction, Cancel gives up with that error. Nothing is kept unless all of it is.
+LabelMdbUnitOutcome LabelMdb_Unit(const std::function<bool()> &work);
+
+// What a patient's rows are at one moment: a digest of every row its number has in tblKanja,
+// tblLabel01 and tblLabelPrt (the digest of no rows for a number not stored). A save or delete
+// compares it, inside its unit of work, with the digest taken when the patient was opened, so that
+// a patient another task or workstation changed or deleted meanwhile is never overwritten, however
+// close together the changes came. No column is added: the tables stay as every version has them.
+// nullopt after Cancel in the error box.
+std::optional<QByteArray> LabelMdb_PatientStamp(const QString &kanjaNo);
+// Holds the patient's number for the open transaction, so that saves and deletes of one patient
+// by several workstations come one after another; False after Cancel in the error box.
+int16_t LabelMdb_PatientHold(const QString &kanjaNo);
+
 // The number of rows a table of the shared database holds for a patient number (compared in its
 // stored form, as the delete of a patient's rows compares it); -1 after Cancel in the error box.
 long long LabelMdb_PatientRows(int32_t tableNo, const QString &table, const QString &kanjaNo);

@@ -28,17 +28,11 @@ void LPSet_LN_FatalEnd(LNFatalUnload windows)
 
 bool LNStep(const std::function<void()> &step, const QString &procedureText, LNFatalUnload windows)
 {
-    for (;;) {
-        try {
-            step();
-            return true;
-        } catch (const platform::PlatformError &e) {
-            if (e.number() == platform::errInvalidCall)
-                return false;
-            if (!ProcedureErrorBox(e, procedureText))
-                LPSet_LN_FatalEnd(windows);
-        }
-    }
+    const StepOutcome outcome = RunStep(step, {platform::errInvalidCall},
+                                        [&](const platform::PlatformError &e) { return ProcedureErrorBox(e, procedureText); });
+    if (outcome.cancelled)
+        LPSet_LN_FatalEnd(windows);
+    return outcome.passedError == 0;
 }
 
 } // namespace soltena

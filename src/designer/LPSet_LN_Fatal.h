@@ -16,7 +16,7 @@ enum class LNFatalUnload {
 };
 
 // Closes the database and the lock file, unloads the windows and ends the program.
-void LPSet_LN_FatalEnd(LNFatalUnload windows);
+[[noreturn]] void LPSet_LN_FatalEnd(LNFatalUnload windows);
 
 // Runs one step. A missing collection key (error 5) passes the step over and answers false;
 // another error shows the procedure's error box (ProcedureErrorBox): Retry runs the step again,

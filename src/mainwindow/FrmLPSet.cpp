@@ -175,21 +175,14 @@ QString currentValue(const ScreenKey &k) { return k.text ? *k.text : QString::nu
 // offers Retry, and Cancel ends the program.
 void lpsetStep(const QString &procedureText, const std::function<void()> &step)
 {
-    for (;;) {
-        try {
-            step();
-            return;
-        } catch (const platform::PlatformError &e) {
-            if (e.number() == platform::errInvalidCall)
-                return;
-            if (ProcedureErrorBox(e, procedureText))
-                continue;
-            LabelMdb_Open(6);
-            LKanjaRock_FatalClose();
-            frmLabelInput().hide();
-            frmMain().UnloadMain();
-        }
-    }
+    const StepOutcome outcome = RunStep(step, {platform::errInvalidCall},
+                                        [&](const platform::PlatformError &e) { return ProcedureErrorBox(e, procedureText); });
+    if (!outcome.cancelled)
+        return;
+    LabelMdb_Open(6);
+    LKanjaRock_FatalClose();
+    frmLabelInput().hide();
+    frmMain().UnloadMain();
 }
 
 const QString DisplayProcedure = QStringLiteral("  ( ここは パラメータ設定画面の表示関数内です。) ");

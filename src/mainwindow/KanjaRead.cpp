@@ -27,6 +27,8 @@
 #include "platform/datetime.h"
 #include "platform/runtime.h"
 
+#include <optional>
+
 namespace soltena {
 
 using platform::Trim;
@@ -181,11 +183,15 @@ int16_t kanjaOpen(QString &number, bool stored)
     const int16_t lock = LKanjaRock_Control(3, t, lockNo, QString());
     int16_t result = KanjaRead_Refused;
     KanjaLookup lookup = KanjaLookup::Failed;
+    std::optional<QByteArray> stamp;
     if (lock != platform::True) {
         NoticeBox(lock == 3 ? QStringLiteral("該当患者は他のタスクで使用中です。") : QStringLiteral("エラーが発生しました。"));
     } else {
         LockStatusShow_Sub();
-        lookup = KanjaRecordLookup_Sub(m.txtKanjaNo.text());
+        // Taken before the rows are read: a change that comes while they are read fails the save.
+        stamp = LabelMdb_PatientStamp(m.txtKanjaNo.text());
+        if (stamp)
+            lookup = KanjaRecordLookup_Sub(m.txtKanjaNo.text());
     }
     if (lookup == KanjaLookup::Failed) {
         // A row that could not be read is no new patient: shown blank, a later save would
@@ -196,6 +202,8 @@ int16_t kanjaOpen(QString &number, bool stored)
         }
         KanjaRecord = shown;
     } else {
+        KanjaStampSaved = *stamp;
+        KanjaSaveFailed = false;
         if (lookup == KanjaLookup::Found) {
             LKanjaRock_Control(3, t, KanjaRecord.KanjaNo, KanjaRecord.KanjaName);
             result = KanjaRead_Stored;

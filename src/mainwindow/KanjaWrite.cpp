@@ -11,6 +11,7 @@
 #include "datastore/LabelMdb.h"
 #include "formats/LSubPrt.h"
 #include "formats/LtblLabelPrt.h"
+#include "input/FrmLDate.h"
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
 #include "input/LInputCheck.h"
@@ -26,6 +27,15 @@
 #include "platform/msgbox.h"
 #include "platform/runtime.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+
+#include <functional>
+#include <optional>
+
 namespace soltena {
 
 bool IndividualFormatDeleteWithSave = false;
@@ -36,13 +46,14 @@ using platform::Trim;
 
 namespace {
 
-// The texts that would carry an error code into the conflict message; nothing fills them, the
-// access routines report their errors in their own boxes.
+// The texts that carry an error code into the failure message: the number of the error the
+// clerk gave up on, or of a change by another task.
 QString KanjaErrorCode;
 QString LabelErrorCode;
 
-// How a part of a write ended, for the conflict message.
-enum class Part { Updated, Failed, NotConcerned };
+// A patient another task changed or deleted since it was opened (the platform's number for data
+// changed by another user meanwhile).
+constexpr int ChangedMeanwhile = 3197;
 
 // A date and time as the display window shows it ("yyyy/mm/dd hh:mm:ss"); invalid for none.
 QDateTime dateTimeOfText(const QString &text)
@@ -87,29 +98,68 @@ void bloodGroupCodes(const QString &text, QString &abo, QString &rh)
     }
 }
 
-void conflictMessage(Part patient, Part label)
+// Why a save or delete stored nothing.
+struct WriteFailure {
+    bool changedMeanwhile = false;                  // another task changed or deleted the patient
+    std::optional<platform::PlatformError> failure; // the database error the clerk gave up on
+};
+
+// The box of a save or delete that stored nothing (its parts are written together, so none of
+// them is updated). A change by another task gets the conflict message; a database error is named
+// with its number, never blamed on another user.
+void writeFailedMessage(const WriteFailure &why)
 {
-    const auto line = [](Part part, const QString &updated, const QString &failed, const QString &code,
-                         const QString &notConcerned) {
-        switch (part) {
-        case Part::Updated:
-            return updated;
-        case Part::Failed:
-            return failed + QStringLiteral(" (ｴﾗｰｺｰﾄﾞ=") + code + QStringLiteral(")");
-        default:
-            return notConcerned;
-        }
+    QString headline = QStringLiteral("ファイルの更新を完了できませんでした。");
+    QString code;
+    if (why.changedMeanwhile) {
+        headline = QStringLiteral("他のユーザとの競合により") + headline;
+        code = QString::number(ChangedMeanwhile);
+    } else if (why.failure) {
+        headline = ErrorDescription_Get(*why.failure) + CrLf + headline;
+        code = QString::number(why.failure->number());
+    }
+    KanjaErrorCode = code;
+    LabelErrorCode = code;
+    // A part that failed after a message of its own has no number to show.
+    const auto line = [](const QString &failed, const QString &errorCode) {
+        return errorCode.isEmpty() ? failed : failed + QStringLiteral(" (ｴﾗｰｺｰﾄﾞ=") + errorCode + QStringLiteral(")");
     };
-    MsgText = CrLf + QStringLiteral("他のユーザとの競合によりファイルの更新を完了できませんでした。") + CrLf + CrLf +
-              line(patient, QStringLiteral("   １．患者情報を更新しました"),
-                   QStringLiteral("★１．患者情報を更新できせんでした★"), KanjaErrorCode,
-                   QStringLiteral("   １．患者情報は更新対象ではありません")) +
-              CrLf +
-              line(label, QStringLiteral("   ２．ラベル情報を更新しました"),
-                   QStringLiteral("★２．ラベル情報を更新できせんでした★"), LabelErrorCode,
-                   QStringLiteral("   ２．ラベル情報は更新対象ではありません")) +
-              CrLf + CrLf + QStringLiteral("§　時間をおいてから再度操作をして下さい　§");
+    MsgText = CrLf + headline + CrLf + CrLf + line(QStringLiteral("★１．患者情報を更新できせんでした★"), KanjaErrorCode) +
+              CrLf + line(QStringLiteral("★２．ラベル情報を更新できせんでした★"), LabelErrorCode) + CrLf + CrLf +
+              QStringLiteral("§　時間をおいてから再度操作をして下さい　§");
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+}
+
+// Runs a save or delete of the open patient as one unit of work: it goes ahead only while the
+// patient's stored rows are those the open read (or the last save wrote), whatever the lock file
+// says, with the number held so that no other workstation changes them meanwhile. `work` writes
+// and answers true when every part was written; the digest of the rows it left goes to `after`.
+WriteFailure patientWrite(const QString &kanjaNo, const std::function<bool()> &work, QByteArray &after)
+{
+    WriteFailure why;
+    after.clear();
+    const LabelMdbUnitOutcome unit = LabelMdb_Unit([&] {
+        why.changedMeanwhile = false;
+        if (LabelMdb_PatientHold(kanjaNo) != True)
+            return false;
+        const std::optional<QByteArray> now = LabelMdb_PatientStamp(kanjaNo);
+        if (!now)
+            return false;
+        if (*now != KanjaStampSaved) {
+            why.changedMeanwhile = true;
+            return false;
+        }
+        if (!work())
+            return false;
+        const std::optional<QByteArray> written = LabelMdb_PatientStamp(kanjaNo);
+        if (!written)
+            return false;
+        after = *written;
+        return true;
+    });
+    if (!unit.done)
+        why.failure = unit.failure;
+    return why;
 }
 
 // Number of label sets that differ from a cleared set.
@@ -196,6 +246,43 @@ void databaseReopen()
     LabelMdb_Open(1);
 }
 
+// A field of the open patient's windows, where a key or a click edits the patient (the number box
+// opens another patient instead).
+bool patientField(QObject *object)
+{
+    auto *w = qobject_cast<QWidget *>(object);
+    if (!w || w == &frmMain().txtKanjaNo)
+        return false;
+    const QWidget *window = w->window();
+    if (window != &frmMain() && window != &frmLabelInput() && window != &frmLabelDisplay() && window != &frmLDate())
+        return false;
+    const auto *button = qobject_cast<QAbstractButton *>(w);
+    return qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || (button && button->isCheckable());
+}
+
+// After a failed save 保存 and 削除 stay off until the clerk edits the patient again (having put
+// right what failed, or waited for its cause to go); then they follow the patient's mode again.
+class EditAfterFailure : public QObject {
+public:
+    explicit EditAfterFailure(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
+    ~EditAfterFailure() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
+            return false;
+        if (KanjaSaveFailed && !patientField(watched))
+            return false;
+        // Another patient opened meanwhile sets the buttons itself.
+        if (KanjaSaveFailed)
+            RecordButtons_Sub(KanjaMode);
+        KanjaSaveFailed = false;
+        deleteLater();
+        return false;
+    }
+};
+
 } // namespace
 
 bool KanjaChangeCheck_Sub()
@@ -263,63 +350,53 @@ bool KanjaWrite_Sub()
 
     // The open patient is saved under the number it was opened and claimed with (as stored, when
     // stored), whatever the number box holds meanwhile.
-    const KanjaLookup lookup = KanjaRecordLookup_Sub(KanjaRecord.KanjaNo);
-    if (lookup == KanjaLookup::Failed) {
-        conflictMessage(Part::Failed, Part::NotConcerned);
-        return false;
-    }
-    const bool found = lookup == KanjaLookup::Found;
+    const QString kanjaNo = KanjaRecord.KanjaNo;
     KanjaRecordType &r = KanjaRecord;
-    QString text;
-    r.KanjaKanaName = Trim(m.txtKanjaKanaName.text());
-    r.KanjaName = Trim(m.txtKanjaName.text());
-    text = li.cboKanjaSex.text();
-    r.KanjaSex = KanjaSex_Code_Get(text);
-    r.KanjaBirthDate = KanjaBirthDateNorm;
-    bloodGroupCodes(li.cboKanjaBloodGroup.text(), r.KanjaABO, r.KanjaRH);
-    text = li.cboKaName.text();
-    r.KaCode = KaCode_Conv(text);
-    text = li.cboBumonName.text();
-    r.BumonCode = BumonCode_Conv(text);
-    r.HeyaNo = li.cboHeyaNo.text();
-    r.BedNo = li.txtBedNo.text();
-    r.UsePrintPara = usePrintParaChosen();
-    r.LastModifiedDate = dateTimeOfText(ld.txtLastModifiedDate.text());
-    r.LabelLastOutputDate = dateTimeOfText(ld.txtLabelLastOutputDate.text());
-    const QString kanjaNo = r.KanjaNo;
-
+    QByteArray stored;
     // The patient row, its label-set rows and its individual format are kept or dropped together.
-    const bool began = LabelMdb_BeginTrans() == True;
-    int16_t rowResult = False;
-    int16_t labelResult = False;
-    bool labelAttempted = false;
-    bool formatWritten = true;
-    if (began) {
-        QString no = kanjaNo;
-        rowResult = LtblKanja_Access(found ? DbAccess_Update : DbAccess_Insert, 1, no, QString(), QDateTime(), 0);
-        if (rowResult == True) {
-            labelAttempted = true;
-            const int16_t count = labelSetsInUse();
-            labelResult = count >= 1 ? labelRowsWrite(kanjaNo, count) : labelRowsDelete(kanjaNo);
-            if (labelResult == True && usePrintParaChosen() == 1) {
-                formatWritten = LtblLabelPrt_Write() == True;
-            } else if (labelResult == True && IndividualFormatDeleteWithSave) {
-                formatWritten = formatRowsDelete(kanjaNo) == True;
-            }
-        }
-    }
-    bool committed = began && rowResult == True && labelResult == True && formatWritten;
-    if (committed)
-        committed = LabelMdb_CommitTrans() == True;
-    if (began && !committed && LabelMdbOpenF == True)
-        LabelMdb_Rollback();
+    const WriteFailure why = patientWrite(
+        kanjaNo,
+        [&] {
+            const KanjaLookup lookup = KanjaRecordLookup_Sub(kanjaNo);
+            if (lookup == KanjaLookup::Failed)
+                return false;
+            const bool found = lookup == KanjaLookup::Found;
+            QString text;
+            r.KanjaKanaName = Trim(m.txtKanjaKanaName.text());
+            r.KanjaName = Trim(m.txtKanjaName.text());
+            text = li.cboKanjaSex.text();
+            r.KanjaSex = KanjaSex_Code_Get(text);
+            r.KanjaBirthDate = KanjaBirthDateNorm;
+            bloodGroupCodes(li.cboKanjaBloodGroup.text(), r.KanjaABO, r.KanjaRH);
+            text = li.cboKaName.text();
+            r.KaCode = KaCode_Conv(text);
+            text = li.cboBumonName.text();
+            r.BumonCode = BumonCode_Conv(text);
+            r.HeyaNo = li.cboHeyaNo.text();
+            r.BedNo = li.txtBedNo.text();
+            r.UsePrintPara = usePrintParaChosen();
+            r.LastModifiedDate = dateTimeOfText(ld.txtLastModifiedDate.text());
+            r.LabelLastOutputDate = dateTimeOfText(ld.txtLabelLastOutputDate.text());
 
-    if (!committed) {
-        // Nothing of the save stays, so a part that wrote its rows is not updated either. The
-        // patient stays open and claimed with what was typed.
-        conflictMessage(Part::Failed, labelAttempted ? Part::Failed : Part::NotConcerned);
+            QString no = kanjaNo;
+            if (LtblKanja_Access(found ? DbAccess_Update : DbAccess_Insert, 1, no, QString(), QDateTime(), 0) != True)
+                return false;
+            const int16_t count = labelSetsInUse();
+            if ((count >= 1 ? labelRowsWrite(kanjaNo, count) : labelRowsDelete(kanjaNo)) != True)
+                return false;
+            if (usePrintParaChosen() == 1)
+                return LtblLabelPrt_Write() == True;
+            if (IndividualFormatDeleteWithSave)
+                return formatRowsDelete(kanjaNo) == True;
+            return true;
+        },
+        stored);
+    if (stored.isEmpty()) {
+        // Nothing of the save stays. The patient stays open and claimed with what was typed.
+        writeFailedMessage(why);
         return false;
     }
+    KanjaStampSaved = stored;
     LKanjaRock_Header(1, QDateTime::currentDateTime()); // other tasks notice the change
     // The patient stays open (a print run that saves goes on with it): what was stored is now the
     // state read, and the claim is released only by the caller that clears the screen.
@@ -377,6 +454,9 @@ void FrmMain::cmdWrite_Click()
         ControlEnabled_Sub(KanjaMode_None);
         KanjaReadPending = -1;
         txtKanjaNo.SetFocus();
+    } else if (!KanjaSaveFailed) {
+        KanjaSaveFailed = true;
+        new EditAfterFailure(this);
     }
     platform::setScreenMousePointer(platform::vbDefault);
     cmdExit.setEnabled(true);
@@ -401,34 +481,25 @@ void FrmMain::cmdDelete_Click()
     KanjaErrorCode.clear();
     LabelErrorCode.clear();
 
-    // The individual format, the label sets and the patient row go together or not at all.
-    const bool began = LabelMdb_BeginTrans() == True;
-    int16_t rowResult = False;
-    int16_t labelResult = False;
-    bool labelAttempted = false;
-    bool committed = false;
-    if (began) {
-        const QString no = KanjaRecord.KanjaNo;
-        if (formatRowsDelete(no) == True) {
-            labelAttempted = true;
-            labelResult = labelRowsDelete(no);
-            if (labelResult == True)
-                rowResult = KanjaDelete_Sub();
-        }
-        committed = rowResult == True && labelResult == True && LabelMdb_CommitTrans() == True;
-        if (!committed && LabelMdbOpenF == True)
-            LabelMdb_Rollback();
-    }
-    if (committed)
-        LKanjaRock_Header(1, QDateTime::currentDateTime());
-    if (!committed) {
-        conflictMessage(Part::Failed, labelAttempted ? Part::Failed : Part::NotConcerned);
+    // The individual format, the label sets and the patient row go together or not at all, and
+    // only while they are as they were read.
+    QByteArray left;
+    const WriteFailure why = patientWrite(
+        KanjaRecord.KanjaNo,
+        [] {
+            const QString no = KanjaRecord.KanjaNo;
+            return formatRowsDelete(no) == True && labelRowsDelete(no) == True && KanjaDelete_Sub() == True;
+        },
+        left);
+    if (left.isEmpty()) {
+        writeFailedMessage(why);
         platform::setScreenMousePointer(platform::vbDefault);
         cmdWrite.setEnabled(true);
         cmdDelete.setEnabled(true);
         cmdExit.setEnabled(true);
         return;
     }
+    LKanjaRock_Header(1, QDateTime::currentDateTime());
     databaseReopen();
     FindListRefresh_Sub();
     searchBoxesClear();

@@ -65,38 +65,34 @@ QString handOverShown;
 // Cancel closes the database and the lock file and ends the program through the shut-down.
 void startStep(const std::function<void()> &step)
 {
-    for (;;) {
-        try {
-            step();
-            return;
-        } catch (const platform::PlatformError &e) {
-            switch (e.number()) {
-            case platform::errDdeNoPartner:
-                return;
-            case platform::errPrinterNotSetUp:
-                frmMain().sbrBar0.setPanelText(1, QStringLiteral("プリンタが正しく設定されていません"));
-                return;
-            case platform::errFileNotFound:
-                MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + QStringLiteral("ここは Form の Load 関数です。") +
-                          CrLf + CrLf +
-                          QStringLiteral("固定画像のファイルが無い場合には、印刷フォーマット設定の画像ファイルパスを正しく設定してください。");
-                platform::MsgBox(MsgText, platform::vbOKOnly, MsgTitleError);
-                return;
-            default:
-                break;
-            }
+    const StepOutcome outcome = RunStep(
+        step, {platform::errDdeNoPartner, platform::errPrinterNotSetUp, platform::errFileNotFound},
+        [](const platform::PlatformError &e) {
             MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + QStringLiteral("ここは Form の Load 関数です。") + CrLf +
                       CrLf + QStringLiteral(" PathName= ") + handOverShown + CrLf + CrLf +
                       QStringLiteral("以下のﾌｧｲﾙNoは異なる可能性もあります。") + CrLf + QStringLiteral("(ﾌｧｲﾙNo= ") +
                       QString::number(ErrorFileNo) + QStringLiteral("  ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) +
                       QStringLiteral(")");
-            if (platform::MsgBox(MsgText, platform::vbRetryCancel | platform::vbExclamation, MsgTitleError) ==
-                platform::vbRetry)
-                continue;
-            LabelMdb_Open(6);
-            LKanjaRock_FatalClose();
-            throw StartUpEnds{};
-        }
+            return platform::MsgBox(MsgText, platform::vbRetryCancel | platform::vbExclamation, MsgTitleError) ==
+                   platform::vbRetry;
+        });
+    switch (outcome.passedError) {
+    case platform::errPrinterNotSetUp:
+        frmMain().sbrBar0.setPanelText(1, QStringLiteral("プリンタが正しく設定されていません"));
+        return;
+    case platform::errFileNotFound:
+        MsgText = CrLf + outcome.passedDescription + CrLf + CrLf +
+                  QStringLiteral("ここは Form の Load 関数です。") + CrLf + CrLf +
+                  QStringLiteral("固定画像のファイルが無い場合には、印刷フォーマット設定の画像ファイルパスを正しく設定してください。");
+        platform::MsgBox(MsgText, platform::vbOKOnly, MsgTitleError);
+        return;
+    default:
+        break;
+    }
+    if (outcome.cancelled) {
+        LabelMdb_Open(6);
+        LKanjaRock_FatalClose();
+        throw StartUpEnds{};
     }
 }
 

@@ -5,6 +5,8 @@ namespace soltena {
 int16_t KanjaMode = KanjaMode_None;
 KanjaRecordType KanjaRecordSaved;
 LabelRecordType LabelRecordSaved;
+QByteArray KanjaStampSaved;
+bool KanjaSaveFailed = false;
 int16_t KanjaReadPending = -1;
 QStringList CommandLineArguments;
 QString ProgramFolder;
@@ -29,6 +31,8 @@ void MainState_Init()
     KanjaMode = KanjaMode_None;
     KanjaRecordSaved = {};
     LabelRecordSaved = {};
+    KanjaStampSaved.clear();
+    KanjaSaveFailed = false;
     KanjaReadPending = -1;
     CommandLineArguments.clear();
     ProgramFolder.clear();

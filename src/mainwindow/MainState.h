@@ -3,6 +3,7 @@
 // control events quiet while code fills the controls, the read history, the search counts and
 // the values start-up takes once. Owned here; MainState_Init puts everything back to the values
 // a fresh program starts with.
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -31,6 +32,12 @@ extern int16_t KanjaMode;
 // change test and the save compare the screen with them.
 extern KanjaRecordType KanjaRecordSaved;
 extern LabelRecordType LabelRecordSaved;
+// The open patient's rows as they were read or last saved (LabelMdb_PatientStamp): a save or
+// delete goes ahead only while the stored rows are still those.
+extern QByteArray KanjaStampSaved;
+// True after a save of the open patient failed, until the clerk edits it again: 保存 and 削除 stay
+// disabled meanwhile.
+extern bool KanjaSaveFailed;
 
 extern int16_t KanjaReadPending; // -1: leaving the number box reads it; 0: a patient is open
 

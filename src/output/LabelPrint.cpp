@@ -71,24 +71,15 @@ const QString DateTimeForm = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 // over; any other error asks. False after Cancel, which unloads the main window.
 bool printOneStep(const std::function<void()> &f)
 {
-    for (;;) {
-        try {
-            f();
-            return true;
-        } catch (const PlatformError &e) {
-            if (e.number() == errPrinterNotSetUp) {
-                if (outputSources.sbrBar0_Panel1)
-                    outputSources.sbrBar0_Panel1(QStringLiteral("プリンタが正しく設定されていません"));
-                return true;
-            }
-            if (!RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
-                                ErrorContext_Line(ErrorBoxForm::File, e.number(), ErrorFileNo))) {
-                if (outputSources.frmMain_Unload)
-                    outputSources.frmMain_Unload();
-                return false;
-            }
-        }
+    const StepOutcome outcome = RunStep(f, {errPrinterNotSetUp}, ErrorBoxForm::File);
+    if (outcome.passedError == errPrinterNotSetUp) {
+        if (outputSources.sbrBar0_Panel1)
+            outputSources.sbrBar0_Panel1(QStringLiteral("プリンタが正しく設定されていません"));
+        return true;
     }
+    if (outcome.cancelled && outputSources.frmMain_Unload)
+        outputSources.frmMain_Unload();
+    return outcome.ok();
 }
 
 void printOne(const PrintKind &k, int16_t target)
@@ -314,17 +305,10 @@ void endDoc(const PrintKind &k)
     const bool shared = PrinterShared();
     // Each step under the routine's trap; Cancel gives the document up and skips the rest.
     auto step = [&](const std::function<void()> &f) {
-        for (;;) {
-            try {
-                f();
-                return true;
-            } catch (const PlatformError &e) {
-                if (!ProcedureCodeErrorBox(e, k.endDocProcedure)) {
-                    Printer().KillDoc();
-                    return false;
-                }
-            }
-        }
+        const bool ok = RunStep(f, {}, [&](const PlatformError &e) { return ProcedureCodeErrorBox(e, k.endDocProcedure); }).ok();
+        if (!ok)
+            Printer().KillDoc();
+        return ok;
     };
     // On one shared printer both kinds start again; the label position is read last.
     if (shared ? !step(NP_StartPositionRead_Sub) || !step(DI_StartPositionRead_Sub) : !step(k.startRead))

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -144,6 +145,7 @@ public:
     int textWidth(const QString &table, const QString &column) override;
 
     void setBusyTimeout(int milliseconds) override { sqlite3_busy_timeout(db_, milliseconds); }
+    void holdName(const QString &) override {} // the write transaction holds the file
     void close() override;
 
     // Runs before each of the callers' statements: a private database fills the tables it names.
@@ -232,6 +234,7 @@ struct RecordsetState {
     bool eof = true;
     bool hasNext = false;
     long reached = 0;
+    bool atFirst = false; // on the first row, as read when the statement ran
 
     ~RecordsetState() { release(); }
     void release()
@@ -248,7 +251,15 @@ struct RecordsetState {
             invalidObject();
         return *conn;
     }
-    void step(std::vector<QVariant> &row, bool &got) { got = cursor->fetch(row); }
+    void step(std::vector<QVariant> &row, bool &got)
+    {
+        try {
+            got = cursor->fetch(row);
+        } catch (const PlatformError &e) {
+            conn->noteFailure(e);
+            throw;
+        }
+    }
     void start();
 };
 
@@ -287,6 +298,10 @@ void SqliteConnection::fail(int rc) const
     case SQLITE_READONLY:
         raise(daoReadOnly, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
     case SQLITE_IOERR:
+        // A quota or a file size limit refuses the write as a full disk does; the engine calls
+        // only a full file system full.
+        if (const int sys = db_ ? sqlite3_system_errno(db_) : 0; sys == EDQUOT || sys == EFBIG || sys == ENOSPC)
+            raise(daoDiskFull, QStringLiteral("ディスクの空き容量が不足しています。"));
         raise(daoDiskError, QStringLiteral("ディスクまたはネットワークのエラーです。"));
     case SQLITE_CORRUPT:
         raise(daoCorrupt, QStringLiteral("データベース %1 を開けません。ファイルが壊れている可能性があります。").arg(fileLabel(name())));
@@ -496,13 +511,35 @@ long long SqliteConnection::runChanges(sqlite3_stmt *stmt, const QVariantList &p
     return changes;
 }
 
+void Connection::statementAllowed() const
+{
+    if (transactionDepth == 0)
+        return;
+    if (undone_)
+        throw *undone_;
+    if (transactionLost())
+        raise(daoNoTransaction, QStringLiteral("トランザクションは既に取り消されています。"));
+}
+
+void Connection::noteFailure(const PlatformError &e)
+{
+    if (transactionDepth > 0 && !undone_ && transactionLost())
+        undone_ = e;
+}
+
 void Connection::begin()
 {
-    // The engine ends a transaction by itself after some failures (a full disk, an I/O error, a
-    // lost link); levels that outlived it are gone, and this begin starts a transaction of its own.
-    if (transactionDepth > 0 && transactionLost())
-        transactionDepth = 0;
-    control(transactionDepth == 0 ? beginStatement() : QStringLiteral("SAVEPOINT level%1").arg(transactionDepth));
+    // A level inside a transaction the engine already ended would begin a transaction of its own,
+    // whose work would then be kept apart from the rest.
+    statementAllowed();
+    if (transactionDepth == 0)
+        undone_.reset(); // left by a close inside a transaction
+    try {
+        control(transactionDepth == 0 ? beginStatement() : QStringLiteral("SAVEPOINT level%1").arg(transactionDepth));
+    } catch (const PlatformError &e) {
+        noteFailure(e);
+        throw;
+    }
     ++transactionDepth;
 }
 
@@ -510,13 +547,16 @@ void Connection::commit()
 {
     if (transactionDepth == 0)
         noTransaction();
-    if (transactionLost()) {
-        // The engine rolled the work back already: nothing of it can be committed.
-        --transactionDepth;
-        raise(daoNoTransaction, QStringLiteral("トランザクションは既に取り消されています。"));
-    }
+    // The engine rolled the work back already: nothing of it can be kept. The transaction stays
+    // open until the caller rolls it back, so its levels end in their order.
+    statementAllowed();
     // A failed COMMIT (locked) leaves the transaction open, so it can be tried again.
-    control(transactionDepth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE level%1").arg(transactionDepth - 1));
+    try {
+        control(transactionDepth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE level%1").arg(transactionDepth - 1));
+    } catch (const PlatformError &e) {
+        noteFailure(e);
+        throw;
+    }
     --transactionDepth;
 }
 
@@ -526,6 +566,8 @@ void Connection::rollback()
         noTransaction();
     // The level ends whatever the statements answer, so the depth never outlives the transaction.
     const int level = transactionDepth--;
+    if (transactionDepth == 0)
+        undone_.reset();
     // The engine rolled everything back by itself: this level has nothing left to undo.
     if (transactionLost())
         return;
@@ -593,6 +635,7 @@ void RecordsetState::start()
     hasNext = false;
     step(current, got);
     eof = !got;
+    atFirst = got;
     if (got) {
         reached = std::max(reached, 1L);
         step(next, hasNext);
@@ -622,6 +665,10 @@ void Recordset::MoveFirst()
     state_->live();
     if (state_->eof && state_->reached == 0)
         noCurrentRecord();
+    // Already there: reading the rows again could find others than those counted (another program
+    // may have changed them since), and a list walk counts before it moves to the first row.
+    if (state_->atFirst)
+        return;
     state_->start();
 }
 
@@ -633,6 +680,7 @@ void Recordset::MoveNext()
     s.live();
     if (s.eof)
         noCurrentRecord();
+    s.atFirst = false;
     if (!s.hasNext) {
         s.eof = true;
         return;
@@ -671,6 +719,21 @@ Connection &liveConnection(const std::shared_ptr<Connection> &conn)
     if (!conn || !conn->isOpen())
         invalidObject();
     return *conn;
+}
+
+// Runs one statement on the database's connection: none runs in a transaction the engine ended by
+// itself, and a failure that ends the transaction is noted.
+template <class F>
+auto onStatement(const std::shared_ptr<Connection> &conn, F &&work)
+{
+    Connection &c = liveConnection(conn);
+    c.statementAllowed();
+    try {
+        return work(c);
+    } catch (const PlatformError &e) {
+        c.noteFailure(e);
+        throw;
+    }
 }
 
 QString declaredType(const FieldDef &f)
@@ -898,21 +961,33 @@ int SqliteConnection::textWidth(const QString &table, const QString &column)
 }
 
 QString Database::Name() const { return liveConnection(conn_).name(); }
-QStringList Database::TableNames() const { return liveConnection(conn_).tableNames(); }
-TableDef Database::TableDefinition(const QString &name) const { return liveConnection(conn_).tableDefinition(name); }
+QStringList Database::TableNames() const
+{
+    return onStatement(conn_, [](Connection &c) { return c.tableNames(); });
+}
+TableDef Database::TableDefinition(const QString &name) const
+{
+    return onStatement(conn_, [&](Connection &c) { return c.tableDefinition(name); });
+}
 void Database::AppendTableDef(const TableDef &def)
 {
     if (def.name.isEmpty() || def.fields.empty())
         raise(daoInvalidArgument, QStringLiteral("テーブルには名前と 1 つ以上のフィールドが必要です。"));
-    Connection &c = liveConnection(conn_);
-    c.insertTexts.remove(def.name); // the widths of a table of that name before
-    c.appendTableDef(def);
+    onStatement(conn_, [&](Connection &c) {
+        c.insertTexts.remove(def.name); // the widths of a table of that name before
+        c.appendTableDef(def);
+    });
 }
 void Database::DeleteTableDef(const QString &name)
 {
-    Connection &c = liveConnection(conn_);
-    c.insertTexts.remove(name);
-    c.deleteTableDef(name);
+    onStatement(conn_, [&](Connection &c) {
+        c.insertTexts.remove(name);
+        c.deleteTableDef(name);
+    });
+}
+void Database::HoldName(const QString &name)
+{
+    onStatement(conn_, [&](Connection &c) { c.holdName(name); });
 }
 
 Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params, int /*type*/)
@@ -920,7 +995,7 @@ Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params
     const std::shared_ptr<Connection> &conn = conn_;
     Connection &c = liveConnection(conn);
     auto state = std::make_shared<RecordsetState>();
-    state->cursor = c.query(sql, params);
+    state->cursor = onStatement(conn, [&](Connection &live) { return live.query(sql, params); });
     state->conn = conn;
     c.registerRecordset(state.get());
     state->names = state->cursor->names;
@@ -939,7 +1014,7 @@ Recordset Database::OpenRecordset(const QString &sql, const QVariantList &params
 
 long long Database::Execute(const QString &sql, const QVariantList &params, int /*options*/)
 {
-    return liveConnection(conn_).execute(sql, params);
+    return onStatement(conn_, [&](Connection &c) { return c.execute(sql, params); });
 }
 
 namespace {
@@ -975,27 +1050,29 @@ QString quotedList(const QStringList &names, const QString &suffix = {})
 
 long long Database::Insert(const QString &table, const QStringList &columns, const QVariantList &values)
 {
-    Connection &c = liveConnection(conn_);
-    // A row of dozens of columns: quoting their names again for every row costs more than storing it.
-    Connection::InsertText &text = c.insertTexts[table];
-    if (text.sql.isEmpty() || text.columns != columns) {
-        QStringList marks;
-        for (int i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        text = {columns,
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(daoQuoted(table), quotedList(columns), marks.join(u", ")),
-                textWidths(c, table, columns)};
-    }
-    return c.execute(text.sql, fittedValues(text.widths, values));
+    return onStatement(conn_, [&](Connection &c) {
+        // A row of dozens of columns: quoting their names again for every row costs more than storing it.
+        Connection::InsertText &text = c.insertTexts[table];
+        if (text.sql.isEmpty() || text.columns != columns) {
+            QStringList marks;
+            for (int i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            text = {columns,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(daoQuoted(table), quotedList(columns), marks.join(u", ")),
+                    textWidths(c, table, columns)};
+        }
+        return c.execute(text.sql, fittedValues(text.widths, values));
+    });
 }
 
 long long Database::Update(const QString &table, const QStringList &columns, const QVariantList &values,
                            const QString &where, const QVariantList &whereParams)
 {
-    Connection &c = liveConnection(conn_);
-    return c.execute(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(daoQuoted(table), quotedList(columns, QStringLiteral(" = ?")), where),
-        fittedValues(textWidths(c, table, columns), values) + whereParams);
+    return onStatement(conn_, [&](Connection &c) {
+        return c.execute(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(daoQuoted(table), quotedList(columns, QStringLiteral(" = ?")), where),
+            fittedValues(textWidths(c, table, columns), values) + whereParams);
+    });
 }
 
 void Database::Close()
@@ -1243,6 +1320,16 @@ void Workspace::BeginTrans()
 }
 
 void Workspace::CommitTrans() { endTransaction(true); }
+
+int Workspace::TransactionLevel() const
+{
+    if (!state_)
+        invalidObject();
+    int level = 0;
+    for (const auto &c : state_->open())
+        level = std::max(level, c->transactionDepth);
+    return level;
+}
 void Workspace::Rollback() { endTransaction(false); }
 
 void Workspace::endTransaction(bool commit)

@@ -186,6 +186,11 @@ public:
     long long Insert(const QString &table, const QStringList &columns, const QVariantList &values);
     long long Update(const QString &table, const QStringList &columns, const QVariantList &values,
                      const QString &where, const QVariantList &whereParams);
+    // Holds `name` until the open transaction ends: a transaction of another connection that asks
+    // for the same name waits for that (at most the busy time-out, then 3218), so changes that
+    // must not interleave (the rows of one patient) ask for one name first. A transaction on the
+    // file holds the whole file for writing already.
+    void HoldName(const QString &name);
 
     void Close();
 
@@ -207,10 +212,14 @@ public:
     Database OpenDatabase(const QString &path);
     // Creates a new, empty database file and opens it; 3204 when the file exists.
     Database CreateDatabase(const QString &path);
-    // Transactions over every open database of the workspace; they may nest.
+    // Transactions over every open database of the workspace; they may nest. Once the engine ended
+    // a transaction by itself (a full disk, an I/O error, a lost link), every statement, commit and
+    // inner begin of it raises that cause until Rollback has ended each of its levels.
     void BeginTrans();
     void CommitTrans();
     void Rollback();
+    // Levels of transaction open (the deepest over the workspace's databases); 0 for none.
+    int TransactionLevel() const;
     void Close();
 
 private:

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -76,6 +77,15 @@ public:
     void commit();
     void rollback();
 
+    // Before each statement: once the engine ended the open transaction by itself (a full disk, an
+    // I/O error, a lost link), every statement of it fails with that cause until a rollback ends
+    // it; run alone, the statements would each be kept on their own.
+    void statementAllowed() const;
+    // After a failed statement: notes whether the engine ended the open transaction with it.
+    void noteFailure(const PlatformError &e);
+    // Holds `name` until the open transaction ends (see Database::HoldName).
+    virtual void holdName(const QString &name) = 0;
+
     virtual void setBusyTimeout(int milliseconds) = 0;
     // Closes the database; an open transaction is rolled back, every recordset becomes invalid.
     virtual void close() = 0;
@@ -94,6 +104,8 @@ protected:
     virtual bool transactionLost() const = 0;
 
 private:
+    // The error with which the engine ended the open transaction by itself.
+    std::optional<PlatformError> undone_;
     QString name_;
     std::set<RecordsetState *> recordsets_;
 };

@@ -617,6 +617,7 @@ public:
 
     void setBusyTimeout(int milliseconds) override;
     void close() override;
+    void holdName(const QString &name) override;
 
     // Which columns of a table hold dates, by column number.
     const std::vector<bool> &dateColumns(Oid table);
@@ -1063,6 +1064,13 @@ int ServerConnection::textWidth(const QString &table, const QString &column)
         it = widths_.insert(key, widths);
     }
     return it->value(folded(column), 0);
+}
+
+void ServerConnection::holdName(const QString &name)
+{
+    // A lock of the server's own for the transaction, on the name within this schema; waiting for
+    // it counts against the lock time-out as a row lock does.
+    run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"), {place_.schema + u'\n' + name});
 }
 
 void ServerConnection::close()

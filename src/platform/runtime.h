@@ -164,7 +164,7 @@ void DoEvents();
 struct ProgramEnded {
     int code;
 };
-void End(int code = 0);
+[[noreturn]] void End(int code = 0);
 // The same end without taking the windows down: for an end that may come while a window or a box
 // is in the middle of an event (a signal).
 [[noreturn]] void EndAtOnce(int code);

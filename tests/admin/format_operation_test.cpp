@@ -58,7 +58,7 @@ TEST_F(FormatOperationTest, VersionUpOfAFileBefore203KeepsItAndTakesTheShippedCo
     };
     const Case cases[] = {
         {{QStringLiteral("0^-1^2.0.2^"), QStringLiteral("1^01^1^ours^")}, "SoltenaPrt.inp.old.2.0.2.001"},
-        {{QStringLiteral("1^01^1^ours^")}, "SoltenaPrt.inp.old..001"},
+        {{QStringLiteral("1^01^1^ours^")}, "SoltenaPrt.inp.old.001"},
     };
     for (const Case &c : cases) {
         emptyFolder();

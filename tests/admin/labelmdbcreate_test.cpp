@@ -237,7 +237,7 @@ TEST_F(CreateTest, MovedAsideNamesTakeTheFirstGapAndDeletesTakeOnlyTheCurrentTab
     EXPECT_EQ(GetLabelDBOldPath_Func(), QStringLiteral(".\\Label_db.mdb.old.2.1.4.002"));
     EXPECT_EQ(LabelMdbOld_Exists(1, QStringLiteral("missing")), True); // only code 0 looks
     SystemRecord.DataVersion.clear();
-    EXPECT_EQ(GetLabelDBBakPath_Func(), QStringLiteral(".\\Label_db.mdb.bak..001"));
+    EXPECT_EQ(GetLabelDBBakPath_Func(), QStringLiteral(".\\Label_db.mdb.bak.001"));
     iniFileLabelDBOldExtend = QStringLiteral(" ");
     boxes.expect(QStringLiteral("（警告）旧ラベルＤＢのパスの拡張子指定(iniFileLabelDBOldExtend)が、長さ０の文字列です。処理を中断します。"),
                  platform::vbOK, MsgTitleNormal);

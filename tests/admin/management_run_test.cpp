@@ -175,15 +175,15 @@ TEST_P(ManagementRunTest, InitialSetupKeepsTheFilesItFindsUnderBackupNames)
     expectInitialSetup(onServer() ? QString() : QStringLiteral("各コンピュータで業務が終了していることを確認しましたか？"));
     window->cmdStart_Click();
 
-    // No data version was read: the backups carry an empty one.
-    EXPECT_EQ(readBytes(QStringLiteral("LKa.txt.bak..001")), ownKa);
-    EXPECT_EQ(readBytes(QStringLiteral("LByoshitsu.txt.bak..001")), ownRooms);
+    // No data version was read: the backups' names leave the version part out.
+    EXPECT_EQ(readBytes(QStringLiteral("LKa.txt.bak.001")), ownKa);
+    EXPECT_EQ(readBytes(QStringLiteral("LByoshitsu.txt.bak.001")), ownRooms);
     // On a server the lock records live in its table: the folder's lock file is not touched.
-    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat.bak..001")), onServer() ? QByteArray() : lock);
+    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat.bak.001")), onServer() ? QByteArray() : lock);
     for (const QString &m : MasterFiles) {
         EXPECT_EQ(readBytes(m), readBytes(m + QStringLiteral(".org.2.1.5"))) << m.toStdString();
         if (m != QStringLiteral("LKa.txt") && m != QStringLiteral("LByoshitsu.txt")) {
-            EXPECT_FALSE(platform::fileExists(m + QStringLiteral(".bak..001"))) << m.toStdString();
+            EXPECT_FALSE(platform::fileExists(m + QStringLiteral(".bak.001"))) << m.toStdString();
         }
     }
     EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), onServer() ? lock : (QByteArray(70, '\0') + "\r\n").repeated(51));

@@ -33,12 +33,13 @@ QByteArray blankLockFile()
     return record.repeated(51);
 }
 
-// A lock file with a stamped header and two taken slots, one holding a patient.
+// A lock file with a stamped header and two taken slots, one holding a patient; the other was
+// taken from a blank slot and keeps its code-0 bytes where the task wrote nothing.
 QByteArray usedLockFile()
 {
-    const auto record = [](const char *text) { return QByteArray(text).leftJustified(70, ' ') + "\r\n"; };
+    const auto record = [](const QByteArray &text, char fill = ' ') { return text.leftJustified(70, fill) + "\r\n"; };
     return record("                0000" "2005/05/07 10:00:00") + record("PC01            0001" "2005/05/07 10:00:00" "2" "0000000123") +
-           record("PC02            0001" "2005/05/07 10:00:00" "1") + record("").repeated(48);
+           record(QByteArray("PC02").leftJustified(16, '\0') + "0001" "2005/05/07 10:00:00" "1", '\0') + record("").repeated(48);
 }
 
 class LockResetTest : public SoltenaTest {

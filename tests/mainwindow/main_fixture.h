@@ -3,6 +3,7 @@
 // tables: the windows made, the links installed, the parameters at their defaults.
 #include "support/database_server.h"
 #include "support/fixture.h"
+#include "support/system_database.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -85,12 +86,7 @@ protected:
         iniFileLabelDB = testing_support::testDatabaseLocation();
         if (iniFileLabelDB.isEmpty())
             GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
-        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
-        db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
-        db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
-        db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
-        db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
-        db.Close();
+        testing_support::systemDatabaseCreate(iniFileLabelDB);
         ASSERT_EQ(LabelMdb_Open(1), platform::True);
         // The common format file, written from the built-in format and read as start-up reads it.
         ASSERT_TRUE(LabelPrtini_Write());

@@ -6,6 +6,8 @@
 #include "mainwindow/ReadHistory.h"
 #include "output/LabelOutput.h"
 
+#include <QTest>
+
 using namespace main_testing;
 using platform::True;
 
@@ -13,11 +15,15 @@ namespace {
 
 const QDateTime Noon(QDate::currentDate(), QTime(12, 0));
 
-// The box of a save whose patient and label rows were both attempted and not stored.
-const QString SaveFailedBox = QStringLiteral("\r\n他のユーザとの競合によりファイルの更新を完了できませんでした。\r\n\r\n"
-                                             "★１．患者情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n"
-                                             "★２．ラベル情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=)\r\n\r\n"
-                                             "§　時間をおいてから再度操作をして下さい　§");
+// The box of a save that stored nothing after a database error, named with its number.
+QString saveFailedBox(const QString &cause, int number)
+{
+    const QString code = QStringLiteral(" (ｴﾗｰｺｰﾄﾞ=%1)").arg(number);
+    return QStringLiteral("\r\n") + cause + QStringLiteral("\r\nファイルの更新を完了できませんでした。\r\n\r\n") +
+           QStringLiteral("★１．患者情報を更新できせんでした★") + code + QStringLiteral("\r\n") +
+           QStringLiteral("★２．ラベル情報を更新できせんでした★") + code +
+           QStringLiteral("\r\n\r\n§　時間をおいてから再度操作をして下さい　§");
+}
 
 class PatientTest : public MainTest {};
 
@@ -162,7 +168,7 @@ TEST_F(PatientTest, FailedLabelWriteLeavesNothingStored)
     testing_support::installFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("INSERT"),
                                   QStringLiteral("tblLabel01"), testing_support::Fault::Abort);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104"), platform::vbCancel);
-    boxes.expect(SaveFailedBox, platform::vbOK, MsgTitleError);
+    boxes.expect(saveFailedBox(QStringLiteral("引数が無効です。"), platform::daoInvalidArgument), platform::vbOK, MsgTitleError);
     m.cmdWrite_Click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("43")), 0);
     EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤")); // the screen stays as it was
@@ -322,49 +328,68 @@ protected:
 
 } // namespace
 
-TEST_F(ServerPatientTest, ASaveCutOffByTheServerLeavesNothingAndTheNextSaveWorks)
+// The link goes when the label rows are written, after the patient row: the server has undone the
+// transaction. Retry runs the whole save again on a new link; Cancel leaves nothing stored and names
+// the cause, and once the server is back and the patient edited, 保存 stores it whole.
+TEST_F(ServerPatientTest, ASaveCutOffByTheServerIsRunAgainWholeOrLeavesNothing)
 {
-    ASSERT_EQ(openNumber(QStringLiteral("43")), KanjaRead_New);
-    FrmMain &m = frmMain();
-    m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
-    m.txtKanjaName.setText(QStringLiteral("佐藤"));
-    LabelRecord.Sets[0].Shikibetsu = QStringLiteral("内服");
-    SetDisplay_Sub();
-    // The link goes when the label rows are written, after the patient row; then the server goes
-    // while the clerk looks at the box.
-    testing_support::installFault(LabelMdbDatabase, QStringLiteral("cut"), QStringLiteral("INSERT"),
-                                  QStringLiteral("tblLabel01"), testing_support::Fault::CutLink);
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
-    boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104  ｴﾗｰｺｰﾄﾞ= 3043)"), platform::vbRetry);
-    boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104  ｴﾗｰｺｰﾄﾞ= 3043)"), platform::vbCancel);
-    boxes.expect(SaveFailedBox, platform::vbOK, MsgTitleError);
-    int shown = 0;
-    platform::setBoxResponder([&](const platform::BoxCall &c) {
-        if (++shown == 1) {
-            // Retried with the server there and the fault gone, the rest of the save must not be
-            // written outside the transaction the server undid.
-            platform::Workspace other = platform::DBEngine::CreateWorkspace(QStringLiteral("Other"));
-            platform::Database db = other.OpenDatabase(iniFileLabelDB);
-            testing_support::removeFault(db, QStringLiteral("cut"), QStringLiteral("tblLabel01"));
-            db.Close();
-        } else if (shown == 2) {
-            server.stop();
+    const auto removeFaultElsewhere = [] {
+        platform::Workspace other = platform::DBEngine::CreateWorkspace(QStringLiteral("Other"));
+        platform::Database db = other.OpenDatabase(iniFileLabelDB);
+        testing_support::removeFault(db, QStringLiteral("cut"), QStringLiteral("tblLabel01"));
+        db.Close();
+    };
+    const QString cutBox = QStringLiteral("ﾃｰﾌﾞﾙNo= 100104  ｴﾗｰｺｰﾄﾞ= 3043)");
+    FrmMain &m = frmMain();
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry);
+        const QString no = retry ? QStringLiteral("43") : QStringLiteral("44");
+        ASSERT_EQ(openNumber(no), KanjaRead_New);
+        m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
+        m.txtKanjaName.setText(QStringLiteral("佐藤"));
+        LabelRecord.Sets[0].Shikibetsu = QStringLiteral("内服");
+        SetDisplay_Sub();
+        testing_support::installFault(LabelMdbDatabase, QStringLiteral("cut"), QStringLiteral("INSERT"),
+                                      QStringLiteral("tblLabel01"), testing_support::Fault::CutLink);
+        boxes.expectContaining(cutBox, retry ? platform::vbRetry : platform::vbCancel);
+        if (retry) {
+            platform::setBoxResponder([&](const platform::BoxCall &c) {
+                removeFaultElsewhere(); // the cause is gone when the clerk retries
+                return boxes.respond(c);
+            });
+            m.cmdWrite_Click();
+            EXPECT_EQ(KanjaMode, KanjaMode_None); // stored, the screen cleared
+            EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), no), 1);
+            EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), no), 2);
+            continue;
         }
-        return boxes.respond(c);
-    });
-    m.cmdWrite_Click();
-    EXPECT_FALSE(m.cmdWrite.isEnabled());
-    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤")); // the screen stays as it was
+        boxes.expect(saveFailedBox(QStringLiteral("ディスクまたはネットワークのエラーです。"), platform::daoDiskError),
+                     platform::vbOK, MsgTitleError);
+        // The server goes while the clerk looks at the box.
+        platform::setBoxResponder([&](const platform::BoxCall &c) {
+            if (c.text.contains(cutBox)) {
+                removeFaultElsewhere();
+                server.stop();
+            }
+            return boxes.respond(c);
+        });
+        m.cmdWrite_Click();
+        EXPECT_FALSE(m.cmdWrite.isEnabled());
+        EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤")); // the screen stays as it was
 
-    // The server is back: nothing of the save is there, and saving again stores the whole patient.
-    server.start();
-    ASSERT_TRUE(server.running());
-    platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
-    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("43")), 0);
-    EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("43")), 0);
-    m.txtKanjaName.setText(QStringLiteral("佐藤一郎"));
-    m.cmdWrite_Click();
-    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("43")), 1);
-    EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("43")), 2);
-    EXPECT_EQ(KanjaMode, KanjaMode_None);
+        // The server is back: nothing of the save is there, and saving again stores the whole patient.
+        server.start();
+        ASSERT_TRUE(server.running());
+        platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
+        EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), no), 0);
+        EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), no), 0);
+        QTest::keyClick(&m.txtKanjaName, Qt::Key_End);
+        EXPECT_TRUE(m.cmdWrite.isEnabled());
+        m.txtKanjaName.setText(QStringLiteral("佐藤一郎"));
+        m.cmdWrite_Click();
+        EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), no), 1);
+        EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), no), 2);
+        EXPECT_EQ(KanjaMode, KanjaMode_None);
+    }
 }

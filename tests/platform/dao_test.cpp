@@ -374,8 +374,8 @@ TEST_F(DaoTest, FilesThatAreNotDatabasesOfThisEngineAreRefused)
 }
 
 // The engine ends a transaction by itself after a failed write (a full disk): the layer follows
-// it, so its depth stays right, no box shows the engine's own words and the next save starts a
-// transaction of its own.
+// it, so its depth stays right, no box shows the engine's own words, nothing of the transaction
+// is kept on its own, and the next save starts a transaction of its own.
 TEST_F(DaoTest, TransactionsSurviveTheEnginesOwnRollback)
 {
     Workspace ws = DBEngine::Workspaces(0);
@@ -416,13 +416,21 @@ TEST_F(DaoTest, TransactionsSurviveTheEnginesOwnRollback)
         db.Execute(QStringLiteral("DELETE FROM tblPeople"));
     }
 
-    // A commit of work the engine threw away fails in the system's words and ends the level.
+    // Once the engine threw the work away, nothing more of the transaction runs, not even on its
+    // own: every statement, inner begin and commit fails with the cause until the rollback ends it.
     ws.BeginTrans();
+    add(QStringLiteral("4"), QStringLiteral("ｴ"));
     ASSERT_FALSE(writeUntilTheDiskIsFull().isEmpty());
+    const int cause = errorOf([&] { add(QStringLiteral("6"), QStringLiteral("ｶ")); });
+    EXPECT_EQ(cause, daoDiskFull);
     const QString commitText = errorDescriptionOf([&] { ws.CommitTrans(); });
     EXPECT_FALSE(commitText.isEmpty());
     EXPECT_FALSE(inEnglish(commitText)) << commitText.toStdString();
-    EXPECT_EQ(errorOf([&] { ws.CommitTrans(); }), daoNoTransaction);
+    EXPECT_EQ(errorOf([&] { ws.BeginTrans(); }), cause);
+    EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("DELETE FROM tblPeople")); }), cause);
+    EXPECT_EQ(ws.TransactionLevel(), 1);
+    ws.Rollback();
+    EXPECT_EQ(ws.TransactionLevel(), 0);
     EXPECT_EQ(rows(), QStringList());
     ws.BeginTrans();
     add(QStringLiteral("5"), QStringLiteral("ｵ"));

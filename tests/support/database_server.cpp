@@ -75,9 +75,10 @@ void installFault(platform::Database &db, const QString &name, const QString &ev
                             fault == Fault::Abort ? QStringLiteral("RAISE(ABORT, '%1')").arg(name) : QStringLiteral("RAISE(IGNORE)")));
         return;
     }
-    const QString body = fault == Fault::Abort  ? QStringLiteral("RAISE EXCEPTION '%1'").arg(name)
-                         : fault == Fault::Skip ? QStringLiteral("RETURN NULL")
-                                                : QStringLiteral("PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW");
+    const QString body = fault == Fault::Abort      ? QStringLiteral("RAISE EXCEPTION '%1'").arg(name)
+                         : fault == Fault::Skip     ? QStringLiteral("RETURN NULL")
+                         : fault == Fault::DiskFull ? QStringLiteral("RAISE EXCEPTION '%1' USING ERRCODE = 'disk_full'").arg(name)
+                                                    : QStringLiteral("PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW");
     db.Execute(QStringLiteral("CREATE FUNCTION %1_fault() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2; END $$").arg(name, body));
     db.Execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_fault()").arg(name, event, table));
 }

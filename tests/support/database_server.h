@@ -24,9 +24,10 @@ QString testDatabaseLocation();
 
 // A fault another program's rule could cause: every `event` (INSERT, UPDATE, DELETE) on `table`
 // fails ("abort"), or is skipped row by row so the statement reaches no row ("skip"), or (on the
-// server only) cuts the link as a server going away does. Made on the engine the database runs on;
-// `name` names it for removeFault.
-enum class Fault { Abort, Skip, CutLink };
+// server only) cuts the link as a server going away does, or fails as the server's full disk does
+// (its error 53100, which ends the transaction). Made on the engine the database runs on; `name`
+// names it for removeFault.
+enum class Fault { Abort, Skip, CutLink, DiskFull };
 void installFault(platform::Database &db, const QString &name, const QString &event, const QString &table, Fault fault);
 void removeFault(platform::Database &db, const QString &name, const QString &table);
 

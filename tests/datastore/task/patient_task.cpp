@@ -25,6 +25,8 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 
+#include "support/task_output.h"
+
 #include <QDir>
 #include <QRandomGenerator>
 #include <QThread>
@@ -33,14 +35,9 @@
 
 using namespace soltena;
 using platform::True;
+using testing_support::say;
 
 namespace {
-
-void say(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 int holders(const QString &kanjaNo)
 {

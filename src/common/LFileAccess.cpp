@@ -2,6 +2,7 @@
 
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
+#include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
 #include "platform/files/textfile.h"
@@ -16,6 +17,28 @@ bool FileLookUp(const QString &path)
     return platform::fileExists(path) && !QFileInfo(platform::localPath(path)).isHidden();
 }
 
+void TextFileTooLong_Notice(const QString &path)
+{
+    MsgText = QStringLiteral("ファイルに、プログラムが書き込むどの行よりも長い行があります。") + CrLf +
+              QStringLiteral("したがって、このファイルは読み込めません。") + CrLf + CrLf +
+              QStringLiteral("    ファイル名＝ ") + platform::absolutePath(path);
+    platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+}
+
+bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord)
+{
+    const platform::TextEncoding encoding = platform::FileEncoding(fileNo);
+    if (encoding == platform::TextEncoding::CP932)
+        return true;
+    // Read as the code page, such a file gives garbled texts (and paths that name other files).
+    MsgText = QStringLiteral("「") + fileWord + QStringLiteral("」は、シフトJIS（CP932）ではなく、") +
+              (encoding == platform::TextEncoding::UTF8WithMark ? QStringLiteral("UTF-8（BOM付き）")
+                                                                : QStringLiteral("UTF-8")) +
+              QStringLiteral("で書かれています。") + CrLf + QStringLiteral("したがって、文字が正しく読めず、信頼できません。") +
+              CrLf + QStringLiteral("プログラムの動作を継続しますか？");
+    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbYes;
+}
+
 int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t flag)
 {
     ErrorFileNo = file.fileNo;
@@ -25,7 +48,9 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
 
     // Each step records the context again: the event loop may have run another routine meanwhile.
     auto step = [&file](const std::function<void()> &action) -> int32_t {
-        std::initializer_list<int> none{}, missing{platform::errFileNotFound}, end{platform::errInputPastEnd};
+        std::initializer_list<int> none{platform::errLineTooLong},
+            missing{platform::errFileNotFound, platform::errLineTooLong},
+            end{platform::errInputPastEnd, platform::errLineTooLong};
         const StepOutcome o = RunStep(
             [&] {
                 ErrorFileNo = file.fileNo;
@@ -37,6 +62,11 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
             return platform::False;
         if (o.passedError == platform::errInputPastEnd)
             return FileResult_EndOfFile;
+        // Retry would read the same line again: the file is refused at once.
+        if (o.passedError == platform::errLineTooLong) {
+            TextFileTooLong_Notice(file.path);
+            return platform::False;
+        }
         return platform::True;
     };
 

@@ -54,6 +54,13 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
 // Operation 0's look-up: a plain file that is not hidden.
 bool FileLookUp(const QString &path);
 
+// A text file with a line longer than any the programs write is not read: the box says so.
+// (The open of every text-file routine refuses such a file this way.)
+void TextFileTooLong_Notice(const QString &path);
+// Asked before a file open under its number is used when it is written in another encoding than
+// the code page: true when the user goes on. `fileWord` names the file ("共通フォーマットファイル").
+bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
+
 // The parameter file CurrentFileLabelIni (file number 101) and the pre-2.0.3 parameter file
 // FileLabelIni_2_0_2 (number 100), each with its line buffer; operations 0, 3, 4, 6, 11, 12.
 extern QString LabeliniLine;

@@ -1,5 +1,7 @@
 #include "common/LSub_Bas.h"
 
+#include <algorithm>
+
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "platform/system/datetime.h"
@@ -177,34 +179,42 @@ bool DateFormat_Convert(const QString &dateText, QString &output, int16_t dateFo
     return false;
 }
 
+std::vector<KanaFold> KanaName_Folds(int16_t mode)
+{
+    std::vector<KanaFold> folds = {
+        {u'ｧ', u'ｱ'}, {u'ｨ', u'ｲ'}, {u'ｩ', u'ｳ'}, {u'ｪ', u'ｴ'}, {u'ｫ', u'ｵ'}, {u'ｬ', u'ﾔ'}, {u'ｭ', u'ﾕ'},
+        {u'ｮ', u'ﾖ'},  {u'ｯ', u'ﾂ'}, {u'ｰ', QChar()}, {u'･', QChar()},
+    };
+    if (mode != 1) {
+        folds.push_back({u'ﾞ', QChar()});
+        folds.push_back({u'ﾟ', QChar()});
+    }
+    return folds;
+}
+
+bool KanaName_IsSoundMark(QChar c) { return c == u'ｰ' || c == u'･'; }
+
 QString KanaName_Normalize(QString &kanaName, int16_t mode)
 {
     if (mode == 0)
         return kanaName;
     kanaName = platform::Trim(kanaName);
+    const std::vector<KanaFold> folds = KanaName_Folds(mode);
     QString out;
     out.reserve(kanaName.size());
     for (const QChar qc : kanaName) {
         const char16_t c = qc.unicode();
-        if (c == u' ' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
-            out += qc;
-        else if (c >= u'a' && c <= u'z')
+        const auto fold = std::find_if(folds.begin(), folds.end(), [&](const KanaFold &f) { return f.from == qc; });
+        if (fold != folds.end()) {
+            if (!fold->to.isNull())
+                out += fold->to;
+        } else if (c >= u'a' && c <= u'z') {
             out += QChar(c - u'a' + u'A');
-        else if (c == u'ｦ')
-            out += qc;
-        else if (c >= u'ｧ' && c <= u'ｫ') // small a i u e o
-            out += QChar(c - u'ｧ' + u'ｱ');
-        else if (c >= u'ｬ' && c <= u'ｮ') // small ya yu yo
-            out += QChar(c - u'ｬ' + u'ﾔ');
-        else if (c == u'ｯ')
-            out += u'ﾂ';
-        else if (c >= u'ｱ' && c <= u'ﾝ')
-            out += qc;
-        else if (c == u'ﾞ' || c == u'ﾟ') {
-            if (mode == 1)
-                out += qc;
-        } else if (c == u'　')
+        } else if (c == u'　') {
             out += u' ';
+        } else if (CharType_Check(8, QString(qc))) {
+            out += qc; // blank, digits, capitals, ｦ, ｱ to ﾝ, and the voicing marks in mode 1
+        }
     }
     return platform::Trim(out);
 }

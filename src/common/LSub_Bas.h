@@ -4,6 +4,8 @@
 // units and font texts. They keep no state; the parameters they read belong to the parameter module.
 #include <QString>
 
+#include <vector>
+
 #include <cstdint>
 
 namespace soltena {
@@ -47,6 +49,17 @@ bool DateFormat_Convert(const QString &dateText, QString &output, int16_t dateFo
 // caller's text and keeps half-width capitals, digits, spaces and kana (small kana made large,
 // voicing marks kept only in mode 1).
 QString KanaName_Normalize(QString &kanaName, int16_t mode);
+// The kana the search form writes otherwise, for a mode other than 0: small kana as large ones,
+// ｯ as ﾂ, and the marks it drops (`to` null): the long-sound mark ｰ and the middle dot ･ always,
+// the voicing marks in every mode but 1. A stored name holds no other character the search form
+// changes but the Latin small letters, so comparing by these gives the search form.
+struct KanaFold {
+    QChar from;
+    QChar to;
+};
+std::vector<KanaFold> KanaName_Folds(int16_t mode);
+// ｰ or ･: marks a kana name may carry that its search form leaves out.
+bool KanaName_IsSoundMark(QChar c);
 
 // Whether every character fits the type: 3 digits (not empty), 4 digits or empty, 7 half-width
 // letters, digits and kana (not empty), 8 the same and the space; any other type accepts anything.

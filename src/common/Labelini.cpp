@@ -1,6 +1,7 @@
 #include "common/Labelini.h"
 
 #include "common/CommandLine.h"
+#include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
@@ -116,7 +117,25 @@ bool Labelini_Read()
         }
     };
 
-    step([&] { platform::FileOpen(fileNo, path, platform::FileMode::Input); });
+    bool tooLong = false;
+    step([&] {
+        try {
+            platform::FileOpen(fileNo, path, platform::FileMode::Input);
+        } catch (const platform::PlatformError &e) {
+            // Retry would meet the same line: the file is refused before any key is taken.
+            if (e.number() != platform::errLineTooLong)
+                throw;
+            tooLong = true;
+        }
+    });
+    if (tooLong) {
+        TextFileTooLong_Notice(path);
+        return false;
+    }
+    if (!TextFileEncoding_Accept(fileNo, QStringLiteral("パラメータファイル"))) {
+        platform::FileClose(fileNo);
+        return false;
+    }
     for (;;) {
         bool atEnd = false;
         step([&] { atEnd = platform::Eof(fileNo); });

@@ -1,5 +1,6 @@
 #include "datastore/LtblKanja.h"
 
+#include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LabelMdbSchema.h"
@@ -173,6 +174,37 @@ QString limitClause(const KanjaList &list)
     return list.limit >= 0 ? QStringLiteral(" LIMIT %1").arg(list.limit) : QString();
 }
 
+// Kana names are searched by their search form: a stored name keeps what the clerk typed (small
+// kana, the long-sound mark), the search text comes in the search form, and Latin letters match in
+// either case, as the original engine compared text. The names that can begin as the text does are
+// found through the names' index; the search form of each then decides.
+DaoCondition kanaNamePrefix(const QString &searchForm)
+{
+    const QString column = QStringLiteral("KanjaKanaName");
+    const int16_t mode = iniKanjaKanaNameAutoMake;
+    if (mode == 0 || searchForm.isEmpty())
+        return platform::daoPrefix(column, searchForm, true);
+    const std::vector<KanaFold> folds = KanaName_Folds(mode);
+    QString compared = QStringLiteral("UPPER(%1)").arg(column);
+    for (const KanaFold &f : folds)
+        compared = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(compared, QString(f.from), f.to.isNull() ? QString() : QString(f.to));
+    const QChar head = searchForm[0];
+    QStringList starts;
+    QVariantList params;
+    auto startingWith = [&](QChar c) {
+        const DaoCondition d = platform::daoPrefix(column, QString(c), true);
+        starts << d.sql;
+        params += d.params;
+    };
+    startingWith(head);
+    for (const KanaFold &f : folds)
+        if (f.to == head)
+            startingWith(f.from);
+    const DaoCondition whole = platform::daoPrefixOf(compared, searchForm, true);
+    return {QStringLiteral("(") + starts.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") + whole.sql,
+            params + whole.params};
+}
+
 } // namespace
 
 KanjaList KanjaList_Of(int16_t SelectKind, const QString &SearchText1, const QString &SearchText2,
@@ -184,12 +216,10 @@ KanjaList KanjaList_Of(int16_t SelectKind, const QString &SearchText1, const QSt
     const QString kanaOrder = QStringLiteral("KanjaKanaName COLLATE JAPANESE ASC, KanjaNo");
     const auto statement = [&](bool counted) {
         switch (SelectKind) {
-        // Kana names are searched without regard to the case of Latin letters, as the original engine compared text.
         case 2:
-            return listStatement({platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true)});
+            return listStatement({kanaNamePrefix(first)});
         case 3:
-            return listStatement(
-                {platform::daoPrefix(QStringLiteral("KanjaKanaName"), first, true), outputOnOrAfter(SearchDate, counted)});
+            return listStatement({kanaNamePrefix(first), outputOnOrAfter(SearchDate, counted)});
         default:
             return listStatement({platform::daoPrefix(QStringLiteral("BumonCode"), first),
                                   platform::daoPrefix(QStringLiteral("HeyaNo"), second),

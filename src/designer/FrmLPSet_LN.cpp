@@ -711,8 +711,12 @@ bool FrmLPSet_LN::eventsRun()
 
 void FrmLPSet_LN::cmdLPS_OK_Click()
 {
-    if (!FullAccess())
-        return; // a restricted level may look at the format but not change it
+    if (!FullAccess()) {
+        // A restricted level may look at the format but not change it; OK says so instead of doing nothing.
+        NoticeBox(QStringLiteral("現在の利用レベルでは、印刷フォーマットの変更は確定できません。") + CrLf +
+                  QStringLiteral("「ｷｬﾝｾﾙ」で画面を閉じて下さい。"));
+        return;
+    }
     {
         const ReentryGuard guard(handlerRunning_);
         if (!guard || !eventsRun() || !tabChecks() || !eventsRun())

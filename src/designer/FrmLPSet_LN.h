@@ -338,6 +338,9 @@ private:
     std::shared_ptr<LclsLabelPrtini_Picture> selectedPicture() const;
     // The selected item of item tab 2 to 5 and its code; null outside the tab's range.
     std::shared_ptr<LclsLabelPrtini_Item> selectedItem(int TabIndex, QString *code = nullptr) const;
+    // Whether the item tab a control stands on (2 to 5) has an item chosen; `say` shows
+    // "「項目名」を選択して下さい" when it has none. Controls of the paper tab always have one.
+    bool itemChosen(const QWidget &control, bool say) const;
     // The four item tabs' displays of their selected items, `lastTab` (2 to 5) last.
     void itemDisplays(int lastTab);
     void printOrderButton(int TabIndex, int Index);

@@ -90,7 +90,7 @@ void FrmLPSet_LN::EntryBox_KeyDown(const EntryBox &e, int &KeyCode, int Shift)
     // Each key runs the box's own check on a copy of its text; the focus moves only on success.
     auto step = [&](TextBox *next, bool onlyWhenEnabled) {
         QString text = e.box->text();
-        if (e.check(text, 1)) {
+        if (itemChosen(*e.box, true) && e.check(text, 1)) {
             if (next && (!onlyWhenEnabled || next->isEnabled()))
                 next->SetFocus();
         } else {
@@ -110,7 +110,7 @@ void FrmLPSet_LN::EntryBox_Validate(const EntryBox &e, bool &Cancel)
     // stays untaken; the focus still moves, so the window can always be left.
     (void)Cancel;
     // Only what the user typed: a box the program rewrote (a mouse drag, a display) has nothing to take.
-    if (!e.box->isModified())
+    if (!e.box->isModified() || !itemChosen(*e.box, true))
         return;
     QString text = e.box->text();
     e.check(text, 1);
@@ -130,6 +130,9 @@ void FrmLPSet_LN::txtLPS_LN_String_String_Change(int Index)
         stringChangePending_[i] = false;
         if (!eventsRun())
             return;
+        // With no item chosen the text is taken by nothing (Enter says why).
+        if (!itemChosen(txtLPS_LN_String_String(i), false))
+            continue;
         QString text = txtLPS_LN_String_String(i).text();
         txtLPS_LN_String_String_Check(text, int16_t(i), 1);
         if (!eventsRun())

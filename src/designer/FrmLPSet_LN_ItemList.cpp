@@ -91,6 +91,9 @@ bool itemNameCheck(FrmLPSet_LN &form, QString &ItemName, const platform::Collect
             break;
         }
     if (!chosen) {
+        // The tab shows no item, so none is edited: a value typed now must not land in the item
+        // chosen before, which OK would commit unseen. (The name stays, for the next opening.)
+        tab.key2[LN_Kind()].clear();
         (form.*tab.display)(QString());
         NoticeBox(ItemName.isEmpty() ? QStringLiteral("「項目名」を選択して下さい")
                                      : QStringLiteral("入力した「項目名」は存在しません"));
@@ -107,6 +110,23 @@ bool itemNameCheck(FrmLPSet_LN &form, QString &ItemName, const platform::Collect
 }
 
 } // namespace
+
+bool FrmLPSet_LN::itemChosen(const QWidget &control, bool say) const
+{
+    const int kind = LN_Kind();
+    const QString *const keys[] = {&LN_String_Key2[kind], &LN_Line_Key2[kind], &LN_Circle_Key2[kind],
+                                   &LN_Picture_Key2[kind]};
+    for (int tab = 2; tab <= 5; ++tab) {
+        if (!picLPSet_LN(tab - 1).isAncestorOf(&control))
+            continue;
+        if (!keys[tab - 2]->isEmpty())
+            return true;
+        if (say)
+            NoticeBox(QStringLiteral("「項目名」を選択して下さい"));
+        return false;
+    }
+    return true;
+}
 
 bool FrmLPSet_LN::cboLPS_LN_String_ItemName_Check(QString &ItemName)
 {
@@ -138,21 +158,27 @@ bool FrmLPSet_LN::cboLPS_LN_Picture_ItemName_Check(QString &ItemName)
 
 // The eight combos of the item tabs: a pick from the list, or Up, Down and Enter, run the combo's
 // check on its text as the user's confirmation; the result only decides what the check showed.
+// The style combos edit the tab's chosen item, so they need one.
 void FrmLPSet_LN::Combo_Check(platform::ComboBox &combo)
 {
     QString text = combo.text();
-    const std::pair<platform::ComboBox *, std::function<void()>> checks[] = {
+    const std::pair<platform::ComboBox *, std::function<void()>> names[] = {
         {&cboLPS_LN_String_ItemName, [&] { cboLPS_LN_String_ItemName_Check(text); }},
         {&cboLPS_LN_Line_ItemName, [&] { cboLPS_LN_Line_ItemName_Check(text); }},
         {&cboLPS_LN_Circle_ItemName, [&] { cboLPS_LN_Circle_ItemName_Check(text); }},
         {&cboLPS_LN_Picture_ItemName, [&] { cboLPS_LN_Picture_ItemName_Check(text); }},
+    };
+    const std::pair<platform::ComboBox *, std::function<void()>> styles[] = {
         {&cboLPS_LN_Line_DrawStyle, [&] { cboLPS_LN_Line_DrawStyle_Check(text, 1); }},
         {&cboLPS_LN_Line_FillStyle, [&] { cboLPS_LN_Line_FillStyle_Check(text, 1); }},
         {&cboLPS_LN_Circle_DrawStyle, [&] { cboLPS_LN_Circle_DrawStyle_Check(text, 1); }},
         {&cboLPS_LN_Circle_FillStyle, [&] { cboLPS_LN_Circle_FillStyle_Check(text, 1); }},
     };
-    for (const auto &[box, check] : checks)
+    for (const auto &[box, check] : names)
         if (box == &combo)
+            check();
+    for (const auto &[box, check] : styles)
+        if (box == &combo && itemChosen(combo, true))
             check();
 }
 

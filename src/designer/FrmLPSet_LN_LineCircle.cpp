@@ -193,6 +193,9 @@ bool FrmLPSet_LN::txtLPS_LN_Line_Y_Check(QString &Text, int16_t Index, int16_t F
 
 bool FrmLPSet_LN::LPSet_LN_Line_Check(int16_t Flag)
 {
+    // A tab that shows no item (a failed item selection) has nothing to take.
+    if (!itemChosen(txtLPS_LN_Line_DrawWidth, false))
+        return true;
     bool result = true;
     QString text = txtLPS_LN_Line_DrawWidth.text();
     result &= txtLPS_LN_Line_DrawWidth_Check(text, Flag);
@@ -334,6 +337,9 @@ bool FrmLPSet_LN::txtLPS_LN_Circle_AspectXY_Check(QString &Text, int16_t Index, 
 
 bool FrmLPSet_LN::LPSet_LN_Circle_Check(int16_t Flag)
 {
+    // A tab that shows no item (a failed item selection) has nothing to take.
+    if (!itemChosen(txtLPS_LN_Circle_DrawWidth, false))
+        return true;
     bool result = true;
     QString text;
     for (int16_t i : {0, 1}) {

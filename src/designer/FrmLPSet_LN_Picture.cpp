@@ -404,6 +404,9 @@ bool FrmLPSet_LN::txtLPS_LN_PictureClip_Y_Check(QString &Text, int16_t Index, in
 
 bool FrmLPSet_LN::LPSet_LN_Picture_Check(int16_t Flag)
 {
+    // A tab that shows no item (a failed item selection) has nothing to take.
+    if (!itemChosen(txtLPS_LN_Picture_X_Ratio, false))
+        return true;
     // Each check takes its box's text as it is when its turn comes, after the earlier ones rewrote boxes.
     bool result = true;
     auto run = [&](TextBox &box, const std::function<bool(QString &)> &check) {
@@ -426,8 +429,19 @@ bool FrmLPSet_LN::LPSet_LN_Picture_Check(int16_t Flag)
 bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
 {
     Path = platform::Trim(Path);
-    if (!LNFormatText_Accept(Path, QStringLiteral("画像パス")))
+    if (!itemChosen(txtLPS_LN_Picture_Path, true) || !LNFormatText_Accept(Path, QStringLiteral("画像パス")))
         return false;
+    // A start at or beyond the label's edge leaves no room to fit a picture into: said, not a
+    // picture of no size.
+    if (!Path.isEmpty()) {
+        const auto paper = colLabelPrtPaperLN.Item(CurrentPaperKubun + QStringLiteral("00"));
+        const auto item = workingPicture();
+        if (wholeEven((paper->Width - item->X1) * 0.8) <= 0 || wholeEven((paper->Height - item->Y1) * 0.8) <= 0) {
+            NoticeBox(QStringLiteral("画像の開始点（Ｘ座標・Ｙ座標）がラベルの右端または下端以降にあるため、画像を配置できません。") +
+                      CrLf + QStringLiteral("開始点をラベルの内側に設定してから、画像パスを指定して下さい。"));
+            return false;
+        }
+    }
 
     // The file is loaded before anything is stored: a path that cannot be loaded leaves the item's
     // path, sizes and thumbnail as they were, and a file that is no picture is only reported.
@@ -485,7 +499,7 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
         f = fW < fH ? fW : fH;
         if (f > 1)
             f = 1;
-        // A start at or beyond the label's edge leaves no room: no size, never a negative one.
+        // An empty path sized from a start beyond the edge: no size, never a negative one.
         if (f < 0)
             f = 0;
     });

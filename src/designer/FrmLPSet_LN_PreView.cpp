@@ -182,7 +182,11 @@ void FrmLPSet_LN::drawItemPreview()
     std::map<int, QString> drawnTexts;
     for (int n = PrintOrderMaxLN[kind]; n >= 1; --n) {
         int code = 0;
-        redrawStep([&] { code = CInt(Val(colLabelPrtPrintOrderLN.Item(kubun + Digits2(n))->PrintValue)); });
+        // An order no item holds is passed over.
+        redrawStep([&] {
+            if (auto entry = colLabelPrtPrintOrderLN.find(kubun + Digits2(n)))
+                code = CInt(Val(entry->PrintValue));
+        });
         const QString key = kubun + Digits2(code);
         if (code >= 1 && code <= 50) {
             std::shared_ptr<LclsLabelPrtini_String> item;

@@ -176,6 +176,9 @@ bool FrmLPSet_LN::txtLPS_LN_String_String_Check(QString &Text, int16_t Index, in
 
 bool FrmLPSet_LN::LPSet_LN_String_Check(int16_t Flag)
 {
+    // A tab that shows no item (a failed item selection) has nothing to take.
+    if (!itemChosen(txtLPS_LN_String_Left, false))
+        return true;
     bool result = true;
     QString text = txtLPS_LN_String_Left.text();
     result &= txtLPS_LN_String_Left_Check(text, Flag);

@@ -143,6 +143,10 @@ void takeField(T &item, const LabelPrtField<T> &f, const QString &text, Conversi
                 item.*member = how == Conversion::Builder ? platform::Val(text) != 0 : LabelPrtText_Bool(text);
             else if (how == Conversion::Builder && f.form == LabelPrtTextForm::Colour)
                 item.*member = platform::CStr(platform::Val(text));
+            // The stores write an empty text as one blank; read back, that blank is the empty text again,
+            // so a save and a reload never turn "" into " ".
+            else if (f.form == LabelPrtTextForm::BlankWhenEmpty && text == QLatin1String(" "))
+                item.*member = QString();
             else
                 item.*member = text;
         },

@@ -7,6 +7,7 @@
 #include "formats/LSubPrt.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
+#include "platform/files/textfile.h"
 #include "platform/system/runtime.h"
 
 #include <functional>
@@ -154,8 +155,10 @@ void versionRules(int16_t mode)
 bool isRecordLine(const QString &line) { return line.size() >= 5 && line[1] == u'^' && line[4] == u'^'; }
 
 // False for a line that is neither a record, a comment nor blank (the rest of a record a line
-// break cut in two, say).
-bool handleLine(QString line, int16_t mode)
+// break cut in two, say), and for a record cut short (the end of a file cut in the middle of a
+// record): every record is written with its line end (older versions' records hold fewer fields). A cut record
+// is still read, for a user who chooses to go on with the file.
+bool handleLine(QString line, bool ended, int16_t mode)
 {
     while (line.startsWith(u'\t'))
         line.remove(0, 1);
@@ -170,12 +173,12 @@ bool handleLine(QString line, int16_t mode)
     cutLine(line, reading);
     if (family == LabelPrtFamily::Version) {
         versionRules(mode);
-        return true;
+        return ended;
     }
     if (family == LabelPrtFamily::Paper && LabelPrtSizeGapConvert == -1)
         LabelPrtRecPaper_SizeGap_Convert();
     reading.renew(1, QString());
-    return true;
+    return ended;
 }
 
 // Lines, circles and pictures the file does not mention end up switched off.
@@ -207,7 +210,8 @@ bool readLines(int16_t mode)
             result = false;
             break;
         }
-        guarded([&] { brokenLines += handleLine(LabelPrtiniLine, mode) ? 0 : 1; });
+        const bool ended = platform::LineEnded(103);
+        guarded([&] { brokenLines += handleLine(LabelPrtiniLine, ended, mode) ? 0 : 1; });
     }
 
     guarded([] {
@@ -243,6 +247,10 @@ bool LabelPrtini_Read(int16_t mode)
     ErrorTableNo = 0;
     if (LabelPrtiniFile_Sub(FileOpe_OpenRead, 0) != platform::True)
         return false;
+    if (!TextFileEncoding_Accept(103, QStringLiteral("共通フォーマットファイル"))) {
+        LabelPrtiniFile_Sub(FileOpe_Close, 0);
+        return false;
+    }
     // A read that fails leaves the format that was loaded, so nothing half-read is used or saved.
     LabelPrtItemsSnapshot loaded;
     loaded.keep(LabelPrtVersionDiffer).keep(LabelPrtSizeGapConvert).keep(LabelPrtOrderUpgrade);

@@ -25,7 +25,8 @@ LabelPrtFamily LabelPrtFamily_Of(const QString &itemCode);
 enum class LabelPrtTextForm : uint8_t {
     Plain,          // unchanged; numbers in plain decimal
     TwoDigits,      // a number with a leading zero up to two digits (ItemCode)
-    BlankWhenEmpty, // an empty text becomes one blank (String1, String2, PrintOrder)
+    BlankWhenEmpty, // an empty text is written as one blank, and one blank is read as the empty text
+                    // (String1, String2, PrintOrder)
     Colour,         // unchanged; the built-in builder stores the decimal value instead
 };
 

@@ -1,6 +1,8 @@
 #include "input/FrmLabelInput.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -76,6 +78,7 @@ FrmLabelInput::FrmLabelInput()
     cboBumonName.KeyDown = [this](int &k, int s) { cboBumonName_KeyDown(k, s); };
     cboHeyaNo.KeyDown = [this](int &k, int s) { cboHeyaNo_KeyDown(k, s); };
     txtBedNo.KeyDown = [this](int &k, int s) { txtBedNo_KeyDown(k, s); };
+    txtKanjaBirthDate.Validate = [this](bool &Cancel) { txtKanjaBirthDate_Validate(Cancel); };
 
     // Tabs and buttons
     stbTab1.Click = [this] { stbTab1_Click(); };
@@ -357,6 +360,37 @@ void FrmLabelInput::stbTab1_Click()
 }
 
 void FrmLabelInput::Form_Activate() { StartPositionColor_Sub(); }
+
+// A date typed and left unchecked would stay unconverted and without an age until Enter or a save:
+// the check runs as the clerk leaves the box, by Tab or the mouse, as Enter runs it.
+bool FrmLabelInput::birthDateLeft()
+{
+    if (!txtKanjaBirthDate.isModified() || txtKanjaBirthDate.isLocked())
+        return true;
+    QString text = txtKanjaBirthDate.text();
+    const bool passed = KanjaBirthDateCheck_Sub(text, 1);
+    CurrentView_Redraw();
+    return passed;
+}
+
+void FrmLabelInput::txtKanjaBirthDate_Validate(bool &Cancel)
+{
+    if (!birthDateLeft())
+        Cancel = true;
+}
+
+void FrmLabelInput::Form_Deactivate()
+{
+    // The clerk went to another of the program's windows (the main window's boxes, say) from the
+    // birth date: checked once the move is done, unless the program itself lost the focus or a box
+    // of its own took it.
+    if (ActiveControl() != &txtKanjaBirthDate || !txtKanjaBirthDate.isModified())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (QApplication::activeWindow() && QApplication::activeWindow() != this && !QApplication::activeModalWidget())
+            birthDateLeft();
+    });
+}
 
 // Printing and previewing are refused below full access, whatever the buttons show.
 void FrmLabelInput::cmdPrintLabel_Click()

@@ -114,10 +114,13 @@ public:
     void cboBumonName_KeyDown(int &KeyCode, int Shift);
     void cboHeyaNo_KeyDown(int &KeyCode, int Shift);
     void txtBedNo_KeyDown(int &KeyCode, int Shift);
+    // Leaving the birth date by Tab or the mouse checks it as Enter does.
+    void txtKanjaBirthDate_Validate(bool &Cancel);
 
     // ---- The window, tabs and buttons ----
     void stbTab1_Click();
     void Form_Activate() override;
+    void Form_Deactivate() override;
     void cmdPrintLabel_Click();
     void cmdLBPreView_Click();
     void cmdDI_PrinterEndDoc_Click();
@@ -162,6 +165,7 @@ private:
     std::array<platform::Label *, 9> lblComXIn_;
     std::array<QWidget *, 7> kihonFields_;
     void kihonField_Click(int field);
+    bool birthDateLeft();
     void formatButton(platform::CommandButton &button, const QString &kind);
     void kihonField_KeyDown(int field, int KeyCode);
     void rightButtonMenu(int Button);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <functional>
 
 #include "common/LSubMsg.h"
@@ -158,10 +159,18 @@ bool KanaNameCheck_Sub(QString &text, int16_t mode)
         return false;
     platform::TextBox &box = frmMain().txtKanjaKanaName;
     // Text that reached the box another way than typing (pasted, stored before) takes its width too.
-    text = platform::toIMEModeWidth(text, platform::imeMode(box));
-    if (iniKanjaKanaNameAutoMake != 0)
-        text = KanaName_Normalize(text, iniKanjaKanaNameAutoMake);
-    if (CharType_Check(8, text)) {
+    text = Trim(platform::toIMEModeWidth(text, platform::imeMode(box)));
+    // The name is kept as typed, in half-width; its normalised form is only how names are compared and
+    // searched. So a character the normalised form would drop (a kanji, say) is refused, not cut
+    // away; only the marks of kana that compare without them (ｰ, ･) are kept beside the name's characters.
+    bool fits = CharType_Check(8, text);
+    if (iniKanjaKanaNameAutoMake != 0) {
+        QString compared = text;
+        fits = !KanaName_Normalize(compared, iniKanjaKanaNameAutoMake).isEmpty() &&
+               std::all_of(text.begin(), text.end(),
+                           [](QChar c) { return CharType_Check(8, QString(c)) || KanaName_IsSoundMark(c); });
+    }
+    if (fits) {
         if (platform::cp932Length(text) <= 20) {
             // The box shows what passed, and the save stores the box: never a text other than the one checked.
             if (Trim(box.text()) != text)
@@ -230,12 +239,21 @@ bool KanjaBirthDateCheck_Sub(QString &text, int16_t)
     // The date read back as it is shown keeps its stored value: a two-digit year would otherwise
     // move to another century and the error text would count as no date.
     QString shown = KanjaBirthDateNorm.isEmpty() ? QString() : KanjaBirthDate_Shown(KanjaBirthDateNorm);
+    QString norm = KanjaBirthDateNorm;
     if (shown.isEmpty() || text != Trim(shown)) {
         if (!platform::IsDate(text)) {
             NoticeBox(dateFormMessage(QStringLiteral("「") + inilblKanjaBirthDateCaption + QStringLiteral("」を，")));
             return false;
         }
-        KanjaBirthDateNorm = platform::CDate(text).toString(QStringLiteral("yyyy/MM/dd"));
+        norm = platform::CDate(text).toString(QStringLiteral("yyyy/MM/dd"));
+    }
+    // A birth after today would be stored and printed with a negative age.
+    if (QDate::fromString(norm, QStringLiteral("yyyy/MM/dd")) > QDate::currentDate()) {
+        NoticeBox(QStringLiteral("「") + inilblKanjaBirthDateCaption + QStringLiteral("」は，今日以前の日付を入力して下さい。"));
+        return false;
+    }
+    if (norm != KanjaBirthDateNorm) {
+        KanjaBirthDateNorm = norm;
         shown = KanjaBirthDate_Shown(KanjaBirthDateNorm);
     }
     frmLabelInput().txtKanjaBirthDate.setText(shown);

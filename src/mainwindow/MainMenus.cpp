@@ -269,11 +269,16 @@ void FrmMain::mnuLPSet_Read_Click()
         programFolderBack();
         return;
     }
+    const QString previous = CurrentFileLabelIni;
     CurrentFileLabelIni = *chosen;
     // The chosen file is the one read, also after a start on the file of an older version.
     LabeliniReadMode = 0;
-    if (!Labelini_Read())
-        platform::End();
+    if (!Labelini_Read()) {
+        // A refused file gave no value: the parameters in use, and the work, stay.
+        CurrentFileLabelIni = previous;
+        programFolderBack();
+        return;
+    }
     colLabeliniRenew.Clear();
     OutputSuIni_Set();
     ParameterToScreen_Sub();

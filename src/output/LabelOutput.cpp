@@ -134,8 +134,10 @@ private:
 
         for (int order = PrintOrderMax[k_.paperKubun.toInt()]; order >= 1; --order) {
             int code = -1;
+            // An order no item holds (a gap in the file's orders) is passed over: the items that are there are drawn.
             if (!step([&] {
-                    code = int(Val(colLabelPrtPrintOrder.Item(k_.paperKubun + Digits2(order))->PrintValue));
+                    if (auto entry = colLabelPrtPrintOrder.find(k_.paperKubun + Digits2(order)))
+                        code = int(Val(entry->PrintValue));
                 }))
                 continue;
             if (code >= 1 && code <= 50)

@@ -234,6 +234,29 @@ TEST_F(LabeliniReadTest, RetryOpensTheFileThatAppeared)
     EXPECT_EQ(iniKensakuKikan, 60);
 }
 
+TEST_F(LabeliniReadTest, AFileThatCannotBeReadHonestlyIsRefusedBeforeAnyKeyIsTaken)
+{
+    iniKensakuKikan = 12;
+    // Text in UTF-8 would give garbled captions and paths: the user is asked first, and No takes nothing.
+    const QString caption = QStringLiteral("ラベル発行");
+    writeBytes("Soltena.ini", ("KensakuKikan = 45\r\nLabelFormCaption = " + caption + "\r\n").toUtf8());
+    boxes.expect("「パラメータファイル」は、シフトJIS（CP932）ではなく、UTF-8で書かれています。\r\n"
+                 "したがって、文字が正しく読めず、信頼できません。\r\nプログラムの動作を継続しますか？",
+                 platform::vbNo, QStringLiteral("ソルテナ　メッセージ"), platform::vbYesNo | platform::vbExclamation);
+    EXPECT_FALSE(Labelini_Read());
+    boxes.verifyAllShown();
+    EXPECT_EQ(iniKensakuKikan, 12);
+    EXPECT_FALSE(platform::IsFileOpen(101));
+
+    // A line longer than any the programs write is refused at once, without a question.
+    writeBytes("Soltena.ini", "KensakuKikan = 45\r\nLabelFormCaption = " + QByteArray(platform::LongestTextLine, 'x'));
+    boxes.expectContaining("長い行があります", platform::vbOK, kTitle);
+    EXPECT_FALSE(Labelini_Read());
+    boxes.verifyAllShown();
+    EXPECT_EQ(iniKensakuKikan, 12);
+    EXPECT_FALSE(platform::IsFileOpen(101));
+}
+
 TEST(LabeliniKeyFilter, ListOf_2_1_0)
 {
     const QString marker = QStringLiteral("m");

@@ -55,7 +55,7 @@ TEST_F(ItemTabTest, ChoosingAnItemByItsName)
     EXPECT_TRUE(w.cmdLPS_LN_String_FontDialog.isEnabled());
 
     // A name differing in width is not in the list; an empty one is not a choice. Both clear the
-    // tab and keep the kind's item, which the checks go on writing into.
+    // tab and its choice: what is typed then lands in no item. The name is kept for the next opening.
     struct Case {
         const char *typed;
         const char *message;
@@ -64,11 +64,16 @@ TEST_F(ItemTabTest, ChoosingAnItemByItsName)
         expectNotice(QString::fromUtf8(c.message));
         QString typed = QString::fromUtf8(c.typed);
         EXPECT_FALSE(w.cboLPS_LN_String_ItemName_Check(typed));
-        EXPECT_EQ(LN_String_Key2[1], "03");
+        EXPECT_EQ(LN_String_Key2[1], "");
+        EXPECT_EQ(LN_String_JName[1], "氏名");
         EXPECT_EQ(w.txtLPS_LN_String_Left.text(), "");
         EXPECT_FALSE(w.cmdLPS_LN_String_FontDialog.isEnabled());
         EXPECT_TRUE(w.optLPS_LN_String_OutPut(0).value());
     }
+    // The cleared tab's check-all has nothing to take; choosing the item again edits it.
+    EXPECT_TRUE(w.LPSet_LN_String_Check(0));
+    EXPECT_EQ(colLabelPrtStringLN.Item("103")->Left, 300);
+    EXPECT_TRUE(w.cboLPS_LN_String_ItemName_Check(name));
     QString left = "500";
     EXPECT_TRUE(w.txtLPS_LN_String_Left_Check(left, 0));
     EXPECT_EQ(colLabelPrtStringLN.Item("103")->Left, 500);

@@ -43,6 +43,7 @@ protected:
             (ok ? w.cmdLPS_OK : w.cmdLPS_Cancel).click();
         });
     }
+    void expectNotice(const QString &text) { boxes.expect(text, platform::vbOK, MsgTitleNormal); }
     static QStringList records()
     {
         QStringList out;
@@ -60,20 +61,46 @@ TEST_F(OkFlowTest, CancelLeavesTheFormatAsItWas)
     EXPECT_EQ(records(), QStringList());
 }
 
-// A restricted access level may look at the format, but its OK changes nothing and leaves the
-// window open.
+// A restricted access level may look at the format, but its OK changes nothing, says why and
+// leaves the window open.
 TEST_F(OkFlowTest, OkOfARestrictedLevelChangesNothing)
 {
     UpdateMode = 0;
     open([&](FrmLPSet_LN &w) {
         w.tbsLPSet_LN.select("LN_String");
         enter(w.txtLPS_LN_String_Left, "720");
+        expectNotice(QStringLiteral("現在の利用レベルでは、印刷フォーマットの変更は確定できません。\r\n"
+                                    "「ｷｬﾝｾﾙ」で画面を閉じて下さい。"));
         w.cmdLPS_OK.click();
+        boxes.verifyAllShown();
         EXPECT_TRUE(w.isVisible());
         w.cmdLPS_Cancel.click();
     });
     UpdateMode = -1;
     EXPECT_EQ(colLabelPrtString.Item("201")->Left, 0);
+    EXPECT_EQ(records(), QStringList());
+}
+
+// After a failed item selection the tab shows no item: a position typed then reaches no item,
+// and OK commits nothing of it.
+TEST_F(OkFlowTest, AValueTypedAfterAFailedSelectionLandsInNoItem)
+{
+    open([&](FrmLPSet_LN &w) {
+        w.tbsLPSet_LN.select("LN_String");
+        w.cboLPS_LN_String_ItemName.setText("氏名");
+        w.Combo_Click(w.cboLPS_LN_String_ItemName);
+        ASSERT_EQ(LN_String_Key2[2], "03");
+        w.cboLPS_LN_String_ItemName.setText("ｼﾒｲ");
+        expectNotice(QStringLiteral("入力した「項目名」は存在しません"));
+        int enter = platform::vbKeyReturn;
+        platform::fire(w.cboLPS_LN_String_ItemName.KeyDown, enter, 0);
+        expectNotice(QStringLiteral("「項目名」を選択して下さい"));
+        OkFlowTest::enter(w.txtLPS_LN_String_Left, "720");
+        boxes.verifyAllShown();
+        w.cmdLPS_OK.click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(colLabelPrtString.Item("203")->Left, 0);
     EXPECT_EQ(records(), QStringList());
 }
 

@@ -283,13 +283,21 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     EXPECT_EQ(item()->PicturePath, "small.png");
     EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "small.png");
 
-    // A start beyond the label's edge leaves no room: the sizes become 0, never negative.
-    item()->X1 = 6000;
-    path = "big.png";
-    EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
-    EXPECT_EQ(item()->Width1, 0);
-    EXPECT_EQ(item()->Height1, 0);
-    item()->X1 = 240;
+    // A start at or beyond the label's right or bottom edge leaves no room: said, and nothing is
+    // stored (no picture of no size).
+    for (const auto &[x, y] : {std::pair{6000.0f, 240.0f}, std::pair{5040.0f, 240.0f}, std::pair{240.0f, 2400.0f}}) {
+        item()->X1 = x;
+        item()->Y1 = y;
+        path = "big.png";
+        expectNotice("画像の開始点（Ｘ座標・Ｙ座標）がラベルの右端または下端以降にあるため、画像を配置できません。\r\n"
+                     "開始点をラベルの内側に設定してから、画像パスを指定して下さい。");
+        EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+        boxes.verifyAllShown();
+        EXPECT_EQ(item()->PicturePath, "small.png");
+        EXPECT_EQ(item()->Width1, 1005);
+        EXPECT_EQ(item()->Height1, 495);
+    }
+    item()->X1 = item()->Y1 = 240;
 
     // Deleting the path empties the holder: an inch square, ratio 1.
     path = "";

@@ -284,13 +284,13 @@ TEST_F(IndividualTest, WrittenFormatReadsBackIdentical)
     EXPECT_EQ(colLabelPrtPrintOrder.Item("101")->PrintValue, "01");
     EXPECT_EQ(colLabelPrtPrintOrder.Item("201")->PrintValue, "01");
 
-    // Empty texts come back as one blank, as the common format file gives them.
+    // Empty texts are stored as one blank and come back empty: a save and a reload never change them.
     colLabelPrtString.Item("140")->String2.clear();
     colLabelPrtString.Item("140")->PrintOrder.clear();
     ASSERT_EQ(LtblLabelPrt_Write(), True);
     ASSERT_EQ(LtblLabelPrt_Read(1), True);
-    EXPECT_EQ(value("140", "String2").toString(), " ");
-    EXPECT_EQ(value("140", "PrintOrder").toString(), " ");
+    EXPECT_EQ(value("140", "String2").toString(), "");
+    EXPECT_EQ(value("140", "PrintOrder").toString(), "");
 }
 
 TEST_F(IndividualTest, RowsOfNoItemArePassedOver)

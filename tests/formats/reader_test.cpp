@@ -4,8 +4,12 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "formats/LabelPrtini.h"
+#include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/files/textfile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
 
 using namespace soltena;
 using platform::vbCancel;
@@ -125,7 +129,8 @@ TEST_F(ReaderTest, CurrentVersionIsTakenAsItStands)
     EXPECT_TRUE(value("101", "FontBold").toBool());
     EXPECT_EQ(text("101", "ForeColor"), "255");
     EXPECT_EQ(text("101", "String1"), " No.");
-    EXPECT_EQ(text("101", "String2"), " ");
+    EXPECT_EQ(text("101", "String2"), ""); // the one blank an empty text is stored as
+    EXPECT_EQ(text("150", "String1"), "");
     EXPECT_EQ(text("230", "String2"), s("様"));
     EXPECT_EQ(text("290", "PicturePath"), ".\\pic\\logo.bmp ");
     EXPECT_EQ(text("272", "ForeColor"), "&H0000FF00");
@@ -440,4 +445,87 @@ TEST_F(ReaderTest, FileRoutineReportsTheEndOfTheFile)
     EXPECT_EQ(LabelPrtiniFile_Sub(12, -1), -1);
     LabelPrtiniFile_Sub(6, 0);
     EXPECT_EQ(readText("SoltenaPrt.inp"), QStringList({LabelPrtiniLine}));
+}
+
+TEST_F(ReaderTest, AFileCutInTheMiddleOfARecordCannotBeTrusted)
+{
+    QByteArray whole = "0^-1^2.1.5^\r\n";
+    for (const QString &line : kBody)
+        whole += platform::toCP932(line) + "\r\n";
+    const QByteArray lastRecord = platform::toCP932(kBody.last()) + "\r\n";
+    // Cut inside the picture path (fields missing), and inside the last field (only its line end missing).
+    for (const qsizetype cut : {lastRecord.size() - 12, lastRecord.size() - 3}) {
+        writeBytes("SoltenaPrt.inp", whole.left(whole.size() - lastRecord.size() + cut));
+        boxes.expect(kBrokenLinesQuestion, vbNo, kNormal, platform::vbYesNo | platform::vbExclamation);
+        EXPECT_FALSE(LabelPrtini_Read(1)) << cut;
+        boxes.verifyAllShown();
+        // Nothing of the file was taken: the built-in format stays.
+        EXPECT_EQ(text("101", "String1"), "");
+        EXPECT_EQ(paper("100", "Width"), 5040);
+        // Who goes on knowingly gets what the file holds.
+        boxes.expect(kBrokenLinesQuestion, vbYes, kNormal);
+        EXPECT_TRUE(LabelPrtini_Read(1));
+        boxes.verifyAllShown();
+        EXPECT_EQ(text("101", "String1"), " No.");
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+    }
+    // The whole file reads without a question.
+    writeBytes("SoltenaPrt.inp", whole);
+    EXPECT_TRUE(LabelPrtini_Read(1));
+}
+
+TEST_F(ReaderTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
+{
+    QByteArray utf8 = "0^-1^2.1.5^\r\n";
+    for (const QString &line : kBody)
+        utf8 += line.toUtf8() + "\r\n";
+    const auto question = [](const char *encoding) {
+        return s("「共通フォーマットファイル」は、シフトJIS（CP932）ではなく、") + s(encoding) +
+               s("で書かれています。\r\nしたがって、文字が正しく読めず、信頼できません。\r\nプログラムの動作を継続しますか？");
+    };
+    for (const auto &[bytes, encoding] : {std::pair{utf8, "UTF-8"}, std::pair{"\xEF\xBB\xBF" + utf8, "UTF-8（BOM付き）"}}) {
+        writeBytes("SoltenaPrt.inp", bytes);
+        boxes.expect(question(encoding), vbNo, kNormal, platform::vbYesNo | platform::vbExclamation);
+        EXPECT_FALSE(LabelPrtini_Read(1));
+        boxes.verifyAllShown();
+        EXPECT_EQ(text("101", "FontName"), s("ＭＳ　Ｐゴシック"));
+        EXPECT_EQ(paper("100", "Width"), 5040);
+        EXPECT_FALSE(platform::IsFileOpen(103));
+    }
+    // Yes reads the file as the code page, as the user chose; a file of plain letters and digits is
+    // no other encoding.
+    boxes.expect(question("UTF-8"), vbYes, kNormal);
+    writeBytes("SoltenaPrt.inp", utf8);
+    EXPECT_TRUE(LabelPrtini_Read(1));
+    writeBytes("SoltenaPrt.inp", "0^-1^2.1.5^\r\n1^00^0^0^1500^2400^1200^2400^3^8^4^1^1^^^\r\n");
+    EXPECT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(paper("100", "Width"), 1500);
+}
+
+TEST_F(ReaderTest, ALineLongerThanAnyRecordIsRefusedAtOnce)
+{
+    // A version line, then 200 MB without a line end (a sparse file: nothing of it is on the disk).
+    writeBytes("SoltenaPrt.inp", "0^-1^2.1.5^\r\n1^00^0^0^");
+    {
+        QFile f(path("SoltenaPrt.inp"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(200LL * 1024 * 1024));
+    }
+    boxes.expect(s("ファイルに、プログラムが書き込むどの行よりも長い行があります。\r\nしたがって、このファイルは読み込めません。\r\n\r\n"
+                   "    ファイル名＝ ") + platform::absolutePath(CurrentFileLabelPrtIni),
+                 vbOK, s("ソルテナ　エラーメッセージ"), platform::vbOKOnly | platform::vbExclamation);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(LabelPrtini_Read(1));
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_FALSE(platform::IsFileOpen(103));
+    EXPECT_EQ(paper("100", "Width"), 5040);
+
+    // A line as long as a file may hold is read.
+    const QByteArray head = "1^01^1^F^False^False^9^False^False^0^0^0^0^", tail = "^ ^2";
+    const qsizetype prefixLength = platform::LongestTextLine - head.size() - tail.size();
+    writeBytes("SoltenaPrt.inp", "0^-1^2.1.5^\r\n" + head + QByteArray(prefixLength, 'x') + tail + "\r\n");
+    EXPECT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(text("101", "String1").size(), prefixLength);
 }

@@ -141,6 +141,31 @@ TEST_F(WriterTest, AWrittenFormatReadsBackToTheSameItems)
     EXPECT_EQ(PrintOrderMax[1], 2);
 }
 
+TEST_F(WriterTest, EmptyFixedTextsStayEmptyThroughEverySaveAndReload)
+{
+    // A right-aligned item without a suffix: a blank read back as its suffix would end it short.
+    auto name = colLabelPrtString.Item(QStringLiteral("103"));
+    name->Pack = 1;
+    name->String1.clear();
+    name->String2.clear();
+    name->PrintOrder = QStringLiteral("1");
+    colLabelPrtString.Item(QStringLiteral("104"))->PrintOrder.clear();
+    ASSERT_TRUE(LabelPrtini_Write());
+    const QByteArray first = readBytes("SoltenaPrt.inp");
+    // The file keeps the one blank the stored files have always had for an empty text.
+    EXPECT_TRUE(readText("SoltenaPrt.inp").contains(QStringLiteral("1^03^1^ＭＳ　Ｐゴシック^False^False^9^False^False^0^0^0^1^ ^ ^1")));
+    for (int round = 0; round < 2; ++round) {
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        EXPECT_EQ(value("103", "String1").toString(), "");
+        EXPECT_EQ(value("103", "String2").toString(), "");
+        EXPECT_EQ(value("104", "PrintOrder").toString(), "");
+        ASSERT_TRUE(LabelPrtini_Write());
+        EXPECT_EQ(readBytes("SoltenaPrt.inp"), first);
+    }
+}
+
 TEST_F(WriterTest, BackupsCarryTheParameterFilesVersionAndRotate)
 {
     // The version record is the program's, the backup names the parameter file's.

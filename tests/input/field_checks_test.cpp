@@ -49,10 +49,21 @@ TEST_F(FieldChecksTest, KanaNameIsHalfWidthUpToTwentyBytesAndRequiredAtCheckAll)
     EXPECT_TRUE(KanaNameCheck_Sub(kana, 1));
     EXPECT_EQ(kana, QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
     EXPECT_EQ(frmMain().txtKanjaKanaName.text(), QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
-    // Normalised: small kana made large, the prolonged-sound mark dropped, the voicing marks kept with 1.
+    // Kept as typed: small kana, the long-sound mark and small letters stay (the normalised form
+    // is only how names are searched); a name with a character that has no half-width kana form is
+    // refused, not cut short.
     QString text = QStringLiteral(" ｶﾞｯｺｰ taro ");
     EXPECT_TRUE(KanaNameCheck_Sub(text, 1));
-    EXPECT_EQ(text, QStringLiteral("ｶﾞﾂｺ TARO"));
+    EXPECT_EQ(text, QStringLiteral("ｶﾞｯｺｰ taro"));
+    EXPECT_EQ(frmMain().txtKanjaKanaName.text(), QStringLiteral("ｶﾞｯｺｰ taro"));
+    text = QStringLiteral("ｽｽﾞｷ 一郎");
+    expectNotice(kinds);
+    EXPECT_FALSE(KanaNameCheck_Sub(text, 1));
+    EXPECT_EQ(frmMain().txtKanjaKanaName.text(), QStringLiteral("ｶﾞｯｺｰ taro"));
+    // Twenty bytes as stored, the marks counted.
+    text = repeat("ｰ", 1) + repeat("ｱ", 20);
+    expectNotice(QStringLiteral("「カナ氏名」は半角２０文字以内で入力して下さい"));
+    EXPECT_FALSE(KanaNameCheck_Sub(text, 1));
     iniKanjaKanaNameAutoMake = 0;
     text = QStringLiteral("ｶﾞｰ");
     expectNotice(kinds); // without normalising, the prolonged-sound mark stays and is refused

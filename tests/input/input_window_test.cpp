@@ -207,3 +207,51 @@ TEST_F(InputWindowTest, FormatButtonIsDisabledWhileTheDesignerIsOpen)
     EXPECT_TRUE(seen);
     EXPECT_TRUE(f.cmdNP_ParaSet.isEnabled());
 }
+
+TEST_F(InputWindowTest, ABirthDateIsCheckedAsTheClerkLeavesItsBoxByTabOrTheMouse)
+{
+    FrmLabelInput &f = frmLabelInput();
+    QLabel &age = frmMain().lblHD_KanjaAge;
+    const auto typeDate = [&](const QString &date) {
+        SetFocus(f.txtKanjaBirthDate);
+        ASSERT_EQ(focused(), &f.txtKanjaBirthDate);
+        f.txtKanjaBirthDate.selectAll();
+        QTest::keyClicks(&f.txtKanjaBirthDate, date);
+    };
+
+    // Tab: converted to its display form, with the age.
+    typeDate(QStringLiteral("S50/4/1"));
+    QTest::keyClick(&f.txtKanjaBirthDate, Qt::Key_Tab);
+    EXPECT_EQ(f.txtKanjaBirthDate.text(), QStringLiteral("昭和50年04月01日"));
+    EXPECT_EQ(KanjaBirthDateNorm, QStringLiteral("1975/04/01"));
+    EXPECT_FALSE(age.text().isEmpty());
+    EXPECT_EQ(focused(), &f.cboKanjaBloodGroup);
+
+    // The mouse on another field of the window.
+    typeDate(QStringLiteral("2005/4/1"));
+    QTest::mouseClick(&f.cboKaName, Qt::LeftButton);
+    EXPECT_EQ(f.txtKanjaBirthDate.text(), QStringLiteral("平成17年04月01日"));
+    EXPECT_EQ(KanjaBirthDateNorm, QStringLiteral("2005/04/01"));
+
+    // A date after today is refused: nothing taken, the focus stays for the clerk to mend it.
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    typeDate(tomorrow.toString(QStringLiteral("yyyy/MM/dd")));
+    expectNotice(QStringLiteral("「生年月日」は，今日以前の日付を入力して下さい。"));
+    QTest::keyClick(&f.txtKanjaBirthDate, Qt::Key_Tab);
+    boxes.verifyAllShown();
+    EXPECT_EQ(focused(), &f.txtKanjaBirthDate);
+    EXPECT_EQ(KanjaBirthDateNorm, QStringLiteral("2005/04/01"));
+    // Enter refuses it alike, and so does the check of all fields before a save.
+    expectNotice(QStringLiteral("「生年月日」は，今日以前の日付を入力して下さい。"));
+    int enter = vbKeyReturn;
+    f.txtKanjaBirthDate_KeyDown(enter, 0);
+    boxes.verifyAllShown();
+    QString text = f.txtKanjaBirthDate.text();
+    expectNotice(QStringLiteral("「生年月日」は，今日以前の日付を入力して下さい。"));
+    EXPECT_FALSE(KanjaBirthDateCheck_Sub(text, 0));
+    // Today is a birth date of age 0.
+    f.txtKanjaBirthDate.clear();
+    QTest::keyClicks(&f.txtKanjaBirthDate, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    QTest::keyClick(&f.txtKanjaBirthDate, Qt::Key_Tab);
+    EXPECT_EQ(age.text(), QStringLiteral("0歳"));
+}

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "mainwindow/FindList.h"
 #include "mainwindow/KanjaRead.h"
 
 using namespace main_testing;
@@ -218,6 +219,171 @@ TEST_F(BoxesTest, ACompositionIsDroppedWhenCodeMovesTheFocusOrLoadsAPatient)
     const QRect loaded = cursorOf(m.txtKanjaKanaName);
     compose(m.txtKanjaKanaName, QString());
     EXPECT_EQ(cursorOf(m.txtKanjaKanaName), loaded);
+}
+
+// The kana name is stored in half-width as the clerk typed it: small kana and the long-sound mark
+// stay. Characters that have no half-width kana form are refused, never cut away. The search form
+// serves only to find the name.
+TEST_F(BoxesTest, AKanaNameIsStoredAsTypedAndFoundByItsSearchForm)
+{
+    FrmMain &m = frmMain();
+    numberKey(QStringLiteral("124"), platform::vbKeyReturn);
+    ASSERT_EQ(KanjaMode, KanjaMode_New);
+    m.txtKanjaName.setText(QStringLiteral("鈴木一郎"));
+
+    m.txtKanjaKanaName.setText(QStringLiteral("ｽｽﾞｷ 一郎"));
+    const QString refused = QStringLiteral("「カナ氏名」に半角のｱﾙﾌｧﾍﾞｯﾄ･数字･ｶﾅを入力して下さい");
+    boxes.expect(refused, platform::vbOK, MsgTitleNormal);
+    key(m.txtKanjaKanaName, platform::vbKeyReturn);
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ｽｽﾞｷ 一郎"));
+    boxes.expect(refused, platform::vbOK, MsgTitleNormal);
+    m.cmdWrite_Click();
+    boxes.verifyAllShown();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("124")), 0);
+    // Marks alone are no name.
+    m.txtKanjaKanaName.setText(QStringLiteral("ｰｰ"));
+    boxes.expect(refused, platform::vbOK, MsgTitleNormal);
+    key(m.txtKanjaKanaName, platform::vbKeyReturn);
+    boxes.verifyAllShown();
+
+    m.txtKanjaKanaName.setText(QStringLiteral("じゅーりがきゃっぷ"));
+    key(m.txtKanjaKanaName, platform::vbKeyReturn);
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ｼﾞｭｰﾘｶﾞｷｬｯﾌﾟ"));
+    m.cmdWrite_Click();
+    ASSERT_TRUE(KanjaRecordRead_Sub(QStringLiteral("124")));
+    EXPECT_EQ(KanjaRecord.KanjaKanaName, QStringLiteral("ｼﾞｭｰﾘｶﾞｷｬｯﾌﾟ"));
+
+    // Found by what the clerk types, with or without the small kana and the mark, in either mode.
+    for (const int16_t mode : {1, 2}) {
+        iniKanjaKanaNameAutoMake = mode;
+        for (const char *typed : {"ｼﾞｭｰﾘ", "ｼﾞﾕﾘｶﾞｷﾔﾂ", "ｼﾞｭﾘｶﾞｷｬｯﾌﾟ", "ｼﾞｭｰﾘｶﾞｷｬｯﾌﾟ"}) {
+            QString name = QString::fromUtf8(typed);
+            ASSERT_TRUE(FindAllNameCheck_Sub(name));
+            ASSERT_TRUE(FindAllList_Sub(name));
+            EXPECT_EQ(frmFindAll().lstKanjaAll.listCount(), 1) << typed << " mode " << mode;
+        }
+    }
+    QString other = QStringLiteral("ｼﾞﾕﾝ");
+    ASSERT_TRUE(FindAllNameCheck_Sub(other));
+    ASSERT_TRUE(FindAllList_Sub(other));
+    EXPECT_EQ(frmFindAll().lstKanjaAll.listCount(), 0);
+}
+
+// Text still being composed when another patient is shown is dropped for real: an engine that
+// commits it late (as it answers the drop) has that copy dropped too, so it never becomes the next
+// patient's kana name.
+TEST_F(BoxesTest, ACompositionNeverReachesAnotherPatient)
+{
+    FrmMain &m = frmMain();
+    storePatient(QStringLiteral("790"), QStringLiteral("ﾀﾅｶ"), QStringLiteral("田中"), QDateTime::currentDateTime());
+    storePatient(QStringLiteral("123"), QStringLiteral("ｱｲ"), QStringLiteral("相"), QDateTime::currentDateTime());
+    numberKey(QStringLiteral("790"), platform::vbKeyReturn);
+    numberKey(QStringLiteral("123"), platform::vbKeyReturn);
+    ASSERT_EQ(focused(), &m.txtKanjaKanaName);
+    compose(m.txtKanjaKanaName, QStringLiteral("さとう"));
+    m.tbrBar0_ButtonClick(QStringLiteral("tbrBefore"));
+    ASSERT_EQ(KanjaRecord.KanjaName, QStringLiteral("田中"));
+    commit(*QApplication::focusWidget(), QStringLiteral("さとう")); // the engine's late copy
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ﾀﾅｶ"));
+    m.cmdWrite_Click();
+    ASSERT_TRUE(KanjaRecordRead_Sub(QStringLiteral("790")));
+    EXPECT_EQ(KanjaRecord.KanjaKanaName, QStringLiteral("ﾀﾅｶ"));
+    ASSERT_TRUE(KanjaRecordRead_Sub(QStringLiteral("123")));
+    EXPECT_EQ(KanjaRecord.KanjaKanaName, QStringLiteral("ｱｲ"));
+
+    // The toolkit commits a composition into its box as the focus leaves it; the engine's copy that
+    // follows lands nowhere else.
+    numberKey(QStringLiteral("123"), platform::vbKeyReturn);
+    compose(m.txtKanjaKanaName, QStringLiteral("さとう"));
+    commit(m.txtKanjaKanaName, QStringLiteral("さとう"));
+    m.txtKanjaName.SetFocus();
+    ASSERT_EQ(focused(), &m.txtKanjaName);
+    commit(m.txtKanjaName, QStringLiteral("さとう"));
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ｱｲｻﾄｳ"));
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("相"));
+    // What the clerk types next is taken, the same text too.
+    compose(m.txtKanjaName, QStringLiteral("さとう"));
+    commit(m.txtKanjaName, QStringLiteral("さとう"));
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("相さとう"));
+}
+
+// Boxes whose input mode is off tell the input method so, the line edit of a combo box as well;
+// the desktop's input method then leaves them alone (no extra Enter, no full-width digits).
+TEST_F(BoxesTest, BoxesWithoutAnInputMethodSayTheyHaveNone)
+{
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    const auto enabled = [](QWidget &w) { return w.inputMethodQuery(Qt::ImEnabled).toBool(); };
+    for (QWidget *off : std::initializer_list<QWidget *>{&m.txtKanjaNo, &li.txtKanjaBirthDate, &li.cboKanjaSex,
+                                                        &li.cboKanjaBloodGroup, li.cboKanjaSex.lineEdit(),
+                                                        li.cboKanjaBloodGroup.lineEdit()})
+        EXPECT_FALSE(enabled(*off)) << off->metaObject()->className();
+    for (QWidget *on : std::initializer_list<QWidget *>{&m.txtKanjaKanaName, &m.txtKanjaName, &li.cboKaName,
+                                                       li.cboKaName.lineEdit()})
+        EXPECT_TRUE(enabled(*on)) << on->metaObject()->className();
+    // What the toolkit asks the box that has the focus.
+    m.txtKanjaNo.SetFocus();
+    ASSERT_EQ(focused(), &m.txtKanjaNo);
+    EXPECT_FALSE(QGuiApplication::inputMethod()->queryFocusObject(Qt::ImEnabled, {}).toBool());
+    // A patient shown: the kana box is open for typing (locked, it would take no input method either).
+    numberKey(QStringLiteral("5"), platform::vbKeyReturn);
+    ASSERT_EQ(focused(), &m.txtKanjaKanaName);
+    EXPECT_TRUE(QGuiApplication::inputMethod()->queryFocusObject(Qt::ImEnabled, {}).toBool());
+    li.show();
+    li.stbTab1.setTab(0);
+    li.cboKanjaSex.setEnabled(true);
+    li.cboKanjaSex.SetFocus();
+    ASSERT_EQ(focused(), &li.cboKanjaSex);
+    EXPECT_FALSE(QGuiApplication::inputMethod()->queryFocusObject(Qt::ImEnabled, {}).toBool());
+}
+
+// 保存 clicked while a composition is open in a main-window box: the toolkit commits it as the
+// press moves the focus, the box's change handler lets events run, and the user's release comes
+// meanwhile. One click saves, the composed text included.
+TEST_F(BoxesTest, SaveClickedWhileComposingSavesOnceWithTheComposedText)
+{
+    FrmMain &m = frmMain();
+    numberKey(QStringLiteral("5"), platform::vbKeyReturn);
+    ASSERT_EQ(focused(), &m.txtKanjaKanaName);
+    compose(m.txtKanjaKanaName, QStringLiteral("さとう"));
+
+    int saves = 0;
+    const auto save = m.cmdWrite.Click;
+    m.cmdWrite.Click = [&] {
+        ++saves;
+        save();
+    };
+    QWindow *window = m.windowHandle();
+    const QPoint at = m.cmdWrite.mapTo(&m, m.cmdWrite.rect().center());
+    // Stands in for the input method: the press's focus move commits the composition.
+    struct CommitOnPress : QObject {
+        QWidget *box;
+        QWindow *window;
+        QPoint at;
+        bool done = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (!done && o == window && e->type() == QEvent::MouseButtonPress) {
+                done = true;
+                QTimer::singleShot(0, [w = window, p = at] { QTest::mouseRelease(w, Qt::LeftButton, {}, p); });
+                commit(*box, QStringLiteral("さとう"));
+            }
+            return false;
+        }
+    } input;
+    input.box = &m.txtKanjaKanaName;
+    input.window = window;
+    input.at = at;
+    qApp->installEventFilter(&input);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    qApp->removeEventFilter(&input);
+    ASSERT_TRUE(input.done);
+    QTest::qWait(20);
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(m.cmdWrite.isDown());
+    ASSERT_TRUE(KanjaRecordRead_Sub(QStringLiteral("5")));
+    EXPECT_EQ(KanjaRecord.KanjaKanaName, QStringLiteral("ｱｻﾄｳ"));
+    m.cmdWrite.Click = save;
 }
 
 // After a delete the number box has the focus and reads its number when it is left; a click on

@@ -163,6 +163,21 @@ TEST_F(FileMenuTest, OpenParameterFileOfAnotherVersion)
     EXPECT_FALSE(frmMain().mnuLPSet_Write.isEnabled());
 }
 
+// A parameter file that cannot be read honestly (another encoding, declined) is not taken: the
+// program, the parameters in use and the pending changes stay.
+TEST_F(FileMenuTest, AParameterFileThatIsRefusedLeavesTheProgramAndTheParameters)
+{
+    writeBytes(QStringLiteral("utf8.ini"), QStringLiteral("lblKanjaNoCaption= 番号\r\n").toUtf8());
+    const QString before = CurrentFileLabelIni;
+    LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("utf8.ini")));
+    boxes.expectContaining(QStringLiteral("UTF-8で書かれています。"), platform::vbNo, MsgTitleNormal);
+    EXPECT_EQ(expectEnd([] { frmMain().mnuLPSet_Read_Click(); }), -1);
+    EXPECT_EQ(CurrentFileLabelIni, before);
+    EXPECT_NE(frmMain().lblKanjaNo.text(), QStringLiteral("番号"));
+    EXPECT_EQ(colLabeliniRenew.Count(), 1);
+}
+
 // The common format's save entries follow its changes and whether it has a file of its own; a
 // failed save under another name keeps the path shown.
 TEST_F(FileMenuTest, CommonFormatSaveEntriesAndAFailedSaveAs)

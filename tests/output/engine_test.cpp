@@ -63,6 +63,29 @@ TEST_F(EngineTest, ItemsAreDrawnFromTheLastOrderToTheFirstAtTheScaleAndTheirFixe
     EXPECT_TRUE(linesStarting(viewLog, "Line ").isEmpty());
 }
 
+TEST_F(EngineTest, AGapInThePrintOrderDrawsTheItemsThatAreThere)
+{
+    // A format whose name plate orders are 1 and 3, as a common format file may give them: no
+    // order 2, and every drawing still draws both items without an error box.
+    for (const auto &[key, item] : colLabelPrtString)
+        item->PrintOrder.clear();
+    str("101")->PrintOrder = QStringLiteral("3");
+    str("103")->PrintOrder = QStringLiteral("1");
+    str("103")->Left = 500;
+    LabelPrtini_PrintOrder_Make();
+    ASSERT_EQ(PrintOrderMax[1], 3);
+    ASSERT_FALSE(colLabelPrtPrintOrder.find(QStringLiteral("102")));
+
+    for (int drawing = 0; drawing < 2; ++drawing) {
+        viewLog.clear();
+        NamePlateOutput_Sub(30, 100, 1);
+        const QStringList printed = linesStarting(viewLog, "Print ");
+        ASSERT_EQ(printed.size(), 2);
+        EXPECT_TRUE(printed[0].contains("0000000123"));
+        EXPECT_TRUE(printed[1].contains("山田太郎"));
+    }
+}
+
 TEST_F(EngineTest, BackgroundAndCrossFollowTheCountAndTheEngine)
 {
     useOrder("2", {});

@@ -71,6 +71,8 @@ void SoltenaTest::SetUp()
     platform::clearFatalEndHandlers();
     platform::setEndHandler([](int code) { throw platform::ProgramEnded{code}; });
     platform::resetPrinters();
+    // No composition of the test before carries over into this one.
+    platform::watchCompositions();
 }
 
 void SoltenaTest::TearDown()

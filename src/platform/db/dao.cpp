@@ -1488,8 +1488,13 @@ bool isLatinLetter(QChar ch)
 
 DaoCondition daoPrefix(const QString &column, const QString &text, bool latinAnyCase)
 {
+    return daoPrefixOf(daoQuoted(column), text, latinAnyCase);
+}
+
+DaoCondition daoPrefixOf(const QString &expression, const QString &text, bool latinAnyCase)
+{
     if (text.isEmpty())
-        return {daoQuoted(column) + QStringLiteral(" IS NOT NULL"), {}};
+        return {expression + QStringLiteral(" IS NOT NULL"), {}};
     QString pattern;
     pattern.reserve(text.size() + 4);
     for (QChar ch : text) {
@@ -1500,7 +1505,7 @@ DaoCondition daoPrefix(const QString &column, const QString &text, bool latinAny
         else
             pattern += ch;
     }
-    return {daoQuoted(column) + QStringLiteral(" GLOB ?"), {pattern + u'*'}};
+    return {expression + QStringLiteral(" GLOB ?"), {pattern + u'*'}};
 }
 
 QString daoText(const QVariant &value)

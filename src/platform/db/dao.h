@@ -132,6 +132,8 @@ struct DaoCondition {
 // characters in the text stand for themselves. An empty text matches every value that is not Null.
 // With `latinAnyCase` a Latin letter (half- or full-width) matches in either case.
 DaoCondition daoPrefix(const QString &column, const QString &text, bool latinAnyCase = false);
+// The same for the value of an expression of the statement's own making (never outside text).
+DaoCondition daoPrefixOf(const QString &expression, const QString &text, bool latinAnyCase = false);
 
 // Values read from a recordset field: Null raises error 94 (invalid use of Null).
 QString daoText(const QVariant &value);

@@ -144,12 +144,30 @@ struct Statement {
 };
 
 // Where the operand before an operator begins in the statement built so far: the last name (with
-// the names it is qualified by).
+// the names it is qualified by), or the last function call (a kana name's search form).
 qsizetype operandStart(const QString &out)
 {
     qsizetype i = out.size();
     while (i > 0 && out[i - 1].isSpace())
         --i;
+    if (i > 0 && out[i - 1] == u')') {
+        int depth = 0;
+        while (i > 0) {
+            --i;
+            if (out[i] == u'\'') { // a text, passed over whole
+                while (i > 0 && out[--i] != u'\'')
+                    ;
+                continue;
+            }
+            if (out[i] == u')')
+                ++depth;
+            else if (out[i] == u'(' && --depth == 0)
+                break;
+        }
+        while (i > 0 && (out[i - 1].isLetterOrNumber() || out[i - 1] == u'_'))
+            --i;
+        return i;
+    }
     for (;;) {
         if (i > 0 && out[i - 1] == u'"') {
             --i;

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -23,6 +26,7 @@ struct OpenFile {
     QString path;
     QByteArray content; // read files: the whole content, read at open
     qsizetype pos = 0;
+    bool lineEnded = true; // the last line read ended with a line end
     std::unique_ptr<QFile> out;
     QByteArray unwritten; // written files: lines not yet handed to the system
 
@@ -75,6 +79,37 @@ OpenFile &lookup(int number)
     throw PlatformError(errPathFileAccess);
 }
 
+// The whole file, read piece by piece; a line longer than LongestTextLine stops the read there.
+QByteArray readBounded(QFile &in)
+{
+    constexpr qint64 piece = 64 * 1024;
+    QByteArray content;
+    qsizetype lineStart = 0;
+    for (;;) {
+        const QByteArray got = in.read(piece);
+        if (in.error() != QFileDevice::NoError)
+            throw PlatformError(errPathFileAccess);
+        if (got.isEmpty())
+            return content;
+        const qsizetype from = content.size();
+        content.append(got);
+        for (qsizetype i = from; i < content.size(); ++i) {
+            if (content[i] == '\r' || content[i] == '\n')
+                lineStart = i + 1;
+            else if (i - lineStart >= LongestTextLine)
+                throw PlatformError(errLineTooLong);
+        }
+    }
+}
+
+bool validUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes); // the decoding runs as it is turned into text
+    (void)decoded;
+    return !decoder.hasError();
+}
+
 } // namespace
 
 void FileOpen(int number, const QString &path, FileMode mode)
@@ -92,9 +127,7 @@ void FileOpen(int number, const QString &path, FileMode mode)
         QFile in(local);
         if (!in.open(QIODevice::ReadOnly))
             raiseOpenError(local, in, true, errno);
-        f->content = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            throw PlatformError(errPathFileAccess);
+        f->content = readBounded(in);
     } else {
         f->out = std::make_unique<QFile>(local);
         auto flags = QIODevice::WriteOnly | (mode == FileMode::Append ? QIODevice::Append : QIODevice::Truncate);
@@ -116,12 +149,26 @@ QString LineInput(int number)
     while (end < n && f.content[end] != '\r' && f.content[end] != '\n')
         ++end;
     QString line = fromCP932(f.content.mid(f.pos, end - f.pos));
+    f.lineEnded = end < n;
     if (end < n && f.content[end] == '\r')
         ++end;
     if (end < n && f.content[end] == '\n')
         ++end;
     f.pos = end;
     return line;
+}
+
+bool LineEnded(int number) { return lookup(number).lineEnded; }
+
+TextEncoding FileEncoding(int number)
+{
+    const OpenFile &f = lookup(number);
+    if (f.mode != FileMode::Input)
+        throw PlatformError(errBadFileMode);
+    if (f.content.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding::UTF8WithMark;
+    const bool beyondAscii = std::any_of(f.content.begin(), f.content.end(), [](char c) { return (c & 0x80) != 0; });
+    return beyondAscii && validUtf8(f.content) ? TextEncoding::UTF8 : TextEncoding::CP932;
 }
 
 void PrintLine(int number, const QString &text)

@@ -5,17 +5,32 @@
 //
 // CP932 text files with CR LF line ends, opened under file numbers as the system's
 // file access routines use them. Failures raise PlatformError: 53 file not found,
-// 55 file already open, 52 bad file number, 62 input past end, 75/76 path errors.
+// 55 file already open, 52 bad file number, 62 input past end, 75/76 path errors,
+// errLineTooLong a line longer than LongestTextLine.
 #include <QString>
 
 namespace platform {
 
 enum class FileMode { Input, Output, Append };
 
+// The longest line, in bytes, a text file of the system may hold: more than any line the programs
+// write (a box takes at most 32767 characters of two bytes each). A file with a longer line is
+// refused as it is opened, after reading no more of that line than this.
+constexpr qsizetype LongestTextLine = 128 * 1024;
+
 // Opens a stored path under a file number.
 void FileOpen(int number, const QString &path, FileMode mode);
 // Reads one line without its end (CR LF, LF or CR); 62 when at the end.
 QString LineInput(int number);
+// Whether the line LineInput gave last ended with a line end (the last line of a file cut short
+// has none).
+bool LineEnded(int number);
+
+// What an open input file's bytes are written in. Text of the code page is almost never valid
+// UTF-8 once it holds a character beyond ASCII, so such a file, or one that begins with the UTF-8
+// byte-order mark, is taken for UTF-8.
+enum class TextEncoding { CP932, UTF8, UTF8WithMark };
+TextEncoding FileEncoding(int number);
 // Writes the text and CR LF.
 void PrintLine(int number, const QString &text);
 // True when every line was read (or the file is open for writing).

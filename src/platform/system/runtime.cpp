@@ -32,6 +32,7 @@ QString errorDescription(int number)
     case errInvalidPicture: return QStringLiteral("ピクチャが不正です。");
     case 340: return QStringLiteral("コントロール配列の要素が存在しません。"); // errNoSuchControl of ui.h
     case errPrinterError: return QStringLiteral("プリンタ エラーです。");
+    case errLineTooLong: return QStringLiteral("ファイルの行が長すぎます。");
     case errPrinterNotSetUp:
         return QStringLiteral("システムからプリンタの情報を取得できません。プリンタが正しく設定されているか確認してください。");
     default: return {};

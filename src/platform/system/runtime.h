@@ -38,6 +38,7 @@ enum ErrorNumber : int {
     errInvalidPicture = 481,
     errPrinterError = 482,
     errPrinterNotSetUp = 484,
+    errLineTooLong = 20062, // a text file's line longer than any the programs write (textfile.h)
 };
 
 // An error of the platform: a number and a description, caught by the caller's error trap.

@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/ui.h"
+
 #include <QMetaEnum>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <cxxabi.h>
 #include <fcntl.h>
+#include <optional>
 #include <typeinfo>
 #include <unistd.h>
 
@@ -67,10 +70,17 @@ void noteSignal(int signo)
 
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) { watchCompositions(); }
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    // A press is handled whole before its release: the focus move it makes (and the commit of a
+    // composition that move causes) may run handlers that let events run, and a release delivered
+    // meanwhile would reach its button before the press did, so the click would be lost.
+    std::optional<HoldMouseInput> hold;
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        receiver->isWindowType())
+        hold.emplace(event);
     if (!escapedHandler())
         return QApplication::notify(receiver, event);
     QPointer<QObject> alive(receiver);

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 #include <unicode/translit.h>
@@ -347,9 +348,81 @@ QString toIMEModeWidth(const QString &text, int mode)
     return QString(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
 }
 
+namespace {
+// Watches every input-method event of the program. An engine asked to end a composition (the
+// program's reset, or the toolkit's commit when the focus moves) may commit that composition once
+// more, a moment later, into whatever box has the focus then: another field, or the same box now
+// showing another patient. Such a copy is the text of the composition just ended, committed with
+// no composition begun since; it is dropped wherever it arrives.
+class CompositionGuard : public QObject {
+public:
+    QString composing; // the composition the engine shows now
+    QString ended;     // a composition just ended whose late copy is dropped
+    bool endedSet = false;
+
+    void endComposition()
+    {
+        if (!composing.isEmpty()) {
+            ended = composing;
+            endedSet = true;
+        }
+        composing.clear();
+    }
+
+    bool eventFilter(QObject *receiver, QEvent *e) override
+    {
+        (void)receiver;
+        // A key the user typed comes after any late copy (the engine answers in order): new input.
+        if (e->type() == QEvent::KeyPress)
+            endedSet = false;
+        if (e->type() != QEvent::InputMethod)
+            return false;
+        auto *ime = static_cast<QInputMethodEvent *>(e);
+        const QString commit = ime->commitString();
+        if (!ime->preeditString().isEmpty()) {
+            // A new composition: nothing before it is late any more.
+            composing = ime->preeditString();
+            endedSet = false;
+        } else if (commit.isEmpty()) {
+            composing.clear(); // the composition was given up, or there was none
+        } else if (endedSet && composing.isEmpty() && commit == ended) {
+            endedSet = false;
+            ime->setCommitString(QString());
+        } else if (!composing.isEmpty()) {
+            // The commit that ends a composition may be the toolkit's own, with the engine's copy to come.
+            composing = commit;
+            endComposition();
+        }
+        return false;
+    }
+};
+
+CompositionGuard &compositionGuard()
+{
+    static CompositionGuard *g = [] {
+        auto *made = new CompositionGuard;
+        made->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(made);
+        return made;
+    }();
+    return *g;
+}
+} // namespace
+
+void watchCompositions()
+{
+    if (!QCoreApplication::instance())
+        return;
+    CompositionGuard &g = compositionGuard();
+    g.composing.clear();
+    g.endedSet = false;
+}
+
 void discardComposition()
 {
     QWidget *focus = QApplication::focusWidget();
+    if (QCoreApplication::instance())
+        compositionGuard().endComposition();
     // The input method forgets its composition, so nothing of it is committed when the focus moves.
     if (QInputMethod *im = QGuiApplication::inputMethod())
         im->reset();
@@ -366,11 +439,14 @@ class MouseInputHolder : public QObject {
 public:
     int depth = 0;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held;
+    std::vector<const QEvent *> delivering; // events whose delivery a hold spans: they go on
 
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
         if (depth == 0 || !receiver->isWindowType())
             return false; // input is held where it reaches a window, before any control sees it
+        if (std::find(delivering.begin(), delivering.end(), e) != delivering.end())
+            return false;
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -397,10 +473,13 @@ MouseInputHolder &holder()
 }
 } // namespace
 
-HoldMouseInput::HoldMouseInput()
+HoldMouseInput::HoldMouseInput(const QEvent *delivering) : delivering_(delivering)
 {
-    if (QCoreApplication::instance())
-        ++holder().depth;
+    if (!QCoreApplication::instance())
+        return;
+    ++holder().depth;
+    if (delivering)
+        holder().delivering.push_back(delivering);
 }
 
 HoldMouseInput::~HoldMouseInput()
@@ -408,6 +487,8 @@ HoldMouseInput::~HoldMouseInput()
     if (!QCoreApplication::instance())
         return;
     MouseInputHolder &h = holder();
+    if (delivering_)
+        h.delivering.erase(std::find(h.delivering.begin(), h.delivering.end(), delivering_));
     if (--h.depth > 0)
         return;
     // Delivered after the press that is being handled now, in the order the user made them.
@@ -767,9 +848,35 @@ void OptionButton::setValue(bool value)
     setAutoExclusive(exclusive);
 }
 
+QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const
+{
+    if (query == Qt::ImEnabled && !testAttribute(Qt::WA_InputMethodEnabled))
+        return false;
+    return QLineEdit::inputMethodQuery(query, argument);
+}
+
+namespace detail {
+QVariant ComboLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const { return inputMethodQuery(query, {}); }
+
+QVariant ComboLineEdit::inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const
+{
+    if (query == Qt::ImEnabled && !testAttribute(Qt::WA_InputMethodEnabled))
+        return false;
+    return QLineEdit::inputMethodQuery(query, argument);
+}
+} // namespace detail
+
+QVariant ComboBox::inputMethodQuery(Qt::InputMethodQuery query, const QVariant &argument) const
+{
+    if (query == Qt::ImEnabled && !testAttribute(Qt::WA_InputMethodEnabled))
+        return false;
+    return QComboBox::inputMethodQuery(query, argument);
+}
+
 ComboBox::ComboBox(QWidget *parent) : Control<QComboBox>(parent)
 {
     setEditable(true);
+    setLineEdit(new detail::ComboLineEdit(this));
     setInsertPolicy(QComboBox::NoInsert);
     // No completion: the text is what the user typed, as the platform's combo keeps it.
     setCompleter(nullptr);

@@ -123,7 +123,12 @@ int imeMode(const QWidget &w);
 QString toIMEModeWidth(const QString &text, int mode);
 // Drops the composition the input method has not committed yet in the box that has the focus, so that
 // it cannot land later in another box. Runs before code moves the focus (SetFocus) or fills the boxes.
+// An engine that answers the drop (or the toolkit's own commit when the focus moves) by committing
+// the composition after all has that late copy dropped wherever it arrives.
 void discardComposition();
+// Starts watching the compositions for such late copies, forgetting any seen before (the
+// application object calls it as it starts).
+void watchCompositions();
 
 // ---- The user's mouse input while a handler runs inside the delivery of a press ----
 // A focus move made by a press, and a control's MouseDown, run their handlers before the pressed
@@ -133,10 +138,14 @@ void discardComposition();
 // hold ends; a modal box or a pop-up menu opened meanwhile takes its input at once.
 class HoldMouseInput {
 public:
-    HoldMouseInput();
+    // `delivering`: the event whose delivery the hold spans, which itself goes on.
+    explicit HoldMouseInput(const QEvent *delivering = nullptr);
     ~HoldMouseInput();
     HoldMouseInput(const HoldMouseInput &) = delete;
     HoldMouseInput &operator=(const HoldMouseInput &) = delete;
+
+private:
+    const QEvent *delivering_;
 };
 
 // ---- Focus ----
@@ -240,6 +249,14 @@ protected:
         detail::inputMethod(*this, *this, *e, replaced);
         W::inputMethodEvent(replaced ? replaced.get() : e);
     }
+    // A box whose input mode is off answers so: the line edit of the toolkit answers "enabled"
+    // whatever the widget's setting, and the desktop's input method would compose into it.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        if (query == Qt::ImEnabled && !this->testAttribute(Qt::WA_InputMethodEnabled))
+            return false;
+        return W::inputMethodQuery(query);
+    }
     void mousePressEvent(QMouseEvent *e) override
     {
         // Qt's own double-click handling presses again; that press is part of the double click.
@@ -289,8 +306,13 @@ private:
 
 // Single-line text box. Change: typing and code, only when the text differs.
 class TextBox : public Control<QLineEdit> {
+    Q_OBJECT
 public:
     explicit TextBox(QWidget *parent);
+    using Control<QLineEdit>::inputMethodQuery;
+    // The form the toolkit's input-method support calls (by name, past the virtual one): it too
+    // answers that the input method is off where the box's mode turned it off.
+    Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const;
     // Locked: read-only but still focusable and selectable.
     void setLocked(bool locked);
     bool isLocked() const { return isReadOnly(); }
@@ -340,10 +362,24 @@ protected:
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 };
 
+namespace detail {
+// The line edit a combo box types into: off when the combo's input method is off.
+class ComboLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const;
+};
+} // namespace detail
+
 // Editable drop-down combo box (setEditable(false) makes it a drop-down list).
 class ComboBox : public Control<QComboBox> {
+    Q_OBJECT
 public:
     explicit ComboBox(QWidget *parent);
+    using Control<QComboBox>::inputMethodQuery;
+    Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, const QVariant &argument) const;
     QString text() const { return currentText(); }
     // Change when the text differs.
     void setText(const QString &text);

@@ -1,0 +1,249 @@
+// The main window typed into with the desktop's real Japanese input method (ibus with mozc, on a
+// virtual X server): keys go through the engine as a clerk's do, and the stored rows are checked.
+// The mainwindow tests run this program inside the session that ime-session makes (ImeEngineTest);
+// on its own it has no input method to talk to.
+#include "../main_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+#include "platform/ui/application.h"
+
+using namespace main_testing;
+
+namespace {
+
+// Every composition and commit the engine sends, as it sends it: installed after the program's
+// own watch, it sees each event before that watch has dropped anything.
+class EngineLog : public QObject {
+public:
+    QStringList preedits, commits;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::InputMethod) {
+            const auto *ime = static_cast<QInputMethodEvent *>(e);
+            if (!ime->preeditString().isEmpty())
+                preedits << ime->preeditString();
+            if (!ime->commitString().isEmpty())
+                commits << ime->commitString();
+        }
+        return false;
+    }
+};
+
+class ImeSession : public MainTest {
+protected:
+    void SetUp() override
+    {
+        MainTest::SetUp();
+        if (IsSkipped())
+            return;
+        storePatient(QStringLiteral("790"), QStringLiteral("ﾀﾅｶ"), QStringLiteral("田中"), QDateTime::currentDateTime());
+        storePatient(QStringLiteral("123"), QStringLiteral("ｱｲ"), QStringLiteral("相"), QDateTime::currentDateTime());
+        frmLabelInput().move(0, 520);
+        frmLabelInput().show();
+        frmMain().move(0, 0);
+        frmMain().show();
+        frmMain().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frmMain()));
+        qApp->installEventFilter(&log);
+    }
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&log);
+        MainTest::TearDown();
+    }
+
+    static void xdotool(const QStringList &arguments)
+    {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
+    }
+    // Keys as the keyboard sends them, each through the input method.
+    static void keys(const QString &names)
+    {
+        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} +
+                names.split(u' ', Qt::SkipEmptyParts));
+    }
+    // A left click at the middle of a control, as the mouse makes it.
+    static void click(QWidget &w)
+    {
+        const QPoint at = w.mapToGlobal(w.rect().center());
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
+                 QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    static bool waitFor(const std::function<bool()> &done, int ms = 8000) { return QTest::qWaitFor(done, ms); }
+    // The clerk opens a number: typed into the number box, Enter.
+    void open(const QString &number)
+    {
+        FrmMain &m = frmMain();
+        click(m.txtKanjaNo);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &m.txtKanjaNo; }));
+        m.txtKanjaNo.selectAll();
+        QString keyNames;
+        for (const QChar c : number)
+            keyNames += QString(c) + u' ';
+        keys(keyNames + QStringLiteral("Return"));
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &m.txtKanjaKanaName; })) << number.toStdString();
+        QString shown = number;
+        EXPECT_EQ(m.txtKanjaNo.text(), KanjaNo_Edit(shown, 1));
+    }
+    // さとう typed into the box that has the focus, still being composed.
+    void composeSatou()
+    {
+        log.preedits.clear();
+        log.commits.clear();
+        keys(QStringLiteral("s a t o u"));
+        ASSERT_TRUE(waitFor([&] { return !log.preedits.isEmpty() && log.preedits.last() == QStringLiteral("さとう"); }))
+            << log.preedits.join(u',').toStdString();
+    }
+    static QString storedKana(const QString &number)
+    {
+        return KanjaRecordRead_Sub(number) ? KanjaRecord.KanjaKanaName : QStringLiteral("(none)");
+    }
+    QWidget &toolButton(const QString &key)
+    {
+        QWidget *button = nullptr;
+        for (QObject *o : frmMain().tbrBar0.button(key).associatedObjects())
+            if (auto *b = qobject_cast<QToolButton *>(o))
+                button = b;
+        EXPECT_TRUE(button);
+        return *button;
+    }
+
+    EngineLog log;
+};
+
+} // namespace
+
+// さとう composed in patient 123's kana box when the toolbar shows patient 790: the engine commits
+// it after the switch, and it must not become 790's kana name.
+TEST_F(ImeSession, ACompositionNeverReachesThePatientShownNext)
+{
+    FrmMain &m = frmMain();
+    open(QStringLiteral("790"));
+    open(QStringLiteral("123"));
+    composeSatou();
+    click(toolButton(QStringLiteral("tbrBefore")));
+    ASSERT_TRUE(waitFor([&] { return KanjaRecord.KanjaName == QStringLiteral("田中"); }));
+    QTest::qWait(1500); // time for the engine's late commit
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ﾀﾅｶ")) << log.commits.join(u',').toStdString();
+    click(m.cmdWrite);
+    QTest::qWait(500);
+    EXPECT_EQ(storedKana(QStringLiteral("790")), QStringLiteral("ﾀﾅｶ"));
+    EXPECT_EQ(storedKana(QStringLiteral("123")), QStringLiteral("ｱｲ"));
+}
+
+// A composition the clerk leaves by clicking another box is committed once, into its own box.
+TEST_F(ImeSession, ACompositionLeftWithTheMouseIsCommittedOnceIntoItsBox)
+{
+    FrmMain &m = frmMain();
+    open(QStringLiteral("123"));
+    composeSatou();
+    click(m.txtKanjaName);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &m.txtKanjaName; }));
+    QTest::qWait(1500);
+    EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ｱｲｻﾄｳ"));
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("相"));
+}
+
+// 保存 clicked while さとう is still composed: one click saves, the composition included.
+TEST_F(ImeSession, SaveClickedWhileComposingSavesOnceWithTheComposedText)
+{
+    FrmMain &m = frmMain();
+    open(QStringLiteral("123"));
+    int saves = 0;
+    const auto save = m.cmdWrite.Click;
+    m.cmdWrite.Click = [&] {
+        ++saves;
+        save();
+    };
+    composeSatou();
+    click(m.cmdWrite);
+    ASSERT_TRUE(waitFor([&] { return saves > 0; }));
+    QTest::qWait(1500);
+    m.cmdWrite.Click = save;
+    EXPECT_EQ(saves, 1);
+    // The save clears the screen for the next patient: what it stored is what counts.
+    EXPECT_EQ(storedKana(QStringLiteral("123")), QStringLiteral("ｱｲｻﾄｳ"));
+}
+
+// The number, birth-date, sex and blood-group boxes take keys directly while the engine is on:
+// half-width digits, one Enter.
+TEST_F(ImeSession, BoxesWithoutAnInputMethodTakeTheKeysDirectly)
+{
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    click(m.txtKanjaNo);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &m.txtKanjaNo; }));
+    log.preedits.clear();
+    keys(QStringLiteral("1 2 3"));
+    ASSERT_TRUE(waitFor([&] { return m.txtKanjaNo.text() == QStringLiteral("123"); })) << m.txtKanjaNo.text().toStdString();
+    keys(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return KanjaRecord.KanjaName == QStringLiteral("相"); }));
+
+    click(li.txtKanjaBirthDate);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &li.txtKanjaBirthDate; }));
+    keys(QStringLiteral("2 0 0 0 slash 1 slash 2"));
+    ASSERT_TRUE(waitFor([&] { return li.txtKanjaBirthDate.text() == QStringLiteral("2000/1/2"); }))
+        << li.txtKanjaBirthDate.text().toStdString();
+    keys(QStringLiteral("Tab"));
+    ASSERT_TRUE(waitFor([&] { return li.txtKanjaBirthDate.text() == QStringLiteral("平成12年01月02日"); }))
+        << li.txtKanjaBirthDate.text().toStdString();
+
+    click(li.cboKanjaSex);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &li.cboKanjaSex; }));
+    li.cboKanjaSex.lineEdit()->selectAll();
+    keys(QStringLiteral("2"));
+    ASSERT_TRUE(waitFor([&] { return li.cboKanjaSex.text() == QStringLiteral("2"); })) << li.cboKanjaSex.text().toStdString();
+    keys(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return li.cboKanjaSex.text() == QStringLiteral("女"); }));
+    EXPECT_TRUE(log.preedits.isEmpty()) << log.preedits.join(u',').toStdString();
+}
+
+// The kana name is stored as typed, in half-width with its small kana and long-sound mark; a kanji
+// is refused, not cut away.
+TEST_F(ImeSession, TheKanaNameIsStoredAsTypedAndAKanjiIsRefused)
+{
+    FrmMain &m = frmMain();
+    open(QStringLiteral("124"));
+    keys(QStringLiteral("j u minus r i g a k y a p p u Return"));
+    ASSERT_TRUE(waitFor([&] { return m.txtKanjaKanaName.text() == QStringLiteral("ｼﾞｭｰﾘｶﾞｷｬｯﾌﾟ"); }))
+        << m.txtKanjaKanaName.text().toStdString();
+    m.txtKanjaName.setText(QStringLiteral("樹里"));
+    click(m.cmdWrite);
+    ASSERT_TRUE(waitFor([&] { return storedKana(QStringLiteral("124")) == QStringLiteral("ｼﾞｭｰﾘｶﾞｷｬｯﾌﾟ"); }))
+        << storedKana(QStringLiteral("124")).toStdString();
+
+    open(QStringLiteral("125"));
+    keys(QStringLiteral("s u z u k i Return space i t i r o u space"));
+    ASSERT_TRUE(waitFor([&] { return !log.preedits.isEmpty() && log.preedits.last() != QStringLiteral("いちろう"); }));
+    keys(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return m.txtKanjaKanaName.text().size() > 5; })) << m.txtKanjaKanaName.text().toStdString();
+    const QString typed = m.txtKanjaKanaName.text();
+    ASSERT_TRUE(typed.startsWith(QStringLiteral("ｽｽﾞｷ "))) << typed.toStdString();
+    m.txtKanjaName.setText(QStringLiteral("鈴木一郎"));
+    boxes.expect(QStringLiteral("「カナ氏名」に半角のｱﾙﾌｧﾍﾞｯﾄ･数字･ｶﾅを入力して下さい"), platform::vbOK, MsgTitleNormal);
+    const int shown = boxes.shownCount();
+    click(m.cmdWrite);
+    ASSERT_TRUE(waitFor([&] { return boxes.shownCount() > shown; }));
+    EXPECT_EQ(m.txtKanjaKanaName.text(), typed);
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("125")), 0);
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("CUPS_SERVER", "/dev/null/no-print-service");
+    platform::Application app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+// The X, font and input-method libraries keep their caches to the end of the process.
+extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }

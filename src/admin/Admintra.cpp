@@ -1,3 +1,6 @@
+// The management program's shared state and the small routines its operations share: resetting
+// the state, comparing versions, naming kept copies, running a file step under the error box,
+// copying a file, taking the next rotated backup name and keeping a file a first set-up finds.
 #include "admin/Admintra.h"
 
 #include "admin/FrmAdmintra.h"
@@ -72,24 +75,6 @@ QString LabelDBInUse() { return LabelDBInUsePath.isEmpty() ? iniFileLabelDB : La
 int Version_Compare(const QString &version, const QString &programVersion)
 {
     return QString::compare(version, programVersion, Qt::CaseSensitive);
-}
-
-QString NumberedName_FirstFree(const QString &base, int last, const std::function<bool(const QString &)> &taken)
-{
-    for (int n = 1; n <= last; ++n) {
-        const QString name = base + platform::Digits3(n);
-        if (!taken(name))
-            return name;
-    }
-    return {};
-}
-
-QString KeptCopySuffix(const QString &extension, const QString &version)
-{
-    // An empty version would leave two dots side by side in the name.
-    if (platform::Trim(version).isEmpty())
-        return u'.' + extension + u'.';
-    return u'.' + extension + u'.' + version + u'.';
 }
 
 QString KeptCopyName_Get(const KeptCopyName &k)

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/NumberedBackup.h"
+
 namespace soltena {
 
 class FrmAdmintra;
@@ -66,15 +68,6 @@ void Admintra_Init();
 // Versions compare as texts, code unit by code unit: < 0 older than `programVersion`, 0 equal,
 // > 0 newer.
 int Version_Compare(const QString &version, const QString &programVersion);
-
-// The first of base & "001" to base & `last` (three digits) that `taken` does not report; "" when
-// every one is taken.
-QString NumberedName_FirstFree(const QString &base, int last, const std::function<bool(const QString &)> &taken);
-
-// The part a kept copy's name adds to the file's: "." & extension & "." & version & "." , without
-// the version part when no version is known (no database yet, a file without a version record), so
-// that no name holds an empty part ("LKa.txt.bak.001", never "LKa.txt.bak..001").
-QString KeptCopySuffix(const QString &extension, const QString &version);
 
 // The name of a copy kept of a file: path & KeptCopySuffix(extension, version) & NNN, NNN the
 // first of 001 to `last` for which `exists` answers false. "" after the matching warning when the

@@ -1,3 +1,6 @@
+// The master files in the data operation: the shipped copy put in place, the merge of the user's
+// entries into the shipped copy at a version-up with the user's file kept as a numbered copy
+// (named and rotated by the routines every numbered backup uses), and the 1.0.0 ward file.
 #include "admin/LSubFile_Admintra.h"
 
 #include "admin/Admintra.h"
@@ -213,17 +216,12 @@ bool LSubFile_Renew(int32_t fileNo)
     }
     if (!LSubFile_Merge(fileNo, path))
         return false;
-    int16_t number = 0;
-    int32_t allTaken = platform::False;
-    const QString oldName = LSubFile_OldPath_Get(fileNo, path, number, allTaken);
-    if (oldName.isEmpty()) {
-        NoticeBox(QStringLiteral("（警告）サブファイルのバックアップに失敗しました。処理を中断します。"));
+    const QString oldName = RotatedBackupName_Get(
+        [&](int16_t &number, int32_t &allTaken) { return LSubFile_OldPath_Get(fileNo, path, number, allTaken); },
+        LSubFile_BakShift, QStringLiteral("（警告）サブファイルのバックアップに失敗しました。処理を中断します。"),
+        QStringLiteral("（警告）旧サブファイル（セーブ用）のシフト（リネーム）に失敗しました。処理を中断します。"));
+    if (oldName.isEmpty())
         return false;
-    }
-    if (allTaken == platform::True && !LSubFile_BakShift(oldName, number)) {
-        NoticeBox(QStringLiteral("（警告）旧サブファイル（セーブ用）のシフト（リネーム）に失敗しました。処理を中断します。"));
-        return false;
-    }
     // The user's file is kept as a copy and stays in place until the merged file replaces it.
     if (!FileCopy_Func(fileNo, path, oldName))
         return false;
@@ -262,19 +260,9 @@ bool LSubFile_Merge(int32_t fileNo, const QString &path)
 QString LSubFile_OldPath_Get(int32_t fileNo, const QString &path, int16_t &number, int32_t &allTaken)
 {
     (void)fileNo;
-    allTaken = platform::True;
-    const int16_t last = std::min(iniParameterBakupSuMax, BackupNumberMax);
-    const QString base = path + KeptCopySuffix(iniFileLabelDBOldExtend, SystemRecord.DataVersion);
-    const QString name = NumberedName_FirstFree(base, last, [](const QString &n) { return lookUp(364, n); });
-    if (!name.isEmpty()) {
-        number = static_cast<int16_t>(name.right(3).toInt());
-        allTaken = platform::False;
-        return name;
-    }
-    if (last < 1)
-        return {};
-    number = last;
-    return base + platform::Digits3(last);
+    return NumberedName_Next(path + KeptCopySuffix(iniFileLabelDBOldExtend, SystemRecord.DataVersion),
+                             std::min(iniParameterBakupSuMax, BackupNumberMax),
+                             [](const QString &n) { return lookUp(364, n); }, number, allTaken);
 }
 
 bool LSubFile_BakShift(const QString &name, int16_t number) { return Backup_Shift(mergeCopies(), name, number); }

@@ -1,3 +1,6 @@
+// The parameter file's reader: opens the file, takes every "key = value" line through the key
+// table (LabeliniKeys.cpp) and reports a failed step in its own Retry/Cancel box, run by the
+// common step runner; Cancel ends the program.
 #include "common/Labelini.h"
 
 #include "common/CommandLine.h"
@@ -102,18 +105,10 @@ bool Labelini_Read()
     QString key; // key of the line being read, shown in the boxes
     // Runs one step; a failure offers Retry, and Cancel ends the program where it is.
     auto step = [&](const std::function<void()> &run) {
-        for (;;) {
-            try {
-                run();
-                return;
-            } catch (const platform::PlatformError &e) {
-                if (!failureBox(e, key, fileNo)) {
-                    if (platform::IsFileOpen(fileNo))
-                        platform::FileClose(fileNo);
-                    platform::End();
-                    return;
-                }
-            }
+        if (RunStep(run, {}, [&](const platform::PlatformError &e) { return failureBox(e, key, fileNo); }).cancelled) {
+            if (platform::IsFileOpen(fileNo))
+                platform::FileClose(fileNo);
+            platform::End();
         }
     };
 

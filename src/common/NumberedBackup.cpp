@@ -1,3 +1,6 @@
+// Numbered names and backups in one place: the first free number of a family of names, the next
+// name of a rotated family (used by the parameter, format and master-file backups alike), the
+// kept-copy suffix, the rotation itself and the save through a temporary file.
 #include "common/NumberedBackup.h"
 
 #include "common/LFileAccess.h"
@@ -57,6 +60,40 @@ bool BackupFile_Sub(const BackupKind &kind, int16_t fileOpeCode, int32_t flag, c
            platform::True;
 }
 
+QString NumberedName_FirstFree(const QString &base, int last, const std::function<bool(const QString &)> &taken)
+{
+    for (int n = 1; n <= last; ++n) {
+        const QString name = base + platform::Digits3(n);
+        if (!taken(name))
+            return name;
+    }
+    return {};
+}
+
+QString NumberedName_Next(const QString &base, int16_t last, const std::function<bool(const QString &)> &taken,
+                          int16_t &number, int32_t &allUsed)
+{
+    allUsed = platform::True;
+    if (last < 1)
+        return {};
+    const QString name = NumberedName_FirstFree(base, last, taken);
+    if (!name.isEmpty()) {
+        number = static_cast<int16_t>(name.right(3).toInt());
+        allUsed = platform::False;
+        return name;
+    }
+    number = last;
+    return base + platform::Digits3(last);
+}
+
+QString KeptCopySuffix(const QString &extension, const QString &version)
+{
+    // An empty version would leave two dots side by side in the name.
+    if (platform::Trim(version).isEmpty())
+        return u'.' + extension + u'.';
+    return u'.' + extension + u'.' + version + u'.';
+}
+
 QString BackupName_Make(const BackupKind &kind, const QString &path, int16_t number)
 {
     return path + u'.' + kind.extension + u'.' + fixParameterVersion + u'.' + platform::Digits3(number);
@@ -73,17 +110,10 @@ QString BackupName_Get(const BackupKind &kind, const QString &path, int16_t &num
         NoticeBox(kind.emptyExtensionWarning);
         return {};
     }
-    const int16_t last = std::min(iniParameterBakupSuMax, BackupNumberMax);
-    QString name;
-    for (int16_t n = 1; n <= last; ++n) {
-        number = n;
-        name = BackupName_Make(kind, path, n);
-        if (!BackupFile_Sub(kind, FileOpe_WaitExists, 0, name, 0)) {
-            allUsed = platform::False;
-            return name;
-        }
-    }
-    return name;
+    const QString numbered = BackupName_Make(kind, path, 1);
+    return NumberedName_Next(
+        numbered.left(numbered.size() - 3), std::min(iniParameterBakupSuMax, BackupNumberMax),
+        [&](const QString &name) { return BackupFile_Sub(kind, FileOpe_WaitExists, 0, name, 0); }, number, allUsed);
 }
 
 bool Backup_Shift(const BackupKind &kind, const QString &lastName, int16_t count)

@@ -14,6 +14,21 @@
 
 namespace soltena {
 
+// The first of base & "001" to base & `last` (three digits) that `taken` does not report; "" when
+// every one is taken.
+QString NumberedName_FirstFree(const QString &base, int last, const std::function<bool(const QString &)> &taken);
+
+// The name a rotated family of copies takes next: the first free of base & "001" to base & `last`
+// (allUsed False), or, when every one is taken, base & `last` (allUsed True), to be freed by moving
+// the copies down; `number` receives its number. "" when `last` is below 1.
+QString NumberedName_Next(const QString &base, int16_t last, const std::function<bool(const QString &)> &taken,
+                          int16_t &number, int32_t &allUsed);
+
+// The part a kept copy's name adds to the file's: "." & extension & "." & version & "." , without
+// the version part when no version is known (no database yet, a file without a version record), so
+// that no name holds an empty part ("LKa.txt.bak.001", never "LKa.txt.bak..001").
+QString KeptCopySuffix(const QString &extension, const QString &version);
+
 // Highest backup number: the rotation cuts three digits off the last name, so numbers stay three digits.
 constexpr int16_t BackupNumberMax = 999;
 

@@ -328,7 +328,7 @@ private:
     bool loadPanels();
     // The check-alls of the five tabs in order, up to the first that fails.
     bool tabChecks(int goingTo = 0); // goingTo: the tab being chosen, 0 for none
-    void layOut();
+    void layOut(); // FrmLPSet_LN_Layout.cpp
     void wireEvents();
     void buildEntryBoxes();
     // The working item selected in an item tab for the designed kind.

@@ -468,23 +468,17 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
 
     // Every step after this one offers Retry; Cancel ends the program.
     const QString path = Path;
+    const auto box = [&path](const platform::PlatformError &e) {
+        return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
+                              QStringLiteral("ここは 印刷フォーマット設定の 画像パスチェック関数です。") + CrLf + CrLf +
+                              QStringLiteral(" PathName= ") + path + CrLf + CrLf +
+                              QStringLiteral("以下のﾌｧｲﾙNoは異なる可能性もあります。") + CrLf +
+                              QStringLiteral("(ﾌｧｲﾙNo= ") + QString::number(ErrorFileNo) + QStringLiteral("  ｴﾗｰｺｰﾄﾞ= ") +
+                              QString::number(e.number()) + QStringLiteral(")"));
+    };
     auto step = [&](const std::function<void()> &body) {
-        for (;;) {
-            try {
-                body();
-                return;
-            } catch (const platform::PlatformError &e) {
-                if (RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
-                                   QStringLiteral("ここは 印刷フォーマット設定の 画像パスチェック関数です。") + CrLf +
-                                   CrLf + QStringLiteral(" PathName= ") + path + CrLf + CrLf +
-                                   QStringLiteral("以下のﾌｧｲﾙNoは異なる可能性もあります。") + CrLf +
-                                   QStringLiteral("(ﾌｧｲﾙNo= ") + QString::number(ErrorFileNo) +
-                                   QStringLiteral("  ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(")")))
-                    continue;
-                LPSet_LN_FatalEnd(LNFatalUnload::MainWindowOnly);
-                return;
-            }
-        }
+        if (RunStep(body, {}, box).cancelled)
+            LPSet_LN_FatalEnd(LNFatalUnload::MainWindowOnly);
     };
 
     const double W = heldSize(holder).width(), H = heldSize(holder).height();

@@ -30,20 +30,13 @@ struct RedrawCancelled {};
 // (the step again) and Cancel (the redraw ends, the designer stays open).
 void redrawStep(const std::function<void()> &step, std::initializer_list<int> skip = {})
 {
-    for (;;) {
-        try {
-            step();
-            return;
-        } catch (const PlatformError &e) {
-            if (std::find(skip.begin(), skip.end(), e.number()) != skip.end())
-                return;
-            const QString text = CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
-                                 QStringLiteral("ここは LPSet_LNStringLine_PreView_Display 関数です。") + CrLf + CrLf +
-                                 QStringLiteral("(ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(")");
-            if (!RetryCancelBox(text))
-                throw RedrawCancelled{};
-        }
-    }
+    const auto box = [](const PlatformError &e) {
+        return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
+                              QStringLiteral("ここは LPSet_LNStringLine_PreView_Display 関数です。") + CrLf + CrLf +
+                              QStringLiteral("(ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(")"));
+    };
+    if (RunStep(step, skip, box).cancelled)
+        throw RedrawCancelled{};
 }
 
 // A length of the format in twips of the preview at the zoom in percent.

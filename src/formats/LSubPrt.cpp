@@ -1,3 +1,6 @@
+// The loaded print format: its item collections, the record buffers and the update functions that
+// move an item to and from its text record. A step of an update runs under the common step
+// runner when the caller gives an error handler, and raises to the caller when it does not.
 #include "formats/LSubPrt.h"
 
 #include "common/LSubMsg.h"
@@ -111,17 +114,11 @@ using StepError = std::function<bool(const PlatformError &)>;
 template <class F>
 bool runStep(F &&step, const StepError &onError)
 {
-    for (;;) {
-        try {
-            step();
-            return true;
-        } catch (const PlatformError &e) {
-            if (!onError)
-                throw;
-            if (!onError(e))
-                return false;
-        }
+    if (!onError) {
+        step();
+        return true;
     }
+    return RunStep(step, {}, onError).ok();
 }
 
 // The built-in builder reads truth values and colours more loosely than a record read.

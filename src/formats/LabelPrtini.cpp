@@ -1,3 +1,6 @@
+// The common format file's access routine and reader. The reader's own error box (the file's
+// error text and the file form of the context line) is the only thing it adds to the common
+// step runner; Cancel ends the program.
 #include "formats/LabelPrtini.h"
 
 #include "common/LFileAccess.h"
@@ -94,20 +97,15 @@ void cutLine(const QString &line, const FamilyReading &reading)
 // The reader's own error box for an unexpected error: Retry repeats the step, Cancel ends the program.
 void guarded(const std::function<void()> &step)
 {
-    for (;;) {
-        try {
-            step();
-            return;
-        } catch (const PlatformError &e) {
-            const QString description = ErrorDescription_Get(e);
-            const QString text = QStringLiteral("共通フォーマットにて以下のエラーが発生しました。") + CrLf + CrLf +
-                                 QStringLiteral("     ") + description + CrLf + QStringLiteral("       (ｴﾗｰｺｰﾄﾞ= ") +
-                                 QString::number(e.number()) + QStringLiteral(")") + CrLf + CrLf + CrLf + description +
-                                 CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::File, e.number(), ErrorFileNo);
-            if (!RetryCancelBox(text))
-                platform::End();
-        }
-    }
+    const auto box = [](const PlatformError &e) {
+        const QString description = ErrorDescription_Get(e);
+        return RetryCancelBox(QStringLiteral("共通フォーマットにて以下のエラーが発生しました。") + CrLf + CrLf +
+                              QStringLiteral("     ") + description + CrLf + QStringLiteral("       (ｴﾗｰｺｰﾄﾞ= ") +
+                              QString::number(e.number()) + QStringLiteral(")") + CrLf + CrLf + CrLf + description +
+                              CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::File, e.number(), ErrorFileNo));
+    };
+    if (RunStep(step, {}, box).cancelled)
+        platform::End();
 }
 
 bool isMainProgram() { return platform::programName() == QLatin1String("Soltena"); }

@@ -1,3 +1,6 @@
+// Saving and deleting the open patient. Both run through one routine (patientWrite): one unit of
+// work that goes ahead only while the stored rows are those the open read, and one failure box
+// that tells a change by another task from a database error.
 #include "mainwindow/KanjaWrite.h"
 
 #include "common/CommandLine.h"
@@ -45,11 +48,6 @@ using platform::True;
 using platform::Trim;
 
 namespace {
-
-// The texts that carry an error code into the failure message: the number of the error the
-// clerk gave up on, or of a change by another task.
-QString KanjaErrorCode;
-QString LabelErrorCode;
 
 // A patient another task changed or deleted since it was opened (the platform's number for data
 // changed by another user meanwhile).
@@ -118,14 +116,12 @@ void writeFailedMessage(const WriteFailure &why)
         headline = ErrorDescription_Get(*why.failure) + CrLf + headline;
         code = QString::number(why.failure->number());
     }
-    KanjaErrorCode = code;
-    LabelErrorCode = code;
     // A part that failed after a message of its own has no number to show.
-    const auto line = [](const QString &failed, const QString &errorCode) {
-        return errorCode.isEmpty() ? failed : failed + QStringLiteral(" (ｴﾗｰｺｰﾄﾞ=") + errorCode + QStringLiteral(")");
+    const auto line = [&code](const QString &failed) {
+        return code.isEmpty() ? failed : failed + QStringLiteral(" (ｴﾗｰｺｰﾄﾞ=") + code + QStringLiteral(")");
     };
-    MsgText = CrLf + headline + CrLf + CrLf + line(QStringLiteral("★１．患者情報を更新できせんでした★"), KanjaErrorCode) +
-              CrLf + line(QStringLiteral("★２．ラベル情報を更新できせんでした★"), LabelErrorCode) + CrLf + CrLf +
+    MsgText = CrLf + headline + CrLf + CrLf + line(QStringLiteral("★１．患者情報を更新できせんでした★")) + CrLf +
+              line(QStringLiteral("★２．ラベル情報を更新できせんでした★")) + CrLf + CrLf +
               QStringLiteral("§　時間をおいてから再度操作をして下さい　§");
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
 }
@@ -133,11 +129,12 @@ void writeFailedMessage(const WriteFailure &why)
 // Runs a save or delete of the open patient as one unit of work: it goes ahead only while the
 // patient's stored rows are those the open read (or the last save wrote), whatever the lock file
 // says, with the number held so that no other workstation changes them meanwhile. `work` writes
-// and answers true when every part was written; the digest of the rows it left goes to `after`.
-WriteFailure patientWrite(const QString &kanjaNo, const std::function<bool()> &work, QByteArray &after)
+// and answers true when every part was written. Answers the digest of the rows it left; when
+// nothing was stored it shows the failure box and answers none.
+std::optional<QByteArray> patientWrite(const QString &kanjaNo, const std::function<bool()> &work)
 {
     WriteFailure why;
-    after.clear();
+    QByteArray after;
     const LabelMdbUnitOutcome unit = LabelMdb_Unit([&] {
         why.changedMeanwhile = false;
         if (LabelMdb_PatientHold(kanjaNo) != True)
@@ -157,9 +154,14 @@ WriteFailure patientWrite(const QString &kanjaNo, const std::function<bool()> &w
         after = *written;
         return true;
     });
+    // A commit that failed after the rows were written leaves their digest behind: only a finished
+    // unit stored anything.
+    if (unit.done && !after.isEmpty())
+        return after;
     if (!unit.done)
         why.failure = unit.failure;
-    return why;
+    writeFailedMessage(why);
+    return std::nullopt;
 }
 
 // Number of label sets that differ from a cleared set.
@@ -339,8 +341,6 @@ bool KanjaChangeCheck_Sub()
 
 bool KanjaWrite_Sub()
 {
-    KanjaErrorCode.clear();
-    LabelErrorCode.clear();
     if (UpdateMode != -1)
         return false; // only the full access level writes
 
@@ -352,9 +352,8 @@ bool KanjaWrite_Sub()
     // stored), whatever the number box holds meanwhile.
     const QString kanjaNo = KanjaRecord.KanjaNo;
     KanjaRecordType &r = KanjaRecord;
-    QByteArray stored;
     // The patient row, its label-set rows and its individual format are kept or dropped together.
-    const WriteFailure why = patientWrite(
+    const std::optional<QByteArray> stored = patientWrite(
         kanjaNo,
         [&] {
             const KanjaLookup lookup = KanjaRecordLookup_Sub(kanjaNo);
@@ -389,14 +388,10 @@ bool KanjaWrite_Sub()
             if (IndividualFormatDeleteWithSave)
                 return formatRowsDelete(kanjaNo) == True;
             return true;
-        },
-        stored);
-    if (stored.isEmpty()) {
-        // Nothing of the save stays. The patient stays open and claimed with what was typed.
-        writeFailedMessage(why);
-        return false;
-    }
-    KanjaStampSaved = stored;
+        });
+    if (!stored)
+        return false; // nothing of the save stays; the patient stays open and claimed with what was typed
+    KanjaStampSaved = *stored;
     LKanjaRock_Header(1, QDateTime::currentDateTime()); // other tasks notice the change
     // The patient stays open (a print run that saves goes on with it): what was stored is now the
     // state read, and the claim is released only by the caller that clears the screen.
@@ -478,21 +473,15 @@ void FrmMain::cmdDelete_Click()
     cmdDelete.setEnabled(false);
     cmdExit.setEnabled(false);
     platform::setScreenMousePointer(platform::vbHourglass);
-    KanjaErrorCode.clear();
-    LabelErrorCode.clear();
 
     // The individual format, the label sets and the patient row go together or not at all, and
     // only while they are as they were read.
-    QByteArray left;
-    const WriteFailure why = patientWrite(
-        KanjaRecord.KanjaNo,
-        [] {
-            const QString no = KanjaRecord.KanjaNo;
-            return formatRowsDelete(no) == True && labelRowsDelete(no) == True && KanjaDelete_Sub() == True;
-        },
-        left);
-    if (left.isEmpty()) {
-        writeFailedMessage(why);
+    const bool deleted = patientWrite(KanjaRecord.KanjaNo, [] {
+                             const QString no = KanjaRecord.KanjaNo;
+                             return formatRowsDelete(no) == True && labelRowsDelete(no) == True &&
+                                    KanjaDelete_Sub() == True;
+                         }).has_value();
+    if (!deleted) {
         platform::setScreenMousePointer(platform::vbDefault);
         cmdWrite.setEnabled(true);
         cmdDelete.setEnabled(true);

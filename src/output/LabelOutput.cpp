@@ -1,8 +1,13 @@
+// The drawing engine: one label or name plate laid out from the loaded format and the open
+// patient onto the printer, a preview box or the current view. Each drawing step runs under the
+// common step runner with the engine's procedure box; the engine adds only its own pass of an
+// invalid call outside a circle.
 #include "output/LabelOutput.h"
 
 #include <functional>
 #include <initializer_list>
 
+#include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "datastore/LtblLabel01.h"
 #include "formats/LSubPrt.h"
@@ -94,20 +99,22 @@ private:
     // One step under the engine's error trap: true when it ran, false when it was passed over.
     bool step(const std::function<void()> &f, std::initializer_list<int> passOver = {})
     {
-        for (;;) {
+        // The engine's own pass: an invalid call outside a circle, where its kind lets it pass.
+        bool invalidCallPassed = false;
+        const auto run = [&] {
             try {
                 f();
-                return true;
             } catch (const PlatformError &e) {
-                for (int n : passOver)
-                    if (n == e.number())
-                        return false;
-                if (k_.passInvalidCall && !inCircle_ && e.number() == errInvalidCall)
-                    return false;
-                if (!ProcedureCodeErrorBox(e, k_.procedureLine))
-                    throw EngineCancelled{};
+                if (!k_.passInvalidCall || inCircle_ || e.number() != errInvalidCall)
+                    throw;
+                invalidCallPassed = true;
             }
-        }
+        };
+        const StepOutcome outcome =
+            RunStep(run, passOver, [this](const PlatformError &e) { return ProcedureCodeErrorBox(e, k_.procedureLine); });
+        if (outcome.cancelled)
+            throw EngineCancelled{};
+        return outcome.passedError == 0 && !invalidCallPassed;
     }
 
     void draw()

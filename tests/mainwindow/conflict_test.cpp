@@ -249,3 +249,37 @@ TEST_F(ConflictTest, ASaveUnderAFullDiskIsStoredWholeOnRetryOrNotAtAll)
         EXPECT_EQ(LabelRecord.Sets[7].ComA, QStringLiteral("点滴"));
     }
 }
+
+// The server refuses the save only at its commit, after every row was written (a deferred rule):
+// Cancel in the error box leaves the save not stored, says so, and keeps the patient open with
+// what was typed; the rows written before the commit are not taken for a save.
+TEST_F(ConflictTest, ASaveRefusedAtItsCommitIsNotTakenForStored)
+{
+    if (!testing_support::serverEngine())
+        GTEST_SKIP() << "a commit that fails after its rows were written needs the server's deferred rules";
+    LabelMdbDatabase.Execute(QStringLiteral(
+        "CREATE FUNCTION atcommit_fault() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "RAISE EXCEPTION 'atcommit' USING ERRCODE = 'disk_full'; END $$"));
+    LabelMdbDatabase.Execute(QStringLiteral("CREATE CONSTRAINT TRIGGER atcommit AFTER INSERT ON tblLabel01 DEFERRABLE "
+                                            "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION atcommit_fault()"));
+    FrmMain &m = frmMain();
+    ASSERT_EQ(openNumber(QStringLiteral("63")), KanjaRead_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
+    m.txtKanjaName.setText(QStringLiteral("佐藤"));
+    LabelRecord.Sets[0].ComA = QStringLiteral("点滴");
+    SetDisplay_Sub();
+    frmLabelDisplay().optUsePrintPara(0).setValue(true);
+    QStringList shown;
+    platform::setBoxResponder([&](const platform::BoxCall &c) -> QVariant {
+        shown << c.text;
+        return (c.buttons & 0xF) == platform::vbRetryCancel ? platform::vbCancel : platform::vbOK;
+    });
+    m.cmdWrite_Click();
+    platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("ファイルの更新を完了できませんでした。"))) << shown[1].toStdString();
+    EXPECT_NE(KanjaMode, KanjaMode_None);
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤"));
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("63")), 0);
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("63")), 0);
+}

@@ -1,9 +1,10 @@
 #pragma once
 // platform/db: every database the programs touch. dao.h is the object model the table routines
-// use; dao_engine.h the small interface of an engine, with the embedded SQLite file in dao.cpp and
-// the shared server in dao_server.cpp; dao_jet.cpp reads the earlier engine's files (in a child);
-// dao_store builds a database under a temporary name and puts it in place whole; collation holds
-// the Japanese order both engines and the sqlite3 shell extension (extension/) share.
+// use (dao.cpp, the same over every engine); dao_engine.h the small interface of an engine, with
+// the embedded SQLite file in dao_sqlite.cpp and the shared server in dao_server.cpp; dao_jet.cpp
+// reads the earlier engine's files (in a child); dao_store builds a database under a temporary
+// name and puts it in place whole; collation holds the Japanese order both engines and the
+// sqlite3 shell extension (extension/) share.
 //
 // The database object model the table routines rely on: the engine with its workspaces,
 // databases, table definitions, recordsets and statements, over SQLite or a PostgreSQL server.

@@ -110,13 +110,23 @@ private:
     std::set<RecordsetState *> recordsets_;
 };
 
+// The index of each column name as given and in capitals (dao.cpp), for an engine's cursor.
+std::shared_ptr<const QHash<QString, int>> columnIndex(const std::vector<QString> &names,
+                                                       const std::vector<QString> &upperNames);
+
 // Shared pieces of table definitions.
 QString daoZeroLengthCheck(const QString &field);
 QString daoIndexName(const QString &table, const QString &index);
 
+// The embedded engine (dao_sqlite.cpp): a database file on this machine, opened (a file of the
+// earlier engine is read through jetOpen) or made new, marked as this system's and empty.
+std::shared_ptr<Connection> fileOpen(const QString &path);
+std::shared_ptr<Connection> fileCreate(const QString &path);
+
 // A database of this process alone, in memory, which its callers only read; `name` is what boxes
-// and logs show (dao.cpp). `make` makes its tables, empty, and gives their names; the rows of a
-// table are made by `fill` when a statement first names the table (again after a fill that failed).
+// and logs show (dao_sqlite.cpp). `make` makes its tables, empty, and gives their names; the rows
+// of a table are made by `fill` when a statement first names the table (again after a fill that
+// failed).
 std::shared_ptr<Connection> privateDatabase(const QString &name, const std::function<QStringList(Connection &)> &make,
                                             const std::function<void(Connection &, const QString &table)> &fill);
 

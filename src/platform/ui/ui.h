@@ -1,7 +1,9 @@
 #pragma once
 // platform/ui: the windows. application (the event loop and its error trap), forms (windows and
-// their places), ui (controls, keys, focus, input method, the screen rule), keyedlist (a list
-// read in blocks from a model), picturebox, dialogs, msgbox, help and sound.
+// their places), ui.h (controls, keys, focus, input method, the screen rule: the controls in
+// ui.cpp, the screen rule, colours and mouse pointer in screen.cpp, the input method, held mouse
+// input, focus and keys in input.cpp), keyedlist (a list read in blocks from a model),
+// picturebox, dialogs, msgbox, help and sound.
 //
 // The controls the windows are built from, over Qt widgets, with the event rules of the
 // original platform made explicit:

@@ -165,9 +165,7 @@ void makeEmbeddedFile(int patients)
 // of the wall time that is this program's own.
 double processorSeconds()
 {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 long long rowsOf(const QString &database, const QString &table)

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
+#include <QElapsedTimer>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -113,19 +114,15 @@ std::optional<QByteArray> convertInChild(const QByteArray &bytes, MetafileKind k
     }
     ::close(fds[1]);
     QByteArray received;
-    timespec start{};
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    QElapsedTimer clock;
+    clock.start();
     const ChildRead read = readChild(
         fds[0],
         [&](const char *data, size_t size) {
             received.append(data, qsizetype(size));
             return received.size() <= MaxBytes + 1024;
         },
-        [&] {
-            timespec now{};
-            ::clock_gettime(CLOCK_MONOTONIC, &now);
-            return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= ConversionMilliseconds;
-        });
+        [&] { return clock.elapsed() >= ConversionMilliseconds; });
     ::close(fds[0]);
     const bool failed = read == ChildRead::Stopped || read == ChildRead::Expired;
     const int status = endChild(pid, failed);

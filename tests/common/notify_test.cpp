@@ -1,6 +1,7 @@
 // Services of the main program that reach into its windows: the sound commands, the quit request
 // to the relay over the link, and window docking.
 #include "support/fixture.h"
+#include "support/wave.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -42,14 +43,7 @@ protected:
 };
 
 // A short WAV file of silence.
-QByteArray wave()
-{
-    auto le32 = [](quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
-    auto le16 = [](quint16 v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
-    const quint32 samples = 800;
-    return "RIFF" + le32(36 + samples) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) +
-           le16(1) + le16(8) + "data" + le32(samples) + QByteArray(samples, '\x80');
-}
+QByteArray wave() { return testing_support::waveFile(1, 8000, 8, QByteArray(800, '\x80')); }
 
 } // namespace
 

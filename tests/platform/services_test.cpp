@@ -1,6 +1,7 @@
 // Services between programs and of the desktop: the link that stands in for DDE, starting another
 // program, the notification sound, help and the registry.
 #include "support/fixture.h"
+#include "support/wave.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -261,12 +262,7 @@ TEST_F(SoltenaTest, ProgramNamesLeadingOutOfTheProgramFolderAreRefused)
 TEST_F(SoltenaTest, TheNotificationSoundIsSilentWithoutADeviceAndNeverShowsABox)
 {
     // One second of silence, 8 kHz mono 8-bit.
-    QByteArray wav("RIFF");
-    const quint32 samples = 8000;
-    auto le32 = [](quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
-    auto le16 = [](quint16 v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
-    wav += le32(36 + samples) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8);
-    wav += "data" + le32(samples) + QByteArray(samples, '\x80');
+    const QByteArray wav = testing_support::waveFile(1, 8000, 8, QByteArray(8000, '\x80'));
     writeBytes(QStringLiteral("notify.wav"), wav);
     writeBytes(QStringLiteral("broken.wav"), "not a sound");
 
@@ -286,6 +282,65 @@ TEST_F(SoltenaTest, TheNotificationSoundIsSilentWithoutADeviceAndNeverShowsABox)
         sound.close();
     }
     QTest::qWait(300);
+    EXPECT_EQ(boxes.shownCount(), 0);
+}
+
+// Only a whole WAV file of PCM samples opens; a truncated file, a header that lies about a length or
+// a format the program does not play is refused, and playing a refused sound stays silent.
+TEST_F(SoltenaTest, OnlyAWholePcmWaveFileOpensAsASound)
+{
+    using namespace testing_support;
+    const QByteArray silence(800, '\x80');
+    const QByteArray good = waveFile(1, 8000, 8, silence);
+    const QByteArray fmt = waveChunk("fmt ", pcmFormatBody(1, 8000, 8));
+    const QByteArray data = waveChunk("data", silence);
+    const auto with16 = [&](qsizetype at, quint16 v) { return QByteArray(good).replace(at, 2, le16(v)); };
+    const auto with32 = [&](qsizetype at, quint32 v) { return QByteArray(good).replace(at, 4, le32(v)); };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"8-bit mono", good, true},
+        {"16-bit stereo at 44.1 kHz", waveFile(2, 44100, 16, QByteArray(4 * 441, '\0')), true},
+        {"another chunk of odd length before the samples", riffWave(fmt + waveChunk("LIST", "abc") + data), true},
+        {"the RIFF header alone", good.left(12), false},
+        {"cut short in the samples", good.left(good.size() - 100), false},
+        {"cut short in the fmt chunk", good.left(30), false},
+        {"RIFF length beyond the file", with32(4, quint32(good.size())), false},
+        {"data chunk longer than the file", with32(40, 5000), false},
+        {"data chunk of nearly 4 GiB", with32(40, 0xFFFFFFF0u), false},
+        {"fmt chunk too short", riffWave(waveChunk("fmt ", pcmFormatBody(1, 8000, 8).left(14)) + data), false},
+        {"no fmt chunk", riffWave(data), false},
+        {"no data chunk", riffWave(fmt), false},
+        {"two fmt chunks", riffWave(fmt + fmt + data), false},
+        {"no samples", waveFile(1, 8000, 8, {}), false},
+        {"compressed samples", with16(20, 2), false},
+        {"floating-point samples", with16(20, 3), false},
+        {"24-bit samples", waveFile(1, 8000, 24, QByteArray(300, '\0')), false},
+        {"three channels", waveFile(3, 8000, 8, QByteArray(300, '\x80')), false},
+        {"no channels", with16(22, 0), false},
+        {"no sample rate", waveFile(1, 0, 8, silence), false},
+        {"block length lying", with16(32, 2), false},
+        {"byte rate lying", with32(28, 16000), false},
+        {"half a 16-bit frame", waveFile(1, 8000, 16, QByteArray(801, '\0')), false},
+        {"stray bytes after the last chunk", riffWave(fmt + data + "abc"), false},
+        {"not RIFF", QByteArray(good).replace(0, 4, "RIFX"), false},
+        {"not WAVE", QByteArray(good).replace(8, 4, "AVI "), false},
+    };
+    Sound sound;
+    for (const Case &c : cases) {
+        writeBytes(QStringLiteral("case.wav"), c.bytes);
+        sound.open(QStringLiteral(".\\case.wav"));
+        EXPECT_EQ(sound.isOpen(), c.opens) << c.what;
+        sound.play();
+        if (!c.opens) {
+            EXPECT_FALSE(sound.isPlaying()) << c.what;
+        }
+        sound.close();
+        EXPECT_FALSE(sound.isPlaying()) << c.what;
+    }
     EXPECT_EQ(boxes.shownCount(), 0);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The notification sound: a WAV file opened by its path and played without waiting. Where there
 // is no sound device, or the file is missing or not a sound, nothing is heard and nothing is said.
+#include <QAudioFormat>
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
 
-class QSoundEffect;
+class QAudioSink;
+class QBuffer;
 
 namespace platform {
 
@@ -16,16 +19,23 @@ public:
     Sound(const Sound &) = delete;
     Sound &operator=(const Sound &) = delete;
 
-    // A stored path (".\notify.wav", or a full path); an open sound is closed first.
+    // A stored path (".\notify.wav", or a full path); an open sound is closed first. Only a whole
+    // WAV file of PCM samples (8 or 16 bits, mono or stereo) opens; anything else stays closed.
     void open(const QString &storedPath);
+    // Plays from the start; silent when nothing is open or the device does not take the sound.
     void play();
     // Stops and releases the sound; harmless when nothing is open.
     void close();
-    bool isOpen() const { return static_cast<bool>(effect_); }
+    bool isOpen() const { return !samples_.isEmpty(); }
     bool isPlaying() const;
 
 private:
-    std::unique_ptr<QSoundEffect> effect_;
+    void stop();
+
+    QAudioFormat format_;
+    QByteArray samples_;
+    std::unique_ptr<QBuffer> source_;
+    std::unique_ptr<QAudioSink> sink_;
 };
 
 } // namespace platform

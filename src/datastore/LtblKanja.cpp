@@ -112,6 +112,7 @@ DaoCondition outputOnOrAfter(const QDateTime &date, bool counted = false)
 QVariantList recordValues(const KanjaTable &t, const QStringList &columns)
 {
     QVariantList values;
+    values.reserve(columns.size());
     for (const QString &column : columns)
         values << valueOf(*t.record, column);
     return values;

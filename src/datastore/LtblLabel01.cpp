@@ -37,6 +37,7 @@ const QStringList &label01Columns()
 QVariantList rowValues(const Label01RowType &row)
 {
     QVariantList values{row.KanjaNo, row.LabelRecSeq, row.LabelSetSu};
+    values.reserve(3 + 6 * qsizetype(std::size(row.Groups)));
     for (const Label01Group &g : row.Groups)
         values << g.LSShikibetsu << g.LSMergeCommentA << g.LSMergeCommentB << g.LSGazouUmu << g.LSOutputSu
                << g.LSOutputUmu;
@@ -56,10 +57,12 @@ QString joinComments(const LabelSetType &set, int first)
 
 void splitComments(const QString &merged, LabelSetType &set, int first)
 {
-    QString rest = merged;
+    // One pass over the field: every label row of a version-up is split here.
+    QStringView rest(merged);
     for (int c = first; c < first + 4; ++c) {
-        set.*LabelSetComments[c] = String_SplitRaw(rest, caret, 1);
-        rest = String_SplitRaw(rest, caret, 2);
+        const qsizetype at = rest.indexOf(u'^');
+        set.*LabelSetComments[c] = (at < 0 ? rest : rest.left(at)).toString();
+        rest = at < 0 ? QStringView() : rest.mid(at + 1);
     }
 }
 

@@ -50,6 +50,7 @@ QString fitted(const QString &text, const char *column)
 QVariantList rowValues()
 {
     QVariantList values{LabelPrtRow.KanjaNo, LabelPrtRow.LabelSetNo, LabelPrtRow.PaperKubun, LabelPrtRow.ItemCode};
+    values.reserve(4 + qsizetype(std::size(LabelPrtRow.ParaField)));
     for (const QString &field : LabelPrtRow.ParaField)
         values << field;
     return values;

@@ -384,10 +384,15 @@ std::vector<int> textWidths(Connection &c, const QString &table, const QStringLi
 
 QVariantList fittedValues(const std::vector<int> &widths, const QVariantList &values)
 {
+    // The list is copied only when a text is longer than its field, which hardly ever happens.
     QVariantList fitted = values;
-    for (int i = 0; i < int(widths.size()) && i < fitted.size(); ++i) {
-        if (widths[size_t(i)] > 0 && fitted[i].typeId() == QMetaType::QString)
-            fitted[i] = cp932Left(fitted[i].toString(), widths[size_t(i)]);
+    for (int i = 0; i < int(widths.size()) && i < values.size(); ++i) {
+        if (widths[size_t(i)] <= 0 || values[i].typeId() != QMetaType::QString)
+            continue;
+        const QString &text = *static_cast<const QString *>(values[i].constData());
+        const QString cut = cp932Left(text, widths[size_t(i)]);
+        if (cut.size() != text.size())
+            fitted[i] = cut;
     }
     return fitted;
 }
@@ -613,7 +618,37 @@ void DBEngine::reset()
 
 QString daoDateText(const QDateTime &value)
 {
-    return value.isValid() ? value.toString(QLatin1String(dateFormat)) : QString();
+    if (!value.isValid())
+        return {};
+    const QTime t = value.time();
+    return daoDateText(value.date(), t.hour(), t.minute(), t.second());
+}
+
+QString daoDateText(const QDate &day, int hour, int minute, int second)
+{
+    // Written digit by digit: the library's formatter takes many times longer, and every stamp of
+    // every row of a version-up passes here.
+    if (!day.isValid())
+        return {};
+    if (day.year() < 1 || day.year() > 9999)
+        return QDateTime(day, QTime(hour, minute, second)).toString(QLatin1String(dateFormat));
+    char16_t text[19];
+    const auto put = [&text](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            text[at + i] = char16_t(u'0' + number % 10);
+    };
+    put(0, day.year(), 4);
+    text[4] = u'-';
+    put(5, day.month(), 2);
+    text[7] = u'-';
+    put(8, day.day(), 2);
+    text[10] = u' ';
+    put(11, hour, 2);
+    text[13] = u':';
+    put(14, minute, 2);
+    text[16] = u':';
+    put(17, second, 2);
+    return QString(reinterpret_cast<const QChar *>(text), 19);
 }
 
 QString daoDayStart(const QDate &day) { return day.isValid() ? daoDateText(QDateTime(day, QTime(0, 0))) : QString(); }

@@ -118,6 +118,8 @@ struct TableDef {
 
 // The date form stored in every date field, and the text of the start of a day (for "on or after").
 QString daoDateText(const QDateTime &value);
+// The same text from the parts of a date and a time of day.
+QString daoDateText(const QDate &day, int hour, int minute, int second);
 QString daoDayStart(const QDate &day);
 // A stored date text read back; an invalid QDateTime when it is not one.
 QDateTime daoDateValue(const QString &text);

@@ -354,13 +354,7 @@ QString dateTextOf(double value)
         seconds -= 86400;
         date = date.addDays(value < 0 ? -1 : 1);
     }
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return daoDateText(date, int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
 }
 
 // The value of one column as this layer stores it; false for bytes that are no value of the type.

@@ -643,6 +643,7 @@ private:
     void ensureLink();
     void configureSession();
     Result exec(const QByteArray &sql, const Bound *b);
+    Result execInSavepoint(const QByteArray &sql, const Bound *b);
 
     Place place_;
     PGconn *pg_ = nullptr;
@@ -791,18 +792,92 @@ Result ServerConnection::run(const Statement &s, const QVariantList &params)
     const Bound b = bindValues(s, params, qstrcmp(PQparameterStatus(pg_, "server_encoding"), "UTF8") == 0);
     if (transactionDepth == 0)
         return exec(s.sql, &b);
-    exec("SAVEPOINT statement", nullptr);
-    try {
-        Result r = exec(s.sql, &b);
-        exec("RELEASE SAVEPOINT statement", nullptr);
-        return r;
-    } catch (...) {
-        if (PQstatus(pg_) == CONNECTION_OK) {
-            exec("ROLLBACK TO SAVEPOINT statement", nullptr);
-            exec("RELEASE SAVEPOINT statement", nullptr);
+    return execInSavepoint(s.sql, &b);
+}
+
+// A statement inside a transaction runs between a savepoint taken just before it and released
+// just after it, so that its failure undoes it alone, as the embedded engine does. The three
+// are sent together and answered together: one wait for the server instead of three, which is
+// most of the time of a version-up into a server database.
+Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
+{
+    const int n = b ? int(b->values.size()) : 0;
+    const auto send = [&](const char *text, int count, const Bound *with) {
+        return PQsendQueryParams(pg_, text, count, with ? with->types.data() : nullptr,
+                                 with ? with->pointers.data() : nullptr, with ? with->lengths.data() : nullptr,
+                                 with ? with->formats.data() : nullptr, 0) == 1;
+    };
+    Result results[3] = {Result(nullptr, &PQclear), Result(nullptr, &PQclear), Result(nullptr, &PQclear)};
+    if (PQenterPipelineMode(pg_) != 1) {
+        // A link that cannot send them together sends them one by one.
+        exec("SAVEPOINT statement", nullptr);
+        try {
+            results[1] = exec(sql, b);
+        } catch (...) {
+            if (PQstatus(pg_) == CONNECTION_OK) {
+                exec("ROLLBACK TO SAVEPOINT statement", nullptr);
+                exec("RELEASE SAVEPOINT statement", nullptr);
+            }
+            throw;
         }
-        throw;
+        exec("RELEASE SAVEPOINT statement", nullptr);
+        return std::move(results[1]);
     }
+    bool answered = false;
+    if (send("SAVEPOINT statement", 0, nullptr) && send(sql.constData(), n, b) &&
+        send("RELEASE SAVEPOINT statement", 0, nullptr) && PQpipelineSync(pg_) == 1) {
+        // Each statement's result, then the end of its results; then the end of the three.
+        answered = true;
+        for (Result &r : results) {
+            r = Result(PQgetResult(pg_), &PQclear);
+            if (!r) {
+                answered = false;
+                break;
+            }
+            while (PGresult *more = PQgetResult(pg_))
+                PQclear(more);
+        }
+        if (answered) {
+            const Result sync(PQgetResult(pg_), &PQclear);
+            answered = sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
+        }
+    }
+    if (PQexitPipelineMode(pg_) != 1) {
+        // Answers left unread would stand before those of the next statement: the link is given
+        // up, and with it the transaction, as when the server breaks it off.
+        PQfinish(pg_);
+        pg_ = nullptr;
+        linkLost();
+    }
+    const auto done = [](const Result &r) {
+        const ExecStatusType st = PQresultStatus(r.get());
+        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    };
+    if (!answered) {
+        // The link broke off: the server's own word where one came, the link's otherwise.
+        for (const Result &r : results)
+            if (r && !done(r) && PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED)
+                fail(r.get());
+        fail(nullptr);
+    }
+    if (!done(results[0]))
+        fail(results[0].get());
+    if (!done(results[1])) {
+        // What failed is undone; the transaction goes on as it was before the statement.
+        const Result failed = std::move(results[1]);
+        if (PQstatus(pg_) == CONNECTION_OK) {
+            try {
+                exec("ROLLBACK TO SAVEPOINT statement", nullptr);
+                exec("RELEASE SAVEPOINT statement", nullptr);
+            } catch (...) {
+                fail(failed.get());
+            }
+        }
+        fail(failed.get());
+    }
+    if (!done(results[2]))
+        fail(results[2].get());
+    return std::move(results[1]);
 }
 
 std::unique_ptr<Cursor> ServerConnection::query(const QString &sql, const QVariantList &params)

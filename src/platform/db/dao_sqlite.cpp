@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -111,7 +113,7 @@ public:
     void finished(const QString &sql, Reading reading);
     // Binds the values; their texts are copied by the engine, or with `kept` given, kept there
     // for as long as the statement runs (its bindings cleared before `kept` goes).
-    void bind(sqlite3_stmt *stmt, const QVariantList &params, std::vector<QByteArray> *kept = nullptr) const;
+    void bind(sqlite3_stmt *stmt, const QVariantList &params, QByteArray *kept = nullptr) const;
     // Runs a statement without rows to completion (pragmas, transaction control, DDL).
     void run(const QString &sql);
     long long runChanges(sqlite3_stmt *stmt, const QVariantList &params);
@@ -185,7 +187,7 @@ public:
         bound.clear(); // the statement's bindings were cleared
     }
     // The texts bound to the statement, while it runs.
-    std::vector<QByteArray> bound;
+    QByteArray bound;
 
 private:
     void readRow(std::vector<QVariant> &row) const;
@@ -320,17 +322,33 @@ void SqliteConnection::finished(const QString &sql, Reading reading)
     idle_.insert(sql, std::move(reading));
 }
 
-void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, std::vector<QByteArray> *kept) const
+void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, QByteArray *kept) const
 {
-    const auto text = [&](int at, QByteArray &&u) {
-        if (!kept)
+    // The texts are converted into one buffer made large enough for all of them at once, so they
+    // stay where they are while the statement runs: a version-up binds millions of texts, and a
+    // copy of its own for each costs more than storing the row.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype used = 0;
+    if (kept) {
+        qsizetype room = 0;
+        for (const QVariant &v : params) {
+            if (v.typeId() == QMetaType::QString)
+                room += utf8.requiredSpace(static_cast<const QString *>(v.constData())->size());
+            else if (v.typeId() == QMetaType::QDateTime)
+                room += utf8.requiredSpace(32);
+        }
+        kept->resize(room);
+    }
+    const auto text = [&](int at, const QString &t) {
+        if (!kept || used + utf8.requiredSpace(t.size()) > kept->size()) {
+            const QByteArray u = t.toUtf8();
             return sqlite3_bind_text(stmt, at, u.isEmpty() ? "" : u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-        kept->push_back(std::move(u));
-        const QByteArray &k = kept->back();
-        return sqlite3_bind_text(stmt, at, k.isEmpty() ? "" : k.constData(), static_cast<int>(k.size()), SQLITE_STATIC);
+        }
+        char *const start = kept->data() + used;
+        char *const end = utf8.appendToBuffer(start, t);
+        used = end - kept->data();
+        return sqlite3_bind_text(stmt, at, start, static_cast<int>(end - start), SQLITE_STATIC);
     };
-    if (kept)
-        kept->reserve(kept->size() + size_t(params.size()));
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size())
         raise(daoTooFewParameters, QStringLiteral("パラメータの数が合いません。%1 個必要です。").arg(expected));
@@ -343,7 +361,7 @@ void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, std:
         } else {
             switch (v.typeId()) {
             case QMetaType::QString:
-                rc = text(at, v.toString().toUtf8());
+                rc = text(at, *static_cast<const QString *>(v.constData()));
                 break;
             case QMetaType::Bool:
                 rc = sqlite3_bind_int(stmt, at, v.toBool() ? -1 : 0);
@@ -370,7 +388,7 @@ void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, std:
                 if (!d.isValid()) {
                     rc = sqlite3_bind_null(stmt, at);
                 } else {
-                    rc = text(at, daoDateText(d).toUtf8());
+                    rc = text(at, daoDateText(d));
                 }
                 break;
             }
@@ -386,7 +404,7 @@ void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, std:
                 break;
             }
             default:
-                rc = text(at, v.toString().toUtf8());
+                rc = text(at, v.toString());
                 break;
             }
         }
@@ -411,7 +429,7 @@ void SqliteConnection::run(const QString &sql)
 long long SqliteConnection::runChanges(sqlite3_stmt *stmt, const QVariantList &params)
 {
     // Every parameter is bound afresh; the texts stay here while the statement runs.
-    std::vector<QByteArray> kept;
+    QByteArray kept;
     sqlite3_reset(stmt);
     const auto done = [&] {
         sqlite3_reset(stmt);
@@ -711,12 +729,15 @@ void configure(SqliteConnection &c)
         japaneseCollatorClose(collator);
         c.fail(rc);
     }
-    c.run(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    // A database under construction is made durable once, when complete (dao_store.h); the
-    // journals of its savepoints (one per patient at a version-up) stay in memory.
+    // A database under construction is made durable once, when complete (dao_store.h), and is
+    // thrown away whole when it is not completed: its journals (of its transactions and of its
+    // savepoints, one per patient at a version-up) only serve rollbacks, and stay in memory.
     if (databaseBeingBuilt(c.name())) {
+        c.run(QStringLiteral("PRAGMA journal_mode = MEMORY"));
         c.run(QStringLiteral("PRAGMA synchronous = OFF"));
         c.run(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    } else {
+        c.run(QStringLiteral("PRAGMA journal_mode = DELETE"));
     }
     // Room for the patient table and its indexes, so searches read pages from memory.
     c.run(QStringLiteral("PRAGMA cache_size = -65536"));
@@ -768,13 +789,15 @@ std::shared_ptr<Connection> privateDatabase(const QString &name, const std::func
         conn->run(QStringLiteral("BEGIN"));
         struct Pending {
             QStringList tables;
+            QSet<QString> namesNone;
             bool filling = false;
         };
-        auto pending = std::make_shared<Pending>(Pending{tables});
+        auto pending = std::make_shared<Pending>(Pending{tables, {}, false});
         SqliteConnection *self = conn.get(); // the hook lives in the connection: no reference of its own
         conn->beforeStatement = [self, pending, fill](const QString &sql) {
-            if (pending->filling)
+            if (pending->filling || pending->tables.isEmpty() || pending->namesNone.contains(sql))
                 return;
+            bool named = false;
             for (qsizetype i = 0; i < pending->tables.size();) {
                 const QString table = pending->tables[i];
                 if (!names(sql, table)) {
@@ -801,6 +824,14 @@ std::shared_ptr<Connection> privateDatabase(const QString &name, const std::func
                 }
                 reading("COMMIT");
                 pending->tables.removeAt(i);
+                named = true;
+            }
+            // The same statements come again and again (one per patient at a version-up), and a
+            // statement that names none of the tables still to read never will.
+            if (!named) {
+                if (pending->namesNone.size() >= 256)
+                    pending->namesNone.clear();
+                pending->namesNone.insert(sql);
             }
         };
     } catch (...) {

@@ -82,10 +82,36 @@ QByteArray toCP932(const QString &text)
     return out;
 }
 
+namespace {
+
+// Whether the code page reads every byte below 0x80 as the ASCII character of that number, asked
+// of the converter once: such texts (numbers, codes, most of the stored fields) then need no
+// conversion at all.
+bool asciiReadsAsItself()
+{
+    static const bool same = [] {
+        QByteArray ascii(0x7F, Qt::Uninitialized);
+        for (int b = 1; b < 0x80; ++b)
+            ascii[b - 1] = char(b);
+        UConverter *c = converter();
+        ucnv_reset(c);
+        UErrorCode status = U_ZERO_ERROR;
+        QString out(ascii.size() + 1, Qt::Uninitialized);
+        const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar *>(out.data()), out.size(), ascii.constData(),
+                                        ascii.size(), &status);
+        return U_SUCCESS(status) && QStringView(out).left(n) == QLatin1String(ascii);
+    }();
+    return same;
+}
+
+} // namespace
+
 QString fromCP932(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) < 0x80 && b != 0; }) && asciiReadsAsItself())
+        return QString::fromLatin1(bytes);
     UConverter *c = converter();
     ucnv_reset(c);
     UErrorCode status = U_ZERO_ERROR;
@@ -117,8 +143,11 @@ QString cp932Left(const QString &text, int n)
 {
     if (n <= 0)
         return {};
-    // No character takes more than two bytes: a text of at most half the width fits whole.
+    // No character takes more than two bytes: a text of at most half the width fits whole; nor
+    // does a text of plain ASCII no longer than the width (most stored texts are blank-padded).
     if (text.size() * 2 <= n)
+        return text;
+    if (text.size() <= n && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
         return text;
     int total = 0;
     const int size = text.size();

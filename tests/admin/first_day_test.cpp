@@ -142,8 +142,9 @@ void expectLinesApart(const QList<PdfWord> &words, const QRectF &cell)
             };
             EXPECT_FALSE(a.box.intersects(b.box)) << where(a) << " / " << where(b);
             const bool stacked = a.box.left() < b.box.right() && b.box.left() < a.box.right();
-            if (stacked && a.box.top() < b.box.top())
+            if (stacked && a.box.top() < b.box.top()) {
                 EXPECT_GE(b.box.top() - a.box.bottom(), 0.5) << where(a) << " above " << where(b);
+            }
         }
 }
 

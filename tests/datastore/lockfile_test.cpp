@@ -475,8 +475,9 @@ TEST_F(LockFileTest, ALockHeldElsewhereIsWaitedForABoundedTimeThenOffersRetry)
     boxes.expectContaining(refused, platform::vbRetry, title).expectContaining(refused, platform::vbRetry, title);
     int shown = 0;
     platform::setBoxResponder([&](const platform::BoxCall &call) {
-        if (++shown == 2)
+        if (++shown == 2) {
             EXPECT_EQ(holder.ask(""), "released");
+        }
         return boxes.respond(call);
     });
     QElapsedTimer waited;

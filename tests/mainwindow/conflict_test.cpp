@@ -233,8 +233,9 @@ TEST_F(ConflictTest, ASaveUnderAFullDiskIsStoredWholeOnRetryOrNotAtAll)
             EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), no), 0);
             EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), no), 0);
             EXPECT_EQ(rowsOf(QStringLiteral("tblLabelPrt"), no), 0);
-            if (!testing_support::serverEngine())
+            if (!testing_support::serverEngine()) {
                 EXPECT_FALSE(QFileInfo::exists(path("Label_db.mdb-journal")));
+            }
             EXPECT_FALSE(m.cmdWrite.isEnabled());
             EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤"));
             QTest::keyClick(&m.txtKanjaName, Qt::Key_End);

@@ -135,8 +135,9 @@ protected:
     // the environment of a desk is given.
     void startProgram(QProcess &program, const QProcessEnvironment &desk = {})
     {
-        if (!QFile::exists(path(QStringLiteral("Soltena"))))
+        if (!QFile::exists(path(QStringLiteral("Soltena")))) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), path(QStringLiteral("Soltena"))));
+        }
         QProcessEnvironment env = desk.isEmpty() ? QProcessEnvironment::systemEnvironment() : desk;
         if (desk.isEmpty())
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

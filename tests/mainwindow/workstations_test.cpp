@@ -70,8 +70,9 @@ protected:
             const QString stored = rs.Eof() ? QString() : platform::Trim(rs.Fields(QStringLiteral("KanjaName")).toString());
             EXPECT_EQ(left, stored.isEmpty() ? std::set<QString>{} : std::set<QString>{stored});
             EXPECT_EQ(LabelMdb_PatientRows(TableNoLabel01, LabelMdbTableNames.tblLabel01, no), stored.isEmpty() ? 0 : 2);
-            if (stored.isEmpty())
+            if (stored.isEmpty()) {
                 EXPECT_EQ(LabelMdb_PatientRows(TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, no), 0);
+            }
         }
         LabelMdb_Open(6);
         EXPECT_GT(saves, 0);

@@ -159,7 +159,7 @@ TEST_F(PreviewTest, AWiderPaperWidensTheWindowAndATallOneIsCutToTheScreenByRows)
 // runs into a box, into another text or off the sheet.
 TEST_F(PreviewTest, TheTextsAboveTheLabelBoxesAreNeverCut)
 {
-    for (int zoom : {100, 25}) {
+    for (int16_t zoom : {int16_t{100}, int16_t{25}}) {
         SCOPED_TRACE(zoom);
         iniLPreViewLZoom = {zoom, 0, 0, 0, 0, 0};
         LPreViewZoom = zoom;

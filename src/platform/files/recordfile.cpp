@@ -32,8 +32,6 @@ namespace {
     }
 }
 
-int rank(RecordLock kind) { return static_cast<int>(kind); }
-
 int lockWait = 5000;
 
 // The records' lock covers the first GiB; the marks lie beyond it, where no record reaches. Both

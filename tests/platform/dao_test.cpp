@@ -313,12 +313,44 @@ TEST_F(DaoTest, TransactionsCommitOrRollBackEveryStatementTogether)
     EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople ORDER BY No"), {}, QStringLiteral("No")),
               (QStringList{"1", "3"}));
 
+    // Levels that end before any statement runs in them, and levels inside levels: each keeps or
+    // undoes exactly its own statements (the server sends a level's savepoint with the next
+    // statement, so these are the cases where it has not been sent).
+    const auto numbers = [&] { return column(QStringLiteral("SELECT * FROM tblPeople ORDER BY No"), {}, QStringLiteral("No")); };
+    ws.BeginTrans();
+    ws.BeginTrans();
+    ws.Rollback(); // nothing in it
+    add(QStringLiteral("5"), QStringLiteral("ｵ"));
+    ws.BeginTrans();
+    ws.CommitTrans(); // nothing in it
+    ws.BeginTrans();
+    add(QStringLiteral("6"), QStringLiteral("ｶ"));
+    ws.BeginTrans();
+    ws.BeginTrans();
+    add(QStringLiteral("7"), QStringLiteral("ｷ"));
+    ws.CommitTrans();
+    ws.Rollback(); // 7 goes with the level it was released into
+    ws.CommitTrans();
+    ws.BeginTrans();
+    add(QStringLiteral("8"), QStringLiteral("ｸ"));
+    ws.Rollback(); // a level whose savepoint went to the server with its statement
+    ws.BeginTrans();
+    ws.Rollback();
+    ws.CommitTrans();
+    EXPECT_EQ(numbers(), (QStringList{"1", "3", "5", "6"}));
+    ws.BeginTrans();
+    ws.BeginTrans();
+    add(QStringLiteral("9"), QStringLiteral("ｹ"));
+    ws.CommitTrans();
+    ws.Rollback(); // the whole transaction
+    EXPECT_EQ(numbers(), (QStringList{"1", "3", "5", "6"}));
+
     // Closing with a transaction open rolls it back.
     ws.BeginTrans();
     db.Execute(QStringLiteral("DELETE FROM tblPeople"));
     db.Close();
     db = ws.OpenDatabase(location);
-    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople"), {}, QStringLiteral("No")).size(), 2);
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople"), {}, QStringLiteral("No")).size(), 4);
 }
 
 TEST_F(DaoTest, TwoConnectionsShareTheFileAndALockedWriteFailsAfterTheTimeOut)

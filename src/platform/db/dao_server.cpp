@@ -27,10 +27,12 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <poll.h>
 
@@ -630,7 +632,7 @@ public:
 
 protected:
     QString beginStatement() const override { return QStringLiteral("BEGIN"); }
-    void control(const QString &sql) override { plain(sql); }
+    void control(const QString &sql) override;
     // The link went, or a failed COMMIT ended the transaction on the server.
     bool transactionLost() const override
     {
@@ -644,6 +646,7 @@ private:
     void configureSession();
     Result exec(const QByteArray &sql, const Bound *b);
     Result execInSavepoint(const QByteArray &sql, const Bound *b);
+    void sendLevels();
 
     Place place_;
     PGconn *pg_ = nullptr;
@@ -652,6 +655,12 @@ private:
     QHash<QString, Statement> statements_;
     QHash<QString, QHash<QString, int>> widths_;
     QHash<Oid, std::vector<bool>> dates_;
+    // The savepoints of transaction levels and their releases, not yet sent: they go to the
+    // server with the next statement, in the same exchange (one level per patient at a
+    // version-up would otherwise cost two more waits for the server per patient).
+    std::vector<QByteArray> levels_;
+    // A level that ended before its savepoint was sent: its release is not sent either.
+    QByteArray unsentLevel_;
 };
 
 void ServerConnection::connect(bool anySchema)
@@ -681,6 +690,52 @@ void ServerConnection::setBusyTimeout(int milliseconds)
         plain(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, milliseconds)));
 }
 
+void ServerConnection::control(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    const auto levelOf = [&text](const char *verb) {
+        return text.startsWith(verb) ? text.mid(qsizetype(std::strlen(verb))) : QByteArray();
+    };
+    if (const QByteArray level = levelOf("SAVEPOINT "); !level.isEmpty()) {
+        levels_.push_back(text);
+        return;
+    }
+    if (const QByteArray level = levelOf("RELEASE "); !level.isEmpty()) {
+        if (level == unsentLevel_) {
+            unsentLevel_.clear();
+            return;
+        }
+        // A level that did nothing on the server needs neither its savepoint nor its release.
+        if (!levels_.empty() && levels_.back() == "SAVEPOINT " + level)
+            levels_.pop_back();
+        else
+            levels_.push_back(text);
+        return;
+    }
+    if (const QByteArray level = levelOf("ROLLBACK TO "); !level.isEmpty()) {
+        // Whatever waits to be sent lies after the savepoint rolled back to, and goes with it.
+        const auto unsent = std::find(levels_.begin(), levels_.end(), "SAVEPOINT " + level);
+        if (unsent != levels_.end()) {
+            levels_.erase(unsent, levels_.end());
+            unsentLevel_ = level;
+            return;
+        }
+        levels_.clear();
+    } else if (text == "ROLLBACK") {
+        levels_.clear();
+        unsentLevel_.clear();
+    }
+    plain(sql);
+}
+
+void ServerConnection::sendLevels()
+{
+    const std::vector<QByteArray> levels = std::move(levels_);
+    levels_.clear();
+    for (const QByteArray &level : levels)
+        exec(level, nullptr);
+}
+
 void ServerConnection::linkLost()
 {
     raise(daoDiskError, QStringLiteral("ディスクまたはネットワークのエラーです。"));
@@ -695,6 +750,8 @@ void ServerConnection::ensureLink()
     // The server undid the open transaction with the link: nothing more of it may run.
     if (transactionDepth > 0)
         linkLost();
+    levels_.clear();
+    unsentLevel_.clear();
     if (pg_)
         PQfinish(pg_);
     // Without a link the next use tries again; why this one failed is told as at the open.
@@ -751,6 +808,8 @@ void ServerConnection::fail(const PGresult *r)
 
 Result ServerConnection::exec(const QByteArray &sql, const Bound *b)
 {
+    if (!levels_.empty())
+        sendLevels();
     const int n = b ? int(b->values.size()) : 0;
     Result r(PQexecParams(pg_, sql.constData(), n, b ? b->types.data() : nullptr, b ? b->pointers.data() : nullptr,
                           b ? b->lengths.data() : nullptr, b ? b->formats.data() : nullptr, 0),
@@ -807,12 +866,20 @@ Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
                                  with ? with->pointers.data() : nullptr, with ? with->lengths.data() : nullptr,
                                  with ? with->formats.data() : nullptr, 0) == 1;
     };
-    Result results[3] = {Result(nullptr, &PQclear), Result(nullptr, &PQclear), Result(nullptr, &PQclear)};
+    // The levels waiting to be sent go first, in the same exchange.
+    const std::vector<QByteArray> levels = std::move(levels_);
+    levels_.clear();
+    std::vector<Result> results;
+    for (size_t i = 0; i < levels.size() + 3; ++i)
+        results.emplace_back(nullptr, &PQclear);
+    Result *const own = results.data() + levels.size();
     if (PQenterPipelineMode(pg_) != 1) {
         // A link that cannot send them together sends them one by one.
+        for (const QByteArray &level : levels)
+            exec(level, nullptr);
         exec("SAVEPOINT statement", nullptr);
         try {
-            results[1] = exec(sql, b);
+            own[1] = exec(sql, b);
         } catch (...) {
             if (PQstatus(pg_) == CONNECTION_OK) {
                 exec("ROLLBACK TO SAVEPOINT statement", nullptr);
@@ -821,12 +888,15 @@ Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
             throw;
         }
         exec("RELEASE SAVEPOINT statement", nullptr);
-        return std::move(results[1]);
+        return std::move(own[1]);
     }
     bool answered = false;
-    if (send("SAVEPOINT statement", 0, nullptr) && send(sql.constData(), n, b) &&
+    const bool levelsSent = std::all_of(levels.begin(), levels.end(), [&](const QByteArray &level) {
+        return send(level.constData(), 0, nullptr);
+    });
+    if (levelsSent && send("SAVEPOINT statement", 0, nullptr) && send(sql.constData(), n, b) &&
         send("RELEASE SAVEPOINT statement", 0, nullptr) && PQpipelineSync(pg_) == 1) {
-        // Each statement's result, then the end of its results; then the end of the three.
+        // Each statement's result, then the end of its results; then the end of them all.
         answered = true;
         for (Result &r : results) {
             r = Result(PQgetResult(pg_), &PQclear);
@@ -860,11 +930,13 @@ Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
                 fail(r.get());
         fail(nullptr);
     }
-    if (!done(results[0]))
-        fail(results[0].get());
-    if (!done(results[1])) {
+    // A level's savepoint or release that failed, or the statement's own savepoint.
+    for (size_t i = 0; i <= levels.size(); ++i)
+        if (!done(results[i]))
+            fail(results[i].get());
+    if (!done(own[1])) {
         // What failed is undone; the transaction goes on as it was before the statement.
-        const Result failed = std::move(results[1]);
+        const Result failed = std::move(own[1]);
         if (PQstatus(pg_) == CONNECTION_OK) {
             try {
                 exec("ROLLBACK TO SAVEPOINT statement", nullptr);
@@ -875,9 +947,9 @@ Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
         }
         fail(failed.get());
     }
-    if (!done(results[2]))
-        fail(results[2].get());
-    return std::move(results[1]);
+    if (!done(own[2]))
+        fail(own[2].get());
+    return std::move(own[1]);
 }
 
 std::unique_ptr<Cursor> ServerConnection::query(const QString &sql, const QVariantList &params)
@@ -1158,6 +1230,8 @@ void ServerConnection::close()
         PQfinish(pg_); // an open transaction is rolled back with the close
     pg_ = nullptr;
     transactionDepth = 0;
+    levels_.clear();
+    unsentLevel_.clear();
 }
 
 ServerCursor::ServerCursor(ServerConnection &conn, Statement statement, QVariantList params)

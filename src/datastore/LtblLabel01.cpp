@@ -19,8 +19,6 @@ platform::Recordset LtblLabel01Recordset;
 
 namespace {
 
-const QString caret = QStringLiteral("^");
-
 // A fixed text field: padded with blanks, or cut, to its width in characters. Empty fields (most
 // of them: every cleared half row) share one text of blanks per width.
 QString fixedText(const QString &text, int width)
@@ -62,8 +60,10 @@ QString joinComments(const LabelSetType &set, int first)
 {
     QString joined;
     joined.reserve(LSMergeCommentWidth);
-    for (int c = first; c < first + 4; ++c)
-        joined += set.*LabelSetComments[c] + caret;
+    for (int c = first; c < first + 4; ++c) {
+        joined += set.*LabelSetComments[c];
+        joined += u'^';
+    }
     return joined;
 }
 

@@ -248,11 +248,14 @@ int main(int argc, char **argv)
     if (carried != patients)
         fail(QStringLiteral("%1 of %2 patients carried").arg(carried).arg(patients));
     std::printf("%d patients from %s (%.1f MB) into %s: old file made in %.2f s; start-up %.2f s (%.2f s processor); "
-                "version-up %.2f s (%.2f s processor); %lld label rows, %lld format rows; new database %.1f MB\n",
+                "version-up %.2f s (%.2f s processor); %lld label rows, %lld format rows%s\n",
                 patients, qPrintable(kind), QFileInfo(folder.path(QStringLiteral("Label_db.mdb.old.2.1.4.001"))).size() / 1e6,
                 qPrintable(platform::databaseShownName(iniFileLabelDB)), made / 1000.0, started / 1000.0,
                 cpuStarted - cpuBefore, run / 1000.0, cpuRun - cpuStarted, rowsOf(iniFileLabelDB, QStringLiteral("tblLabel01")),
                 rowsOf(iniFileLabelDB, QStringLiteral("tblLabelPrt")),
-                platform::isServerDatabase(iniFileLabelDB) ? 0.0 : QFileInfo(folder.path(QStringLiteral("Label_db.mdb"))).size() / 1e6);
+                qPrintable(platform::isServerDatabase(iniFileLabelDB)
+                               ? QString()
+                               : QStringLiteral("; new database %1 MB")
+                                     .arg(QFileInfo(folder.path(QStringLiteral("Label_db.mdb"))).size() / 1e6, 0, 'f', 1)));
     return 0;
 }

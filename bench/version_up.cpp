@@ -8,12 +8,14 @@
 //
 //   version_up N [jet|embedded] [DATABASE]   (DATABASE: the FileLabelDB to carry the data into,
 //                                              a server's URI for instance; the file by default)
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <ctime>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "admin/Admintra.h"
 #include "admin/FrmAdmintra.h"
@@ -25,6 +27,7 @@
 #include "formats/LabelPrtini.h"
 #include "formats/LtblLabelPrt.h"
 #include "platform/db/dao.h"
+#include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/textfile.h"
 #include "program_folder.h"
@@ -37,7 +40,8 @@ namespace {
 [[noreturn]] void fail(const QString &what)
 {
     std::fprintf(stderr, "version_up: %s\n", qPrintable(what));
-    std::exit(2);
+    std::fflush(nullptr);
+    ::_exit(2); // also from the child that makes the old database
 }
 
 const char *const Kana[] = {"ﾔﾏﾀﾞ ﾊﾅｺ", "ｻﾄｳ ﾀﾛｳ", "ｽｽﾞｷ ﾐﾁｺ", "ﾀｶﾊｼ ｲﾁﾛｳ", "ﾀﾅｶ ﾖｳｺ", "ｲﾄｳ ｹﾝｲﾁ", "ﾜﾀﾅﾍﾞ ｹｲｺ"};
@@ -182,7 +186,7 @@ long long rowsOf(const QString &database, const QString &table)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     const QStringList args = app.arguments();
     bool number = false;
     const int patients = args.size() >= 2 ? args[1].toInt(&number) : 0;
@@ -205,7 +209,19 @@ int main(int argc, char **argv)
     }
     QElapsedTimer clock;
     clock.start();
-    kind == u"jet" ? makeJetFile(folder, patients) : makeEmbeddedFile(patients);
+    // Made by a child: the rows of a large file, held in memory while it is written, would
+    // otherwise stay in this process and make it bigger than the management program ever is.
+    const pid_t maker = ::fork();
+    if (maker < 0)
+        fail(QStringLiteral("cannot start the maker of the old database"));
+    if (maker == 0) {
+        kind == u"jet" ? makeJetFile(folder, patients) : makeEmbeddedFile(patients);
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(QStringLiteral("the old database was not made"));
     const qint64 made = clock.restart();
 
     // The administrator's answers: OK to the run's confirmations and to its report; any other box
@@ -232,10 +248,14 @@ int main(int argc, char **argv)
     if (carried != patients)
         fail(QStringLiteral("%1 of %2 patients carried").arg(carried).arg(patients));
     std::printf("%d patients from %s (%.1f MB) into %s: old file made in %.2f s; start-up %.2f s (%.2f s processor); "
-                "version-up %.2f s (%.2f s processor); %lld label rows, %lld format rows\n",
+                "version-up %.2f s (%.2f s processor); %lld label rows, %lld format rows%s\n",
                 patients, qPrintable(kind), QFileInfo(folder.path(QStringLiteral("Label_db.mdb.old.2.1.4.001"))).size() / 1e6,
                 qPrintable(platform::databaseShownName(iniFileLabelDB)), made / 1000.0, started / 1000.0,
                 cpuStarted - cpuBefore, run / 1000.0, cpuRun - cpuStarted, rowsOf(iniFileLabelDB, QStringLiteral("tblLabel01")),
-                rowsOf(iniFileLabelDB, QStringLiteral("tblLabelPrt")));
+                rowsOf(iniFileLabelDB, QStringLiteral("tblLabelPrt")),
+                qPrintable(platform::isServerDatabase(iniFileLabelDB)
+                               ? QString()
+                               : QStringLiteral("; new database %1 MB")
+                                     .arg(QFileInfo(folder.path(QStringLiteral("Label_db.mdb"))).size() / 1e6, 0, 'f', 1)));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "admin/ConvData.h"
 
 #include "admin/Admintra.h"
+#include "admin/DataOperation.h"
 #include "admin/LtblKanjaOldVersions.h"
 #include "admin/LtblLabel01OldVersions.h"
 #include "admin/LtblLabelOldVersions.h"
@@ -126,9 +127,13 @@ bool writePatient(const Walk &w)
 }
 
 // The rows of one patient go into the new database together or not at all: a transaction of its
-// own, or a level of the walk's transaction.
+// own, or a level of the walk's transaction. A database being built needs no level per patient:
+// a patient that fails ends the walk, and the failed version-up removes that database whole, so
+// no patient's rows can stay there without the rest (the levels cost a tenth of the run).
 int16_t convertPatient(const Walk &w)
 {
+    if (LabelDB_BeingBuilt())
+        return writePatient(w) ? True : False;
     if (LabelMdb_BeginTrans() != True)
         return False;
     if (writePatient(w) && LabelMdb_CommitTrans() == True)

@@ -152,6 +152,9 @@ bool masterFiles(FrmLDataInit &w)
     return true;
 }
 
+// The location of the database being built, while one is.
+QString beingBuilt;
+
 // A version-up builds the new database under a temporary name beside the one in use (a file, or a
 // schema of the server database) and puts it in place only when the whole data operation
 // succeeded: a stopped version-up leaves the database the installation had, with its version row,
@@ -175,6 +178,7 @@ public:
         building_ = platform::temporaryDatabaseBeside(live_);
         platform::databaseBuildBegin(building_);
         iniFileLabelDB = building_;
+        beingBuilt = building_;
     }
 
     // The complete new database, on the disk, takes the place of the file in use in one step.
@@ -184,6 +188,7 @@ public:
             return true;
         LabelMdb_Open(FileOpe_Close);
         iniFileLabelDB = live_;
+        beingBuilt.clear();
         if (!FileStep_Run(FileNoLabelMdb, [&] {
                 platform::databaseBuildDurable(building_);
                 platform::replaceDatabase(building_, live_);
@@ -199,6 +204,7 @@ private:
         LabelMdb_Open(FileOpe_Close);
         platform::databaseBuildEnd(building_);
         iniFileLabelDB = live_;
+        beingBuilt.clear();
         try {
             if (platform::databaseExists(building_))
                 platform::removeDatabase(building_); // only what this run built
@@ -348,6 +354,8 @@ bool keepsVersionRow()
 }
 
 } // namespace
+
+bool LabelDB_BeingBuilt() { return !beingBuilt.isEmpty() && iniFileLabelDB == beingBuilt; }
 
 bool DataOperation_Func()
 {

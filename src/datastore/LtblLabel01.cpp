@@ -19,10 +19,19 @@ platform::Recordset LtblLabel01Recordset;
 
 namespace {
 
-const QString caret = QStringLiteral("^");
-
-// A fixed text field: padded with blanks, or cut, to its width in characters.
-QString fixedText(const QString &text, int width) { return text.left(width).leftJustified(width, u' '); }
+// A fixed text field: padded with blanks, or cut, to its width in characters. Empty fields (most
+// of them: every cleared half row) share one text of blanks per width.
+QString fixedText(const QString &text, int width)
+{
+    if (text.isEmpty()) {
+        static const QString shikibetsu(LSShikibetsuWidth, u' '), comment(LSMergeCommentWidth, u' ');
+        if (width == LSShikibetsuWidth)
+            return shikibetsu;
+        if (width == LSMergeCommentWidth)
+            return comment;
+    }
+    return text.size() >= width ? text.left(width) : text.leftJustified(width, u' ');
+}
 
 // First set of the half a row number stands for: row 1 holds sets 1 to 4, any other 5 to 8.
 int firstSetOf(int16_t labelRecSeq) { return labelRecSeq == 1 ? 0 : 4; }
@@ -50,8 +59,11 @@ QVariantList rowValues(const Label01RowType &row)
 QString joinComments(const LabelSetType &set, int first)
 {
     QString joined;
-    for (int c = first; c < first + 4; ++c)
-        joined += set.*LabelSetComments[c] + caret;
+    joined.reserve(LSMergeCommentWidth);
+    for (int c = first; c < first + 4; ++c) {
+        joined += set.*LabelSetComments[c];
+        joined += u'^';
+    }
     return joined;
 }
 

@@ -94,6 +94,21 @@ uint32_t pageInt32(const MdbHandle *mdb, int at) { return pageInt16(mdb, at) | p
 
 bool isLong(int type) { return type == MDB_MEMO || type == MDB_OLE; }
 
+// A text of the file's code page, sent decoded (UTF-16, little-endian): the child decodes while
+// the parent stores what it sent before.
+void putDecoded(QByteArray &out, const QByteArray &cp932)
+{
+    const QString text = fromCP932(cp932);
+    const qsizetype at = out.size();
+    Sender::put32(out, uint32_t(text.size() * 2));
+    out.resize(at + 4 + text.size() * 2);
+    char *to = out.data() + at + 4;
+    for (const QChar c : text) {
+        *to++ = char(c.unicode() & 0xFF);
+        *to++ = char(c.unicode() >> 8);
+    }
+}
+
 // The values of the row at `start` (its `size` bytes) of the page in mdb->pg_buf; false when the
 // row cannot be taken apart.
 bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out)
@@ -121,8 +136,13 @@ bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out)
         if (f.siz < 0 || f.start < 0 || size_t(f.start) + size_t(f.siz) > size_t(mdb->fmt->pg_size))
             return false;
         if (!isLong(col->col_type)) {
-            Sender::put32(out, uint32_t(f.siz));
-            out.append(reinterpret_cast<const char *>(mdb->pg_buf) + f.start, f.siz);
+            const char *bytes = reinterpret_cast<const char *>(mdb->pg_buf) + f.start;
+            if (col->col_type == MDB_TEXT)
+                putDecoded(out, QByteArray::fromRawData(bytes, f.siz));
+            else {
+                Sender::put32(out, uint32_t(f.siz));
+                out.append(bytes, f.siz);
+            }
             continue;
         }
         // Memo and long binary values: a header, then the value in the row or on pages of its own.
@@ -139,8 +159,13 @@ bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out)
         if (!value)
             return false;
         const uint32_t declared = pageInt32(mdb, f.start) & 0x00FFFFFF;
-        Sender::put32(out, uint32_t(length));
-        out.append(static_cast<const char *>(value), qsizetype(length));
+        const QByteArray bytes = QByteArray::fromRawData(static_cast<const char *>(value), qsizetype(length));
+        if (col->col_type == MDB_MEMO)
+            putDecoded(out, bytes);
+        else {
+            Sender::put32(out, uint32_t(length));
+            out.append(bytes);
+        }
         std::free(value);
         if (length != declared)
             return false;
@@ -383,7 +408,19 @@ bool valueOf(const JetColumn &c, const QByteArray &raw, QVariant &value)
         return !value.toString().isEmpty();
     }
     case MDB_TEXT:
-    case MDB_MEMO: value = fromCP932(raw); return true;
+    case MDB_MEMO: {
+        // Decoded by the child (UTF-16, little-endian).
+        if (raw.size() % 2 != 0)
+            return false;
+        QString text(raw.size() / 2, Qt::Uninitialized);
+        const uchar *from = reinterpret_cast<const uchar *>(raw.constData());
+        for (QChar &c : text) {
+            c = QChar(char16_t(from[0] | from[1] << 8));
+            from += 2;
+        }
+        value = text;
+        return true;
+    }
     default: value = raw; return true;
     }
 }
@@ -522,6 +559,9 @@ private:
 QStringList readFile(const QString &name, const QString &local, const QString &only, Connection &c)
 {
     const QByteArray file = local.toLocal8Bit(), table = only.toUtf8();
+    // The child decodes texts with this thread's converter: opened here, before the fork, it is
+    // never opened in the child, where a lock another thread held at the fork could stay locked.
+    fromCP932(QByteArrayLiteral("\x82\xa0"));
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         damaged(name);

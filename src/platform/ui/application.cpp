@@ -68,9 +68,20 @@ void noteSignal(int signo)
     errno = saved;
 }
 
+// With no TZ in the environment the C library looks at the time-zone file again (a stat of
+// /etc/localtime) each time a local time is placed, which a version-up does for every date it
+// carries. Naming that same file keeps the zone the machine's own and lets the library keep it
+// once read. Set before Qt starts any thread, as changing the environment is not thread-safe.
+int &withTimeZoneKept(int &argc)
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
+    return argc;
+}
+
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) { watchCompositions(); }
+Application::Application(int &argc, char **argv) : QApplication(withTimeZoneKept(argc), argv) { watchCompositions(); }
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

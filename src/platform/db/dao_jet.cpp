@@ -431,9 +431,9 @@ bool valueOf(const JetColumn &c, const QByteArray &raw, QVariant &value)
                              .arg(name));
 }
 
-// What the child sends, taken into the database: the tables made (with their indexes; a table
-// without any is found by its first column, where the system's tables begin their keys), or the
-// rows of one table inserted.
+// What the child sends, taken into the database: the tables made, or the rows of one table
+// inserted and then its indexes made (a table without any is found by its first column, where
+// the system's tables begin their keys).
 class Filler {
 public:
     Filler(Connection &c, const QString &name, bool rows) : c_(c), name_(name), rows_(rows) {}
@@ -473,7 +473,7 @@ private:
                                      .arg(page)
                                      .arg(row + 1));
         }
-        case MsgEnd: return true;
+        case MsgEnd: indexRows(); return true;
         default: damaged(name_);
         }
         if (!r.ok())
@@ -509,14 +509,22 @@ private:
             damaged(name_);
         insert_ = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(daoQuoted(table_), marks.join(u", "));
         tables << table_;
-        if (rows_)
-            return;
-        c_.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(daoQuoted(table_), parts.join(u", ")), {});
         if (keys.isEmpty())
             keys << daoQuoted(columns_.front().name);
-        for (int i = 0; i < keys.size(); ++i)
+        keys_ = keys;
+        if (!rows_)
+            c_.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(daoQuoted(table_), parts.join(u", ")), {});
+    }
+
+    // A table's indexes are made once its rows are in: built from all rows at once, they cost a
+    // fraction of keeping them in order row by row. No statement reads a table before it is filled.
+    void indexRows()
+    {
+        if (!rows_ || table_.isEmpty())
+            return;
+        for (int i = 0; i < keys_.size(); ++i)
             c_.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                           .arg(daoQuoted(daoIndexName(table_, QStringLiteral("key%1").arg(i))), daoQuoted(table_), keys[i]),
+                           .arg(daoQuoted(daoIndexName(table_, QStringLiteral("key%1").arg(i))), daoQuoted(table_), keys_[i]),
                        {});
     }
 
@@ -551,6 +559,7 @@ private:
     bool rows_;
     QString table_;
     std::vector<JetColumn> columns_;
+    QStringList keys_;
     QString insert_;
 };
 

@@ -118,6 +118,14 @@ bool runStep(F &&step, const StepError &onError)
         step();
         return true;
     }
+    // A field's step nearly always succeeds, and formats are converted item by item and field by
+    // field (a version-up does it for every individual format): the step runner and its box are
+    // only needed once the step has failed, and run it again from there.
+    try {
+        step();
+        return true;
+    } catch (const PlatformError &) {
+    }
     return RunStep(step, {}, onError).ok();
 }
 

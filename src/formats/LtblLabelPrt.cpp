@@ -298,17 +298,27 @@ bool writeRows()
     if (!storeRow())
         return false;
     // Name plate before label, each in code order; KanjaNo and LabelSetNo stay the header's.
-    for (int kind = 1; kind <= 2; ++kind) {
-        for (int code = 0; code <= 93; ++code) {
-            const QString itemCode = platform::Digits2(code);
-            const Converter convert = converterOf(LabelPrtFamily_Of(itemCode));
-            const QString key = QString::number(kind) + itemCode;
-            if (!convert || !LabelPrtItem_Find(key))
-                continue;
-            // An item that exists but cannot be converted would leave the format incomplete.
-            if (convert(2, key) != True || !storeRow())
-                return false;
-        }
+    // The keys of every code with a family, made once: a version-up writes many formats.
+    struct Coded {
+        QString key;
+        Converter convert;
+    };
+    static const std::vector<Coded> codes = [] {
+        std::vector<Coded> all;
+        for (int kind = 1; kind <= 2; ++kind)
+            for (int code = 0; code <= 93; ++code) {
+                const QString itemCode = platform::Digits2(code);
+                if (const Converter convert = converterOf(LabelPrtFamily_Of(itemCode)))
+                    all.push_back({QString::number(kind) + itemCode, convert});
+            }
+        return all;
+    }();
+    for (const Coded &c : codes) {
+        if (!LabelPrtItem_Find(c.key))
+            continue;
+        // An item that exists but cannot be converted would leave the format incomplete.
+        if (c.convert(2, c.key) != True || !storeRow())
+            return false;
     }
     return true;
 }

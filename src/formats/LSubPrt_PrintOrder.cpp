@@ -1,6 +1,7 @@
 #include "formats/LSubPrt.h"
 
 #include <algorithm>
+#include <array>
 
 namespace soltena {
 
@@ -35,12 +36,9 @@ OrderIndex workingIndex() { return {colLabelPrtPrintOrderLN, PrintOrderMaxLN, La
 void removeKind(const OrderIndex &index, const QString &paperKubun)
 {
     const int kind = kindIndex(paperKubun);
-    std::vector<QString> gone;
-    for (const auto &[key, entry] : index.entries)
-        if (entry->LN_PrintOrder.startsWith(paperKubun))
-            gone.push_back(key);
-    for (const QString &key : gone)
-        index.entries.Remove(key);
+    index.entries.RemoveIf([&](const QString &, const LclsLabelPrtini_PrintOrder &entry) {
+        return entry.LN_PrintOrder.startsWith(paperKubun);
+    });
     index.max[kind] = 0;
 }
 
@@ -63,14 +61,25 @@ void orderSet(const OrderIndex &index, int16_t operation, const QString &paperKu
 // Enters one kind's items by their PrintOrder: strings, lines, circles, then pictures.
 void orderBuild(const OrderIndex &index, int kind)
 {
-    const std::vector<int> visiting = LabelPrtCodeRuns({{1, 50}, {60, 67}, {70, 73}, {90, 93}});
+    // The items' keys of both kinds, made once: an order is built for every format read.
+    struct Visited {
+        int code;
+        QString key;
+    };
+    static const std::array<std::vector<Visited>, 2> keys = [] {
+        std::array<std::vector<Visited>, 2> both;
+        for (int k = 1; k <= 2; ++k)
+            for (int code : LabelPrtCodeRuns({{1, 50}, {60, 67}, {70, 73}, {90, 93}}))
+                both[size_t(k - 1)].push_back({code, QString::number(k) + platform::Digits2(code)});
+        return both;
+    }();
     struct Ordered {
         int order;
         int code;
     };
     std::vector<Ordered> items;
-    for (int code : visiting) {
-        auto item = index.find(QString::number(kind) + platform::Digits2(code));
+    for (const auto &[code, key] : keys.at(size_t(kind - 1))) {
+        auto item = index.find(key);
         if (!item)
             continue;
         try {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -136,6 +137,17 @@ public:
         if (it == index_.end())
             throw PlatformError(errInvalidCall);
         items_.erase(items_.begin() + *it);
+        reindex();
+    }
+    // Removes every entry the predicate (key, item) chooses, keeping the others' order.
+    template <typename P>
+    void RemoveIf(P chosen)
+    {
+        const auto gone = std::remove_if(items_.begin(), items_.end(),
+                                         [&](const std::pair<QString, std::shared_ptr<T>> &e) { return chosen(e.first, *e.second); });
+        if (gone == items_.end())
+            return;
+        items_.erase(gone, items_.end());
         reindex();
     }
     void Clear()

@@ -147,14 +147,23 @@ QString cp932Left(const QString &text, int n)
     // does a text of plain ASCII no longer than the width (most stored texts are blank-padded).
     if (text.size() * 2 <= n)
         return text;
-    if (text.size() <= n && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+    if (text.size() <= n && QtPrivate::isAscii(QStringView(text)))
         return text;
     int total = 0;
     const int size = text.size();
+    const char16_t *const units16 = reinterpret_cast<const char16_t *>(text.utf16());
     int i = 0;
     while (i < size) {
+        // ASCII (the padding blanks of a Japanese text, most often) is one byte, asked of no table.
+        if (units16[i] < 0x80) {
+            if (total + 1 > n)
+                break;
+            ++total;
+            ++i;
+            continue;
+        }
         int units;
-        int b = charBytes(text[i].unicode(), i + 1 < size ? text[i + 1].unicode() : 0, i + 1 < size, &units);
+        int b = charBytes(units16[i], i + 1 < size ? units16[i + 1] : 0, i + 1 < size, &units);
         if (b < 0)
             b = toCP932(text.mid(i, 1)).size();
         if (total + b > n)
@@ -162,7 +171,7 @@ QString cp932Left(const QString &text, int n)
         total += b;
         i += units;
     }
-    return text.left(i);
+    return i == size ? text : text.left(i);
 }
 
 QString cp932Mid(const QString &text, int start, int count)

@@ -8,6 +8,8 @@
 #include "platform/files/codepage.h"
 #include "platform/system/runtime.h"
 
+#include <algorithm>
+
 namespace soltena {
 
 using platform::daoQuoted;
@@ -19,18 +21,24 @@ platform::Recordset LtblLabel01Recordset;
 
 namespace {
 
-// A fixed text field: padded with blanks, or cut, to its width in characters. Empty fields (most
-// of them: every cleared half row) share one text of blanks per width.
+// A fixed text field: padded with blanks, or cut, to its width in characters. Every label row
+// read or written passes here, so the blanks are copied from one text of them, and empty fields
+// (every cleared half row) share that text.
 QString fixedText(const QString &text, int width)
 {
-    if (text.isEmpty()) {
-        static const QString shikibetsu(LSShikibetsuWidth, u' '), comment(LSMergeCommentWidth, u' ');
-        if (width == LSShikibetsuWidth)
-            return shikibetsu;
-        if (width == LSMergeCommentWidth)
-            return comment;
-    }
-    return text.size() >= width ? text.left(width) : text.leftJustified(width, u' ');
+    static const QString shikibetsu(LSShikibetsuWidth, u' '), comment(LSMergeCommentWidth, u' ');
+    const QString &blanks = width == LSShikibetsuWidth ? shikibetsu : comment;
+    if (text.size() >= width)
+        return text.left(width);
+    if (width != blanks.size())
+        return text.leftJustified(width, u' ');
+    if (text.isEmpty())
+        return blanks;
+    QString padded(width, Qt::Uninitialized);
+    QChar *to = padded.data();
+    std::copy_n(text.constData(), text.size(), to);
+    std::copy_n(blanks.constData(), width - text.size(), to + text.size());
+    return padded;
 }
 
 // First set of the half a row number stands for: row 1 holds sets 1 to 4, any other 5 to 8.

@@ -366,9 +366,11 @@ void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, QByt
             case QMetaType::Bool:
                 rc = sqlite3_bind_int(stmt, at, v.toBool() ? -1 : 0);
                 break;
+            case QMetaType::Int: // most numbers: taken as they are held, without a conversion
+                rc = sqlite3_bind_int(stmt, at, *static_cast<const int *>(v.constData()));
+                break;
             case QMetaType::Short:
             case QMetaType::UShort:
-            case QMetaType::Int:
             case QMetaType::UInt:
             case QMetaType::Long:
             case QMetaType::ULong:
@@ -745,6 +747,10 @@ void configure(SqliteConnection &c)
 
 std::shared_ptr<SqliteConnection> connect(const QString &stored, const QString &local)
 {
+    // No statistics of the library's memory are ever asked for, and keeping them takes a lock on
+    // every allocation. Only possible before the library's first use; later it is refused, harmlessly.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(local.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto conn = std::make_shared<SqliteConnection>(stored, db);

@@ -747,6 +747,9 @@ int16_t daoInteger(const QVariant &value)
 {
     if (!value.isValid())
         raise(errInvalidUseOfNull);
+    // Most stored numbers are read as int: taken as held, without a conversion.
+    if (value.typeId() == QMetaType::Int)
+        return CInt(double(*static_cast<const int *>(value.constData())));
     bool ok = false;
     const double v = value.toDouble(&ok);
     if (!ok)

@@ -87,6 +87,12 @@ TEST(Runtime, NumbersPrintLikeTheRuntime)
     EXPECT_EQ(CStr(1.0 / 3.0), "0.333333333333333");
     EXPECT_EQ(CStr(100.0f), "100");
     EXPECT_EQ(CStr(1e20), "1E+20");
+    // Whole numbers up to the digits kept, and the first one beyond them.
+    EXPECT_EQ(CStr(-7.0f), "-7");
+    EXPECT_EQ(CStr(1234567.0f), "1234567");
+    EXPECT_EQ(CStr(12345678.0f), "1.234568E+07");
+    EXPECT_EQ(CStr(999999999999999.0), "999999999999999");
+    EXPECT_EQ(CStr(1e15), "1E+15");
     EXPECT_EQ(Digits2(5), "05");
     EXPECT_EQ(Digits2(100), "100");
     EXPECT_EQ(Digits3(1), "001");

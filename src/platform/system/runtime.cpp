@@ -203,6 +203,13 @@ QString printSignificant(double value, int digits)
 {
     if (value == 0.0)
         return QStringLiteral("0");
+    // Whole numbers of fewer digits than asked for (most sizes and positions) are written as they
+    // are, as the general form would write them, without its work.
+    double limit = 1.0; // 10 to the digits, exactly
+    for (int i = 0; i < digits; ++i)
+        limit *= 10.0;
+    if (std::abs(value) < limit && value == std::trunc(value))
+        return QString::number(static_cast<long long>(value));
     QString s = QString::number(value, 'g', digits);
     // The runtime writes exponents as E+NN / E-NN.
     int e = s.indexOf(u'e');

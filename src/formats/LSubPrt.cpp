@@ -318,7 +318,7 @@ bool withFamily(LabelPrtFamily family, Use &&use)
 std::shared_ptr<LclsLabelPrtini_Item> findItem(const QString &key3, bool working)
 {
     std::shared_ptr<LclsLabelPrtini_Item> found;
-    withFamily(LabelPrtFamily_Of(key3.mid(1, 2)),
+    withFamily(LabelPrtFamily_Of(QStringView(key3).mid(1, 2)),
                [&](const auto &family) { found = (working ? family.working : family.items).find(key3); });
     return found;
 }
@@ -401,7 +401,7 @@ LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family)
 bool LabelPrtini_ItemToRecord(const QString &key3, const char *procedureText)
 {
     bool result = false;
-    withFamily(LabelPrtFamily_Of(key3.mid(1, 2)),
+    withFamily(LabelPrtFamily_Of(QStringView(key3).mid(1, 2)),
                [&](const auto &family) { result = renew(family, 2, key3, procedureText); });
     return result;
 }

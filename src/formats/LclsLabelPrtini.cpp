@@ -10,11 +10,11 @@ namespace soltena {
 using platform::PlatformError;
 using TF = LabelPrtTextForm;
 
-LabelPrtFamily LabelPrtFamily_Of(const QString &itemCode)
+LabelPrtFamily LabelPrtFamily_Of(QStringView itemCode)
 {
     // Compared as texts, as the file reader always did: "0A" lies between "01" and "50".
     auto within = [&](const char *low, const char *high) {
-        return itemCode >= QLatin1String(low) && itemCode <= QLatin1String(high);
+        return itemCode.compare(QLatin1String(low)) >= 0 && itemCode.compare(QLatin1String(high)) <= 0;
     };
     if (itemCode == u"-1")
         return LabelPrtFamily::Version;

@@ -19,7 +19,7 @@ enum class LabelPrtFamily { None, Version, Paper, String, Line, Circle, Picture 
 // The family of a two-character item code, compared as text by character code
 // ("-1" version, "00" paper, "01" to "50" strings, "60" to "67" lines,
 // "70" to "73" circles, "90" to "93" pictures).
-LabelPrtFamily LabelPrtFamily_Of(const QString &itemCode);
+LabelPrtFamily LabelPrtFamily_Of(QStringView itemCode);
 
 // How a text field is written into its record.
 enum class LabelPrtTextForm : uint8_t {

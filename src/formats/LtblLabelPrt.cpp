@@ -205,7 +205,7 @@ int16_t itemToRow(LabelPrtFamily family, int16_t renewOpeCode, const QString &ke
 {
     if (renewOpeCode != 2)
         return True;
-    if (LabelPrtFamily_Of(key.mid(1, 2)) != family || !LabelPrtItem_Find(key) ||
+    if (LabelPrtFamily_Of(QStringView(key).mid(1, 2)) != family || !LabelPrtItem_Find(key) ||
         !LabelPrtini_ItemToRecord(key, procedureText))
         return False;
     // The row carries the item's text record field for field.

@@ -19,6 +19,22 @@
 
 namespace platform {
 
+namespace {
+// The one filter of its kind on the whole application: made on first use, it watches every event
+// and lives as long as the application.
+template <class Filter>
+Filter &applicationFilter()
+{
+    static Filter *const made = [] {
+        auto *filter = new Filter;
+        filter->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
+        return filter;
+    }();
+    return *made;
+}
+} // namespace
+
 // ---- Input method ----
 
 namespace {
@@ -138,16 +154,7 @@ public:
     }
 };
 
-CompositionGuard &compositionGuard()
-{
-    static CompositionGuard *g = [] {
-        auto *made = new CompositionGuard;
-        made->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(made);
-        return made;
-    }();
-    return *g;
-}
+CompositionGuard &compositionGuard() { return applicationFilter<CompositionGuard>(); }
 } // namespace
 
 void watchCompositions()
@@ -202,16 +209,7 @@ public:
     }
 };
 
-MouseInputHolder &holder()
-{
-    static MouseInputHolder *h = [] {
-        auto *made = new MouseInputHolder;
-        made->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(made);
-        return made;
-    }();
-    return *h;
-}
+MouseInputHolder &holder() { return applicationFilter<MouseInputHolder>(); }
 } // namespace
 
 HoldMouseInput::HoldMouseInput(const QEvent *delivering) : delivering_(delivering)

@@ -173,4 +173,29 @@ void Desk::movePointer(QPoint at) const
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
 }
 
+void Desk::key(const QString &keys) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+void Desk::type(const QString &text) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                                    QStringLiteral("30"), text});
+}
+
+void Desk::click(QPoint at) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+QString Desk::focusedWindowTitle() const
+{
+    const QString id = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();
+    if (id.isEmpty())
+        return {};
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).trimmed();
+}
+
 } // namespace testing_support

@@ -44,6 +44,16 @@ public:
     // Moves the pointer to a place of the screen.
     void movePointer(QPoint at) const;
 
+    // Real input events, as the clerk makes them (XTest through xdotool), sent to whatever window has
+    // the focus. Keys are X key names joined by "+" ("Tab", "shift+Tab", "ctrl+x", "alt+Down", "Return").
+    void key(const QString &keys) const;
+    // Types text one key after another (ASCII only: Japanese text needs an input method).
+    void type(const QString &text) const;
+    // Clicks the left button at a place of the screen.
+    void click(QPoint at) const;
+    // The title of the window that has the input focus (empty when none).
+    QString focusedWindowTitle() const;
+
 private:
     QString run(const QString &program, const QStringList &arguments) const;
 

@@ -1,12 +1,14 @@
 #include "admin/ConvData.h"
 
 #include "admin/Admintra.h"
-#include "admin/DataOperation.h"
+#include "admin/LabelMdbOldVersions.h"
 #include "admin/LtblKanjaOldVersions.h"
 #include "admin/LtblLabel01OldVersions.h"
 #include "admin/LtblLabelOldVersions.h"
 #include "admin/LtblLabelPrtOldVersions.h"
 #include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
@@ -15,7 +17,6 @@
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
 
-#include <functional>
 #include <optional>
 
 namespace soltena {
@@ -26,65 +27,141 @@ using platform::True;
 namespace {
 
 using PatientAccess = int16_t (*)(int16_t, int16_t, QString &, const QString &, const QDateTime &, int16_t);
-using OneRowAccess = int16_t (*)(int16_t, int16_t, QString &, int16_t);
-using TwoRowAccess = int16_t (*)(int16_t, int16_t, QString &, int16_t, int16_t, int16_t);
+using OneRowFind = RowFound (*)(const QString &);
+using TwoRowFind = RowFound (*)(const QString &, int16_t);
 
 // What a walk reads with: the old patient table, the label table of its layout (one row of four
 // sets before 2.1.0, two rows of four after) and the reader of individual formats where the
-// version has them.
+// version has them; and where the old numbers are read from.
 struct Walk {
     PatientAccess patients;
     void (*convertPatient)();
     const int32_t &count;
     KanjaRecordType &oldPatient;
-    OneRowAccess oneRow;
-    TwoRowAccess twoRows;
+    OneRowFind oneRow;
+    TwoRowFind twoRows;
     void (*convertLabels)();
-    int16_t (*readFormat)(int16_t);
+    int16_t (*readFormat)(const QString &, int16_t);
+    platform::Database &oldDatabase;
+    int32_t fileNo;      // of the patient and format tables
+    int32_t labelFileNo; // of the label table (2.1.0 to 2.1.2 report a number of their own)
 };
 
 const Walk walk100{LtblKanja_1_0_0_Access, LtblKanja_1_0_0_Convert, KanjaCount_1_0_0, KanjaRecord_1_0_0,
-                   LtblLabel_1_0_0_Access, nullptr, LtblLabel_1_0_0_Convert, nullptr};
+                   LtblLabel_1_0_0_Find, nullptr, LtblLabel_1_0_0_Convert, nullptr,
+                   LabelMdbDatabase_1_0_0, FileNoLabelMdb_1_0_0, FileNoLabelMdb_1_0_0};
 const Walk walk200{LtblKanja_2_0_0_Access, LtblKanja_2_0_0_Convert, KanjaCount_2_0_0, KanjaRecord_2_0_0,
-                   LtblLabel_2_0_0_Access, nullptr, LtblLabel_2_0_0_Convert, nullptr};
+                   LtblLabel_2_0_0_Find, nullptr, LtblLabel_2_0_0_Convert, nullptr,
+                   LabelMdbDatabase_2_0_0, FileNoLabelMdb_2_0_0, FileNoLabelMdb_2_0_0};
 const Walk walk210{LtblKanja_2_0_0_Access, LtblKanja_2_0_0_Convert, KanjaCount_2_0_0, KanjaRecord_2_0_0,
-                   nullptr, LtblLabel01_2_1_0_Access, LtblLabel01_2_1_0_Convert, nullptr};
+                   nullptr, LtblLabel01_2_1_0_Find, LtblLabel01_2_1_0_Convert, nullptr,
+                   LabelMdbDatabase_2_0_0, FileNoLabelMdb_2_0_0, FileNoLabelMdb_2_1_0};
 const Walk walk213{LtblKanja_2_1_3_Access, LtblKanja_2_1_3_Convert, KanjaCount_2_1_3, KanjaRecord_2_1_3,
-                   nullptr, LtblLabel01_2_1_3_Access, LtblLabel01_2_1_3_Convert, LtblLabelPrt_2_1_3_Read};
+                   nullptr, LtblLabel01_2_1_3_Find, LtblLabel01_2_1_3_Convert, LtblLabelPrt_2_1_3_ReadUnder,
+                   LabelMdbDatabase_2_1_3, FileNoLabelMdb_2_1_3, FileNoLabelMdb_2_1_3};
 const Walk walk214{LtblKanja_2_1_4_Access, LtblKanja_2_1_4_Convert, KanjaCount_2_1_4, KanjaRecord_2_1_4,
-                   nullptr, LtblLabel01_2_1_4_Access, LtblLabel01_2_1_4_Convert, LtblLabelPrt_2_1_4_Read};
+                   nullptr, LtblLabel01_2_1_4_Find, LtblLabel01_2_1_4_Convert, LtblLabelPrt_2_1_4_ReadUnder,
+                   LabelMdbDatabase_2_1_4, FileNoLabelMdb_2_1_4, FileNoLabelMdb_2_1_4};
 
-enum class Found { Yes, No, Cancelled };
-
-// A select of one row answers False both when the row is missing and when the user gave up in
-// the error box; only the first may be passed over.
-Found selected(const std::function<int16_t()> &select)
+// The distinct numbers of an old table exactly as it holds them; false after Cancel. A table the
+// engine cannot take a statement on leaves `known` false: each patient's select then shows why
+// and skips its rows, as a row the engine cannot read is skipped.
+bool oldNumbers(const Walk &w, int32_t fileNo, int32_t table, const QString &name, OldNumbers &numbers)
 {
-    MsgAnswer = 0;
-    if (select() == True)
-        return Found::Yes;
-    return MsgAnswer == platform::vbCancel ? Found::Cancelled : Found::No;
+    const StepOutcome o = Database_Step(
+        fileNo, OldTableNo(fileNo, table),
+        [&] {
+            numbers.held.clear();
+            platform::Recordset rs =
+                w.oldDatabase.OpenRecordset(QStringLiteral("SELECT DISTINCT KanjaNo FROM %1").arg(platform::daoQuoted(name)));
+            for (; !rs.Eof(); rs.MoveNext())
+                numbers.held.insert(rs.Fields(QStringLiteral("KanjaNo")).toString());
+        },
+        {platform::daoSyntaxError});
+    numbers.known = o.passedError == 0;
+    return !o.cancelled;
+}
+
+// The forms besides its own in which an old number may stand: trimmed, and brought to the
+// stored width as either setting of KanjaNoAttri brings it (the setting may have changed since).
+QStringList otherForms(const QString &number)
+{
+    QStringList forms{platform::Trim(number)};
+    const int16_t setting = iniKanjaNoAttri;
+    for (int16_t attri : {int16_t{0}, int16_t{1}}) {
+        iniKanjaNoAttri = attri;
+        QString n = number;
+        forms << KanjaNo_Edit(n, 0);
+    }
+    iniKanjaNoAttri = setting;
+    forms.removeDuplicates();
+    forms.removeAll(number);
+    return forms;
+}
+
+// Where a patient's rows of an old table stand.
+struct RowsUnder {
+    enum Kind { Number, None, Unmatched } kind;
+    QString number;
+};
+
+// The patient's rows stand under its number as its own row holds it; else under one other form
+// of it that no other old patient holds as its own. Rows under a form another patient holds, or
+// under two forms, cannot be told to be this patient's.
+RowsUnder rowsUnder(const OldNumbers &rows, const QString &number, const OldNumbers &patients)
+{
+    const QSet<QString> &held = rows.held;
+    if (!rows.known || held.contains(number))
+        return {RowsUnder::Number, number};
+    QStringList found;
+    for (const QString &form : otherForms(number))
+        if (held.contains(form))
+            found << form;
+    if (found.isEmpty())
+        return {RowsUnder::None, {}};
+    if (found.size() == 1 && !patients.held.contains(found.front()))
+        return {RowsUnder::Number, found.front()};
+    return {RowsUnder::Unmatched, {}};
+}
+
+enum class Found { Yes, No, Cancelled, Unmatched };
+
+Found foundOf(RowFound f)
+{
+    switch (f) {
+    case RowFound::Yes: return Found::Yes;
+    case RowFound::GivenUp: return Found::Cancelled;
+    default: return Found::No; // a statement skipped with its message
+    }
 }
 
 // The old label rows of the patient into LabelRecord. Of the two rows of the later layout one
 // alone still carries its four sets over; the other four are left empty.
-Found readLabels(const Walk &w)
+Found readLabels(const Walk &w, const ConvPass &pass)
 {
-    QString number = w.oldPatient.KanjaNo;
+    const RowsUnder under = rowsUnder(pass.labelNumbers, w.oldPatient.KanjaNo, pass.patients);
+    if (under.kind != RowsUnder::Number)
+        return under.kind == RowsUnder::None ? Found::No : Found::Unmatched;
     Found found = Found::No;
     if (w.oneRow) {
-        found = selected([&] { return w.oneRow(DbAccess_Select, 1, number, 0); });
+        found = foundOf(w.oneRow(under.number));
     } else {
-        const Found first = selected([&] { return w.twoRows(DbAccess_Select, 1, number, 1, 0, 0); });
-        if (first == Found::Cancelled)
-            return first;
-        const Found second = selected([&] { return w.twoRows(DbAccess_Select, 1, number, 2, 0, 0); });
-        if (second == Found::Cancelled)
-            return second;
-        found = first == Found::Yes || second == Found::Yes ? Found::Yes : Found::No;
+        const RowFound first = w.twoRows(under.number, 1);
+        if (first == RowFound::GivenUp)
+            return Found::Cancelled;
+        const RowFound second = w.twoRows(under.number, 2);
+        if (second == RowFound::GivenUp)
+            return Found::Cancelled;
+        if (first == RowFound::Yes || second == RowFound::Yes)
+            found = Found::Yes;
+        else if (first == RowFound::No && second == RowFound::No)
+            found = Found::Unmatched; // rows stand under the number, but neither is row 1 or row 2
     }
-    if (found == Found::Yes)
+    if (found == Found::Yes) {
         w.convertLabels();
+        // The rows found are the patient's: they go under the patient's new number.
+        LabelRecord.KanjaNo = KanjaRecord.KanjaNo;
+    }
     return found;
 }
 
@@ -99,44 +176,58 @@ bool insertLabelRows()
     return true;
 }
 
-bool writePatient(const Walk &w)
+// A patient whose old rows cannot be told to be its own is not carried without them.
+bool unmatched(const Walk &w, const QString &rows)
+{
+    NoticeBox(QStringLiteral("（警告）旧ラベルＤＢの患者番号 '") + w.oldPatient.KanjaNo + QStringLiteral("' の") + rows +
+              QStringLiteral("を、この患者のものと特定できません。処理を中断します。"));
+    return false;
+}
+
+bool writePatient(const Walk &w, const ConvPass &pass)
 {
     w.convertPatient();
     QString number = KanjaRecord.KanjaNo;
     if (LtblKanja_Access(DbAccess_Insert, 0, number, QString(), QDateTime(), 0) != True)
         return false;
     bool written = true;
-    switch (readLabels(w)) {
+    switch (readLabels(w, pass)) {
     case Found::Yes:
         written = insertLabelRows();
         break;
     case Found::No:
         break;
     case Found::Cancelled:
-        written = false;
-        break;
+        return false;
+    case Found::Unmatched:
+        return unmatched(w, QStringLiteral("ラベル行"));
     }
     if (w.readFormat) {
-        const int16_t format = w.readFormat(1);
-        if (format == True)
-            written = LtblLabelPrt_Write() == True && written;
-        else if (format != List_NoRow)
-            written = false;
+        const RowsUnder under = rowsUnder(pass.formatNumbers, w.oldPatient.KanjaNo, pass.patients);
+        if (under.kind == RowsUnder::Unmatched)
+            return unmatched(w, QStringLiteral("個別フォーマット"));
+        if (under.kind == RowsUnder::Number) {
+            const int16_t format = w.readFormat(under.number, 1);
+            if (format == True)
+                written = LtblLabelPrt_Write() == True && written;
+            else if (format != List_NoRow)
+                written = false;
+        }
     }
     return written;
 }
 
 // The rows of one patient go into the new database together or not at all: a transaction of its
-// own, or a level of the walk's transaction. A database being built needs no level per patient:
+// own, or a level of the walk's transaction. A database built whole needs no level per patient:
 // a patient that fails ends the walk, and the failed version-up removes that database whole, so
 // no patient's rows can stay there without the rest (the levels cost a tenth of the run).
-int16_t convertPatient(const Walk &w)
+int16_t convertPatient(const Walk &w, const ConvPass &pass)
 {
-    if (LabelDB_BeingBuilt())
-        return writePatient(w) ? True : False;
+    if (pass.builtWhole)
+        return writePatient(w, pass) ? True : False;
     if (LabelMdb_BeginTrans() != True)
         return False;
-    if (writePatient(w) && LabelMdb_CommitTrans() == True)
+    if (writePatient(w, pass) && LabelMdb_CommitTrans() == True)
         return True;
     LabelMdb_Rollback();
     return False;
@@ -146,8 +237,15 @@ int16_t convertPatient(const Walk &w)
 // server) once per patient, which makes a ward's version-up take many minutes.
 constexpr int PatientsPerCommit = 2000;
 
-int16_t runWalk(const Walk &w, int16_t (*perPatient)())
+int16_t runWalk(const Walk &w, int16_t (*perPatient)(const ConvPass &), bool builtWhole)
 {
+    ConvPass pass;
+    pass.builtWhole = builtWhole;
+    if (!oldNumbers(w, w.fileNo, 2, QStringLiteral("tblKanja"), pass.patients) ||
+        !oldNumbers(w, w.labelFileNo, 3, w.oneRow ? QStringLiteral("tblLabel") : LabelMdbTableNames.tblLabel01,
+                    pass.labelNumbers) ||
+        (w.readFormat && !oldNumbers(w, w.fileNo, 11, LabelMdbTableNames.tblLabelPrt, pass.formatNumbers)))
+        return False;
     // Each patient's format is read over the format loaded at start, not over the rows of the
     // patient before, and the loaded format is as it was when the walk ends.
     std::optional<LabelPrtItemsSnapshot> loaded;
@@ -161,7 +259,7 @@ int16_t runWalk(const Walk &w, int16_t (*perPatient)())
     const auto convertOne = [&] {
         if (loaded)
             loaded->restore();
-        if (perPatient() != True)
+        if (perPatient(pass) != True)
             result = False;
         // The patients written so far stay, as when each was committed alone.
         if (++inTransaction == PatientsPerCommit) {
@@ -209,16 +307,16 @@ int16_t runWalk(const Walk &w, int16_t (*perPatient)())
 
 } // namespace
 
-int16_t ConvKanjaLabel100_Func() { return convertPatient(walk100); }
-int16_t ConvKanjaLabel200_Func() { return convertPatient(walk200); }
-int16_t ConvKanjaLabel210_Func() { return convertPatient(walk210); }
-int16_t ConvKanjaLabel213_Func() { return convertPatient(walk213); }
-int16_t ConvKanjaLabel214_Func() { return convertPatient(walk214); }
+int16_t ConvKanjaLabel100_Func(const ConvPass &pass) { return convertPatient(walk100, pass); }
+int16_t ConvKanjaLabel200_Func(const ConvPass &pass) { return convertPatient(walk200, pass); }
+int16_t ConvKanjaLabel210_Func(const ConvPass &pass) { return convertPatient(walk210, pass); }
+int16_t ConvKanjaLabel213_Func(const ConvPass &pass) { return convertPatient(walk213, pass); }
+int16_t ConvKanjaLabel214_Func(const ConvPass &pass) { return convertPatient(walk214, pass); }
 
-int16_t ConvData100_Func() { return runWalk(walk100, ConvKanjaLabel100_Func); }
-int16_t ConvData200_Func() { return runWalk(walk200, ConvKanjaLabel200_Func); }
-int16_t ConvData210_Func() { return runWalk(walk210, ConvKanjaLabel210_Func); }
-int16_t ConvData213_Func() { return runWalk(walk213, ConvKanjaLabel213_Func); }
-int16_t ConvData214_Func() { return runWalk(walk214, ConvKanjaLabel214_Func); }
+int16_t ConvData100_Func(bool builtWhole) { return runWalk(walk100, ConvKanjaLabel100_Func, builtWhole); }
+int16_t ConvData200_Func(bool builtWhole) { return runWalk(walk200, ConvKanjaLabel200_Func, builtWhole); }
+int16_t ConvData210_Func(bool builtWhole) { return runWalk(walk210, ConvKanjaLabel210_Func, builtWhole); }
+int16_t ConvData213_Func(bool builtWhole) { return runWalk(walk213, ConvKanjaLabel213_Func, builtWhole); }
+int16_t ConvData214_Func(bool builtWhole) { return runWalk(walk214, ConvKanjaLabel214_Func, builtWhole); }
 
 } // namespace soltena

@@ -152,9 +152,6 @@ bool masterFiles(FrmLDataInit &w)
     return true;
 }
 
-// The location of the database being built, while one is.
-QString beingBuilt;
-
 // A version-up builds the new database under a temporary name beside the one in use (a file, or a
 // schema of the server database) and puts it in place only when the whole data operation
 // succeeded: a stopped version-up leaves the database the installation had, with its version row,
@@ -178,8 +175,10 @@ public:
         building_ = platform::temporaryDatabaseBeside(live_);
         platform::databaseBuildBegin(building_);
         iniFileLabelDB = building_;
-        beingBuilt = building_;
     }
+
+    // The database the data operation's steps write into: the one being built, or the one in use.
+    NewLabelDB target() const { return {iniFileLabelDB, !building_.isEmpty()}; }
 
     // The complete new database, on the disk, takes the place of the file in use in one step.
     bool commit()
@@ -188,7 +187,6 @@ public:
             return true;
         LabelMdb_Open(FileOpe_Close);
         iniFileLabelDB = live_;
-        beingBuilt.clear();
         if (!FileStep_Run(FileNoLabelMdb, [&] {
                 platform::databaseBuildDurable(building_);
                 platform::replaceDatabase(building_, live_);
@@ -204,7 +202,6 @@ private:
         LabelMdb_Open(FileOpe_Close);
         platform::databaseBuildEnd(building_);
         iniFileLabelDB = live_;
-        beingBuilt.clear();
         try {
             if (platform::databaseExists(building_))
                 platform::removeDatabase(building_); // only what this run built
@@ -309,7 +306,7 @@ bool tableStep(const TableStep &t)
     return t.create(t.currentNo) == True || stop(createFailed);
 }
 
-bool tables(FrmLDataInit &w)
+bool tables(FrmLDataInit &w, const NewDatabase &building)
 {
     QString none;
     const TableStep steps[] = {
@@ -337,7 +334,7 @@ bool tables(FrmLDataInit &w)
         if (ticked(*t.box) && !tableStep(t))
             return false;
     // The contents of the old database go into the new tables before the version row is written.
-    if (DataMenuOp == ManageOp_VersionUp && DataVersionUp_Func() != True)
+    if (DataMenuOp == ManageOp_VersionUp && DataVersionUp_Func(building.target()) != True)
         return false;
     return true;
 }
@@ -354,8 +351,6 @@ bool keepsVersionRow()
 }
 
 } // namespace
-
-bool LabelDB_BeingBuilt() { return !beingBuilt.isEmpty() && iniFileLabelDB == beingBuilt; }
 
 bool DataOperation_Func()
 {
@@ -378,7 +373,7 @@ bool DataOperation_Func()
     NewDatabase building;
     if (ticked(w.chkLabelDB_Create) && !databaseFile(building))
         return false;
-    if (!tables(w))
+    if (!tables(w, building))
         return false;
     if (ticked(w.chktblSystem_Create)) {
         if (!databaseThere(QStringLiteral("（警告）ラベルＤＢが存在しない為、システム管理テーブルを作成できません。処理を中断します。")))

@@ -9,9 +9,4 @@ namespace soltena {
 // False as soon as one failed (after its warning). Nothing done before a failure is undone.
 bool DataOperation_Func();
 
-// Whether the label database in use is the new one a version-up is building under a temporary
-// name: it takes the place of the old one only when the whole operation succeeds, and is removed
-// whole when any step fails.
-bool LabelDB_BeingBuilt();
-
 } // namespace soltena

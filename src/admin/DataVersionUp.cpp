@@ -25,7 +25,7 @@ namespace {
 struct VersionRoute {
     std::initializer_list<const char *> versions;
     int16_t (*open)(int16_t, const QString &);
-    int16_t (*walk)();
+    int16_t (*walk)(bool builtWhole);
 };
 const std::array<VersionRoute, 5> routes = {{
     {{"2.1.4"}, LabelMdb_2_1_4_Open, ConvData214_Func},
@@ -52,7 +52,7 @@ int16_t stop(const char *warning)
 
 } // namespace
 
-int16_t DataVersionUp_Func()
+int16_t DataVersionUp_Func(const NewLabelDB &target)
 {
     LtblLabel01_Record(RecordOpe_Clear, 1);
     LtblLabel01_Record(RecordOpe_Clear, 2);
@@ -74,11 +74,15 @@ int16_t DataVersionUp_Func()
         LabelMdb_Open(6);
         route->open(6, unused);
     };
-    if (LabelMdb_Open(1) != True) {
+    const bool opened = !LabelMdb_Step(0, [&] {
+                            LabelMdbDatabase = platform::DBEngine::Workspaces(0).OpenDatabase(target.location);
+                            LabelMdbOpenF = True;
+                        }).cancelled;
+    if (!opened) {
         route->open(6, unused);
         return stop("（警告）新ラベルＤＢのオープンに失敗しました。処理を中断します。");
     }
-    if (route->walk() != True) {
+    if (route->walk(target.builtWhole) != True) {
         closeBoth();
         return stop("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。");
     }

@@ -83,7 +83,10 @@ void convert(const OldKanja &k)
 {
     KanjaRecordType &old = k.record;
     KanjaRecord = old;
-    KanjaRecord.KanjaNo = KanjaNo_Edit(old.KanjaNo, 0);
+    // The old buffer keeps the number as the old table holds it: the patient's old label and
+    // format rows are found under that form, which trimming would lose.
+    QString number = old.KanjaNo;
+    KanjaRecord.KanjaNo = KanjaNo_Edit(number, 0);
     if (k.layout == Layout::V100) {
         KanjaRecord.KanjaSex.clear();
         KanjaRecord.KanjaBirthDate.clear();

@@ -52,6 +52,18 @@ int16_t access(const OldLabel01 &l, int16_t DbAccessCode, int16_t SelectKind, QS
     return Label01Table_Access(l.table(), DbAccessCode, SelectKind, KanjaNo, LabelRecSeq, NextFlag, NoLoadFlag);
 }
 
+RowFound find(const OldLabel01 &l, const QString &number, int16_t LabelRecSeq)
+{
+    ErrorFileNo = l.fileNo;
+    ErrorTableNo = OldTableNo(l.fileNo, 3);
+    RowFound found = RowFound::No;
+    Label01Table t = l.table();
+    t.found = &found;
+    QString kanjaNo = number;
+    Label01Table_Access(t, DbAccess_Select, 1, kanjaNo, LabelRecSeq, 0, 0);
+    return found;
+}
+
 void record(const OldLabel01 &l, int16_t RecordOpeCode, int16_t LabelRecSeq)
 {
     if (RecordOpeCode == RecordOpe_Clear || RecordOpeCode == RecordOpe_Load)
@@ -101,6 +113,10 @@ int16_t LtblLabel01_2_1_4_Access(int16_t DbAccessCode, int16_t SelectKind, QStri
 {
     return access(label214, DbAccessCode, SelectKind, KanjaNo, LabelRecSeq, NextFlag, NoLoadFlag);
 }
+
+RowFound LtblLabel01_2_1_0_Find(const QString &number, int16_t LabelRecSeq) { return find(label210, number, LabelRecSeq); }
+RowFound LtblLabel01_2_1_3_Find(const QString &number, int16_t LabelRecSeq) { return find(label213, number, LabelRecSeq); }
+RowFound LtblLabel01_2_1_4_Find(const QString &number, int16_t LabelRecSeq) { return find(label214, number, LabelRecSeq); }
 
 void LtblLabel01_2_1_0_Record(int16_t RecordOpeCode, int16_t LabelRecSeq) { record(label210, RecordOpeCode, LabelRecSeq); }
 void LtblLabel01_2_1_3_Record(int16_t RecordOpeCode, int16_t LabelRecSeq) { record(label213, RecordOpeCode, LabelRecSeq); }

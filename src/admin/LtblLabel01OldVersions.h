@@ -25,7 +25,7 @@ extern platform::Recordset LtblLabel01Recordset_2_1_4;
 void LtblLabel01OldVersions_Init();
 
 // Only code 11 reads, as LtblLabel01_Access does on the old database: kind 1 the row LabelRecSeq
-// of the patient (looked for as typed and in its stored form), kind 2 the list by number prefix,
+// of the patient (looked for exactly as given), kind 2 the list by number prefix,
 // NextFlag the next row of the list, NoLoadFlag only whether the row exists. Every other code
 // does nothing and answers True.
 int16_t LtblLabel01_2_1_0_Access(int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo, int16_t LabelRecSeq,
@@ -34,6 +34,11 @@ int16_t LtblLabel01_2_1_3_Access(int16_t DbAccessCode, int16_t SelectKind, QStri
                                  int16_t NextFlag, int16_t NoLoadFlag);
 int16_t LtblLabel01_2_1_4_Access(int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo, int16_t LabelRecSeq,
                                  int16_t NextFlag, int16_t NoLoadFlag);
+// For the conversion: the row LabelRecSeq under the old number exactly as given, loaded as kind 1
+// loads it; a missing row and a read given up in the error box are told apart.
+RowFound LtblLabel01_2_1_0_Find(const QString &number, int16_t LabelRecSeq);
+RowFound LtblLabel01_2_1_3_Find(const QString &number, int16_t LabelRecSeq);
+RowFound LtblLabel01_2_1_4_Find(const QString &number, int16_t LabelRecSeq);
 // 0 clears the row buffer and the half of the old record of LabelRecSeq, 1 loads the current row.
 void LtblLabel01_2_1_0_Record(int16_t RecordOpeCode, int16_t LabelRecSeq);
 void LtblLabel01_2_1_3_Record(int16_t RecordOpeCode, int16_t LabelRecSeq);

@@ -113,7 +113,7 @@ QVariantList recordValues(const OldLabelRecordType &r)
     return values;
 }
 
-int16_t access(const OldLabel &l, int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo)
+int16_t access(const OldLabel &l, int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo, RowFound *found = nullptr)
 {
     ErrorFileNo = l.fileNo;
     ErrorTableNo = l.tableNo();
@@ -128,7 +128,7 @@ int16_t access(const OldLabel &l, int16_t DbAccessCode, int16_t SelectKind, QStr
             return platform::True;
         const platform::DaoCondition number = LabelMdb_KanjaNoMatch(KanjaNo, true);
         return Table_SelectOne(r, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(platform::daoQuoted(table), number.sql),
-                               number.params);
+                               number.params, found);
     }
     case DbAccess_Insert:
         return Table_Change(r, [&] { l.database.Insert(table, oldColumns(), recordValues(l.record)); });
@@ -148,6 +148,14 @@ int16_t access(const OldLabel &l, int16_t DbAccessCode, int16_t SelectKind, QStr
     default:
         return platform::True;
     }
+}
+
+RowFound find(const OldLabel &l, const QString &number)
+{
+    RowFound found = RowFound::No;
+    QString kanjaNo = number;
+    access(l, DbAccess_Select, 1, kanjaNo, &found);
+    return found;
 }
 
 void convert(const OldLabel &l)
@@ -188,6 +196,9 @@ int16_t LtblLabel_2_0_0_Access(int16_t DbAccessCode, int16_t SelectKind, QString
 {
     return access(label200, DbAccessCode, SelectKind, KanjaNo);
 }
+
+RowFound LtblLabel_1_0_0_Find(const QString &number) { return find(label100, number); }
+RowFound LtblLabel_2_0_0_Find(const QString &number) { return find(label200, number); }
 
 void LtblLabel_1_0_0_Record(int16_t RecordOpeCode) { record(label100, RecordOpeCode); }
 void LtblLabel_2_0_0_Record(int16_t RecordOpeCode) { record(label200, RecordOpeCode); }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "datastore/LabelMdb.h"
 #include "platform/db/dao.h"
 
 namespace soltena {
@@ -41,11 +42,15 @@ extern platform::Recordset LtblLabelRecordset_2_0_0;
 void LtblLabelOldVersions_Init();
 
 // 11 with kind 1: the row of the patient into the buffer, True; False with the buffer cleared
-// when there is none (the number is looked for as typed and in its stored form). 13 inserts and
+// when there is none (the number is looked for exactly as given). 13 inserts and
 // 14 updates the buffer's row, 15 deletes the patient's rows. Every other code does nothing and
 // answers True. The fourth argument is not looked at. False after Cancel in the error box.
 int16_t LtblLabel_1_0_0_Access(int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo, int16_t unused);
 int16_t LtblLabel_2_0_0_Access(int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo, int16_t unused);
+// For the conversion: the row under the old number exactly as given, loaded as kind 1 loads it; a
+// missing row and a read given up in the error box are told apart.
+RowFound LtblLabel_1_0_0_Find(const QString &number);
+RowFound LtblLabel_2_0_0_Find(const QString &number);
 // 0 clears the buffer (texts all blanks, counts the stored OutputSuIni), 1 loads the current row.
 void LtblLabel_1_0_0_Record(int16_t RecordOpeCode);
 void LtblLabel_2_0_0_Record(int16_t RecordOpeCode);

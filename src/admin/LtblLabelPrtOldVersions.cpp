@@ -34,10 +34,9 @@ const OldLabelPrt prt213{FileNoLabelMdb_2_1_3, LabelMdbDatabase_2_1_3, LabelPrtR
 const OldLabelPrt prt214{FileNoLabelMdb_2_1_4, LabelMdbDatabase_2_1_4, LabelPrtRow_2_1_4, LtblLabelPrtRecordset_2_1_4, 14,
                          KanjaRecord_2_1_4};
 
-int16_t read(const OldLabelPrt &p, int16_t mode)
+int16_t read(const OldLabelPrt &p, const QString &number, int16_t mode)
 {
-    // The old patient's own number: the old rows may hold it as typed or in its stored form.
-    QString kanjaNo = p.patient.KanjaNo;
+    QString kanjaNo = number;
     return LabelPrtTable_Read(p.table(), kanjaNo, mode, true);
 }
 
@@ -65,7 +64,9 @@ int16_t LtblLabelPrt_2_1_4_Access(int16_t DbAccessCode, int16_t SelectKind, QStr
 void LtblLabelPrt_2_1_3_Record(int16_t RecordOpeCode) { LabelPrtTable_Record(prt213.table(), RecordOpeCode); }
 void LtblLabelPrt_2_1_4_Record(int16_t RecordOpeCode) { LabelPrtTable_Record(prt214.table(), RecordOpeCode); }
 
-int16_t LtblLabelPrt_2_1_3_Read(int16_t mode) { return read(prt213, mode); }
-int16_t LtblLabelPrt_2_1_4_Read(int16_t mode) { return read(prt214, mode); }
+int16_t LtblLabelPrt_2_1_3_Read(int16_t mode) { return read(prt213, prt213.patient.KanjaNo, mode); }
+int16_t LtblLabelPrt_2_1_4_Read(int16_t mode) { return read(prt214, prt214.patient.KanjaNo, mode); }
+int16_t LtblLabelPrt_2_1_3_ReadUnder(const QString &number, int16_t mode) { return read(prt213, number, mode); }
+int16_t LtblLabelPrt_2_1_4_ReadUnder(const QString &number, int16_t mode) { return read(prt214, number, mode); }
 
 } // namespace soltena

@@ -34,5 +34,8 @@ void LtblLabelPrt_2_1_4_Record(int16_t RecordOpeCode);
 // warning) when it could not be read.
 int16_t LtblLabelPrt_2_1_3_Read(int16_t mode);
 int16_t LtblLabelPrt_2_1_4_Read(int16_t mode);
+// The same for the rows under `number`, exactly as the old table holds it.
+int16_t LtblLabelPrt_2_1_3_ReadUnder(const QString &number, int16_t mode);
+int16_t LtblLabelPrt_2_1_4_ReadUnder(const QString &number, int16_t mode);
 
 } // namespace soltena

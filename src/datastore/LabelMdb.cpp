@@ -310,14 +310,11 @@ QString LabelMdb_KanjaNoKey(QString &kanjaNo) { return KanjaNo_Edit(kanjaNo, 0).
 
 platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion)
 {
+    // An old table is searched for the number exactly as it holds it: its rows may stand under a
+    // form (blank-padded, say) that neither trimming nor today's edit gives back.
+    if (olderVersion)
+        return {QStringLiteral("KanjaNo = ?"), {kanjaNo}};
     const QString stored = LabelMdb_KanjaNoKey(kanjaNo);
-    if (olderVersion) {
-        // One number compared for equality: a list of two builds a temporary table at every select.
-        const QString given = kanjaNo.left(10);
-        if (given == stored)
-            return {QStringLiteral("KanjaNo = ?"), {stored}};
-        return {QStringLiteral("KanjaNo IN (?, ?)"), {given, stored}};
-    }
     if (iniKanjaNoAttri == 0)
         return {QStringLiteral("KanjaNo = ?"), {stored}};
     // The original engine compared text without regard to case, so "ab12" is patient "AB12". Every
@@ -366,30 +363,30 @@ int16_t Table_Exists(int32_t tableNo, const QString &tableName, const platform::
     return o.ok() && o.passedError == 0 ? found : False;
 }
 
-int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params, bool *failed)
+int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params, RowFound *found)
 {
-    const auto fail = [failed] {
-        if (failed)
-            *failed = true;
+    const auto tell = [found](RowFound f) {
+        if (found)
+            *found = f;
+    };
+    const auto fail = [&](StepEnd e) {
+        tell(e == StepEnd::Skipped ? RowFound::Skipped : RowFound::GivenUp);
         return False;
     };
-    if (failed)
-        *failed = false;
-    switch (openRecordset(t, sql, params)) {
-    case StepEnd::Cancelled:
-    case StepEnd::Skipped:
-        return fail();
-    case StepEnd::Done:
-        break;
-    }
+    tell(RowFound::No);
+    if (const StepEnd e = openRecordset(t, sql, params); e != StepEnd::Done)
+        return fail(e);
     bool atEnd = false;
-    if (tableStep(t, [&] { atEnd = t.recordset.Eof(); }) != StepEnd::Done)
-        return fail();
+    if (const StepEnd e = tableStep(t, [&] { atEnd = t.recordset.Eof(); }); e != StepEnd::Done)
+        return fail(e);
     if (atEnd) {
         t.clear();
         return False;
     }
-    return tableStep(t, t.load) == StepEnd::Done ? True : fail();
+    if (const StepEnd e = tableStep(t, t.load); e != StepEnd::Done)
+        return fail(e);
+    tell(RowFound::Yes);
+    return True;
 }
 
 int16_t Table_ListFirst(const TableRoutine &t, const QString &sql, const QVariantList &params, int32_t *count)

@@ -105,8 +105,9 @@ StepOutcome Database_Step(int32_t fileNo, int32_t tableNo, const std::function<v
 // trims the caller's text) limited to 10 characters.
 QString LabelMdb_KanjaNoKey(QString &kanjaNo);
 // The condition on KanjaNo that finds a patient's rows. The current tables hold the stored form
-// only; tables written by older versions may hold the number as it was typed, so there both
-// forms are looked for. Where numbers may hold letters, their case is not looked at.
+// only; in tables written by older versions the number is looked for exactly as given (the
+// conversion gives the form the old rows hold). Where numbers may hold letters, their case is not
+// looked at.
 platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion);
 // The values of a row's columns as a record takes them. A table written by an older version may
 // hold Null where nothing was entered: there a Null reads as nothing entered (the empty text, 0,
@@ -156,6 +157,9 @@ long long LabelMdb_PatientRows(int32_t tableNo, const QString &table, const QStr
 // record routine's load and clear, an error that skips the record with a message of its own
 // instead of the Retry/Cancel box (0: none), and the database it works on with that database's
 // file number (the shared database unless an old one is being converted).
+// What a one-row select found, for callers that must tell a missing row from a read given up.
+enum class RowFound { Yes, No, Skipped, GivenUp };
+
 struct TableRoutine {
     int32_t tableNo;
     platform::Recordset &recordset;
@@ -172,8 +176,8 @@ struct TableRoutine {
 int16_t Table_Exists(int32_t tableNo, const QString &tableName, const platform::Database &database = LabelMdbDatabase,
                      int32_t fileNo = FileNoLabelMdb);
 // A one-row select: True with the row loaded, False with the buffer cleared (or after Cancel).
-// `failed`, when given, tells a failed read (Cancel, or a skipped statement) from a missing row.
-int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params, bool *failed = nullptr);
+// `found`, when given, tells a missing row from a read given up (Cancel) or skipped with its message.
+int16_t Table_SelectOne(const TableRoutine &t, const QString &sql, const QVariantList &params, RowFound *found = nullptr);
 // First call of a list select: List_NoRow (cleared), List_More or List_Last with the first row
 // loaded; False after Cancel. `count` receives the record count right after the open.
 int16_t Table_ListFirst(const TableRoutine &t, const QString &sql, const QVariantList &params, int32_t *count = nullptr);

@@ -306,10 +306,10 @@ KanjaLookup LtblKanja_Lookup(QString &number)
 {
     const KanjaTable t = currentTable();
     const DaoCondition match = LabelMdb_KanjaNoMatch(number, false);
-    bool failed = false;
-    if (Table_SelectOne(routineOf(t), selectFrom(t, match.sql), match.params, &failed) == platform::True)
+    RowFound found = RowFound::No;
+    if (Table_SelectOne(routineOf(t), selectFrom(t, match.sql), match.params, &found) == platform::True)
         return KanjaLookup::Found;
-    return failed ? KanjaLookup::Failed : KanjaLookup::Missing;
+    return found == RowFound::No ? KanjaLookup::Missing : KanjaLookup::Failed;
 }
 
 const QStringList &TblKanja_Columns()

@@ -252,7 +252,8 @@ int16_t Label01Table_Access(const Label01Table &t, int16_t DbAccessCode, int16_t
             QVariantList params = number.params;
             params << LabelRecSeq;
             return Table_SelectOne(
-                one, QStringLiteral("SELECT * FROM %1 WHERE %2 AND LabelRecSeq = ?").arg(daoQuoted(table), number.sql), params);
+                one, QStringLiteral("SELECT * FROM %1 WHERE %2 AND LabelRecSeq = ?").arg(daoQuoted(table), number.sql), params,
+                t.found);
         }
         if (NextFlag != 0)
             return Table_ListNext(r);

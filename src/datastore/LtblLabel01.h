@@ -77,9 +77,11 @@ int16_t LtblLabel01_Access(int16_t DbAccessCode, int16_t SelectKind, QString &Ka
 // 2 stores the half of LabelRecSeq into Label01Row.
 void LtblLabel01_Record(int16_t RecordOpeCode, int16_t LabelRecSeq);
 
+enum class RowFound; // LabelMdb.h
+
 // A label table of the two-row layout as an access routine works on it: the current tblLabel01
 // of the shared database, or that of an older version in a database of its own, with its own
-// buffers. In an older table a number is looked for as typed and as stored.
+// buffers. In an older table a number is looked for exactly as given.
 struct Label01Table {
     platform::Database *database;
     int32_t fileNo;
@@ -90,6 +92,7 @@ struct Label01Table {
     platform::Recordset *recordset;
     int32_t *listCount; // record count of the last list, right after it was opened
     bool olderVersion = false;
+    RowFound *found = nullptr; // set by a one-row select: found, missing, or the read given up or skipped
 };
 // LtblLabel01_Access and LtblLabel01_Record on any table of this layout.
 int16_t Label01Table_Access(const Label01Table &t, int16_t DbAccessCode, int16_t SelectKind, QString &KanjaNo,

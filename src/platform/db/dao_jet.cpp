@@ -18,13 +18,16 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include <mdbtools.h>
@@ -44,7 +47,8 @@ constexpr int SlotOffset = 0x1FFF;
 enum Message : char {
     MsgTable = 'T',      // name, columns (type, size, name), indexes (column numbers)
     MsgRow = 'R',        // per column: Null flag, length, bytes
-    MsgUnreadable = 'U', // table name, page, row
+    MsgUnreadable = 'U', // table name, page, row (NoRow: the page)
+    MsgShort = 'S',      // table name, the rows its definition counts, the rows its pages hold
     MsgFailed = 'F',     // the file is not a readable database
     MsgEnd = 'E',
 };
@@ -200,62 +204,154 @@ QByteArray tableMessage(MdbTableDef *table)
     return t;
 }
 
-// Every live row of the table, page by page in the order of its usage map.
-bool sendRows(Sender &out, MdbTableDef *table)
+// The row number of a whole page that cannot be accounted for.
+constexpr uint32_t NoRow = 0xFFFFFFFF;
+
+// The pages the table's usage map names, in order; false (and the page, or 0 for the map itself)
+// when the map cannot be read whole.
+bool usedPages(MdbTableDef *table, uint32_t filePages, std::vector<uint32_t> &pages, uint32_t &bad)
+{
+    MdbHandle *mdb = table->entry->mdb;
+    const unsigned char *map = table->usage_map;
+    const size_t size = table->map_sz;
+    const auto int32At = [](const unsigned char *b) {
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    };
+    bad = 0;
+    if (!map || size < 5)
+        return false;
+    if (map[0] == 0) { // the bits in the map itself, from a first page on
+        const uint32_t first = int32At(map + 1);
+        for (size_t i = 0; i < (size - 5) * 8; ++i)
+            if (map[5 + i / 8] & (1 << (i % 8)))
+                pages.push_back(first + uint32_t(i));
+        return true;
+    }
+    if (map[0] != 1)
+        return false;
+    // Map pages of their own, each for the next stretch of the file's pages.
+    const uint32_t bits = uint32_t(mdb->fmt->pg_size - 4) * 8;
+    for (size_t m = 0; 1 + m * 4 + 4 <= size; ++m) {
+        const uint32_t mapPage = int32At(map + 1 + m * 4);
+        if (mapPage == 0)
+            continue;
+        if (mapPage >= filePages || mdb_read_alt_pg(mdb, mapPage) != mdb->fmt->pg_size || mdb->alt_pg_buf[0] != MDB_PAGE_MAP) {
+            bad = mapPage;
+            return false;
+        }
+        for (uint32_t i = 0; i < bits; ++i)
+            if (mdb->alt_pg_buf[4 + i / 8] & (1 << (i % 8)))
+                pages.push_back(uint32_t(m) * bits + i);
+    }
+    return true;
+}
+
+// Every live row of the table, page by page in the order of its usage map, each handed to `take`
+// (its start and size on the page in mdb->pg_buf). Every page of the map must be a readable data
+// page of the table with its rows inside it, and the live rows as many as the table's definition
+// counts: libmdb's own walk passes over pages it cannot read or that belong elsewhere, which
+// would carry a damaged file over short of rows without a word.
+bool walkRows(Sender &out, MdbTableDef *table, uint32_t filePages, const std::function<bool(int, size_t)> &take)
 {
     MdbHandle *mdb = table->entry->mdb;
     const int pageSize = int(mdb->fmt->pg_size);
     const int count = mdb->fmt->row_count_offset;
+    const uint32_t owner = uint32_t(table->entry->table_pg);
     std::vector<unsigned char> page(static_cast<size_t>(pageSize));
-    QByteArray values;
     const auto unreadable = [&](uint32_t pageNo, uint32_t row) {
         QByteArray u;
         Sender::putText(u, table->name);
         Sender::put32(u, pageNo);
         Sender::put32(u, row);
-        return out.send(MsgUnreadable, u);
+        out.send(MsgUnreadable, u);
+        return false;
     };
-    mdb_rewind_table(table);
-    while (mdb_read_next_dpg(table)) {
-        const uint32_t pageNo = table->cur_phys_pg;
+    // A data page of this table, read whole into mdb->pg_buf.
+    const auto dataPage = [&](uint32_t pageNo) {
+        return pageNo > 0 && pageNo < filePages && mdb_read_pg(mdb, pageNo) == pageSize && mdb->pg_buf[0] == MDB_PAGE_DATA &&
+               pageInt32(mdb, 4) == owner && count + 2 + int(pageInt16(mdb, count)) * 2 <= pageSize;
+    };
+    std::vector<uint32_t> pages;
+    uint32_t badMap = 0;
+    if (!usedPages(table, filePages, pages, badMap))
+        return unreadable(badMap, NoRow);
+    uint32_t live = 0;
+    for (const uint32_t pageNo : pages) {
+        if (!dataPage(pageNo))
+            return unreadable(pageNo, NoRow);
         const uint32_t rows = pageInt16(mdb, count);
-        if (count + 2 + int(rows) * 2 > pageSize) {
-            unreadable(pageNo, 0);
-            return false;
-        }
+        const int rowsFrom = count + 2 + int(rows) * 2;
+        int end = pageSize; // rows lie from the end of the page down, each ending where the one before starts
         for (uint32_t r = 0; r < rows; ++r) {
             const uint32_t slot = pageInt16(mdb, count + 2 + int(r) * 2);
+            const int start = int(slot & SlotOffset);
+            const int rowEnd = end;
+            end = start;
             if (slot & DeletedSlot)
                 continue;
-            int start = 0;
-            size_t size = 0;
+            if (start < rowsFrom || start >= rowEnd)
+                return unreadable(pageNo, r);
+            ++live;
             bool read = false;
             if (slot & PointerSlot) {
-                const int at = int(slot & SlotOffset);
-                if (at + 4 > pageSize) {
-                    unreadable(pageNo, r);
-                    return false;
-                }
-                const int target = int(pageInt32(mdb, at));
+                if (start + 4 > rowEnd)
+                    return unreadable(pageNo, r);
+                const int target = int(pageInt32(mdb, start));
+                int at = 0;
+                size_t size = 0;
                 void *buffer = nullptr;
                 std::memcpy(page.data(), mdb->pg_buf, size_t(pageSize));
-                if (mdb_find_pg_row(mdb, target, &buffer, &start, &size) == 0 && size > 0) {
+                if (uint32_t(target) >> 8 < filePages && mdb_find_pg_row(mdb, target, &buffer, &at, &size) == 0 && size > 0) {
                     std::memcpy(mdb->pg_buf, mdb->alt_pg_buf, size_t(pageSize));
-                    read = rowValues(table, start, size, values);
+                    read = mdb->pg_buf[0] == MDB_PAGE_DATA && pageInt32(mdb, 4) == owner && take(at, size);
                 }
                 std::memcpy(mdb->pg_buf, page.data(), size_t(pageSize));
-            } else if (mdb_find_row(mdb, int(r), &start, &size) == 0 && size > 0) {
-                read = rowValues(table, start & SlotOffset, size, values);
+            } else {
+                read = take(start, size_t(rowEnd - start));
             }
-            if (!read) {
-                unreadable(pageNo, r);
-                return false;
-            }
-            if (!out.send(MsgRow, values))
-                return false;
+            if (!read)
+                return unreadable(pageNo, r);
         }
     }
+    if (live != table->num_rows) {
+        QByteArray c;
+        Sender::putText(c, table->name);
+        Sender::put32(c, table->num_rows);
+        Sender::put32(c, live);
+        out.send(MsgShort, c);
+        return false;
+    }
     return true;
+}
+
+bool sendRows(Sender &out, MdbTableDef *table, uint32_t filePages)
+{
+    QByteArray values;
+    return walkRows(out, table, filePages,
+                    [&](int start, size_t size) { return rowValues(table, start, size, values) && out.send(MsgRow, values); });
+}
+
+// The catalog, read whole: libmdb's reading of it stops quietly at the first page it cannot read,
+// which would make a cut file a database without tables.
+bool catalogWhole(Sender &out, MdbHandle *mdb, uint32_t filePages)
+{
+    MdbCatalogEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    std::snprintf(entry.object_name, sizeof entry.object_name, "%s", "MSysObjects");
+    MdbTableDef *catalog = mdb_read_table(&entry);
+    if (!catalog)
+        return false;
+    bool whole = false;
+    if (mdb_read_columns(catalog)) {
+        std::vector<MdbField> fields(catalog->num_cols);
+        whole = walkRows(out, catalog, filePages,
+                         [&](int start, size_t size) { return mdb_crack_row(catalog, start, size, fields.data()) >= 0; });
+    }
+    mdb_free_tabledef(catalog);
+    return whole;
 }
 
 // The definitions of every user table (`only` empty), or the definition and rows of the table `only`.
@@ -263,9 +359,16 @@ void readInChild(const QByteArray &file, const QByteArray &only, int fd)
 {
     Sender out(fd);
     MdbHandle *mdb = mdb_open(file.constData(), MDB_NOFLAGS);
-    if (!mdb || mdb->f->jet_version != MDB_VER_JET3 || !mdb_read_catalog(mdb, MDB_TABLE)) {
+    // A file cut short holds no whole number of pages; the pages it holds are all it has.
+    struct stat st;
+    const bool opened = mdb && mdb->f->jet_version == MDB_VER_JET3 && ::fstat(::fileno(mdb->f->stream), &st) == 0 &&
+                        st.st_size % mdb->fmt->pg_size == 0;
+    const uint32_t filePages = opened ? uint32_t(st.st_size / mdb->fmt->pg_size) : 0;
+    if (!opened || !catalogWhole(out, mdb, filePages) || !mdb_read_catalog(mdb, MDB_TABLE)) {
         out.send(MsgFailed, {});
         out.flush();
+        if (mdb)
+            mdb_close(mdb);
         return;
     }
     bool ok = true;
@@ -279,7 +382,7 @@ void readInChild(const QByteArray &file, const QByteArray &only, int fd)
             ok = false;
         } else {
             mdb_read_indices(table);
-            ok = out.send(MsgTable, tableMessage(table)) && (only.isEmpty() || sendRows(out, table));
+            ok = out.send(MsgTable, tableMessage(table)) && (only.isEmpty() || sendRows(out, table, filePages));
         }
         if (table)
             mdb_free_tabledef(table);
@@ -467,11 +570,14 @@ private:
         case MsgUnreadable: {
             const QString table = r.text();
             const uint32_t page = r.u32(), row = r.u32();
-            daoRaise(daoCorrupt, QStringLiteral("データベース '%1' のテーブル %2 の行（ページ %3 の %4 行目）を読めません。"
-                                                "ファイルが壊れている可能性があります。ファイルは変更していません。")
-                                     .arg(name_, table)
-                                     .arg(page)
-                                     .arg(row + 1));
+            const QString what = row == NoRow ? QStringLiteral("ページ %1").arg(page)
+                                              : QStringLiteral("行（ページ %1 の %2 行目）").arg(page).arg(row + 1);
+            damagedTable(table, what + QStringLiteral("を読めません。"));
+        }
+        case MsgShort: {
+            const QString table = r.text();
+            const uint32_t counted = r.u32(), read = r.u32();
+            damagedTable(table, QStringLiteral("行数（%1 行）が定義の行数（%2 行）と合いません。").arg(read).arg(counted));
         }
         case MsgEnd: indexRows(); return true;
         default: damaged(name_);
@@ -479,6 +585,12 @@ private:
         if (!r.ok())
             damaged(name_);
         return false;
+    }
+
+    [[noreturn]] void damagedTable(const QString &table, const QString &what)
+    {
+        daoRaise(daoCorrupt, QStringLiteral("データベース '%1' のテーブル %2 の%3ファイルが壊れている可能性があります。ファイルは変更していません。")
+                                 .arg(name_, table, what));
     }
 
     void table(Receiver &r)

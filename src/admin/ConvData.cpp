@@ -106,8 +106,8 @@ struct RowsUnder {
 };
 
 // The patient's rows stand under its number as its own row holds it; else under one other form
-// of it that no other old patient holds as its own. Rows under a form another patient holds, or
-// under two forms, cannot be told to be this patient's.
+// of it, where no other old patient holds that form as its own (rows under it are that patient's).
+// Rows under two such forms cannot be told to be this patient's.
 RowsUnder rowsUnder(const OldNumbers &rows, const QString &number, const OldNumbers &patients)
 {
     const QSet<QString> &held = rows.held;
@@ -115,13 +115,11 @@ RowsUnder rowsUnder(const OldNumbers &rows, const QString &number, const OldNumb
         return {RowsUnder::Number, number};
     QStringList found;
     for (const QString &form : otherForms(number))
-        if (held.contains(form))
+        if (held.contains(form) && !patients.held.contains(form))
             found << form;
     if (found.isEmpty())
         return {RowsUnder::None, {}};
-    if (found.size() == 1 && !patients.held.contains(found.front()))
-        return {RowsUnder::Number, found.front()};
-    return {RowsUnder::Unmatched, {}};
+    return found.size() == 1 ? RowsUnder{RowsUnder::Number, found.front()} : RowsUnder{RowsUnder::Unmatched, {}};
 }
 
 enum class Found { Yes, No, Cancelled, Unmatched };

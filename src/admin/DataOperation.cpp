@@ -9,6 +9,7 @@
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
+#include "common/NumberedBackup.h"
 #include "datastore/LKanjaRock.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
@@ -20,6 +21,8 @@
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
+
+#include <QFile>
 
 #include <functional>
 
@@ -214,6 +217,34 @@ private:
     QString building_;
 };
 
+// Two files of the same bytes.
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile one(a), other(b);
+    if (!one.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly) || one.size() != other.size())
+        return false;
+    while (!one.atEnd())
+        if (one.read(1 << 20) != other.read(1 << 20))
+            return false;
+    return true;
+}
+
+// The old-version copy an earlier run kept of the database in use, where the database is still
+// byte for byte that copy: a rerun after a stop reads from it rather than keeping one copy more.
+QString keptCopyOfInUse()
+{
+    const QString inUse = LabelDBInUse();
+    if (platform::isServerDatabase(inUse))
+        return {};
+    const QString base = platform::databaseBeside(inUse, KeptCopySuffix(iniFileLabelDBOldExtend, SystemRecord.DataVersion));
+    for (int n = 1; n <= 999; ++n) {
+        const QString name = base + platform::Digits3(n);
+        if (platform::fileExists(name) && sameBytes(platform::localPath(inUse), platform::localPath(name)))
+            return name;
+    }
+    return {};
+}
+
 bool databaseFile(NewDatabase &building)
 {
     const QString created = QStringLiteral("（警告）ラベルＤＢの新規作成に失敗しました。処理を中断します。");
@@ -228,13 +259,16 @@ bool databaseFile(NewDatabase &building)
         return CreateLabelDB_Func() == True || stop(created);
     switch (DataMenuOp) {
     case ManageOp_VersionUp:
-        LabelDBOldPath = GetLabelDBOldPath_Func();
-        if (LabelDBOldPath.isEmpty())
-            return stop(backupFailed);
         LabelMdb_Open(FileOpe_Close);
-        // The old version is read from its kept copy; the database in use stays until the new one is complete.
-        if (!FileStep_Run(FileNoLabelMdb, [] { platform::copyDatabase(LabelDBInUse(), LabelDBOldPath); }))
-            return false;
+        LabelDBOldPath = keptCopyOfInUse();
+        if (LabelDBOldPath.isEmpty()) {
+            LabelDBOldPath = GetLabelDBOldPath_Func();
+            if (LabelDBOldPath.isEmpty())
+                return stop(backupFailed);
+            // The old version is read from its kept copy; the database in use stays until the new one is complete.
+            if (!FileStep_Run(FileNoLabelMdb, [] { platform::copyDatabase(LabelDBInUse(), LabelDBOldPath); }))
+                return false;
+        }
         building.begin();
         break;
     case ManageOp_Recreate:

@@ -3,6 +3,7 @@
 #include "admin/Admintra.h"
 #include "admin/DataOperation.h"
 #include "admin/FrmLDataInit.h"
+#include "admin/LabelMdbOldVersions.h"
 #include "admin/ParameterOperation.h"
 #include "admin/PrtParameterOperation.h"
 #include "admin/SystemFolderBackup.h"
@@ -18,6 +19,7 @@
 #include "datastore/LtblSystem.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
+#include "platform/db/dao_store.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/help.h"
 #include "platform/ui/msgbox.h"
@@ -273,6 +275,8 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
     }
 
     // Data group: the version row of the database, which stays open.
+    // A version-up or conversion that was killed left its half-built database behind.
+    platform::removeAbandonedBuilds(iniFileLabelDB);
     LabelDBInUsePath = iniFileLabelDB;
     const QString openFailed = QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
                                QStringLiteral("処理を中断します。");
@@ -284,10 +288,14 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         MainForm_Unload(*this);
     }
     if (found == DatabaseLookUp::Found) {
-        if (LabelMdb_Open(FileOpe_Open) != platform::True) {
+        // Retry cannot help a file of a later format or of another system: refused with OK alone.
+        if (OwnDatabase_Open(FileNoLabelMdb, iniFileLabelDB, LabelMdbDatabase, platform::isEarlierEngineDatabase(iniFileLabelDB),
+                             [](const QString &location) { return platform::DBEngine::Workspaces(0).OpenDatabase(location); }) !=
+            platform::True) {
             NoticeBox(openFailed);
             MainForm_Unload(*this);
         }
+        LabelMdbOpenF = platform::True;
         if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != platform::True) {
             NoticeBox(QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、") + CrLf +
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。") +

@@ -50,7 +50,7 @@ int16_t stepResult(const StepOutcome &o) { return o.cancelled ? False : True; }
 
 // A database without the system's version and patient tables is of another system: nothing of
 // it can be carried over, and it is left as it is.
-void refuseOtherSystems(platform::Database &db)
+void refuseOtherSystems(platform::Database &db, const QString &location)
 {
     const QStringList tables = db.TableNames();
     if (tables.contains(QStringLiteral("tblSystem"), Qt::CaseInsensitive) &&
@@ -62,35 +62,17 @@ void refuseOtherSystems(platform::Database &db)
         platform::daoUnrecognizedFormat,
         QStringLiteral("データベース '%1' はこのシステムのデータベースではありません（tblSystem と tblKanja がありません）。"
                        "ファイルは変更していません。")
-            .arg(platform::databaseShownName(LabelDBOldPath)));
+            .arg(platform::databaseShownName(location)));
 }
 
-// Opens the old file. Retry cannot help a file of a format or a system this system does not
-// read: its error text, which says so and that the file was left unchanged, is shown with OK alone.
 int16_t openOld(const OldDatabase &d)
 {
-    std::optional<platform::PlatformError> refused;
-    const StepOutcome o = Database_Step(
-        d.fileNo, 0,
-        [&] {
-            try {
-                d.database = platform::DBEngine::Workspaces(QString::fromLatin1(d.workspaceName)).OpenDatabase(LabelDBOldPath);
-                refuseOtherSystems(d.database);
-            } catch (const platform::PlatformError &e) {
-                if (e.number() == platform::daoUnrecognizedFormat)
-                    refused = e;
-                throw;
-            }
-            d.openF = True;
-        },
-        {platform::daoUnrecognizedFormat});
-    if (refused) {
-        MsgText = CrLf + ErrorDescription_Get(*refused) + CrLf + CrLf +
-                  ErrorContext_Line(ErrorBoxForm::Full, refused->number(), d.fileNo);
-        platform::MsgBox(MsgText, platform::vbExclamation | platform::vbOKOnly, MsgTitleError);
-        return False;
-    }
-    return stepResult(o);
+    const int16_t opened = OwnDatabase_Open(d.fileNo, LabelDBOldPath, d.database, true, [&](const QString &location) {
+        return platform::DBEngine::Workspaces(QString::fromLatin1(d.workspaceName)).OpenDatabase(location);
+    });
+    if (opened == True)
+        d.openF = True;
+    return opened;
 }
 
 int16_t oldOpen(const OldDatabase &d, int16_t FileOpeCode, const QString &path)
@@ -123,6 +105,32 @@ int16_t oldOpen(const OldDatabase &d, int16_t FileOpeCode, const QString &path)
 }
 
 } // namespace
+
+int16_t OwnDatabase_Open(int32_t fileNo, const QString &location, platform::Database &database, bool otherSystems,
+                         const std::function<platform::Database(const QString &)> &open)
+{
+    std::optional<platform::PlatformError> refused;
+    const StepOutcome o = Database_Step(
+        fileNo, 0,
+        [&] {
+            try {
+                database = open(location);
+                if (otherSystems)
+                    refuseOtherSystems(database, location);
+            } catch (const platform::PlatformError &e) {
+                if (e.number() == platform::daoUnrecognizedFormat)
+                    refused = e;
+                throw;
+            }
+        },
+        {platform::daoUnrecognizedFormat});
+    if (refused) {
+        MsgText = CrLf + ErrorDescription_Get(*refused) + CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::Full, refused->number(), fileNo);
+        platform::MsgBox(MsgText, platform::vbExclamation | platform::vbOKOnly, MsgTitleError);
+        return False;
+    }
+    return stepResult(o);
+}
 
 void LabelMdbOldVersions_Init()
 {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/db/dao.h"
 
@@ -36,6 +37,13 @@ constexpr int32_t OldTableNo(int32_t fileNo, int32_t table) { return fileNo * 10
 
 // Forgets every old database and workspace.
 void LabelMdbOldVersions_Init();
+
+// Opens the database at `location` into `database` with `open`, under the error box of `fileNo`.
+// Retry cannot help a file of a format this system does not read, nor (with `otherSystems`) a
+// database of another system, which lacks the version and patient tables: the reason, which says
+// so and that the file was left unchanged, is shown with OK alone. False when not opened.
+int16_t OwnDatabase_Open(int32_t fileNo, const QString &location, platform::Database &database, bool otherSystems,
+                         const std::function<platform::Database(const QString &)> &open);
 
 // -1 creates the routine's workspace and appends it to the engine's workspaces; 0 waits until
 // `path` exists (10 look-ups); 1 opens LabelDBOldPath (the name under which the data operation

@@ -214,3 +214,90 @@ TEST_F(JetTest, FilesThatCannotBeReadAreRefusedAndKept)
     db.Close();
     EXPECT_EQ(readBytes("badrow.mdb"), badRow);
 }
+
+namespace {
+
+// The data pages of the table whose definition stands on page `owner`, in file order.
+std::vector<int> dataPagesOf(const QByteArray &file, int owner)
+{
+    std::vector<int> pages;
+    for (int p = 1; (p + 1) * 2048 <= file.size(); ++p) {
+        const auto *at = reinterpret_cast<const uchar *>(file.constData()) + p * 2048;
+        if (at[0] == 0x01 && (at[4] | at[5] << 8 | at[6] << 16 | at[7] << 24) == owner)
+            pages.push_back(p);
+    }
+    return pages;
+}
+
+} // namespace
+
+// Every page a table's usage map names must be a readable data page of that table with its rows
+// inside it, and the rows as many as the table's definition counts; a file cut short is damaged,
+// however much of its catalog is left. Anything else refuses the file (3049, the file and the
+// table named) before a row of the table is given, and the file stays as it was.
+TEST_F(JetTest, APageOrRowThatCannotBeAccountedForRefusesTheFile)
+{
+    JetTable kanja;
+    kanja.name = QStringLiteral("tblKanja");
+    kanja.columns = {{QStringLiteral("KanjaNo"), JetType::Text, 10}, {QStringLiteral("KanjaName"), JetType::Text, 20}};
+    for (int n = 1; n <= 400; ++n) {
+        kanja.rows.push_back({QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')), QStringLiteral("患者%1").arg(n)});
+        kanja.kinds.push_back(n % 50 == 0 ? JetRow::Moved : JetRow::Live);
+    }
+    const QByteArray whole = jet3Database({kanja, sample()});
+    const std::vector<int> pages = dataPagesOf(whole, 3); // tblKanja's definition follows the catalog's
+    ASSERT_GE(pages.size(), 4u);
+    const std::vector<int> samplePages = dataPagesOf(whole, pages.back() + 1);
+    ASSERT_EQ(samplePages.size(), 1u);
+    const auto changed = [&](const std::function<void(QByteArray &)> &change) {
+        QByteArray b = whole;
+        change(b);
+        return b;
+    };
+    const int hit = pages.back(); // a page of rows of its own (moved rows are reached through a pointer first)
+    const QString page2 = QString::number(hit);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString says;
+    };
+    const Case cases[] = {
+        {"zeroed page", changed([&](QByteArray &b) { b.replace(hit * 2048, 2048, QByteArray(2048, '\0')); }),
+         QStringLiteral("テーブル tblKanja のページ ") + page2 + QStringLiteral(" を読めません。")},
+        {"foreign page", changed([&](QByteArray &b) { b.replace(hit * 2048, 2048, whole.mid(samplePages[0] * 2048, 2048)); }),
+         QStringLiteral("テーブル tblKanja のページ ") + page2 + QStringLiteral(" を読めません。")},
+        {"row outside its page", changed([&](QByteArray &b) {
+             b[hit * 2048 + 12] = char(0x04); // the second row starts among the row offsets
+             b[hit * 2048 + 13] = char(0x00);
+         }),
+         QStringLiteral("テーブル tblKanja の行（ページ ") + page2 + QStringLiteral(" の 2 行目）を読めません。")},
+        {"rows short of the count", changed([&](QByteArray &b) { b[3 * 2048 + 12] = char(uint8_t(b[3 * 2048 + 12]) + 1); }),
+         QStringLiteral("テーブル tblKanja の行数（400 行）が定義の行数（401 行）と合いません。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("damaged.mdb", c.bytes);
+        Database db = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\damaged.mdb"));
+        const auto select = [&] { db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanja")); };
+        EXPECT_EQ(errorOf(select), daoCorrupt);
+        const QString says = errorDescriptionOf(select);
+        EXPECT_TRUE(says.contains(c.says) && says.contains(u"damaged.mdb")) << says.toStdString();
+        // The other table is whole and is read.
+        EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblSample")).size(), 3);
+        db.Close();
+        EXPECT_EQ(readBytes("damaged.mdb"), c.bytes);
+    }
+
+    // Cut at page boundaries and within a page: the catalog or a table is short of its pages.
+    for (const int size : {6 * 1024, 16 * 1024, int(whole.size()) - 2048, int(whole.size()) - 100}) {
+        SCOPED_TRACE(size);
+        writeBytes("cut.mdb", whole.left(size));
+        const auto open = [&] {
+            Database db = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\cut.mdb"));
+            for (const QString &table : db.TableNames())
+                db.OpenRecordset(QStringLiteral("SELECT * FROM ") + table);
+        };
+        EXPECT_EQ(errorOf(open), daoCorrupt) << errorDescriptionOf(open).toStdString();
+        EXPECT_EQ(readBytes("cut.mdb"), whole.left(size));
+    }
+}

@@ -570,7 +570,7 @@ private:
         case MsgUnreadable: {
             const QString table = r.text();
             const uint32_t page = r.u32(), row = r.u32();
-            const QString what = row == NoRow ? QStringLiteral("ページ %1").arg(page)
+            const QString what = row == NoRow ? QStringLiteral("ページ %1 ").arg(page)
                                               : QStringLiteral("行（ページ %1 の %2 行目）").arg(page).arg(row + 1);
             damagedTable(table, what + QStringLiteral("を読めません。"));
         }

@@ -4,9 +4,13 @@
 #include "platform/db/dao_engine.h"
 #include "platform/files/paths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -59,6 +63,26 @@ void databaseBuildDurable(const QString &location)
     ::close(fd);
     if (synced != 0)
         throw PlatformError(error == ENOSPC ? errDiskFull : errPathFileAccess);
+}
+
+void removeAbandonedBuilds(const QString &location)
+{
+    if (isServerDatabase(location))
+        return;
+    const QFileInfo file(localPath(location));
+    const QString prefix = file.fileName() + u'.' + computerName() + u'.';
+    static const QRegularExpression rest(QStringLiteral("^([0-9]+)\\.[0-9]+\\.tmp(-journal)?$"));
+    const QDir folder = file.absoluteDir();
+    for (const QString &name : folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = rest.match(name.mid(prefix.size()));
+        if (!m.hasMatch())
+            continue;
+        const pid_t pid = pid_t(m.captured(1).toLongLong());
+        // A process that runs, or one of another user, may still be building; EPERM means it runs.
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(folder.filePath(name));
+    }
 }
 
 bool databaseBeingBuilt(const QString &location)

@@ -4,6 +4,7 @@
 #include "support/jet3_writer.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 
@@ -12,6 +13,10 @@
 #include <map>
 #include <string>
 #include <tuple>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "admin/ConvData.h"
 #include "admin/DataOperation.h"
@@ -400,34 +405,39 @@ TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
     makeDatabases(QString::fromStdString(oldCase().second));
     const bool oneRow = version < u"2.1.0";
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱﾍﾞ ﾀﾛｳ"));
-    addPatient(QStringLiteral("0000000003"), QStringLiteral("ｲﾄｳ"));
+    addPatient(QStringLiteral("0000000002"), QStringLiteral("ｲﾄｳ"));
+    addPatient(QStringLiteral("0000000003"), QStringLiteral("ｴﾝﾄﾞｳ"));
     addPatient(QStringLiteral("12"), QStringLiteral("ｳｴﾀﾞ")); // kept as typed by the old version
     if (oneRow) {
         addOneRowLabels(QStringLiteral("0000000001"), 3, {"  識別  ", " A ", "", "", "D"}, 5, 3, 1,
                         QStringLiteral("ABCDEFGHIJKLMNOPQR"));
+        addOneRowLabels(QStringLiteral("0000000003"), 2, {"前", "", "", "", ""}, 0, 1, 1);
         addOneRowLabels(QStringLiteral("12"), 1, {"x", "", "", "", ""}, 0, 0, 0);
     } else {
         addTwoRowLabels(QStringLiteral("0000000001"), 1, 3,
                         {{0, "  識別  ", "A ^^C^ D^", "E^F^G^H^", 1, 2, 1}, {1, "", "A^^C", "", 0, -1, 0}});
         addTwoRowLabels(QStringLiteral("0000000001"), 2, 5, {{3, "八", "^^^x^", "^^^^", 0, 4, 0}});
+        // The patient just before 12 has a second row whose first set would show in 12's.
+        addTwoRowLabels(QStringLiteral("0000000003"), 1, 2, {{0, "前", "^^^^", "^^^^", 0, 1, 1}});
+        addTwoRowLabels(QStringLiteral("0000000003"), 2, 2, {{0, "前の後", "^^^^", "^^^^", 0, 1, 1}});
         addTwoRowLabels(QStringLiteral("12"), 1, 1, {{0, "x", "^^^^", "^^^^", 0, 0, 0}}); // its second row is missing
     }
 
     ASSERT_EQ(convert(), True);
 
-    EXPECT_EQ(stored("tblKanja", "KanjaNo"), (QStringList{"0000000001", "0000000003", "0000000012"}));
-    EXPECT_EQ(stored("tblKanja", "KanjaKanaName"), (QStringList{"ｱﾍﾞ ﾀﾛｳ", "ｲﾄｳ", "ｳｴﾀﾞ"}));
+    EXPECT_EQ(stored("tblKanja", "KanjaNo"), (QStringList{"0000000001", "0000000002", "0000000003", "0000000012"}));
+    EXPECT_EQ(stored("tblKanja", "KanjaKanaName"), (QStringList{"ｱﾍﾞ ﾀﾛｳ", "ｲﾄｳ", "ｴﾝﾄﾞｳ", "ｳｴﾀﾞ"}));
     const QString sex = version == u"1.0.0" ? QString() : QStringLiteral("1");
     const QString department = version == u"1.0.0" ? QString() : QStringLiteral("07");
-    EXPECT_EQ(stored("tblKanja", "KanjaSex"), QStringList(3, sex));
-    EXPECT_EQ(stored("tblKanja", "KaCode"), QStringList(3, department));
-    EXPECT_EQ(stored("tblKanja", "HeyaNo"), QStringList(3, "301"));
-    EXPECT_EQ(stored("tblKanja", "UsePrintPara"), QStringList(3, version >= u"2.1.3" ? "1" : "0"));
-    EXPECT_EQ(stored("tblKanja", "LastModifiedDate"), QStringList(3, platform::daoDateText(modified)));
-    EXPECT_EQ(stored("tblKanja", "LabelLastOutputDate"), QStringList(3, platform::daoDateText(printed)));
+    EXPECT_EQ(stored("tblKanja", "KanjaSex"), QStringList(4, sex));
+    EXPECT_EQ(stored("tblKanja", "KaCode"), QStringList(4, department));
+    EXPECT_EQ(stored("tblKanja", "HeyaNo"), QStringList(4, "301"));
+    EXPECT_EQ(stored("tblKanja", "UsePrintPara"), QStringList(4, version >= u"2.1.3" ? "1" : "0"));
+    EXPECT_EQ(stored("tblKanja", "LastModifiedDate"), QStringList(4, platform::daoDateText(modified)));
+    EXPECT_EQ(stored("tblKanja", "LabelLastOutputDate"), QStringList(4, platform::daoDateText(printed)));
 
-    // Patient 3 had no label rows and gets none.
-    EXPECT_EQ(labels("LabelRecSeq", "0000000003"), QStringList());
+    // Patient 2 had no label rows and gets none.
+    EXPECT_EQ(labels("LabelRecSeq", "0000000002"), QStringList());
     EXPECT_EQ(labels("LabelRecSeq", "0000000001"), (QStringList{"1", "2"}));
     EXPECT_EQ(labels("LSShikibetsu0", "0000000001"), (QStringList{"識別", ""}));
     if (oneRow) {
@@ -474,6 +484,60 @@ INSTANTIATE_TEST_SUITE_P(OldVersions, LayoutTest,
                              const auto &c = std::get<1>(info.param);
                              return engineFileAnd(std::get<0>(info.param), c.first, c.second);
                          });
+
+// Numbers the old version stored blank-padded are found as stored, whatever KanjaNoAttri says now,
+// and a number typed short finds rows under its stored form: the label rows and the individual
+// format arrive with the patient, under its new number.
+class PaddedTest : public ConvTest, public ::testing::WithParamInterface<int> {};
+
+QString edited(const QString &number)
+{
+    QString n = number;
+    return KanjaNo_Edit(n, 0);
+}
+
+TEST_P(PaddedTest, OldRowsAreFoundUnderTheNumberAsItWasStored)
+{
+    iniKanjaNoAttri = int16_t(GetParam());
+    oldKind = OldFile::Jet;
+    makeDatabases(QStringLiteral("2.1.4"));
+    addPatient(QStringLiteral("AB12      "), QStringLiteral("ｱ"));
+    addPatient(QStringLiteral("34        "), QStringLiteral("ｲ"));
+    addPatient(QStringLiteral("56"), QStringLiteral("ｳ"));
+    addTwoRowLabels(QStringLiteral("AB12      "), 1, 2, {{0, "a1", "^^^^", "^^^^", 0, 1, 1}});
+    addTwoRowLabels(QStringLiteral("AB12      "), 2, 2, {{0, "a2", "^^^^", "^^^^", 0, 1, 1}});
+    addTwoRowLabels(QStringLiteral("34        "), 1, 1, {{0, "b", "^^^^", "^^^^", 0, 1, 1}});
+    addTwoRowLabels(QStringLiteral("0000000056"), 1, 1, {{0, "c", "^^^^", "^^^^", 0, 1, 1}});
+    addFormatRow(QStringLiteral("AB12      "), QStringLiteral("0-1"), {{0, "2.1.4"}});
+    addFormatRow(QStringLiteral("AB12      "), QStringLiteral("101"), {{11, "様"}, {13, "7"}});
+
+    ASSERT_EQ(convert(), True);
+
+    const QString ab12 = edited(QStringLiteral("AB12")), n34 = edited(QStringLiteral("34")), n56 = edited(QStringLiteral("56"));
+    EXPECT_EQ(labels("LSShikibetsu0", ab12), (QStringList{"a1", "a2"}));
+    EXPECT_EQ(labels("LSShikibetsu0", n34), (QStringList{"b", ""}));
+    EXPECT_EQ(labels("LSShikibetsu0", n56), (QStringList{"c", ""}));
+    EXPECT_EQ(formatRow(ab12, "1", "01").value(11), "様");
+}
+
+INSTANTIATE_TEST_SUITE_P(KanjaNoAttri, PaddedTest, ::testing::Values(0, 1),
+                         [](const auto &info) { return "Attri" + std::to_string(info.param); });
+
+// Rows under two forms of a patient's number, neither of them another patient's own, cannot be told
+// to be the patient's: the version-up stops naming the patient instead of carrying it without them.
+TEST_F(ConvTest, RowsThatCannotBeMatchedToTheirPatientStopTheVersionUp)
+{
+    oldKind = OldFile::Jet;
+    makeDatabases(QStringLiteral("2.1.4"));
+    addPatient(QStringLiteral("7"), QStringLiteral("ｱ"));
+    addTwoRowLabels(QStringLiteral("0000000007"), 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+    addTwoRowLabels(QStringLiteral("7         "), 1, 1, {{0, "y", "^^^^", "^^^^", 0, 1, 1}});
+    boxes.expect(QStringLiteral("（警告）旧ラベルＤＢの患者番号 '7' のラベル行を、この患者のものと特定できません。処理を中断します。"),
+                 platform::vbOK, MsgTitleNormal, platform::vbInformation)
+        .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
+                MsgTitleNormal, platform::vbInformation);
+    EXPECT_EQ(convert(), False);
+}
 
 TEST_F(ConvTest, EachVersionHasItsOwnWorkspaceAndUnknownVersionsStop)
 {
@@ -875,4 +939,66 @@ TEST_F(ConvTest, AStoppedVersionUpRunAgainConvertsTheWardFileOnce)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("LByoshitsu.txt.old.1.0.0.002"))));
     EXPECT_EQ(stored("tblKanja", "KanjaNo"), QStringList{"0000000001"});
     EXPECT_EQ(stored("tblSystem", "DataVersion", "ManageNo"), QStringList{"2.1.5"});
+}
+
+// A version-up killed in the middle of its run leaves its half-built database, full of patients,
+// beside the database in use; the next start of Admintra removes it (a database another running
+// process builds stays), the database in use is as it was, and the run made again keeps no second
+// copy of the unchanged old database.
+TEST_F(ConvTest, AKilledVersionUpLeavesNoDatabaseBehindAfterTheNextStart)
+{
+    oldKind = OldFile::Jet;
+    copyShippedFiles();
+    for (const QString &f : InstalledFiles)
+        ASSERT_TRUE(QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f)));
+    makeOldDatabase(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("2.1.4"));
+    for (int n = 1; n <= 3000; ++n) {
+        const QString number = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+        addPatient(number, QStringLiteral("ｱ"));
+        addTwoRowLabels(number, 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+    }
+    writeOld();
+    const QByteArray installed = readBytes(QStringLiteral("Label_db.mdb"));
+    const QString host = platform::computerName();
+    // A database a process that still runs is building.
+    const QString running = QStringLiteral("Label_db.mdb.%1.%2.1.tmp").arg(host).arg(::getppid());
+    writeBytes(running, QByteArrayLiteral("building"));
+
+    ASSERT_TRUE(restart());
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (const char *group : {"パラメータ", "共通フォーマット"})
+            boxes.expect(QStringLiteral("「") + QString::fromUtf8(group) + QStringLiteral("操作」は何も実行しません。"), platform::vbOK);
+        boxes.expect(QStringLiteral("「データ」のバージョンアップを行います。"), platform::vbOK);
+        window->cmdStart_Click();
+        ::_exit(0);
+    }
+    const QString building = QStringLiteral("Label_db.mdb.%1.%2.1.tmp").arg(host).arg(child);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(path(building)) && waited.elapsed() < 120000)
+        ::usleep(20000);
+    ::usleep(300000); // into the walk
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the version-up ended before it was killed";
+    ASSERT_TRUE(QFile::exists(path(building)));
+
+    ASSERT_TRUE(restart());
+    EXPECT_FALSE(QFile::exists(path(building)));
+    EXPECT_FALSE(QFile::exists(path(building + QStringLiteral("-journal"))));
+    EXPECT_TRUE(QFile::exists(path(running)));
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), installed);
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), installed);
+
+    platform::deleteFile(QStringLiteral(".\\") + running);
+    runVersionUp(false);
+    EXPECT_EQ(LabelDBOldPath, QStringLiteral(".\\Label_db.mdb.old.2.1.4.001"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Label_db.mdb.old.2.1.4.002"))));
+    EXPECT_EQ(stored("tblKanja", "KanjaNo").size(), 3000);
+    const QStringList left = QDir(path({})).entryList({QStringLiteral("*.tmp*")}, QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }

@@ -2,12 +2,15 @@
 // the parameter file, the common format file and the data, and the refusals that end it.
 #include "admin_fixture.h"
 #include "support/database_server.h"
+#include "support/jet3_writer.h"
 
 #include "admin/FrmLDataInit.h"
 #include "common/LSubMsg.h"
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
+#include "datastore/LabelMdbSchema.h"
+#include "datastore/LtblSystem.h"
 #include "platform/db/dao.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
@@ -221,4 +224,44 @@ TEST_P(StartUpEngineTest, ACurrentDatabaseUnderTheBuiltInNameIsNotCarried)
     EXPECT_EQ(DataMenuOp, ManageOp_Setup);
     EXPECT_EQ(LabelDBInUsePath, database);
     EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), installed);
+}
+
+// A database file Admintra cannot take is refused at start-up with its reason: one of the earlier
+// engine's later format, or of another system, with OK alone (Retry cannot help) and named as
+// such; a damaged or cut file as damaged (3049), which Retry may read again once it is put right.
+// The program ends and the file stays as it was.
+TEST_F(StartUpTest, ADatabaseFileThatCannotBeTakenIsRefusedWithItsReason)
+{
+    testing_support::JetTable customers;
+    customers.name = QStringLiteral("Customers");
+    customers.columns = {{QStringLiteral("Name"), testing_support::JetType::Text, 50}};
+    customers.rows = {{QStringLiteral("山田商店")}};
+    testing_support::JetTable system = testing_support::jetTableOf(TblSystem_Definition(QStringLiteral("tblSystem")));
+    system.rows = {{SystemVersionManageNo, QStringLiteral("2.1.4")}};
+    testing_support::JetTable kanja = testing_support::jetTableOf(TblKanja_Definition(QStringLiteral("tblKanja")));
+    const QByteArray own = testing_support::jet3Database({system, kanja});
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        const char *says;
+        int buttons;
+    };
+    const Case cases[] = {
+        {"later format", testing_support::laterEngineHeader(), "新しい形式", platform::vbOKOnly},
+        {"another system", testing_support::jet3Database({customers}), "このシステムのデータベースではありません",
+         platform::vbOKOnly},
+        {"cut", own.left(own.size() - 2048), "ｴﾗｰｺｰﾄﾞ= 3049)", platform::vbRetryCancel},
+    };
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(QStringLiteral("Label_db.mdb"), c.bytes);
+        boxes.expectContaining(QString::fromUtf8(c.says), c.buttons == platform::vbOKOnly ? platform::vbOK : platform::vbCancel,
+                               MsgTitleError)
+            .expect(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。"), platform::vbOK,
+                    MsgTitleNormal);
+        EXPECT_FALSE(restart());
+        EXPECT_EQ(boxes.log().at(boxes.log().size() - 2).buttons, platform::vbExclamation | c.buttons);
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), c.bytes);
+    }
 }

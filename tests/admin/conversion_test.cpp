@@ -1002,3 +1002,58 @@ TEST_F(ConvTest, AKilledVersionUpLeavesNoDatabaseBehindAfterTheNextStart)
     const QStringList left = QDir(path({})).entryList({QStringLiteral("*.tmp*")}, QDir::Files);
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
+
+// An old file of the earlier engine with a page of its patient or label table zeroed or taken by
+// another table's page is refused as damaged when the version-up reads that table: nothing is
+// carried, the database in use and the old file stay as they were, and no half-built database is left.
+TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
+{
+    oldKind = OldFile::Jet;
+    for (const char *table : {"tblKanja", "tblLabel01"}) {
+        SCOPED_TRACE(table);
+        platform::DBEngine::reset(); // each case creates the old version's workspace afresh
+        LabelMdbOldVersions_Init();
+        const QStringList files = QDir(path({})).entryList(QDir::Files);
+        for (const QString &f : files)
+            QFile::remove(path(f));
+        makeDatabases(QStringLiteral("2.1.4"));
+        for (int n = 1; n <= 400; ++n) {
+            const QString number = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+            addPatient(number, QStringLiteral("ｱ"));
+            addTwoRowLabels(number, 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+            addTwoRowLabels(number, 2, 1, {{0, "y", "^^^^", "^^^^", 0, 1, 1}});
+        }
+        writeOld();
+        // The file in use, with one data page of the table zeroed, as the data operation finds it.
+        QByteArray bytes = readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001"));
+        const int tables = int(oldTables.size());
+        int definition = 0, page = 0;
+        for (int p = 3, seen = 0; (p + 1) * 2048 <= bytes.size() && !page; ++p) {
+            const auto *at = reinterpret_cast<const uchar *>(bytes.constData()) + p * 2048;
+            if (at[0] == 0x02 && seen++ == (QLatin1String(table) == u"tblKanja" ? 1 : 2))
+                definition = p;
+            if (definition && at[0] == 0x01 && (at[4] | at[5] << 8) == definition)
+                page = p + 1 < bytes.size() / 2048 ? p + 1 : p; // a page after the first
+        }
+        ASSERT_GT(page, 0) << tables;
+        bytes.replace(page * 2048, 2048, QByteArray(2048, '\0'));
+        created.Close();
+        created = platform::Database();
+        platform::deleteFile(iniFileLabelDB);
+        platform::deleteFile(LabelDBOldPath);
+        writeBytes(QStringLiteral("Label_db.mdb"), bytes);
+        DataMenuOp = ManageOp_VersionUp;
+        FrmLDataInit &w = frmLDataInit();
+        for (platform::CheckBox *box : {&w.chkLabelDB_Create, &w.chktblKanja_Create, &w.chktblLabel_Create,
+                                        &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
+            box->setValue(1);
+        boxes.expectContaining(QStringLiteral("のテーブル ") + QLatin1String(table), platform::vbCancel, MsgTitleError)
+            .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
+                    MsgTitleNormal, platform::vbInformation);
+        EXPECT_FALSE(DataOperation_Func());
+        EXPECT_TRUE(boxes.log().at(boxes.log().size() - 2).text.contains(u"ｴﾗｰｺｰﾄﾞ= 3049)"));
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), bytes);
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), bytes);
+        EXPECT_EQ(QDir(path({})).entryList(QDir::Files), (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.4.001"}));
+    }
+}

@@ -29,7 +29,8 @@ public:
         platform::Label lblPaperBinSize_Midashi;
         platform::Label lblPaperBin;
         platform::Label lblPaperSize;
-        QString acceptedPos[2]; // the last start texts taken, which a refused text gives way to
+        // The last start texts taken, which a refused text gives way to; the sheet's corner at first.
+        QString acceptedPos[2] = {QStringLiteral("1"), QStringLiteral("1")};
     };
 
     platform::TabPages stbPS_PrinterSet{this, 2}; // tab 0 name plates, tab 1 labels

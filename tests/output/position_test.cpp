@@ -73,7 +73,7 @@ TEST_F(PositionTest, StartsOnTheSheetBecomeZeroBasedPositionsAndOthersAreRefused
     expectNotice("ネームプレートの「列」は 1～2の範囲です");
     w().txtPSNP_Pos(1).setText("3");
     boxes.verifyAllShown();
-    EXPECT_EQ(w().txtPSNP_Pos(1).text(), "");
+    EXPECT_EQ(w().txtPSNP_Pos(1).text(), "1"); // nothing taken yet: the sheet's corner
     w().txtPSDI_Pos(0).setText("3");
     w().txtPSDI_Pos(1).setText("2");
     NextPositionShow_Sub(2);
@@ -184,6 +184,22 @@ TEST_F(PositionTest, StartUpFillsTheWindowFromTheParametersWithTheLabelValuesLas
     EXPECT_EQ(w().chkPSNP_NextPageStart.value(), 1);
     EXPECT_TRUE(w().optPSNP_NewPage(1).value());
     EXPECT_EQ(PrintPositionState.Shared_NextRow, 4);
+}
+
+// A start beyond the sheet in the parameter file is refused at start-up as a typed one is: the
+// box holds the sheet's corner.
+TEST_F(PositionTest, AStartBeyondTheSheetInTheParametersIsRefusedAtStartUp)
+{
+    iniPrDI_DeviceName = platform::PdfPrinterName;
+    iniPSDI_StartLine = 9;
+    iniPSDI_StartRow = 2;
+    expectNotice("ラベルの「行」は 1～8の範囲です");
+    w().StartValues_Set();
+    boxes.verifyAllShown();
+    EXPECT_EQ(w().txtPSDI_Pos(0).text(), "1");
+    EXPECT_EQ(w().txtPSDI_Pos(1).text(), "2");
+    EXPECT_EQ(PrintPositionState.DI_NextRow, 0);
+    EXPECT_EQ(PrintPositionState.DI_NextCol, 1);
 }
 
 TEST_F(PositionTest, ThePrinterChoiceFillsTheWindowOrNamesAPrinterThatIsNotThere)

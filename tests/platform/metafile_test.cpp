@@ -107,20 +107,18 @@ QByteArray textRecord(qint64 count, qint64 offset, qint64 options, const QByteAr
     return emfRecord(84, {0, 0, -1, -1, 1, 0, 0, 2800, 1550, count, offset, options, 0, 0, 0, 0, 0}, characters);
 }
 
-int redsOf(const Picture &picture, QImage *shown = nullptr)
-{
-    PictureCanvas canvas;
-    canvas.setSize(200 * 15.0, 100 * 15.0);
-    canvas.setBackColor(0xFFFFFF);
-    canvas.PaintPicture(picture, 0, 0, 2880, 1440);
-    int reds = 0;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x)
-            reds += (canvas.image().pixel(x, y) & 0xFFFFFF) == 0xFF0000;
-    if (shown)
-        *shown = canvas.image();
-    return reds;
-}
+// The picture drawn whole at its native size on a white screen of 200 x 100 pixels.
+struct Drawn : Screen {
+    explicit Drawn(const Picture &picture) : Screen(200, 100) { canvas.PaintPicture(picture, 0, 0, 2880, 1440); }
+    int reds() const
+    {
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                n += at(x, y) == Red;
+        return n;
+    }
+};
 
 } // namespace
 
@@ -251,7 +249,7 @@ TEST_F(MetafileTest, AFailedConversionIsRememberedForItsFileAsASuccessfulOneIs)
     // A new time is a new file: converted, and a picture.
     const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), later, 0), 0);
-    EXPECT_EQ(redsOf(LoadPicture(QStringLiteral("once.emf"))), 70 * 30);
+    EXPECT_EQ(Drawn(LoadPicture(QStringLiteral("once.emf"))).reds(), 70 * 30);
 }
 
 TEST_F(MetafileTest, DamagedMetafilesAreUnreadablePicturesWithTheUsualMessage)
@@ -407,14 +405,9 @@ TEST_F(MetafileTest, TextThatLooksLikeMarkupIsDrawnAsTextAndReadsNothing)
     for (const QString &name : {QStringLiteral("markup.wmf"), QStringLiteral("markup.emf")}) {
         Picture picture;
         ASSERT_EQ(errorOf([&] { picture = LoadPicture(name); }), 0) << name.toStdString();
-        Screen s(200, 100);
-        s.canvas.PaintPicture(picture, 0, 0, 2880, 1440);
-        int reds = 0;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x)
-                reds += s.at(x, y) == Red;
+        const Drawn s(picture);
         const bool emf = name.endsWith(QLatin1String("emf"));
-        EXPECT_EQ(reds, emf ? 70 * 30 : 0) << name.toStdString(); // the EMF's own red box, nothing more
+        EXPECT_EQ(s.reds(), emf ? 70 * 30 : 0) << name.toStdString(); // the EMF's own red box, nothing more
         EXPECT_TRUE(s.inkWithin(QRect(emf ? 120 : 0, emf ? 70 : 0, 60, 20))) << name.toStdString();
         EXPECT_FALSE(bytesOf(printed(picture)).contains("/Subtype /Image")) << name.toStdString();
     }
@@ -468,11 +461,9 @@ TEST_F(MetafileTest, EveryTextOfAnEmfIsMadeHarmlessOrThePictureIsRefused)
         ASSERT_EQ(errorOf([&] { picture = LoadPicture(name); }), c.error) << c.name;
         if (c.error)
             continue;
-        QImage shown;
-        EXPECT_EQ(redsOf(picture, &shown), 70 * 30) << c.name; // the EMF's own red box, nothing more
-        for (int y = 70; y < 92; ++y)
-            for (int x = 120; x < 180; ++x)
-                ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, White) << c.name << " ink where the text stood";
+        const Drawn s(picture);
+        EXPECT_EQ(s.reds(), 70 * 30) << c.name; // the EMF's own red box, nothing more
+        EXPECT_FALSE(s.inkWithin(QRect(120, 70, 60, 22))) << c.name << ": the text was drawn";
     }
 }
 

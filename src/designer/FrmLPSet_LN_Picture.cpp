@@ -53,6 +53,18 @@ QSizeF heldSize(const PictureHolderBox &holder)
     return QSizeF(platform::Width(holder), platform::Height(holder));
 }
 
+// The factor that fits a picture of `size` twips into 80 % of the room right of and below the
+// selected item's start on its label, never enlarging it.
+float fitFactor(const QSizeF &size)
+{
+    const auto paper = colLabelPrtPaperLN.Item(CurrentPaperKubun + QStringLiteral("00"));
+    const auto item = workingPicture();
+    const float fW = static_cast<float>(wholeEven((paper->Width - item->X1) * 0.8) / size.width());
+    const float fH = static_cast<float>(wholeEven((paper->Height - item->Y1) * 0.8) / size.height());
+    const float f = fW < fH ? fW : fH;
+    return f > 1 ? 1 : f;
+}
+
 void holdPicture(PictureHolderBox &holder, const platform::Picture &picture)
 {
     holder.Picture = picture;
@@ -433,15 +445,13 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
         return false;
     // A start at or beyond the label's edge leaves no room to fit a picture into: said, not a
     // picture of no size.
-    if (!Path.isEmpty()) {
-        const auto paper = colLabelPrtPaperLN.Item(CurrentPaperKubun + QStringLiteral("00"));
-        const auto item = workingPicture();
-        if (wholeEven((paper->Width - item->X1) * 0.8) <= 0 || wholeEven((paper->Height - item->Y1) * 0.8) <= 0) {
-            NoticeBox(QStringLiteral("画像の開始点（Ｘ座標・Ｙ座標）がラベルの右端または下端以降にあるため、画像を配置できません。") +
-                      CrLf + QStringLiteral("開始点をラベルの内側に設定してから、画像パスを指定して下さい。"));
-            return false;
-        }
-    }
+    const auto edgeNotice = [] {
+        NoticeBox(QStringLiteral("画像の開始点（Ｘ座標・Ｙ座標）がラベルの右端または下端以降にあるため、画像を配置できません。") +
+                  CrLf + QStringLiteral("開始点をラベルの内側に設定してから、画像パスを指定して下さい。"));
+        return false;
+    };
+    if (!Path.isEmpty() && fitFactor(QSizeF(1, 1)) <= 0)
+        return edgeNotice();
 
     // The file is loaded before anything is stored: a path that cannot be loaded leaves the item's
     // path, sizes and thumbnail as they were, and a file that is no picture is only reported.
@@ -460,6 +470,12 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
         MsgAnswer = platform::MsgBox(MsgText, missing ? platform::vbOKOnly : platform::vbOKOnly | platform::vbInformation,
                                      missing ? MsgTitleError : MsgTitleNormal);
         return false;
+    }
+    // A start so near the edge that the picture would shrink below a pixel leaves it no room either.
+    if (!loaded.isEmpty()) {
+        const double f = fitFactor(QSizeF(loaded.Width(), loaded.Height()));
+        if (loaded.Width() * f < platform::ScreenTwipsPerPixel || loaded.Height() * f < platform::ScreenTwipsPerPixel)
+            return edgeNotice();
     }
     const auto item = workingPicture();
     item->PicturePath = Path;
@@ -484,15 +500,9 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
     const double W = heldSize(holder).width(), H = heldSize(holder).height();
     LN_PictureRatio[n] = holder.Picture.isEmpty() ? 1.0f : static_cast<float>(W / H);
 
-    // Fitted into 80 % of the room right of and below the start, never enlarged.
     float f = 1;
     step([&] {
-        const auto paper = colLabelPrtPaperLN.Item(CurrentPaperKubun + QStringLiteral("00"));
-        const float fW = static_cast<float>(wholeEven((paper->Width - item->X1) * 0.8) / W);
-        const float fH = static_cast<float>(wholeEven((paper->Height - item->Y1) * 0.8) / H);
-        f = fW < fH ? fW : fH;
-        if (f > 1)
-            f = 1;
+        f = fitFactor(QSizeF(W, H));
         // An empty path sized from a start beyond the edge: no size, never a negative one.
         if (f < 0)
             f = 0;

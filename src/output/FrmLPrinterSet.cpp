@@ -1,7 +1,11 @@
 #include "output/FrmLPrinterSet.h"
 
+#include <QScopedValueRollback>
+
+#include <algorithm>
 #include <memory>
 
+#include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
 #include "output/PrintPosition.h"
@@ -17,6 +21,13 @@ std::unique_ptr<FrmLPrinterSet> theWindow;
 
 constexpr int KindNP = 1;
 constexpr int KindDI = 2;
+
+// The rows (index 0) or columns (index 1) of the kind's sheet; a paper without any has one.
+int16_t posLimit(int kind, int Index)
+{
+    const auto paper = colLabelPrtPaper.Item(kind == KindDI ? QStringLiteral("200") : QStringLiteral("100"));
+    return std::max<int16_t>(Index == 0 ? paper->TateSu : paper->YokoSu, 1);
+}
 
 } // namespace
 
@@ -112,8 +123,7 @@ void FrmLPrinterSet::optPSNP_NewPage_Click(int Index) { newPageClick(KindNP, Ind
 void FrmLPrinterSet::posStep(int kind, int Index, int step)
 {
     KindControls &k = kind == KindDI ? DI : NP;
-    const auto paper = colLabelPrtPaper.Item(kind == KindDI ? QStringLiteral("200") : QStringLiteral("100"));
-    const double limit = Index == 0 ? paper->TateSu : paper->YokoSu;
+    const double limit = posLimit(kind, Index);
     TextBox &box = k.txtPos(Index);
     const double v = Val(box.text());
     const bool moves = step < 0 ? (1 < v && v <= limit) : (0 < v && v < limit);
@@ -123,8 +133,31 @@ void FrmLPrinterSet::posStep(int kind, int Index, int step)
         box.SetFocus();
 }
 
+// A typed start must lie on the sheet, from 1 to its rows or columns: anything else would place the
+// first copy off the sheet, so it is refused with the range message and the box takes back the
+// text it had. An empty box is still being typed into and counts as the first position. The other
+// tab's copy on a shared printer follows unchecked: printing moves it onto its own sheet.
+bool FrmLPrinterSet::posAccepted(int kind, int Index)
+{
+    KindControls &k = kind == KindDI ? DI : NP;
+    TextBox &box = k.txtPos(Index);
+    const QString text = Trim(box.text());
+    const int16_t limit = posLimit(kind, Index);
+    const double v = Val(text);
+    if (mirroring_ || text.isEmpty() || (v >= 1 && v <= limit)) {
+        k.acceptedPos[Index] = box.text();
+        return true;
+    }
+    NoticeBox((kind == KindDI ? iniLabelTab2Caption : iniLabelTab1Caption) + QStringLiteral("の「") +
+              k.lblPos(Index).text() + QStringLiteral("」は 1～") + QString::number(limit) + QStringLiteral("の範囲です"));
+    box.setText(k.acceptedPos[Index]);
+    return false;
+}
+
 void FrmLPrinterSet::posChange(int kind, int Index)
 {
+    if (!posAccepted(kind, Index))
+        return;
     PrintPositionStateType &s = PrintPositionState;
     const bool di = kind == KindDI;
     if (di)
@@ -143,7 +176,10 @@ void FrmLPrinterSet::posChange(int kind, int Index)
         return;
     }
     // One sheet for both kinds: the other tab shows the same start.
-    (di ? NP : DI).txtPos(Index).setText((di ? DI : NP).txtPos(Index).text());
+    {
+        const QScopedValueRollback<bool> mirror(mirroring_, true);
+        (di ? NP : DI).txtPos(Index).setText((di ? DI : NP).txtPos(Index).text());
+    }
     s.Shared_NextRow = row;
     s.Shared_NextCol = col;
     if (s.Shared_NextRow == 0 && s.Shared_NextCol == 0)

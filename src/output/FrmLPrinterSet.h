@@ -29,6 +29,8 @@ public:
         platform::Label lblPaperBinSize_Midashi;
         platform::Label lblPaperBin;
         platform::Label lblPaperSize;
+        // The last start texts taken, which a refused text gives way to; the sheet's corner at first.
+        QString acceptedPos[2] = {QStringLiteral("1"), QStringLiteral("1")};
     };
 
     platform::TabPages stbPS_PrinterSet{this, 2}; // tab 0 name plates, tab 1 labels
@@ -83,8 +85,11 @@ public:
 private:
     void posStep(int kind, int Index, int step);
     void posChange(int kind, int Index);
+    bool posAccepted(int kind, int Index);
     void nextPageStartClick(int kind);
     void newPageClick(int kind, int Index);
+
+    bool mirroring_ = false; // the other tab's start is being made the same as this one's
 };
 
 // The one window, created on first use; it lives until released at the end of the program.

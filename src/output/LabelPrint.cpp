@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <functional>
 
 #include "common/LSubMsg.h"
@@ -82,6 +83,30 @@ bool printOneStep(const std::function<void()> &f)
     return outcome.ok();
 }
 
+// A position beyond the sheet's columns or rows (a start set for another paper, such as the
+// common format's before a patient's own) is never printed there: it moves on first as a full row
+// and a full sheet do, and a start beyond this sheet as well begins the next one at its corner.
+bool onTheSheet(const PrintKind &k, const LclsLabelPrtini_Paper &paper)
+{
+    State &s = PrintPositionState;
+    const auto rowsEnded = [&] { return paper.NewPageUmu == 1 && s.*k.nextRow >= std::max<int16_t>(paper.TateSu, 1); };
+    if (s.*k.nextCol >= std::max<int16_t>(paper.YokoSu, 1)) {
+        s.*k.nextRow += 1;
+        s.*k.nextCol = 0;
+    }
+    if (rowsEnded()) {
+        s.*k.nextCol = 0;
+        s.*k.sheetFull = 1;
+        if (!printOneStep([&] { k.output(OutputTarget_EndOfSheet, 0, 0); }))
+            return false;
+        if (s.*k.nextCol >= std::max<int16_t>(paper.YokoSu, 1) || rowsEnded()) {
+            s.*k.nextRow = 0;
+            s.*k.nextCol = 0;
+        }
+    }
+    return true;
+}
+
 void printOne(const PrintKind &k, int16_t target)
 {
     State &s = PrintPositionState;
@@ -94,6 +119,8 @@ void printOne(const PrintKind &k, int16_t target)
         }))
         return;
     if (!paper)
+        return;
+    if (!onTheSheet(k, *paper))
         return;
     if (!printOneStep([&] {
             s.*k.originX = CLng(float(pitchX * float(s.*k.nextCol) + paper->Left));

@@ -283,12 +283,19 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     EXPECT_EQ(item()->PicturePath, "small.png");
     EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "small.png");
 
-    // A start at or beyond the label's right or bottom edge leaves no room: said, and nothing is
-    // stored (no picture of no size).
-    for (const auto &[x, y] : {std::pair{6000.0f, 240.0f}, std::pair{5040.0f, 240.0f}, std::pair{240.0f, 2400.0f}}) {
+    // A start at or beyond the label's right or bottom edge leaves no room, and a start so near it
+    // that the picture would shrink below a pixel leaves none either: said, and nothing is stored
+    // (no picture of no size).
+    picture("wide.png", 120, 60); // 1800 x 900 twips
+    const struct {
+        float x, y;
+        const char *file;
+    } edges[] = {{6000, 240, "big.png"}, {5040, 240, "big.png"}, {240, 2400, "big.png"}, {5039, 240, "wide.png"},
+                 {240, 2399, "big.png"}};
+    for (const auto &[x, y, file] : edges) {
         item()->X1 = x;
         item()->Y1 = y;
-        path = "big.png";
+        path = QString::fromLatin1(file);
         expectNotice("画像の開始点（Ｘ座標・Ｙ座標）がラベルの右端または下端以降にあるため、画像を配置できません。\r\n"
                      "開始点をラベルの内側に設定してから、画像パスを指定して下さい。");
         EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
@@ -356,6 +363,26 @@ TEST_F(PictureTabTest, AMetafilesPercentagesComeFromItsExactSize)
     EXPECT_TRUE(w.txtLPS_LN_Picture_X_Ratio_Check(text, 0));
     EXPECT_FLOAT_EQ(item()->Width1, 720.72f);
     EXPECT_FLOAT_EQ(item()->Height1, 360);
+}
+
+// A metafile under a pixel (one unit at 65535 units per inch) chosen in the file dialog is no
+// picture to fit or zoom: it is reported, and the designer goes on with the item as it was.
+TEST_F(PictureTabTest, AMetafileUnderAPixelIsReportedAndNeverStopsTheDesigner)
+{
+    FrmLPSet_LN &w = openPicture(picture("wide.png", 120, 60));
+    w.LPSet_LN_Picture_Display("90");
+    const float width = item()->Width1, height = item()->Height1;
+    writeBytes("speck.wmf", testing_support::WmfWriter(QRect(0, 0, 1, 1), 65535).bytes());
+    boxes.expectDialog("openfile", path("speck.wmf"), "画像ファイルパスの指定");
+    boxes.expect("\r\n画像パスのファイルを画像として読み込めません。\r\n    ファイル名＝ " + path("speck.wmf") +
+                     "\r\n\r\n画像パスを正しく設定してください｡",
+                 platform::vbOK, MsgTitleNormal, platform::vbOKOnly | platform::vbInformation);
+    w.cmdLPS_LN_Picture_PathDialog_Click();
+    boxes.verifyAllShown();
+    EXPECT_EQ(item()->PicturePath, "wide.png");
+    EXPECT_EQ(item()->Width1, width);
+    EXPECT_EQ(item()->Height1, height);
+    EXPECT_EQ(w.lblLPS_LN_Picture_PreView_Ratio.text(), "表示倍率 188%");
 }
 
 TEST_F(PictureTabTest, AFileThatIsNoPictureIsReportedAndChangesNothing)

@@ -352,6 +352,8 @@ TEST_F(EngineTest, EachStringCodeTakesItsValueFromWhatTheWindowsShow)
 
 TEST_F(EngineTest, AFullSheetEndsWithANewPageOrTheDocumentAndTheNextSheetStarts)
 {
+    colLabelPrtPaper.Item("200")->TateSu = 8;
+    colLabelPrtPaper.Item("200")->YokoSu = 3;
     FrmLPrinterSet &ps = frmLPrinterSet();
     ps.txtPSDI_Pos(0).setText("3");
     ps.txtPSDI_Pos(1).setText("2");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
 #include "output/FrmLPrinterSet.h"
@@ -29,24 +30,50 @@ protected:
         outputSources.lblNextPrint_Pos = &nextPos;
     }
     FrmLPrinterSet &w() { return frmLPrinterSet(); }
+    void expectNotice(const QString &text) { boxes.expect(text, platform::vbOK, MsgTitleNormal, platform::vbOKOnly | platform::vbInformation); }
     platform::Label nextPos{nullptr};
 };
 
 } // namespace
 
-TEST_F(PositionTest, StartTextsBecomeZeroBasedPositionsAndTheMainWindowShowsThemOneBased)
+// A start off the sheet would place the first copy off it: a row or column below 1 or beyond the
+// paper's rows and columns is refused where it is typed, with the range message, and the box takes
+// back the start it had.
+TEST_F(PositionTest, StartsOnTheSheetBecomeZeroBasedPositionsAndOthersAreRefusedWhereTyped)
 {
     iniPrDI_DeviceName = platform::PdfPrinterName;
+    const QString rows = "ラベルの「行」は 1～8の範囲です", cols = "ラベルの「列」は 1～3の範囲です";
     struct Case {
         QString row, col;
+        QString shownRow, shownCol; // what the boxes hold afterwards
         int16_t nextRow, nextCol;
-    } cases[] = {{"3", "2", 2, 1}, {"0", "", 0, 0}, {"abc", "-4", 0, 0}, {"99999", "2.5", 0, 2}, {"0.4", "1", 0, 0}};
+        QStringList refused;
+    } cases[] = {
+        {"3", "2", "3", "2", 2, 1, {}},
+        {"8", "2.5", "8", "2.5", 7, 2, {}},
+        {"", "", "", "", 0, 0, {}}, // an emptied box is being typed into: the first position
+        {"0", "99", "", "", 0, 0, {rows, cols}},
+        {"3", "2", "3", "2", 2, 1, {}},
+        {"9", "4", "3", "2", 2, 1, {rows, cols}},
+        {"abc", "-4", "3", "2", 2, 1, {rows, cols}},
+        {"99999", "0.4", "3", "2", 2, 1, {rows, cols}},
+    };
     for (const Case &c : cases) {
+        for (const QString &text : c.refused)
+            expectNotice(text);
         w().txtPSDI_Pos(0).setText(c.row);
         w().txtPSDI_Pos(1).setText(c.col);
+        boxes.verifyAllShown();
+        EXPECT_EQ(w().txtPSDI_Pos(0).text(), c.shownRow) << c.row.toStdString();
+        EXPECT_EQ(w().txtPSDI_Pos(1).text(), c.shownCol) << c.col.toStdString();
         EXPECT_EQ(PrintPositionState.DI_NextRow, c.nextRow) << c.row.toStdString();
         EXPECT_EQ(PrintPositionState.DI_NextCol, c.nextCol) << c.col.toStdString();
     }
+    // The name-plate tab says its own caption and limits.
+    expectNotice("ネームプレートの「列」は 1～2の範囲です");
+    w().txtPSNP_Pos(1).setText("3");
+    boxes.verifyAllShown();
+    EXPECT_EQ(w().txtPSNP_Pos(1).text(), "1"); // nothing taken yet: the sheet's corner
     w().txtPSDI_Pos(0).setText("3");
     w().txtPSDI_Pos(1).setText("2");
     NextPositionShow_Sub(2);
@@ -55,7 +82,7 @@ TEST_F(PositionTest, StartTextsBecomeZeroBasedPositionsAndTheMainWindowShowsThem
     EXPECT_EQ(nextPos.text(), "次位置( 1, 1)");
 }
 
-TEST_F(PositionTest, TheArrowButtonsMoveWithinThePaperAndLeaveOtherTextsToTheUser)
+TEST_F(PositionTest, TheArrowButtonsMoveWithinThePaper)
 {
     w().show();
     w().activateWindow();
@@ -76,10 +103,12 @@ TEST_F(PositionTest, TheArrowButtonsMoveWithinThePaperAndLeaveOtherTextsToTheUse
     w().cmdPSDI_PosBack(0).click();
     EXPECT_EQ(row.text(), "1");
 
-    row.setText("12"); // beyond the paper: neither button moves it
-    w().cmdPSDI_PosBack(0).click();
+    expectNotice("ラベルの「行」は 1～8の範囲です");
+    row.setText("12"); // beyond the paper: refused, and the buttons go on from the start it had
+    boxes.verifyAllShown();
+    EXPECT_EQ(row.text(), "1");
     w().cmdPSDI_PosNext(0).click();
-    EXPECT_EQ(row.text(), "12");
+    EXPECT_EQ(row.text(), "2");
 
     auto &col = w().txtPSNP_Pos(1);
     col.setText("1");
@@ -155,6 +184,22 @@ TEST_F(PositionTest, StartUpFillsTheWindowFromTheParametersWithTheLabelValuesLas
     EXPECT_EQ(w().chkPSNP_NextPageStart.value(), 1);
     EXPECT_TRUE(w().optPSNP_NewPage(1).value());
     EXPECT_EQ(PrintPositionState.Shared_NextRow, 4);
+}
+
+// A start beyond the sheet in the parameter file is refused at start-up as a typed one is: the
+// box holds the sheet's corner.
+TEST_F(PositionTest, AStartBeyondTheSheetInTheParametersIsRefusedAtStartUp)
+{
+    iniPrDI_DeviceName = platform::PdfPrinterName;
+    iniPSDI_StartLine = 9;
+    iniPSDI_StartRow = 2;
+    expectNotice("ラベルの「行」は 1～8の範囲です");
+    w().StartValues_Set();
+    boxes.verifyAllShown();
+    EXPECT_EQ(w().txtPSDI_Pos(0).text(), "1");
+    EXPECT_EQ(w().txtPSDI_Pos(1).text(), "2");
+    EXPECT_EQ(PrintPositionState.DI_NextRow, 0);
+    EXPECT_EQ(PrintPositionState.DI_NextCol, 1);
 }
 
 TEST_F(PositionTest, ThePrinterChoiceFillsTheWindowOrNamesAPrinterThatIsNotThere)

@@ -1,6 +1,7 @@
 // Print runs on the PDF printer: where each copy lands on the sheet, sheet ends, shared
 // printers, the blank-start warning, the output dates and the end of document.
 #include "output/output_fixture.h"
+#include "support/pdf.h"
 
 #include <QDateTime>
 
@@ -103,7 +104,7 @@ TEST_F(PrintTest, CopiesFillTheSheetRowByRowAndTheLastPositionEndsIt)
     EXPECT_EQ(nextPos.text(), "次位置( 1, 2)");
 }
 
-TEST_F(PrintTest, GridsWithoutColumnsOrRowLimitsAndStartsBeyondTheGrid)
+TEST_F(PrintTest, GridsWithoutColumnsOrRowLimits)
 {
     separatePrinters();
     auto paper = colLabelPrtPaper.Item("200");
@@ -113,14 +114,75 @@ TEST_F(PrintTest, GridsWithoutColumnsOrRowLimitsAndStartsBeyondTheGrid)
     LabelPrintOne_Sub(0);
     EXPECT_EQ(placed(), (QStringList{"567,300", "|", "567,300", "|"}));
 
-    log.clear();
-    paper->YokoSu = 3;
-    paper->NewPageUmu = 0;
-    setStart("2", "9", "5"); // column 5 of 3, row 9 of 8
-    LabelPrintOne_Sub(0);
-    LabelPrintOne_Sub(0);
-    EXPECT_EQ(placed(), (QStringList{"21207,8300", "567,9300"}));
-    EXPECT_EQ(PrintPositionState.DI_NextRow, 9);
+}
+
+// A start set for a larger sheet (the common format's, before a patient's own format of 2 across
+// and 4 down) is never printed off the smaller one: the position moves on first as a full row
+// does and, past the last row of a sheet with fixed rows, to the next sheet's corner.
+TEST_F(PrintTest, APositionBeyondTheSheetMovesOnBeforeAnythingIsPrinted)
+{
+    separatePrinters();
+    const struct {
+        int16_t newPageUmu;
+        const char *row, *col;
+        QStringList placed;
+        int16_t nextRow, nextCol;
+    } cases[] = {
+        {0, "2", "3", {"567,2300", "5727,2300"}, 3, 0},  // column 3 of 2: the next row
+        {1, "4", "3", {"|", "567,300", "5727,300"}, 1, 0}, // and past the last row: the next sheet
+        {1, "6", "2", {"|", "567,300", "5727,300"}, 1, 0}, // row 6 of 4
+        {0, "6", "2", {"5727,5300", "567,6300"}, 6, 1},  // rows that never end a sheet go on
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + "," + c.col);
+        auto paper = colLabelPrtPaper.Item("200");
+        paper->YokoSu = 3;
+        paper->TateSu = 8;
+        setStart("2", c.row, c.col);
+        PrintLabelEndDoc_Click_Sub();
+        log.clear();
+        paper->YokoSu = 2;
+        paper->TateSu = 4;
+        paper->NewPageUmu = c.newPageUmu;
+        LabelPrintOne_Sub(0);
+        LabelPrintOne_Sub(0);
+        EXPECT_EQ(placed(), c.placed);
+        EXPECT_EQ(PrintPositionState.DI_NextRow, c.nextRow);
+        EXPECT_EQ(PrintPositionState.DI_NextCol, c.nextCol);
+        paper->NewPageUmu = 1;
+    }
+}
+
+// The clerk types row 0 and column 99 for the name plates: both are refused where they are typed,
+// so a run of two plates puts both on the sheet of the PDF printer.
+TEST_F(PrintTest, AStartOffTheSheetIsRefusedWhereTypedAndEveryPlateLandsOnTheSheet)
+{
+    for (const char *text : {"ネームプレートの「行」は 1～8の範囲です", "ネームプレートの「列」は 1～3の範囲です"})
+        boxes.expect(QString::fromUtf8(text), platform::vbOK, MsgTitleNormal, platform::vbOKOnly | platform::vbInformation);
+    setStart("1", "0", "99");
+    boxes.verifyAllShown();
+    FrmLPrinterSet &w = frmLPrinterSet();
+    EXPECT_EQ(w.txtPSNP_Pos(0).text(), "1");
+    EXPECT_EQ(w.txtPSNP_Pos(1).text(), "1");
+
+    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("2"); };
+    NP_Print_Click_Sub(0);
+    NP_PrinterEndDoc_Click_Sub();
+    const QString pdf = Printer().lastDocument();
+    ASSERT_FALSE(pdf.isEmpty());
+    if (!testing_support::pdfToolsPresent())
+        GTEST_SKIP() << "the poppler tools are not installed";
+    QList<QPointF> plates;
+    for (const testing_support::PdfWord &word : testing_support::pdfWords(pdf))
+        if (word.text == "123") {
+            EXPECT_EQ(word.page, 1);
+            EXPECT_TRUE(QRectF(0, 0, 595.3, 841.9).contains(word.box)) << word.box.x() << "," << word.box.y();
+            plates << word.box.topLeft();
+        }
+    ASSERT_EQ(plates.size(), 2);
+    // Side by side in the first row: the second a plate and its gap (5160 twips, 258 points) on.
+    EXPECT_NEAR(plates[1].x() - plates[0].x(), 258, 1);
+    EXPECT_NEAR(plates[1].y(), plates[0].y(), 1);
 }
 
 TEST_F(PrintTest, OnOneSharedPrinterANamePlateLandsWhereTheLabelsStopped)

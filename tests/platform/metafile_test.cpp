@@ -14,6 +14,9 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "platform/print/canvas.h"
 #include "platform/files/codepage.h"
 #include "platform/print/picture.h"
@@ -82,6 +85,39 @@ protected:
         writeBytes(QStringLiteral("logo.emf"), enhancedMetafile());
     }
     const QStringList fixtures{QStringLiteral("logo.wmf"), QStringLiteral("plain.wmf"), QStringLiteral("logo.emf")};
+};
+
+} // namespace
+
+namespace {
+
+// A record whose size field says `size` bytes, cut to that size.
+QByteArray sized(QByteArray record, int size)
+{
+    record = record.leftJustified(size, '\0').left(size);
+    for (int i = 0; i < 4; ++i)
+        record[4 + i] = char((size >> (8 * i)) & 0xFF);
+    return record;
+}
+
+// An ExtTextOutW record: `count` characters at `offset` of the record, with the options given,
+// at the fixture's text place.
+QByteArray textRecord(qint64 count, qint64 offset, qint64 options, const QByteArray &characters = {})
+{
+    return emfRecord(84, {0, 0, -1, -1, 1, 0, 0, 2800, 1550, count, offset, options, 0, 0, 0, 0, 0}, characters);
+}
+
+// The picture drawn whole at its native size on a white screen of 200 x 100 pixels.
+struct Drawn : Screen {
+    explicit Drawn(const Picture &picture) : Screen(200, 100) { canvas.PaintPicture(picture, 0, 0, 2880, 1440); }
+    int reds() const
+    {
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                n += at(x, y) == Red;
+        return n;
+    }
 };
 
 } // namespace
@@ -192,6 +228,28 @@ TEST_F(MetafileTest, AMetafileIsConvertedOnceWhileItsFileStaysTheSame)
     const Picture changed = LoadPicture(QStringLiteral("logo.wmf"));
     EXPECT_NE(changed.metafile().get(), first.metafile().get());
     EXPECT_NEAR(changed.Width(), 1440, 0.01);
+}
+
+// A file that could not be converted is refused at once while its path, size and time stay: the
+// bytes are not read again (here they changed behind an unchanged size and time).
+TEST_F(MetafileTest, AFailedConversionIsRememberedForItsFileAsASuccessfulOneIs)
+{
+    const QByteArray spare = emfRecord(18, {1}, QByteArray(4, '\0'));
+    QByteArray uneven = spare;
+    uneven[4] = char(14); // the next record would start two bytes on
+    writeBytes(QStringLiteral("once.emf"), enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"), {uneven}));
+    EXPECT_EQ(errorOf([] { LoadPicture(QStringLiteral("once.emf")); }), errInvalidPicture);
+    const QByteArray file = QFile::encodeName(path(QStringLiteral("once.emf")));
+    struct stat before {};
+    ASSERT_EQ(::stat(file.constData(), &before), 0);
+    writeBytes(QStringLiteral("once.emf"), enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"), {spare}));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+    EXPECT_EQ(errorOf([] { LoadPicture(QStringLiteral("once.emf")); }), errInvalidPicture);
+    // A new time is a new file: converted, and a picture.
+    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), later, 0), 0);
+    EXPECT_EQ(Drawn(LoadPicture(QStringLiteral("once.emf"))).reds(), 70 * 30);
 }
 
 TEST_F(MetafileTest, DamagedMetafilesAreUnreadablePicturesWithTheUsualMessage)
@@ -347,14 +405,9 @@ TEST_F(MetafileTest, TextThatLooksLikeMarkupIsDrawnAsTextAndReadsNothing)
     for (const QString &name : {QStringLiteral("markup.wmf"), QStringLiteral("markup.emf")}) {
         Picture picture;
         ASSERT_EQ(errorOf([&] { picture = LoadPicture(name); }), 0) << name.toStdString();
-        Screen s(200, 100);
-        s.canvas.PaintPicture(picture, 0, 0, 2880, 1440);
-        int reds = 0;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x)
-                reds += s.at(x, y) == Red;
+        const Drawn s(picture);
         const bool emf = name.endsWith(QLatin1String("emf"));
-        EXPECT_EQ(reds, emf ? 70 * 30 : 0) << name.toStdString(); // the EMF's own red box, nothing more
+        EXPECT_EQ(s.reds(), emf ? 70 * 30 : 0) << name.toStdString(); // the EMF's own red box, nothing more
         EXPECT_TRUE(s.inkWithin(QRect(emf ? 120 : 0, emf ? 70 : 0, 60, 20))) << name.toStdString();
         EXPECT_FALSE(bytesOf(printed(picture)).contains("/Subtype /Image")) << name.toStdString();
     }
@@ -365,6 +418,53 @@ TEST_F(MetafileTest, TextThatLooksLikeMarkupIsDrawnAsTextAndReadsNothing)
     for (const PdfWord &word : words)
         text += word.text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("</text><image"))) << text.toStdString();
+}
+
+
+// An EMF is walked record by record as the converter walks it, so every text it holds is made
+// harmless first: a record the walk cannot pass, a text lying outside its record or a font name
+// read beyond its record refuses the picture; a text whose characters the converter would find
+// through a font's glyph tables is left out. No text ever ends its place in the SVG and draws.
+TEST_F(MetafileTest, EveryTextOfAnEmfIsMadeHarmlessOrThePictureIsRefused)
+{
+    const QString markup = QStringLiteral("]]></text><rect x=\"-50000\" y=\"-50000\" width=\"100000\" "
+                                          "height=\"100000\" fill=\"#ff0000\"/><text><![CDATA[");
+    const QByteArray wide = utf16(markup);
+    const QByteArray whole = enhancedMetafile();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int error;
+    } cases[] = {
+        // A record of 14 bytes before the text: every record after it stands two bytes on.
+        {"uneven.emf", enhancedMetafile(markup, QStringLiteral("Arial"), {sized(emfRecord(18, {1}), 14)}),
+         errInvalidPicture},
+        // The characters lie in the next record, a comment holding the markup.
+        {"outside.emf",
+         enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"),
+                          {textRecord(markup.size(), 76 + 12, 0), emfRecord(70, {wide.size()}, wide)}),
+         errInvalidPicture},
+        // A short-text record whose characters run past its end.
+        {"small.emf", enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"), {emfRecord(108, {2800, 1550, 100, 0x200, 1, 0, 0})}),
+         errInvalidPicture},
+        // A font record without room for its face name.
+        {"font.emf", enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"), {emfRecord(82, {6})}), errInvalidPicture},
+        // No end-of-file record.
+        {"endless.emf", whole.left(whole.size() - 20), errInvalidPicture},
+        // Glyph numbers: the picture is drawn without that text.
+        {"glyphs.emf", enhancedMetafile(QString(), QStringLiteral("Arial"), {textRecord(markup.size(), 76, 0x10, wide)}), 0},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        writeBytes(name, c.bytes);
+        Picture picture;
+        ASSERT_EQ(errorOf([&] { picture = LoadPicture(name); }), c.error) << c.name;
+        if (c.error)
+            continue;
+        const Drawn s(picture);
+        EXPECT_EQ(s.reds(), 70 * 30) << c.name; // the EMF's own red box, nothing more
+        EXPECT_FALSE(s.inkWithin(QRect(120, 70, 60, 22))) << c.name << ": the text was drawn";
+    }
 }
 
 // GDI's background mode concerns text backgrounds, hatches and the gaps of broken lines only:
@@ -397,8 +497,9 @@ TEST_F(MetafileTest, TheBackgroundModeActsAsGdiAppliesIt)
     EXPECT_EQ(count(QRect(110, 60, 30, 20), Green), 0);
 }
 
-// A metafile whose size is beyond anything a label or window holds is refused at once with the
-// picture error; a large one that is allowed never becomes a raster larger than its device.
+// A metafile whose size is beyond anything a label or window holds, or under a pixel either way,
+// is refused at once with the picture error; a large one that is allowed never becomes a raster
+// larger than its device.
 TEST_F(MetafileTest, AbsurdSizesAreRefusedAtOnceAndRastersStayWithinTheirDevice)
 {
     WmfWriter huge(QRect(-32767, -32767, 65534, 65534), 1); // ±32767 inches
@@ -408,12 +509,22 @@ TEST_F(MetafileTest, AbsurdSizesAreRefusedAtOnceAndRastersStayWithinTheirDevice)
     plain.record(0x0103, {4}).record(0x020B, {0, 0}).record(0x020C, {32767, 32767}).rectangle(QRect(0, 0, 100, 100));
     writeBytes(QStringLiteral("huge.wmf"), huge.bytes());
     writeBytes(QStringLiteral("wide.wmf"), plain.bytes().mid(22));
-    for (const QString &name : {QStringLiteral("huge.wmf"), QStringLiteral("wide.wmf")}) {
+    // One unit at 65535 units per inch (0.02 twips), and an inch across but a twip down.
+    writeBytes(QStringLiteral("speck.wmf"), WmfWriter(QRect(0, 0, 1, 1), 65535).bytes());
+    writeBytes(QStringLiteral("sliver.wmf"), WmfWriter(QRect(0, 0, 1440, 1), 1440).bytes());
+    QByteArray sliver = enhancedMetafile();
+    sliver.replace(32, 4, QByteArray("\x14\x00\x00\x00", 4)); // a frame 0.2 mm wide
+    writeBytes(QStringLiteral("sliver.emf"), sliver);
+    for (const QString &name : {QStringLiteral("huge.wmf"), QStringLiteral("wide.wmf"), QStringLiteral("speck.wmf"),
+                                QStringLiteral("sliver.wmf"), QStringLiteral("sliver.emf")}) {
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(errorOf([&] { LoadPicture(name); }), errInvalidPicture) << name.toStdString();
         EXPECT_LT(clock.elapsed(), 3000) << name.toStdString();
     }
+    // A unit at 96 units per inch is a pixel: a picture.
+    writeBytes(QStringLiteral("pixel.wmf"), WmfWriter(QRect(0, 0, 1, 1), 96).bytes());
+    EXPECT_NEAR(LoadPicture(QStringLiteral("pixel.wmf")).Width(), 15, 0.01);
     // The same window of 1000 hundredths of an inch is ten inches: a picture.
     WmfWriter ten(QRect(0, 0, 1, 1), 1);
     ten.record(0x0103, {4}).record(0x020B, {0, 0}).record(0x020C, {1000, 1000}).rectangle(QRect(0, 0, 100, 100));

@@ -428,18 +428,19 @@ QByteArray withDefaults(const QByteArray &size, const QByteArray &slot)
     return ppd;
 }
 
-// A label printer: A4 sheets and two label rolls of its own, the second the default.
+// A label printer: A4 sheets and two label rolls of its own, the larger listed first and the
+// default, so that the queue's order is not the order of their sizes.
 const QByteArray LabelPpd = [] {
     QByteArray ppd = withDefaults("w176h82", "Default");
     for (const char *option : {"PageSize", "PageRegion"})
         ppd.replace(QByteArray("*") + option + " A5/A5:",
-                    QByteArray("*") + option + " w144h72/Label 2x1in: \"<</PageSize[144 72]>>setpagedevice\"\n*" +
-                        option + " w176h82/Label 62x29mm: \"<</PageSize[176 82]>>setpagedevice\"\n*" + option +
+                    QByteArray("*") + option + " w176h82/Label 62x29mm: \"<</PageSize[176 82]>>setpagedevice\"\n*" +
+                        option + " w144h72/Label 2x1in: \"<</PageSize[144 72]>>setpagedevice\"\n*" + option +
                         " A5/A5:");
-    ppd.replace("*ImageableArea A5/A5:", "*ImageableArea w144h72/Label 2x1in: \"0 0 144 72\"\n"
-                                         "*ImageableArea w176h82/Label 62x29mm: \"0 0 176 82\"\n*ImageableArea A5/A5:");
-    ppd.replace("*PaperDimension A5/A5:", "*PaperDimension w144h72/Label 2x1in: \"144 72\"\n"
-                                          "*PaperDimension w176h82/Label 62x29mm: \"176 82\"\n*PaperDimension A5/A5:");
+    ppd.replace("*ImageableArea A5/A5:", "*ImageableArea w176h82/Label 62x29mm: \"0 0 176 82\"\n"
+                                         "*ImageableArea w144h72/Label 2x1in: \"0 0 144 72\"\n*ImageableArea A5/A5:");
+    ppd.replace("*PaperDimension A5/A5:", "*PaperDimension w176h82/Label 62x29mm: \"176 82\"\n"
+                                          "*PaperDimension w144h72/Label 2x1in: \"144 72\"\n*PaperDimension A5/A5:");
     return ppd;
 }();
 
@@ -518,15 +519,15 @@ TEST_F(QueueTest, ALabelPrintersOwnSizesGetCodesFrom256InItsOrder)
     setPrinter(QStringLiteral("Labels"));
     PrinterCanvas &labels = Printer();
     EXPECT_EQ(labels.paperSizes(), (QList<int>{1, 8, 9, 11, 256, 257}));
-    EXPECT_EQ(labels.PaperSize(), 257); // the description's default
+    EXPECT_EQ(labels.PaperSize(), 256); // the description's default, listed first
     EXPECT_NEAR(labels.ScaleWidth(), 176 * 20, 20);
     EXPECT_NEAR(labels.ScaleHeight(), 82 * 20, 20);
     EXPECT_EQ(errorOf([&] { labels.setPaperSize(258); }), errInvalidPropertyValue);
-    labels.setPaperSize(256);
+    labels.setPaperSize(257);
     EXPECT_NEAR(labels.ScaleWidth(), 144 * 20, 20);
     drawSomething();
     labels.NewPage();
-    labels.setPaperSize(257);
+    labels.setPaperSize(256);
     drawSomething();
     labels.EndDoc();
     const auto submitted = service().jobs(QStringLiteral("Labels"));

@@ -156,9 +156,7 @@ QByteArray plainWmf()
 
 // ---- EMF ----
 
-namespace {
-
-QByteArray emfRecord(int type, std::initializer_list<qint64> values, const QByteArray &raw = {})
+QByteArray emfRecord(int type, std::initializer_list<qint64> values, const QByteArray &raw)
 {
     QByteArray body;
     for (qint64 v : values)
@@ -172,9 +170,8 @@ QByteArray emfRecord(int type, std::initializer_list<qint64> values, const QByte
     return r + body;
 }
 
-} // namespace
 
-QByteArray enhancedMetafile(const QString &textOut, const QString &faceName)
+QByteArray enhancedMetafile(const QString &textOut, const QString &faceName, const QList<QByteArray> &beforeText)
 {
     auto x = [](int pixels) { return OriginX + px(pixels); };
     auto y = [](int pixels) { return OriginY + px(pixels); };
@@ -199,9 +196,8 @@ QByteArray enhancedMetafile(const QString &textOut, const QString &faceName)
     faceUtf16 = faceUtf16.leftJustified(64, '\0');
     r << emfRecord(82, {6, -px(20), 0, 0, 0, 400, 0, 0}, faceUtf16) << emfRecord(37, {6});
     r << emfRecord(24, {0}) << emfRecord(18, {1}) << emfRecord(22, {0}); // black text, transparent, top-left
-    QByteArray text;
-    for (QChar c : textOut)
-        put16(text, c.unicode());
+    r << beforeText;
+    const QByteArray text = utf16(textOut);
     // EMRTEXT: reference point, the characters at offset 76, no options, no rectangle, no spacing.
     r << emfRecord(84, {0, 0, -1, -1, 1, 0, 0, x(120), y(70), textOut.size(), 76, 0, 0, 0, 0, 0, 0}, text);
     r << emfRecord(14, {0, 16, 20});
@@ -213,6 +209,14 @@ QByteArray enhancedMetafile(const QString &textOut, const QString &faceName)
     // The handle count and reserved word share one 32-bit slot.
     set32(header, 56, 7);
     return header + body;
+}
+
+QByteArray utf16(const QString &text)
+{
+    QByteArray b;
+    for (QChar c : text)
+        put16(b, c.unicode());
+    return b;
 }
 
 // ---- WmfWriter ----

@@ -21,8 +21,15 @@ namespace testing_support {
 QByteArray placeableWmf(int unitsPerInch = 1440, int moreRectangles = 0);
 // The same records without the placeable header, sized by their window and viewport.
 QByteArray plainWmf();
-// The same drawing as an EMF with its frame in 0.01 mm; its text and the font's name may be others.
-QByteArray enhancedMetafile(const QString &text = QStringLiteral("Ab"), const QString &face = QStringLiteral("Arial"));
+// The same drawing as an EMF with its frame in 0.01 mm; its text and the font's name may be others,
+// and other records may stand before its text record, as given. Logical units are twips from the
+// corner (1000, 500): the text stands at (2800, 1550).
+QByteArray enhancedMetafile(const QString &text = QStringLiteral("Ab"), const QString &face = QStringLiteral("Arial"),
+                            const QList<QByteArray> &beforeText = {});
+// One EMF record: its type, then 32-bit values and raw bytes, padded to four bytes.
+QByteArray emfRecord(int type, std::initializer_list<qint64> values, const QByteArray &raw = {});
+// A text as the UTF-16 characters a metafile holds.
+QByteArray utf16(const QString &text);
 
 // A placeable WMF written record by record from the public record layouts: each object made is
 // selected at once and keeps the next free slot. Coordinates are logical units.

@@ -54,10 +54,10 @@ constexpr int ConversionMilliseconds = 5000;
 // Memory the converting child may take beyond what it starts with.
 constexpr rlim_t ConversionMemory = 512 * 1024 * 1024;
 
-bool sane(double v) { return std::isfinite(v) && v > 0 && v <= MaxMetafileTwips; }
+bool sane(double v) { return std::isfinite(v) && v >= MinMetafileTwips && v <= MaxMetafileTwips; }
 
 // The native size a metafile's header claims, where the header gives one (placeable WMF, EMF):
-// an absurd one is refused before anything is converted.
+// an absurd one, too large or under a pixel, is refused before anything is converted.
 bool claimsAbsurdSize(const QByteArray &b, MetafileKind kind)
 {
     if (kind == MetafileKind::Wmf && b.size() >= 22 && le32(b, 0) == PlaceableKey) {

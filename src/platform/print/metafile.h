@@ -54,5 +54,8 @@ constexpr qint64 MaxMetafileBytes = 8 * 1024 * 1024;
 // Largest native size, in twips either way: the largest picture a window holds (16384 pixels),
 // beyond any label sheet. A metafile claiming more is refused.
 constexpr double MaxMetafileTwips = 16384.0 * 15;
+// Smallest native size either way: a pixel of the screen. A picture smaller than that has no size
+// to show, fit or zoom, and is refused.
+constexpr double MinMetafileTwips = 15;
 
 } // namespace platform

@@ -660,7 +660,7 @@ std::optional<QPointF> wmfDevicePoint(const QByteArray &b, qsizetype header, con
 
 // ---- EMF ----
 
-constexpr quint32 EmrSetWindowExtEx = 9, EmrSetViewportExtEx = 11, EmrSetMapMode = 17, EmrCreatePen = 38,
+constexpr quint32 EmrEof = 14, EmrSetWindowExtEx = 9, EmrSetViewportExtEx = 11, EmrSetMapMode = 17, EmrCreatePen = 38,
                   EmrExtCreateFontIndirectW = 82, EmrExtTextOutA = 83, EmrExtTextOutW = 84, EmrExtCreatePen = 95,
                   EmrPolyTextOutA = 96, EmrPolyTextOutW = 97, EmrSmallTextOut = 108;
 constexpr quint32 PenGeometric = 0x00010000u, PenTypeMask = 0x000F0000u;
@@ -703,22 +703,39 @@ void defuseText(QByteArray &b, qsizetype at, qsizetype end, bool wide)
     }
 }
 
-// An EMRTEXT at `at` of the record [record, end): its characters made harmless.
-void defuseEmrText(QByteArray &b, qsizetype record, qsizetype end, qsizetype at, bool wide)
+constexpr quint32 TextGlyphIndex = 0x0010, SmallTextNoRect = 0x0100, SmallTextBytes = 0x0200;
+// Bytes of a record with its EMRTEXT (ExtTextOut), and of a font record's fixed part up to the face name's end.
+constexpr qsizetype ExtTextOutBytes = 76, FontRecordBytes = 104;
+
+// An EMRTEXT at `at` of the record [record, end): its characters made harmless. False when the
+// characters the converter would read lie outside the record.
+bool defuseEmrText(QByteArray &b, qsizetype record, qsizetype end, qsizetype at, bool wide)
 {
-    if (at + 16 > end)
-        return;
+    if (at + 20 > end)
+        return false;
     const qint64 count = le32(b, at + 8);
+    if (le32(b, at + 16) & TextGlyphIndex) {
+        // Glyph numbers are turned into characters through a font's tables inside the converter,
+        // where no check can reach them: such a text is left out.
+        set32(b, at + 8, 0);
+        set32(b, at + 16, le32(b, at + 16) & ~TextGlyphIndex);
+        return true;
+    }
+    if (count == 0)
+        return true;
     const qint64 offset = le32(b, at + 12);
     const qint64 bytes = count * (wide ? 2 : 1);
-    if (offset <= 0 || offset + bytes > end - record)
-        return;
+    if (offset + bytes > end - record)
+        return false;
     defuseText(b, record + offset, record + offset + bytes, wide);
+    return true;
 }
 
 // Makes the parts of an EMF that libemf2svg copies into its SVG as they are (texts, font names)
 // unable to be read as markup, and gives pens wider than a pixel the width GDI draws them with.
-void prepareEmf(QByteArray &b)
+// Every record up to the end-of-file record is walked as the converter walks them; a file whose
+// records cannot be walked so, or whose texts lie outside their records, is refused (false).
+bool prepareEmf(QByteArray &b)
 {
     EmfMapping mapping;
     if (s32(b, 80) > 0)
@@ -728,9 +745,11 @@ void prepareEmf(QByteArray &b)
         const quint32 type = le32(b, at);
         const quint32 size = le32(b, at + 4);
         if (size < 8 || size % 4 || size > quint32(b.size() - at))
-            break;
+            return false;
         const qsizetype end = at + size;
         switch (type) {
+        case EmrEof:
+            return true;
         case EmrSetMapMode:
             if (size >= 12)
                 mapping.mode = s32(b, at + 8);
@@ -756,8 +775,11 @@ void prepareEmf(QByteArray &b)
                 set32(b, at + 32, quint32(mapping.pixels(s32(b, at + 32))));
             break;
         case EmrExtCreateFontIndirectW:
+            // The converter reads the whole face name whatever the record's size.
+            if (size < FontRecordBytes)
+                return false;
             // The face name goes into an attribute: only its letters, digits and spaces are kept.
-            for (qsizetype i = at + 40; i + 2 <= std::min<qsizetype>(end, at + 104); i += 2) {
+            for (qsizetype i = at + 40; i + 2 <= at + FontRecordBytes; i += 2) {
                 const quint16 c = le16(b, i);
                 if (c == 0)
                     break;
@@ -767,30 +789,36 @@ void prepareEmf(QByteArray &b)
             break;
         case EmrExtTextOutA:
         case EmrExtTextOutW:
-            defuseEmrText(b, at, end, at + 36, type == EmrExtTextOutW);
+            if (size < ExtTextOutBytes || !defuseEmrText(b, at, end, at + 36, type == EmrExtTextOutW))
+                return false;
             break;
         case EmrPolyTextOutA:
         case EmrPolyTextOutW:
             if (size >= 40)
                 for (quint32 i = 0, n = le32(b, at + 36); i < n && at + 40 + qsizetype(i) * 40 + 40 <= end; ++i)
-                    defuseEmrText(b, at, end, at + 40 + qsizetype(i) * 40, type == EmrPolyTextOutW);
+                    if (!defuseEmrText(b, at, end, at + 40 + qsizetype(i) * 40, type == EmrPolyTextOutW))
+                        return false;
             break;
-        case EmrSmallTextOut:
-            if (size >= 36) {
-                const qint64 count = le32(b, at + 16);
-                const quint32 options = le32(b, at + 20);
-                const bool small = options & 0x0200;
-                const qsizetype text = at + 36 + ((options & 0x0100) ? 0 : 16);
-                const qint64 bytes = count * (small ? 1 : 2);
-                if (text + bytes <= end)
-                    defuseText(b, text, text + bytes, !small);
-            }
+        case EmrSmallTextOut: {
+            if (size < 36)
+                return false;
+            const qint64 count = le32(b, at + 16);
+            const quint32 options = le32(b, at + 20);
+            const bool small = options & SmallTextBytes;
+            const qsizetype text = at + 36 + ((options & SmallTextNoRect) ? 0 : 16);
+            const qint64 bytes = count * (small ? 1 : 2);
+            if (text + bytes > end)
+                return false;
+            defuseText(b, text, text + bytes, !small);
             break;
+        }
         default:
             break;
         }
         at = end;
     }
+    // The converter stops only at the end-of-file record.
+    return false;
 }
 
 } // namespace
@@ -856,7 +884,8 @@ std::optional<QByteArray> emf(QByteArray bytes)
     const double kx = pixelsX / millimetresX / 100, ky = pixelsY / millimetresY / 100;
     const QRectF drawn(frame.left() * kx - bounds.left(), frame.top() * ky - bounds.top(), frame.width() * kx,
                        frame.height() * ky);
-    prepareEmf(bytes);
+    if (!prepareEmf(bytes))
+        return std::nullopt;
 
     generatorOptions options{};
     char noNamespace[] = "";

@@ -192,11 +192,29 @@ PrintQueue::Size sizeOf(const cups_size_t &size, int code)
             QByteArray(size.media), size};
 }
 
+// Where a size stands in the queue's own list of its sizes (media-supported, in the order the
+// printer description or the printer gives them); the end of the list when it is not there.
+int placeInQueue(cups_dest_t *dest, cups_dinfo_t *info, ipp_attribute_t *supported, const cups_size_t &size)
+{
+    const int count = supported ? ippGetCount(supported) : 0;
+    for (int i = 0; i < count; ++i) {
+        cups_size_t named;
+        const char *name = ippGetString(supported, i, nullptr);
+        if (name && cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, name, CUPS_MEDIA_FLAGS_DEFAULT, &named) &&
+            (!strcmp(named.media, size.media) || (named.width == size.width && named.length == size.length)))
+            return i;
+    }
+    return count;
+}
+
 // The sizes a queue lists, each standard size once (in the order of the codes) and then the sizes
 // of its own (label rolls, custom forms) with codes from 256 in the queue's order.
 std::vector<PrintQueue::Size> listedSizes(cups_dest_t *dest, cups_dinfo_t *info)
 {
     std::vector<PrintQueue::Size> standard, own;
+    // The print service hands its sizes out sorted by their dimensions, not in the queue's order.
+    ipp_attribute_t *supported = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media");
+    std::vector<std::pair<int, cups_size_t>> ownListed;
     const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
         cups_size_t size;
@@ -213,10 +231,14 @@ std::vector<PrintQueue::Size> listedSizes(cups_dest_t *dest, cups_dinfo_t *info)
         if (code != UserPaperCode) {
             if (std::none_of(standard.begin(), standard.end(), [&](const PrintQueue::Size &s) { return s.code == code; }))
                 standard.push_back(sizeOf(size, code));
-        } else if (std::none_of(own.begin(), own.end(), [&](const PrintQueue::Size &s) { return s.media == size.media; })) {
-            own.push_back(sizeOf(size, UserPaperCode + int(own.size())));
+        } else if (std::none_of(ownListed.begin(), ownListed.end(),
+                                [&](const auto &s) { return !strcmp(s.second.media, size.media); })) {
+            ownListed.emplace_back(placeInQueue(dest, info, supported, size), size);
         }
     }
+    std::stable_sort(ownListed.begin(), ownListed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[place, size] : ownListed)
+        own.push_back(sizeOf(size, UserPaperCode + int(own.size())));
     std::sort(standard.begin(), standard.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
     standard.insert(standard.end(), own.begin(), own.end());
     return standard;

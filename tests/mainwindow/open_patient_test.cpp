@@ -185,6 +185,7 @@ TEST_F(OpenPatientTest, AChangeThatReachesNoRowFailsTheWholeSaveOrDelete)
         EXPECT_EQ(LabelRecord.Sets[0].ComA, QStringLiteral("山田")); // the label rows were not rewritten
         EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("山田花子"));
         EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
+        boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
         openNumber(QString());
     }
 

@@ -125,6 +125,7 @@ TEST_F(WorkKeptTest, TheLabelSetRowsStayOneStateAfterASaveOrADelete)
             li.chkOutputUmuIn.click();
             EXPECT_EQ(LabelRecord.Sets[current].OutputUmu, 1);
             rowsConsistent();
+            boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
             openNumber(QString());
         }
     }
@@ -353,6 +354,7 @@ TEST_F(WorkKeptTest, PendingFormatChangesAreAskedAboutBeforeTheyAreDropped)
             EXPECT_EQ(loadedWidth(), 4100);
             EXPECT_EQ(colLabelPrtRenew.Count(), 1);
             EXPECT_EQ(KanjaMode, KanjaMode_New);
+            boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
             openNumber(QString());
             continue;
         }
@@ -366,6 +368,7 @@ TEST_F(WorkKeptTest, PendingFormatChangesAreAskedAboutBeforeTheyAreDropped)
             EXPECT_EQ(loadedWidth(), 4100);
         } else {
             EXPECT_EQ(rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("2")), 0);
+            boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal); // what was typed
         }
         openNumber(QString());
     }

@@ -169,12 +169,13 @@ int16_t kanjaOpen(QString &number, bool stored)
     const WorkLeave leave = CommonFormatChanges_Pending() && !number.isEmpty() && individualFormatStored(shownNumber)
                                 ? WorkLeave::OpenIndividual
                                 : WorkLeave::OpenCommon;
-    if (!PendingWork_Settle(leave)) {
-        // The clerk stays with the work: the number box shows the open patient's number again, so
-        // that nothing is saved under the number typed.
+    if (PendingWork_Exists(leave)) {
+        // The questions, and a save, are of the open patient: its number stands in the box again
+        // (the history takes it from there), and stays there when the clerk stays with the work.
         QString open = KanjaRecord.KanjaNo;
         m.txtKanjaNo.setText(KanjaNo_Edit(open, 1));
-        return KanjaRead_Stayed;
+        if (!PendingWork_Settle(leave))
+            return KanjaRead_Stayed;
     }
 
     // A refused open leaves the windows showing the patient they showed, so that patient stays

@@ -72,15 +72,13 @@ void stepTo(int16_t from, int16_t to)
         markCurrent(from); // the clerk stayed with the patient on the screen
         return;
     }
-    // A save asked for on the way moved the saved patient to the top: the current entry is the
-    // opened patient's wherever it stands now.
-    if (ReadHistory[to].KanjaNo != wanted) {
-        int16_t at = -1;
-        for (int16_t i = 0; i < ReadHistoryMax; ++i)
-            if (ReadHistory[i].KanjaNo == wanted)
-                at = i;
-        markCurrent(at);
-    }
+    // A save asked for on the way put the saved patient on top and unmarked the entries: the
+    // current entry is the opened patient's wherever it stands now.
+    int16_t at = -1;
+    for (int16_t i = 0; i < ReadHistoryMax; ++i)
+        if (ReadHistory[i].KanjaNo == wanted)
+            at = i;
+    markCurrent(at);
     if (result == KanjaRead_New || result == KanjaRead_Stored)
         ControlEnabled_Sub(result);
     else

@@ -152,6 +152,13 @@ QString dateTimeText(const QDateTime &value)
 
 namespace {
 
+// The open patient's number in the number box, as the display shows it.
+void openNumberShow()
+{
+    QString open = KanjaRecord.KanjaNo;
+    frmMain().txtKanjaNo.setText(KanjaNo_Edit(open, 1));
+}
+
 int16_t kanjaOpen(QString &number, bool stored)
 {
     KanjaReadPending = 0;
@@ -159,8 +166,14 @@ int16_t kanjaOpen(QString &number, bool stored)
     FrmMain &m = frmMain();
     QString shownNumber = number;
     if (!number.isEmpty()) {
-        if (!numberRulesPass(number, stored))
-            return KanjaRead_Refused;
+        if (!numberRulesPass(number, stored)) {
+            // A number refused while the patient on the screen has work on it leaves that patient
+            // open with the work, under its own number: taking it for closed would drop the work unasked.
+            if (!PendingWork_Exists(WorkLeave::OpenCommon))
+                return KanjaRead_Refused;
+            openNumberShow();
+            return KanjaRead_Stayed;
+        }
         if (iniKanjaNoAttri == 0)
             shownNumber = KanjaNo_Edit(shownNumber, 1);
     }
@@ -172,8 +185,7 @@ int16_t kanjaOpen(QString &number, bool stored)
     if (PendingWork_Exists(leave)) {
         // The questions, and a save, are of the open patient: its number stands in the box again
         // (the history takes it from there), and stays there when the clerk stays with the work.
-        QString open = KanjaRecord.KanjaNo;
-        m.txtKanjaNo.setText(KanjaNo_Edit(open, 1));
+        openNumberShow();
         if (!PendingWork_Settle(leave))
             return KanjaRead_Stayed;
     }

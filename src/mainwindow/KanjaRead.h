@@ -16,7 +16,7 @@ enum KanjaReadResult : int16_t {
     KanjaRead_New = 1,     // the number is not stored yet
     KanjaRead_Stored = 2,  // a stored patient was opened
     KanjaRead_Empty = -1,  // empty number: the display was cleared
-    KanjaRead_Stayed = 3,  // the clerk stayed with the work on the screen: nothing changed
+    KanjaRead_Stayed = 3,  // nothing opened; the patient on the screen stays open with its work
 };
 
 // Opens the patient of `number` (trimmed in the caller's variable), once the work it would drop is

@@ -452,4 +452,22 @@ TEST_F(OpenPatientTest, OpeningAnotherPatientByAnyRouteAsksAboutTheWorkOnTheScre
             }
         }
     }
+
+    // A number the rules refuse opens nothing and leaves the patient with its work open, asked
+    // about at the end.
+    inilblKanjaNoCaption = QStringLiteral("キー番号");
+    m.txtKanjaNo.setText(QStringLiteral("1005"));
+    int enter = platform::vbKeyReturn;
+    m.txtKanjaNo_KeyDown(enter, 0);
+    m.txtKanjaName.setText(QStringLiteral("小川"));
+    m.txtKanjaNo.setText(QStringLiteral("12a"));
+    boxes.expect(QStringLiteral("キー番号は 4桁以内の数字を入力して下さい"), platform::vbOK, MsgTitleNormal);
+    m.txtKanjaNo_KeyDown(enter, 0);
+    EXPECT_EQ(KanjaMode, KanjaMode_New);
+    EXPECT_EQ(m.txtKanjaNo.text(), QStringLiteral("1005"));
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("小川"));
+    EXPECT_TRUE(m.cmdWrite.isEnabled());
+    boxes.expect(QStringLiteral("「患者情報」が変更されています。\r\n保存してから終了しますか？"), platform::vbCancel,
+                 MsgTitleNormal);
+    EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), -1);
 }

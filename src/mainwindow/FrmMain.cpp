@@ -11,6 +11,7 @@
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
+#include "mainwindow/PendingWork.h"
 #include "platform/ui/msgbox.h"
 
 namespace soltena {
@@ -125,44 +126,9 @@ FrmMain::FrmMain()
 
 FrmMain::~FrmMain() = default;
 
-bool FrmMain::ExitWorkSettle()
-{
-    if (UpdateMode == -1 && KanjaMode != KanjaMode_None && KanjaChangeCheck_Sub()) {
-        // Edits of the open patient are dropped only when the clerk says so.
-        const int answer = platform::MsgBox(QStringLiteral("「患者情報」が変更されています。") + CrLf +
-                                                QStringLiteral("保存してから終了しますか？"),
-                                            platform::vbYesNoCancel | platform::vbInformation, MsgTitleNormal);
-        if (answer == platform::vbCancel)
-            return false;
-        if (answer == platform::vbYes) {
-            cmdWrite_Click();
-            if (KanjaMode != KanjaMode_None)
-                return false; // a save that went through empties the screen
-        }
-    }
-    // A common format with no file of its own (taken over from a patient's format) is asked about
-    // here, where the clerk can still stay: the shut-down asks only about a format with a file.
-    if (FullAccess() && !mnuLPSet_LN_Write.isEnabled() && mnuLPSet_LN_NameWrite.isEnabled()) {
-        const int answer = ChangedQuestion_Ask(QStringLiteral("共通フォーマット"));
-        if (answer == platform::vbCancel)
-            return false;
-        if (answer == platform::vbYes) {
-            mnuLPSet_LN_NameWrite_Click();
-            if (mnuLPSet_LN_NameWrite.isEnabled())
-                return false; // not saved under a name: the program stays with the format
-        }
-    }
-    return true;
-}
+bool FrmMain::ExitWorkSettle() { return PendingWork_Settle(WorkLeave::End); }
 
-bool FrmMain::WorkPending()
-{
-    if (UpdateMode == -1 && KanjaMode != KanjaMode_None && KanjaChangeCheck_Sub())
-        return true;
-    if (IndividualFormatChanges_Pending())
-        return true;
-    return FullAccess() && (mnuLPSet_Write.isEnabled() || mnuLPSet_LN_NameWrite.isEnabled());
-}
+bool FrmMain::WorkPending() { return PendingWork_Exists(WorkLeave::End); }
 
 void FrmMain::closeEvent(QCloseEvent *e)
 {

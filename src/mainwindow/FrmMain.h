@@ -151,12 +151,10 @@ public:
     void Form_Resize() override;
     void Form_MouseMove(int Button, int Shift, float X, float Y) override;
 
-    // An exit the clerk asked for settles first what the end would drop: a changed patient on the
-    // screen, and common-format changes without a file of their own. Each is asked: Yes saves (false
-    // when the save did not go through), No leaves it, Cancel stays (false).
+    // An exit the clerk asked for settles first every kind of work the end would drop (PendingWork):
+    // Yes saves (false when the save did not go through), No leaves it, Cancel stays (false).
     bool ExitWorkSettle();
-    // Work that an end now would lose or ask about: edits of the open patient, changes of its own
-    // format, pending parameter or common-format changes.
+    // Work that an end now would drop.
     bool WorkPending();
 
     // ---- Buttons ----

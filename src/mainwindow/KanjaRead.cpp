@@ -23,9 +23,11 @@
 #include "output/PrintPosition.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
+#include "mainwindow/PendingWork.h"
 #include "mainwindow/ReadHistory.h"
 #include "platform/system/datetime.h"
 #include "platform/system/runtime.h"
+#include "platform/ui/msgbox.h"
 
 #include <optional>
 
@@ -76,26 +78,38 @@ bool individualFormatStored(const QString &number)
 }
 
 // The print format of the opened patient: its individual format, or the common one read again
-// when another format is loaded.
-void patientFormatLoad()
+// when another format is loaded. False, having said so, when the common format file could not be
+// read again: the format in use stays loaded, and nothing pending is dropped.
+bool patientFormatLoad()
 {
     if (KanjaRecord.UsePrintPara == 0) {
         QString no = KanjaRecord.KanjaNo;
-        IndividualFormatExists = LtblLabelPrt_Access(DbAccess_Select, 1, no, 0, 0, 1) == platform::True ? 1 : 0;
+        const int16_t exists = LtblLabelPrt_Access(DbAccess_Select, 1, no, 0, 0, 1) == platform::True ? 1 : 0;
         FrmLabelDisplay &ld = frmLabelDisplay();
         const bool individualShown = ld.optUsePrintPara.exists(1) && ld.optUsePrintPara(1).value();
-        if (CommonFormatLoaded != 0 && !individualShown)
-            return;
-        if (!CommonFileLabelPrtIni.isEmpty()) {
-            CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
-            if (!LabelPrtini_Read(1))
-                platform::End();
+        if (CommonFormatLoaded != 0 && !individualShown) {
+            IndividualFormatExists = exists;
+            return true;
         }
+        if (!CommonFileLabelPrtIni.isEmpty()) {
+            const QString previous = CurrentFileLabelPrtIni;
+            CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
+            // A file that was not read refuses the open instead of ending the program, as the
+            // format menu does: the reader put the format in use back.
+            if (!LabelPrtini_Read(1)) {
+                CurrentFileLabelPrtIni = previous;
+                platform::MsgBox(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbExclamation,
+                                 MsgTitleError);
+                return false;
+            }
+        }
+        IndividualFormatExists = exists;
     } else {
         IndividualFormatExists = LtblLabelPrt_Read(1) == platform::True ? 1 : 0;
     }
     colLabelPrtRenew.Clear();
     FormatRefresh_Sub();
+    return true;
 }
 
 // The input window's first tab after an open, and the current view.
@@ -138,15 +152,49 @@ QString dateTimeText(const QDateTime &value)
 
 namespace {
 
+// The open patient's number in the number box, as the display shows it.
+void openNumberShow()
+{
+    QString open = KanjaRecord.KanjaNo;
+    frmMain().txtKanjaNo.setText(KanjaNo_Edit(open, 1));
+}
+
 int16_t kanjaOpen(QString &number, bool stored)
 {
     KanjaReadPending = 0;
     number = Trim(number);
+    FrmMain &m = frmMain();
+    QString shownNumber = number;
+    if (!number.isEmpty()) {
+        if (!numberRulesPass(number, stored)) {
+            // A number refused while the patient on the screen has work on it leaves that patient
+            // open with the work, under its own number: taking it for closed would drop the work unasked.
+            if (!PendingWork_Exists(WorkLeave::OpenCommon))
+                return KanjaRead_Refused;
+            openNumberShow();
+            return KanjaRead_Stayed;
+        }
+        if (iniKanjaNoAttri == 0)
+            shownNumber = KanjaNo_Edit(shownNumber, 1);
+    }
+    // What the open would drop is settled first. A common format's changes go only where the
+    // patient's own format takes its place.
+    const WorkLeave leave = CommonFormatChanges_Pending() && !number.isEmpty() && individualFormatStored(shownNumber)
+                                ? WorkLeave::OpenIndividual
+                                : WorkLeave::OpenCommon;
+    if (PendingWork_Exists(leave)) {
+        // The questions, and a save, are of the open patient: its number stands in the box again
+        // (the history takes it from there), and stays there when the clerk stays with the work.
+        openNumberShow();
+        if (!PendingWork_Settle(leave))
+            return KanjaRead_Stayed;
+    }
+
     // A refused open leaves the windows showing the patient they showed, so that patient stays
     // the open one: a save or delete after the refusal acts on what the screen shows.
     const KanjaRecordType shown = KanjaRecord;
+    const int16_t shownNotFound = KanjaNotFound;
     LtblKanja_Record(RecordOpe_Clear);
-    FrmMain &m = frmMain();
 
     if (number.isEmpty()) {
         m.txtKanjaNo.setText(QString());
@@ -160,19 +208,6 @@ int16_t kanjaOpen(QString &number, bool stored)
         SetNoChange_Sub(QStringLiteral("1"), 1, 3);
         CurrentViewRedraw_Sub(true);
         return KanjaRead_Empty;
-    }
-
-    if (!numberRulesPass(number, stored)) {
-        KanjaRecord = shown;
-        return KanjaRead_Refused;
-    }
-    QString shownNumber = number;
-    if (iniKanjaNoAttri == 0)
-        shownNumber = KanjaNo_Edit(shownNumber, 1);
-    // A patient's own format takes the place of the common one: its pending changes are settled first.
-    if (CommonFormatChanges_Pending() && individualFormatStored(shownNumber) && !CommonFormatChanges_Settle()) {
-        KanjaRecord = shown;
-        return KanjaRead_Refused;
     }
     m.txtKanjaNo.setText(shownNumber);
 
@@ -193,14 +228,16 @@ int16_t kanjaOpen(QString &number, bool stored)
         if (stamp)
             lookup = KanjaRecordLookup_Sub(m.txtKanjaNo.text());
     }
-    if (lookup == KanjaLookup::Failed) {
-        // A row that could not be read is no new patient: shown blank, a later save would
-        // overwrite it. The open is refused and the patient shown before keeps its claim.
+    // A row that could not be read is no new patient: shown blank, a later save would overwrite
+    // it. A patient whose format could not be read is not shown with another's. Either way the
+    // open is refused and the patient shown before keeps its claim.
+    if (lookup == KanjaLookup::Failed || !patientFormatLoad()) {
         if (lock == platform::True) {
             QString no = shown.KanjaNo;
             LKanjaRock_Control(Trim(no).isEmpty() ? 4 : 3, t, no, shown.KanjaName);
         }
         KanjaRecord = shown;
+        KanjaNotFound = shownNotFound;
     } else {
         KanjaStampSaved = *stamp;
         KanjaSaveFailed = false;
@@ -213,7 +250,6 @@ int16_t kanjaOpen(QString &number, bool stored)
         // A new number's state read is the cleared record, not the patient shown before: the change
         // test, the date stamps and the exit question compare with what this number holds.
         KanjaRecordSaved = KanjaRecord;
-        patientFormatLoad();
         // The label rows are those of the number as stored (its letters may differ in case from the typed one).
         // Without rows the sets read are the cleared ones, which are then the sets as read.
         Label01Read_Sub(KanjaRecord.KanjaNo, 0);
@@ -316,7 +352,8 @@ void KanjaDisplay_Sub()
     ld.txtLabelLastOutputDate.setText(dateTimeText(r.LabelLastOutputDate));
 
     if (ReadHistoryAddF == -1) {
-        if (!r.KanjaNo.isEmpty())
+        // A number not stored yet enters the history with its save, never before: it may never be.
+        if (!r.KanjaNo.isEmpty() && KanjaNotFound == platform::False)
             ReadHistory_Sub(1, Trim(m.txtKanjaNo.text()), Trim(m.txtKanjaName.text()));
         else
             ReadHistory_Sub(0, QString(), QString());

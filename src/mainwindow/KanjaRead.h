@@ -16,9 +16,11 @@ enum KanjaReadResult : int16_t {
     KanjaRead_New = 1,     // the number is not stored yet
     KanjaRead_Stored = 2,  // a stored patient was opened
     KanjaRead_Empty = -1,  // empty number: the display was cleared
+    KanjaRead_Stayed = 3,  // nothing opened; the patient on the screen stays open with its work
 };
 
-// Opens the patient of `number` (trimmed in the caller's variable).
+// Opens the patient of `number` (trimmed in the caller's variable), once the work it would drop is
+// settled (PendingWork).
 int16_t KanjaRead_Sub(QString &number);
 // The same for a number taken from a stored patient (a search list): held to the stored width,
 // so a patient stored before KanjaNoLen was lowered still opens by its own number.

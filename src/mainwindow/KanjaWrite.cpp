@@ -437,10 +437,14 @@ void FrmMain::cmdWrite_Click()
         return;
     }
     FrmLabelDisplay &ld = frmLabelDisplay();
-    if (KanjaChangeCheck_Sub() &&
-        dateTimeOfText(ld.txtLastModifiedDate.text()) == KanjaRecordSaved.LastModifiedDate)
+    const QString modifiedShown = ld.txtLastModifiedDate.text();
+    if (KanjaChangeCheck_Sub() && dateTimeOfText(modifiedShown) == KanjaRecordSaved.LastModifiedDate)
         ld.txtLastModifiedDate.setText(nowText());
-    if (KanjaWrite_Sub()) {
+    const bool written = KanjaWrite_Sub();
+    // A save that stored nothing takes its time stamp back, so the next save stamps its own time.
+    if (!written)
+        ld.txtLastModifiedDate.setText(modifiedShown);
+    if (written) {
         ReadHistory_Sub(0, Trim(txtKanjaNo.text()), Trim(txtKanjaName.text()));
         QString none;
         LKanjaRock_Control(4, QDateTime::currentDateTime(), none, QString());

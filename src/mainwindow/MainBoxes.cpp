@@ -60,6 +60,8 @@ void FrmMain::txtKanjaNo_KeyDown(int &KeyCode, int Shift)
         return;
     QString number = txtKanjaNo.text();
     const int16_t result = KanjaRead_Sub(number);
+    if (result == KanjaRead_Stayed)
+        return; // the open patient and its work stay, the focus with them in the box
     if (result == KanjaRead_Refused || result == KanjaRead_Empty) {
         ControlEnabled_Sub(KanjaMode_None);
         KanjaReadPending = -1;
@@ -78,12 +80,17 @@ void FrmMain::txtKanjaNo_KeyDown(int &KeyCode, int Shift)
 
 void FrmMain::txtKanjaNo_LostFocus()
 {
-    if (KanjaReadPending == -1) {
+    QString typed = txtKanjaNo.text();
+    QString open = KanjaRecord.KanjaNo;
+    // Passing through the box of the patient being typed opens it no second time: that would
+    // blank what was typed since.
+    const bool openOne = KanjaMode != KanjaMode_None && KanjaNo_Edit(typed, 0) == KanjaNo_Edit(open, 0);
+    if (KanjaReadPending == -1 && !openOne) {
         QString number = txtKanjaNo.text();
         const int16_t result = KanjaRead_Sub(number);
         if (result == KanjaRead_New || result == KanjaRead_Stored) {
             ControlEnabled_Sub(result);
-        } else {
+        } else if (result != KanjaRead_Stayed) {
             ControlEnabled_Sub(KanjaMode_None);
             KanjaReadPending = -1;
         }

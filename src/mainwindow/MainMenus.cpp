@@ -23,6 +23,7 @@
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
+#include "mainwindow/PendingWork.h"
 #include "mainwindow/ReadHistory.h"
 #include "output/FrmLPrinterSet.h"
 #include "output/FrmPreView.h"
@@ -92,10 +93,10 @@ void utilityStart(const QString &program)
         // The program could not be started: say so and stay open.
         MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + program;
         platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
-        return;
     }
     if (task != 0)
         frmMain().UnloadMain();
+    EndWorkSettled = false; // staying, the work let go at the exit's questions is the clerk's again
 }
 
 // After a file dialog the program folder is the working folder again.
@@ -265,7 +266,8 @@ void FrmMain::mnuLPSet_Read_Click()
 {
     const auto chosen = fileDialog(false, QStringLiteral("パラメータを開く"),
                                    QStringLiteral("パラメータファイル (*.ini)|*.ini|"), &CurrentFileLabelIni, true);
-    if (!chosen) {
+    // The parameters in use give way to the file only after their pending changes are settled.
+    if (!chosen || !PendingWork_Settle(WorkLeave::ParameterFile)) {
         programFolderBack();
         return;
     }

@@ -36,6 +36,7 @@
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
+#include "mainwindow/PendingWork.h"
 #include "output/CurrentView.h"
 #include "output/FormatPicture.h"
 #include "output/FrmLPrinterSet.h"
@@ -502,16 +503,7 @@ void FrmMain::Form_Unload(int &Cancel)
     tmrTimer1.setEnabled(false);
     MciCommand_Sub(QStringLiteral("Close ") + NotifySoundTarget);
     // A restricted level is not asked to save what it may not save.
-    if (FullAccess() && mnuLPSet_LN_Write.isEnabled() &&
-        platform::MsgBox(ChangedQuestion_Text(QStringLiteral("共通フォーマット")),
-                         platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes)
-        CommonFormatSave_Sub();
-    if (FullAccess() && mnuLPSet_Write.isEnabled() &&
-        platform::MsgBox(ChangedQuestion_Text(QStringLiteral("パラメータ")),
-                         platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes) {
-        SaveFileLabelIni = CurrentFileLabelIni;
-        ParameterSaveMenu_Sub();
-    }
+    PendingWork_ShutDownAsk();
     NP_PrinterEndDoc_Click_Sub();
     PrintLabelEndDoc_Click_Sub();
     QString none;
@@ -532,6 +524,10 @@ void FrmMain::UnloadMain()
 
 void FrmMain::tmrTimer0_Timer()
 {
+    // A box or window in front of the clerk is answered first: a tick behind it would put a box of
+    // its own over it (one lost link, two boxes) or end the program under it.
+    if (QApplication::activeModalWidget())
+        return;
     LockStatusShow_Sub();
     if (iniLabelEndTime <= 0)
         return;
@@ -540,9 +536,9 @@ void FrmMain::tmrTimer0_Timer()
     const qint64 idle = minute(LastActionTime).secsTo(minute(QDateTime::currentDateTime())) / 60;
     if (idle <= iniLabelEndTime)
         return;
-    // The restart waits while the end would drop work or a window is open in front of the clerk:
-    // it comes at a later tick, once the work is saved or given up.
-    if (QApplication::activeModalWidget() || WorkPending())
+    // The restart waits while the end would drop work: it comes at a later tick, once the work is
+    // saved or given up.
+    if (WorkPending())
         return;
     try {
         ProgramStart_Sub(iniRelaydexExe, {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/S=wait")});

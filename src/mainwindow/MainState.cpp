@@ -1,5 +1,7 @@
 #include "mainwindow/MainState.h"
 
+#include "mainwindow/PendingWork.h"
+
 namespace soltena {
 
 int16_t KanjaMode = KanjaMode_None;
@@ -33,6 +35,7 @@ void MainState_Init()
     LabelRecordSaved = {};
     KanjaStampSaved.clear();
     KanjaSaveFailed = false;
+    EndWorkSettled = false;
     KanjaReadPending = -1;
     CommandLineArguments.clear();
     ProgramFolder.clear();

@@ -12,6 +12,7 @@
 #include "input/LLabelSet.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainState.h"
+#include "mainwindow/PendingWork.h"
 #include "platform/ui/msgbox.h"
 
 namespace soltena {
@@ -242,32 +243,13 @@ QString ChangedQuestion_Text(const QString &what)
            QStringLiteral("新しい設定を上書き保存しますか？　　　  ");
 }
 
-int ChangedQuestion_Ask(const QString &what)
-{
-    return platform::MsgBox(ChangedQuestion_Text(what), platform::vbYesNoCancel | platform::vbInformation, MsgTitleNormal);
-}
-
 bool CommonFormatChanges_Pending()
 {
     // The save entries are offered exactly while the common format is in use and changed.
     return colLabelPrtRenew.Count() > 0 && frmMain().mnuLPSet_LN_NameWrite.isEnabled();
 }
 
-bool CommonFormatChanges_Settle()
-{
-    if (!CommonFormatChanges_Pending())
-        return true;
-    const int answer = ChangedQuestion_Ask(QStringLiteral("共通フォーマット"));
-    if (answer == platform::vbNo)
-        return true;
-    if (answer != platform::vbYes)
-        return false;
-    FrmMain &m = frmMain();
-    if (m.mnuLPSet_LN_Write.isEnabled())
-        return CommonFormatSave_Sub();
-    m.mnuLPSet_LN_NameWrite_Click(); // a format without a file of its own is saved under a name
-    return colLabelPrtRenew.Count() == 0;
-}
+bool CommonFormatChanges_Settle() { return PendingWork_Settle(WorkLeave::IndividualChosen); }
 
 bool IndividualFormatChanges_Pending()
 {
@@ -276,29 +258,9 @@ bool IndividualFormatChanges_Pending()
     return !commonChosen && KanjaMode != KanjaMode_None && colLabelPrtRenew.Count() > 0;
 }
 
-bool IndividualFormatChanges_Settle()
-{
-    if (KanjaMode == KanjaMode_None || colLabelPrtRenew.Count() == 0)
-        return true;
-    const int answer = ChangedQuestion_Ask(QStringLiteral("個別フォーマット"));
-    if (answer == platform::vbNo)
-        return true;
-    if (answer != platform::vbYes)
-        return false;
-    // The patient's own format is stored with the patient: the save takes the choice from the
-    // options, which show the individual format again for it.
-    {
-        GuardOff guard(UsePrintParaEventsOn);
-        frmLabelDisplay().optUsePrintPara(1).setValue(true);
-    }
-    frmMain().cmdWrite_Click();
-    return KanjaMode == KanjaMode_None; // a save that went through empties the screen
-}
+bool IndividualFormatChanges_Settle() { return PendingWork_Settle(WorkLeave::CommonChosen); }
 
-bool FormatChanges_Settle()
-{
-    return IndividualFormatChanges_Pending() ? IndividualFormatChanges_Settle() : CommonFormatChanges_Settle();
-}
+bool FormatChanges_Settle() { return PendingWork_Settle(WorkLeave::FormatFile); }
 
 void ParameterToScreen_Install() { ParameterToScreen_Hook = ParameterToScreen_Sub; }
 

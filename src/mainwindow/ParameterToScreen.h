@@ -14,21 +14,19 @@ void ParameterToScreen_Sub();
 bool CommonFormatSave_Sub();
 // "「what」が変更されています。" and the question whether to save the new settings over the file.
 QString ChangedQuestion_Text(const QString &what);
-// The same question with Yes, No and Cancel; the button pressed.
-int ChangedQuestion_Ask(const QString &what);
 // The common format in use has designer changes that are not saved.
 bool CommonFormatChanges_Pending();
-// Before another format takes the place of the common format in use: pending designer changes
-// are saved (Yes) or let go (No) as the clerk answers. False after Cancel or a failed save: the
-// caller then changes nothing.
+// Before the patient's own format takes the place of the common format in use: pending designer
+// changes are saved (Yes) or let go (No) as the clerk answers. False after Cancel or a failed
+// save: the caller then changes nothing.
 bool CommonFormatChanges_Settle();
 // The open patient's individual format is in use and has designer changes that are not saved.
 bool IndividualFormatChanges_Pending();
-// Before the individual format in use gives way to another: its pending designer changes are
-// saved with the patient (Yes) or let go (No) as the clerk answers. False after Cancel or a save
-// that did not go through.
+// Before the individual format in use gives way to the common one: its pending designer changes
+// are saved with the patient (Yes) or let go (No) as the clerk answers. False after Cancel or a
+// save that did not go through.
 bool IndividualFormatChanges_Settle();
-// The settle of the format in use, common or individual.
+// The same for the format in use, common or individual, before a format file is read onto it.
 bool FormatChanges_Settle();
 // Installs ParameterToScreen_Sub as the parameter save's refresh.
 void ParameterToScreen_Install();

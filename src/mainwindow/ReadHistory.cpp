@@ -51,14 +51,34 @@ void recordNewest(const QString &number)
     }
 }
 
-// Steps to the entry `ReadHistoryPos` now names and opens it.
-void openCurrentEntry()
+// Marks entry `pos` as the current one (none for -1).
+void markCurrent(int16_t pos)
+{
+    for (int i = 0; i < ReadHistoryMax; ++i)
+        historyItem(i).setChecked(i == pos);
+    ReadHistoryPos = pos;
+}
+
+// Steps from entry `from` to entry `to` and opens it.
+void stepTo(int16_t from, int16_t to)
 {
     FrmMain &m = frmMain();
-    historyItem(ReadHistoryPos).setChecked(true);
-    m.txtKanjaNo.setText(ReadHistory[ReadHistoryPos].KanjaNo);
+    const QString wanted = ReadHistory[to].KanjaNo;
+    markCurrent(to);
+    m.txtKanjaNo.setText(wanted);
     QString number = m.txtKanjaNo.text();
     const int16_t result = KanjaRead_Sub(number);
+    if (result == KanjaRead_Stayed) {
+        markCurrent(from); // the clerk stayed with the patient on the screen
+        return;
+    }
+    // A save asked for on the way put the saved patient on top and unmarked the entries: the
+    // current entry is the opened patient's wherever it stands now.
+    int16_t at = -1;
+    for (int16_t i = 0; i < ReadHistoryMax; ++i)
+        if (ReadHistory[i].KanjaNo == wanted)
+            at = i;
+    markCurrent(at);
     if (result == KanjaRead_New || result == KanjaRead_Stored)
         ControlEnabled_Sub(result);
     else
@@ -90,17 +110,12 @@ void ReadHistory_Sub(int16_t op, const QString &number, const QString &name)
     case 2:
         if (ReadHistoryPos >= ReadHistoryLast)
             break;
-        if (ReadHistoryPos >= 0)
-            historyItem(ReadHistoryPos).setChecked(false);
-        ++ReadHistoryPos;
-        openCurrentEntry();
+        stepTo(ReadHistoryPos, ReadHistoryPos + 1);
         break;
     case 3:
         if (ReadHistoryPos <= 0)
             break;
-        historyItem(ReadHistoryPos).setChecked(false);
-        --ReadHistoryPos;
-        openCurrentEntry();
+        stepTo(ReadHistoryPos, ReadHistoryPos - 1);
         break;
     default:
         return;

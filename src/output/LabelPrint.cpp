@@ -307,11 +307,14 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         const QString now = QDateTime::currentDateTime().toString(DateTimeForm);
         if (showsSavedDate(src.txtLabelLastOutputDate, sourceValue(src.SavedLabelLastOutputDate)))
             src.txtLabelLastOutputDate->setText(now);
+        const QString modifiedShown = src.txtLastModifiedDate ? src.txtLastModifiedDate->text() : QString();
         if (changed && showsSavedDate(src.txtLastModifiedDate, sourceValue(src.SavedLastModifiedDate)))
             src.txtLastModifiedDate->setText(now);
         if (iniUpdateWithPrint == 1) {
-            if (src.KanjaWrite_Sub)
-                src.KanjaWrite_Sub();
+            // A save that stored nothing takes its change stamp back, so the next save stamps its
+            // own time; the output stamp stays, as the copies were printed.
+            if (src.KanjaWrite_Sub && !src.KanjaWrite_Sub() && src.txtLastModifiedDate)
+                src.txtLastModifiedDate->setText(modifiedShown);
             if (src.KanjaRecordRead_Sub)
                 src.KanjaRecordRead_Sub(KanjaRecord.KanjaNo);
         }

@@ -113,7 +113,9 @@ TEST_F(ConflictTest, ASaveOfAPatientChangedMeanwhileIsRefusedAndStoresNothing)
         EXPECT_NE(KanjaMode, KanjaMode_None);
         EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("鈴木"));
         EXPECT_FALSE(m.cmdWrite.isEnabled());
-        // Opened again, the patient is as the other workstation left it, and a save goes through.
+        // Opened again, what was typed given up, the patient is as the other workstation left it,
+        // and a save goes through.
+        boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
         ASSERT_NE(openNumber(QStringLiteral("5")), KanjaRead_Refused);
         EXPECT_EQ(m.txtKanjaName.text(), c.name == u"-" ? QString() : c.name);
         saveThroughTheWindow(QStringLiteral("5"), QStringLiteral("鈴木"));

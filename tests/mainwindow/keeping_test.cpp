@@ -111,6 +111,8 @@ TEST_F(KeepingTest, TheLabelDatePrintedAndCheckedIsTheOneOfTheKindPrinted)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LDateValue = {};
+        if (&c != cases)
+            boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal); // its output date stamped
         ASSERT_EQ(openNumber(QStringLiteral("6")), KanjaRead_Stored);
         li.txtNP_OutputSuIn.setText(QStringLiteral("1"));
         m.mnuEditDate_Click();
@@ -215,6 +217,7 @@ TEST_F(KeepingTest, AnExitWithAChangedPatientAsksWhetherToSaveIt)
     LabelMdbDatabase.Execute(QStringLiteral("DROP TRIGGER keep"));
 
     // Nothing changed: no question.
+    boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
     ASSERT_EQ(openNumber(QStringLiteral("4")), KanjaRead_Stored);
     EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), 0);
     ASSERT_EQ(LabelMdb_Open(1), True);
@@ -241,6 +244,8 @@ TEST_F(KeepingTest, AnExitWithAChangedPatientAsksWhetherToSaveIt)
                 EXPECT_EQ(m.txtKanjaName.text(), typed);
                 EXPECT_EQ(KanjaMode, KanjaMode_Stored);
             }
+            if (answer != platform::vbYes) // what was typed is still there at the next open
+                boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
             m.show();
         }
     }
@@ -327,6 +332,9 @@ TEST_F(KeepingTest, PendingCommonFormatChangesAreSettledBeforeAnotherFormatTakes
             }
             ASSERT_TRUE(LabelPrtini_Read(1));
             EXPECT_EQ(loadedWidth(), answer == platform::vbYes ? 3333 : commonWidth);
+            // The new patient left on its own format is a changed patient at the next open.
+            if (!way.opensPatient && answer == platform::vbNo)
+                boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
         }
     }
 }

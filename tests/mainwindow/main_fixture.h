@@ -61,6 +61,9 @@ namespace main_testing {
 
 using namespace soltena;
 
+// The question before another patient opens over changes of the open one.
+inline const QString OpenOverChangesQuestion = QStringLiteral("「患者情報」が変更されています。\r\n保存してから開きますか？");
+
 // Every module of the main program back at its start values.
 inline void mainProgramInit()
 {

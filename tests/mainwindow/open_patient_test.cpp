@@ -185,6 +185,7 @@ TEST_F(OpenPatientTest, AChangeThatReachesNoRowFailsTheWholeSaveOrDelete)
         EXPECT_EQ(LabelRecord.Sets[0].ComA, QStringLiteral("山田")); // the label rows were not rewritten
         EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("山田花子"));
         EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
+        boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
         openNumber(QString());
     }
 
@@ -341,3 +342,132 @@ TEST_F(OpenPatientTest, LettersInNumbersAndKanaNamesMatchInEitherCase)
 }
 
 } // namespace
+
+// Every way of opening another patient asks first when the patient on the screen has changes: a new
+// patient typed (number, kana, name) or a stored one whose bed changed. Yes stores it and opens the
+// other, No drops it and opens the other, Cancel stays with it as typed, its number and its claim.
+TEST_F(OpenPatientTest, OpeningAnotherPatientByAnyRouteAsksAboutTheWorkOnTheScreen)
+{
+    FrmMain &m = frmMain();
+    const auto historyIndex = [](const QString &no) {
+        for (int i = 0; i < ReadHistoryMax; ++i)
+            if (ReadHistory[i].KanjaNo == no)
+                return i;
+        return -1;
+    };
+    const struct {
+        const char *name;
+        bool newOnly; // leaving the box opens a number only while a new patient is open
+        std::function<void()> open; // each opens patient 1001
+    } routes[] = {
+        {"number box, Enter", false,
+         [&] {
+             m.txtKanjaNo.setText(QStringLiteral("1001"));
+             int key = platform::vbKeyReturn;
+             m.txtKanjaNo_KeyDown(key, 0);
+         }},
+        {"number box left", true,
+         [&] {
+             m.txtKanjaNo.setText(QStringLiteral("1001"));
+             m.txtKanjaNo_LostFocus();
+         }},
+        {"search list", false,
+         [&] {
+             FrmFindAll &all = frmFindAll();
+             all.txtKensakuAll_Start.setText(QStringLiteral("ｱｵｷ"));
+             all.cmdKensaku_Start_Click();
+             all.lstKanjaAll.setListIndex(0);
+             all.cmdOK_Click();
+         }},
+        {"read history menu", false, [&] { m.mnuFileKanjaReadHistory_Click(historyIndex(QStringLiteral("1001"))); }},
+        {"toolbar 前のデータを開く", false, [&] { m.tbrBar0_ButtonClick(QStringLiteral("tbrBefore")); }},
+        {"toolbar 開く", false,
+         [&] {
+             m.txtKanjaNo.setText(QStringLiteral("1001"));
+             m.tbrBar0_ButtonClick(QStringLiteral("tbrCurrent"));
+         }},
+    };
+    const struct {
+        const char *name;
+        QString no;
+        int16_t mode;
+    } works[] = {{"new patient typed", QStringLiteral("1005"), KanjaMode_New},
+                 {"stored patient's bed changed", QStringLiteral("1003"), KanjaMode_Stored}};
+    savePatient(QStringLiteral("1001"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), QStringLiteral("301"));
+    savePatient(QStringLiteral("1002"), QStringLiteral("ｲﾄｳ"), QStringLiteral("伊藤"), QStringLiteral("302"));
+    for (const auto &route : routes) {
+        for (const auto &work : works) {
+            if (route.newOnly && work.mode != KanjaMode_New)
+                continue;
+            for (int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+                SCOPED_TRACE(std::string(route.name) + ", " + work.name + ", " + std::to_string(answer));
+                LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM tblLabel01 WHERE KanjaNo IN ('0000001003', '0000001005')"));
+                LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM tblKanja WHERE KanjaNo IN ('0000001003', '0000001005')"));
+                savePatient(QStringLiteral("1003"), QStringLiteral("ｳｴﾀﾞ"), QStringLiteral("上田"), QStringLiteral("303"));
+                // The history holds 1001 before the patient worked on, which the clerk opens with Enter.
+                ReadHistory.fill({});
+                ReadHistoryLast = ReadHistoryPos = -1;
+                ASSERT_EQ(openNumber(QStringLiteral("1002")), KanjaRead_Stored);
+                ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+                m.txtKanjaNo.setText(work.no);
+                int enter = platform::vbKeyReturn;
+                m.txtKanjaNo_KeyDown(enter, 0);
+                ASSERT_EQ(KanjaMode, work.mode);
+                if (work.mode == KanjaMode_New) {
+                    m.txtKanjaKanaName.setText(QStringLiteral("ｵｶﾞﾜ"));
+                    m.txtKanjaName.setText(QStringLiteral("小川"));
+                } else {
+                    frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
+                }
+                const int16_t historyPos = ReadHistoryPos;
+
+                boxes.expect(OpenOverChangesQuestion, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+                route.open();
+                const QString stored = work.mode == KanjaMode_New ? storedField(work.no, QStringLiteral("KanjaName"))
+                                                                  : storedField(work.no, QStringLiteral("BedNo"));
+                if (answer == platform::vbCancel) {
+                    EXPECT_EQ(KanjaMode, work.mode);
+                    EXPECT_EQ(m.txtKanjaNo.text(), work.no);
+                    EXPECT_EQ(KanjaRecord.KanjaNo, QStringLiteral("000000") + work.no);
+                    EXPECT_EQ(claimed(), QStringLiteral("000000") + work.no);
+                    EXPECT_EQ(ReadHistoryPos, historyPos);
+                    EXPECT_EQ(work.mode == KanjaMode_New ? m.txtKanjaName.text() : frmLabelInput().txtBedNo.text(),
+                              work.mode == KanjaMode_New ? QStringLiteral("小川") : QStringLiteral("7"));
+                    EXPECT_EQ(stored, work.mode == KanjaMode_New ? QStringLiteral("(none)") : QString());
+                    boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
+                } else {
+                    EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+                    EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("青木"));
+                    EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
+                    const bool yes = answer == platform::vbYes;
+                    if (work.mode == KanjaMode_New)
+                        EXPECT_EQ(stored, yes ? QStringLiteral("小川") : QStringLiteral("(none)"));
+                    else
+                        EXPECT_EQ(stored, yes ? QStringLiteral("7") : QString());
+                    // A number enters the history once it is stored, never before.
+                    EXPECT_EQ(historyIndex(work.no) >= 0, yes || work.mode == KanjaMode_Stored);
+                    EXPECT_TRUE(m.mnuFileKanjaReadHistory(historyIndex(QStringLiteral("1001"))).isChecked());
+                }
+                openNumber(QString());
+            }
+        }
+    }
+
+    // A number the rules refuse opens nothing and leaves the patient with its work open, asked
+    // about at the end.
+    inilblKanjaNoCaption = QStringLiteral("キー番号");
+    m.txtKanjaNo.setText(QStringLiteral("1005"));
+    int enter = platform::vbKeyReturn;
+    m.txtKanjaNo_KeyDown(enter, 0);
+    m.txtKanjaName.setText(QStringLiteral("小川"));
+    m.txtKanjaNo.setText(QStringLiteral("12a"));
+    boxes.expect(QStringLiteral("キー番号は 4桁以内の数字を入力して下さい"), platform::vbOK, MsgTitleNormal);
+    m.txtKanjaNo_KeyDown(enter, 0);
+    EXPECT_EQ(KanjaMode, KanjaMode_New);
+    EXPECT_EQ(m.txtKanjaNo.text(), QStringLiteral("1005"));
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("小川"));
+    EXPECT_TRUE(m.cmdWrite.isEnabled());
+    boxes.expect(QStringLiteral("「患者情報」が変更されています。\r\n保存してから終了しますか？"), platform::vbCancel,
+                 MsgTitleNormal);
+    EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), -1);
+}

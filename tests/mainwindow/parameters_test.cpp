@@ -143,15 +143,18 @@ TEST_F(FileMenuTest, ParameterSaveAsThenOverwriteUseTheNewFile)
     EXPECT_TRUE(readText(QStringLiteral("Soltena.ini")).contains(QStringLiteral("lblKanjaNameCaption= 氏名")));
 }
 
-// Opening a parameter file of another version keeps running, says so, and drops pending changes;
-// keys the file lacks keep their values.
+// Opening a parameter file of another version keeps running, says so, and drops pending changes
+// once the clerk let them go; keys the file lacks keep their values.
 TEST_F(FileMenuTest, OpenParameterFileOfAnotherVersion)
 {
     writeText(QStringLiteral("old.ini"), {QStringLiteral("fixParameterVersion= 2.1.4"),
                                           QStringLiteral("lblKanjaNoCaption= 番号")});
     iniKensakuKikan = 45;
     LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+    ParameterToScreen_Sub();
     boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("old.ini")));
+    boxes.expect(ChangedQuestion_Text(QStringLiteral("パラメータ")), platform::vbNo, MsgTitleNormal,
+                 platform::vbYesNoCancel | platform::vbInformation);
     boxes.expect(QStringLiteral("パラメータのバージョンが異なります。\r\n\r\n    パラメータバージョン= 2.1.4\r\n"
                                 "    通常このままで、正常動作が可能です。\r\n\r\n"
                                 "なお、システム管理の「パラメータのバージョンアップ」により、パラメータをバージョンアップできます。"),
@@ -161,6 +164,33 @@ TEST_F(FileMenuTest, OpenParameterFileOfAnotherVersion)
     EXPECT_EQ(iniKensakuKikan, 45);
     EXPECT_EQ(colLabeliniRenew.Count(), 0);
     EXPECT_FALSE(frmMain().mnuLPSet_Write.isEnabled());
+}
+
+// Another parameter file opened over pending parameter changes: Yes saves them into the file in
+// use first, No lets them go, Cancel keeps the file in use and the changes.
+TEST_F(FileMenuTest, AnotherParameterFileAsksAboutThePendingChangesFirst)
+{
+    writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= 2.1.5"),
+                                               QStringLiteral("lblKanjaNameCaption= 氏名")});
+    writeText(QStringLiteral("other.ini"), {QStringLiteral("fixParameterVersion= 2.1.5"),
+                                             QStringLiteral("lblKanjaNoCaption= 番号")});
+    FrmMain &m = frmMain();
+    for (int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+        SCOPED_TRACE(answer);
+        CurrentFileLabelIni = path(QStringLiteral("Soltena.ini"));
+        colLabeliniRenew.Clear();
+        LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+        ParameterToScreen_Sub();
+        boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("other.ini")));
+        boxes.expect(ChangedQuestion_Text(QStringLiteral("パラメータ")), answer, MsgTitleNormal,
+                     platform::vbYesNoCancel | platform::vbInformation);
+        m.mnuLPSet_Read_Click();
+        EXPECT_EQ(CurrentFileLabelIni, path(answer == platform::vbCancel ? QStringLiteral("Soltena.ini")
+                                                                         : QStringLiteral("other.ini")));
+        EXPECT_EQ(colLabeliniRenew.Count(), answer == platform::vbCancel ? 1 : 0);
+        EXPECT_EQ(readText(QStringLiteral("Soltena.ini")).contains(QStringLiteral("lblKanjaNameCaption= 名前")),
+                  answer == platform::vbYes);
+    }
 }
 
 // A parameter file that cannot be read honestly (another encoding, declined) is not taken: the

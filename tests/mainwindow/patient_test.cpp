@@ -5,8 +5,11 @@
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/ReadHistory.h"
 #include "output/LabelOutput.h"
+#include "platform/print/printers.h"
 
+#include <QDialog>
 #include <QTest>
+#include <QThread>
 
 using namespace main_testing;
 using platform::True;
@@ -174,6 +177,57 @@ TEST_F(PatientTest, FailedLabelWriteLeavesNothingStored)
     EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤")); // the screen stays as it was
     EXPECT_FALSE(m.cmdWrite.isEnabled());
     EXPECT_TRUE(m.cmdExit.isEnabled());
+}
+
+// A save that stored nothing, from 保存 or from a print that saves, takes back the change time it
+// put on the screen: the next save stores the time it is made, not the time of the attempt.
+TEST_F(PatientTest, ASaveAfterAFailedOneStoresItsOwnTime)
+{
+    FrmMain &m = frmMain();
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    printOrder(QStringLiteral("1"), {1});
+    const QString was = QStringLiteral("2020/01/01 09:00:00");
+    const struct {
+        const char *name;
+        std::function<void()> attempt;
+    } attempts[] = {
+        {"保存", [&] { m.cmdWrite_Click(); }},
+        {"print that saves",
+         [&] {
+             iniUpdateWithPrint = 1;
+             frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
+             m.mnuFileNamePlatePrint_Click();
+             platform::Printer().KillDoc();
+             iniUpdateWithPrint = 0;
+         }},
+    };
+    storePatient(QStringLiteral("44"), QStringLiteral("ｻﾄｳ"), QStringLiteral("佐藤"), Noon);
+    for (const auto &attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LastModifiedDate = ?"),
+                                 {QDateTime(QDate(2020, 1, 1), QTime(9, 0))});
+        ASSERT_EQ(openNumber(QStringLiteral("44")), KanjaRead_Stored);
+        ASSERT_EQ(ld.txtLastModifiedDate.text(), was);
+        m.txtKanjaName.setText(QStringLiteral("佐藤一郎"));
+        testing_support::installFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("UPDATE"),
+                                      QStringLiteral("tblKanja"), testing_support::Fault::Abort);
+        boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
+        boxes.expect(saveFailedBox(QStringLiteral("引数が無効です。"), platform::daoInvalidArgument), platform::vbOK,
+                     MsgTitleError);
+        attempt.attempt();
+        testing_support::removeFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("tblKanja"));
+        EXPECT_EQ(ld.txtLastModifiedDate.text(), was);
+
+        QThread::msleep(1100); // the stamp is to the second
+        QDateTime before = QDateTime::currentDateTime();
+        before = before.addMSecs(-before.time().msec());
+        m.cmdWrite_Click();
+        ASSERT_EQ(KanjaMode, KanjaMode_None);
+        EXPECT_EQ(storedField(QStringLiteral("44"), QStringLiteral("KanjaName")), QStringLiteral("佐藤一郎"));
+        ASSERT_TRUE(KanjaRecordRead_Sub(QStringLiteral("44")));
+        EXPECT_GE(KanjaRecord.LastModifiedDate, before);
+        LtblKanja_Record(RecordOpe_Clear);
+    }
 }
 
 TEST_F(PatientTest, DeleteAsksThenRemovesEveryRowOfThePatient)
@@ -392,4 +446,38 @@ TEST_F(ServerPatientTest, ASaveCutOffByTheServerIsRunAgainWholeOrLeavesNothing)
         EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), no), 2);
         EXPECT_EQ(KanjaMode, KanjaMode_None);
     }
+}
+
+// With claims on, a server gone away in the middle of the clerk's work: the save's one failure is
+// one box to answer. The ten-second tick that comes while it is up shows no box of the lock
+// records' own over it.
+TEST_F(ServerPatientTest, ACutOffSaveWithClaimsOnShowsOneBox)
+{
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    lockFileTaskStart();
+    FrmMain &m = frmMain();
+    ASSERT_EQ(openNumber(QStringLiteral("45")), KanjaRead_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
+    m.txtKanjaName.setText(QStringLiteral("佐藤"));
+    server.stop(); // every link of this workstation goes: the database's and the lock records'
+    server.start();
+    ASSERT_TRUE(server.running());
+    const QString cutBox = QStringLiteral("ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3043)");
+    boxes.expectContaining(cutBox, platform::vbCancel);
+    boxes.expect(saveFailedBox(QStringLiteral("ディスクまたはネットワークのエラーです。"), platform::daoDiskError),
+                 platform::vbOK, MsgTitleError);
+    platform::setBoxResponder([&](const platform::BoxCall &c) {
+        if (c.text.contains(cutBox)) {
+            // The box stands on the screen, in front of every window, when the tick comes.
+            QDialog shown;
+            shown.setWindowModality(Qt::ApplicationModal);
+            shown.show();
+            m.tmrTimer0_Timer();
+        }
+        return boxes.respond(c);
+    });
+    m.cmdWrite_Click();
+    platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤"));
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("45")), 0);
 }

@@ -1,11 +1,13 @@
 #include "main_fixture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 
 #include <csignal>
@@ -635,4 +637,60 @@ TEST_F(StartUpTest, AtASmallDeskTheWindowsStandBesideEachOtherByTheirFrames)
         EXPECT_TRUE(program.waitForFinished(30000));
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
     }
+}
+
+// At a desk, with real keys: a new patient typed (number 5, its names), then another number typed
+// and Enter. The question comes before anything is dropped; Esc (キャンセル) stays with patient 5,
+// and its number stands in the box again, so Ctrl+X, Enter (はい) stores the patient under 5 and
+// ends the program; nothing is stored under the number typed over it.
+TEST_F(StartUpTest, AtADeskAnotherNumberOverATypedPatientAsksAndStaysWithIt)
+{
+    if (!testing_support::Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    testing_support::Desk desk;
+    QString why;
+    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+    installShippedFiles({});
+    createDatabase(QStringLiteral("2.1.5"));
+    QProcess program;
+    startProgram(program, desk.environment());
+    ASSERT_EQ(desk.settledWindows(program.processId(), 6).size(), 6) << program.readAllStandardError().toStdString();
+    // Waits until the focused window's title holds `part`.
+    const auto focusOn = [&desk](const QString &part) {
+        QDeadlineTimer deadline(30000);
+        while (!desk.focusedWindowTitle().contains(part) && !deadline.hasExpired())
+            QThread::msleep(100);
+        return desk.focusedWindowTitle().contains(part);
+    };
+    const QString mainWindow = QStringLiteral("ﾊﾟﾗﾒｰﾀ= ");
+    ASSERT_TRUE(focusOn(mainWindow)) << desk.focusedWindowTitle().toStdString();
+
+    desk.type(QStringLiteral("5"));
+    desk.key(QStringLiteral("Return")); // opens 5, a new patient; the focus goes to the kana name
+    desk.type(QStringLiteral("SATO"));
+    desk.key(QStringLiteral("Tab"));
+    desk.type(QStringLiteral("Sato"));
+    desk.key(QStringLiteral("shift+Tab"));
+    desk.key(QStringLiteral("shift+Tab")); // back in the number box, its text chosen
+    desk.type(QStringLiteral("6"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(focusOn(MsgTitleNormal)) << desk.focusedWindowTitle().toStdString();
+    desk.key(QStringLiteral("Escape"));
+    ASSERT_TRUE(focusOn(mainWindow)) << desk.focusedWindowTitle().toStdString();
+
+    desk.key(QStringLiteral("ctrl+x"));
+    ASSERT_TRUE(focusOn(MsgTitleNormal)) << desk.focusedWindowTitle().toStdString();
+    desk.key(QStringLiteral("Return")); // はい: saved, then the end
+    ASSERT_TRUE(program.waitForFinished(30000)) << program.readAllStandardError().toStdString();
+
+    platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+    platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT KanjaNo, KanjaName FROM tblKanja"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(QStringLiteral("KanjaNo")).toString().trimmed(), QStringLiteral("0000000005"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("KanjaName")).toString().normalized(QString::NormalizationForm_KC),
+              QStringLiteral("Sato"));
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof()); // nothing under 6
+    rs.Close();
+    db.Close();
 }

@@ -125,6 +125,7 @@ TEST_F(WorkKeptTest, TheLabelSetRowsStayOneStateAfterASaveOrADelete)
             li.chkOutputUmuIn.click();
             EXPECT_EQ(LabelRecord.Sets[current].OutputUmu, 1);
             rowsConsistent();
+            boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
             openNumber(QString());
         }
     }
@@ -353,6 +354,7 @@ TEST_F(WorkKeptTest, PendingFormatChangesAreAskedAboutBeforeTheyAreDropped)
             EXPECT_EQ(loadedWidth(), 4100);
             EXPECT_EQ(colLabelPrtRenew.Count(), 1);
             EXPECT_EQ(KanjaMode, KanjaMode_New);
+            boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
             openNumber(QString());
             continue;
         }
@@ -366,6 +368,7 @@ TEST_F(WorkKeptTest, PendingFormatChangesAreAskedAboutBeforeTheyAreDropped)
             EXPECT_EQ(loadedWidth(), 4100);
         } else {
             EXPECT_EQ(rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("2")), 0);
+            boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal); // what was typed
         }
         openNumber(QString());
     }
@@ -401,4 +404,137 @@ TEST_F(WorkKeptTest, PendingFormatChangesAreAskedAboutBeforeTheyAreDropped)
     boxes.expectDialog(QStringLiteral("savefile"), named);
     EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), 0);
     EXPECT_TRUE(QFile::exists(named));
+}
+
+// An end by any route the clerk takes asks about the open patient's own format changed in the
+// designer, as the display window does: Yes stores it with the patient and ends, No ends without
+// it, Cancel stays with it.
+TEST_F(WorkKeptTest, AnExitAsksAboutTheChangesOfThePatientsOwnFormat)
+{
+    FrmMain &m = frmMain();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    const QString question =
+        QStringLiteral("「個別フォーマット」が変更されています。\r\n新しい設定を上書き保存しますか？　　　  ");
+    ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ｲﾄｳ"));
+    m.txtKanjaName.setText(QStringLiteral("伊藤"));
+    d.cmdPrintPara_Copy(0).click(); // 共通 ⇒ 個別
+    m.cmdWrite_Click();
+    ASSERT_EQ(storedField(QStringLiteral("2"), QStringLiteral("UsePrintPara")), QStringLiteral("1"));
+    const float stored = loadedWidth();
+
+    const struct {
+        const char *name;
+        std::function<void()> leave;
+        bool ends; // the close box cannot be driven to its end here: ending leaves by a throw
+    } routes[] = {
+        {"終了", [&] { m.cmdExit_Click(); }, true},
+        {"menu 終了 (Ctrl+X)", [&] { m.mnuFileExit_Click(); }, true},
+        {"menu システム管理", [&] { m.mnuUtilInit_Click(); }, true},
+        {"close box", [&] { m.close(); }, false},
+    };
+    float width = stored;
+    for (const auto &route : routes) {
+        for (int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+            if (!route.ends && answer != platform::vbCancel)
+                continue;
+            SCOPED_TRACE(std::string(route.name) + " " + std::to_string(answer));
+            if (LabelMdbOpenF != True) {
+                ASSERT_EQ(LabelMdb_Open(1), True);
+            }
+            ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
+            ASSERT_TRUE(d.optUsePrintPara(1).value());
+            designerChange(width + 100);
+            ASSERT_FALSE(KanjaChangeCheck_Sub()); // the patient's fields are as stored
+            boxes.expect(question, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+            EXPECT_EQ(expectEnd(route.leave), answer == platform::vbCancel ? -1 : 0);
+            if (LabelMdbOpenF != True) {
+                ASSERT_EQ(LabelMdb_Open(1), True);
+            }
+            if (answer == platform::vbCancel) {
+                EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+                EXPECT_EQ(loadedWidth(), width + 100);
+                EXPECT_EQ(colLabelPrtRenew.Count(), 1);
+                colLabelPrtRenew.Clear();
+                m.show();
+                continue;
+            }
+            if (answer == platform::vbYes)
+                width += 100;
+            // The stored format is the one changed after Yes only.
+            m.show();
+            colLabelPrtRenew.Clear();
+            openNumber(QString());
+            ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
+            EXPECT_EQ(loadedWidth(), width);
+            colLabelPrtRenew.Clear();
+        }
+    }
+    EXPECT_GT(width, stored);
+}
+
+// Opening a patient on the common format after one on its own format reads the common format file
+// again. A file that is refused there (no version line, another encoding, gone) is said to be so;
+// the program goes on with the format in use, the patient shown and the pending parameter changes,
+// and the patient opens once the file can be read.
+TEST_F(WorkKeptTest, ACommonFormatThatCannotBeReadAgainRefusesTheOpenAndKeepsTheProgram)
+{
+    FrmMain &m = frmMain();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    const QString commonFile = CurrentFileLabelPrtIni;
+    const QString commonPath = platform::localPath(commonFile);
+    const auto fileWrite = [&commonPath](const QByteArray &bytes) {
+        QFile f(commonPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const float commonWidth = loadedWidth();
+    QFile file(commonPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    storePatient(QStringLiteral("3"), QStringLiteral("ｻﾄｳ"), QStringLiteral("佐藤"), Noon);
+    ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ｲﾄｳ"));
+    m.txtKanjaName.setText(QStringLiteral("伊藤"));
+    LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 4000);
+    d.cmdPrintPara_Copy(0).click(); // 共通 ⇒ 個別
+    m.cmdWrite_Click();
+    LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+    ParameterToScreen_Sub();
+
+    QList<QByteArray> lines = original.split('\n');
+    lines.removeIf([](const QByteArray &line) { return line.startsWith("0^"); });
+    const struct {
+        const char *name;
+        QByteArray bytes; // empty: the file is gone
+        QString readerBox;
+        int answer;
+    } cases[] = {
+        {"no version line", lines.join('\n'), QStringLiteral("プログラムの動作を継続しますか？"), platform::vbNo},
+        {"another encoding", QByteArray("\xEF\xBB\xBF") + original, QStringLiteral("シフトJIS（CP932）ではなく"), platform::vbNo},
+        {"gone", {}, QStringLiteral("ﾌｧｲﾙNo= 103"), platform::vbCancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
+        ASSERT_EQ(loadedWidth(), 4000);
+        if (c.bytes.isEmpty())
+            QFile::remove(commonPath);
+        else
+            fileWrite(c.bytes);
+        boxes.expectContaining(c.readerBox, c.answer);
+        boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
+        int16_t result = -2;
+        EXPECT_EQ(expectEnd([&] { result = openNumber(QStringLiteral("3")); }), -1);
+        EXPECT_EQ(result, KanjaRead_Refused);
+        EXPECT_EQ(loadedWidth(), 4000);
+        EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("伊藤"));
+        EXPECT_EQ(CurrentFileLabelPrtIni, commonFile);
+        EXPECT_EQ(colLabeliniRenew.Count(), 1);
+        fileWrite(original);
+    }
+    ASSERT_EQ(openNumber(QStringLiteral("3")), KanjaRead_Stored);
+    EXPECT_EQ(loadedWidth(), commonWidth);
+    EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("佐藤"));
+    EXPECT_EQ(colLabeliniRenew.Count(), 1);
 }

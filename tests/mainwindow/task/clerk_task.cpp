@@ -14,8 +14,9 @@
 //   held <no>            (the lock file gave the patient to another task)
 //   torn <no> <what>     (the patient's rows in the database are not from one save)
 //   done <saves> <deletes> <reads> <conflicts> <held>
-// Exit code 0, or 3 when a box other than the conflict message, the delete question, the notice of
-// a patient another task holds or the Retry box of a busy database was shown (a key violation,
+// Exit code 0, or 3 when a box other than the conflict message, the delete question, the question
+// before the next number over what a refused save left, the notice of a patient another task holds
+// or the Retry box of a busy database was shown (a key violation,
 // for one).
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
@@ -133,6 +134,9 @@ int main(int argc, char **argv)
     platform::setBoxResponder([&](const platform::BoxCall &call) -> QVariant {
         if (call.text == QStringLiteral("削除しますか？"))
             return platform::vbYes;
+        // After a refused save the clerk gives up what was typed for the next number.
+        if (call.text == QStringLiteral("「患者情報」が変更されています。\r\n保存してから開きますか？"))
+            return platform::vbNo;
         // Opened while another clerk deleted it: its patient row was read before its format rows went.
         if (call.text.startsWith(QStringLiteral("個別フォーマットは存在しません。"))) {
             say(QStringLiteral("during %1").arg(number));

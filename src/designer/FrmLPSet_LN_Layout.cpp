@@ -50,11 +50,11 @@ void mouseNotes(ControlArray<Label> &notes, const QString &how, const QString &l
 double lineHeight(const QWidget &w) { return toTwipsY(QFontMetrics(w.font()).height()); }
 
 // The width of a box that shows a length or a number: its widest text (seven significant digits
-// with a sign and an exponent, as a line width of a few twips shows in inches) with the box's frame
-// and margins. A narrower box shows the end of the text, and 0.01763668 reads as 1763668.
+// after a sign and leading zeros, as a twip shows in inches) with the box's frame and margins. A
+// narrower box shows the end of the text, and 0.01763668 reads as 1763668.
 double valueBoxWidth(const QWidget &box)
 {
-    const int text = QFontMetrics(box.font()).horizontalAdvance(QStringLiteral("-8.888888E-08"));
+    const int text = QFontMetrics(box.font()).horizontalAdvance(QStringLiteral("-0.0008888888"));
     return std::max(1500.0, toTwipsX(text + 12));
 }
 

@@ -127,7 +127,7 @@ void FrmLPSet_LN::layOut()
     // their boxes, so that no caption lies over a box.
     const double line = lineHeight(picLPSet_LN(0));
     // The columns of the values (a, b) and of their initial values (da, db), in twips.
-    const double a = 2600, b = a + value + 100, da = b + value + 200, db = da + 1000;
+    const double a = 2600, b = a + value + 100, da = b + value + 200, db = da + 1000, preview = db + 1050;
     Move(lblLPS_LN_LastValue, a, 120, 2100, line);
     Move(lblLPS_LN_DefaultValue, da, 120, 1900, line);
     struct PaperRow {
@@ -166,9 +166,9 @@ void FrmLPSet_LN::layOut()
     Move(lblLPS_LN_DisplayUnit_DefaultValue, 2900, 4100, 1000, line);
     Move(lblLPS_LN_DisplayUnit_Default, 2900, std::max(4400.0, 4130 + line), 1900, line);
     Move(cmdLPS_LN_Paper_NewData, 2900, 5400, 1900, 400);
-    Move(lblLPS_LN_PreView, 8000, 120, 1500, line);
+    Move(lblLPS_LN_PreView, preview, 120, 1500, line);
     picLPS_LNPaper_PreView.canvas().setBackColor(0x00C0FFC0);
-    Move(picLPS_LNPaper_PreView, 8000, std::max(400.0, 150 + line), 3855, 6195);
+    Move(picLPS_LNPaper_PreView, preview, std::max(400.0, 150 + line), 3855, 6195);
     const char16_t *const notes[] = {
         u"※　「用紙設定」はソルテナVer2.1.0から、以下のように変更されています。",
         u"※１　「１枚の横ｻｲｽﾞ・縦ｻｲｽﾞ」　について・・・",
@@ -179,9 +179,9 @@ void FrmLPSet_LN::layOut()
         u"※　”用紙サイズ”の設定・・・",
         u"動作するパソコンの 「プリンタ」の「プロパティ」にて、「用紙サイズ」を正しく設定して下さい。",
     };
-    const double noteBox[7][4] = {{120, 6100, 6700, 240},  {120, 6380, 6700, 240},  {300, 6620, 6500, 600},
-                                  {120, 7240, 6700, 240},  {300, 7480, 6500, 480},  {8000, 6700, 3900, 240},
-                                  {8000, 6940, 3900, 600}};
+    const double noteBox[7][4] = {{120, 6100, 6700, 240},     {120, 6380, 6700, 240},     {300, 6620, 6500, 600},
+                                  {120, 7240, 6700, 240},     {300, 7480, 6500, 480},     {preview, 6700, 3900, 240},
+                                  {preview, 6940, 3900, 600}};
     double noteBottom = 0;
     for (int i = 0; i < 7; ++i)
         noteBottom = help(lblLPS_LN_WidthHeight_Sub(i), QString::fromUtf16(notes[i]), noteBox[i][0], noteBox[i][1],

@@ -309,12 +309,15 @@ TEST_F(StartUpTest, SideWindowsDockBelowTheMovedMainWindow)
         EXPECT_NEAR(platform::Left(docked), platform::Left(m), pixel);
         EXPECT_NEAR(platform::Top(frmLabelDisplay()), platform::Top(docked) + platform::Height(docked), pixel);
         EXPECT_NEAR(platform::Left(frmLabelDisplay()), platform::Left(m), pixel);
-        // A main window moved to the foot of the screen: the docked windows stay on the screen.
+        // A main window moved to the foot of the screen: the stack moves up as one, each window on
+        // the screen and below the one above it, none over the main window.
         const QRect area = platform::availableArea(m);
         platform::Move(m, platform::Left(m), platform::toTwipsY(area.bottom() + 1) - platform::Height(m));
         m.Form_MouseMove(0, 0, 0, 0);
-        for (QWidget *w : {&docked, static_cast<QWidget *>(&frmLabelDisplay())})
+        for (QWidget *w : {static_cast<QWidget *>(&m), &docked, static_cast<QWidget *>(&frmLabelDisplay())})
             EXPECT_TRUE(area.contains(w->frameGeometry())) << w->windowTitle().toStdString();
+        EXPECT_NEAR(platform::Top(docked), platform::Top(m) + platform::Height(m) - overlap, pixel);
+        EXPECT_NEAR(platform::Top(frmLabelDisplay()), platform::Top(docked) + platform::Height(docked), pixel);
         if (layout != 0) {
             EXPECT_TRUE(frmLabelInput().windowTitle().isEmpty());
             ASSERT_NE(frmLabelInput().windowHandle(), nullptr);

@@ -11,7 +11,6 @@
 //   start <window> <control> <text>              a box too narrow for its text that shows its start
 //   done <windows> <controls> <boxes>            what was measured
 // Exit code 0; 2 for wrong arguments; 3 when the start-up ended the program.
-#include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "designer/FrmLPSet_LN.h"

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "platform/system/dde.h"
@@ -137,21 +139,34 @@ void SubFormPosition_Sub()
     using platform::Left;
     using platform::Top;
     QWidget *main = SubForms.frmMain;
-    if (!main)
-        return;
     QWidget *docked = iniExecutiveType != 0 ? SubForms.frmLabelInput.data() : SubForms.frmLCurrentView.data();
+    if (!main || !docked)
+        return;
+    QWidget *display = SubForms.frmLabelDisplay;
     // The input window overlaps the main window by 20 twips.
     const double overlap = iniExecutiveType != 0 ? 20 : 0;
-    // By their frames, and kept on the screen's free area, so a main window moved low or a panel
-    // of the desktop does not take a docked window out of reach.
-    if (docked) {
-        platform::Move(*docked, Left(*main), Top(*main) + Height(*main) - overlap);
-        platform::keepOnScreen(*docked);
-    }
-    if (QWidget *display = SubForms.frmLabelDisplay; display && docked) {
-        platform::Move(*display, Left(*main), Top(*docked) + Height(*docked));
-        platform::keepOnScreen(*display);
-    }
+    // By their frames, on the screen's free area, and never over the main window: a stack that
+    // would run off the foot of the area (the main window moved low) moves up as one, the main
+    // window with it, where kept on screen one by one the docked windows would slide under it.
+    const QRect area = platform::availableArea(*main);
+    const double areaTop = platform::toTwipsY(area.top());
+    const double areaBottom = platform::toTwipsY(area.bottom() + 1);
+    const double stack = Height(*main) - overlap + Height(*docked) + (display ? Height(*display) : 0);
+    double top = Top(*main);
+    if (top + stack > areaBottom)
+        top = std::max(areaTop, areaBottom - stack);
+    if (top != Top(*main))
+        platform::Move(*main, Left(*main), top);
+    // Each one below the window above it, whatever keeping it on the screen would rather do.
+    const auto dockBelow = [&](QWidget &w, double below) {
+        platform::Move(w, Left(*main), below);
+        platform::keepOnScreen(w);
+        if (Top(w) < below)
+            platform::Move(w, Left(w), below);
+    };
+    dockBelow(*docked, Top(*main) + Height(*main) - overlap);
+    if (display)
+        dockBelow(*display, Top(*docked) + Height(*docked));
 }
 
 } // namespace soltena

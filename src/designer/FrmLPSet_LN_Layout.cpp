@@ -49,6 +49,15 @@ void mouseNotes(ControlArray<Label> &notes, const QString &how, const QString &l
 // One line of text in a label's font, in twips.
 double lineHeight(const QWidget &w) { return toTwipsY(QFontMetrics(w.font()).height()); }
 
+// The width of a box that shows a length or a number: its widest text (seven significant digits
+// after a sign and leading zeros, as a twip shows in inches) with the box's frame and margins. A
+// narrower box shows the end of the text, and 0.01763668 reads as 1763668.
+double valueBoxWidth(const QWidget &box)
+{
+    const int text = QFontMetrics(box.font()).horizontalAdvance(QStringLiteral("-0.0008888888"));
+    return std::max(1500.0, toTwipsX(text + 12));
+}
+
 } // namespace
 
 void FrmLPSet_LN::layOut()
@@ -82,16 +91,18 @@ void FrmLPSet_LN::layOut()
                                         picLPS_LN_Circle_Color, picLPS_LN_Circle_Color_Default,
                                         cmdLPS_LN_Circle_ColorDialog};
     };
-    auto layOutStrokeAndFill = [](const StrokeAndFill &b, double y) {
+    const double value = valueBoxWidth(txtLPS_LN_Left);
+    auto layOutStrokeAndFill = [value](const StrokeAndFill &b, double y) {
         caption(b.tab, QStringLiteral("線幅"), 120, y, 1100);
-        Move(b.drawWidth, 1300, y - 50, 1000, 300);
-        Move(b.drawWidthDefault, 2400, y, 1000);
-        caption(b.tab, QStringLiteral("線の種類"), 3600, y, 1500);
-        Move(b.drawStyle, 5200, y - 50, 1600, 300);
-        Move(b.drawStyleDefault, 6900, y, 1400);
-        caption(b.tab, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), 3600, y + 400, 1500);
-        Move(b.fillStyle, 5200, y + 350, 1600, 300);
-        Move(b.fillStyleDefault, 6900, y + 400, 1400);
+        Move(b.drawWidth, 1300, y - 50, value, 300);
+        Move(b.drawWidthDefault, 1400 + value, y, 1000);
+        const double x = 2500 + value; // the style column, right of the width's initial value
+        caption(b.tab, QStringLiteral("線の種類"), x, y, 1500);
+        Move(b.drawStyle, x + 1600, y - 50, 1600, 300);
+        Move(b.drawStyleDefault, x + 3300, y, 1400);
+        caption(b.tab, QStringLiteral("塗りつぶしﾊﾟﾀｰﾝ"), x, y + 400, 1500);
+        Move(b.fillStyle, x + 1600, y + 350, 1600, 300);
+        Move(b.fillStyleDefault, x + 3300, y + 400, 1400);
         caption(b.tab, QStringLiteral("線色（輪郭線色）"), 120, y + 850, 1600);
         caption(b.tab, QStringLiteral("内部色"), 120, y + 1250, 1600);
         for (int i = 0; i < 2; ++i) {
@@ -102,21 +113,23 @@ void FrmLPSet_LN::layOut()
     };
 
     Move(*this, 0, 0);
-    platform::setClientSize(*this, 11400, 9700);
-    Move(tbsLPSet_LN, 60, 60, 11040, 360);
+    platform::setClientSize(*this, 12600, 9700);
+    Move(tbsLPSet_LN, 60, 60, 12240, 360);
     for (int i = 0; i < 5; ++i) {
         picLPSet_LN(i).setBorderStyle(0);
-        Move(picLPSet_LN(i), 60, 420, 11040, 8000);
+        Move(picLPSet_LN(i), 60, 420, 12240, 8000);
     }
-    Move(cmdLPS_OK, 8000, 8520, 1400, 420);
-    Move(cmdLPS_Cancel, 9600, 8520, 1400, 420);
+    Move(cmdLPS_OK, 9200, 8520, 1400, 420);
+    Move(cmdLPS_Cancel, 10800, 8520, 1400, 420);
 
     // Paper tab: a grid of boxes and initial values, the unit, the sheet preview and help notes.
     // Every caption is one line of its font high, and the rows leave room for the captions above
     // their boxes, so that no caption lies over a box.
     const double line = lineHeight(picLPSet_LN(0));
-    Move(lblLPS_LN_LastValue, 2600, 120, 2100, line);
-    Move(lblLPS_LN_DefaultValue, 4900, 120, 1900, line);
+    // The columns of the values (a, b) and of their initial values (da, db), in twips.
+    const double a = 2600, b = a + value + 100, da = b + value + 200, db = da + 1000, preview = db + 1050;
+    Move(lblLPS_LN_LastValue, a, 120, 2100, line);
+    Move(lblLPS_LN_DefaultValue, da, 120, 1900, line);
     struct PaperRow {
         Label *caption;
         TextBox *a, *b;
@@ -135,17 +148,17 @@ void FrmLPSet_LN::layOut()
     for (int r = 0; r < 4; ++r) {
         const double y = firstBoxTop + r * 800 + (r > 0 ? 300 : 0);
         Move(*rows[r].caption, 120, y + 30, 2400, line);
-        Move(*rows[r].a, 2600, y, 1000, 300);
-        Move(*rows[r].b, 3700, y, 1000, 300);
-        Move(*rows[r].da, 4900, y + 30, 950, line);
-        Move(*rows[r].db, 5900, y + 30, 950, line);
+        Move(*rows[r].a, a, y, value, 300);
+        Move(*rows[r].b, b, y, value, 300);
+        Move(*rows[r].da, da, y + 30, 950, line);
+        Move(*rows[r].db, db, y + 30, 950, line);
     }
     const double rowTwoBoxTop = firstBoxTop + 1100;
     for (int i = 0; i < 2; ++i) {
-        Move(lblLPS_LN_Left(i), i == 0 ? 2600 : 4900, firstBoxTop - line - 30, 1000, line);
-        Move(lblLPS_LN_Top(i), i == 0 ? 3700 : 5900, firstBoxTop - line - 30, 1000, line);
-        Move(lblLPS_LN_Width_LastValue(i), i == 0 ? 2600 : 4900, rowTwoBoxTop - line - 30, 1000, line);
-        Move(lblLPS_LN_Height_LastValue(i), i == 0 ? 3700 : 5900, rowTwoBoxTop - line - 30, 1000, line);
+        Move(lblLPS_LN_Left(i), i == 0 ? a : da, firstBoxTop - line - 30, 1000, line);
+        Move(lblLPS_LN_Top(i), i == 0 ? b : db, firstBoxTop - line - 30, 1000, line);
+        Move(lblLPS_LN_Width_LastValue(i), i == 0 ? a : da, rowTwoBoxTop - line - 30, 1000, line);
+        Move(lblLPS_LN_Height_LastValue(i), i == 0 ? b : db, rowTwoBoxTop - line - 30, 1000, line);
     }
     Move(fraLPS_LN_DisplayUnit, 120, 4000, 2600, 1900);
     for (int i = 0; i < 5; ++i)
@@ -153,9 +166,9 @@ void FrmLPSet_LN::layOut()
     Move(lblLPS_LN_DisplayUnit_DefaultValue, 2900, 4100, 1000, line);
     Move(lblLPS_LN_DisplayUnit_Default, 2900, std::max(4400.0, 4130 + line), 1900, line);
     Move(cmdLPS_LN_Paper_NewData, 2900, 5400, 1900, 400);
-    Move(lblLPS_LN_PreView, 7000, 120, 1500, line);
+    Move(lblLPS_LN_PreView, preview, 120, 1500, line);
     picLPS_LNPaper_PreView.canvas().setBackColor(0x00C0FFC0);
-    Move(picLPS_LNPaper_PreView, 7000, std::max(400.0, 150 + line), 3855, 6195);
+    Move(picLPS_LNPaper_PreView, preview, std::max(400.0, 150 + line), 3855, 6195);
     const char16_t *const notes[] = {
         u"※　「用紙設定」はソルテナVer2.1.0から、以下のように変更されています。",
         u"※１　「１枚の横ｻｲｽﾞ・縦ｻｲｽﾞ」　について・・・",
@@ -166,9 +179,9 @@ void FrmLPSet_LN::layOut()
         u"※　”用紙サイズ”の設定・・・",
         u"動作するパソコンの 「プリンタ」の「プロパティ」にて、「用紙サイズ」を正しく設定して下さい。",
     };
-    const double noteBox[7][4] = {{120, 6100, 6700, 240},  {120, 6380, 6700, 240},  {300, 6620, 6500, 600},
-                                  {120, 7240, 6700, 240},  {300, 7480, 6500, 480},  {7000, 6700, 3900, 240},
-                                  {7000, 6940, 3900, 600}};
+    const double noteBox[7][4] = {{120, 6100, 6700, 240},     {120, 6380, 6700, 240},     {300, 6620, 6500, 600},
+                                  {120, 7240, 6700, 240},     {300, 7480, 6500, 480},     {preview, 6700, 3900, 240},
+                                  {preview, 6940, 3900, 600}};
     double noteBottom = 0;
     for (int i = 0; i < 7; ++i)
         noteBottom = help(lblLPS_LN_WidthHeight_Sub(i), QString::fromUtf16(notes[i]), noteBox[i][0], noteBox[i][1],
@@ -238,16 +251,17 @@ void FrmLPSet_LN::layOut()
         Move(*fontDefaults[i], 120 + i * 1500, 1180 + 2 * fontLine, 1450, fontLine - 15);
     }
     Move(lblLPS_LN_String_LeftTop, 120, 2400, 1000);
+    const double stringTop = 1300 + value, stringDefaults = stringTop + value + 100;
     caption(strings, QStringLiteral("左から"), 1200, 2150, 1100);
-    caption(strings, QStringLiteral("上から"), 2400, 2150, 1100);
-    Move(txtLPS_LN_String_Left, 1200, 2400, 1100, 300);
-    Move(txtLPS_LN_String_Top, 2400, 2400, 1100, 300);
-    Move(lblLPS_LN_String_Left_Default, 3600, 2430, 900);
-    Move(lblLPS_LN_String_Top_Default, 4600, 2430, 900);
-    Move(fraLPS_LN_String_Pack, 5700, 2050, 2900, 650);
+    caption(strings, QStringLiteral("上から"), stringTop, 2150, 1100);
+    Move(txtLPS_LN_String_Left, 1200, 2400, value, 300);
+    Move(txtLPS_LN_String_Top, stringTop, 2400, value, 300);
+    Move(lblLPS_LN_String_Left_Default, stringDefaults, 2430, 900);
+    Move(lblLPS_LN_String_Top_Default, stringDefaults + 1000, 2430, 900);
+    Move(fraLPS_LN_String_Pack, stringDefaults + 2100, 2050, 2900, 650);
     Move(optLPS_LN_String_Pack(0), 120, 280, 1300, 280);
     Move(optLPS_LN_String_Pack(1), 1450, 280, 1300, 280);
-    Move(lblLPS_LN_String_Pack_Default, 8700, 2380, 1200);
+    Move(lblLPS_LN_String_Pack_Default, stringDefaults + 5100, 2380, 1200);
     for (int i = 0; i < 2; ++i) {
         Move(lblLPS_LN_String_String(i), 120, 2950 + i * 400, 1000);
         Move(txtLPS_LN_String_String(i), 1200, 2900 + i * 400, 2400, 300);
@@ -276,10 +290,10 @@ void FrmLPSet_LN::layOut()
     caption(lines, QStringLiteral("開始点"), 120, 3300, 1700);
     caption(lines, QStringLiteral("開始点からの長さ"), 120, 3700, 1700);
     for (int i = 0; i < 2; ++i) {
-        Move(txtLPS_LN_Line_X(i), 1900, 3250 + i * 400, 1000, 300);
-        Move(txtLPS_LN_Line_Y(i), 3000, 3250 + i * 400, 1000, 300);
-        Move(lblLPS_LN_Line_X_Default(i), 4100, 3300 + i * 400, 900);
-        Move(lblLPS_LN_Line_Y_Default(i), 5100, 3300 + i * 400, 900);
+        Move(txtLPS_LN_Line_X(i), 1900, 3250 + i * 400, value, 300);
+        Move(txtLPS_LN_Line_Y(i), 2000 + value, 3250 + i * 400, value, 300);
+        Move(lblLPS_LN_Line_X_Default(i), 2100 + 2 * value, 3300 + i * 400, 900);
+        Move(lblLPS_LN_Line_Y_Default(i), 3100 + 2 * value, 3300 + i * 400, 900);
     }
     mouseNotes(lblMouse_LineSet,
                QStringLiteral("画面上部の「項目名」で、目的の「線・長方形」を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
@@ -292,19 +306,21 @@ void FrmLPSet_LN::layOut()
     layOutStrokeAndFill(strokeAndFill(3), 850);
     caption(circles, QStringLiteral("中心点"), 120, 2600, 1100);
     for (int i = 0; i < 2; ++i) {
-        Move(txtLPS_LN_Circle_CenterXY(i), 1300 + i * 1100, 2550, 1000, 300);
-        Move(lblLPS_LN_Circle_CenterXY_Default(i), 3500 + i * 1000, 2600, 900);
+        Move(txtLPS_LN_Circle_CenterXY(i), 1300 + i * (value + 100), 2550, value, 300);
+        Move(lblLPS_LN_Circle_CenterXY_Default(i), 1500 + 2 * value + i * 1000, 2600, 900);
     }
     caption(circles, QStringLiteral("半径"), 120, 3000, 1100);
-    Move(txtLPS_LN_Circle_Radius, 1300, 2950, 1000, 300);
-    Move(lblLPS_LN_Circle_Radius_Default, 2400, 3000, 1000);
-    Move(fraLPS_LN_Circle_AspectR, 5600, 2450, 3700, 800);
+    Move(txtLPS_LN_Circle_Radius, 1300, 2950, value, 300);
+    Move(lblLPS_LN_Circle_Radius_Default, 1400 + value, 3000, 1000);
+    // The aspect frame right of the centre's initial values; each initial value under its box.
+    const double aspect = 3600 + 2 * value, aspectY = 1000 + value;
+    Move(fraLPS_LN_Circle_AspectR, aspect, 2450, aspectY + 870 + value, 800);
     caption(fraLPS_LN_Circle_AspectR, QStringLiteral("横（X）"), 120, 330, 750);
-    caption(fraLPS_LN_Circle_AspectR, QStringLiteral("縦（Y）"), 1900, 330, 750);
-    Move(txtLPS_LN_Circle_AspectXY(0), 900, 300, 900, 300);
-    Move(txtLPS_LN_Circle_AspectXY(1), 2650, 300, 900, 300);
-    Move(lblLPS_LN_Circle_AspectXY_Default(0), 6500, 3350, 900);
-    Move(lblLPS_LN_Circle_AspectXY_Default(1), 8250, 3350, 900);
+    caption(fraLPS_LN_Circle_AspectR, QStringLiteral("縦（Y）"), aspectY, 330, 750);
+    Move(txtLPS_LN_Circle_AspectXY(0), 900, 300, value, 300);
+    Move(txtLPS_LN_Circle_AspectXY(1), aspectY + 750, 300, value, 300);
+    Move(lblLPS_LN_Circle_AspectXY_Default(0), aspect + 900, 3350, 900);
+    Move(lblLPS_LN_Circle_AspectXY_Default(1), aspect + aspectY + 750, 3350, 900);
     mouseNotes(lblMouse_CircleSet,
                QStringLiteral("画面上部の「項目名」で、目的の「円・楕円」を選択してから、下のプレビューの中で、四角形の形をマウスを使って"
                               "囲むことにより、円・楕円の位置とサイズを設定できます。"),
@@ -321,36 +337,39 @@ void FrmLPSet_LN::layOut()
     caption(pictures, QStringLiteral("開始点"), 120, 1300, 1100);
     caption(pictures, QStringLiteral("幅"), 120, 1700, 1100);
     caption(pictures, QStringLiteral("高さ"), 120, 2100, 1100);
-    Move(txtLPS_LN_Picture_X(0), 1300, 1250, 1000, 300);
-    Move(txtLPS_LN_Picture_Y(0), 2400, 1250, 1000, 300);
-    Move(lblLPS_LN_Picture_X_Default(0), 3500, 1300, 900);
-    Move(lblLPS_LN_Picture_Y_Default(0), 4500, 1300, 900);
-    Move(txtLPS_LN_Picture_X(1), 1300, 1650, 1000, 300);
-    Move(lblLPS_LN_Picture_X_Default(1), 2400, 1700, 900);
-    Move(txtLPS_LN_Picture_X_Ratio, 3400, 1650, 800, 300);
-    caption(pictures, QStringLiteral("%"), 4250, 1700, 300);
-    Move(lblLPS_LN_Picture_X_Ratio_Default, 4600, 1700, 900);
-    Move(txtLPS_LN_Picture_Y(1), 1300, 2050, 1000, 300);
-    Move(lblLPS_LN_Picture_Y_Default(1), 2400, 2100, 900);
-    Move(txtLPS_LN_Picture_Y_Ratio, 3400, 2050, 800, 300);
-    caption(pictures, QStringLiteral("%"), 4250, 2100, 300);
-    Move(lblLPS_LN_Picture_Y_Ratio_Default, 4600, 2100, 900);
+    const double second = 1400 + value; // the second column: Y, or the initial value of a size
+    Move(txtLPS_LN_Picture_X(0), 1300, 1250, value, 300);
+    Move(txtLPS_LN_Picture_Y(0), second, 1250, value, 300);
+    Move(lblLPS_LN_Picture_X_Default(0), second + value + 100, 1300, 900);
+    Move(lblLPS_LN_Picture_Y_Default(0), second + value + 1100, 1300, 900);
+    for (int i = 0; i < 2; ++i) {
+        TextBox &size = i == 0 ? txtLPS_LN_Picture_X(1) : txtLPS_LN_Picture_Y(1);
+        Label &sizeDefault = i == 0 ? lblLPS_LN_Picture_X_Default(1) : lblLPS_LN_Picture_Y_Default(1);
+        TextBox &ratio = i == 0 ? txtLPS_LN_Picture_X_Ratio : txtLPS_LN_Picture_Y_Ratio;
+        Label &ratioDefault = i == 0 ? lblLPS_LN_Picture_X_Ratio_Default : lblLPS_LN_Picture_Y_Ratio_Default;
+        const double y = 1650 + i * 400;
+        Move(size, 1300, y, value, 300);
+        Move(sizeDefault, second, y + 50, 900);
+        Move(ratio, second + 1000, y, value, 300);
+        caption(pictures, QStringLiteral("%"), second + 1050 + value, y + 50, 300);
+        Move(ratioDefault, second + 1400 + value, y + 50, 900);
+    }
     Move(chkLPS_LN_Picture_XY_DifferentRatio, 120, 2500, 3500, 300);
     Move(lblLPS_LN_Picture_XY_DifferentRatio_Default, 3700, 2530, 1400);
-    Move(fraLPS_LN_PictureClip, 120, 2900, 6200, 1300);
+    Move(fraLPS_LN_PictureClip, 120, 2900, 3900 + 2 * value, 1300);
     Move(chkLPS_LN_PictureClip_Use, 120, 250, 3000, 280);
     Move(lblLPS_LN_PictureClip, 120, 600, 1300);
     caption(fraLPS_LN_PictureClip, QStringLiteral("幅・高さ"), 120, 950, 1300);
     for (int i = 0; i < 2; ++i) {
-        Move(txtLPS_LN_PictureClip_X(i), 1500, 550 + i * 350, 900, 300);
-        Move(txtLPS_LN_PictureClip_Y(i), 2500, 550 + i * 350, 900, 300);
-        Move(lblLPS_LN_PictureClip_X_Default(i), 3500, 580 + i * 350, 1000);
-        Move(lblLPS_LN_PictureClip_Y_Default(i), 4600, 580 + i * 350, 1000);
+        Move(txtLPS_LN_PictureClip_X(i), 1500, 550 + i * 350, value, 300);
+        Move(txtLPS_LN_PictureClip_Y(i), 1600 + value, 550 + i * 350, value, 300);
+        Move(lblLPS_LN_PictureClip_X_Default(i), 1700 + 2 * value, 580 + i * 350, 1000, 300);
+        Move(lblLPS_LN_PictureClip_Y_Default(i), 2800 + 2 * value, 580 + i * 350, 1000, 300);
     }
-    Move(picLPS_LN_Picture_PreView, 7000, 1300, 3800, 2800);
-    Move(lblLPS_LN_Picture_PreView_Ratio, 7000, 4150, 2000);
+    Move(picLPS_LN_Picture_PreView, 8000, 1300, 3800, 2800);
+    Move(lblLPS_LN_Picture_PreView_Ratio, 8000, 4150, 2000);
     help(txtLPS_LN_Picture_PreView_Error,
-         QStringLiteral("　　画像ファイルが\r\n　　指定したパスに　\r\n　　存在しません！"), 7300, 2000, 3000, 900);
+         QStringLiteral("　　画像ファイルが\r\n　　指定したパスに　\r\n　　存在しません！"), 8300, 2000, 3000, 900);
     txtLPS_LN_Picture_PreView_Error.setVisible(false);
     for (int i = 0; i < 4; ++i)
         picLPS_LN_Picture(i).setVisible(false);

@@ -74,8 +74,6 @@ void paintRow(int row, ColorNumber back, ColorNumber fore)
         setForeColor(*l, fore);
     }
 }
-
-const QString CommonPathCaption = QStringLiteral("共通ﾌｫｰﾏｯﾄ= ");
 } // namespace
 
 void SetRowColor_Sub(int16_t row)
@@ -173,6 +171,13 @@ void FrmLabelDisplay::designLayout()
     Move(txtCommonFileLabelPrtIni, 120, 1080, 4300, 330);
     Move(lblPrintParaUmu, 120, 1440, 4300, 300);
     FormatFramesPlace();
+}
+
+void FrmLabelDisplay::CommonPathShow()
+{
+    txtCommonFileLabelPrtIni.setText(QStringLiteral("共通ﾌｫｰﾏｯﾄ= ") + CommonFileLabelPrtIni);
+    // A text box shows the end of a text set into it; a path longer than the box is read from its start.
+    txtCommonFileLabelPrtIni.setCursorPosition(0);
 }
 
 void FrmLabelDisplay::FormatFramesPlace()
@@ -347,14 +352,14 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
                       CrLf + QStringLiteral("最後に使用した共通フォーマットパスを読み直します。");
             MsgBox(MsgText, vbExclamation, MsgTitleError);
             CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
-            txtCommonFileLabelPrtIni.setText(CommonPathCaption + CommonFileLabelPrtIni);
+            CommonPathShow();
         }
         // A read that fails leaves the loaded format, and with it the patient's choice, as they were.
         if (!LabelPrtini_Read(1)) {
             MsgText = QStringLiteral("共通フォーマットの読み込みに失敗しました。");
             MsgBox(MsgText, vbExclamation, MsgTitleError);
             CommonFileLabelPrtIni.clear();
-            txtCommonFileLabelPrtIni.setText(CommonPathCaption);
+            CommonPathShow();
             GuardOff guard(UsePrintParaEventsOn);
             optUsePrintPara(1).setValue(true);
             return;
@@ -391,7 +396,7 @@ void FrmLabelDisplay::FormatChoiceShow(int16_t usePrintPara)
                  toColorNumber(palette.color(exists ? QPalette::HighlightedText : QPalette::ButtonText)));
     lblPrintParaUmu.setText(exists ? QStringLiteral("個別フォーマット　有") : QStringLiteral("個別フォーマット　無"));
     cmdPrintPara_Delete.setEnabled(exists);
-    txtCommonFileLabelPrtIni.setText(CommonPathCaption + CommonFileLabelPrtIni);
+    CommonPathShow();
     copyButtons(usePrintPara == 0);
 }
 

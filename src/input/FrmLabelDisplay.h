@@ -69,6 +69,9 @@ public:
     // Brings the panel of a page of the input window to the front, the rows on it.
     void PanelToFront(int n);
 
+    // Shows the common format's path (CommonFileLabelPrtIni) in its box, readable from its start.
+    void CommonPathShow();
+
     // Places the dates, copy and choice frames on the panels as the panels' height allows.
     void FormatFramesPlace();
 

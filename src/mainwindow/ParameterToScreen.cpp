@@ -208,7 +208,7 @@ void ParameterToScreen_Sub()
     platform::setIMEMode(li.cboHeyaNo, iniHeyaNo_IME);
     platform::setIMEMode(li.txtBedNo, iniBedNo_IME);
 
-    ld.txtCommonFileLabelPrtIni.setText(QStringLiteral("共通ﾌｫｰﾏｯﾄ= ") + CommonFileLabelPrtIni);
+    ld.CommonPathShow();
 
     const bool noPatient = platform::Trim(m.txtKanjaName.text()).isEmpty();
     li.stbTab1.setTabText(1, iniLabelTab1Caption);

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <csignal>
+#include <functional>
 
 #include "mainwindow/KanjaRead.h"
 #include "platform/files/paths.h"
@@ -310,12 +311,15 @@ TEST_F(StartUpTest, SideWindowsDockBelowTheMovedMainWindow)
         EXPECT_NEAR(platform::Left(docked), platform::Left(m), pixel);
         EXPECT_NEAR(platform::Top(frmLabelDisplay()), platform::Top(docked) + platform::Height(docked), pixel);
         EXPECT_NEAR(platform::Left(frmLabelDisplay()), platform::Left(m), pixel);
-        // A main window moved to the foot of the screen: the docked windows stay on the screen.
+        // A main window moved to the foot of the screen: the stack moves up as one, each window on
+        // the screen and below the one above it, none over the main window.
         const QRect area = platform::availableArea(m);
         platform::Move(m, platform::Left(m), platform::toTwipsY(area.bottom() + 1) - platform::Height(m));
         m.Form_MouseMove(0, 0, 0, 0);
-        for (QWidget *w : {&docked, static_cast<QWidget *>(&frmLabelDisplay())})
+        for (QWidget *w : {static_cast<QWidget *>(&m), &docked, static_cast<QWidget *>(&frmLabelDisplay())})
             EXPECT_TRUE(area.contains(w->frameGeometry())) << w->windowTitle().toStdString();
+        EXPECT_NEAR(platform::Top(docked), platform::Top(m) + platform::Height(m) - overlap, pixel);
+        EXPECT_NEAR(platform::Top(frmLabelDisplay()), platform::Top(docked) + platform::Height(docked), pixel);
         if (layout != 0) {
             EXPECT_TRUE(frmLabelInput().windowTitle().isEmpty());
             ASSERT_NE(frmLabelInput().windowHandle(), nullptr);
@@ -580,14 +584,15 @@ std::string listed(const QList<testing_support::Desk::Window> &shown)
 
 // Each window wholly on the screen, none over another but for the input window docked below the
 // main window in layout 1, which may lie on the main window's frame but not on its area. The main
-// window's area comes back.
-void expectSideBySide(const QList<testing_support::Desk::Window> &shown, int layout, QRect &mainArea)
+// window's frame and area come back.
+void expectSideBySide(const QList<testing_support::Desk::Window> &shown, int layout, QSize screenSize,
+                      testing_support::Desk::Window &mainWindow)
 {
-    const QRect screen(0, 0, 1366, 768);
+    const QRect screen(QPoint(0, 0), screenSize);
     const auto main = std::find_if(shown.begin(), shown.end(),
                                    [](const auto &w) { return w.title.startsWith(QStringLiteral("ソルテナ //")); });
     ASSERT_NE(main, shown.end()) << listed(shown);
-    mainArea = main->client;
+    mainWindow = *main;
     for (const auto &w : shown) {
         EXPECT_TRUE(screen.contains(w.frame)) << listed(shown);
         for (const auto &other : shown) {
@@ -602,41 +607,115 @@ void expectSideBySide(const QList<testing_support::Desk::Window> &shown, int lay
     }
 }
 
+// Runs `layoutRun` on desks of the sizes the wards use, each with a window manager, for both layouts.
+void atTheWardsDesks(const std::function<void(const testing_support::Desk &, QSize, int)> &layoutRun)
+{
+    for (const QSize screen : {QSize(1366, 768), QSize(1280, 1024)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height()).toStdString());
+        testing_support::Desk desk;
+        QString why;
+        ASSERT_TRUE(desk.start(screen, why)) << why.toStdString();
+        for (int layout : {0, 1}) {
+            SCOPED_TRACE(layout);
+            layoutRun(desk, screen, layout);
+        }
+    }
+}
+
 } // namespace
 
-// At a desk of 1366 x 768 with a window manager, in both layouts, the windows shown at start-up
-// stand by the frames the window manager draws: each wholly on the screen and none over another,
-// but for the input window docked below the main window, which may lie on the main window's lower
-// border but never on its area (the status bar shows the written PDF's path). So they stay once
-// the pointer over the main window has docked the side windows again.
-TEST_F(StartUpTest, AtASmallDeskTheWindowsStandBesideEachOtherByTheirFrames)
+// At desks of 1366 x 768 and 1280 x 1024 with a window manager, in both layouts, the windows shown
+// at start-up stand by the frames the window manager draws: each wholly on the screen and none over
+// another, but for the input window docked below the main window, which may lie on the main window's
+// lower border but never on its area (the status bar shows the written PDF's path). So they stay
+// once the pointer over the main window has docked the side windows again, and so they stand after
+// the clerk dragged the main window low on the screen: the docked windows never slide under it.
+TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFrames)
 {
     if (!testing_support::Desk::toolsPresent())
         GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
-    testing_support::Desk desk;
-    QString why;
-    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
-    for (int layout : {0, 1}) {
-        SCOPED_TRACE(layout);
+    atTheWardsDesks([&](const testing_support::Desk &desk, QSize screen, int layout) {
         installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout)});
         createDatabase(QStringLiteral("2.1.5"));
         QProcess program;
         startProgram(program, desk.environment());
         QList<testing_support::Desk::Window> shown = desk.settledWindows(program.processId(), 6);
         ASSERT_EQ(shown.size(), 6) << listed(shown) << program.readAllStandardError().toStdString();
-        QRect mainArea;
-        expectSideBySide(shown, layout, mainArea);
-        ASSERT_FALSE(mainArea.isEmpty());
+        testing_support::Desk::Window main;
+        expectSideBySide(shown, layout, screen, main);
+        ASSERT_FALSE(main.client.isEmpty());
 
-        desk.movePointer(mainArea.center());
+        // The pointer over the main window's own area, left of its captions.
+        const auto overMain = [](const testing_support::Desk::Window &w) {
+            return QPoint(w.client.left() + 3, w.client.center().y());
+        };
+        desk.movePointer(overMain(main));
         shown = desk.settledWindows(program.processId(), 6);
-        SCOPED_TRACE("docked again");
-        expectSideBySide(shown, layout, mainArea);
+        {
+            SCOPED_TRACE("docked again");
+            expectSideBySide(shown, layout, screen, main);
+        }
+
+        // Dragged by its title bar until its foot nearly touches the foot of the screen.
+        const QPoint grip(main.frame.center().x(), main.frame.top() + (main.client.top() - main.frame.top()) / 2);
+        desk.drag(grip, grip + QPoint(0, screen.height() - 10 - main.frame.bottom()));
+        const QList<testing_support::Desk::Window> dropped = desk.settledWindows(program.processId(), 6);
+        const auto low = std::find_if(dropped.begin(), dropped.end(), [&](const auto &w) { return w.title == main.title; });
+        ASSERT_NE(low, dropped.end()) << listed(dropped);
+        ASSERT_GT(low->frame.bottom(), screen.height() - 40) << listed(dropped); // the drag took it low
+        desk.movePointer(overMain(*low));
+        shown = desk.settledWindows(program.processId(), 6);
+        {
+            SCOPED_TRACE("docked below the main window dragged low");
+            expectSideBySide(shown, layout, screen, main);
+        }
 
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         EXPECT_TRUE(program.waitForFinished(30000));
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
-    }
+    });
+}
+
+// At the same desks, in both layouts, the real program's windows measured from their widgets: every
+// shown control of every page of the input window, of the label-set window and of the other windows
+// shown at start-up, and of every tab of the designer, lies inside its container's area (a frame's
+// border line, a framed box's border); each window on the screen; each value box of the designer
+// shows the widest length (seven digits after a sign and leading zeros) whole; and the common
+// format's path, longer than its box, reads from its start.
+TEST_F(StartUpTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContainer)
+{
+    if (!testing_support::Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    atTheWardsDesks([&](const testing_support::Desk &desk, QSize, int layout) {
+        const QString formats = QStringLiteral("formats-of-the-ward-for-name-plates-and-labels");
+        installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout),
+                             QStringLiteral("FileLabelPrtInp= .\\%1\\SoltenaPrt.inp").arg(formats)});
+        QDir(dir_.path()).mkpath(formats);
+        QFile::remove(path(formats + QStringLiteral("/SoltenaPrt.inp")));
+        ASSERT_TRUE(QFile::copy(path(QStringLiteral("SoltenaPrt.inp")), path(formats + QStringLiteral("/SoltenaPrt.inp"))));
+        createDatabase(QStringLiteral("2.1.5"));
+        QProcess task;
+        QProcessEnvironment env = desk.environment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        task.setProcessEnvironment(env);
+        task.start(QStringLiteral(LAYOUT_TASK), {dir_.path()});
+        ASSERT_TRUE(task.waitForFinished(120000)) << task.readAllStandardOutput().toStdString();
+        EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        // The path box, and the count of what was measured: windows, controls and the designer's value boxes.
+        const QStringList done = lines.last().split(u' ');
+        EXPECT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("start ラベルセット ")) &&
+                    lines.first().endsWith(QStringLiteral("共通ﾌｫｰﾏｯﾄ= ") + path(formats + QStringLiteral("/SoltenaPrt.inp"))))
+            << lines.first().toStdString();
+        ASSERT_EQ(done.size(), 4) << lines.last().toStdString();
+        EXPECT_EQ(done[0], QStringLiteral("done"));
+        EXPECT_EQ(done[1].toInt(), 6);
+        EXPECT_GT(done[2].toInt(), 300);
+        EXPECT_EQ(done[3].toInt(), 31);
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+    });
 }
 
 // At a desk, with real keys: a new patient typed (number 5, its names), then another number typed

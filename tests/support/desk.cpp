@@ -190,6 +190,19 @@ void Desk::click(QPoint at) const
                                     QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void Desk::drag(QPoint from, QPoint to) const
+{
+    const QPoint half = (from + to) / 2;
+    QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                      QStringLiteral("mousedown"), QStringLiteral("1")};
+    // The window manager follows the pointer step by step, as a hand moves it.
+    for (const QPoint &at : {half, to})
+        steps << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mousemove") << QString::number(at.x())
+              << QString::number(at.y());
+    steps << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
+    run(QStringLiteral("xdotool"), steps);
+}
+
 QString Desk::focusedWindowTitle() const
 {
     const QString id = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed();

@@ -51,6 +51,9 @@ public:
     void type(const QString &text) const;
     // Clicks the left button at a place of the screen.
     void click(QPoint at) const;
+    // Presses the left button at one place, moves the pointer to another and releases it there (a
+    // window dragged by its title bar).
+    void drag(QPoint from, QPoint to) const;
     // The title of the window that has the input focus (empty when none).
     QString focusedWindowTitle() const;
 

@@ -14,6 +14,7 @@
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
 #include "common/LabeliniSave.h"
+#include "datastore/LKanjaRock.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
@@ -41,6 +42,7 @@ void AdminTest::SetUp()
     LSubPrt_Init();
     LabelPrtini_Init();
     Admintra_Init();
+    LKanjaRock_Init(); // no slot, confirmation or running mark of another test
     ProgramVersion = QStringLiteral("2.1.5");
     platform::setProgramName(QStringLiteral("Admintra"));
 }
@@ -50,6 +52,7 @@ void AdminTest::TearDown()
     FrmLDataInit_Release();
     FrmLVersion_Init();
     window.reset();
+    LKanjaRock_Init();
     platform::setProgramName({});
     SoltenaTest::TearDown();
 }

@@ -195,7 +195,10 @@ TEST_P(ManagementRunTest, InitialSetupKeepsTheFilesItFindsUnderBackupNames)
     for (platform::CheckBox *box : w.DataInitChoice())
         box->setValue(box == &w.chkKanjaRock_Create || box == &w.chkKa_Create || box == &w.chkByoshitsu_Create ? 1 : 0);
     EXPECT_TRUE(DataOperation_Func());
-    EXPECT_EQ(folderFiles(), before);
+    // Beside them only the file of the running marks, which this run held on the database now there.
+    QMap<QString, QByteArray> after = folderFiles();
+    EXPECT_EQ(after.remove(QStringLiteral("Label_db.mdb.running")), onServer() ? 0 : 1);
+    EXPECT_EQ(after, before);
 }
 
 namespace {

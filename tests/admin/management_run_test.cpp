@@ -4,7 +4,12 @@
 #include "admin_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 #include "admin/DataOperation.h"
 #include "admin/FrmLDataInit.h"
@@ -15,6 +20,7 @@
 #include "datastore/LComX.h"
 #include "datastore/LKa.h"
 #include "datastore/LKanjaRock.h"
+#include "datastore/LKanjaRockStore.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
@@ -388,6 +394,62 @@ TEST_P(ManagementRunTest, ADataOperationNeverRunsOverARunningTaskAndASlotLeftBeh
         EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanjaRock")).value(1), QStringLiteral("2||||||"));
     else
         EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), (QByteArray(70, '\0') + "\r\n").repeated(51));
+}
+
+// The main program itself runs on the installation as shipped (the claims off): a re-create of the
+// data, and a lock reset, name it and change nothing; once it has ended the re-create runs.
+TEST_P(ManagementRunTest, ARunningMainProgramIsNamedAndNothingIsMadeAnewUnderIt)
+{
+    copyShippedFiles();
+    installShippedFiles(MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"});
+    writeDatabase(QStringLiteral("2.1.5"));
+    addPatient();
+    LabelMdb_Open(6);
+    const QStringList kanja = rowsOf(database, QStringLiteral("tblKanja"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), path(QStringLiteral("Soltena"))));
+    QProcess soltena;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    soltena.setProcessEnvironment(env);
+    soltena.setWorkingDirectory(QStringLiteral("/"));
+    soltena.start(path(QStringLiteral("Soltena")), {});
+    ASSERT_TRUE(soltena.waitForStarted(10000));
+    // Running once its start-up took its mark.
+    const QString marked = onServer() ? database : path(QStringLiteral("Label_db.mdb"));
+    QElapsedTimer waited;
+    waited.start();
+    while (RunningMarks_For(marked)->held().empty() && waited.elapsed() < 60000)
+        QThread::msleep(100);
+    ASSERT_EQ(RunningMarks_For(marked)->held().size(), 1u) << soltena.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(startUp());
+    window->optDataMenu(3).setValue(true);
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    boxes.expectContaining(QStringLiteral("次の業務が動作中です。\r\n　") + ComputerName + QStringLiteral("　Soltena　"),
+                           platform::vbOK, MsgTitleNormal)
+        .expect(QStringLiteral("「データ」の作成/初期化を中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
+    EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), kanja);
+    EXPECT_FALSE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+    boxes.expectContaining(QStringLiteral("　Soltena　"), platform::vbOK, MsgTitleNormal);
+    EXPECT_EQ(LKanjaRock_Reset(), platform::False);
+    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), QByteArray()); // made empty by the program, never written
+
+    ::kill(static_cast<pid_t>(soltena.processId()), SIGTERM);
+    ASSERT_TRUE(soltena.waitForFinished(30000));
+    ASSERT_TRUE(restart());
+    window->optDataMenu(3).setValue(true);
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    boxes.expectContaining(QStringLiteral("ラベルＤＢを作成／初期化しますか？"), platform::vbYes, MsgTitleNormal);
+    expectDone();
+    window->cmdStart_Click();
+    EXPECT_TRUE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+    EXPECT_TRUE(rowsOf(database, QStringLiteral("tblKanja")).isEmpty());
 }
 
 // An installation of today's program whose data are of 2.1.4 and hold one patient twice, once

@@ -211,13 +211,21 @@ void signOffAtFatalEnd()
 }
 
 // The program keeps its running mark (a link to the server made again has lost it), naming the
-// task number it holds now, so a listing shows the task once.
-void keepRunning()
+// task number it holds now, so a listing shows the task once. `quiet`: the idle timer's try, which
+// shows no box every ten seconds while the server cannot be reached, and tries again at its next tick.
+void keepRunning(bool quiet = false)
 {
     if (!KanjaRunningMark)
         return;
     KanjaRunningOwn.taskSeq = KanjaRockSlotNo != 0 ? Trim(KanjaRockOwn.TaskSeq) : FreeTaskSeq;
-    step([] { KanjaRunningMark->hold(KanjaRunningOwn); });
+    if (!quiet) {
+        step([] { KanjaRunningMark->hold(KanjaRunningOwn); });
+        return;
+    }
+    try {
+        KanjaRunningMark->hold(KanjaRunningOwn);
+    } catch (const platform::PlatformError &) {
+    }
 }
 
 int16_t startTask(const QDateTime &time)
@@ -662,11 +670,11 @@ int16_t LKanjaRock_UpdateCheck()
 {
     enterRoutine();
     if (iniKanjaRockControl == 0) {
-        keepRunning();
+        keepRunning(true);
         return platform::False;
     }
     keepRegistered();
-    keepRunning();
+    keepRunning(true);
     LKanjaRock_Header(0, {});
     return platform::truth(KanjaRockOwn.TimeStamp < KanjaRockHeader.TimeStamp);
 }

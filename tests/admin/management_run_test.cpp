@@ -4,10 +4,8 @@
 #include "admin_fixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <csignal>
 
@@ -20,7 +18,6 @@
 #include "datastore/LComX.h"
 #include "datastore/LKa.h"
 #include "datastore/LKanjaRock.h"
-#include "datastore/LKanjaRockStore.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
@@ -406,22 +403,9 @@ TEST_P(ManagementRunTest, ARunningMainProgramIsNamedAndNothingIsMadeAnewUnderIt)
     addPatient();
     LabelMdb_Open(6);
     const QStringList kanja = rowsOf(database, QStringLiteral("tblKanja"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), path(QStringLiteral("Soltena"))));
     QProcess soltena;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    soltena.setProcessEnvironment(env);
-    soltena.setWorkingDirectory(QStringLiteral("/"));
-    soltena.start(path(QStringLiteral("Soltena")), {});
-    ASSERT_TRUE(soltena.waitForStarted(10000));
-    // Running once its start-up took its mark.
-    const QString marked = onServer() ? database : path(QStringLiteral("Label_db.mdb"));
-    QElapsedTimer waited;
-    waited.start();
-    while (RunningMarks_For(marked)->held().empty() && waited.elapsed() < 60000)
-        QThread::msleep(100);
-    ASSERT_EQ(RunningMarks_For(marked)->held().size(), 1u) << soltena.readAllStandardError().toStdString();
+    startMainProgram(soltena, {});
+    ASSERT_TRUE(mainProgramRunning(soltena, onServer() ? database : path(QStringLiteral("Label_db.mdb"))));
 
     ASSERT_TRUE(startUp());
     window->optDataMenu(3).setValue(true);

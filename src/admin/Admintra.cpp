@@ -16,6 +16,7 @@ namespace soltena {
 int16_t ParameterMenuOp = ManageOp_Nothing;
 int16_t PrtParameterMenuOp = ManageOp_Nothing;
 int16_t DataMenuOp = ManageOp_Nothing;
+bool DataSetupFolderOnly = false;
 bool ParameterMenuReady = false;
 bool PrtParameterMenuReady = false;
 bool FormatNoteSilent = false;
@@ -60,6 +61,7 @@ void Admintra_Init()
     ParameterMenuOp = ManageOp_Nothing;
     PrtParameterMenuOp = ManageOp_Nothing;
     DataMenuOp = ManageOp_Nothing;
+    DataSetupFolderOnly = false;
     ParameterMenuReady = false;
     PrtParameterMenuReady = false;
     FormatNoteSilent = false;

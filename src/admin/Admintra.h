@@ -27,6 +27,9 @@ enum ManageOperation : int16_t {
 extern int16_t ParameterMenuOp;
 extern int16_t PrtParameterMenuOp;
 extern int16_t DataMenuOp;
+// The data group's initial setup is a further workstation's: the database that FileLabelDB names
+// is there and current, and only the files of this folder it lacks are put in place.
+extern bool DataSetupFolderOnly;
 // While false the option handler of that group does nothing (the window is being set up).
 extern bool ParameterMenuReady;
 extern bool PrtParameterMenuReady;

@@ -384,6 +384,28 @@ bool keepsVersionRow()
     return kept;
 }
 
+// This program's running mark for a while, where it held none before.
+class RunningWhile {
+public:
+    // A database still to be made has nobody working on it.
+    RunningWhile()
+        : taken_(!KanjaRunningMark && (platform::isServerDatabase(iniFileLabelDB) || platform::fileExists(iniFileLabelDB)))
+    {
+        if (taken_)
+            LKanjaRock_RunningMark(QStringLiteral("Admintra"));
+    }
+    ~RunningWhile()
+    {
+        if (taken_)
+            LKanjaRock_RunningMarkDrop();
+    }
+    RunningWhile(const RunningWhile &) = delete;
+    RunningWhile &operator=(const RunningWhile &) = delete;
+
+private:
+    bool taken_;
+};
+
 } // namespace
 
 bool DataOperation_Func()
@@ -393,9 +415,14 @@ bool DataOperation_Func()
     const SetupFound lockFile = resetLocks ? lockFileKept() : SetupFound::Same;
     if (lockFile == SetupFound::Failed)
         return false;
-    // Main programs that still run would keep working on data made anew under them: they are
-    // listed and the operation does not start; slots of tasks that are gone may be confirmed away.
-    if (LKanjaRock_TasksGone() != True)
+    // While it works on the database, this program is seen by the others as running.
+    const RunningWhile running;
+    // Programs that still run would keep working on data made anew under them: they are listed and
+    // the operation does not start; slots of tasks that are gone may be confirmed away. Master files
+    // alone are this folder's, which a workstation set up beside running ones needs.
+    const bool shared = resetLocks || ticked(w.chkLabelDB_Create) || ticked(w.chktblKanja_Create) ||
+                        ticked(w.chktblLabel_Create) || ticked(w.chktblLabelPrt_Create) || ticked(w.chktblSystem_Create);
+    if (shared && LKanjaRock_TasksGone() != True)
         return false;
     DataProgress_SetMax(100);
     DataProgressCount = 0;

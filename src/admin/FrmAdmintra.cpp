@@ -3,6 +3,7 @@
 #include "admin/Admintra.h"
 #include "admin/DataOperation.h"
 #include "admin/FrmLDataInit.h"
+#include "admin/LSubFile_Admintra.h"
 #include "admin/LabelMdbOldVersions.h"
 #include "admin/ParameterOperation.h"
 #include "admin/PrtParameterOperation.h"
@@ -65,6 +66,16 @@ bool operationFor(const QString &version, int16_t &operation)
 // system's tables, or a new file name), an installation of an older version may still keep its
 // data in the file of the built-in name, where the older versions kept them: its version-up
 // carries them into FileLabelDB's database. True with LabelDBInUsePath and the version row set.
+// The master files (150 to 161) this folder lacks.
+std::vector<int32_t> folderFilesMissing()
+{
+    std::vector<int32_t> missing;
+    for (int32_t fileNo = 150; fileNo <= 161; ++fileNo)
+        if (!FileLookUp(MasterFile_Path(fileNo)))
+            missing.push_back(fileNo);
+    return missing;
+}
+
 bool olderInstallationFound()
 {
     const ParameterKey *key = ParameterKey_Find(u"FileLabelDB");
@@ -309,6 +320,13 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         // this system by the version-up, also when its data are of this version.
         if (DataMenuOp == ManageOp_Nothing && platform::isEarlierEngineDatabase(iniFileLabelDB))
             DataMenuOp = ManageOp_VersionUp;
+        // A further workstation's new folder (no format file of its own yet) names the database
+        // another folder made: its files come from the shipped copies, and the shared database is
+        // left as it is.
+        DataSetupFolderOnly =
+            DataMenuOp == ManageOp_Nothing && PrtParameterMenuOp == ManageOp_Setup && !folderFilesMissing().empty();
+        if (DataSetupFolderOnly)
+            DataMenuOp = ManageOp_Setup;
     } else {
         DataMenuOp = olderInstallationFound() ? ManageOp_VersionUp : ManageOp_Setup;
     }
@@ -469,7 +487,13 @@ void FrmAdmintra::optDataMenu_Click(int Index)
     SetSignalText_Sub();
     SetDataInitCheck_Sub(1);
     FrmLDataInit &w = frmLDataInit();
-    if (Index != ManageOp_Nothing) {
+    if (Index == ManageOp_Setup && DataSetupFolderOnly) {
+        for (platform::CheckBox *box : w.DataInitChoice())
+            box->setValue(0);
+        for (int32_t fileNo : folderFilesMissing())
+            w.DataInitChoice()[size_t(fileNo - 149)]->setValue(1);
+        w.Show();
+    } else if (Index != ManageOp_Nothing) {
         // The database box first: its click ticks the table boxes, which are ticked again after it.
         for (platform::CheckBox *box :
              {&w.chkKanjaRock_Create, &w.chkLabelDB_Create, &w.chkBloodGroup_Create, &w.chkKa_Create,

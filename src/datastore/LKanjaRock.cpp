@@ -10,9 +10,12 @@
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace soltena {
 
@@ -25,6 +28,8 @@ KanjaRockRecord KanjaRockOwn;
 int16_t KanjaRockSlotNo = 0;
 std::unique_ptr<KanjaRockStore> KanjaRockStorage;
 std::vector<std::pair<int, KanjaRockRecord>> KanjaRockGoneConfirmed;
+std::unique_ptr<RunningMarks> KanjaRunningMark;
+RunningProgram KanjaRunningOwn;
 
 const std::array<KanjaRockField, 7> KanjaRockLayout{{
     {&KanjaRockRecord::ComputerName, "ComputerName", 16},
@@ -112,7 +117,8 @@ SlotScan scanSlots(const QString &kanjaNo)
             scan.freeSlots.push_back(i);
         // Where numbers hold letters, "ab12" and "AB12" are one patient.
         const Qt::CaseSensitivity cs = iniKanjaNoAttri != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (patient && s.KanjaNo.compare(wanted, cs) == 0 && number(s.TaskType) == 2 && !isOwn(s))
+        // A claim whose task is gone (its mark dropped with it) is no claim: the slot waits for a reset.
+        if (patient && s.KanjaNo.compare(wanted, cs) == 0 && number(s.TaskType) == 2 && !isOwn(s) && store().marked(i))
             scan.inUse = true;
     }
     return scan;
@@ -204,6 +210,24 @@ void signOffAtFatalEnd()
     }
 }
 
+// The program keeps its running mark (a link to the server made again has lost it), naming the
+// task number it holds now, so a listing shows the task once. `quiet`: the idle timer's try, which
+// shows no box every ten seconds while the server cannot be reached, and tries again at its next tick.
+void keepRunning(bool quiet = false)
+{
+    if (!KanjaRunningMark)
+        return;
+    KanjaRunningOwn.taskSeq = KanjaRockSlotNo != 0 ? Trim(KanjaRockOwn.TaskSeq) : FreeTaskSeq;
+    if (!quiet) {
+        step([] { KanjaRunningMark->hold(KanjaRunningOwn); });
+        return;
+    }
+    try {
+        KanjaRunningMark->hold(KanjaRunningOwn);
+    } catch (const platform::PlatformError &) {
+    }
+}
+
 int16_t startTask(const QDateTime &time)
 {
     int slot = 0;
@@ -229,6 +253,7 @@ int16_t startTask(const QDateTime &time)
         refuseStart();
     KanjaRockSlotNo = static_cast<int16_t>(slot);
     platform::onFatalEnd(signOffAtFatalEnd);
+    keepRunning();
     return platform::True;
 }
 
@@ -355,13 +380,42 @@ QString taskLine(const KanjaRockRecord &r)
     return line;
 }
 
-// Shows the tasks that stop the reset; for slots without a running task asks the administrator
-// to confirm that their tasks are gone. True when confirmed.
-bool askTasksGone(const std::vector<TaskFound> &found)
+// Programs other than this one that hold their running marks on the database, but for main
+// programs listed by the running slot they hold.
+std::vector<RunningProgram> programsRunning(const std::vector<TaskFound> &found)
+{
+    std::vector<RunningProgram> programs;
+    for (const RunningProgram &p : RunningMarks_For(iniFileLabelDB)->held()) {
+        if (KanjaRunningMark && p.sameRun(KanjaRunningOwn))
+            continue;
+        bool bySlot = false;
+        for (const TaskFound &t : found)
+            bySlot = bySlot || (t.running && number(p.taskSeq) != 0 && number(t.record.TaskSeq) == number(p.taskSeq) &&
+                                Trim(t.record.ComputerName) == Trim(fixed(p.computer, 16)));
+        if (!bySlot)
+            programs.push_back(p);
+    }
+    return programs;
+}
+
+// One line of a listed program: its computer, its name and when it started.
+QString programLine(const RunningProgram &p)
+{
+    if (p.program.isEmpty())
+        return QStringLiteral("　（不明なプログラム）");
+    return QStringLiteral("　") + p.computer + QStringLiteral("　") + p.program + QStringLiteral("　") +
+           p.started.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral(" 起動");
+}
+
+// Shows the tasks and programs that stop the reset; for slots without a running task asks the
+// administrator to confirm that their tasks are gone. True when confirmed.
+bool askTasksGone(const std::vector<TaskFound> &found, const std::vector<RunningProgram> &programs)
 {
     QString running, stale;
     for (const TaskFound &t : found)
         (t.running ? running : stale) += taskLine(t.record) + CrLf;
+    for (const RunningProgram &p : programs)
+        running += programLine(p) + CrLf;
     if (!running.isEmpty()) {
         MsgText = QStringLiteral("次の業務が動作中です。") + CrLf + running +
                   QStringLiteral("業務を終了してから、もう一度実行して下さい。");
@@ -380,32 +434,39 @@ bool askTasksGone(const std::vector<TaskFound> &found)
     return true;
 }
 
-// Looks for tasks in `records` until none runs and every taken slot was confirmed gone; then
-// runs `clear` under the same exclusive lock, so no task registers in between. False when tasks
-// run, the administrator did not confirm, or a step was cancelled.
-bool whenTasksGone(KanjaRockStore &records, const std::function<void()> &clear)
+// Looks for running programs and for tasks in `records` (none where there are no records) until
+// nothing runs and every taken slot was confirmed gone; then runs `clear` under the same exclusive
+// lock, so no task registers in between. False when something runs, the administrator did not
+// confirm, or a step was cancelled.
+bool whenTasksGone(KanjaRockStore *records, const std::function<void()> &clear)
 {
     for (;;) {
         std::vector<TaskFound> found;
+        std::vector<RunningProgram> programs;
         bool cleared = false;
         if (!step([&] {
-                KanjaRockHold hold(records, RecordLock::Exclusive);
-                found = tasksIn(records);
-                if ((cleared = allConfirmedGone(found)))
+                std::optional<KanjaRockHold> hold;
+                if (records) {
+                    hold.emplace(*records, RecordLock::Exclusive);
+                    found = tasksIn(*records);
+                }
+                programs = programsRunning(found);
+                if ((cleared = programs.empty() && allConfirmedGone(found)) && records)
                     clear();
-                hold.end();
+                if (hold)
+                    hold->end();
             }))
             return false;
         if (cleared)
             return true;
-        if (!askTasksGone(found))
+        if (!askTasksGone(found, programs))
             return false;
     }
 }
 
 // Opens the lock records apart from the task's own (a process's own marks are not another
-// task's), runs `work` on them and closes them. `none` is the answer when there are no records.
-int16_t withOwnRecords(KanjaRockOpen how, bool none, const std::function<bool(KanjaRockStore &)> &work)
+// task's), runs `work` on them (on none where there are no records) and closes them.
+int16_t withOwnRecords(KanjaRockOpen how, const std::function<bool(KanjaRockStore *)> &work)
 {
     enterRoutine();
     std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
@@ -413,7 +474,7 @@ int16_t withOwnRecords(KanjaRockOpen how, bool none, const std::function<bool(Ka
     if (!step([&] { opened = records->open(how); }))
         return platform::False;
     // Closed again after a Cancel too.
-    const bool result = opened ? work(*records) : none;
+    const bool result = work(opened ? records.get() : nullptr);
     records->close();
     return platform::truth(result);
 }
@@ -461,9 +522,26 @@ KanjaRockRecord KanjaRockRecord_HeaderForm(const QDateTime &time)
 
 QString KanjaRock_TimeText(const QDateTime &time) { return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); }
 
+void LKanjaRock_RunningMark(const QString &program)
+{
+    enterRoutine();
+    if (!KanjaRunningMark) {
+        KanjaRunningOwn = {program, ComputerName, FreeTaskSeq, QCoreApplication::applicationPid(), QDateTime::currentDateTime()};
+        KanjaRunningMark = RunningMarks_For(iniFileLabelDB);
+    }
+    keepRunning();
+}
+
+void LKanjaRock_RunningMarkDrop()
+{
+    KanjaRunningMark.reset();
+    KanjaRunningOwn = {};
+}
+
 void LKanjaRock_Init()
 {
     KanjaRockStorage.reset();
+    LKanjaRock_RunningMarkDrop();
     KanjaRockSlot = fitted({});
     KanjaRockHeader = fitted({});
     KanjaRockOwn = fitted({});
@@ -481,8 +559,11 @@ void LKanjaRock_Open(int16_t FileOpeCode)
             if (!KanjaRockStorage->open(KanjaRockOpen::Create))
                 throw platform::PlatformError(platform::daoFileNotFound);
         });
+        // Whatever KanjaRockControl says: a management operation never works under a main program.
+        LKanjaRock_RunningMark(QStringLiteral("Soltena"));
     } else if (FileOpeCode == 6) {
         KanjaRockStorage.reset();
+        LKanjaRock_RunningMarkDrop();
     }
 }
 
@@ -566,31 +647,34 @@ void LKanjaRock_FatalClose()
 {
     signOffAtFatalEnd();
     KanjaRockStorage.reset();
+    LKanjaRock_RunningMarkDrop();
 }
 
 int16_t LKanjaRock_TasksGone()
 {
-    return withOwnRecords(KanjaRockOpen::Existing, true,
-                          [](KanjaRockStore &records) { return whenTasksGone(records, [] {}); });
+    return withOwnRecords(KanjaRockOpen::Existing, [](KanjaRockStore *records) { return whenTasksGone(records, [] {}); });
 }
 
 int16_t LKanjaRock_Reset()
 {
     // Nothing to reset where the server has no system's schema yet.
-    return withOwnRecords(KanjaRockOpen::Create, true, [](KanjaRockStore &records) {
-        return whenTasksGone(records, [&records] {
+    return withOwnRecords(KanjaRockOpen::Create, [](KanjaRockStore *records) {
+        return whenTasksGone(records, [records] {
             for (int n = KanjaRockHeaderNo; n <= KanjaRockSlotLast; ++n)
-                records.putReset(n);
+                records->putReset(n);
         });
     });
 }
 
 int16_t LKanjaRock_UpdateCheck()
 {
-    if (iniKanjaRockControl == 0)
-        return platform::False;
     enterRoutine();
+    if (iniKanjaRockControl == 0) {
+        keepRunning(true);
+        return platform::False;
+    }
     keepRegistered();
+    keepRunning(true);
     LKanjaRock_Header(0, {});
     return platform::truth(KanjaRockOwn.TimeStamp < KanjaRockHeader.TimeStamp);
 }

@@ -52,6 +52,20 @@ KanjaRockRecord KanjaRockRecord_HeaderForm(const QDateTime &time);
 // "yyyy/mm/dd hh:mm:ss".
 QString KanjaRock_TimeText(const QDateTime &time);
 
+// A program of the system as its running mark names it.
+struct RunningProgram {
+    QString program;  // the program's name ("Soltena", "Admintra")
+    QString computer; // ComputerName
+    QString taskSeq;  // a main program's task number in the lock records; "0000" while it holds no slot
+    qint64 pid = 0;
+    QDateTime started;
+    // One line of printable ASCII of at most 63 characters, as a server keeps a session's name.
+    QString text() const;
+    static RunningProgram parse(const QString &text);
+    // The same run of the same program (its task number may have come later).
+    bool sameRun(const RunningProgram &other) const;
+};
+
 // State of the running task.
 extern KanjaRockRecord KanjaRockSlot;   // the slot record last read or written
 extern KanjaRockRecord KanjaRockHeader; // the header as last read or written
@@ -64,11 +78,23 @@ extern std::unique_ptr<KanjaRockStore> KanjaRockStorage;
 // so a lock reset may blank them.
 extern std::vector<std::pair<int, KanjaRockRecord>> KanjaRockGoneConfirmed;
 
+// This program's running mark (LKanjaRockStore.h) and what it names: held by the main program from
+// the opening of the lock records to its end, and by the management program while it works on the
+// database, whatever KanjaRockControl says; empty while none is held.
+class RunningMarks;
+extern std::unique_ptr<RunningMarks> KanjaRunningMark;
+extern RunningProgram KanjaRunningOwn;
+// Takes this program's running mark on the database FileLabelDB names, naming it `program`, or
+// keeps the one it holds; drops it.
+void LKanjaRock_RunningMark(const QString &program);
+void LKanjaRock_RunningMarkDrop();
+
 // Blank buffers, no slot; closes the records when they are open.
 void LKanjaRock_Init();
 
 // File access routine of the lock file: 1 opens it (created when missing; on the server the table,
-// made in the system's schema when missing), 6 closes it.
+// made in the system's schema when missing) and takes the main program's running mark, 6 closes
+// it and drops the mark.
 void LKanjaRock_Open(int16_t FileOpeCode);
 bool LKanjaRock_IsOpen();
 // Reads record n: 1 into KanjaRockHeader, any other into KanjaRockSlot. True unless cancelled.
@@ -96,9 +122,10 @@ int16_t LKanjaRock_Control(int16_t KanjaRockMode, const QDateTime &time, QString
 void LKanjaRock_FatalClose();
 
 // Looks for tasks in the lock records before a lock reset or a data operation. Tasks that run
-// (they hold their slot's mark) are listed and refused: False. Slots of tasks that hold no mark
+// (they hold their slot's mark) and other programs that hold their running marks (this program's
+// own excepted) are listed and refused: False. Slots of tasks that hold no mark
 // are listed and the administrator confirms that those tasks are gone (True) or not (False). True
-// at once when no slot is taken or there are no records; False after Cancel in the error box.
+// at once when nothing runs and no slot is taken; False after Cancel in the error box.
 int16_t LKanjaRock_TasksGone();
 
 // Blanks the whole lock file (created when missing): the header and the 50 slots each become

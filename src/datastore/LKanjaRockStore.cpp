@@ -5,6 +5,7 @@
 #include "platform/system/runtime.h"
 
 #include <QCryptographicHash>
+#include <QUrl>
 
 #include <array>
 #include <exception>
@@ -123,6 +124,52 @@ QVariantList columnValues(const KanjaRockRecord &record)
     return values;
 }
 
+int serverNumber(platform::Database &db, const QString &sql, const QVariantList &params)
+{
+    platform::Recordset rs = db.OpenRecordset(sql, params);
+    return rs.Eof() ? 0 : platform::daoInteger(rs.Fields(QStringLiteral("r")));
+}
+
+// The key of the server's advisory locks of `what` for the system's schema the session works in,
+// so that the marks of two schemas of one database never meet.
+qint32 schemaKey(platform::Database &db, const char *what)
+{
+    platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT current_schema() AS s"));
+    const QByteArray digest = QCryptographicHash::hash(
+        QStringLiteral("soltena.%1.%2").arg(QLatin1String(what), platform::daoText(rs.Fields(QStringLiteral("s")))).toUtf8(),
+        QCryptographicHash::Sha1);
+    quint32 key = 0;
+    for (int i = 0; i < 4; ++i)
+        key = (key << 8) | quint8(digest[i]);
+    return static_cast<qint32>(key);
+}
+
+// The server drops a session's marks when it finds the session gone: a workstation that went down
+// is found out within a minute, not after the system's hours of silence.
+void keepAliveShort(platform::Database &db)
+{
+    for (const char *setting : {"tcp_keepalives_idle = 30", "tcp_keepalives_interval = 10", "tcp_keepalives_count = 3"})
+        db.Execute(QStringLiteral("SET ") + QLatin1String(setting));
+}
+
+// Whether this session still holds advisory lock (key, n): a link the database layer made again lost it.
+bool holdsAdvisory(platform::Database &db, qint32 key, int n)
+{
+    return serverNumber(db,
+                        QStringLiteral("SELECT count(*) AS r FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                       "AND pid = pg_backend_pid() AND classid = ?::bigint::oid AND objid = ?::bigint::oid "
+                                       "AND objsubid = 2"),
+                        {qlonglong(quint32(key)), n}) > 0;
+}
+
+void endSession(platform::Workspace &workspace, platform::Database &db)
+{
+    db.Close();
+    workspace.Close();
+    db = {};
+    workspace = {};
+}
+
 class ServerStore final : public KanjaRockStore {
 public:
     explicit ServerStore(QString location) : location_(std::move(location)) {}
@@ -151,14 +198,7 @@ public:
                 }
                 createTable();
             }
-            platform::Recordset rs = db_.OpenRecordset(QStringLiteral("SELECT current_schema() AS s"));
-            const QByteArray digest = QCryptographicHash::hash(
-                QStringLiteral("soltena.LKanjaRock.%1").arg(platform::daoText(rs.Fields(QStringLiteral("s")))).toUtf8(),
-                QCryptographicHash::Sha1);
-            quint32 key = 0;
-            for (int i = 0; i < 4; ++i)
-                key = (key << 8) | quint8(digest[i]);
-            key_ = static_cast<qint32>(key);
+            key_ = schemaKey(db_, "LKanjaRock");
         } catch (...) {
             close();
             throw;
@@ -171,10 +211,7 @@ public:
         if (db_.isNull())
             return;
         // Ending the session drops the running mark and undoes a hold left open.
-        db_.Close();
-        workspace_.Close();
-        db_ = {};
-        workspace_ = {};
+        endSession(workspace_, db_);
         held_ = RecordLock::None;
         marked_ = 0;
         cache_.clear();
@@ -345,29 +382,15 @@ private:
         }
     }
 
-    int number(const QString &sql, const QVariantList &params)
-    {
-        platform::Recordset rs = db_.OpenRecordset(sql, params);
-        return rs.Eof() ? 0 : platform::daoInteger(rs.Fields(QStringLiteral("r")));
-    }
+    int number(const QString &sql, const QVariantList &params) { return serverNumber(db_, sql, params); }
 
     bool tryMark(int n)
     {
-        // The server drops the mark when it finds the session gone: a workstation that went down
-        // is found out within a minute, not after the system's hours of silence.
-        for (const char *setting : {"tcp_keepalives_idle = 30", "tcp_keepalives_interval = 10", "tcp_keepalives_count = 3"})
-            db_.Execute(QStringLiteral("SET ") + QLatin1String(setting));
+        keepAliveShort(db_);
         return number(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(?, ?) THEN 1 ELSE 0 END AS r"), {key_, n}) == 1;
     }
 
-    // Whether this session still holds mark n: a link the database layer made again lost it.
-    bool holdsOwn(int n)
-    {
-        return number(QStringLiteral("SELECT count(*) AS r FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                                     "AND pid = pg_backend_pid() AND classid = ?::bigint::oid AND objid = ?::bigint::oid "
-                                     "AND objsubid = 2"),
-                      {qlonglong(quint32(key_)), n}) > 0;
-    }
+    bool holdsOwn(int n) { return holdsAdvisory(db_, key_, n); }
 
     QString location_;
     platform::Workspace workspace_;
@@ -378,7 +401,194 @@ private:
     QHash<int, KanjaRockRecord> cache_; // the records while the exclusive hold lasts
 };
 
+// ---- Running marks ----
+
+constexpr int RunningTextLength = 63;
+constexpr int RunningRecordLength = RunningTextLength + 3; // blank-padded text, CR LF
+
+class FileRunningMarks final : public RunningMarks {
+public:
+    explicit FileRunningMarks(QString stored) : stored_(std::move(stored)) {}
+
+    void hold(const RunningProgram &self) override
+    {
+        // An open file keeps its mark: only a new name is written.
+        if (own_ != 0 && named_ == self.text())
+            return;
+        if (!file_.isOpen())
+            file_.open(stored_, RunningRecordLength);
+        file_.lock(RecordLock::Exclusive);
+        try {
+            for (int n = 1; own_ == 0; ++n)
+                if (file_.holdMark(n))
+                    own_ = n;
+            file_.put(own_, self.text().toLatin1().leftJustified(RunningRecordLength - 2, ' ') + "\r\n");
+            named_ = self.text();
+        } catch (...) {
+            file_.unlock();
+            throw;
+        }
+        file_.unlock();
+    }
+
+    void drop() override
+    {
+        file_.dropMark(own_);
+        own_ = 0;
+        named_.clear();
+        file_.close();
+    }
+
+    std::vector<RunningProgram> held() override
+    {
+        const bool opened = !file_.isOpen();
+        if (opened) {
+            if (!platform::fileExists(stored_))
+                return {}; // no program has run on the database
+            file_.open(stored_, RunningRecordLength);
+        }
+        std::vector<RunningProgram> found;
+        try {
+            file_.lock(RecordLock::Shared);
+            for (int n = 1; n <= file_.recordCount(); ++n)
+                if (n == own_ || file_.markHeldElsewhere(n))
+                    found.push_back(RunningProgram::parse(QString::fromLatin1(file_.get(n)).trimmed()));
+        } catch (...) {
+            file_.unlock();
+            if (opened)
+                file_.close();
+            throw;
+        }
+        file_.unlock();
+        if (opened)
+            file_.close();
+        return found;
+    }
+
+private:
+    QString stored_;
+    platform::RecordFile file_;
+    int own_ = 0;
+    QString named_;
+};
+
+class ServerRunningMarks final : public RunningMarks {
+public:
+    explicit ServerRunningMarks(QString location) : location_(std::move(location)) {}
+    ~ServerRunningMarks() override { drop(); }
+
+    void hold(const RunningProgram &self) override
+    {
+        if (!open())
+            return;
+        // Every program takes the one mark shared: the server lists each session that holds it.
+        if (!holdsAdvisory(db_, key_, MarkNo)) {
+            keepAliveShort(db_);
+            serverNumber(db_, QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock_shared(?, ?) THEN 1 ELSE 0 END AS r"),
+                         {key_, MarkNo});
+            named_.clear(); // a session made anew has no name
+        }
+        if (named_ != self.text())
+            serverNumber(db_, QStringLiteral("SELECT 0 AS r FROM set_config('application_name', ?, false)"), {self.text()});
+        named_ = self.text();
+    }
+
+    void drop() override
+    {
+        if (db_.isNull())
+            return;
+        // Ending the session drops the mark.
+        endSession(workspace_, db_);
+        named_.clear();
+    }
+
+    std::vector<RunningProgram> held() override
+    {
+        const bool opened = db_.isNull();
+        if (!open())
+            return {};
+        std::vector<RunningProgram> found;
+        try {
+            platform::Recordset rs = db_.OpenRecordset(
+                QStringLiteral("SELECT coalesce(a.application_name, '') AS r FROM pg_locks l LEFT JOIN pg_stat_activity a "
+                               "ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted AND l.database = "
+                               "(SELECT oid FROM pg_database WHERE datname = current_database()) "
+                               "AND l.classid = ?::bigint::oid AND l.objid = ?::bigint::oid AND l.objsubid = 2"),
+                {qlonglong(quint32(key_)), MarkNo});
+            for (; !rs.Eof(); rs.MoveNext())
+                found.push_back(RunningProgram::parse(platform::daoText(rs.Fields(QStringLiteral("r")))));
+        } catch (...) {
+            if (opened)
+                drop();
+            throw;
+        }
+        if (opened)
+            drop();
+        return found;
+    }
+
+private:
+    static constexpr int MarkNo = 1;
+
+    bool open()
+    {
+        if (!db_.isNull())
+            return true;
+        workspace_ = platform::DBEngine::CreateWorkspace(QStringLiteral("LKanjaRun"));
+        try {
+            db_ = workspace_.OpenDatabase(location_);
+            key_ = schemaKey(db_, "running");
+        } catch (const platform::PlatformError &e) {
+            drop();
+            workspace_ = {};
+            if (e.number() == platform::daoFileNotFound)
+                return false; // no system's schema: nothing runs on it
+            throw;
+        }
+        return true;
+    }
+
+    QString location_;
+    platform::Workspace workspace_;
+    platform::Database db_;
+    qint32 key_ = 0;
+    QString named_;
+};
+
 } // namespace
+
+QString RunningProgram::text() const
+{
+    const QString head = QStringLiteral("%1|%2|%3|%4|").arg(program, taskSeq).arg(pid).arg(
+        started.toString(QStringLiteral("yyyyMMddHHmmss")));
+    return (head + QString::fromLatin1(QUrl::toPercentEncoding(computer))).left(RunningTextLength);
+}
+
+RunningProgram RunningProgram::parse(const QString &text)
+{
+    const QStringList f = text.split(u'|');
+    RunningProgram p;
+    p.program = f.value(0);
+    p.taskSeq = f.value(1);
+    p.pid = f.value(2).toLongLong();
+    p.started = QDateTime::fromString(f.value(3), QStringLiteral("yyyyMMddHHmmss"));
+    p.computer = QUrl::fromPercentEncoding(f.value(4).toLatin1());
+    return p;
+}
+
+bool RunningProgram::sameRun(const RunningProgram &other) const
+{
+    // Compared as the marks keep them (whole seconds, a long computer name cut).
+    const RunningProgram a = parse(text()), b = parse(other.text());
+    return a.program == b.program && a.computer == b.computer && a.pid == b.pid && a.started == b.started;
+}
+
+std::unique_ptr<RunningMarks> RunningMarks_For(const QString &database)
+{
+    if (platform::isServerDatabase(database))
+        return std::make_unique<ServerRunningMarks>(database.trimmed());
+    return std::make_unique<FileRunningMarks>(database + QStringLiteral(".running"));
+}
 
 std::unique_ptr<KanjaRockStore> KanjaRockStore_For(const QString &database, const QString &lockFile)
 {

@@ -10,9 +10,11 @@
 // file's records, a session lock on the server. The lock manager drops it however the task ends
 // (a crash or a kill at once; a machine gone when its NFS lease runs out or the server notices the
 // session gone). No clock is involved, so workstations whose clocks differ never mistake one another.
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "datastore/LKanjaRock.h"
 #include "platform/files/recordfile.h"
@@ -59,6 +61,24 @@ public:
 // The store for the database in `database` (FileLabelDB): the table on its server, or the lock
 // file `lockFile` (FileLKanjaRockdat).
 std::unique_ptr<KanjaRockStore> KanjaRockStore_For(const QString &database, const QString &lockFile);
+
+// The running marks of the programs that work on one database, apart from the lock records and
+// whatever KanjaRockControl says: a record of the file beside the database file (its name with
+// ".running" added) under a record lock of its own, or a session advisory lock on the server
+// (the session named by the program). The lock manager drops a mark with its process or session
+// however that ends, so a mark is only ever held by a program that runs.
+class RunningMarks {
+public:
+    virtual ~RunningMarks() = default;
+    // Takes this program's mark, or keeps it (taking it again where a link made anew lost it),
+    // and names the program by `self`. Nothing where the database holds no system's schema yet.
+    virtual void hold(const RunningProgram &self) = 0;
+    virtual void drop() = 0;
+    // Every program whose mark is held, this one's included.
+    virtual std::vector<RunningProgram> held() = 0;
+};
+
+std::unique_ptr<RunningMarks> RunningMarks_For(const QString &database);
 
 // A store's lock for one scope. Inside a scope that already holds a lock at least as strong it
 // does nothing, so routines that lock for themselves nest in a longer sequence. `end` ends the

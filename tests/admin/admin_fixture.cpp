@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include "admin/FrmLDataInit.h"
 #include "admin/LabelMdbCreate.h"
@@ -14,6 +16,8 @@
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
 #include "common/LabeliniSave.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LKanjaRockStore.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
@@ -41,6 +45,7 @@ void AdminTest::SetUp()
     LSubPrt_Init();
     LabelPrtini_Init();
     Admintra_Init();
+    LKanjaRock_Init(); // no slot, confirmation or running mark of another test
     ProgramVersion = QStringLiteral("2.1.5");
     platform::setProgramName(QStringLiteral("Admintra"));
 }
@@ -50,6 +55,7 @@ void AdminTest::TearDown()
     FrmLDataInit_Release();
     FrmLVersion_Init();
     window.reset();
+    LKanjaRock_Init();
     platform::setProgramName({});
     SoltenaTest::TearDown();
 }
@@ -146,6 +152,30 @@ void AdminTest::emptyFolder()
     QDir folder(path({}));
     for (const QFileInfo &fi : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
         fi.isDir() ? QDir(fi.filePath()).removeRecursively() : QFile::remove(fi.filePath());
+}
+
+void AdminTest::startMainProgram(QProcess &program, const QString &folder)
+{
+    const QString soltena = path(folder.isEmpty() ? QStringLiteral("Soltena") : folder + QStringLiteral("/Soltena"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), soltena));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")); // ended by a signal
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QStringLiteral("/"));
+    program.start(soltena, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+}
+
+bool AdminTest::mainProgramRunning(QProcess &program, const QString &database)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (RunningMarks_For(database)->held().empty() && waited.elapsed() < 60000 && program.state() == QProcess::Running)
+        QThread::msleep(100);
+    const bool running = RunningMarks_For(database)->held().size() == 1;
+    EXPECT_TRUE(running) << program.readAllStandardError().toStdString();
+    return running;
 }
 
 void AdminTest::useProgramFolder(const QString &name)

@@ -4,6 +4,7 @@
 #include "support/fixture.h"
 #include "engines.h"
 
+#include <QProcess>
 #include <QStringList>
 
 #include <memory>
@@ -44,6 +45,13 @@ protected:
     void nameDatabaseIn(const QString &parameterFile);
     // Every row of a table of a database, its values joined by "|", in the table's order.
     QStringList rowsOf(const QString &database, const QString &table);
+
+    // The main program itself, copied into the folder (a folder of the test folder, or the test
+    // folder) and started there offscreen, as the clerk starts it.
+    void startMainProgram(QProcess &program, const QString &folder);
+    // Whether the started main program runs on the database: its start-up took its running mark
+    // (waits up to a minute).
+    bool mainProgramRunning(QProcess &program, const QString &database);
 
     std::unique_ptr<soltena::FrmAdmintra> window;
     // FileLabelDB of the test.

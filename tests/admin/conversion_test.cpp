@@ -697,7 +697,9 @@ TEST_F(ConvTest, AStoppedConversionSaysSoAndLeavesTheDatabaseInUse)
     EXPECT_EQ(stored("tblKanja", "KanjaKanaName"), before);
     EXPECT_EQ(stored("tblSystem", "DataVersion", "ManageNo"), QStringList{"2.1.1"});
     EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.1.001")), readBytes(QStringLiteral("Label_db.mdb")));
-    EXPECT_EQ(QDir(path({})).entryList(QDir::Files), (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.1.001"}));
+    // Beside them only the file of the running marks, which the run held while it worked.
+    EXPECT_EQ(QDir(path({})).entryList(QDir::Files),
+              (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.1.001", "Label_db.mdb.running"}));
 }
 
 // A patient whose label rows cannot be written leaves no row of its own behind either.

@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
 
 #include "admin/FrmLDataInit.h"
 #include "designer/FrmLPSet_LN.h"
@@ -257,6 +260,47 @@ protected:
         if (!useEngine(GetParam()))
             GTEST_SKIP() << "no database server is installed";
     }
+
+    // A new patient 123 typed into the main window.
+    static void typeNewPatient()
+    {
+        openNumber(QStringLiteral("123"));
+        ASSERT_EQ(KanjaMode, KanjaMode_New);
+        frmMain().txtKanjaKanaName.setText(QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
+        frmMain().txtKanjaName.setText(QStringLiteral("山田　花子"));
+        frmLabelInput().cboKaName.setText(QStringLiteral("内科"));
+    }
+
+    // A program folder set up as the README says: the shipped files, the shipped parameter file
+    // naming the database (and any further lines set), then the management program's set-up as it
+    // comes (the parameters current, the format and the data to be set up).
+    void setUpNamingTheDatabase(const QString &folder, const QString &named, const QStringList &more = {})
+    {
+        copyShippedFiles(folder);
+        const QString ini = folder.isEmpty() ? QStringLiteral("Soltena.ini") : folder + QStringLiteral("/Soltena.ini");
+        ASSERT_TRUE(QFile::copy(path(ini + QStringLiteral(".org.2.1.5")), path(ini)));
+        QStringList lines = readText(ini);
+        for (QString &line : lines)
+            for (const QString &set : QStringList{QStringLiteral("FileLabelDB= ") + named} + more)
+                if (line.startsWith(set.section(u'=', 0, 0) + u'='))
+                    line = set;
+        writeText(ini, lines);
+        ASSERT_TRUE(startUp());
+        ASSERT_EQ(ParameterMenuOp, ManageOp_Nothing);
+        ASSERT_EQ(PrtParameterMenuOp, ManageOp_Setup);
+        ASSERT_EQ(DataMenuOp, ManageOp_Setup);
+        boxes.expect(QStringLiteral("「パラメータ操作」は何も実行しません。"), platform::vbOK, MsgTitleNormal);
+        for (const QString &group : {QStringLiteral("共通フォーマット"), QStringLiteral("データ")}) {
+            const QString q = QStringLiteral("「") + group + QStringLiteral("」の初期設定");
+            boxes.expect(q + QStringLiteral("を行います。"), platform::vbOK, MsgTitleNormal);
+            boxes.expect(q + QStringLiteral("は完了しました。\r\n\r\n"), platform::vbOK, SettingTitle);
+        }
+        window->cmdStart_Click();
+        FrmLDataInit_Release();
+        window.reset();
+        LabelMdb_Open(6);
+        platform::setProgramName({});
+    }
 };
 
 } // namespace
@@ -268,35 +312,14 @@ ON_BOTH_ENGINES(FirstDayEngineTest);
 // and reads the patient back.
 TEST_P(FirstDayEngineTest, AnInstallationOnTheNamedDatabaseSavesAndReadsAPatient)
 {
-    copyShippedFiles();
-    ASSERT_TRUE(QFile::copy(path(QStringLiteral("Soltena.ini.org.2.1.5")), path(QStringLiteral("Soltena.ini"))));
-    nameDatabaseIn(QStringLiteral("Soltena.ini"));
-    ASSERT_TRUE(startUp());
-    ASSERT_EQ(ParameterMenuOp, ManageOp_Nothing);
-    ASSERT_EQ(PrtParameterMenuOp, ManageOp_Setup);
-    ASSERT_EQ(DataMenuOp, ManageOp_Setup);
-    boxes.expect(QStringLiteral("「パラメータ操作」は何も実行しません。"), platform::vbOK, MsgTitleNormal);
-    for (const QString &group : {QStringLiteral("共通フォーマット"), QStringLiteral("データ")}) {
-        const QString q = QStringLiteral("「") + group + QStringLiteral("」の初期設定");
-        boxes.expect(q + QStringLiteral("を行います。"), platform::vbOK, MsgTitleNormal);
-        boxes.expect(q + QStringLiteral("は完了しました。\r\n\r\n"), platform::vbOK, SettingTitle);
-    }
-    window->cmdStart_Click();
+    setUpNamingTheDatabase({}, database);
     EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{"0000000000|2.1.5"});
-    FrmLDataInit_Release();
-    window.reset();
-    LabelMdb_Open(6);
-    platform::setProgramName({});
 
     startTheMainProgram();
     EXPECT_EQ(iniFileLabelDB, database);
     FrmMain &m = frmMain();
     FrmLabelInput &li = frmLabelInput();
-    openNumber(QStringLiteral("123"));
-    ASSERT_EQ(KanjaMode, KanjaMode_New);
-    m.txtKanjaKanaName.setText(QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
-    m.txtKanjaName.setText(QStringLiteral("山田　花子"));
-    li.cboKaName.setText(QStringLiteral("内科"));
+    typeNewPatient();
     fillSet(1, 1, FirstSet);
     m.cmdWrite.click();
     ASSERT_EQ(KanjaMode, KanjaMode_None);
@@ -316,4 +339,59 @@ TEST_P(FirstDayEngineTest, AnInstallationOnTheNamedDatabaseSavesAndReadsAPatient
     ASSERT_EQ(patients.size(), 1);
     EXPECT_TRUE(patients.first().startsWith(QStringLiteral("0000000123|ﾔﾏﾀﾞ ﾊﾅｺ|山田　花子|"))) << patients.first().toStdString();
     EXPECT_EQ(rowsOf(database, QStringLiteral("tblLabel01")).size(), 2);
+}
+
+// A further workstation: a folder of its own, set up as the README says, naming the database the
+// first folder made (the server, or the first folder's file by its path, with its lock file). The
+// set-up puts the shipped master files and format in place and leaves the shared database as it
+// is; the main program then starts there, saves a patient into the shared database and prints.
+TEST_P(FirstDayEngineTest, AFurtherWorkstationsFolderSetUpAsTheReadmeSaysStartsAndPrints)
+{
+    useProgramFolder(QStringLiteral("ws1"));
+    setUpNamingTheDatabase(QStringLiteral("ws1"), database);
+    const bool file = GetParam() == Engine::File;
+    const QString shared = file ? path(QStringLiteral("ws1/Label_db.mdb")) : database;
+    const QStringList system = rowsOf(shared, QStringLiteral("tblSystem"));
+
+    useProgramFolder(QStringLiteral("ws2"));
+    QStringList more;
+    if (file)
+        more << QStringLiteral("FileLKanjaRockdat= ") + path(QStringLiteral("ws1/LKanjaRock.dat"));
+    setUpNamingTheDatabase(QStringLiteral("ws2"), shared, more);
+    for (const QString &name : QStringList{"LBloodGroup.txt", "LKa.txt", "LByoshitsu.txt", "LShikibetsu.txt", "LComA.txt",
+                                           "LComH.txt", "SoltenaPrt.inp"})
+        EXPECT_EQ(readBytes(QStringLiteral("ws2/") + name), readBytes(QStringLiteral("ws2/") + name + QStringLiteral(".org.2.1.5")))
+            << name.toStdString();
+    // Nothing of the shared database was set aside or made anew.
+    EXPECT_EQ(rowsOf(shared, QStringLiteral("tblSystem")), system);
+    EXPECT_FALSE(platform::databaseExists(platform::databaseBeside(shared, QStringLiteral(".bak.2.1.5.001"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ws2/Label_db.mdb"))));
+    // The main program itself starts in the folder (no file missing) and ends on its signal.
+    {
+        QProcess soltena;
+        startMainProgram(soltena, QStringLiteral("ws2"));
+        ASSERT_TRUE(mainProgramRunning(soltena, shared));
+        ::kill(static_cast<pid_t>(soltena.processId()), SIGTERM);
+        ASSERT_TRUE(soltena.waitForFinished(30000));
+        EXPECT_EQ(soltena.exitCode(), 128 + SIGTERM);
+    }
+
+    if (!testing_support::pdfToolsPresent())
+        GTEST_SKIP() << "pdftotext and pdfinfo are not installed";
+    startTheMainProgram();
+    EXPECT_EQ(iniFileLabelDB, shared);
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    typeNewPatient();
+    m.cmdWrite.click();
+    ASSERT_EQ(KanjaMode, KanjaMode_None);
+    EXPECT_EQ(rowsOf(shared, QStringLiteral("tblKanja")).size(), 1);
+    openNumber(QStringLiteral("123"));
+    ASSERT_EQ(KanjaMode, KanjaMode_Stored);
+    li.stbTab1.setTab(1);
+    li.cmdNP_Print.click();
+    li.cmdNP_PrinterEndDoc.click();
+    const QString plates = m.sbrBar0.panelText(2);
+    EXPECT_EQ(QFileInfo(plates).absolutePath(), QFileInfo(path(QStringLiteral("ws2/output"))).absoluteFilePath());
+    EXPECT_TRUE(pdfTextIn(pdfWords(plates), 1, NamePlates.cell(0, 0)).contains(QStringLiteral("山田"))) << plates.toStdString();
 }

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+
+#include <csignal>
 
 #include "admin/DataOperation.h"
 #include "admin/FrmLDataInit.h"
@@ -195,7 +198,10 @@ TEST_P(ManagementRunTest, InitialSetupKeepsTheFilesItFindsUnderBackupNames)
     for (platform::CheckBox *box : w.DataInitChoice())
         box->setValue(box == &w.chkKanjaRock_Create || box == &w.chkKa_Create || box == &w.chkByoshitsu_Create ? 1 : 0);
     EXPECT_TRUE(DataOperation_Func());
-    EXPECT_EQ(folderFiles(), before);
+    // Beside them only the file of the running marks, which this run held on the database now there.
+    QMap<QString, QByteArray> after = folderFiles();
+    EXPECT_EQ(after.remove(QStringLiteral("Label_db.mdb.running")), onServer() ? 0 : 1);
+    EXPECT_EQ(after, before);
 }
 
 namespace {
@@ -385,6 +391,49 @@ TEST_P(ManagementRunTest, ADataOperationNeverRunsOverARunningTaskAndASlotLeftBeh
         EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanjaRock")).value(1), QStringLiteral("2||||||"));
     else
         EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), (QByteArray(70, '\0') + "\r\n").repeated(51));
+}
+
+// The main program itself runs on the installation as shipped (the claims off): a re-create of the
+// data, and a lock reset, name it and change nothing; once it has ended the re-create runs.
+TEST_P(ManagementRunTest, ARunningMainProgramIsNamedAndNothingIsMadeAnewUnderIt)
+{
+    copyShippedFiles();
+    installShippedFiles(MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"});
+    writeDatabase(QStringLiteral("2.1.5"));
+    addPatient();
+    LabelMdb_Open(6);
+    const QStringList kanja = rowsOf(database, QStringLiteral("tblKanja"));
+    QProcess soltena;
+    startMainProgram(soltena, {});
+    ASSERT_TRUE(mainProgramRunning(soltena, onServer() ? database : path(QStringLiteral("Label_db.mdb"))));
+
+    ASSERT_TRUE(startUp());
+    window->optDataMenu(3).setValue(true);
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    boxes.expectContaining(QStringLiteral("次の業務が動作中です。\r\n　") + ComputerName + QStringLiteral("　Soltena　"),
+                           platform::vbOK, MsgTitleNormal)
+        .expect(QStringLiteral("「データ」の作成/初期化を中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
+    EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), kanja);
+    EXPECT_FALSE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+    boxes.expectContaining(QStringLiteral("　Soltena　"), platform::vbOK, MsgTitleNormal);
+    EXPECT_EQ(LKanjaRock_Reset(), platform::False);
+    EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), QByteArray()); // made empty by the program, never written
+
+    ::kill(static_cast<pid_t>(soltena.processId()), SIGTERM);
+    ASSERT_TRUE(soltena.waitForFinished(30000));
+    ASSERT_TRUE(restart());
+    window->optDataMenu(3).setValue(true);
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    boxes.expectContaining(QStringLiteral("ラベルＤＢを作成／初期化しますか？"), platform::vbYes, MsgTitleNormal);
+    expectDone();
+    window->cmdStart_Click();
+    EXPECT_TRUE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+    EXPECT_TRUE(rowsOf(database, QStringLiteral("tblKanja")).isEmpty());
 }
 
 // An installation of today's program whose data are of 2.1.4 and hold one patient twice, once

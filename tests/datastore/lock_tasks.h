@@ -8,8 +8,10 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,10 +56,19 @@ inline QStringList runLockTasks(const QString &folder, const QStringList &lockFi
     }
     QFile(go).open(QIODevice::WriteOnly);
     QStringList outputs;
+    // Tasks of one claim each run until every one has answered (their input ends).
     for (auto &p : tasks) {
-        EXPECT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0);
-        outputs << QString::fromLatin1(p->readAllStandardOutput());
+        QByteArray out;
+        while (rounds == 0 && out.count('\n') < 2 && p->waitForReadyRead(120000))
+            out += p->readAllStandardOutput();
+        outputs << QString::fromLatin1(out);
+    }
+    for (auto &p : tasks)
+        p->closeWriteChannel();
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        EXPECT_TRUE(tasks[i]->waitForFinished(120000));
+        EXPECT_EQ(tasks[i]->exitCode(), 0);
+        outputs[int(i)] += QString::fromLatin1(tasks[i]->readAllStandardOutput());
     }
     return outputs;
 }
@@ -79,7 +90,15 @@ public:
     {
         process_.closeWriteChannel();
         EXPECT_TRUE(process_.state() == QProcess::NotRunning || process_.waitForFinished(10000));
-        EXPECT_EQ(process_.exitCode(), 0) << process_.readAllStandardOutput().toStdString();
+        if (!killed_)
+            EXPECT_EQ(process_.exitCode(), 0) << process_.readAllStandardOutput().toStdString();
+    }
+    // Kills the task's program (SIGKILL), as a workstation cut off ends it.
+    void kill()
+    {
+        killed_ = true;
+        process_.kill();
+        process_.waitForFinished(10000);
     }
     // Ends the task's program as a crash does.
     void crash()
@@ -104,4 +123,59 @@ public:
 
 private:
     QProcess process_;
+    bool killed_ = false;
 };
+
+// Main programs (tasks of their own processes) of one database, with KanjaRockControl off as shipped
+// and on: each one that runs is named by the lock reset and the look for tasks before a data
+// operation, which then change nothing; one killed while it holds a patient leaves a claim that
+// counts for nothing, so another task opens the patient at once, and its slot is listed as gone.
+// `folder` holds the go file and `lockFile(name)` gives a task's lock file.
+template <typename LockFileOf>
+void expectRunningProgramsSeen(testing_support::ScriptedBoxes &boxes, const QString &folder, const QString &database, LockFileOf lockFile,
+                               const std::function<QByteArray()> &records)
+{
+    using namespace soltena;
+    const QString title = QStringLiteral("ソルテナ　メッセージ");
+    const QString runningBox = QStringLiteral("次の業務が動作中です。\r\n");
+    const QString refused = QStringLiteral("業務を終了してから、もう一度実行して下さい。");
+    {
+        ScriptedTask a(folder, QStringLiteral("PCA"), database, lockFile(QStringLiteral("a")));
+        EXPECT_EQ(a.ask("control 0"), "control 0");
+        EXPECT_EQ(a.ask("start"), "slot 0");
+        const QByteArray before = records();
+        boxes.expectContaining(runningBox + QStringLiteral("　PCA　Soltena　"), platform::vbOK, title)
+            .expectContaining(QStringLiteral(" 起動\r\n") + refused, platform::vbOK, title);
+        EXPECT_EQ(LKanjaRock_TasksGone(), platform::False);
+        EXPECT_EQ(LKanjaRock_Reset(), platform::False);
+        EXPECT_EQ(records(), before); // untouched, as the parameter promises
+        a.kill();
+        EXPECT_EQ(LKanjaRock_TasksGone(), platform::True);
+    }
+
+    ScriptedTask a(folder, QStringLiteral("PCA"), database, lockFile(QStringLiteral("a")));
+    EXPECT_EQ(a.ask("start"), "slot 2 0001");
+    EXPECT_EQ(a.ask("lock 2001"), "lock -1 2 0001");
+    // Listed once, by its slot.
+    boxes.expect(runningBox + QStringLiteral("　PCA (1)　患者番号 0000002001\r\n") + refused, platform::vbOK, title);
+    EXPECT_EQ(LKanjaRock_TasksGone(), platform::False);
+
+    a.kill();
+    {
+        ScriptedTask b(folder, QStringLiteral("PCB"), database, lockFile(QStringLiteral("b")));
+        EXPECT_EQ(b.ask("start"), "slot 3 0001");
+        // The server ends the session as the connection closes: a moment at most.
+        QString granted = b.ask("lock 2001");
+        for (int i = 0; i < 50 && granted.startsWith(QStringLiteral("lock 3 ")); ++i) {
+            QThread::msleep(100);
+            granted = b.ask("lock 2001");
+        }
+        EXPECT_EQ(granted, "lock -1 3 0001");
+        EXPECT_EQ(b.ask("end"), "end -1");
+    }
+    boxes.expect(QStringLiteral("次の業務は動作していません。\r\n　PCA (1)　患者番号 0000002001\r\n"
+                                "各コンピュータで業務が終了していることを確認しましたか？\r\n"
+                                "（動作中の業務の排他を解除すると、同じ患者を二つの業務で編集するおそれがあります）"),
+                 platform::vbYes, title);
+    EXPECT_EQ(LKanjaRock_Reset(), platform::True);
+}

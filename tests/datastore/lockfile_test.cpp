@@ -76,6 +76,15 @@ protected:
         return LKanjaRock_Control(3, time, no, name);
     }
     QByteArray file() const { return readBytes("LKanjaRock.dat"); }
+    // The tasks of these slots run (in this process, through an open file of their own).
+    void running(std::initializer_list<int> records)
+    {
+        if (!others.isOpen())
+            others.open(path(QStringLiteral("LKanjaRock.dat")), 72);
+        for (int n : records)
+            ASSERT_TRUE(others.holdMark(n)) << n;
+    }
+    platform::RecordFile others;
 };
 
 } // namespace
@@ -177,6 +186,7 @@ TEST_F(LockFileTest, UpdateTaskHoldingAPatientRefusesItToOthers)
     const QByteArray holder = record("PC02", "0001", "2005/05/07 09:00:00", "2", "0000000123", QStringLiteral("山田"));
     const QByteArray reader = record("PC03", "0001", "2005/05/07 09:00:00", "1", "0000000456");
     writeBytes("LKanjaRock.dat", lockFile({{2, holder}, {3, reader}}));
+    running({2, 3});
     ASSERT_EQ(startTask("PC01"), True); // also task "0001", but of another computer
     ASSERT_EQ(KanjaRockSlotNo, 4);
 
@@ -199,23 +209,30 @@ TEST_F(LockFileTest, UpdateTaskHoldingAPatientRefusesItToOthers)
     EXPECT_EQ(lock(QStringLiteral("789")), True);
     EXPECT_EQ(recordOf(file(), 4), record("PC01", "0001", "2005/05/07 10:00:05", "2", "0000000789"));
 
-    // Any task, of any type, is refused the patient of a type "2" task.
+    // Any task, of any type, is refused the patient of a type "2" task that runs.
     const QByteArray mine = recordOf(file(), 4);
     EXPECT_EQ(startTask("PC03", 1), True);
+    running({4});
     EXPECT_EQ(lock(QStringLiteral("789")), 3);
     EXPECT_EQ(lock(QStringLiteral("123")), 3);
     EXPECT_EQ(recordOf(file(), 4), mine);
 
     // An empty number, and one that becomes "0000000000", is never in use.
     QByteArray f = file();
-    f.replace(4 * 72, 72, record("PC04", "0001", "2005/05/07 09:00:00", "2", "0000000000"));
+    f.replace(5 * 72, 72, record("PC04", "0001", "2005/05/07 09:00:00", "2", "0000000000"));
     f.replace(6 * 72, 72, record("PC05", "0001", "2005/05/07 09:00:00", "2", ""));
     writeBytes("LKanjaRock.dat", f);
+    running({6, 7});
     EXPECT_EQ(lock(QStringLiteral("0")), True);
     EXPECT_EQ(lock(QStringLiteral("  ")), True);
     iniKanjaNoAttri = 1; // alphanumeric numbers: a blank number is still no patient
     EXPECT_EQ(lock(QString()), True);
     iniKanjaNoAttri = 0;
+
+    // The claim of a task that is gone (it holds no mark) is no claim; its slot stays for a reset.
+    others.dropMark(2);
+    EXPECT_EQ(lock(QStringLiteral("123")), True);
+    EXPECT_EQ(recordOf(file(), 2), holder);
 }
 
 TEST_F(LockFileTest, ReleaseAndEndLeaveExactRecords)
@@ -440,25 +457,26 @@ TEST_F(LockFileTest, AfterTheRecordsWereBlankedANewTaskOfTheSameComputerAndNumbe
     writeBytes("LKanjaRock.dat", lockFile());
     ASSERT_EQ(startTask("PC01"), True);
     ASSERT_EQ(lock(QStringLiteral("1")), True);
-    // The records were blanked under it, and another task of this computer then got slot 2 and
-    // the number 0001 again.
+    // The records were blanked under it, and another task of this computer then got the number
+    // 0001 again (in slot 3: slot 2 keeps this task's mark).
     const QByteArray other = record("PC01", "0001", "2005/05/07 10:00:07", "2", "0000000009");
-    writeBytes("LKanjaRock.dat", lockFile({{2, other}}));
+    writeBytes("LKanjaRock.dat", lockFile({{3, other}}));
+    running({3});
     EXPECT_EQ(lock(QStringLiteral("9")), 3);
     EXPECT_EQ(lock(QStringLiteral("1"), {}, T0.addSecs(10)), True);
-    EXPECT_EQ(KanjaRockSlotNo, 3);
-    EXPECT_EQ(recordOf(file(), 3), record("PC01", "0002", "2005/05/07 10:00:10", "2", "0000000001"));
-    EXPECT_EQ(recordOf(file(), 2), other);
+    EXPECT_EQ(KanjaRockSlotNo, 2);
+    EXPECT_EQ(recordOf(file(), 2), record("PC01", "0002", "2005/05/07 10:00:10", "2", "0000000001"));
+    EXPECT_EQ(recordOf(file(), 3), other);
     // Its own end, and a fatal end, clear its own slot and leave the other task's.
     QString none;
     ASSERT_EQ(LKanjaRock_Control(2, T5, none, {}), True);
-    EXPECT_EQ(file(), lockFile({{2, other}}));
+    EXPECT_EQ(file(), lockFile({{3, other}}));
 
     ASSERT_EQ(startTask("PC01"), True);
-    EXPECT_EQ(KanjaRockSlotNo, 3);
-    writeBytes("LKanjaRock.dat", lockFile({{3, other}}));
+    EXPECT_EQ(KanjaRockSlotNo, 2);
+    writeBytes("LKanjaRock.dat", lockFile({{2, other}}));
     EXPECT_EQ(expectEnd([] { platform::End(); }), 0);
-    EXPECT_EQ(file(), lockFile({{3, other}}));
+    EXPECT_EQ(file(), lockFile({{2, other}}));
 }
 
 TEST_F(LockFileTest, ALockHeldElsewhereIsWaitedForABoundedTimeThenOffersRetry)
@@ -496,4 +514,15 @@ TEST_F(LockFileTest, ALockHeldElsewhereIsWaitedForABoundedTimeThenOffersRetry)
     EXPECT_EQ(recordOf(file(), 2).mid(40, 10), QByteArray(10, ' '));
     EXPECT_EQ(holder.ask("end"), "end -1");
     platform::setRecordLockWait(5000);
+}
+
+TEST_F(LockFileTest, RunningProgramsAreSeenWhateverTheControlAndAKilledTasksClaimCountsForNothing)
+{
+    writeBytes("LKanjaRock.dat", lockFile());
+    writeBytes("go", {});
+    iniFileLabelDB = path(QStringLiteral("Label_db.mdb"));
+    const QString lockFile = path(QStringLiteral("LKanjaRock.dat"));
+    expectRunningProgramsSeen(boxes, path(QString()), iniFileLabelDB, [&](const QString &) { return lockFile; },
+                              [this] { return file(); });
+    EXPECT_EQ(file(), (QByteArray(70, '\0') + "\r\n").repeated(51));
 }

@@ -145,3 +145,17 @@ TEST_F(ServerLockRecordsTest, NoRecordsAreMadeWithoutTheSystemsSchemaAndNoTaskIs
     EXPECT_EQ(LKanjaRock_Reset(), True);
     EXPECT_FALSE(platform::databaseExists(iniFileLabelDB));
 }
+
+TEST_F(ServerLockRecordsTest, RunningProgramsAreSeenWhateverTheControlAndAKilledTasksClaimCountsForNothing)
+{
+    writeBytes("go", {});
+    expectRunningProgramsSeen(
+        boxes, path(QString()), location, [this](const QString &name) { return folder(name) + QStringLiteral("/LKanjaRock.dat"); },
+        [this] {
+            QByteArray rows;
+            for (int n = 1; n <= 51; ++n)
+                rows += row(n).toUtf8() + '\n';
+            return rows;
+        });
+    EXPECT_EQ(row(2), QStringLiteral("|||||"));
+}

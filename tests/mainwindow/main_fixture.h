@@ -23,6 +23,7 @@
 #include "datastore/LComX.h"
 #include "datastore/LKa.h"
 #include "datastore/LKanjaRock.h"
+#include "datastore/LKanjaRockStore.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LabelMdbSchema.h"
 #include "datastore/LtblKanja.h"
@@ -104,6 +105,7 @@ protected:
 
     void TearDown() override
     {
+        anotherTask.reset();
         LabelMdb_Open(6);
         LKanjaRock_Open(6);
         mainWindowsRelease();
@@ -158,6 +160,10 @@ protected:
         KanjaRockSlot.TaskType = QStringLiteral("2");
         KanjaRockSlot.KanjaNo = kanjaNo;
         ASSERT_EQ(LKanjaRock_Put(3, KanjaRockSlotNo + 1), platform::True);
+        // That task runs: it holds its slot's mark (through lock records opened apart).
+        anotherTask = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+        ASSERT_TRUE(anotherTask->open(KanjaRockOpen::Existing));
+        ASSERT_TRUE(anotherTask->mark(KanjaRockSlotNo + 1));
     }
 
     // The kind's print order: the items of the codes in turn, each printed.
@@ -196,6 +202,7 @@ protected:
 
 
     QList<QStringList> started;
+    std::unique_ptr<KanjaRockStore> anotherTask;
 };
 
 } // namespace main_testing

@@ -2,7 +2,8 @@
 // that several can register and lock patients in one lock file at the same moment.
 //   lockfile_task <lock file> <computer> <go file> <rounds> [<database>]
 // It waits for the go file, registers and prints "slot <record> <task number>". With rounds 0
-// it then locks patient 1 once, prints "lock <result>" and stays registered; otherwise it
+// it then locks patient 1 once, prints "lock <result>" and stays registered until its input
+// ends; otherwise it
 // locks and releases patients 1 to 3 in turn `rounds` times, checks after every granted lock
 // that no other update task holds that patient, prints "grants <n> refusals <n> shared <n>"
 // and ends its task. With rounds "script" it takes commands from its input, one a line, and
@@ -10,7 +11,8 @@
 // and "unlock" ("<command> <result> <record> <task number>"), "hold" (takes the file's exclusive
 // lock and keeps it until the next line: "held", then "released"), "tick" (the idle timer's check:
 // "tick <result> <record> <task number>"), "end" (ends the task and the program: "end <result>"),
-// "crash" (ends the program at once, as a crash does: nothing is signed off).
+// "crash" (ends the program at once, as a crash does: nothing is signed off), "control <n>" (sets
+// KanjaRockControl: "control <n>").
 // With a database on a server the lock records are those of its table. Exit code 0, or 3 when a
 // box would have been shown.
 #include "common/CommandLine.h"
@@ -32,14 +34,15 @@ using namespace soltena;
 
 namespace {
 
-// Update tasks holding the patient, read under the file's shared lock.
+// Update tasks that run holding the patient (slots left by tasks that are gone hold nobody),
+// read under the records' lock.
 int holders(const QString &kanjaNo)
 {
     KanjaRockHold hold(*KanjaRockStorage, platform::RecordLock::Exclusive);
     int count = 0;
     for (int n = KanjaRockSlotFirst; n <= KanjaRockSlotLast; ++n) {
         const KanjaRockRecord r = KanjaRockStorage->get(n);
-        if (r.KanjaNo == kanjaNo && r.TaskType == QStringLiteral("2"))
+        if (r.KanjaNo == kanjaNo && r.TaskType == QStringLiteral("2") && (n == KanjaRockSlotNo || KanjaRockStorage->marked(n)))
             ++count;
     }
     hold.end();
@@ -80,6 +83,9 @@ int script()
             answer(QStringLiteral("released"));
         } else if (command == QStringLiteral("tick")) {
             answer(QStringLiteral("tick %1").arg(LKanjaRock_UpdateCheck()) + slotText());
+        } else if (command == QStringLiteral("control")) {
+            iniKanjaRockControl = static_cast<int16_t>(no.toInt());
+            answer(QStringLiteral("control %1").arg(iniKanjaRockControl));
         } else if (command == QStringLiteral("crash")) {
             std::_Exit(0);
         } else if (command == QStringLiteral("end")) {
@@ -131,6 +137,10 @@ int main(int argc, char **argv)
     if (rounds == 0) {
         no = QStringLiteral("1");
         std::printf("lock %d\n", LKanjaRock_Control(3, QDateTime::currentDateTime(), no, {}));
+        std::fflush(stdout);
+        // Running while the others ask: the claim of a task that is gone counts for nothing.
+        while (std::fgetc(stdin) != EOF) {
+        }
         return 0;
     }
     int grants = 0, refusals = 0, shared = 0;

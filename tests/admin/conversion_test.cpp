@@ -1056,6 +1056,8 @@ TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
         EXPECT_TRUE(boxes.log().at(boxes.log().size() - 2).text.contains(u"ｴﾗｰｺｰﾄﾞ= 3049)"));
         EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), bytes);
         EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), bytes);
-        EXPECT_EQ(QDir(path({})).entryList(QDir::Files), (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.4.001"}));
+        // Beside them only the file of the running marks, which the run held while it worked.
+        EXPECT_EQ(QDir(path({})).entryList(QDir::Files),
+                  (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.4.001", "Label_db.mdb.running"}));
     }
 }

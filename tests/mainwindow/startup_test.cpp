@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 
 #include <csignal>
@@ -368,7 +369,8 @@ TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
     }
 }
 
-// Shutdown, logout and Ctrl+C end the program through its shut-down: its slot is free again.
+// Shutdown, logout and Ctrl+C end the program through its shut-down, with status 0: its slot is
+// free again.
 TEST_F(StartUpTest, SignalsEndTheProgramWithItsTaskSignedOff)
 {
     for (int signo : {SIGTERM, SIGHUP, SIGINT}) {
@@ -384,7 +386,7 @@ TEST_F(StartUpTest, SignalsEndTheProgramWithItsTaskSignedOff)
         ::kill(static_cast<pid_t>(program.processId()), signo);
         ASSERT_TRUE(program.waitForFinished(20000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 128 + signo);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
         EXPECT_EQ(takenSlots(), QList<int>());
     }
 }
@@ -404,7 +406,7 @@ TEST_F(StartUpTest, AnErrorInAnEventShowsItsBoxInsteadOfEndingTheProgram)
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 128 + SIGTERM) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(takenSlots(), QList<int>());
 }
 
@@ -635,4 +637,122 @@ TEST_F(StartUpTest, AtASmallDeskTheWindowsStandBesideEachOtherByTheirFrames)
         EXPECT_TRUE(program.waitForFinished(30000));
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
     }
+}
+
+namespace {
+
+// A way out of the main program as the clerk takes it at the desk, once its windows are shown:
+// the extra parameters, whether a start-up box comes first, and what the clerk does: the keys
+// pressed in turn on the window (the main window, or the box), or else the 終了 button or SIGTERM.
+struct WayOut {
+    const char *what;
+    QStringList parameters;
+    bool boxAtStart;
+    QStringList keys;
+    enum { Keys, ExitButton, Terminate } by = Keys;
+};
+
+} // namespace
+
+// Every way out of the real program at a desk with a window manager ends it with status 0 and no
+// signal (the windows are taken down while the application lives), with its task signed off in the
+// lock file when the lock file is on: the 終了 button, Ctrl+X, the file menu, the window manager's
+// close, a utility menu (the utility is started first), SIGTERM, and the キャンセル of the error box
+// of a master file that cannot be read at start-up.
+TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
+{
+    if (!testing_support::Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    // The button's place in its window, from the same window made here.
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(startUp(), -1);
+    const QPoint exitButton = frmMain().cmdExit.mapTo(&frmMain(), frmMain().cmdExit.rect().center());
+    LabelMdb_Open(6);
+    mainWindowsRelease();
+    mainProgramInit();
+
+    testing_support::Desk desk;
+    QString why;
+    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+    const QStringList lockOn{QStringLiteral("KanjaRockControl= 1")};
+    using Window = testing_support::Desk::Window;
+    const std::vector<WayOut> ways = {
+        {"終了 button", lockOn, false, {}, WayOut::ExitButton},
+        {"Ctrl+X", {}, false, {QStringLiteral("ctrl+x")}},
+        {"file menu", {}, false, {QStringLiteral("alt+f"), QStringLiteral("x")}},
+        {"window manager's close", lockOn, false, {QStringLiteral("alt+F4")}},
+        {"utility menu", lockOn, false, {QStringLiteral("alt+u"), QStringLiteral("Return")}},
+        {"SIGTERM", lockOn, false, {}, WayOut::Terminate},
+        {"キャンセル of a start-up error", {}, true, {QStringLiteral("Escape")}},
+    };
+    for (const WayOut &way : ways) {
+        SCOPED_TRACE(way.what);
+        installShippedFiles(way.parameters);
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        createDatabase(QStringLiteral("2.1.5"));
+        // The utility started by its menu stands in as a script that leaves a mark.
+        QFile::remove(path(QStringLiteral("utility-started")));
+        writeBytes(QStringLiteral("Wipelatch"), "#!/bin/sh\ntouch utility-started\n");
+        QFile(path(QStringLiteral("Wipelatch"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A master file that cannot be read: a folder in its place.
+        const QDir folder(path(QStringLiteral(".")));
+        folder.rmdir(QStringLiteral("LBloodGroup.txt"));
+        if (way.boxAtStart) {
+            QFile::remove(path(QStringLiteral("LBloodGroup.txt")));
+            ASSERT_TRUE(folder.mkdir(QStringLiteral("LBloodGroup.txt")));
+        }
+
+        QProcess program;
+        startProgram(program, desk.environment());
+        const int windows = way.boxAtStart ? 1 : 6;
+        const QList<Window> shown = desk.settledWindows(program.processId(), windows);
+        ASSERT_GE(shown.size(), windows) << listed(shown) << program.readAllStandardError().toStdString();
+        const auto main = std::find_if(shown.begin(), shown.end(), [&](const Window &w) {
+            return way.boxAtStart ? w.title == MsgTitleError : w.title.startsWith(QStringLiteral("ソルテナ //"));
+        });
+        ASSERT_NE(main, shown.end()) << listed(shown);
+        if (!way.parameters.isEmpty()) {
+            ASSERT_EQ(takenSlots().size(), 1);
+        }
+
+        if (way.by == WayOut::ExitButton) {
+            desk.click(main->client.topLeft() + exitButton);
+        } else if (way.by == WayOut::Terminate) {
+            ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        } else {
+            // A click on the title bar gives the window the focus; a menu opened is given time to show.
+            desk.click(QPoint(main->client.center().x(), (main->frame.top() + main->client.top()) / 2));
+            for (const QString &keys : way.keys) {
+                desk.key(keys);
+                QThread::msleep(300);
+            }
+        }
+        ASSERT_TRUE(program.waitForFinished(60000)) << listed(desk.windows(program.processId()));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        if (!way.parameters.isEmpty()) {
+            EXPECT_EQ(takenSlots(), QList<int>());
+        }
+        const bool utility = std::string(way.what) == "utility menu";
+        EXPECT_EQ(QTest::qWaitFor([&] { return QFile::exists(path(QStringLiteral("utility-started"))); }, utility ? 10000 : 0),
+                  utility);
+    }
+}
+
+// An end that does not pass the shut-down's questions (a signal, the キャンセル of an error box)
+// still ends the pending sheet as the shut-down does: what was printed is written, not dropped.
+TEST_F(StartUpTest, AnEndOutsideTheShutDownWritesThePendingSheet)
+{
+    installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(startUp(), -1);
+    platform::Printer().Circle(3000, 3000, 500);
+    ASSERT_TRUE(platform::Printer().documentOpen());
+    EXPECT_EQ(expectEnd([] { platform::End(); }), 0);
+    EXPECT_FALSE(platform::Printer().documentOpen());
+    const QStringList written = QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    EXPECT_EQ(written.size(), 1);
+    EXPECT_EQ(LabelMdbOpenF, platform::False);
+    EXPECT_EQ(takenSlots(), QList<int>());
 }

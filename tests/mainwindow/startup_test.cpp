@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
-#include <QThread>
 #include <QWindow>
 
 #include <csignal>
@@ -16,9 +15,11 @@
 #include "platform/print/printers.h"
 #include "support/desk.h"
 #include "support/jet3_writer.h"
+#include "support/way_out.h"
 
 using namespace main_testing;
 using platform::True;
+using testing_support::listed;
 
 namespace {
 
@@ -564,20 +565,6 @@ TEST_F(StartUpTest, StartPositionsFollowThePrintRunsPrinterRule)
 
 namespace {
 
-// The windows a program shows at a desk, as a list for messages.
-std::string listed(const QList<testing_support::Desk::Window> &shown)
-{
-    QString list;
-    for (const auto &w : shown)
-        list += QStringLiteral("%1: %2,%3 %4x%5\n")
-                    .arg(w.title)
-                    .arg(w.frame.x())
-                    .arg(w.frame.y())
-                    .arg(w.frame.width())
-                    .arg(w.frame.height());
-    return list.toStdString();
-}
-
 // Each window wholly on the screen, none over another but for the input window docked below the
 // main window in layout 1, which may lie on the main window's frame but not on its area. The main
 // window's area comes back.
@@ -639,21 +626,6 @@ TEST_F(StartUpTest, AtASmallDeskTheWindowsStandBesideEachOtherByTheirFrames)
     }
 }
 
-namespace {
-
-// A way out of the main program as the clerk takes it at the desk, once its windows are shown:
-// the extra parameters, whether a start-up box comes first, and what the clerk does: the keys
-// pressed in turn on the window (the main window, or the box), or else the 終了 button or SIGTERM.
-struct WayOut {
-    const char *what;
-    QStringList parameters;
-    bool boxAtStart;
-    QStringList keys;
-    enum { Keys, ExitButton, Terminate } by = Keys;
-};
-
-} // namespace
-
 // Every way out of the real program at a desk with a window manager ends it with status 0 and no
 // signal (the windows are taken down while the application lives), with its task signed off in the
 // lock file when the lock file is on: the 終了 button, Ctrl+X, the file menu, the window manager's
@@ -671,24 +643,31 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
     LabelMdb_Open(6);
     mainWindowsRelease();
     mainProgramInit();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), path(QStringLiteral("Soltena"))));
 
     testing_support::Desk desk;
     QString why;
     ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
-    const QStringList lockOn{QStringLiteral("KanjaRockControl= 1")};
-    using Window = testing_support::Desk::Window;
-    const std::vector<WayOut> ways = {
-        {"終了 button", lockOn, false, {}, WayOut::ExitButton},
-        {"Ctrl+X", {}, false, {QStringLiteral("ctrl+x")}},
-        {"file menu", {}, false, {QStringLiteral("alt+f"), QStringLiteral("x")}},
-        {"window manager's close", lockOn, false, {QStringLiteral("alt+F4")}},
-        {"utility menu", lockOn, false, {QStringLiteral("alt+u"), QStringLiteral("Return")}},
-        {"SIGTERM", lockOn, false, {}, WayOut::Terminate},
-        {"キャンセル of a start-up error", {}, true, {QStringLiteral("Escape")}},
+    const QString main = QStringLiteral("ソルテナ //");
+    struct Case {
+        testing_support::WayOut way;
+        bool lockFile;
+        bool brokenMasterFile;
     };
-    for (const WayOut &way : ways) {
-        SCOPED_TRACE(way.what);
-        installShippedFiles(way.parameters);
+    const std::vector<Case> cases = {
+        {{.what = "終了 button", .window = main, .windows = 6, .click = exitButton}, true, false},
+        {{.what = "Ctrl+X", .window = main, .windows = 6, .keys = {QStringLiteral("ctrl+x")}}, false, false},
+        {{.what = "file menu", .window = main, .windows = 6, .keys = {QStringLiteral("alt+f"), QStringLiteral("x")}}, false, false},
+        {{.what = "window manager's close", .window = main, .windows = 6, .keys = {QStringLiteral("alt+F4")}}, true, false},
+        {{.what = "utility menu", .window = main, .windows = 6, .keys = {QStringLiteral("alt+u"), QStringLiteral("Return")}},
+         true, false},
+        {{.what = "SIGTERM", .window = main, .windows = 6, .terminate = true}, true, false},
+        {{.what = "キャンセル of a start-up error", .window = MsgTitleError, .keys = {QStringLiteral("Escape")}}, false, true},
+    };
+    const QDir folder(path(QStringLiteral(".")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way.what);
+        installShippedFiles(c.lockFile ? QStringList{QStringLiteral("KanjaRockControl= 1")} : QStringList{});
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
         createDatabase(QStringLiteral("2.1.5"));
         // The utility started by its menu stands in as a script that leaves a mark.
@@ -696,45 +675,23 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
         writeBytes(QStringLiteral("Wipelatch"), "#!/bin/sh\ntouch utility-started\n");
         QFile(path(QStringLiteral("Wipelatch"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // A master file that cannot be read: a folder in its place.
-        const QDir folder(path(QStringLiteral(".")));
         folder.rmdir(QStringLiteral("LBloodGroup.txt"));
-        if (way.boxAtStart) {
+        if (c.brokenMasterFile) {
             QFile::remove(path(QStringLiteral("LBloodGroup.txt")));
             ASSERT_TRUE(folder.mkdir(QStringLiteral("LBloodGroup.txt")));
         }
 
-        QProcess program;
-        startProgram(program, desk.environment());
-        const int windows = way.boxAtStart ? 1 : 6;
-        const QList<Window> shown = desk.settledWindows(program.processId(), windows);
-        ASSERT_GE(shown.size(), windows) << listed(shown) << program.readAllStandardError().toStdString();
-        const auto main = std::find_if(shown.begin(), shown.end(), [&](const Window &w) {
-            return way.boxAtStart ? w.title == MsgTitleError : w.title.startsWith(QStringLiteral("ソルテナ //"));
-        });
-        ASSERT_NE(main, shown.end()) << listed(shown);
-        if (!way.parameters.isEmpty()) {
-            ASSERT_EQ(takenSlots().size(), 1);
-        }
-
-        if (way.by == WayOut::ExitButton) {
-            desk.click(main->client.topLeft() + exitButton);
-        } else if (way.by == WayOut::Terminate) {
-            ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        } else {
-            // A click on the title bar gives the window the focus; a menu opened is given time to show.
-            desk.click(QPoint(main->client.center().x(), (main->frame.top() + main->client.top()) / 2));
-            for (const QString &keys : way.keys) {
-                desk.key(keys);
-                QThread::msleep(300);
-            }
-        }
-        ASSERT_TRUE(program.waitForFinished(60000)) << listed(desk.windows(program.processId()));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
-        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-        if (!way.parameters.isEmpty()) {
+        const testing_support::Ending ending =
+            testing_support::endAtDesk(desk, path(QStringLiteral("Soltena")), c.way, [&] {
+                return !c.lockFile || takenSlots().size() == 1;
+            });
+        ASSERT_TRUE(ending.finished) << ending.log;
+        EXPECT_EQ(ending.status, QProcess::NormalExit) << ending.log;
+        EXPECT_EQ(ending.code, 0) << ending.log;
+        if (c.lockFile) {
             EXPECT_EQ(takenSlots(), QList<int>());
         }
-        const bool utility = std::string(way.what) == "utility menu";
+        const bool utility = c.way.what == "utility menu";
         EXPECT_EQ(QTest::qWaitFor([&] { return QFile::exists(path(QStringLiteral("utility-started"))); }, utility ? 10000 : 0),
                   utility);
     }

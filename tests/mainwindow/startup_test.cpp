@@ -101,6 +101,19 @@ protected:
         db.Close();
     }
 
+    // Patient 0000000001 (ｱｵｷ, 青木) in the database.
+    void storePatient()
+    {
+        ASSERT_EQ(LabelMdb_Open(1), True);
+        LtblKanja_Record(RecordOpe_Clear);
+        KanjaRecord.KanjaNo = QStringLiteral("0000000001");
+        KanjaRecord.KanjaKanaName = QStringLiteral("ｱｵｷ");
+        KanjaRecord.KanjaName = QStringLiteral("青木");
+        QString no = KanjaRecord.KanjaNo;
+        ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0), True);
+        LabelMdb_Open(6);
+    }
+
     // A new patient opened through the number box, its names typed.
     void newPatientTyped(const QString &no, const QString &kana, const QString &name)
     {
@@ -248,14 +261,7 @@ TEST_F(StartUpTest, FullStartRegistersTheTaskFillsTheWindowsAndShutDownSignsOff)
 {
     installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
     createDatabase(QStringLiteral("2.1.5"));
-    ASSERT_EQ(LabelMdb_Open(1), True);
-    LtblKanja_Record(RecordOpe_Clear);
-    KanjaRecord.KanjaNo = QStringLiteral("0000000001");
-    KanjaRecord.KanjaKanaName = QStringLiteral("ｱｵｷ");
-    KanjaRecord.KanjaName = QStringLiteral("青木");
-    QString no = KanjaRecord.KanjaNo;
-    ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0), True);
-    LabelMdb_Open(6);
+    storePatient();
     ComputerName.clear();
 
     EXPECT_EQ(startUp(), -1);
@@ -653,6 +659,7 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
         testing_support::WayOut way;
         bool lockFile;
         bool brokenMasterFile;
+        bool printed = false; // the way out takes a name plate printed and not yet ejected
     };
     const std::vector<Case> cases = {
         {{.what = "終了 button", .window = main, .windows = 6, .click = exitButton}, true, false},
@@ -662,6 +669,14 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
         {{.what = "utility menu", .window = main, .windows = 6, .keys = {QStringLiteral("alt+u"), QStringLiteral("Return")}},
          true, false},
         {{.what = "SIGTERM", .window = main, .windows = 6, .terminate = true}, true, false},
+        // Patient 1 opened from the number box, a name plate printed from the file menu; not ejected.
+        {{.what = "SIGTERM with a sheet pending",
+          .window = main,
+          .windows = 6,
+          .keys = {QStringLiteral("1"), QStringLiteral("Return"), QStringLiteral("alt+f"), QStringLiteral("Down"),
+                   QStringLiteral("Return")},
+          .terminate = true},
+         true, false, true},
         {{.what = "キャンセル of a start-up error", .window = MsgTitleError, .keys = {QStringLiteral("Escape")}}, false, true},
     };
     const QDir folder(path(QStringLiteral(".")));
@@ -670,6 +685,9 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
         installShippedFiles(c.lockFile ? QStringList{QStringLiteral("KanjaRockControl= 1")} : QStringList{});
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
         createDatabase(QStringLiteral("2.1.5"));
+        QDir(path(QStringLiteral("output"))).removeRecursively();
+        if (c.printed)
+            storePatient();
         // The utility started by its menu stands in as a script that leaves a mark.
         QFile::remove(path(QStringLiteral("utility-started")));
         writeBytes(QStringLiteral("Wipelatch"), "#!/bin/sh\ntouch utility-started\n");
@@ -691,6 +709,7 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
         if (c.lockFile) {
             EXPECT_EQ(takenSlots(), QList<int>());
         }
+        EXPECT_EQ(QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), c.printed ? 1 : 0);
         const bool utility = c.way.what == "utility menu";
         EXPECT_EQ(QTest::qWaitFor([&] { return QFile::exists(path(QStringLiteral("utility-started"))); }, utility ? 10000 : 0),
                   utility);

@@ -42,20 +42,22 @@ Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, co
     const auto target = std::find_if(shown.begin(), shown.end(), [&](const Desk::Window &w) { return w.title.startsWith(way.window); });
     if (target == shown.end() || (ready && !QTest::qWaitFor(ready, 60000))) {
         ending.log += "no window " + way.window.toStdString() + " ready\n";
-    } else if (way.terminate) {
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
-    } else if (way.keys.isEmpty()) {
-        desk.click(target->client.topLeft() + way.click);
     } else {
-        // A click on the title bar gives the window the focus; the keys wait for it, and a menu
-        // opened by a key is given time to show before the next.
-        desk.click(QPoint(target->client.center().x(), (target->frame.top() + target->client.top()) / 2));
-        if (!QTest::qWaitFor([&] { return desk.focusedWindowTitle().startsWith(target->title); }, 10000))
-            ending.log += "the window did not take the focus\n";
-        for (const QString &keys : way.keys) {
-            desk.key(keys);
-            QThread::msleep(1000);
+        if (!way.keys.isEmpty()) {
+            // A click on the title bar gives the window the focus; the keys wait for it, and a menu
+            // opened by a key is given time to show before the next.
+            desk.click(QPoint(target->client.center().x(), (target->frame.top() + target->client.top()) / 2));
+            if (!QTest::qWaitFor([&] { return desk.focusedWindowTitle().startsWith(target->title); }, 10000))
+                ending.log += "the window did not take the focus\n";
+            for (const QString &keys : way.keys) {
+                desk.key(keys);
+                QThread::msleep(1000);
+            }
         }
+        if (way.terminate)
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        else if (!way.click.isNull())
+            desk.click(target->client.topLeft() + way.click);
     }
     ending.finished = p.waitForFinished(60000);
     if (!ending.finished) {

@@ -20,9 +20,9 @@ struct WayOut {
     std::string what{};
     QString window{};       // the start of the title of the window the user acts on
     int windows = 1;        // how many windows the program shows before the user acts
-    QStringList keys{};     // pressed in turn on that window, after a click on its title bar; else
-    QPoint click{};         // a click at this place of that window's own area; unless
-    bool terminate = false; // the system's SIGTERM ends it
+    QStringList keys{};     // pressed in turn on that window, after a click on its title bar; then
+    QPoint click{};         // a click at this place of that window's own area (none when null), or
+    bool terminate = false; // the system's SIGTERM
     QStringList arguments{}; // the program's command line
 };
 

@@ -658,17 +658,17 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
     struct Case {
         testing_support::WayOut way;
         bool lockFile;
-        bool brokenMasterFile;
+        bool brokenMasterFile = false; // a master file that cannot be read: a box of the start-up
         bool printed = false; // the way out takes a name plate printed and not yet ejected
     };
     const std::vector<Case> cases = {
-        {{.what = "終了 button", .window = main, .windows = 6, .click = exitButton}, true, false},
-        {{.what = "Ctrl+X", .window = main, .windows = 6, .keys = {QStringLiteral("ctrl+x")}}, false, false},
-        {{.what = "file menu", .window = main, .windows = 6, .keys = {QStringLiteral("alt+f"), QStringLiteral("x")}}, false, false},
-        {{.what = "window manager's close", .window = main, .windows = 6, .keys = {QStringLiteral("alt+F4")}}, true, false},
+        {{.what = "終了 button", .window = main, .windows = 6, .click = exitButton}, true},
+        {{.what = "Ctrl+X", .window = main, .windows = 6, .keys = {QStringLiteral("ctrl+x")}}, false},
+        {{.what = "file menu", .window = main, .windows = 6, .keys = {QStringLiteral("alt+f"), QStringLiteral("x")}}, false},
+        {{.what = "window manager's close", .window = main, .windows = 6, .keys = {QStringLiteral("alt+F4")}}, true},
         {{.what = "utility menu", .window = main, .windows = 6, .keys = {QStringLiteral("alt+u"), QStringLiteral("Return")}},
-         true, false},
-        {{.what = "SIGTERM", .window = main, .windows = 6, .terminate = true}, true, false},
+         true},
+        {{.what = "SIGTERM", .window = main, .windows = 6, .terminate = true}, true},
         // Patient 1 opened from the number box, a name plate printed from the file menu; not ejected.
         {{.what = "SIGTERM with a sheet pending",
           .window = main,

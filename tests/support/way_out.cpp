@@ -1,5 +1,6 @@
 #include "support/way_out.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <QThread>
@@ -37,17 +38,26 @@ Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, co
         return ending;
     }
     const qint64 pid = p.processId();
-    const QList<Desk::Window> shown = desk.settledWindows(pid, way.windows);
+    // The window acted on may come after others have settled (a box of an event after start-up).
+    QList<Desk::Window> shown;
+    const auto target = [&] {
+        return std::find_if(shown.begin(), shown.end(), [&](const Desk::Window &w) { return w.title.startsWith(way.window); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        shown = desk.settledWindows(pid, way.windows);
+    } while (target() == shown.end() && waited.elapsed() < 60000 && p.state() == QProcess::Running);
     ending.log = listed(shown);
-    const auto target = std::find_if(shown.begin(), shown.end(), [&](const Desk::Window &w) { return w.title.startsWith(way.window); });
-    if (target == shown.end() || (ready && !QTest::qWaitFor(ready, 60000))) {
+    if (target() == shown.end() || (ready && !QTest::qWaitFor(ready, 60000))) {
         ending.log += "no window " + way.window.toStdString() + " ready\n";
     } else {
         if (!way.keys.isEmpty()) {
             // A click on the title bar gives the window the focus; the keys wait for it, and a menu
             // opened by a key is given time to show before the next.
-            desk.click(QPoint(target->client.center().x(), (target->frame.top() + target->client.top()) / 2));
-            if (!QTest::qWaitFor([&] { return desk.focusedWindowTitle().startsWith(target->title); }, 10000))
+            const Desk::Window &w = *target();
+            desk.click(QPoint(w.client.center().x(), (w.frame.top() + w.client.top()) / 2));
+            if (!QTest::qWaitFor([&] { return desk.focusedWindowTitle().startsWith(w.title); }, 10000))
                 ending.log += "the window did not take the focus\n";
             for (const QString &keys : way.keys) {
                 desk.key(keys);
@@ -57,7 +67,7 @@ Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, co
         if (way.terminate)
             ::kill(static_cast<pid_t>(pid), SIGTERM);
         else if (!way.click.isNull())
-            desk.click(target->client.topLeft() + way.click);
+            desk.click(target()->client.topLeft() + way.click);
     }
     ending.finished = p.waitForFinished(60000);
     if (!ending.finished) {

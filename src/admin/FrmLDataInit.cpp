@@ -1,8 +1,10 @@
 #include "admin/FrmLDataInit.h"
 
+
 #include "admin/Admintra.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPointer>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -12,7 +14,7 @@ namespace soltena {
 
 namespace {
 // The one window; made on first use and released when Admintra ends.
-FrmLDataInit *window = nullptr;
+QPointer<FrmLDataInit> window;
 } // namespace
 
 FrmLDataInit::FrmLDataInit()

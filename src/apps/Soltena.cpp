@@ -7,7 +7,7 @@
 
 int main(int argc, char *argv[])
 {
-    platform::Application app(argc, argv);
+    platform::Application &app = platform::startApplication(argc, argv);
     soltena::EventGuard_Install();
     soltena::CommandLineArguments = soltena::CommandLine_Arguments(app.arguments().mid(1));
     soltena::FrmMain &main = soltena::frmMain();
@@ -15,5 +15,5 @@ int main(int argc, char *argv[])
         main.Form_Load(); // makes the program folder the working folder; a failed start ends here
         main.Show();
     });
-    return app.exec();
+    return platform::runApplication();
 }

@@ -1,6 +1,8 @@
 #include "common/FrmLVersion.h"
 
+
 #include <QFont>
+#include <QPointer>
 
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
@@ -12,7 +14,7 @@
 namespace soltena {
 
 namespace {
-FrmLVersion *instance = nullptr;
+QPointer<FrmLVersion> instance;
 
 const QString SysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString SysInfoLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");

@@ -1,6 +1,8 @@
 #include "input/FrmLDate.h"
 
+
 #include <QDate>
+#include <QPointer>
 
 #include <memory>
 
@@ -21,19 +23,20 @@ bool LDateOptEventsOn = false;
 int16_t LDateShownKind = 0;
 
 namespace {
-std::unique_ptr<FrmLDate> instance;
+// Not owned here: the program's end takes every window down while the application lives.
+QPointer<FrmLDate> instance;
 } // namespace
 
 FrmLDate &frmLDate()
 {
     if (!instance)
-        instance = std::make_unique<FrmLDate>();
+        instance = new FrmLDate;
     return *instance;
 }
 
 bool frmLDate_Exists() { return instance != nullptr; }
 
-void frmLDate_Release() { instance.reset(); }
+void frmLDate_Release() { delete instance.data(); }
 
 void LDate_Init()
 {

@@ -1,7 +1,9 @@
 #include "input/FrmLabelDisplay.h"
 
+
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
 
 #include <memory>
 
@@ -37,19 +39,20 @@ int16_t ScrollValueLast = 0;
 bool UsePrintParaEventsOn = false;
 
 namespace {
-std::unique_ptr<FrmLabelDisplay> instance;
+// Not owned here: the program's end takes every window down while the application lives.
+QPointer<FrmLabelDisplay> instance;
 } // namespace
 
 FrmLabelDisplay &frmLabelDisplay()
 {
     if (!instance)
-        instance = std::make_unique<FrmLabelDisplay>();
+        instance = new FrmLabelDisplay;
     return *instance;
 }
 
 bool frmLabelDisplay_Exists() { return instance != nullptr; }
 
-void frmLabelDisplay_Release() { instance.reset(); }
+void frmLabelDisplay_Release() { delete instance.data(); }
 
 void LabelDisplay_Init()
 {

@@ -1,7 +1,9 @@
 #include "input/FrmLabelInput.h"
 
+
 #include <QApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,19 +34,20 @@ namespace soltena {
 using namespace platform;
 
 namespace {
-std::unique_ptr<FrmLabelInput> instance;
+// Not owned here: the program's end takes every window down while the application lives.
+QPointer<FrmLabelInput> instance;
 } // namespace
 
 FrmLabelInput &frmLabelInput()
 {
     if (!instance)
-        instance = std::make_unique<FrmLabelInput>();
+        instance = new FrmLabelInput;
     return *instance;
 }
 
 bool frmLabelInput_Exists() { return instance != nullptr; }
 
-void frmLabelInput_Release() { instance.reset(); }
+void frmLabelInput_Release() { delete instance.data(); }
 
 FrmLabelInput::FrmLabelInput()
     : comXIn_{&cboShikibetsuIn, &cboComAIn, &cboComBIn, &cboComCIn, &cboComDIn,

@@ -1,6 +1,8 @@
 #include "mainwindow/FrmFind.h"
 
+
 #include <QFont>
+#include <QPointer>
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -15,9 +17,9 @@
 namespace soltena {
 
 namespace {
-FrmFindAll *findAllPtr = nullptr;
-FrmFindKana *findKanaPtr = nullptr;
-FrmFindHeya *findHeyaPtr = nullptr;
+QPointer<FrmFindAll> findAllPtr;
+QPointer<FrmFindKana> findKanaPtr;
+QPointer<FrmFindHeya> findHeyaPtr;
 
 // The font of the lists and of the measuring box.
 QFont listFont()

@@ -1,5 +1,7 @@
 #include "mainwindow/FrmLCurrentView.h"
 
+#include <QPointer>
+
 #include <memory>
 
 #include "output/CurrentView.h"
@@ -7,19 +9,20 @@
 namespace soltena {
 
 namespace {
-std::unique_ptr<FrmLCurrentView> instance;
+// Not owned here: the program's end takes every window down while the application lives.
+QPointer<FrmLCurrentView> instance;
 } // namespace
 
 FrmLCurrentView &frmLCurrentView()
 {
     if (!instance)
-        instance = std::make_unique<FrmLCurrentView>();
+        instance = new FrmLCurrentView;
     return *instance;
 }
 
 bool frmLCurrentView_Exists() { return instance != nullptr; }
 
-void frmLCurrentView_Release() { instance.reset(); }
+void frmLCurrentView_Release() { delete instance.data(); }
 
 FrmLCurrentView::FrmLCurrentView()
 {

@@ -1,5 +1,7 @@
 #include "mainwindow/FrmLPSet.h"
 
+#include <QPointer>
+
 #include <array>
 #include <functional>
 
@@ -17,7 +19,7 @@
 namespace soltena {
 
 namespace {
-FrmLPSet *frmLPSetPtr = nullptr;
+QPointer<FrmLPSet> frmLPSetPtr;
 } // namespace
 
 FrmLPSet &frmLPSet()

@@ -1,7 +1,9 @@
 #include "mainwindow/FrmMain.h"
 
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QStyle>
 
 #include "common/CommandLine.h"
@@ -17,7 +19,7 @@
 namespace soltena {
 
 namespace {
-FrmMain *frmMainPtr = nullptr;
+QPointer<FrmMain> frmMainPtr;
 
 // Every key press and mouse click in any window of the program is the clerk's activity, which
 // the idle restart measures from.

@@ -464,7 +464,14 @@ void FrmMain::Form_Load()
         OutputSuIni_Set();
         ComputerName_Get();
         versionChecks();
-        // From here on every way out closes the database, also the ones that end at once.
+        // From here on every way out ends the pending sheets as the shut-down does (a signal, an
+        // error box's Cancel) before the database is closed.
+        platform::onFatalEnd([] {
+            if (platform::documentPending()) {
+                NP_PrinterEndDoc_Click_Sub();
+                PrintLabelEndDoc_Click_Sub();
+            }
+        });
         platform::onFatalEnd([] {
             if (LabelMdbOpenF == True)
                 LabelMdb_Open(6);

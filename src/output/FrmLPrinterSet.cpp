@@ -1,5 +1,6 @@
 #include "output/FrmLPrinterSet.h"
 
+#include <QPointer>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -17,7 +18,8 @@ namespace soltena {
 
 namespace {
 
-std::unique_ptr<FrmLPrinterSet> theWindow;
+// Not owned here: the program's end takes every window down while the application lives.
+QPointer<FrmLPrinterSet> theWindow;
 
 constexpr int KindNP = 1;
 constexpr int KindDI = 2;
@@ -219,12 +221,12 @@ void FrmLPrinterSet::newPageClick(int kind, int Index)
 FrmLPrinterSet &frmLPrinterSet()
 {
     if (!theWindow)
-        theWindow = std::make_unique<FrmLPrinterSet>();
+        theWindow = new FrmLPrinterSet;
     return *theWindow;
 }
 
 bool frmLPrinterSet_Loaded() { return theWindow != nullptr; }
 
-void frmLPrinterSet_Release() { theWindow.reset(); }
+void frmLPrinterSet_Release() { delete theWindow.data(); }
 
 } // namespace soltena

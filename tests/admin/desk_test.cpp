@@ -7,7 +7,9 @@
 
 #include <csignal>
 
+#include "common/LSubMsg.h"
 #include "support/desk.h"
+#include "support/way_out.h"
 
 namespace {
 
@@ -56,4 +58,41 @@ TEST_F(DeskTest, TheDataWindowOpensBesideTheManagementWindow)
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         EXPECT_TRUE(program.waitForFinished(30000));
     }
+}
+
+// Every way out of the management program at the desk ends it with status 0 and no signal: its 終了
+// button, the file menu, the window manager's close, SIGTERM, and the キャンセル of the error box of
+// a parameter file that cannot be read at start-up.
+TEST_F(DeskTest, EveryWayOutEndsTheProgramWithStatusZero)
+{
+    if (!testing_support::Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    copyShippedFiles();
+    for (const char *name : {"Soltena.ini", "SoltenaPrt.inp"})
+        ASSERT_TRUE(QFile::copy(path(QString::fromLatin1(name) + QStringLiteral(".org.2.1.5")), path(QString::fromLatin1(name))));
+    const QStringList arguments{QStringLiteral("/CA=label"), QStringLiteral("/I=") + path(QStringLiteral("Soltena.ini"))};
+    // The button's place in its window and the window's title, from the same window made here.
+    ASSERT_TRUE(startUp(arguments));
+    window->Show();
+    const QPoint exitButton = window->cmdExit.mapTo(window.get(), window->cmdExit.rect().center());
+    const QString title = window->windowTitle();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ADMINTRA_PROGRAM), path(QStringLiteral("Admintra"))));
+
+    testing_support::expectStatusZeroEveryWay(
+        path(QStringLiteral("Admintra")),
+        {
+            {.what = "終了 button", .window = title, .windows = 2, .click = exitButton, .arguments = arguments},
+            {.what = "file menu", .window = title, .windows = 2, .keys = {QStringLiteral("alt+f"), QStringLiteral("x")},
+             .arguments = arguments},
+            {.what = "window manager's close", .window = title, .windows = 2, .keys = {QStringLiteral("alt+F4")},
+             .arguments = arguments},
+            {.what = "SIGTERM", .window = title, .windows = 2, .terminate = true, .arguments = arguments},
+            {.what = "キャンセル of a start-up error", .window = soltena::MsgTitleError, .keys = {QStringLiteral("Escape")},
+             .arguments = arguments},
+        },
+        [&](const testing_support::WayOut &way) {
+            // A parameter file that cannot be read: a line longer than any the programs write.
+            if (way.window == soltena::MsgTitleError)
+                writeText(QStringLiteral("Soltena.ini"), readText(QStringLiteral("Soltena.ini")) << QString(200000, u'x'));
+        });
 }

@@ -4,6 +4,7 @@
 #include "support/unwritable.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <memory>
 
@@ -16,6 +17,8 @@
 #include "lockreset/FrmWipelatch.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/msgbox.h"
+#include "support/desk.h"
+#include "support/way_out.h"
 
 using namespace soltena;
 using platform::False;
@@ -217,4 +220,36 @@ TEST_F(LockResetTest, TheHelpMenuOffersHelpAndTheAboutBox)
     // Unloading closes help without a box.
     EXPECT_EQ(expectEnd([&] { form->cmdCancel_Click(); }), 0);
     EXPECT_EQ(form->CommonDialog1.HelpCommand, platform::cdlHelpQuit);
+}
+
+// Every way out of the lock-reset program at the desk ends it with status 0 and no signal: its
+// ｷｬﾝｾﾙ／終了 button, Esc, the file menu, the window manager's close, SIGTERM, and the キャンセル of the
+// error box of a parameter file that cannot be read.
+TEST_F(LockResetTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
+{
+    if (!testing_support::Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    parameterFile(QStringLiteral("2.1.5"));
+    // The button's place in its window and the window's title, from the same window made here.
+    ASSERT_FALSE(load());
+    form->Show();
+    const QPoint cancelButton = form->cmdCancel.mapTo(form.get(), form->cmdCancel.rect().center());
+    const QString title = form->windowTitle();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WIPELATCH_PROGRAM), path(QStringLiteral("Wipelatch"))));
+
+    testing_support::expectStatusZeroEveryWay(
+        path(QStringLiteral("Wipelatch")),
+        {
+            {.what = "ｷｬﾝｾﾙ／終了 button", .window = title, .click = cancelButton},
+            {.what = "Esc", .window = title, .keys = {QStringLiteral("Escape")}},
+            {.what = "file menu", .window = title, .keys = {QStringLiteral("alt+f"), QStringLiteral("x")}},
+            {.what = "window manager's close", .window = title, .keys = {QStringLiteral("alt+F4")}},
+            {.what = "SIGTERM", .window = title, .terminate = true},
+            {.what = "キャンセル of a start-up error", .window = MsgTitleError, .keys = {QStringLiteral("Escape")}},
+        },
+        [&](const testing_support::WayOut &way) {
+            // A parameter file that cannot be read: a line longer than any the programs write.
+            if (way.window == MsgTitleError)
+                writeText(QStringLiteral("Soltena.ini"), readText(QStringLiteral("Soltena.ini")) << QString(200000, u'x'));
+        });
 }

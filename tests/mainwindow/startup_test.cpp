@@ -18,9 +18,11 @@
 #include "platform/print/printers.h"
 #include "support/desk.h"
 #include "support/jet3_writer.h"
+#include "support/way_out.h"
 
 using namespace main_testing;
 using platform::True;
+using testing_support::listed;
 
 namespace {
 
@@ -100,6 +102,19 @@ protected:
             db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
                        {SystemVersionManageNo, dataVersion});
         db.Close();
+    }
+
+    // Patient 0000000001 (ｱｵｷ, 青木) in the database.
+    void storePatient()
+    {
+        ASSERT_EQ(LabelMdb_Open(1), True);
+        LtblKanja_Record(RecordOpe_Clear);
+        KanjaRecord.KanjaNo = QStringLiteral("0000000001");
+        KanjaRecord.KanjaKanaName = QStringLiteral("ｱｵｷ");
+        KanjaRecord.KanjaName = QStringLiteral("青木");
+        QString no = KanjaRecord.KanjaNo;
+        ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0), True);
+        LabelMdb_Open(6);
     }
 
     // A new patient opened through the number box, its names typed.
@@ -249,14 +264,7 @@ TEST_F(StartUpTest, FullStartRegistersTheTaskFillsTheWindowsAndShutDownSignsOff)
 {
     installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
     createDatabase(QStringLiteral("2.1.5"));
-    ASSERT_EQ(LabelMdb_Open(1), True);
-    LtblKanja_Record(RecordOpe_Clear);
-    KanjaRecord.KanjaNo = QStringLiteral("0000000001");
-    KanjaRecord.KanjaKanaName = QStringLiteral("ｱｵｷ");
-    KanjaRecord.KanjaName = QStringLiteral("青木");
-    QString no = KanjaRecord.KanjaNo;
-    ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0), True);
-    LabelMdb_Open(6);
+    storePatient();
     ComputerName.clear();
 
     EXPECT_EQ(startUp(), -1);
@@ -374,7 +382,8 @@ TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
     }
 }
 
-// Shutdown, logout and Ctrl+C end the program through its shut-down: its slot is free again.
+// Shutdown, logout and Ctrl+C end the program through its shut-down, with status 0: its slot is
+// free again.
 TEST_F(StartUpTest, SignalsEndTheProgramWithItsTaskSignedOff)
 {
     for (int signo : {SIGTERM, SIGHUP, SIGINT}) {
@@ -390,7 +399,7 @@ TEST_F(StartUpTest, SignalsEndTheProgramWithItsTaskSignedOff)
         ::kill(static_cast<pid_t>(program.processId()), signo);
         ASSERT_TRUE(program.waitForFinished(20000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 128 + signo);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
         EXPECT_EQ(takenSlots(), QList<int>());
     }
 }
@@ -410,7 +419,7 @@ TEST_F(StartUpTest, AnErrorInAnEventShowsItsBoxInsteadOfEndingTheProgram)
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 128 + SIGTERM) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(takenSlots(), QList<int>());
 }
 
@@ -567,20 +576,6 @@ TEST_F(StartUpTest, StartPositionsFollowThePrintRunsPrinterRule)
 }
 
 namespace {
-
-// The windows a program shows at a desk, as a list for messages.
-std::string listed(const QList<testing_support::Desk::Window> &shown)
-{
-    QString list;
-    for (const auto &w : shown)
-        list += QStringLiteral("%1: %2,%3 %4x%5\n")
-                    .arg(w.title)
-                    .arg(w.frame.x())
-                    .arg(w.frame.y())
-                    .arg(w.frame.width())
-                    .arg(w.frame.height());
-    return list.toStdString();
-}
 
 // Each window wholly on the screen, none over another but for the input window docked below the
 // main window in layout 1, which may lie on the main window's frame but not on its area. The main
@@ -772,4 +767,105 @@ TEST_F(StartUpTest, AtADeskAnotherNumberOverATypedPatientAsksAndStaysWithIt)
     EXPECT_TRUE(rs.Eof()); // nothing under 6
     rs.Close();
     db.Close();
+}
+
+// Every way out of the real program at a desk with a window manager ends it with status 0 and no
+// signal (the windows are taken down while the application lives), with its task signed off in the
+// lock file when the lock file is on: the 終了 button, Ctrl+X, the file menu, the window manager's
+// close, a utility menu (the utility is started first), SIGTERM, and the キャンセル of the error box
+// of a master file that cannot be read at start-up.
+TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
+{
+    if (!testing_support::Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    // The button's place in its window, from the same window made here.
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(startUp(), -1);
+    const QPoint exitButton = frmMain().cmdExit.mapTo(&frmMain(), frmMain().cmdExit.rect().center());
+    LabelMdb_Open(6);
+    mainWindowsRelease();
+    mainProgramInit();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), path(QStringLiteral("Soltena"))));
+
+    testing_support::Desk desk;
+    QString why;
+    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+    const QString main = QStringLiteral("ソルテナ //");
+    struct Case {
+        testing_support::WayOut way;
+        bool lockFile;
+        bool brokenMasterFile = false; // a master file that cannot be read: a box of the start-up
+        bool printed = false; // the way out takes a name plate printed and not yet ejected
+    };
+    const std::vector<Case> cases = {
+        {{.what = "終了 button", .window = main, .windows = 6, .click = exitButton}, true},
+        {{.what = "Ctrl+X", .window = main, .windows = 6, .keys = {QStringLiteral("ctrl+x")}}, false},
+        {{.what = "file menu", .window = main, .windows = 6, .keys = {QStringLiteral("alt+f"), QStringLiteral("x")}}, false},
+        {{.what = "window manager's close", .window = main, .windows = 6, .keys = {QStringLiteral("alt+F4")}}, true},
+        {{.what = "utility menu", .window = main, .windows = 6, .keys = {QStringLiteral("alt+u"), QStringLiteral("Return")}},
+         true},
+        {{.what = "SIGTERM", .window = main, .windows = 6, .terminate = true}, true},
+        // Patient 1 opened from the number box, a name plate printed from the file menu; not ejected.
+        {{.what = "SIGTERM with a sheet pending",
+          .window = main,
+          .windows = 6,
+          .keys = {QStringLiteral("1"), QStringLiteral("Return"), QStringLiteral("alt+f"), QStringLiteral("Down"),
+                   QStringLiteral("Return")},
+          .terminate = true},
+         true, false, true},
+        {{.what = "キャンセル of a start-up error", .window = MsgTitleError, .keys = {QStringLiteral("Escape")}}, false, true},
+    };
+    const QDir folder(path(QStringLiteral(".")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way.what);
+        installShippedFiles(c.lockFile ? QStringList{QStringLiteral("KanjaRockControl= 1")} : QStringList{});
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        createDatabase(QStringLiteral("2.1.5"));
+        QDir(path(QStringLiteral("output"))).removeRecursively();
+        if (c.printed)
+            storePatient();
+        // The utility started by its menu stands in as a script that leaves a mark.
+        QFile::remove(path(QStringLiteral("utility-started")));
+        writeBytes(QStringLiteral("Wipelatch"), "#!/bin/sh\ntouch utility-started\n");
+        QFile(path(QStringLiteral("Wipelatch"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A master file that cannot be read: a folder in its place.
+        folder.rmdir(QStringLiteral("LBloodGroup.txt"));
+        if (c.brokenMasterFile) {
+            QFile::remove(path(QStringLiteral("LBloodGroup.txt")));
+            ASSERT_TRUE(folder.mkdir(QStringLiteral("LBloodGroup.txt")));
+        }
+
+        const testing_support::Ending ending =
+            testing_support::endAtDesk(desk, path(QStringLiteral("Soltena")), c.way, [&] {
+                return !c.lockFile || takenSlots().size() == 1;
+            });
+        ASSERT_TRUE(ending.finished) << ending.log;
+        EXPECT_EQ(ending.status, QProcess::NormalExit) << ending.log;
+        EXPECT_EQ(ending.code, 0) << ending.log;
+        if (c.lockFile) {
+            EXPECT_EQ(takenSlots(), QList<int>());
+        }
+        EXPECT_EQ(QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), c.printed ? 1 : 0);
+        const bool utility = c.way.what == "utility menu";
+        EXPECT_EQ(QTest::qWaitFor([&] { return QFile::exists(path(QStringLiteral("utility-started"))); }, utility ? 10000 : 0),
+                  utility);
+    }
+}
+
+// An end that does not pass the shut-down's questions (a signal, the キャンセル of an error box)
+// still ends the pending sheet as the shut-down does: what was printed is written, not dropped.
+TEST_F(StartUpTest, AnEndOutsideTheShutDownWritesThePendingSheet)
+{
+    installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(startUp(), -1);
+    platform::Printer().Circle(3000, 3000, 500);
+    ASSERT_TRUE(platform::Printer().documentOpen());
+    EXPECT_EQ(expectEnd([] { platform::End(); }), 0);
+    EXPECT_FALSE(platform::Printer().documentOpen());
+    const QStringList written = QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    EXPECT_EQ(written.size(), 1);
+    EXPECT_EQ(LabelMdbOpenF, platform::False);
+    EXPECT_EQ(takenSlots(), QList<int>());
 }

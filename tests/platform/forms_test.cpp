@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -202,6 +204,30 @@ TEST_F(FormsTest, ModalWindowsRunThroughTheRunnerAndUnloadMayBeCancelled)
     d.setWindowTitle(QStringLiteral("印刷フォーマット設定"));
     boxes.expectDialog(QStringLiteral("modal"), QVariant(), QStringLiteral("印刷フォーマット設定"));
     d.ShowModal();
+}
+
+// The end of a program takes down every window still made, the newest first, a window held by
+// another with it; a dialog shown over one (it lives on the stack of the event the end came
+// from) leaves its window instead of being deleted with it.
+TEST_F(FormsTest, ReleasingTheWindowsTakesDownEveryWindowButNoDialogShownOverOne)
+{
+    struct Logged : Form {
+        Logged(QStringList &log, const QString &name, QWidget *parent = nullptr) : Form(parent), log_(log), name_(name) {}
+        ~Logged() override { log_ << name_; }
+        QStringList &log_;
+        QString name_;
+    };
+    QStringList gone;
+    QPointer<Form> first = new Logged(gone, QStringLiteral("first"));
+    QPointer<Form> second = new Logged(gone, QStringLiteral("second"));
+    QPointer<Form> held = new Logged(gone, QStringLiteral("held"), first);
+    QDialog dialog(second);
+    releaseWindows();
+    EXPECT_EQ(gone, (QStringList{QStringLiteral("held"), QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_TRUE(first.isNull() && second.isNull() && held.isNull());
+    EXPECT_EQ(dialog.parent(), nullptr);
+    releaseWindows(); // nothing is left to take down
+    EXPECT_EQ(gone.size(), 3);
 }
 
 TEST_F(FormsTest, PositionsAndSizesAreTwipsThroughOneScreenRule)

@@ -20,6 +20,8 @@
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "relay/FrmControl.h"
+#include "support/desk.h"
+#include "support/way_out.h"
 
 using namespace soltena;
 using platform::vbNo;
@@ -251,4 +253,30 @@ TEST_F(RelayTest, TheRelayProgramStartsTheMainProgramAndEndsOnItsQuitPoke)
     ASSERT_TRUE(relay.waitForFinished(10000));
     EXPECT_EQ(relay.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(relay.exitCode(), 0) << relay.readAllStandardError().toStdString();
+}
+
+// Every way out of the relay program at the desk ends it with status 0 and no signal: in the wait
+// mode its 終了 button, the window manager's close and SIGTERM; at a start without the main
+// program in the folder, the キャンセル of the error box.
+TEST_F(RelayTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
+{
+    if (!testing_support::Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    parameterFile("Soltena.ini", "2.1.5");
+    const QStringList wait{QStringLiteral("/S=wait")};
+    // The button's place in its window and the window's title, from the same window made here.
+    ASSERT_FALSE(load(wait));
+    const QPoint exitButton = form->cmdExit.mapTo(form.get(), form->cmdExit.rect().center());
+    const QString title = form->windowTitle();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RELAYDEX_PROGRAM), path(QStringLiteral("Relaydex"))));
+
+    testing_support::expectStatusZeroEveryWay(
+        path(QStringLiteral("Relaydex")),
+        {
+            {.what = "終了 button", .window = title, .click = exitButton, .arguments = wait},
+            {.what = "window manager's close", .window = title, .keys = {QStringLiteral("alt+F4")}, .arguments = wait},
+            {.what = "SIGTERM", .window = title, .terminate = true, .arguments = wait},
+            {.what = "キャンセル of a start-up error", .window = QStringLiteral("ソルテナ　エラーメッセージ"),
+             .keys = {QStringLiteral("Escape")}},
+        });
 }

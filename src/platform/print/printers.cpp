@@ -707,6 +707,8 @@ PrinterCanvas &Printer()
     return *current();
 }
 
+bool documentPending() { return current() && current()->documentOpen(); }
+
 void setPrinter(const QString &deviceName)
 {
     if (current() && current()->DeviceName() == deviceName)

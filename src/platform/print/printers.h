@@ -120,6 +120,8 @@ QString defaultPrinterName();
 
 // The printer object (program-wide state of this module): the current printer, at first the default.
 PrinterCanvas &Printer();
+// Whether the printer object holds pages of a document not yet ended (no printer object is made).
+bool documentPending();
 // Makes the named printer current, with its own default settings. A document still open on the
 // previous printer is printed first. 484 when the system has no printer of that name.
 void setPrinter(const QString &deviceName);

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -280,11 +280,17 @@ std::function<void(int)> &endHandler()
     static std::function<void(int)> handler;
     return handler;
 }
+std::function<void()> &applicationEnd()
+{
+    static std::function<void()> ending;
+    return ending;
+}
 } // namespace
 
 void onFatalEnd(std::function<void()> handler) { fatalHandlers().push_back(std::move(handler)); }
 void clearFatalEndHandlers() { fatalHandlers().clear(); }
 void setEndHandler(std::function<void(int)> handler) { endHandler() = std::move(handler); }
+void setApplicationEnd(std::function<void()> ending) { applicationEnd() = std::move(ending); }
 
 namespace {
 void runFatalHandlers(int code)
@@ -303,16 +309,11 @@ void runFatalHandlers(int code)
 void End(int code)
 {
     runFatalHandlers(code);
+    // Left to exit(), windows held in static storage would be destroyed after the application
+    // object's own state is gone, which crashes at a real display.
+    if (auto ending = std::exchange(applicationEnd(), nullptr))
+        ending();
     std::exit(code);
-}
-
-void EndAtOnce(int code)
-{
-    runFatalHandlers(code);
-    // A signal may arrive while a box waits for its answer: the windows are not taken down
-    // under it; the handlers above already signed off and closed what matters.
-    std::fflush(nullptr);
-    std::_Exit(code);
 }
 
 } // namespace platform

@@ -175,17 +175,17 @@ private:
 void DoEvents();
 
 // Ending a program at once. Handlers registered with onFatalEnd run first
-// (they sign the task off and close files); then the process exits.
-// Tests replace the exit with a thrown ProgramEnded.
+// (they sign the task off and close files); then the application ends (setApplicationEnd) and the
+// process exits with the code. Tests replace the exit with a thrown ProgramEnded.
 struct ProgramEnded {
     int code;
 };
 [[noreturn]] void End(int code = 0);
-// The same end without taking the windows down: for an end that may come while a window or a box
-// is in the middle of an event (a signal).
-[[noreturn]] void EndAtOnce(int code);
 void onFatalEnd(std::function<void()> handler);
 void clearFatalEndHandlers();
 void setEndHandler(std::function<void(int)> handler); // null restores exit()
+// What End does after the handlers and before the exit: the program's application object sets it
+// to take its windows down and destroy itself.
+void setApplicationEnd(std::function<void()> ending);
 
 } // namespace platform

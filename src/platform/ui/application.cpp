@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/forms.h"
 #include "platform/ui/ui.h"
 
 #include <QMetaEnum>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <typeinfo>
+#include <utility>
 #include <unistd.h>
 
 namespace platform {
@@ -83,6 +85,31 @@ int &withTimeZoneKept(int &argc)
 
 Application::Application(int &argc, char **argv) : QApplication(withTimeZoneKept(argc), argv) { watchCompositions(); }
 
+namespace {
+Application *theApplication = nullptr;
+
+void endApplication()
+{
+    releaseWindows();
+    delete std::exchange(theApplication, nullptr);
+}
+} // namespace
+
+Application &startApplication(int &argc, char **argv)
+{
+    theApplication = new Application(argc, argv);
+    setApplicationEnd(endApplication);
+    return *theApplication;
+}
+
+int runApplication()
+{
+    const int code = QApplication::exec();
+    setApplicationEnd(nullptr);
+    endApplication();
+    return code;
+}
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     // A press is handled whole before its release: the focus move it makes (and the commit of a
@@ -147,7 +174,7 @@ void endOnSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         unsigned char signo = 0;
         if (::read(signalPipe[0], &signo, 1) == 1)
-            EndAtOnce(128 + signo);
+            End(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = noteSignal;

@@ -19,6 +19,13 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Makes the program's one application object. It ends with the program, by End() or when the
+// event loop of runApplication() returns: first every window is taken down (releaseWindows), then
+// the application object is destroyed, so nothing of the toolkit outlives it into the exit.
+Application &startApplication(int &argc, char **argv);
+// Runs the event loop and ends the application as above; the loop's exit code.
+int runApplication();
+
 // What a program does with an error that escaped an event handler (or a start step run by
 // runGuarded): shows it and answers true to run the failed piece again. The handler may end the
 // program. Without a handler the error goes on to the caller, as it does in the tests.
@@ -33,9 +40,9 @@ QString eventProcedureName(QObject *receiver, QEvent *event);
 // same guard.
 void runGuarded(const QString &procedure, const std::function<void()> &work);
 
-// From now on SIGTERM, SIGHUP and SIGINT end the program through End() (its fatal-end handlers
-// sign the task off and close the files). The signal handler only notes the signal; the event
-// loop does the ending.
+// From now on SIGTERM, SIGHUP and SIGINT end the program through End(0) (its fatal-end handlers
+// sign the task off, end what is pending and close the files). The signal handler only notes the
+// signal; the event loop does the ending.
 void endOnSignals();
 
 } // namespace platform

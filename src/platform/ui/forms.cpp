@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -17,6 +18,13 @@ ModalRunner &modalRunner()
 {
     static ModalRunner r;
     return r;
+}
+
+// Every window made and not yet destroyed, the oldest first.
+std::vector<Form *> &windowsMade()
+{
+    static std::vector<Form *> made;
+    return made;
 }
 
 // The client area: its mouse events are the window's own.
@@ -42,6 +50,7 @@ void setModalRunner(ModalRunner runner) { modalRunner() = std::move(runner); }
 
 Form::Form(QWidget *parent) : QMainWindow(parent)
 {
+    windowsMade().push_back(this);
     auto *area = new ClientArea;
     area->Click = [this] { Form_Click(); };
     area->MouseDown = [this](int b, int s, float x, float y) { Form_MouseDown(b, s, x, y); };
@@ -52,7 +61,20 @@ Form::Form(QWidget *parent) : QMainWindow(parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
 }
 
-Form::~Form() = default;
+Form::~Form() { std::erase(windowsMade(), this); }
+
+void releaseWindows()
+{
+    // A dialog shown over a window from an event that the end interrupted lives on that event's
+    // stack: it leaves its window rather than being deleted with it.
+    for (Form *form : windowsMade())
+        for (QDialog *dialog : form->findChildren<QDialog *>())
+            if (dialog->isWindow())
+                dialog->setParent(nullptr);
+    // Each window takes itself off the list as it goes, with the windows it holds.
+    while (!windowsMade().empty())
+        delete windowsMade().back();
+}
 
 void Form::Show()
 {

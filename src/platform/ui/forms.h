@@ -89,6 +89,10 @@ private:
     QEventLoop *modalLoop_ = nullptr;
 };
 
+// Takes down every window still made, the newest first, while the application lives; the end of a
+// program does it by every route, so that no window outlives the application object.
+void releaseWindows();
+
 // Runs a modal window in tests: called with the window shown; the window is hidden afterwards
 // if the runner left it open. An empty runner restores the real event loop.
 using ModalRunner = std::function<void(Form &)>;

@@ -1,0 +1,101 @@
+#include "support/way_out.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+
+namespace testing_support {
+
+std::string listed(const QList<Desk::Window> &shown)
+{
+    QString list;
+    for (const auto &w : shown)
+        list += QStringLiteral("%1: %2,%3 %4x%5\n")
+                    .arg(w.title)
+                    .arg(w.frame.x())
+                    .arg(w.frame.y())
+                    .arg(w.frame.width())
+                    .arg(w.frame.height());
+    return list.toStdString();
+}
+
+Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, const std::function<bool()> &ready)
+{
+    Ending ending;
+    QProcess p;
+    QProcessEnvironment env = desk.environment();
+    // Ended in the middle of its run, a program keeps the desktop's caches: not a leak of its own.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QStringLiteral("/"));
+    p.start(program, way.arguments);
+    if (!p.waitForStarted(10000)) {
+        ending.log = "the program did not start";
+        return ending;
+    }
+    const qint64 pid = p.processId();
+    // The window acted on may come after others have settled (a box of an event after start-up).
+    QList<Desk::Window> shown;
+    const auto target = [&] {
+        return std::find_if(shown.begin(), shown.end(), [&](const Desk::Window &w) { return w.title.startsWith(way.window); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        shown = desk.settledWindows(pid, way.windows);
+    } while (target() == shown.end() && waited.elapsed() < 60000 && p.state() == QProcess::Running);
+    ending.log = listed(shown);
+    if (target() == shown.end() || (ready && !QTest::qWaitFor(ready, 60000))) {
+        ending.log += "no window " + way.window.toStdString() + " ready\n";
+    } else {
+        if (!way.keys.isEmpty()) {
+            // A click on the title bar gives the window the focus; the keys wait for it, and a menu
+            // opened by a key is given time to show before the next.
+            const Desk::Window &w = *target();
+            desk.click(QPoint(w.client.center().x(), (w.frame.top() + w.client.top()) / 2));
+            if (!QTest::qWaitFor([&] { return desk.focusedWindowTitle().startsWith(w.title); }, 10000))
+                ending.log += "the window did not take the focus\n";
+            for (const QString &keys : way.keys) {
+                desk.key(keys);
+                QThread::msleep(1000);
+            }
+        }
+        if (way.terminate)
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        else if (!way.click.isNull())
+            desk.click(target()->client.topLeft() + way.click);
+    }
+    ending.finished = p.waitForFinished(60000);
+    if (!ending.finished) {
+        ending.log += "still shown:\n" + listed(desk.windows(pid));
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    ending.status = p.exitStatus();
+    ending.code = p.exitCode();
+    ending.log += p.readAllStandardError().toStdString();
+    return ending;
+}
+
+void expectStatusZeroEveryWay(const QString &program, const std::vector<WayOut> &ways,
+                              const std::function<void(const WayOut &)> &prepare)
+{
+    Desk desk;
+    QString why;
+    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+    for (const WayOut &way : ways) {
+        SCOPED_TRACE(way.what);
+        if (prepare)
+            prepare(way);
+        const Ending ending = endAtDesk(desk, program, way);
+        ASSERT_TRUE(ending.finished) << ending.log;
+        EXPECT_EQ(ending.status, QProcess::NormalExit) << ending.log;
+        EXPECT_EQ(ending.code, 0) << ending.log;
+    }
+}
+
+} // namespace testing_support

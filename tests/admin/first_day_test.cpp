@@ -366,14 +366,15 @@ TEST_P(FirstDayEngineTest, AFurtherWorkstationsFolderSetUpAsTheReadmeSaysStartsA
     EXPECT_EQ(rowsOf(shared, QStringLiteral("tblSystem")), system);
     EXPECT_FALSE(platform::databaseExists(platform::databaseBeside(shared, QStringLiteral(".bak.2.1.5.001"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ws2/Label_db.mdb"))));
-    // The main program itself starts in the folder (no file missing) and ends on its signal.
+    // The main program itself starts in the folder (no file missing) and ends on its signal with status 0.
     {
         QProcess soltena;
         startMainProgram(soltena, QStringLiteral("ws2"));
         ASSERT_TRUE(mainProgramRunning(soltena, shared));
         ::kill(static_cast<pid_t>(soltena.processId()), SIGTERM);
         ASSERT_TRUE(soltena.waitForFinished(30000));
-        EXPECT_EQ(soltena.exitCode(), 128 + SIGTERM);
+        EXPECT_EQ(soltena.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(soltena.exitCode(), 0);
     }
 
     if (!testing_support::pdfToolsPresent())

@@ -5,8 +5,8 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QMenuBar>
-#include <QTimer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/ui/msgbox.h"

@@ -172,11 +172,12 @@ protected:
         EXPECT_EQ(boxesShown(3000), 0);
     }
 
-    QString storedBirthDate(const QString &no)
+    // A column of the stored patient; "(none)" while the patient is not stored.
+    QString storedField(const QString &no, const QString &field)
     {
         platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
         QString n = no;
-        platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT KanjaBirthDate AS v FROM tblKanja WHERE KanjaNo = ?"),
+        platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT %1 AS v FROM tblKanja WHERE KanjaNo = ?").arg(field),
                                                   {KanjaNo_Edit(n, 0)});
         const QString v = rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
         rs = {};
@@ -209,7 +210,8 @@ class LeavingTest : public DeskFocusTest, public ::testing::WithParamInterface<L
 // lock file in use: a birth date it refuses (a text that is no date, or a day after today) shows its
 // box once and the focus comes back into the box, where the date typed next is taken and saved; a
 // label date it cannot read shows its box once (a click on the button that checks the date is not
-// a second check) and the focus comes back into its box, which takes the next date.
+// a second check) and the focus comes back into its box, which takes the next date. On the way, a
+// pick list opened from the keyboard takes its pick.
 TEST_P(LeavingTest, ARefusedDateShowsItsBoxOnceAndTheFocusComesBack)
 {
     if (!Desk::toolsPresent())
@@ -232,6 +234,11 @@ TEST_P(LeavingTest, ARefusedDateShowsItsBoxOnceAndTheFocusComesBack)
     desk.type(c.futureDate ? QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy/MM/dd"))
                            : QStringLiteral("S50.4.1"));
     refusedOnceThenTaken(c.how, inputTitle, at.bloodGroup, QStringLiteral("S50/4/1"));
+    // Tab went on to the blood group, whose list opens by Alt+Down without leaving the box.
+    for (const char *k : {"alt+Down", "Down", "Return"}) {
+        QThread::msleep(300);
+        desk.key(QString::fromLatin1(k));
+    }
 
     // Off to the main window, and saved from its button, reached by Tab.
     leave(Leave::OtherWindow, inputTitle, {});
@@ -242,9 +249,11 @@ TEST_P(LeavingTest, ARefusedDateShowsItsBoxOnceAndTheFocusComesBack)
     QElapsedTimer waited;
     waited.start();
     QString stored;
-    while ((stored = storedBirthDate(QStringLiteral("77"))) == QStringLiteral("(none)") && waited.elapsed() < 20000)
+    while ((stored = storedField(QStringLiteral("77"), QStringLiteral("KanjaBirthDate"))) == QStringLiteral("(none)") &&
+           waited.elapsed() < 20000)
         QThread::msleep(300);
     EXPECT_EQ(stored, QStringLiteral("1975/04/01"));
+    EXPECT_EQ(storedField(QStringLiteral("77"), QStringLiteral("KanjaABO")), QStringLiteral("A")); // A(+) or A(-)
     EXPECT_EQ(boxesShown(1000), 0);
 
     // The label date: a typed date, left the same way.

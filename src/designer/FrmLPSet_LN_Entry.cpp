@@ -106,14 +106,15 @@ void FrmLPSet_LN::EntryBox_KeyDown(const EntryBox &e, int &KeyCode, int Shift)
 void FrmLPSet_LN::EntryBox_Validate(const EntryBox &e, bool &Cancel)
 {
     // Leaving a box by Tab or the mouse takes what was typed as Enter does, so a value that passes is
-    // never lost when another item or tab is chosen. A value that fails was shown its message and
-    // stays untaken; the focus still moves, so the window can always be left.
-    (void)Cancel;
-    // Only what the user typed: a box the program rewrote (a mouse drag, a display) has nothing to take.
-    if (!e.box->isModified() || !itemChosen(*e.box, true))
-        return;
-    QString text = e.box->text();
-    e.check(text, 1);
+    // never lost when another item or tab is chosen. A value that fails is shown its message once
+    // and keeps the focus; left again, it stays untaken, so the window can always be left.
+    checkOnLeaving(
+        *e.box,
+        [&] {
+            QString text = e.box->text();
+            return itemChosen(*e.box, true) && e.check(text, 1);
+        },
+        Cancel);
 }
 
 void FrmLPSet_LN::txtLPS_LN_String_String_Change(int Index)

@@ -177,6 +177,7 @@ FrmLDate::FrmLDate()
     txtLDate.Click = [this] { txtLDate_Click(); };
     txtLDate.KeyDown = [this](int &k, int s) { txtLDate_KeyDown(k, s); };
     txtLDate.Change = [this] { txtLDate_Change(); };
+    txtLDate.Validate = [this](bool &Cancel) { txtLDate_Validate(Cancel); };
     cmdLDateHide.Click = [this] { cmdLDateHide_Click(); };
 }
 
@@ -212,6 +213,19 @@ void FrmLDate::txtLDate_KeyDown(int &KeyCode, int)
 }
 
 void FrmLDate::txtLDate_Change() { CurrentView_Redraw(); }
+
+// A typed date left by Tab or the mouse is checked as the button checks it: otherwise it would be
+// printed unchecked, with the age computed at the kind's earlier date.
+void FrmLDate::txtLDate_Validate(bool &Cancel)
+{
+    checkOnLeaving(
+        txtLDate,
+        [this] {
+            QString text = txtLDate.text();
+            return LDateCheck_Sub(text);
+        },
+        Cancel);
+}
 void FrmLDate::cmdLDateHide_Click() { hide(); }
 
 } // namespace soltena

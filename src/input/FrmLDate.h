@@ -53,6 +53,7 @@ public:
     void txtLDate_Click();
     void txtLDate_KeyDown(int &KeyCode, int Shift);
     void txtLDate_Change();
+    void txtLDate_Validate(bool &Cancel);
     void cmdLDateHide_Click();
 };
 

@@ -1,6 +1,5 @@
 #include "input/FrmLabelInput.h"
 
-
 #include <QApplication>
 #include <QDateTime>
 #include <QPointer>
@@ -365,34 +364,18 @@ void FrmLabelInput::stbTab1_Click()
 void FrmLabelInput::Form_Activate() { StartPositionColor_Sub(); }
 
 // A date typed and left unchecked would stay unconverted and without an age until Enter or a save:
-// the check runs as the clerk leaves the box, by Tab or the mouse, as Enter runs it.
-bool FrmLabelInput::birthDateLeft()
-{
-    if (!txtKanjaBirthDate.isModified() || txtKanjaBirthDate.isLocked())
-        return true;
-    QString text = txtKanjaBirthDate.text();
-    const bool passed = KanjaBirthDateCheck_Sub(text, 1);
-    CurrentView_Redraw();
-    return passed;
-}
-
+// the check runs as the clerk leaves the box, however the box is left, as Enter runs it.
 void FrmLabelInput::txtKanjaBirthDate_Validate(bool &Cancel)
 {
-    if (!birthDateLeft())
-        Cancel = true;
-}
-
-void FrmLabelInput::Form_Deactivate()
-{
-    // The clerk went to another of the program's windows (the main window's boxes, say) from the
-    // birth date: checked once the move is done, unless the program itself lost the focus or a box
-    // of its own took it.
-    if (ActiveControl() != &txtKanjaBirthDate || !txtKanjaBirthDate.isModified())
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (QApplication::activeWindow() && QApplication::activeWindow() != this && !QApplication::activeModalWidget())
-            birthDateLeft();
-    });
+    checkOnLeaving(
+        txtKanjaBirthDate,
+        [this] {
+            QString text = txtKanjaBirthDate.text();
+            const bool passed = KanjaBirthDateCheck_Sub(text, 1);
+            CurrentView_Redraw();
+            return passed;
+        },
+        Cancel);
 }
 
 // Printing and previewing are refused below full access, whatever the buttons show.

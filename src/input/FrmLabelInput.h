@@ -120,7 +120,6 @@ public:
     // ---- The window, tabs and buttons ----
     void stbTab1_Click();
     void Form_Activate() override;
-    void Form_Deactivate() override;
     void cmdPrintLabel_Click();
     void cmdLBPreView_Click();
     void cmdDI_PrinterEndDoc_Click();
@@ -165,7 +164,6 @@ private:
     std::array<platform::Label *, 9> lblComXIn_;
     std::array<QWidget *, 7> kihonFields_;
     void kihonField_Click(int field);
-    bool birthDateLeft();
     void formatButton(platform::CommandButton &button, const QString &kind);
     void kihonField_KeyDown(int field, int KeyCode);
     void rightButtonMenu(int Button);

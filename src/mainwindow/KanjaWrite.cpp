@@ -431,8 +431,8 @@ void FrmMain::cmdWrite_Click()
     platform::setScreenMousePointer(platform::vbHourglass);
     if (!InputCheckAll_Sub()) {
         platform::setScreenMousePointer(platform::vbDefault);
-        cmdWrite.setEnabled(true);
-        cmdDelete.setEnabled(true);
+        // The buttons follow the patient's mode: a new patient, never saved, has nothing to delete.
+        RecordButtons_Sub(KanjaMode);
         cmdExit.setEnabled(true);
         return;
     }
@@ -487,8 +487,7 @@ void FrmMain::cmdDelete_Click()
                          }).has_value();
     if (!deleted) {
         platform::setScreenMousePointer(platform::vbDefault);
-        cmdWrite.setEnabled(true);
-        cmdDelete.setEnabled(true);
+        RecordButtons_Sub(KanjaMode);
         cmdExit.setEnabled(true);
         return;
     }

@@ -241,6 +241,11 @@ TEST_F(InputWindowTest, ABirthDateIsCheckedAsTheClerkLeavesItsBoxByTabOrTheMouse
     boxes.verifyAllShown();
     EXPECT_EQ(focused(), &f.txtKanjaBirthDate);
     EXPECT_EQ(KanjaBirthDateNorm, QStringLiteral("2005/04/01"));
+    // Left again as it is, it is not checked a second time: the focus goes on with the date untaken.
+    QTest::keyClick(&f.txtKanjaBirthDate, Qt::Key_Tab);
+    EXPECT_EQ(focused(), &f.cboKanjaBloodGroup);
+    EXPECT_EQ(KanjaBirthDateNorm, QStringLiteral("2005/04/01"));
+    SetFocus(f.txtKanjaBirthDate);
     // Enter refuses it alike, and so does the check of all fields before a save.
     expectNotice(QStringLiteral("「生年月日」は，今日以前の日付を入力して下さい。"));
     int enter = vbKeyReturn;

@@ -1,7 +1,9 @@
 // The label-date window: options per paper kind, the typed date, its print form and colour.
 #include "input_fixture.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QTest>
 
 #include "formats/LSubPrt.h"
 #include "output/CurrentView.h"
@@ -151,4 +153,35 @@ TEST_F(LabelDateTest, EditsRedrawTheCurrentViewAndHideKeepsTheContents)
     key = vbKeyDown;
     w.txtLDate_KeyDown(key, 0);
     EXPECT_EQ(LDateValue[2], QStringLiteral("2004/04/04"));
+}
+
+// A date typed and left by Tab or the mouse is checked as the button checks it: taken when it
+// reads as a date; refused once with the date-form message and the focus back in the box, and left
+// as it is a second time, untaken.
+TEST_F(LabelDateTest, ATypedDateIsCheckedOnceAsTheClerkLeavesTheBox)
+{
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.optLDate(2).setValue(true);
+    const auto typeDate = [&](const QString &date) {
+        SetFocus(w.txtLDate);
+        w.txtLDate.selectAll();
+        QTest::keyClicks(&w.txtLDate, date);
+    };
+    typeDate(QStringLiteral("2005/4/1"));
+    QTest::keyClick(&w.txtLDate, Qt::Key_Tab);
+    EXPECT_EQ(LDateValue[2], QStringLiteral("2005/04/01"));
+    EXPECT_NE(QApplication::focusWidget(), &w.txtLDate);
+
+    typeDate(QStringLiteral("x"));
+    expectNotice(DateForm);
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, w.cmdLDateHide.mapTo(&w, w.cmdLDateHide.rect().center()));
+    boxes.verifyAllShown();
+    EXPECT_TRUE(w.isVisible()); // the press on 戻る was not taken
+    EXPECT_EQ(QApplication::focusWidget(), &w.txtLDate);
+    EXPECT_EQ(LDateValue[2], QStringLiteral("2005/04/01"));
+    QTest::keyClick(&w.txtLDate, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), &w.txtLDate);
+    EXPECT_EQ(LDateValue[2], QStringLiteral("2005/04/01"));
 }

@@ -75,6 +75,17 @@ inline void mainProgramInit()
 
 inline void mainWindowsRelease() { MainWindows_Release(); }
 
+// The database, the lock file, the windows and the installed stand-ins given up after a test.
+inline void mainProgramRelease()
+{
+    LabelMdb_Open(6);
+    LKanjaRock_Open(6);
+    mainWindowsRelease();
+    setProgramStarter({});
+    setMciCommandDevice({});
+    ParameterToScreen_Hook = nullptr;
+}
+
 class MainTest : public SoltenaTest {
 protected:
     void SetUp() override
@@ -106,12 +117,7 @@ protected:
     void TearDown() override
     {
         anotherTask.reset();
-        LabelMdb_Open(6);
-        LKanjaRock_Open(6);
-        mainWindowsRelease();
-        setProgramStarter({});
-        setMciCommandDevice({});
-        ParameterToScreen_Hook = nullptr;
+        mainProgramRelease();
         platform::DBEngine::reset();
         SoltenaTest::TearDown();
     }

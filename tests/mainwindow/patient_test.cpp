@@ -159,6 +159,37 @@ TEST_F(PatientTest, SaveInsertsThenUpdatesAndLabelRowsFollowTheSetsInUse)
     EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("鈴木一郎"));
 }
 
+// A save refused by a field check leaves the buttons as the patient's mode has them: a new patient,
+// never saved, can be saved again but not deleted; a stored one both.
+TEST_F(PatientTest, ASaveRefusedByAFieldLeavesTheButtonsOfThePatientsMode)
+{
+    FrmMain &m = frmMain();
+    storePatient(QStringLiteral("43"), QStringLiteral("ﾀﾅｶ"), QStringLiteral("田中"), Noon);
+    const struct {
+        const char *no;
+        int16_t read;
+        bool deletable;
+    } cases[] = {{"42", KanjaRead_New, false}, {"43", KanjaRead_Stored, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.no);
+        // The refused new patient is still on the screen: opening the next one asks, and No lets it go.
+        if (c.read == KanjaRead_Stored)
+            boxes.expectContaining(QStringLiteral("保存してから開きますか？"), platform::vbNo);
+        ASSERT_EQ(openNumber(QString::fromLatin1(c.no)), c.read);
+        m.txtKanjaKanaName.setText(QStringLiteral("ｽｽﾞｷ"));
+        m.txtKanjaName.clear();
+        boxes.expect(QStringLiteral("「") + inilblKanjaNameCaption + QStringLiteral("」を入力して下さい"), platform::vbOK,
+                     MsgTitleNormal);
+        m.cmdWrite_Click();
+        boxes.verifyAllShown();
+        EXPECT_TRUE(m.cmdWrite.isEnabled());
+        EXPECT_EQ(m.cmdDelete.isEnabled(), c.deletable);
+        EXPECT_EQ(m.tbrBar0.button(QStringLiteral("tbrDelete")).isEnabled(), c.deletable);
+        EXPECT_TRUE(m.cmdExit.isEnabled());
+        EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("42")), 0);
+    }
+}
+
 // A label row that cannot be written undoes the patient row too, and the message says nothing was updated.
 TEST_F(PatientTest, FailedLabelWriteLeavesNothingStored)
 {
@@ -365,6 +396,47 @@ TEST_F(PatientTest, ValuesShownInTheInputWindowsReachThePrintedItems)
     EXPECT_TRUE(outputSources.InputCheckAll_Sub);
     EXPECT_EQ(outputSources.cmdNP_Print.data(), &li.cmdNP_Print);
     EXPECT_EQ(outputSources.txtLabelLastOutputDate.data(), &frmLabelDisplay().txtLabelLastOutputDate);
+}
+
+// A birth date the check refuses as the clerk leaves its box leaves the current view drawn: the
+// other items with their fixed texts, the refused text as typed, and the age of the date held.
+TEST_F(PatientTest, WhileTheBirthDateIsRefusedTheCurrentViewShowsWhatItCan)
+{
+    FrmLabelInput &li = frmLabelInput();
+    FrmLCurrentView &cv = frmLCurrentView();
+    cv.show();
+    CurrentViewState.CurrentViewWidth = 6000;
+    CurrentViewState.CurrentViewHeight = 4000;
+    CurrentViewScale_Sub(1);
+    CurrentPaperKubun = QStringLiteral("1");
+    printOrder(QStringLiteral("1"), {4, 5, 6, 7, 23});
+    const auto fixed = [](const char *code, const QString &before, const QString &after) {
+        colLabelPrtString.Item(QStringLiteral("1") + QString::fromLatin1(code))->String1 = before;
+        colLabelPrtString.Item(QStringLiteral("1") + QString::fromLatin1(code))->String2 = after;
+    };
+    fixed("06", {}, QStringLiteral("歳"));
+    fixed("07", QStringLiteral("血液型"), {});
+    fixed("23", {}, QStringLiteral("号室"));
+    ASSERT_EQ(openNumber(QStringLiteral("7")), KanjaRead_New);
+    li.cboKanjaSex.setText(QStringLiteral("男"));
+    li.cboHeyaNo.setText(QStringLiteral("302"));
+    li.txtNP_OutputSuIn.setText(QStringLiteral("1"));
+    li.show();
+    li.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&li));
+    platform::SetFocus(li.txtKanjaBirthDate);
+    QTest::keyClicks(&li.txtKanjaBirthDate, QStringLiteral("S50.4.1"));
+
+    QStringList log;
+    cv.picLCurrentView.canvas().setLog(&log);
+    boxes.expect(QStringLiteral("「生年月日」を，'9999/99/99(西暦)'または\r\n'H99/99/99(和暦)'の形式で入力して下さい。"),
+                 platform::vbOK, MsgTitleNormal);
+    QTest::keyClick(&li.txtKanjaBirthDate, Qt::Key_Tab);
+    boxes.verifyAllShown();
+    cv.picLCurrentView.canvas().setLog(nullptr);
+    const QString drawn = log.join(u'\n');
+    for (const char *shown : {"男", "S50.4.1", "歳", "血液型", "302号室"})
+        EXPECT_TRUE(drawn.contains(QString::fromUtf8(shown))) << shown << "\n" << drawn.toStdString();
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "main_fixture.h"
+#include "shipped_folder.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -28,49 +28,8 @@ namespace {
 
 // A program folder set up as system management leaves it: the shipped parameter, format and
 // master files under their own names and a database of the program's version.
-class StartUpTest : public SoltenaTest {
+class StartUpTest : public ShippedFolderTest {
 protected:
-    void SetUp() override
-    {
-        SoltenaTest::SetUp();
-        mainProgramInit();
-        setProgramStarter([this](const QString &name, const QStringList &args) {
-            started << (QStringList{name} + args);
-            return qint64(4321);
-        });
-        setMciCommandDevice([](const QString &) { return 0; });
-        platform::setModalRunner([](platform::Form &) {});
-    }
-
-    void TearDown() override
-    {
-        LabelMdb_Open(6);
-        LKanjaRock_Open(6);
-        mainWindowsRelease();
-        setProgramStarter({});
-        setMciCommandDevice({});
-        ParameterToScreen_Hook = nullptr;
-        SoltenaTest::TearDown();
-    }
-
-    void installShippedFiles(const QStringList &extraParameters = {})
-    {
-        const QDir ship(QStringLiteral(SOLTENA_SHIP_DIR));
-        for (const QString &name : ship.entryList(QDir::Files)) {
-            // The copies lose their ".org" ending; the other shipped files (the chime) keep their names.
-            QString target = name;
-            if (target.endsWith(QStringLiteral(".org.2.1.5")))
-                target.chop(QStringLiteral(".org.2.1.5").size());
-            QFile::remove(path(target));
-            QFile::copy(ship.filePath(name), path(target));
-        }
-        if (!extraParameters.isEmpty()) {
-            QStringList lines = readText(QStringLiteral("Soltena.ini"));
-            lines << extraParameters;
-            writeText(QStringLiteral("Soltena.ini"), lines);
-        }
-    }
-
     // Gives both paper records of the installed common format a width of 1E+14 twips, a size the
     // drawing cannot take.
     void paperWidthsBeyondTheDrawing()
@@ -87,21 +46,6 @@ protected:
         }
         ASSERT_EQ(papers, 2);
         writeBytes(QStringLiteral("SoltenaPrt.inp"), lines.join('\n'));
-    }
-
-    void createDatabase(const QString &dataVersion, bool versionRow = true)
-    {
-        LabelMdb_Init();
-        platform::Database db =
-            platform::DBEngine::Workspaces(0).CreateDatabase(QStringLiteral(".\\Label_db.mdb"));
-        db.AppendTableDef(TblSystem_Definition(LabelMdbTableNames.tblSystem));
-        db.AppendTableDef(TblKanja_Definition(LabelMdbTableNames.tblKanja));
-        db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
-        db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
-        if (versionRow)
-            db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
-                       {SystemVersionManageNo, dataVersion});
-        db.Close();
     }
 
     // Patient 0000000001 (ｱｵｷ, 青木) in the database.
@@ -129,12 +73,6 @@ protected:
         m.txtKanjaName.setText(name);
     }
 
-    // Runs start-up; the exit code when it ended the program, -1 when it completed.
-    int startUp()
-    {
-        return expectEnd([] { frmMain().Form_Load(); });
-    }
-
     // Record numbers of the lock file's slots that hold a task.
     QList<int> takenSlots()
     {
@@ -149,25 +87,6 @@ protected:
         return taken;
     }
 
-    // Starts the main program itself in the test folder, as the clerk starts it; offscreen unless
-    // the environment of a desk is given.
-    void startProgram(QProcess &program, const QProcessEnvironment &desk = {})
-    {
-        if (!QFile::exists(path(QStringLiteral("Soltena")))) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), path(QStringLiteral("Soltena"))));
-        }
-        QProcessEnvironment env = desk.isEmpty() ? QProcessEnvironment::systemEnvironment() : desk;
-        if (desk.isEmpty())
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // Killed in the middle of its run, the program keeps the desktop's caches: not a leak of its own.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(QStringLiteral("/"));
-        program.start(path(QStringLiteral("Soltena")), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
-    }
-
-    QList<QStringList> started;
 };
 
 TEST_F(StartUpTest, FirstStartOffersTheHandOverToSystemManagement)

@@ -5,6 +5,8 @@
 #include <QInputMethodEvent>
 #include <QTest>
 
+#include <functional>
+
 #include "platform/ui/forms.h"
 #include "platform/ui/keyedlist.h"
 #include "platform/ui/ui.h"
@@ -174,6 +176,124 @@ TEST_F(ControlsTest, KeysAKeyDownHandlerSawDoNotReachTheComboBox)
     QTest::keyClick(&w.cboA, Qt::Key_End);
     QTest::keyClicks(&w.cboA, QStringLiteral("x"));
     EXPECT_EQ(w.cboA.text(), "Bx");
+}
+
+// F4 and Alt+Down open the list without leaving the box; a KeyDown handler sees neither.
+TEST_F(ControlsTest, TheListKeysOpenAComboBoxsListInPlace)
+{
+    Window w;
+    for (const char *s : {"A", "B", "C"})
+        w.cboA.AddItem(QString::fromLatin1(s));
+    QList<int> codes;
+    w.cboA.KeyDown = [&](int &KeyCode, int) {
+        if (KeyCode != vbKeyShift && KeyCode != vbKeyControl && KeyCode != 18) // the Alt key itself
+            codes << KeyCode;
+        if (KeyCode == vbKeyDown)
+            w.txtA.SetFocus(); // the input window's rule: Down moves on
+    };
+    w.showActive();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } listKeys[] = {{Qt::Key_F4, Qt::NoModifier}, {Qt::Key_Down, Qt::AltModifier}};
+    for (const auto &k : listKeys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+        w.cboA.SetFocus();
+        QTest::keyClick(&w.cboA, k.key, k.modifiers);
+        EXPECT_TRUE(w.cboA.view()->isVisible());
+        w.cboA.hidePopup();
+        EXPECT_EQ(QApplication::focusWidget(), &w.cboA);
+    }
+    EXPECT_TRUE(codes.isEmpty());
+    // Down alone is the handler's.
+    QTest::keyClick(&w.cboA, Qt::Key_Down);
+    EXPECT_EQ(codes, QList<int>{vbKeyDown});
+    EXPECT_EQ(QApplication::focusWidget(), &w.txtA);
+}
+
+// A box whose check refuses what was typed, left by Tab, Shift+Tab, a press on a button, code, or
+// another window: the check runs once, though the box it shows takes the focus and gives it back,
+// and the focus comes back to the box; the press is not taken as a click. Left once more, the box
+// is not checked again and the focus goes on; typed into again, it is checked again.
+TEST_F(ControlsTest, ARefusedBoxIsCheckedOnceAndGetsTheFocusBackHoweverItIsLeft)
+{
+    Window w;
+    CommandButton cmdA{&w, QStringLiteral("OK")};
+    Move(cmdA, 150, 1500, 1500, 400);
+    int clicks = 0;
+    cmdA.Click = [&] { ++clicks; };
+    Form other;
+    other.resize(200, 100);
+    TextBox txtOther{&other};
+    int checks = 0;
+    w.txtA.Validate = [&](bool &Cancel) {
+        checkOnLeaving(
+            w.txtA,
+            [&] {
+                ++checks;
+                // The check's box: another window that takes the focus while it is shown.
+                QWidget box;
+                box.setWindowModality(Qt::ApplicationModal);
+                box.show();
+                box.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+                box.close();
+                QTest::qWait(20);
+                return w.txtA.text() != QStringLiteral("bad");
+            },
+            Cancel);
+    };
+    const struct {
+        const char *how;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Tab", [&] { QTest::keyClick(&w.txtA, Qt::Key_Tab); }},
+        {"Shift+Tab", [&] { QTest::keyClick(&w.txtA, Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"a press", [&] {
+             QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, cmdA.mapTo(&w, cmdA.rect().center()));
+         }},
+        {"code", [&] { w.txtB.SetFocus(); }},
+        {"another window", [&] {
+             other.show();
+             other.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+    };
+    w.showActive();
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.txtA.SetFocus();
+        w.txtA.clear();
+        checks = 0;
+        clicks = 0;
+        QTest::keyClicks(&w.txtA, QStringLiteral("bad"));
+        way.leave();
+        QTest::qWait(50);
+        EXPECT_EQ(checks, 1);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_TRUE(w.isActiveWindow());
+        EXPECT_EQ(QApplication::focusWidget(), &w.txtA);
+
+        way.leave();
+        QTest::qWait(50);
+        EXPECT_EQ(checks, 1);
+        EXPECT_NE(QApplication::focusWidget(), &w.txtA);
+        other.hide();
+    }
+    // The refused press is not lost for good: the next one clicks.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtA.SetFocus();
+    w.txtA.setText(QStringLiteral("bad"));
+    w.txtA.setModified(true);
+    clicks = 0;
+    const QPoint onButton = cmdA.mapTo(&w, cmdA.rect().center());
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ControlsTest, KeyEventsCarryThePlatformsKeyCodesAndShiftState)

@@ -7,9 +7,11 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/ui/msgbox.h"
+#include "platform/ui/reentry.h"
 
 namespace platform {
 
@@ -44,6 +46,83 @@ QWidget *controlOf(QWidget *w, const QWidget *form)
             return w;
     return nullptr;
 }
+
+// A Validate runs, with the box it may show: the focus moves and activations it causes are no
+// leaving of a control, and start no other check.
+bool validating = false;
+
+// The widget a press at `pos` of the window gives the focus to, chosen as the toolkit chooses it:
+// the widget under the mouse or the nearest container that takes the focus by a click; null when
+// the press moves no focus.
+QWidget *clickFocusTarget(QWidget &window, QPoint pos)
+{
+    QWidget *w = window.childAt(pos);
+    if (!w)
+        return nullptr;
+    QPoint local = w->mapFrom(&window, pos);
+    for (; w; w = w->parentWidget()) {
+        QWidget *proxy = w;
+        while (proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        const auto click = [](const QWidget *x) { return (x->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus; };
+        if (w->isEnabled() && w->rect().contains(local) && click(w) && click(proxy))
+            return w;
+        if (w->isWindow() || proxy->hasFocus())
+            return nullptr;
+        local += w->pos();
+    }
+    return nullptr;
+}
+
+Form *formOfWindow(const QObject *window)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            return dynamic_cast<Form *>(w);
+    return nullptr;
+}
+
+// Sees the clerk's Tab, Shift+Tab and presses before they move the focus, so that the control being
+// left runs its Validate first; a refused control keeps the focus and the key or press is dropped,
+// the press with its release.
+class LeaveCheck : public QObject {
+public:
+    QPointer<QObject> dropRelease;
+
+    bool eventFilter(QObject *receiver, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            const auto *k = static_cast<QKeyEvent *>(e);
+            if ((k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) ||
+                (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || receiver != QApplication::focusWidget())
+                return false;
+            auto *form = dynamic_cast<Form *>(static_cast<QWidget *>(receiver)->window());
+            return form && !form->mayLeaveFocus(nullptr);
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            dropRelease = nullptr;
+            if (!receiver->isWindowType() || QApplication::activePopupWidget())
+                return false;
+            Form *form = formOfWindow(receiver);
+            if (!form || !form->isActiveWindow())
+                return false;
+            QWidget *target = clickFocusTarget(*form, static_cast<QMouseEvent *>(e)->position().toPoint());
+            if (!target || form->mayLeaveFocus(target))
+                return false;
+            dropRelease = receiver;
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!dropRelease || receiver != dropRelease)
+                return false;
+            dropRelease = nullptr;
+            return true;
+        default: return false;
+        }
+    }
+};
 } // namespace
 
 void setModalRunner(ModalRunner runner) { modalRunner() = std::move(runner); }
@@ -58,7 +137,8 @@ Form::Form(QWidget *parent) : QMainWindow(parent)
     area->MouseUp = [this](int b, int s, float x, float y) { Form_MouseUp(b, s, x, y); };
     client_ = area;
     setCentralWidget(area);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) { focusChanged(old, now); });
+    detail::applicationFilter<LeaveCheck>();
 }
 
 Form::~Form() { std::erase(windowsMade(), this); }
@@ -167,24 +247,81 @@ void Form::PopupMenu(MenuItem &menu)
     m.exec(QCursor::pos());
 }
 
-void Form::focusChanged(QWidget *now)
+bool Form::validateLeaving(QWidget *control)
 {
+    auto *ev = dynamic_cast<Events *>(control);
+    if (!ev || !ev->Validate)
+        return true;
+    const ReentryGuard guard(validating);
+    if (!guard)
+        return true;
+    QPointer<QWidget> alive(control);
+    bool cancel = false;
+    {
+        // A press that moved the focus reaches its control only after these handlers.
+        const HoldMouseInput hold;
+        fire(ev->Validate, cancel);
+    }
+    if (!cancel || !alive || !canFocus(*alive))
+        return true;
+    // The check's box took the focus on its way: it comes back to the control, once.
+    if (!isActiveWindow())
+        activateWindow();
+    alive->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool Form::mayLeaveFocus(QWidget *target)
+{
+    validated_ = nullptr;
+    QWidget *control = active_;
+    if (validating || !control || !isActiveWindow() || controlOf(QApplication::focusWidget(), this) != control)
+        return true;
+    if (target && controlOf(target, this) == control)
+        return true; // a press inside the control that has the focus
+    if (!validateLeaving(control))
+        return false;
+    validated_ = control;
+    return true;
+}
+
+void Form::leftForAnotherWindow(QWidget *control)
+{
+    // Checked once the other window has the focus, unless the program itself lost it, a box or
+    // menu of its own took it, or the clerk came back meanwhile.
+    QTimer::singleShot(0, this, [this, alive = QPointer<QWidget>(control)] {
+        auto *other = dynamic_cast<Form *>(QApplication::activeWindow());
+        if (validating || !alive || alive != active_ || !other || other == this || isActiveWindow() ||
+            QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return;
+        validateLeaving(alive);
+    });
+}
+
+void Form::focusChanged(QWidget *old, QWidget *now)
+{
+    if (validating)
+        return; // the check's own box, and the focus coming back from it
+    if (old && old->window() == this && (!now || now->window() != this)) {
+        if (QWidget *control = controlOf(old, this); control && control == active_)
+            leftForAnotherWindow(control);
+        return;
+    }
     if (!now || now->window() != this)
         return; // the focus went to another window, or came back to the control that had it
     QWidget *control = controlOf(now, this);
     QPointer<QWidget> previous = active_;
     if (control == previous)
         return;
+    const bool checked = previous && validated_ == previous;
+    validated_ = nullptr;
     // A press that moved the focus reaches its control only after these handlers.
     const HoldMouseInput hold;
     if (previous) {
-        auto *ev = dynamic_cast<Events *>(previous.data());
-        bool cancel = false;
-        fire(ev->Validate, cancel);
-        if (cancel && previous && canFocus(*previous)) {
-            previous->setFocus(Qt::OtherFocusReason);
+        // A move the clerk made was checked before it; one made by code or by the toolkit is checked now.
+        if (!checked && !validateLeaving(previous))
             return;
-        }
+        auto *ev = dynamic_cast<Events *>(previous.data());
         active_ = control;
         if (previous)
             fire(ev->LostFocus);

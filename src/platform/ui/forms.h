@@ -5,6 +5,11 @@
 // Validate of the control losing the focus (Cancel keeps the focus there), its LostFocus, then
 // GotFocus of the control receiving it. Moving between windows raises no focus events of controls;
 // the windows raise Form_Activate and Form_Deactivate.
+// Validate runs once for each move, however the clerk leaves the control: before Tab, Shift+Tab or
+// a press of the mouse moves the focus (a refused control keeps it, and that key or press is
+// dropped), as code moves it, or once another window of the program has become active. A refused
+// control gets the focus back once, its window activated again. While Validate and the box it may
+// show run, the focus moves and window activations they cause raise no events and start no check.
 #include <QAction>
 #include <QIcon>
 #include <QKeySequence>
@@ -50,6 +55,11 @@ public:
     // Presses the default (key code 13) or cancel (27) button when there is a usable one.
     bool pressDefaultButton(int keyCode);
 
+    // The clerk is about to move the focus off the control that has it, to `target` (the widget a
+    // press gives the focus to) or along the tab order (null): its Validate runs now; false when it
+    // refused and the control keeps the focus.
+    bool mayLeaveFocus(QWidget *target);
+
     // The control that has the focus in this window, or had it last.
     QWidget *ActiveControl() const { return active_; }
 
@@ -81,11 +91,16 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void focusChanged(QWidget *now);
+    void focusChanged(QWidget *old, QWidget *now);
+    // Runs Validate of the control; true when the focus may leave it. A refused control that can
+    // take the focus gets it back, its window activated.
+    bool validateLeaving(QWidget *control);
+    void leftForAnotherWindow(QWidget *control);
     QWidget *client_;
     QPointer<CommandButton> default_;
     QPointer<CommandButton> cancel_;
     QPointer<QWidget> active_;
+    QPointer<QWidget> validated_; // checked before the clerk's move that follows: not checked again
     QEventLoop *modalLoop_ = nullptr;
 };
 

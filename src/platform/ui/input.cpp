@@ -19,22 +19,6 @@
 
 namespace platform {
 
-namespace {
-// The one filter of its kind on the whole application: made on first use, it watches every event
-// and lives as long as the application.
-template <class Filter>
-Filter &applicationFilter()
-{
-    static Filter *const made = [] {
-        auto *filter = new Filter;
-        filter->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(filter);
-        return filter;
-    }();
-    return *made;
-}
-} // namespace
-
 // ---- Input method ----
 
 namespace {
@@ -154,7 +138,7 @@ public:
     }
 };
 
-CompositionGuard &compositionGuard() { return applicationFilter<CompositionGuard>(); }
+CompositionGuard &compositionGuard() { return detail::applicationFilter<CompositionGuard>(); }
 } // namespace
 
 void watchCompositions()
@@ -209,7 +193,7 @@ public:
     }
 };
 
-MouseInputHolder &holder() { return applicationFilter<MouseInputHolder>(); }
+MouseInputHolder &holder() { return detail::applicationFilter<MouseInputHolder>(); }
 } // namespace
 
 HoldMouseInput::HoldMouseInput(const QEvent *delivering) : delivering_(delivering)
@@ -403,6 +387,13 @@ bool keyPress(QWidget &w, Events &ev, QKeyEvent &e, bool keepNavigationKeys, std
         if (Form *form = formOf(w); form && form->pressDefaultButton(code))
             return true;
     }
+
+    // The keys that open a combo box's list (F4, Alt+Down) open it: a KeyDown handler would read
+    // Alt+Down as Down and move the focus on.
+    const int shift = shiftOf(e.modifiers());
+    const bool opensList = (code == vbKeyF4 && shift == 0) || (code == vbKeyDown && shift == vbAltMask);
+    if (keepNavigationKeys && opensList)
+        return false;
 
     bool used = false;
     if (code != 0 && ev.KeyDown) {

@@ -35,6 +35,16 @@ void TextBox::setLocked(bool locked)
     setIMEMode(*this, imeMode(*this));
 }
 
+void checkOnLeaving(TextBox &box, const std::function<bool()> &check, bool &Cancel)
+{
+    if (!box.isModified())
+        return;
+    const bool passed = check();
+    box.setModified(false);
+    if (!passed)
+        Cancel = true;
+}
+
 Label::Label(QWidget *parent, const QString &caption) : Control<QLabel>(parent) { setText(caption); }
 
 CommandButton::CommandButton(QWidget *parent, const QString &caption) : Control<QPushButton>(parent)

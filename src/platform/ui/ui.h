@@ -12,6 +12,7 @@
 // - an editable combo box tells Click (an entry picked from the list, or ListIndex set by code) from
 //   Change (its text edited, or Text set by code); the keys Enter, Up and Down that a KeyDown handler
 //   has seen do not reach the combo's own handling, so they never pick another entry behind its back;
+//   F4 and Alt+Down open its list, raising no KeyDown;
 // - KeyDown and KeyUp carry the platform's key codes (13 Enter, 38 Up, 40 Down, 46 Delete, ...) and the
 //   shift state (1 Shift, 2 Ctrl, 4 Alt); setting KeyCode to 0 keeps the key from the control;
 //   KeyPress may replace its character or cancel it with 0;
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -160,7 +162,7 @@ bool canFocus(const QWidget &w);
 enum KeyCode : int {
     vbKeyBack = 8, vbKeyTab = 9, vbKeyReturn = 13, vbKeyShift = 16, vbKeyControl = 17, vbKeyEscape = 27,
     vbKeySpace = 32, vbKeyPageUp = 33, vbKeyPageDown = 34, vbKeyEnd = 35, vbKeyHome = 36, vbKeyLeft = 37,
-    vbKeyUp = 38, vbKeyRight = 39, vbKeyDown = 40, vbKeyInsert = 45, vbKeyDelete = 46, vbKeyF1 = 112,
+    vbKeyUp = 38, vbKeyRight = 39, vbKeyDown = 40, vbKeyInsert = 45, vbKeyDelete = 46, vbKeyF1 = 112, vbKeyF4 = 115,
 };
 enum ShiftMask : int { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
 enum MouseButton : int { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
@@ -190,6 +192,20 @@ void fire(const F &slot, A &&...args)
 }
 
 namespace detail {
+// The one filter of its kind on the whole application: made on first use, it watches every event
+// and lives as long as the application.
+template <class Filter>
+Filter &applicationFilter()
+{
+    static Filter *const made = [] {
+        auto *filter = new Filter;
+        filter->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
+        return filter;
+    }();
+    return *made;
+}
+
 QWidget *containerFor(QWidget *parent);
 // Key press: the window's default and cancel buttons, KeyDown, KeyPress. Returns true when the key is
 // used up; `replaced` receives a key event carrying a replaced character.
@@ -215,7 +231,8 @@ public:
 protected:
     // Controls without a click of their own (labels, frames, pictures, text boxes) click on a left release.
     virtual bool clickOnRelease() const { return false; }
-    // Combo boxes keep Enter, Up and Down from their own handling once a KeyDown handler saw them.
+    // Combo boxes keep Enter, Up and Down from their own handling once a KeyDown handler saw them,
+    // and open their list by F4 and Alt+Down without raising KeyDown.
     virtual bool keepNavigationKeys() const { return false; }
     // Where mouse positions count from, in pixels of the widget (a drawing area inside a border).
     virtual QPointF mouseOrigin() const { return {}; }
@@ -322,6 +339,11 @@ public:
 protected:
     bool clickOnRelease() const override { return true; }
 };
+
+// The check of a text box as the clerk leaves it, for its Validate: it runs only on text typed since
+// the box was last checked. Text it refuses keeps the focus in the box once (Cancel) and counts as
+// checked, so the clerk can mend it, or leave the box again with the text untaken.
+void checkOnLeaving(TextBox &box, const std::function<bool()> &check, bool &Cancel);
 
 // Label. Click on a left release over it.
 class Label : public Control<QLabel> {

@@ -1,0 +1,313 @@
+// The main program at a desk of 1366 x 768 with a window manager, driven by real key presses and
+// clicks: a date refused as the clerk leaves its box shows its box once and gives the focus back,
+// however the box was left, in a program just started.
+#include "shipped_folder.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+#include <optional>
+
+#include "designer/FrmLPSet_LN.h"
+#include "support/desk.h"
+
+using namespace main_testing;
+using testing_support::Desk;
+
+namespace {
+
+// How the clerk leaves a box.
+enum class Leave { Tab, ShiftTab, Click, Enter, OtherWindow };
+
+struct LeaveCase {
+    const char *name;
+    Leave how;
+    bool futureDate; // the birth date refused is a day after today, not a text that is no date
+    bool lockFile;   // the lock file in use
+};
+
+const LeaveCase leaveCases[] = {{"Tab", Leave::Tab, false, false},
+                                {"Tab after a future date", Leave::Tab, true, false},
+                                {"Shift+Tab", Leave::ShiftTab, false, false},
+                                {"a click", Leave::Click, false, true},
+                                {"Enter", Leave::Enter, false, false},
+                                {"another window", Leave::OtherWindow, false, false}};
+
+// Where a control stands in its window's area, in pixels: the program at the desk lays its windows
+// out by the same code and parameters as this process does.
+QPoint spot(const QWidget &control) { return control.mapTo(control.window(), control.rect().center()); }
+
+// The places the clerk clicks, and how many Tab presses lead from the name box to the save button.
+struct Places {
+    QPoint birthDate;   // in the input window
+    QPoint bloodGroup;
+    QPoint dateOption;  // "指定した日付を出力", in the label-date window
+    QPoint dateBox;     // the label date's box
+    QPoint dateConfirm; // "確定"
+    QPoint paperLeft;   // the designer's first box of the paper tab
+    QPoint designerOk;  // its ＯＫ
+    int tabsToSave = 0;
+};
+
+class DeskFocusTest : public ShippedFolderTest {
+protected:
+    // The program's windows laid out here, as start-up lays them out from the shipped files.
+    Places places()
+    {
+        Places p;
+        if (startUp() != -1) {
+            ADD_FAILURE() << "start-up did not complete";
+            return p;
+        }
+        FrmLabelInput &li = frmLabelInput();
+        FrmLDate &ld = frmLDate();
+        p.birthDate = spot(li.txtKanjaBirthDate);
+        p.bloodGroup = spot(li.cboKanjaBloodGroup);
+        p.dateOption = spot(ld.optLDate(2));
+        p.dateBox = spot(ld.txtLDate);
+        p.dateConfirm = spot(ld.cmdLDateOK);
+        FrmMain &m = frmMain();
+        for (QWidget *w = m.txtKanjaName.nextInFocusChain(); w && w != &m.cmdWrite; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&m) && m.isAncestorOf(w))
+                ++p.tabsToSave;
+        ++p.tabsToSave;
+        platform::setModalRunner([&p](platform::Form &f) {
+            if (auto *designer = dynamic_cast<FrmLPSet_LN *>(&f)) {
+                p.paperLeft = spot(designer->txtLPS_LN_Left);
+                p.designerOk = spot(designer->cmdLPS_OK);
+            }
+        });
+        m.mnuLPSet_NamePlatePaper_Click();
+        platform::setModalRunner([](platform::Form &) {});
+        LabelMdb_Open(6);
+        mainWindowsRelease();
+        return p;
+    }
+
+    std::optional<Desk::Window> window(const QString &titleStart) const
+    {
+        for (const Desk::Window &w : desk.windows(program.processId()))
+            if (w.title.startsWith(titleStart))
+                return w;
+        return std::nullopt;
+    }
+
+    static QPoint titleBar(const Desk::Window &w) { return {w.frame.center().x(), (w.frame.top() + w.client.top()) / 2}; }
+
+    void clickIn(const QString &titleStart, QPoint at) const
+    {
+        const std::optional<Desk::Window> w = window(titleStart);
+        ASSERT_TRUE(w) << titleStart.toStdString();
+        desk.click(w->client.topLeft() + at);
+    }
+
+    // Waits until the window that has the focus has a title beginning so.
+    bool focusedOn(const QString &titleStart, int timeoutMs = 15000) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            if (desk.focusedWindowTitle().startsWith(titleStart))
+                return true;
+            QThread::msleep(200);
+        } while (waited.elapsed() < timeoutMs);
+        return false;
+    }
+
+    // The boxes the program shows, each answered with Enter as it comes: the first within `firstMs`,
+    // each further one within `quietMs` of the one before.
+    int boxesShown(int firstMs, int quietMs = 3000) const
+    {
+        int shown = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < (shown == 0 ? firstMs : quietMs)) {
+            if (const std::optional<Desk::Window> box = window(MsgTitleNormal)) {
+                ++shown;
+                if (!desk.focusedWindowTitle().startsWith(MsgTitleNormal))
+                    desk.click(titleBar(*box));
+                focusedOn(MsgTitleNormal, 5000);
+                desk.key(QStringLiteral("Return"));
+                QElapsedTimer gone;
+                gone.start();
+                while (window(MsgTitleNormal) && gone.elapsed() < 10000)
+                    QThread::msleep(100);
+                waited.restart();
+            }
+            QThread::msleep(150);
+        }
+        return shown;
+    }
+
+    // Leaves the box that has the focus the way of the case; `clickAt` is the place a click goes to.
+    void leave(Leave how, const QString &windowTitle, QPoint clickAt) const
+    {
+        switch (how) {
+        case Leave::Tab: desk.key(QStringLiteral("Tab")); break;
+        case Leave::ShiftTab: desk.key(QStringLiteral("shift+Tab")); break;
+        case Leave::Click: clickIn(windowTitle, clickAt); break;
+        case Leave::Enter: desk.key(QStringLiteral("Return")); break;
+        case Leave::OtherWindow:
+            if (const std::optional<Desk::Window> main = window(mainTitle))
+                desk.click(titleBar(*main));
+            else
+                ADD_FAILURE() << "no main window";
+            break;
+        }
+    }
+
+    // The box with the focus holds a date it refuses: left the way of the case, it shows one box and
+    // the focus comes back to its window; the date then typed over it, left by Tab, shows none.
+    void refusedOnceThenTaken(Leave how, const QString &windowTitle, QPoint clickAt, const QString &taken) const
+    {
+        leave(how, windowTitle, clickAt);
+        EXPECT_EQ(boxesShown(20000), 1);
+        EXPECT_TRUE(focusedOn(windowTitle)) << desk.focusedWindowTitle().toStdString();
+        desk.key(QStringLiteral("ctrl+a"));
+        desk.type(taken);
+        desk.key(QStringLiteral("Tab"));
+        EXPECT_EQ(boxesShown(3000), 0);
+    }
+
+    // A column of the stored patient; "(none)" while the patient is not stored.
+    QString storedField(const QString &no, const QString &field)
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        QString n = no;
+        platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT %1 AS v FROM tblKanja WHERE KanjaNo = ?").arg(field),
+                                                  {KanjaNo_Edit(n, 0)});
+        const QString v = rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
+        rs = {};
+        db.Close();
+        return v;
+    }
+
+    // The program at the desk, its windows shown and the main window with the focus.
+    void started()
+    {
+        QString why;
+        ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+        startProgram(program, desk.environment());
+        ASSERT_EQ(desk.settledWindows(program.processId(), 6).size(), 6) << program.readAllStandardError().toStdString();
+        ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+    }
+
+    const QString mainTitle = QStringLiteral("ソルテナ //");
+    const QString inputTitle = QStringLiteral("入力");
+    const QString dateTitle = QStringLiteral("ラベル日付");
+    Desk desk;
+    QProcess program;
+};
+
+class LeavingTest : public DeskFocusTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+} // namespace
+
+// Each way of leaving a box, in a program just started, with the shipped parameters and with the
+// lock file in use: a birth date it refuses (a text that is no date, or a day after today) shows its
+// box once and the focus comes back into the box, where the date typed next is taken and saved; a
+// label date it cannot read shows its box once (a click on the button that checks the date is not
+// a second check) and the focus comes back into its box, which takes the next date. On the way, a
+// pick list opened from the keyboard takes its pick.
+TEST_P(LeavingTest, ARefusedDateShowsItsBoxOnceAndTheFocusComesBack)
+{
+    if (!Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    const LeaveCase &c = GetParam();
+    installShippedFiles(c.lockFile ? QStringList{QStringLiteral("KanjaRockControl= 1")} : QStringList{});
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    ASSERT_NO_FATAL_FAILURE(started());
+
+    // A new number, its names, and a click into the birth date.
+    desk.type(QStringLiteral("77"));
+    desk.key(QStringLiteral("Return"));
+    desk.type(QStringLiteral("ABC"));
+    desk.key(QStringLiteral("Return"));
+    desk.type(QStringLiteral("abc"));
+    desk.key(QStringLiteral("Return"));
+    ASSERT_TRUE(focusedOn(inputTitle)) << desk.focusedWindowTitle().toStdString();
+    clickIn(inputTitle, at.birthDate);
+    desk.type(c.futureDate ? QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy/MM/dd"))
+                           : QStringLiteral("S50.4.1"));
+    refusedOnceThenTaken(c.how, inputTitle, at.bloodGroup, QStringLiteral("S50/4/1"));
+    // Tab went on to the blood group, whose list opens by Alt+Down without leaving the box.
+    for (const char *k : {"alt+Down", "Down", "Return"}) {
+        QThread::msleep(300);
+        desk.key(QString::fromLatin1(k));
+    }
+
+    // Off to the main window, and saved from its button, reached by Tab.
+    leave(Leave::OtherWindow, inputTitle, {});
+    ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+    for (int i = 0; i < at.tabsToSave; ++i)
+        desk.key(QStringLiteral("Tab"));
+    desk.key(QStringLiteral("space"));
+    QElapsedTimer waited;
+    waited.start();
+    QString stored;
+    while ((stored = storedField(QStringLiteral("77"), QStringLiteral("KanjaBirthDate"))) == QStringLiteral("(none)") &&
+           waited.elapsed() < 20000)
+        QThread::msleep(300);
+    EXPECT_EQ(stored, QStringLiteral("1975/04/01"));
+    EXPECT_EQ(storedField(QStringLiteral("77"), QStringLiteral("KanjaABO")), QStringLiteral("A")); // A(+) or A(-)
+    EXPECT_EQ(boxesShown(1000), 0);
+
+    // The label date: a typed date, left the same way.
+    desk.key(QStringLiteral("ctrl+d"));
+    ASSERT_TRUE(focusedOn(dateTitle)) << desk.focusedWindowTitle().toStdString();
+    clickIn(dateTitle, at.dateOption);
+    clickIn(dateTitle, at.dateBox);
+    EXPECT_EQ(boxesShown(1500), 0);
+    desk.type(QStringLiteral("x"));
+    refusedOnceThenTaken(c.how, dateTitle, at.dateConfirm, QStringLiteral("2020/1/2"));
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, LeavingTest, ::testing::ValuesIn(leaveCases),
+                         [](const ::testing::TestParamInfo<LeaveCase> &c) {
+                             QString n = QString::fromLatin1(c.param.name);
+                             n.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+                             return n.toStdString();
+                         });
+
+// The designer opened from the menu of a program just started: a value its box refuses, followed by
+// a click on ＯＫ, shows the box once and the window stays with the focus in the box; the value
+// mended there, one more click on ＯＫ is taken and closes the window.
+TEST_F(DeskFocusTest, TheDesignersOkAfterARefusedValueIsTakenOnceTheValueIsMended)
+{
+    if (!Desk::toolsPresent())
+        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    ASSERT_NO_FATAL_FAILURE(started());
+    // 印刷ﾌｫｰﾏｯﾄ設定 > ネームプレート > ﾈｰﾑﾌﾟﾚｰﾄ用紙・長さの単位...
+    desk.key(QStringLiteral("alt+p"));
+    for (const char *k : {"Up", "Up", "Right", "Return"}) {
+        QThread::msleep(300);
+        desk.key(QString::fromLatin1(k));
+    }
+    const QString designerTitle = QStringLiteral("印刷フォーマット設定／ネームプレート");
+    ASSERT_TRUE(focusedOn(designerTitle)) << desk.focusedWindowTitle().toStdString();
+    clickIn(designerTitle, at.paperLeft);
+    desk.key(QStringLiteral("ctrl+a"));
+    desk.type(QStringLiteral("abc"));
+    clickIn(designerTitle, at.designerOk);
+    EXPECT_EQ(boxesShown(20000), 1);
+    EXPECT_TRUE(focusedOn(designerTitle)) << desk.focusedWindowTitle().toStdString();
+    desk.key(QStringLiteral("ctrl+a"));
+    desk.type(QStringLiteral("100"));
+    clickIn(designerTitle, at.designerOk);
+    EXPECT_EQ(boxesShown(3000), 0);
+    EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+    EXPECT_FALSE(window(designerTitle));
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(30000));
+}

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <csignal>
+#include <sys/stat.h>
 
 #include "mainwindow/KanjaRead.h"
 #include "platform/files/paths.h"
@@ -365,6 +366,47 @@ TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
         EXPECT_EQ(startUp(), 0);
         EXPECT_TRUE(started.isEmpty());
         EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), content);
+    }
+}
+
+// A folder or FIFO under the name of the parameter file, the database or a master file is no
+// absent file: no first-start question, no wait in open(); its box names it with 75 and Cancel ends
+// the start with nothing handed over.
+TEST_F(StartUpTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverTakenForAbsent)
+{
+    struct Case {
+        const char *name;
+        bool fifo;
+        const char *context; // the box's numbers
+        QStringList after;   // the boxes that follow Cancel
+    };
+    const QString dbFailed = QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。");
+    for (const Case &c : {Case{"Soltena.ini", false, "(ﾌｧｲﾙNo= 101", {}}, Case{"Soltena.ini", true, "(ﾌｧｲﾙNo= 101", {}},
+                          Case{"Label_db.mdb", false, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+                          Case{"Label_db.mdb", true, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+                          Case{"LKa.txt", true, "(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 75)", {}}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.fifo ? " fifo" : " folder"));
+        mainWindowsRelease();
+        mainProgramInit();
+        started.clear();
+        installShippedFiles();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        createDatabase(QStringLiteral("2.1.5"));
+        const QByteArray name = QFile::encodeName(path(QString::fromLatin1(c.name)));
+        QFile::remove(path(QString::fromLatin1(c.name)));
+        ASSERT_EQ(c.fifo ? ::mkfifo(name.constData(), 0600) : ::mkdir(name.constData(), 0700), 0);
+        boxes.expectContaining(QStringLiteral("ファイル名＝ ") + path(QString::fromLatin1(c.name)), platform::vbCancel,
+                               MsgTitleError);
+        for (const QString &box : c.after)
+            boxes.expect(box, platform::vbOK, MsgTitleNormal);
+        const size_t shown = boxes.log().size();
+        EXPECT_EQ(startUp(), 0);
+        boxes.verifyAllShown();
+        const QString box = boxes.log().size() > shown ? boxes.log()[shown].text : QString();
+        EXPECT_TRUE(box.contains(QString::fromUtf8(c.context)) && box.contains(u"75)")) << box.toStdString();
+        EXPECT_TRUE(started.isEmpty());
+        ::rmdir(name.constData());
+        ::unlink(name.constData());
     }
 }
 

@@ -791,7 +791,7 @@ bool databaseExists(const QString &location)
 {
     // A file counts as a directory look-up with plain attributes finds it: hidden files do not.
     return serverLocation(location) ? serverExists(location)
-                                    : fileExists(location) && !QFileInfo(localPath(location)).isHidden();
+                                    : regularFileFound(location) && !QFileInfo(localPath(location)).isHidden();
 }
 
 void moveDatabaseAside(const QString &location, const QString &to)

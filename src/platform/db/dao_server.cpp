@@ -812,8 +812,8 @@ void ServerConnection::fail(const PGresult *r)
     }
     if (state == u"40001" || state == u"40P01" || state == u"55P03" || state == u"55006" || state == u"57014")
         raise(daoLocked, QStringLiteral("更新できません。他のプログラムがロックしています。"));
-    if (state == u"53100")
-        raise(daoDiskFull, QStringLiteral("ディスクの空き容量が不足しています。"));
+    if (state == u"53100") // the box names the database whose server's disk is full
+        throw PlatformError::onFile(daoDiskFull, name(), QStringLiteral("ディスクの空き容量が不足しています。"));
     if (state == u"25006")
         raise(daoReadOnly, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
     if (state == u"58030")

@@ -100,6 +100,46 @@ bool fileExists(const QString &stored)
     return fi.exists() && fi.isFile();
 }
 
+PlatformError notRegularFile(const QString &local)
+{
+    return PlatformError::onFile(errPathFileAccess, QFileInfo(local).absoluteFilePath());
+}
+
+bool regularFileFound(const QString &stored)
+{
+    const QString local = localPath(stored);
+    struct stat st;
+    if (::stat(QFile::encodeName(local).constData(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode))
+        throw notRegularFile(local);
+    return true;
+}
+
+int openRegularFile(const QString &local, int flags)
+{
+    const QByteArray name = QFile::encodeName(local);
+    int fd;
+    do {
+        fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int e = errno;
+        if (!QFileInfo(local).absoluteDir().exists())
+            throw PlatformError(errPathNotFound);
+        if (e == EISDIR || e == ENXIO || e == ENOTDIR)
+            throw notRegularFile(local);
+        raiseFromErrno(e, local);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw notRegularFile(local);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool folderExists(const QString &stored)
 {
     QFileInfo fi(localPath(stored));

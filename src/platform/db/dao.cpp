@@ -804,7 +804,7 @@ void copyDatabase(const QString &from, const QString &to)
     if (!serverLocation(from)) {
         if (fileExists(to))
             throw PlatformError(errFileExists);
-        copyFile(from, to);
+        copyFile(from, to, PatientFileMode);
         return;
     }
     serverCopy(from, to);

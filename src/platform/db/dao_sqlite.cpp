@@ -875,7 +875,10 @@ std::shared_ptr<Connection> fileOpen(const QString &path)
                              "データベースで、このプログラムでは開けません。ファイルは変更していません。")
                   .arg(fileLabel(path)));
     // A file of the earlier engine is read whole into a database of this process and never written.
-    return earlier == EarlierFormat::Jet3 ? jetOpen(path, local) : std::shared_ptr<Connection>(connect(path, local));
+    if (earlier == EarlierFormat::Jet3)
+        return jetOpen(path, local);
+    closeToOthers(path); // a database an earlier version left readable by every user
+    return connect(path, local);
 }
 
 std::shared_ptr<Connection> fileCreate(const QString &path)
@@ -886,13 +889,14 @@ std::shared_ptr<Connection> fileCreate(const QString &path)
         raise(daoDatabaseExists, QStringLiteral("データベース %1 は既に存在します。").arg(fileLabel(path)));
     if (!info.dir().exists())
         raise(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(fileLabel(path)));
-    QFile file(local);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // For owner and group only from its first moment; the engine's journals take the file's mode.
+    try {
+        createPatientFile(path);
+    } catch (const PlatformError &) {
         if (QFileInfo::exists(local))
             raise(daoDatabaseExists, QStringLiteral("データベース %1 は既に存在します。").arg(fileLabel(path)));
         raise(daoCannotOpen, QStringLiteral("ファイル %1 を開けません。").arg(fileLabel(path)));
     }
-    file.close();
     std::shared_ptr<Connection> made;
     try {
         auto conn = connect(path, local);

@@ -45,8 +45,16 @@ bool folderExists(const QString &stored);
 // Names of the plain files of a folder that match a wildcard pattern ("*.bak.*"), sorted.
 QStringList filesMatching(const QString &folder, const QString &pattern);
 
-// Copy, overwriting the target (53 source missing, 76 folder missing, 75 other failures).
-void copyFile(const QString &from, const QString &to);
+// Copy, overwriting the target (53 source missing, 76 folder missing, 75 other failures). The copy
+// has the source's mode less what `keep` leaves out, and is private while it is written.
+void copyFile(const QString &from, const QString &to, unsigned keep = 07777);
+// The mode of files that hold patients: owner and group only, whatever the umask.
+constexpr unsigned PatientFileMode = 0660;
+// Makes a new empty file with PatientFileMode (58 when the name is taken).
+void createPatientFile(const QString &stored);
+// Closes a file that holds patients to other users, where this user owns it (an earlier version's
+// file made readable by all).
+void closeToOthers(const QString &stored);
 // Rename; 58 when the target exists, 53 when the source is missing.
 void renameFile(const QString &from, const QString &to);
 // Rename over an existing target in one atomic step.

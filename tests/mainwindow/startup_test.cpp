@@ -369,6 +369,31 @@ TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
     }
 }
 
+// A database a re-create left without one of its tables: the start says which and ends through
+// its shut-down, with no window opened on it and no box of a failed read.
+TEST_F(StartUpTest, ADatabaseWithoutATableItNeedsEndsTheStartNamingIt)
+{
+    for (const char *missing : {"tblKanja", "tblLabel01", "tblLabelPrt"}) {
+        SCOPED_TRACE(missing);
+        mainWindowsRelease();
+        mainProgramInit();
+        installShippedFiles();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        createDatabase(QStringLiteral("2.1.5"));
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        db.Execute(QStringLiteral("DROP TABLE ") + QString::fromLatin1(missing));
+        db.Close();
+        boxes.expect(QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。\r\n"
+                                    "システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。\r\n処理を中断します。")
+                         .arg(QString::fromLatin1(missing)),
+                     platform::vbOK, MsgTitleNormal);
+        EXPECT_EQ(startUp(), 0);
+        boxes.verifyAllShown();
+        EXPECT_FALSE(frmMain().isVisible());
+        EXPECT_TRUE(started.isEmpty());
+    }
+}
+
 // A folder or FIFO under the name of the parameter file, the database or a master file is no
 // absent file: no first-start question, no wait in open(); its box names it with 75 and Cancel ends
 // the start with nothing handed over.

@@ -186,6 +186,14 @@ void versionChecks()
         noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"),
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),
                       QStringLiteral("処理を中断します。")});
+    const int dataOrder = versionCompare(platform::Trim(SystemRecord.DataVersion));
+    // The earlier engine's file is only read: its data come over with the version-up, whatever their version.
+    if (dataOrder < 0 || (dataOrder == 0 && platform::isEarlierEngineDatabase(iniFileLabelDB)))
+        handOverOffer({QStringLiteral("データベースファイルのバージョンが低い状態です。"),
+                       QStringLiteral("バージョンアップ後の初めてのデータバージョンアップであれば、このまま処理を継続して下さい。"),
+                       QStringLiteral("データのバージョンアップ作業を継続しますか？")});
+    if (dataOrder > 0)
+        noticeAndEnd(VersionDownNotice);
     // A database that lacks a table the program works on (made by a re-create that left it out) is
     // not one to open the windows on: it says which, and the start ends through the shut-down.
     for (const auto &[tableNo, name] : {std::pair{TableNoKanja, LabelMdbTableNames.tblKanja},
@@ -195,14 +203,6 @@ void versionChecks()
             noticeAndEnd({QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。").arg(name),
                           QStringLiteral("システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。"),
                           QStringLiteral("処理を中断します。")});
-    const int dataOrder = versionCompare(platform::Trim(SystemRecord.DataVersion));
-    // The earlier engine's file is only read: its data come over with the version-up, whatever their version.
-    if (dataOrder < 0 || (dataOrder == 0 && platform::isEarlierEngineDatabase(iniFileLabelDB)))
-        handOverOffer({QStringLiteral("データベースファイルのバージョンが低い状態です。"),
-                       QStringLiteral("バージョンアップ後の初めてのデータバージョンアップであれば、このまま処理を継続して下さい。"),
-                       QStringLiteral("データのバージョンアップ作業を継続しますか？")});
-    if (dataOrder > 0)
-        noticeAndEnd(VersionDownNotice);
 }
 
 // The master files and the comment pick lists of the input window.

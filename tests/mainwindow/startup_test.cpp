@@ -435,6 +435,34 @@ TEST_F(StartUpTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverTakenForAbsent
     }
 }
 
+// The real program with a FIFO named as the department file: it never waits in open(), shows its
+// box, and a SIGTERM ends it through its shut-down.
+TEST_F(StartUpTest, AFifoNamedAsAMasterFileNeverHoldsTheRealProgram)
+{
+    installShippedFiles();
+    QFile::remove(path(QStringLiteral("Label_db.mdb")));
+    createDatabase(QStringLiteral("2.1.5"));
+    QFile::remove(path(QStringLiteral("LKa.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("LKa.txt"))).constData(), 0600), 0);
+    QProcess program;
+    startProgram(program);
+    // The database is open before the master files are read: from then on the program is at them.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(program.processId());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (fd.symLinkTarget().endsWith(QStringLiteral("Label_db.mdb")))
+                    return true;
+            return false;
+        },
+        60000));
+    QTest::qWait(2000);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the program did not end on SIGTERM";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
+}
+
 // Shutdown, logout and Ctrl+C end the program through its shut-down: its slot is free again.
 TEST_F(StartUpTest, SignalsEndTheProgramWithItsTaskSignedOff)
 {

@@ -155,7 +155,7 @@ QStringList filesMatching(const QString &folder, const QString &pattern)
 void copyFile(const QString &from, const QString &to, unsigned keep)
 {
     const QString src = localPath(from), dst = localPath(to);
-    if (!QFileInfo(src).isFile())
+    if (!regularFileFound(from))
         throw PlatformError(errFileNotFound);
     requireFolderOf(dst);
     QFile in(src);

@@ -79,6 +79,8 @@ void RecordFile::open(const QString &stored, int recordLength)
             fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
         }
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == EISDIR || errno == ENXIO))
+        throw notRegularFile(localPath(stored));
     if (fd < 0)
         raiseAccessError(errno);
     // A FIFO or device of that name would hold every read of the records.

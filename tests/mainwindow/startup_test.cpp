@@ -373,15 +373,24 @@ TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
 // its shut-down, with no window opened on it and no box of a failed read.
 TEST_F(StartUpTest, ADatabaseWithoutATableItNeedsEndsTheStartNamingIt)
 {
+    const QString location = testing_support::testDatabaseLocation();
+    if (location.isEmpty())
+        GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
     for (const char *missing : {"tblKanja", "tblLabel01", "tblLabelPrt"}) {
         SCOPED_TRACE(missing);
         mainWindowsRelease();
         mainProgramInit();
-        installShippedFiles();
-        QFile::remove(path(QStringLiteral("Label_db.mdb")));
-        createDatabase(QStringLiteral("2.1.5"));
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
-        db.Execute(QStringLiteral("DROP TABLE ") + QString::fromLatin1(missing));
+        installShippedFiles({QStringLiteral("FileLabelDB= ") + location});
+        if (platform::databaseExists(location))
+            platform::removeDatabase(location);
+        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(location);
+        for (const platform::TableDef &def : {TblSystem_Definition(LabelMdbTableNames.tblSystem), TblKanja_Definition(LabelMdbTableNames.tblKanja),
+                                    TblLabel01_Definition(LabelMdbTableNames.tblLabel01),
+                                    TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt)})
+            if (def.name != QLatin1String(missing))
+                db.AppendTableDef(def);
+        db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+                   {SystemVersionManageNo, QStringLiteral("2.1.5")});
         db.Close();
         boxes.expect(QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。\r\n"
                                     "システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。\r\n処理を中断します。")

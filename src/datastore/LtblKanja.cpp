@@ -4,6 +4,7 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LabelMdbSchema.h"
+#include "platform/db/dao.h"
 #include "platform/system/runtime.h"
 
 #include <algorithm>
@@ -180,10 +181,12 @@ QString limitClause(const KanjaList &list)
 // either case, as the original engine compared text. The names that can begin as the text does are
 // found through the names' index; the search form of each then decides.
 //
-// The stored beginnings that can fold to the whole text are spelled out as prefixes of the index:
-// each character of the text as itself or as any character that folds to it, with the characters
-// the folding drops between them. Where that grows past a few dozen, a prefix is left shorter: it
-// still holds every name of its branch, so the lists stay the same, only less narrowed.
+// On the server the stored beginnings that can fold to the whole text are spelled out as prefixes
+// of the index: each character of the text as itself or as any character that folds to it, with the
+// characters the folding drops between them. Where that grows past a few, a prefix is left shorter:
+// it still holds every name of its branch, so the lists stay the same, only less narrowed. The
+// embedded engine serves one prefix from its index but reads the table for many joined by OR
+// (ten times slower, measured): there the first character alone narrows, as it always did.
 DaoCondition kanaNamePrefix(const QString &searchForm)
 {
     const QString column = QStringLiteral("KanjaKanaName");
@@ -211,7 +214,7 @@ DaoCondition kanaNamePrefix(const QString &searchForm)
         }
         return next;
     };
-    constexpr size_t mostPrefixes = 48;
+    const size_t mostPrefixes = platform::isServerDatabase(iniFileLabelDB) ? 16 : 1;
     std::vector<Branch> done, open = {{QString(), 0}};
     while (!open.empty()) {
         const Branch b = open.front();

@@ -384,6 +384,31 @@ bool keepsVersionRow()
     return kept;
 }
 
+// A database made anew (re-created, carried into by a version-up, or made where none is) holds
+// only the tables that are ticked, and the programs cannot work on one without them all: such a
+// choice is refused before anything is done, saying which are missing.
+bool everyTableOfANewDatabase(FrmLDataInit &w)
+{
+    QStringList left;
+    for (const auto &[box, what] : {std::pair{&w.chktblKanja_Create, "患者テーブル"}, std::pair{&w.chktblLabel_Create, "ラベルテーブル"},
+                                    std::pair{&w.chktblLabelPrt_Create, "個別フォーマットテーブル"},
+                                    std::pair{&w.chktblSystem_Create, "システム管理テーブル"}})
+        if (!ticked(*box))
+            left << QString::fromUtf8(what);
+    if (left.isEmpty() || !ticked(w.chkLabelDB_Create))
+        return true;
+    if (DataMenuOp != ManageOp_Recreate && DataMenuOp != ManageOp_VersionUp) {
+        const DatabaseLookUp found = LabelMdb_LookUp();
+        if (found == DatabaseLookUp::Failed)
+            return false;
+        if (found == DatabaseLookUp::Found)
+            return true; // the database found is kept with its tables
+    }
+    return stop(QStringLiteral("（警告）新しく作成するラベルＤＢには、すべてのテーブルが必要です。") + CrLf +
+                QStringLiteral("　　選択されていないテーブル＝ ") + left.join(QStringLiteral("、")) + CrLf +
+                QStringLiteral("処理を中断します。"));
+}
+
 // This program's running mark for a while, where it held none before.
 class RunningWhile {
 public:
@@ -411,6 +436,8 @@ private:
 bool DataOperation_Func()
 {
     FrmLDataInit &w = frmLDataInit();
+    if (!everyTableOfANewDatabase(w))
+        return false;
     const bool resetLocks = ticked(w.chkKanjaRock_Create);
     const SetupFound lockFile = resetLocks ? lockFileKept() : SetupFound::Same;
     if (lockFile == SetupFound::Failed)

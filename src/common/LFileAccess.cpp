@@ -13,8 +13,10 @@ namespace soltena {
 
 bool FileLookUp(const QString &path)
 {
-    // As a directory look-up with plain attributes: folders and hidden files do not count.
-    return platform::fileExists(path) && !QFileInfo(platform::localPath(path)).isHidden();
+    // As a directory look-up with plain attributes: hidden files do not count. A folder or FIFO of
+    // the name is no absent file: it is found here and its open refuses it (75, naming it).
+    const QFileInfo fi(platform::localPath(path));
+    return fi.exists() && !fi.isHidden();
 }
 
 void TextFileTooLong_Notice(const QString &path)
@@ -141,7 +143,7 @@ bool FileSystemObject_Exec(int16_t fsoOpeCode, const QString &path, QString &sec
     }
     const QString target = secondPath;
     if (!RunStep([&] {
-             if (!platform::fileExists(path))
+             if (!platform::regularFileFound(path))
                  throw platform::PlatformError(platform::errFileNotFound);
          }).ok())
         return false;

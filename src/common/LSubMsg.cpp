@@ -45,7 +45,9 @@ QString ErrorDescription_Get(const platform::PlatformError &e)
 {
     // The box shows the platform's standard message; errors of other layers bring their own.
     const QString standard = platform::errorDescription(e.number());
-    return standard.isEmpty() ? e.description() : standard;
+    const QString description = standard.isEmpty() ? e.description() : standard;
+    // Which file is full or is no file: the number alone does not tell the clerk where to look.
+    return e.file().isEmpty() ? description : description + CrLf + QStringLiteral("ファイル名＝ ") + e.file();
 }
 
 bool RetryCancelBox(const QString &text)

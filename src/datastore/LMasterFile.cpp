@@ -1,5 +1,6 @@
 #include "datastore/LMasterFile.h"
 
+#include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "platform/files/textfile.h"
@@ -25,6 +26,11 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path, MasterCancel onCanc
 
     if (!step([&] { platform::FileOpen(fileNo, path, platform::FileMode::Input); }))
         return givenUp();
+    // Read as the code page, a file in another encoding gives garbled names in every list and plate.
+    if (!TextFileEncoding_Accept(fileNo, MasterFile_KindName(fileNo))) {
+        platform::FileAbandon(fileNo);
+        return platform::False;
+    }
     bool versionSeen = false;
     int dataLines = 0;
     for (;;) {

@@ -4,6 +4,7 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LabelMdbSchema.h"
+#include "platform/db/dao.h"
 #include "platform/system/runtime.h"
 
 #include <algorithm>
@@ -179,6 +180,13 @@ QString limitClause(const KanjaList &list)
 // kana, the long-sound mark), the search text comes in the search form, and Latin letters match in
 // either case, as the original engine compared text. The names that can begin as the text does are
 // found through the names' index; the search form of each then decides.
+//
+// On the server the stored beginnings that can fold to the whole text are spelled out as prefixes
+// of the index: each character of the text as itself or as any character that folds to it, with the
+// characters the folding drops between them. Where that grows past a few, a prefix is left shorter:
+// it still holds every name of its branch, so the lists stay the same, only less narrowed. The
+// embedded engine serves one prefix from its index but reads the table for many joined by OR
+// (ten times slower, measured): there the first character alone narrows, as it always did.
 DaoCondition kanaNamePrefix(const QString &searchForm)
 {
     const QString column = QStringLiteral("KanjaKanaName");
@@ -189,18 +197,42 @@ DaoCondition kanaNamePrefix(const QString &searchForm)
     QString compared = QStringLiteral("UPPER(%1)").arg(column);
     for (const KanaFold &f : folds)
         compared = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(compared, QString(f.from), f.to.isNull() ? QString() : QString(f.to));
-    const QChar head = searchForm[0];
+
+    struct Branch {
+        QString prefix;
+        qsizetype matched; // characters of the text the prefix spells
+    };
+    const auto branchesOf = [&](const Branch &b) {
+        std::vector<Branch> next;
+        const QChar c = searchForm[b.matched];
+        next.push_back({b.prefix + c, b.matched + 1});
+        for (const KanaFold &f : folds) {
+            if (f.to == c)
+                next.push_back({b.prefix + f.from, b.matched + 1});
+            else if (f.to.isNull() && b.matched > 0) // a dropped character, only after the first
+                next.push_back({b.prefix + f.from, b.matched});
+        }
+        return next;
+    };
+    const size_t mostPrefixes = platform::isServerDatabase(iniFileLabelDB) ? 16 : 1;
+    std::vector<Branch> done, open = {{QString(), 0}};
+    while (!open.empty()) {
+        const Branch b = open.front();
+        open.erase(open.begin());
+        const std::vector<Branch> next = b.matched < searchForm.size() ? branchesOf(b) : std::vector<Branch>{};
+        if (next.empty() || (!b.prefix.isEmpty() && done.size() + open.size() + next.size() > mostPrefixes)) {
+            done.push_back(b);
+            continue;
+        }
+        open.insert(open.end(), next.begin(), next.end());
+    }
     QStringList starts;
     QVariantList params;
-    auto startingWith = [&](QChar c) {
-        const DaoCondition d = platform::daoPrefix(column, QString(c), true);
+    for (const Branch &b : done) {
+        const DaoCondition d = platform::daoPrefix(column, b.prefix, true);
         starts << d.sql;
         params += d.params;
-    };
-    startingWith(head);
-    for (const KanaFold &f : folds)
-        if (f.to == head)
-            startingWith(f.from);
+    }
     const DaoCondition whole = platform::daoPrefixOf(compared, searchForm, true);
     return {QStringLiteral("(") + starts.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") + whole.sql,
             params + whole.params};

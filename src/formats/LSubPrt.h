@@ -115,6 +115,9 @@ struct LabelPrtFamilyRecord {
     bool (*renew)(int16_t RenewOpeCode, const QString &key);
 };
 LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family);
+// Whether the family's record buffer converts into its item without an error (a record cut
+// short may end inside a number or truth value); nothing is changed.
+bool LabelPrtFamily_RecordConverts(LabelPrtFamily family);
 
 // RenewOpeCode 2 of the update function of the family of an LP_Key3, with the caller's
 // procedure text in its error box.

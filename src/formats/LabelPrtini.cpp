@@ -175,6 +175,10 @@ bool handleLine(QString line, bool ended, int16_t mode)
     }
     if (family == LabelPrtFamily::Paper && LabelPrtSizeGapConvert == -1)
         LabelPrtRecPaper_SizeGap_Convert();
+    // A record cut inside a number or truth value is one of the broken lines the user is asked
+    // about, not an error of the update function: it is left out.
+    if (!ended && !LabelPrtFamily_RecordConverts(family))
+        return false;
     reading.renew(1, QString());
     return ended;
 }

@@ -195,6 +195,15 @@ void versionChecks()
                        QStringLiteral("データのバージョンアップ作業を継続しますか？")});
     if (dataOrder > 0)
         noticeAndEnd(VersionDownNotice);
+    // A database that lacks a table the program works on (made by a re-create that left it out) is
+    // not one to open the windows on: it says which, and the start ends through the shut-down.
+    for (const auto &[tableNo, name] : {std::pair{TableNoKanja, LabelMdbTableNames.tblKanja},
+                                        std::pair{TableNoLabel01, LabelMdbTableNames.tblLabel01},
+                                        std::pair{TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt}})
+        if (Table_Exists(tableNo, name) != True)
+            noticeAndEnd({QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。").arg(name),
+                          QStringLiteral("システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。"),
+                          QStringLiteral("処理を中断します。")});
 }
 
 // The master files and the comment pick lists of the input window.

@@ -336,6 +336,40 @@ TEST_P(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTa
     EXPECT_EQ(ParameterMenuOp + PrtParameterMenuOp + DataMenuOp, 0);
 }
 
+// A re-create makes the database anew: a table left unticked would be missing from it, and the
+// programs cannot work without it. The choice is refused before anything is done, naming the table.
+TEST_P(ManagementRunTest, ARecreateThatWouldLeaveATableOutIsRefusedBeforeItStarts)
+{
+    writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.5"));
+    writeDatabase(QStringLiteral("2.1.5"));
+    addPatient();
+    const QStringList kanja = rowsOf(database, QStringLiteral("tblKanja"));
+    const QStringList before = tables();
+    ASSERT_TRUE(startUp());
+    for (const auto &[box, what] : {std::pair{&FrmLDataInit::chktblKanja_Create, "患者テーブル"},
+                                    std::pair{&FrmLDataInit::chktblLabel_Create, "ラベルテーブル"},
+                                    std::pair{&FrmLDataInit::chktblLabelPrt_Create, "個別フォーマットテーブル"}}) {
+        SCOPED_TRACE(what);
+        window->optDataMenu(3).setValue(true);
+        (frmLDataInit().*box).setValue(0);
+        expectNothing(QStringLiteral("パラメータ"));
+        expectNothing(QStringLiteral("共通フォーマット"));
+        expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+        boxes.expect(QStringLiteral("（警告）新しく作成するラベルＤＢには、すべてのテーブルが必要です。\r\n"
+                                    "　　選択されていないテーブル＝ ") +
+                         QString::fromUtf8(what) + QStringLiteral("\r\n処理を中断します。"),
+                     platform::vbOK, MsgTitleNormal);
+        boxes.expect(QStringLiteral("「データ」の作成/初期化を中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
+        EXPECT_NE(expectEnd([&] { window->cmdStart_Click(); }), -1);
+        boxes.verifyAllShown();
+        EXPECT_EQ(tables(), before);
+        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), kanja);
+        EXPECT_FALSE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+        ASSERT_TRUE(restart());
+    }
+}
+
 // A data operation looks for main programs first: one that runs is listed and nothing is done;
 // the slot of one that stopped without signing off is confirmed gone and the run goes on.
 TEST_P(ManagementRunTest, ADataOperationNeverRunsOverARunningTaskAndASlotLeftBehindIsConfirmedAway)

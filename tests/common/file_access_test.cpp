@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace soltena;
 using namespace platform;
 
@@ -94,10 +96,26 @@ TEST_F(FileAccessTest, WaitFindsAFileThatAppearsMeanwhile)
     EXPECT_EQ(counter.turns, 4); // found at the look right after the file appeared
 }
 
-TEST_F(FileAccessTest, WaitCountsOnlyPlainVisibleFiles)
+// A folder or FIFO of the file's name is no absent file (which would start the first set-up): the
+// look-up finds it and its open refuses it at once with 75, naming it, for reading and for writing.
+TEST_F(FileAccessTest, ANameThatIsNoRegularFileIsFoundAndRefusedNeverWaitedOn)
 {
-    QDir().mkdir(QStringLiteral("Soltena.ini"));
-    EXPECT_EQ(ini(FileOpe_WaitExists), False);
+    const QString refused = errorText(101, 0, 75, QStringLiteral("パス名が無効です。\r\nファイル名＝ ") + path("Soltena.ini"));
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "folder");
+        ASSERT_EQ(fifo ? ::mkfifo("Soltena.ini", 0600) : ::mkdir("Soltena.ini", 0700), 0);
+        EXPECT_EQ(ini(FileOpe_WaitExists), True);
+        for (const int16_t open : {FileOpe_OpenRead, FileOpe_OpenWrite}) {
+            boxes.expect(refused, vbRetry, MsgTitleError, kErrorBox);
+            boxes.expect(refused, vbCancel, MsgTitleError, kErrorBox);
+            EXPECT_EQ(ini(open), False);
+            boxes.verifyAllShown();
+            EXPECT_FALSE(IsFileOpen(101));
+        }
+        QFile::remove(path("Soltena.ini"));
+        QDir().rmdir(path("Soltena.ini"));
+    }
+    // A hidden file counts as missing, as a look-up with plain attributes finds none.
     CurrentFileLabelIni = QStringLiteral(".\\.hidden.ini");
     writeText(QStringLiteral(".hidden.ini"), {});
     EXPECT_EQ(ini(FileOpe_WaitExists), False);

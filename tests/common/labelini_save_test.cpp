@@ -343,6 +343,9 @@ TEST_F(LabeliniSaveTest, ACloseWhoseDataDidNotReachTheDiskFailsTheSave)
     platform::setBoxResponder([&](const platform::BoxCall &call) -> QVariant {
         ++shown;
         EXPECT_TRUE(call.text.contains(closeFailed)) << call.text.toStdString();
+        // The box names the file that could not be written: the new copy beside the parameter file.
+        EXPECT_TRUE(call.text.contains(QStringLiteral("ディスクの空き容量が不足しています。\r\nファイル名＝ ") + path("Other.ini")))
+            << call.text.toStdString();
         limit.lift();
         return platform::vbRetry;
     });

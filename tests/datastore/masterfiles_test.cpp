@@ -130,6 +130,40 @@ TEST_F(MasterFileTest, CommentFilesNumberTheirTrimmedLines)
     EXPECT_EQ(colComX.Count(), 0);
 }
 
+// A master file in UTF-8 reads as garbage in every list and on plates: the clerk is asked before it
+// is used. No leaves the list empty; Yes reads it as the code page, as chosen.
+TEST_F(MasterFileTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
+{
+    const QByteArray utf8 = ";fixVersion=2.1.5\r\n" + QStringLiteral("10/内科/1\r\n").toUtf8();
+    struct Case {
+        const char *file, *kind;
+        std::function<int16_t()> read;
+        std::function<int()> count;
+    };
+    for (const Case &c : {Case{"LKa.txt", "診療科ファイル", [] { return LKa_Read(); }, [] { return colKa.Count(); }},
+                          Case{"LComA.txt", "コメントＡファイル", [] { return LComX_Read(1); }, [] { return colComX.Count(); }}}) {
+        for (const QByteArray &bytes : {utf8, "\xEF\xBB\xBF" + utf8}) {
+            SCOPED_TRACE(c.file);
+            writeBytes(QString::fromLatin1(c.file), bytes);
+            const QString question = QStringLiteral("「") + QString::fromUtf8(c.kind) +
+                                     QStringLiteral("」は、シフトJIS（CP932）ではなく、") +
+                                     (bytes.startsWith("\xEF") ? QStringLiteral("UTF-8（BOM付き）") : QStringLiteral("UTF-8")) +
+                                     QStringLiteral("で書かれています。\r\nしたがって、文字が正しく読めず、信頼できません。\r\n"
+                                                    "プログラムの動作を継続しますか？");
+            // With its mark, the version line is not seen as one: Yes there ends in the missing-version warning.
+            for (const int answer : bytes == utf8 ? std::vector{platform::vbNo, platform::vbYes} : std::vector{platform::vbNo}) {
+                LKa_Init();
+                LComX_Init();
+                boxes.expect(question, answer, Title, platform::vbYesNo | platform::vbExclamation);
+                EXPECT_EQ(c.read(), answer == platform::vbYes ? True : False);
+                boxes.verifyAllShown();
+                EXPECT_EQ(c.count(), answer == platform::vbYes ? 1 : 0);
+                EXPECT_FALSE(platform::IsFileOpen(FileNoLKa));
+            }
+        }
+    }
+}
+
 TEST_F(MasterFileTest, VersionLineDecidesWhetherTheFileIsUsed)
 {
     struct Case {

@@ -553,6 +553,52 @@ TEST_F(TablesTest, TransactionKeepsAPatientsRowsTogether)
     EXPECT_EQ(LabelMdb_CommitTrans(), False);
 }
 
+// A kana prefix finds the names whose search form begins with it, whatever the fold leaves out or
+// turns (small kana, long-sound and middle marks, voicing marks where the mode drops them), on
+// both engines alike, however many marks a name holds.
+TEST_F(TablesTest, KanaPrefixesFindEveryNameWhoseSearchFormBeginsWithThem)
+{
+    const QStringList names = {QStringLiteral("ｻﾄｲ"),   QStringLiteral("ｻﾄｨ"),    QStringLiteral("ｻｰﾄｲ"),     QStringLiteral("ｻﾄｰｲ"),
+                               QStringLiteral("ｻﾄ･ｲﾁ"), QStringLiteral("ｻﾞﾄｲ"),   QStringLiteral("ｻﾄﾞｲ"),     QStringLiteral("ｻﾄｳ"),
+                               QStringLiteral("ｻﾄ"),    QStringLiteral("ｻｯﾄｲ"),   QStringLiteral("ｻﾂﾄｲ"),     QStringLiteral("ｻｰｰｰｰﾄｰｰｰｲ"),
+                               QStringLiteral("ｻﾞｰﾞﾄﾟｰｲ"), QStringLiteral("ｧﾄｲ"), QStringLiteral("ｰｻﾄｲ"),     QStringLiteral("abｸ"),
+                               QStringLiteral("ABｸﾞ")};
+    ASSERT_EQ(LabelMdb_BeginTrans(), True);
+    for (int i = 0; i < names.size(); ++i)
+        savePatient(QString::number(i + 1), names[i]);
+    ASSERT_EQ(LabelMdb_CommitTrans(), True);
+    for (const int16_t mode : {int16_t(1), int16_t(2)}) {
+        iniKanjaKanaNameAutoMake = mode;
+        const std::vector<KanaFold> folds = KanaName_Folds(mode);
+        // The search form of a stored name as the condition compares it, and where it may begin.
+        const auto folded = [&](const QString &name) {
+            QString out = name.toUpper();
+            for (const KanaFold &f : folds)
+                out.replace(f.from, f.to.isNull() ? QString() : QString(f.to));
+            return out;
+        };
+        const auto beginsAs = [&](QChar stored, QChar head) {
+            return stored.toUpper() == head || std::any_of(folds.begin(), folds.end(), [&](const KanaFold &f) {
+                       return f.from == stored && f.to == head;
+                   });
+        };
+        for (const QString &prefix : {QStringLiteral("ｻﾄｲ"), QStringLiteral("ｻﾂ"), QStringLiteral("ｻ"), QStringLiteral("ｻﾄ"),
+                                      QStringLiteral("ｱﾄ"), QStringLiteral("ABｸ"), QStringLiteral("ｻﾞﾄ")}) {
+            SCOPED_TRACE(QStringLiteral("mode %1, %2").arg(mode).arg(prefix).toStdString());
+            QString searchForm = prefix;
+            searchForm = KanaName_Normalize(searchForm, mode);
+            QStringList expected;
+            for (int i = 0; i < names.size(); ++i)
+                if (beginsAs(names[i][0], searchForm[0]) && folded(names[i]).startsWith(searchForm))
+                    expected << QStringLiteral("%1").arg(i + 1, 10, 10, QChar(u'0'));
+            QStringList found = kanjaNos(2, searchForm);
+            found.sort();
+            expected.sort();
+            EXPECT_EQ(found, expected);
+        }
+    }
+}
+
 namespace {
 
 // The tables on the database server alone.
@@ -596,7 +642,8 @@ TEST_F(ServerTest, KanaPrefixSearchesAreServedFromTheKanaIndex)
                 QStringLiteral("SELECT COUNT(*) AS RowCount FROM (SELECT 1 FROM tblKanja WHERE %1) AS Listed").arg(list.countWhere);
             for (const QString &sql : {rows, count}) {
                 const QString p = plan(sql, list.params);
-                EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral("Index Cond: .*\\(kanjakananame\\)::text >= "))))
+                // The index is narrowed by the whole prefix, not by its first character alone.
+                EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral("Index Cond: .*\\(kanjakananame\\)::text >= '") + prefix)))
                     << p.toStdString();
                 EXPECT_FALSE(p.contains(QStringLiteral("Seq Scan"))) << p.toStdString();
             }

@@ -470,6 +470,21 @@ TEST_F(ReaderTest, AFileCutInTheMiddleOfARecordCannotBeTrusted)
         LSubPrt_Init();
         LSubPrt_Default_Set();
     }
+    // Cut inside a truth value or a number: the question comes, with no error box before it.
+    const QByteArray stringRecord = platform::toCP932(s("2^01^1^ＭＳ　明朝^False^True^12^False^False^255^100^200^0^ No.^ ^2"));
+    for (const char *end : {"^Fal", "^False^True^1", "^False^True^12^False^False^25"}) {
+        SCOPED_TRACE(end);
+        const QByteArray cut = whole + stringRecord.left(stringRecord.indexOf(end) + qsizetype(strlen(end)));
+        for (const auto answer : {vbNo, vbYes}) {
+            writeBytes("SoltenaPrt.inp", cut);
+            boxes.expect(kBrokenLinesQuestion, answer, kNormal, platform::vbYesNo | platform::vbExclamation);
+            EXPECT_EQ(LabelPrtini_Read(1), answer == vbYes);
+            boxes.verifyAllShown();
+            EXPECT_EQ(text("101", "String1"), answer == vbYes ? " No." : "");
+        }
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+    }
     // The whole file reads without a question.
     writeBytes("SoltenaPrt.inp", whole);
     EXPECT_TRUE(LabelPrtini_Read(1));

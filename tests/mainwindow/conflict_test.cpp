@@ -202,7 +202,10 @@ private:
 // truthfully, and once the clerk edits the patient again 保存 stores it whole.
 TEST_F(ConflictTest, ASaveUnderAFullDiskIsStoredWholeOnRetryOrNotAtAll)
 {
-    const QString fullBox = QStringLiteral("\r\nディスクの空き容量が不足しています。\r\n\r\n(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= ") +
+    // The box names the database that could not be written.
+    const QString fullWords = QStringLiteral("ディスクの空き容量が不足しています。\r\nファイル名＝ ") +
+                         (testing_support::serverEngine() ? platform::databaseShownName(iniFileLabelDB) : path("Label_db.mdb"));
+    const QString fullBox = QStringLiteral("\r\n") + fullWords + QStringLiteral("\r\n\r\n(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= ") +
                             FullDisk::tableNo() + QStringLiteral("  ｴﾗｰｺｰﾄﾞ= 3026)");
     FrmMain &m = frmMain();
     for (const bool retry : {true, false}) {
@@ -218,7 +221,7 @@ TEST_F(ConflictTest, ASaveUnderAFullDiskIsStoredWholeOnRetryOrNotAtAll)
         FullDisk full;
         boxes.expect(fullBox, retry ? platform::vbRetry : platform::vbCancel, MsgTitleError);
         if (!retry)
-            boxes.expect(QStringLiteral("\r\nディスクの空き容量が不足しています。\r\nファイルの更新を完了できませんでした。\r\n\r\n"
+            boxes.expect(QStringLiteral("\r\n") + fullWords + QStringLiteral("\r\nファイルの更新を完了できませんでした。\r\n\r\n"
                                         "★１．患者情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=3026)\r\n"
                                         "★２．ラベル情報を更新できせんでした★ (ｴﾗｰｺｰﾄﾞ=3026)\r\n\r\n"
                                         "§　時間をおいてから再度操作をして下さい　§"),

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "mainwindow/KanjaRead.h"
 #include "platform/files/paths.h"
 #include "platform/print/printers.h"
@@ -299,6 +301,109 @@ TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
         EXPECT_TRUE(started.isEmpty());
         EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), content);
     }
+}
+
+// A database a re-create left without one of its tables: the start says which and ends through
+// its shut-down, with no window opened on it and no box of a failed read.
+TEST_F(StartUpTest, ADatabaseWithoutATableItNeedsEndsTheStartNamingIt)
+{
+    const QString location = testing_support::testDatabaseLocation();
+    if (location.isEmpty())
+        GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
+    for (const char *missing : {"tblKanja", "tblLabel01", "tblLabelPrt"}) {
+        SCOPED_TRACE(missing);
+        mainWindowsRelease();
+        mainProgramInit();
+        installShippedFiles({QStringLiteral("FileLabelDB= ") + location});
+        if (platform::databaseExists(location))
+            platform::removeDatabase(location);
+        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(location);
+        for (const platform::TableDef &def : {TblSystem_Definition(LabelMdbTableNames.tblSystem), TblKanja_Definition(LabelMdbTableNames.tblKanja),
+                                    TblLabel01_Definition(LabelMdbTableNames.tblLabel01),
+                                    TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt)})
+            if (def.name != QLatin1String(missing))
+                db.AppendTableDef(def);
+        db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+                   {SystemVersionManageNo, QStringLiteral("2.1.5")});
+        db.Close();
+        boxes.expect(QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。\r\n"
+                                    "システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。\r\n処理を中断します。")
+                         .arg(QString::fromLatin1(missing)),
+                     platform::vbOK, MsgTitleNormal);
+        EXPECT_EQ(startUp(), 0);
+        boxes.verifyAllShown();
+        EXPECT_FALSE(frmMain().isVisible());
+        EXPECT_TRUE(started.isEmpty());
+    }
+}
+
+// A folder or FIFO under the name of the parameter file, the database or a master file is no
+// absent file: no first-start question, no wait in open(); its box names it with 75 and Cancel ends
+// the start with nothing handed over.
+TEST_F(StartUpTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverTakenForAbsent)
+{
+    struct Case {
+        const char *name;
+        bool fifo;
+        const char *context; // the box's numbers
+        QStringList after;   // the boxes that follow Cancel
+    };
+    const QString dbFailed = QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。");
+    for (const Case &c : {Case{"Soltena.ini", false, "(ﾌｧｲﾙNo= 101", {}}, Case{"Soltena.ini", true, "(ﾌｧｲﾙNo= 101", {}},
+                          Case{"Label_db.mdb", false, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+                          Case{"Label_db.mdb", true, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+                          Case{"LKa.txt", true, "(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 75)", {}}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.fifo ? " fifo" : " folder"));
+        mainWindowsRelease();
+        mainProgramInit();
+        started.clear();
+        installShippedFiles();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        createDatabase(QStringLiteral("2.1.5"));
+        const QByteArray name = QFile::encodeName(path(QString::fromLatin1(c.name)));
+        QFile::remove(path(QString::fromLatin1(c.name)));
+        ASSERT_EQ(c.fifo ? ::mkfifo(name.constData(), 0600) : ::mkdir(name.constData(), 0700), 0);
+        boxes.expectContaining(QStringLiteral("ファイル名＝ ") + path(QString::fromLatin1(c.name)), platform::vbCancel,
+                               MsgTitleError);
+        for (const QString &box : c.after)
+            boxes.expect(box, platform::vbOK, MsgTitleNormal);
+        const size_t shown = boxes.log().size();
+        EXPECT_EQ(startUp(), 0);
+        boxes.verifyAllShown();
+        const QString box = boxes.log().size() > shown ? boxes.log()[shown].text : QString();
+        EXPECT_TRUE(box.contains(QString::fromUtf8(c.context)) && box.contains(u"75)")) << box.toStdString();
+        EXPECT_TRUE(started.isEmpty());
+        ::rmdir(name.constData());
+        ::unlink(name.constData());
+    }
+}
+
+// The real program with a FIFO named as the department file: it never waits in open(), shows its
+// box, and a SIGTERM ends it through its shut-down.
+TEST_F(StartUpTest, AFifoNamedAsAMasterFileNeverHoldsTheRealProgram)
+{
+    installShippedFiles();
+    QFile::remove(path(QStringLiteral("Label_db.mdb")));
+    createDatabase(QStringLiteral("2.1.5"));
+    QFile::remove(path(QStringLiteral("LKa.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("LKa.txt"))).constData(), 0600), 0);
+    QProcess program;
+    startProgram(program);
+    // The database is open before the master files are read: from then on the program is at them.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(program.processId());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (fd.symLinkTarget().endsWith(QStringLiteral("Label_db.mdb")))
+                    return true;
+            return false;
+        },
+        60000));
+    QTest::qWait(2000);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the program did not end on SIGTERM";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 // Shutdown, logout and Ctrl+C end the program through its shut-down, with status 0: its slot is

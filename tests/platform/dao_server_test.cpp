@@ -102,19 +102,34 @@ TEST_F(ServerTest, OrdersPrefixSearchesAndValuesAreTheEmbeddedFilesOwn)
               daoInvalidArgument);
 }
 
-TEST_F(ServerTest, APasswordInTheLocationIsRefusedAndNeverShown)
+// Refused before any connection is tried, so no server is needed.
+using ServerLocationTest = SoltenaTest;
+
+TEST_F(ServerLocationTest, APasswordIsRefusedWhateverItHoldsAndNeverShown)
 {
-    const QString withUser = QString(location).replace(QStringLiteral("postgresql://"), QStringLiteral("postgresql://someone:s3cret@"));
-    const QString withParam = location + QStringLiteral("&password=s3cret");
-    for (const QString &where : {withUser, withParam}) {
-        SCOPED_TRACE(where.toStdString());
-        EXPECT_FALSE(databaseShownName(where).contains(u"s3cret"));
-        EXPECT_EQ(errorOf([&] { DBEngine::Workspaces(0).CreateDatabase(where); }), daoCannotOpen);
-        const QString description = errorDescriptionOf([&] { DBEngine::Workspaces(0).OpenDatabase(where); });
-        EXPECT_TRUE(description.contains(u"パスワード")) << description.toStdString();
-        EXPECT_FALSE(description.contains(u"s3cret")) << description.toStdString();
+    // The password is "Qz1" and "Qz2" with the character between them.
+    for (const char *where : {"postgresql://soltena:Qz1#Qz2@host/db", "postgresql://soltena:Qz1@Qz2@host/db",
+                              "postgresql://soltena:Qz1/Qz2@host:5432/db?sslmode=require#ward3",
+                              "postgresql://soltena:Qz1?Qz2@host/db", "postgresql://soltena:Qz1%23Qz2@host/db",
+                              "postgres://soltena:Qz1:Qz2@host/db#ward", "postgresql://host/db?user=soltena&password=Qz1#Qz2",
+                              "postgresql://host/db?password=Qz1&Qz2=x", "postgresql://host/db?user=soltena&pass%77ord=Qz1Qz2",
+                              "postgresql://host/db?sslmode=require&sslpassword=Qz1Qz2"}) {
+        const QString location = QString::fromUtf8(where);
+        SCOPED_TRACE(where);
+        EXPECT_FALSE(databaseShownName(location).contains(u"Qz")) << databaseShownName(location).toStdString();
+        for (const bool create : {false, true}) {
+            const auto open = [&] {
+                create ? DBEngine::Workspaces(0).CreateDatabase(location) : DBEngine::Workspaces(0).OpenDatabase(location);
+            };
+            EXPECT_EQ(errorOf(open), daoCannotOpen);
+            const QString description = errorDescriptionOf(open);
+            EXPECT_TRUE(description.contains(u"パスワードを書くことはできません")) << description.toStdString();
+            EXPECT_FALSE(description.contains(u"Qz")) << description.toStdString();
+        }
     }
-    EXPECT_EQ(databaseShownName(QStringLiteral("postgresql://u:pw@host:5432/db?password=x&sslmode=require#s")),
+    EXPECT_EQ(databaseShownName(QStringLiteral("postgresql://u:pw@host:5432/db?sslmode=require&password=x#s")),
+              "postgresql://u@host:5432/db?sslmode=require");
+    EXPECT_EQ(databaseShownName(QStringLiteral("postgresql://u@host:5432/db?sslmode=require#s")),
               "postgresql://u@host:5432/db?sslmode=require#s");
 }
 

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace platform;
 
 namespace {
@@ -403,6 +405,37 @@ TEST_F(DaoTest, FilesThatAreNotDatabasesOfThisEngineAreRefused)
     made.Close();
     EXPECT_GT(QFile(path("made.mdb")).size(), 0);
     EXPECT_TRUE(ws.OpenDatabase(QStringLiteral(".\\made.mdb")).TableNames().isEmpty());
+}
+
+// The database, its journal and its copies hold patients: owner and group only whatever the umask,
+// a copy never wider than its source, and a file an earlier version left open to all is closed.
+TEST_F(DaoTest, FilesThatHoldPatientsAreForOwnerAndGroupOnly)
+{
+    const auto mode = [this](const char *name) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path(name)).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0u;
+    };
+    const mode_t before = ::umask(0);
+    Workspace ws = DBEngine::Workspaces(0);
+    Database made = ws.CreateDatabase(QStringLiteral(".\\made.mdb"));
+    made.AppendTableDef(people());
+    EXPECT_EQ(mode("made.mdb"), 0660u);
+    ws.BeginTrans();
+    made.Insert(QStringLiteral("tblPeople"), peopleColumns, {QStringLiteral("1"), QStringLiteral("ｱ"), QString(), 0, QDateTime()});
+    EXPECT_EQ(mode("made.mdb-journal"), 0660u);
+    ws.Rollback();
+    made.Close();
+    copyDatabase(QStringLiteral(".\\made.mdb"), QStringLiteral(".\\made.mdb.bak.2.1.5.001"));
+    EXPECT_EQ(mode("made.mdb.bak.2.1.5.001"), 0660u);
+    ::chmod(QFile::encodeName(path("made.mdb")).constData(), 0600);
+    copyDatabase(QStringLiteral(".\\made.mdb"), QStringLiteral(".\\made.mdb.bak.2.1.5.002"));
+    EXPECT_EQ(mode("made.mdb.bak.2.1.5.002"), 0600u);
+    ::chmod(QFile::encodeName(path("made.mdb")).constData(), 0666);
+    copyDatabase(QStringLiteral(".\\made.mdb"), QStringLiteral(".\\made.mdb.bak.2.1.5.003"));
+    EXPECT_EQ(mode("made.mdb.bak.2.1.5.003"), 0660u);
+    ws.OpenDatabase(QStringLiteral(".\\made.mdb")).Close();
+    EXPECT_EQ(mode("made.mdb"), 0660u);
+    ::umask(before);
 }
 
 // The engine ends a transaction by itself after a failed write (a full disk): the layer follows

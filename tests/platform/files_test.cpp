@@ -7,10 +7,13 @@
 #include "platform/files/recordfile.h"
 #include "platform/files/textfile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +82,56 @@ TEST_F(SoltenaTest, FileErrorsCarryTheirNumbers)
     if (guard.active()) {
         EXPECT_EQ(errorOf([] { FileOpen(1, QStringLiteral("new.txt"), FileMode::Output); }), errPermissionDenied);
     }
+}
+
+// A folder or FIFO under a file's name is neither the file nor its absence: every way in refuses it
+// at once with 75, naming it, and none waits on a FIFO.
+TEST_F(SoltenaTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverWaitedOn)
+{
+    ASSERT_EQ(::mkdir("folder.txt", 0700), 0);
+    ASSERT_EQ(::mkfifo("fifo.txt", 0600), 0);
+    const std::pair<const char *, std::function<void(const QString &)>> ways[] = {
+        {"read", [](const QString &n) { FileOpen(1, n, FileMode::Input); }},
+        {"write", [](const QString &n) { FileOpen(1, n, FileMode::Output); }},
+        {"append", [](const QString &n) { FileOpen(1, n, FileMode::Append); }},
+        {"look up", [](const QString &n) { regularFileFound(n); }},
+        {"copy", [](const QString &n) { copyFile(n, QStringLiteral("copy.txt")); }},
+        {"records", [](const QString &n) { RecordFile().open(n, 72); }},
+    };
+    for (const char *name : {"folder.txt", "fifo.txt"}) {
+        for (const auto &[way, use] : ways) {
+            SCOPED_TRACE(std::string(name) + " " + way);
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                use(QStringLiteral(".\\") + QString::fromLatin1(name));
+                ADD_FAILURE() << "not refused";
+            } catch (const PlatformError &e) {
+                EXPECT_EQ(e.number(), errPathFileAccess);
+                EXPECT_EQ(e.file(), path(QString::fromLatin1(name)));
+            }
+            EXPECT_LT(clock.elapsed(), 5000);
+            EXPECT_FALSE(IsFileOpen(1));
+        }
+    }
+    EXPECT_FALSE(regularFileFound(QStringLiteral("missing.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("copy.txt")));
+}
+
+// A copy takes its source's mode, never the wider one of a file it replaces.
+TEST_F(SoltenaTest, ACopyIsNeverWiderThanItsSource)
+{
+    const mode_t before = ::umask(0);
+    writeBytes("source.txt", "x");
+    writeBytes("target.txt", "y");
+    ::chmod(QFile::encodeName(path("source.txt")).constData(), 0600);
+    ::chmod(QFile::encodeName(path("target.txt")).constData(), 0666);
+    copyFile(QStringLiteral("source.txt"), QStringLiteral("target.txt"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("target.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readBytes("target.txt"), "x");
+    ::umask(before);
 }
 
 TEST_F(SoltenaTest, FileOperationsOnStoredPaths)

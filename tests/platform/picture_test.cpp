@@ -106,6 +106,14 @@ TEST_F(SoltenaTest, AFailedLoadLeavesTheHolderEmptyWithACatchableError)
         EXPECT_EQ(errorOf([&] { picture.load(c.path); }), c.error) << c.path.toStdString();
         EXPECT_TRUE(picture.isEmpty()) << c.path.toStdString(); // the earlier picture is gone
         EXPECT_LT(timer.elapsed(), 5000) << c.path.toStdString();
+        // A name that is no regular file is named by its error, for the box that reports it.
+        if (c.error == errPathFileAccess) {
+            try {
+                picture.load(c.path);
+            } catch (const PlatformError &e) {
+                EXPECT_EQ(e.file(), path(c.path));
+            }
+        }
     }
 
     Picture picture = LoadPicture(QStringLiteral("a.png"));

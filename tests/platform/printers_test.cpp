@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "platform/print/printers.h"
 #include "platform/system/runtime.h"
 #include "support/pdf.h"
@@ -124,10 +126,16 @@ TEST_F(PrinterTest, AWrittenDocumentIsReportedByItsPathAndTitledWithItsName)
     Printer().EndDoc(); // nothing to write: nothing to tell
     EXPECT_TRUE(reported.isEmpty());
     drawSomething();
+    const mode_t umaskBefore = ::umask(0);
     Printer().EndDoc();
+    ::umask(umaskBefore);
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported[0], Printer().lastDocument());
     EXPECT_TRUE(QFileInfo(reported[0]).isAbsolute());
+    // It holds patients: owner and group only, whatever the umask.
+    struct stat written {};
+    ASSERT_EQ(::stat(QFile::encodeName(reported[0]).constData(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0660u);
     EXPECT_EQ(QFileInfo(reported[0]).canonicalFilePath(),
               QFileInfo(QDir(path(QStringLiteral("output"))).filePath(outputFiles().value(0))).canonicalFilePath());
     if (!testing_support::pdfToolsPresent())

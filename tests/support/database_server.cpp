@@ -285,6 +285,9 @@ std::vector<UnusableDatabase> unusableDatabases(const SilentHost &silent)
         {QStringLiteral("a location holding a password"),
          QString(refusing).replace(QStringLiteral("postgresql://"), QStringLiteral("postgresql://soltena:s3cret@")),
          platform::daoCannotOpen, QStringLiteral("接続先にパスワードを書くことはできません。"), {}},
+        {QStringLiteral("a password holding '#' and '@'"),
+         QString(refusing).replace(QStringLiteral("postgresql://"), QStringLiteral("postgresql://soltena:s3cret#a@b@")),
+         platform::daoCannotOpen, QStringLiteral("接続先にパスワードを書くことはできません。"), {}},
         {QStringLiteral("a host that never answers"), silent.location(), platform::daoConnectFailed,
          QStringLiteral("サーバーが 10 秒以内に応答しません。"), {}},
     };

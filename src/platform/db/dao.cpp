@@ -791,7 +791,7 @@ bool databaseExists(const QString &location)
 {
     // A file counts as a directory look-up with plain attributes finds it: hidden files do not.
     return serverLocation(location) ? serverExists(location)
-                                    : fileExists(location) && !QFileInfo(localPath(location)).isHidden();
+                                    : regularFileFound(location) && !QFileInfo(localPath(location)).isHidden();
 }
 
 void moveDatabaseAside(const QString &location, const QString &to)
@@ -804,7 +804,7 @@ void copyDatabase(const QString &from, const QString &to)
     if (!serverLocation(from)) {
         if (fileExists(to))
             throw PlatformError(errFileExists);
-        copyFile(from, to);
+        copyFile(from, to, PatientFileMode);
         return;
     }
     serverCopy(from, to);

@@ -82,30 +82,63 @@ struct Place {
     QString shown;       // the location without any password
 };
 
-// The location with any password taken out, for boxes and logs.
-QString withoutPassword(const QString &location)
+// The location with any password taken out, for boxes and logs; `found` tells whether it held one.
+// The location is looked at whole, before the schema is split off at '#', and a password is taken
+// to run to the last '@': as typed, it may hold '#', '@', '/', '?' or percent-encoded characters.
+QString withoutPassword(const QString &location, bool *found = nullptr)
 {
     QString t = location;
-    static const QRegularExpression userInfo(QStringLiteral("^([A-Za-z]+://)([^@/?#:]*):[^@/?#]*@"));
-    t.replace(userInfo, QStringLiteral("\\1\\2@"));
-    static const QRegularExpression passwordParam(QStringLiteral("([?&])password=[^&#]*&?"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-    t.replace(passwordParam, QStringLiteral("\\1"));
-    static const QRegularExpression dangling(QStringLiteral("[?&](#|$)"));
-    t.replace(dangling, QStringLiteral("\\1"));
+    bool secret = false;
+    const qsizetype scheme = t.indexOf(QLatin1String("://"));
+    const qsizetype from = scheme < 0 ? 0 : scheme + 3;
+    const qsizetype at = t.lastIndexOf(u'@');
+    const qsizetype colon = at < from ? -1 : t.indexOf(u':', from);
+    if (colon >= 0 && colon < at) {
+        secret = colon + 1 < at; // "user:@host" names an empty password, which is none
+        t.remove(colon, at - colon);
+    }
+    // A password among the parameters: its value, and all after it, may hold any character, so the
+    // shown location ends before it. Names are compared as the client reads them: decoded.
+    const qsizetype query = t.indexOf(u'?', from);
+    for (qsizetype start = query; start >= 0 && start < t.size();) {
+        const qsizetype end = t.indexOf(u'&', start + 1);
+        const QString pair = t.mid(start + 1, end < 0 ? -1 : end - start - 1);
+        const qsizetype eq = pair.indexOf(u'=');
+        const QString key = QUrl::fromPercentEncoding(pair.left(eq).toUtf8()).trimmed().toLower();
+        if (eq >= 0 && (key == u"password" || key == u"sslpassword")) {
+            secret = secret || eq + 1 < pair.size();
+            t.truncate(start);
+            break;
+        }
+        start = end;
+    }
+    if (found)
+        *found = secret;
     return t;
+}
+
+[[noreturn]] void passwordRefused(const QString &shown)
+{
+    raise(daoCannotOpen, QStringLiteral("データベース %1 を開けません。接続先にパスワードを書くことはできません。"
+                                        "パスワードはパスワードファイル（~/.pgpass）などに置いてください。")
+                             .arg(label(shown)));
 }
 
 Place placeOf(const QString &location)
 {
     const QString t = location.trimmed();
+    Place p;
+    bool written = false;
+    p.shown = withoutPassword(t, &written);
+    // The parameter file is read by every workstation and kept in numbered copies: a password
+    // written there would spread, so the client's own password file is the only way.
+    if (written)
+        passwordRefused(p.shown);
     const qsizetype hash = t.indexOf(u'#');
     const QString uri = hash < 0 ? t : t.left(hash);
-    Place p;
     p.schema = hash < 0 ? QString() : QUrl::fromPercentEncoding(t.mid(hash + 1).toUtf8());
     if (p.schema.isEmpty())
         p.schema = QLatin1String(defaultSchema);
-    p.shown = withoutPassword(t);
     p.conninfo = uri.toUtf8();
     char *error = nullptr;
     PQconninfoOption *options = PQconninfoParse(p.conninfo.constData(), &error);
@@ -115,15 +148,11 @@ Place placeOf(const QString &location)
     }
     bool password = false;
     for (PQconninfoOption *o = options; o->keyword; ++o)
-        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val)
+        if ((qstrcmp(o->keyword, "password") == 0 || qstrcmp(o->keyword, "sslpassword") == 0) && o->val && *o->val)
             password = true;
     PQconninfoFree(options);
-    // The parameter file is read by every workstation and kept in numbered copies: a password
-    // written there would spread, so the client's own password file is the only way.
     if (password)
-        raise(daoCannotOpen, QStringLiteral("データベース %1 を開けません。接続先にパスワードを書くことはできません。"
-                                            "パスワードはパスワードファイル（~/.pgpass）などに置いてください。")
-                                 .arg(label(p.shown)));
+        passwordRefused(p.shown);
     return p;
 }
 
@@ -783,8 +812,8 @@ void ServerConnection::fail(const PGresult *r)
     }
     if (state == u"40001" || state == u"40P01" || state == u"55P03" || state == u"55006" || state == u"57014")
         raise(daoLocked, QStringLiteral("更新できません。他のプログラムがロックしています。"));
-    if (state == u"53100")
-        raise(daoDiskFull, QStringLiteral("ディスクの空き容量が不足しています。"));
+    if (state == u"53100") // the box names the database whose server's disk is full
+        throw PlatformError::onFile(daoDiskFull, name(), QStringLiteral("ディスクの空き容量が不足しています。"));
     if (state == u"25006")
         raise(daoReadOnly, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
     if (state == u"58030")

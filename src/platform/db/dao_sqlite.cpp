@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <climits>
 
 namespace platform {
@@ -102,6 +103,7 @@ public:
 
     // The engine's error for the connection's last failure.
     [[noreturn]] void fail(int rc) const;
+    [[noreturn]] void diskFull() const;
 
     // A prepared statement of one SQL statement; 3142 when more follows it.
     sqlite3_stmt *prepare(const QString &sql, bool persistent) const;
@@ -197,6 +199,11 @@ private:
     std::vector<ColumnKind> kinds_;
 };
 
+void SqliteConnection::diskFull() const
+{
+    throw PlatformError::onFile(daoDiskFull, absolutePath(name()), QStringLiteral("ディスクの空き容量が不足しています。"));
+}
+
 void SqliteConnection::fail(int rc) const
 {
     const int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
@@ -218,14 +225,14 @@ void SqliteConnection::fail(int rc) const
     case SQLITE_LOCKED:
         raise(daoLocked, QStringLiteral("更新できません。他のプログラムがロックしています。"));
     case SQLITE_FULL:
-        raise(daoDiskFull, QStringLiteral("ディスクの空き容量が不足しています。"));
+        diskFull();
     case SQLITE_READONLY:
         raise(daoReadOnly, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
     case SQLITE_IOERR:
         // A quota or a file size limit refuses the write as a full disk does; the engine calls
         // only a full file system full.
         if (const int sys = db_ ? sqlite3_system_errno(db_) : 0; sys == EDQUOT || sys == EFBIG || sys == ENOSPC)
-            raise(daoDiskFull, QStringLiteral("ディスクの空き容量が不足しています。"));
+            diskFull();
         raise(daoDiskError, QStringLiteral("ディスクまたはネットワークのエラーです。"));
     case SQLITE_CORRUPT:
         raise(daoCorrupt, QStringLiteral("データベース %1 を開けません。ファイルが壊れている可能性があります。").arg(fileLabel(name())));
@@ -850,12 +857,16 @@ std::shared_ptr<Connection> privateDatabase(const QString &name, const std::func
 std::shared_ptr<Connection> fileOpen(const QString &path)
 {
     const QString local = localPath(path);
-    const QFileInfo info(local);
-    if (!info.exists() || info.isDir())
+    if (!QFileInfo::exists(local))
         raise(daoFileNotFound, QStringLiteral("ファイル %1 が見つかりません。").arg(fileLabel(path)));
-    QFile file(local);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    try {
+        file.open(openRegularFile(local, O_RDONLY), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    } catch (const PlatformError &e) {
+        if (e.number() == errPathFileAccess) // a folder or FIFO of that name: no database, and none to wait on
+            throw;
         raise(daoCannotOpen, QStringLiteral("ファイル %1 を開けません。").arg(fileLabel(path)));
+    }
     const EarlierFormat earlier = earlierEngineFormat(file.read(32));
     file.close();
     if (earlier == EarlierFormat::Later)
@@ -864,7 +875,10 @@ std::shared_ptr<Connection> fileOpen(const QString &path)
                              "データベースで、このプログラムでは開けません。ファイルは変更していません。")
                   .arg(fileLabel(path)));
     // A file of the earlier engine is read whole into a database of this process and never written.
-    return earlier == EarlierFormat::Jet3 ? jetOpen(path, local) : std::shared_ptr<Connection>(connect(path, local));
+    if (earlier == EarlierFormat::Jet3)
+        return jetOpen(path, local);
+    closeToOthers(path); // a database an earlier version left readable by every user
+    return connect(path, local);
 }
 
 std::shared_ptr<Connection> fileCreate(const QString &path)
@@ -875,13 +889,14 @@ std::shared_ptr<Connection> fileCreate(const QString &path)
         raise(daoDatabaseExists, QStringLiteral("データベース %1 は既に存在します。").arg(fileLabel(path)));
     if (!info.dir().exists())
         raise(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(fileLabel(path)));
-    QFile file(local);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // For owner and group only from its first moment; the engine's journals take the file's mode.
+    try {
+        createPatientFile(path);
+    } catch (const PlatformError &) {
         if (QFileInfo::exists(local))
             raise(daoDatabaseExists, QStringLiteral("データベース %1 は既に存在します。").arg(fileLabel(path)));
         raise(daoCannotOpen, QStringLiteral("ファイル %1 を開けません。").arg(fileLabel(path)));
     }
-    file.close();
     std::shared_ptr<Connection> made;
     try {
         auto conn = connect(path, local);

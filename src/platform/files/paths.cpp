@@ -100,6 +100,46 @@ bool fileExists(const QString &stored)
     return fi.exists() && fi.isFile();
 }
 
+PlatformError notRegularFile(const QString &local)
+{
+    return PlatformError::onFile(errPathFileAccess, QFileInfo(local).absoluteFilePath());
+}
+
+bool regularFileFound(const QString &stored)
+{
+    const QString local = localPath(stored);
+    struct stat st;
+    if (::stat(QFile::encodeName(local).constData(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode))
+        throw notRegularFile(local);
+    return true;
+}
+
+int openRegularFile(const QString &local, int flags)
+{
+    const QByteArray name = QFile::encodeName(local);
+    int fd;
+    do {
+        fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int e = errno;
+        if (!QFileInfo(local).absoluteDir().exists())
+            throw PlatformError(errPathNotFound);
+        if (e == EISDIR || e == ENXIO || e == ENOTDIR)
+            throw notRegularFile(local);
+        raiseFromErrno(e, local);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw notRegularFile(local);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool folderExists(const QString &stored)
 {
     QFileInfo fi(localPath(stored));
@@ -112,25 +152,28 @@ QStringList filesMatching(const QString &folder, const QString &pattern)
     return dir.entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-void copyFile(const QString &from, const QString &to)
+void copyFile(const QString &from, const QString &to, unsigned keep)
 {
     const QString src = localPath(from), dst = localPath(to);
-    if (!QFileInfo(src).isFile())
+    if (!regularFileFound(from))
         throw PlatformError(errFileNotFound);
     requireFolderOf(dst);
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
         throw PlatformError(errPermissionDenied);
     // The copy is written beside the target and renamed over it, so a copy that fails
-    // part-way never leaves a truncated target behind.
+    // part-way never leaves a truncated target behind. It is private while it is written and
+    // then takes the source's mode: a copy never opens what its source keeps closed.
     const QString tmp = temporaryNameBeside(dst);
-    QFile out(tmp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
         throw PlatformError(errPermissionDenied);
+    QFile out;
+    out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
     auto fail = [&](int number) {
         out.close();
         QFile::remove(tmp);
-        throw PlatformError(number);
+        throw PlatformError::onFile(number, QFileInfo(dst).absoluteFilePath());
     };
     char buf[65536];
     for (;;) {
@@ -144,14 +187,33 @@ void copyFile(const QString &from, const QString &to)
     }
     if (!out.flush())
         fail(errDiskFull);
+    struct stat source;
+    if (::fstat(in.handle(), &source) == 0)
+        ::fchmod(fd, source.st_mode & 07777 & keep);
     out.close();
-    QFile::setPermissions(tmp, in.permissions());
-    try {
-        replaceFile(tmp, dst);
-    } catch (...) {
+    // Renamed as it is: the mode of a file it replaces is not taken over.
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(dst).constData()) != 0) {
+        const int e = errno;
         QFile::remove(tmp);
-        throw;
+        raiseFromErrno(e, to);
     }
+}
+
+void createPatientFile(const QString &stored)
+{
+    const int fd = ::open(QFile::encodeName(localPath(stored)).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        raiseFromErrno(errno, stored);
+    ::fchmod(fd, PatientFileMode);
+    ::close(fd);
+}
+
+void closeToOthers(const QString &stored)
+{
+    const QByteArray name = QFile::encodeName(localPath(stored));
+    struct stat st;
+    if (::stat(name.constData(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07))
+        ::chmod(name.constData(), st.st_mode & 07770);
 }
 
 void renameFile(const QString &from, const QString &to)

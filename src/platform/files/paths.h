@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "platform/files/recordfile.h"
+#include "platform/system/runtime.h"
 
 namespace platform {
 
@@ -31,12 +32,29 @@ QString folderOf(const QString &stored);
 
 // Plain files only: a folder of that name is not a file.
 bool fileExists(const QString &stored);
+// Whether a regular file has the name: false when nothing has it; 75 naming the file when a
+// folder, FIFO, device or socket has it, which is neither the file nor its absence.
+bool regularFileFound(const QString &stored);
+// Opens a local path that must name a regular file (`flags` as for open(2); made 0666 less the
+// umask), without waiting: a FIFO or device under a file's name would hold the program in open()
+// or read(). 53 missing (reading), 76 folder missing, 70 refused, 75 naming the file otherwise.
+int openRegularFile(const QString &local, int flags);
+// The error 75 on a name that is no regular file, naming it.
+PlatformError notRegularFile(const QString &local);
 bool folderExists(const QString &stored);
 // Names of the plain files of a folder that match a wildcard pattern ("*.bak.*"), sorted.
 QStringList filesMatching(const QString &folder, const QString &pattern);
 
-// Copy, overwriting the target (53 source missing, 76 folder missing, 75 other failures).
-void copyFile(const QString &from, const QString &to);
+// Copy, overwriting the target (53 source missing, 76 folder missing, 75 other failures). The copy
+// has the source's mode less what `keep` leaves out, and is private while it is written.
+void copyFile(const QString &from, const QString &to, unsigned keep = 07777);
+// The mode of files that hold patients: owner and group only, whatever the umask.
+constexpr unsigned PatientFileMode = 0660;
+// Makes a new empty file with PatientFileMode (58 when the name is taken).
+void createPatientFile(const QString &stored);
+// Closes a file that holds patients to other users, where this user owns it (an earlier version's
+// file made readable by all).
+void closeToOthers(const QString &stored);
 // Rename; 58 when the target exists, 53 when the source is missing.
 void renameFile(const QString &from, const QString &to);
 // Rename over an existing target in one atomic step.

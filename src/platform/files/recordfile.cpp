@@ -79,8 +79,15 @@ void RecordFile::open(const QString &stored, int recordLength)
             fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
         }
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == EISDIR || errno == ENXIO))
+        throw notRegularFile(localPath(stored));
     if (fd < 0)
         raiseAccessError(errno);
+    // A FIFO or device of that name would hold every read of the records.
+    if (struct stat kind {}; ::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+        ::close(fd);
+        throw notRegularFile(localPath(stored));
+    }
     // The records may name patients: never readable by every local user. The group of the
     // workstations that share the file may write it whatever this user's umask; a file of an
     // earlier version made readable by all is closed to others (where this user owns it).

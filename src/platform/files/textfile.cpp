@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -62,23 +63,6 @@ OpenFile &lookup(int number)
     return **it;
 }
 
-[[noreturn]] void raiseOpenError(const QString &local, const QFile &f, bool reading, int openErrno)
-{
-    QFileInfo fi(local);
-    if (!fi.absoluteDir().exists())
-        throw PlatformError(errPathNotFound);
-    if (fi.isDir())
-        throw PlatformError(errPathFileAccess);
-    // A file that cannot be created is no missing file: its folder refuses it.
-    if (reading && f.error() == QFileDevice::OpenError && !fi.exists())
-        throw PlatformError(errFileNotFound);
-    // A file the folder does not let us create, or one we may not write, is a permission fault,
-    // not a bad path.
-    if (f.error() == QFileDevice::PermissionsError || openErrno == EACCES || openErrno == EPERM || openErrno == EROFS)
-        throw PlatformError(errPermissionDenied);
-    throw PlatformError(errPathFileAccess);
-}
-
 // The whole file, read piece by piece; a line longer than LongestTextLine stops the read there.
 QByteArray readBounded(QFile &in)
 {
@@ -120,19 +104,16 @@ void FileOpen(int number, const QString &path, FileMode mode)
     auto f = std::make_shared<OpenFile>();
     f->mode = mode;
     f->path = local;
+    // Opened only as a regular file: a folder, FIFO or device of that name is refused, never waited on.
     if (mode == FileMode::Input) {
-        QFileInfo fi(local);
-        if (!fi.exists())
-            throw PlatformError(fi.absoluteDir().exists() ? errFileNotFound : errPathNotFound);
-        QFile in(local);
-        if (!in.open(QIODevice::ReadOnly))
-            raiseOpenError(local, in, true, errno);
+        QFile in;
+        in.open(openRegularFile(local, O_RDONLY), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
         f->content = readBounded(in);
     } else {
-        f->out = std::make_unique<QFile>(local);
-        auto flags = QIODevice::WriteOnly | (mode == FileMode::Append ? QIODevice::Append : QIODevice::Truncate);
-        if (!f->out->open(flags))
-            raiseOpenError(local, *f->out, false, errno);
+        const int fd = openRegularFile(local, O_WRONLY | O_CREAT | (mode == FileMode::Append ? O_APPEND : O_TRUNC));
+        f->out = std::make_unique<QFile>();
+        f->out->open(fd, QIODevice::WriteOnly | (mode == FileMode::Append ? QIODevice::Append : QIODevice::NotOpen),
+                     QFileDevice::AutoCloseHandle);
     }
     table().insert(number, f);
 }
@@ -201,7 +182,7 @@ void FileClose(int number)
     // The file stays open until its data is on the disk, so a second close tries again rather
     // than answering success for data that never arrived.
     if (f->out && (!f->drain() || ::fdatasync(f->out->handle()) != 0))
-        throw PlatformError(errDiskFull);
+        throw PlatformError::onFile(errDiskFull, QFileInfo(f->path).absoluteFilePath());
     table().erase(it);
     if (f->out)
         f->out->close();

@@ -1,4 +1,5 @@
 #include "platform/print/picture.h"
+#include "platform/files/paths.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -31,18 +32,8 @@ class PictureFile {
 public:
     explicit PictureFile(const QString &local)
     {
-        const QByteArray name = QFile::encodeName(local);
-        // Non-blocking, so that a pipe or device named by the path cannot stall the program.
-        fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) {
-            if (errno == ENOENT)
-                throw PlatformError(errFileNotFound);
-            throw PlatformError(errPathFileAccess);
-        }
-        if (::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode)) {
-            ::close(fd_);
-            throw PlatformError(errPathFileAccess);
-        }
+        fd_ = openRegularFile(local, O_RDONLY);
+        ::fstat(fd_, &st_);
     }
     ~PictureFile() { ::close(fd_); }
     PictureFile(const PictureFile &) = delete;

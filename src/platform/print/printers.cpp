@@ -569,6 +569,7 @@ void PrinterCanvas::EndDoc()
                 continue;
             const QString temporary = temporaryNameBeside(name);
             try {
+                createPatientFile(temporary); // the writer fills it and keeps its mode
                 print(temporary, QFileInfo(name).fileName(), 0, pages_.size());
                 renameFile(temporary, name);
                 lastDocument_ = name;

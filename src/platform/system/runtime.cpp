@@ -45,6 +45,14 @@ PlatformError::PlatformError(int number, QString description)
     what_ = QStringLiteral("error %1: %2").arg(number_).arg(description_).toStdString();
 }
 
+PlatformError PlatformError::onFile(int number, const QString &file, const QString &description)
+{
+    PlatformError e(number, description);
+    e.file_ = file;
+    e.what_ += " (" + file.toStdString() + ")";
+    return e;
+}
+
 namespace {
 
 bool isBlank(QChar c)

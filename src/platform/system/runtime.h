@@ -46,13 +46,18 @@ enum ErrorNumber : int {
 class PlatformError : public std::exception {
 public:
     PlatformError(int number, QString description = {});
+    // An error on one file, which the error box names (a full disk, a name that is no regular file).
+    static PlatformError onFile(int number, const QString &file, const QString &description = {});
     int number() const { return number_; }
     const QString &description() const { return description_; }
+    // The file the error is on (its absolute path), empty when the error names none.
+    const QString &file() const { return file_; }
     const char *what() const noexcept override { return what_.c_str(); }
 
 private:
     int number_;
     QString description_;
+    QString file_;
     std::string what_;
 };
 

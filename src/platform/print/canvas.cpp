@@ -213,16 +213,7 @@ void DrawOpPainter::paint(const DrawOp &op)
     // since the painter looks a new font's glyph engines up again.
     switch (op.kind) {
     case DrawOp::Text:
-        if (!op.text.isEmpty()) {
-            if (!fontSet_ || !(font_ == op.font)) {
-                painter.setFont(op.font);
-                font_ = op.font;
-                fontSet_ = true;
-            }
-            painter.setPen(toQColor(op.color));
-            const QFontMetricsF fm(op.font, painter.device());
-            painter.drawText(dev(op.p1) + QPointF(0, fm.ascent()), op.text);
-        }
+        paintText(op.p1, op.color, op.font, op.text);
         break;
     case DrawOp::Line:
         painter.setPen(drawPen(op));
@@ -270,6 +261,21 @@ void DrawOpPainter::paint(const DrawOp &op)
         break;
     }
     }
+}
+
+void DrawOpPainter::paintText(QPointF corner, ColorNumber color, const QFont &font, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (!fontSet_ || !(font_ == font)) {
+        painter_.setFont(font);
+        font_ = font;
+        ascent_ = QFontMetricsF(font, painter_.device()).ascent();
+        fontSet_ = true;
+    }
+    painter_.setPen(toQColor(color));
+    const double k = dotsPerInch_ / TwipsPerInch;
+    painter_.drawText(QPointF(corner.x() * k, corner.y() * k + ascent_), text);
 }
 
 Canvas::Canvas(ColorNumber fore, ColorNumber back)

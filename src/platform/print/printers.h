@@ -81,15 +81,28 @@ private:
     friend void setPrinter(const QString &deviceName);
     PrinterCanvas(const QString &deviceName);
 
+    // A held page. Nearly all of a long document's operations are texts, so a text is kept small:
+    // its characters in the page's one string, its font as an index into the document's fonts.
+    struct HeldText {
+        QPointF corner;
+        ColorNumber color;
+        int32_t font;
+        int32_t from, length;  // in the page's characters
+        int32_t othersBefore;  // operations of `others` drawn before this text
+    };
     struct PageContent {
         QPageLayout layout;
         int size;
         int bin;
-        std::vector<DrawOp> ops;
+        QString characters;
+        std::vector<HeldText> texts;
+        std::vector<DrawOp> others;
     };
     QSizeF drawingArea() const;
     QString pdfTarget() const;
     void startPage();
+    int32_t fontIndex(const QFont &font);
+    void dropPages();
     void applyPaperSize(int code);
     // Writes pages [first, last) as one PDF file with the title.
     void print(const QString &outputFile, const QString &title, size_t first, size_t last);
@@ -103,6 +116,8 @@ private:
     int paperSize_ = 9;
     // A deque, so that a long document's pages are never moved (and so copied) as it grows.
     std::deque<PageContent> pages_;
+    std::vector<QFont> fonts_; // the fonts of the held texts
+    int32_t lastFont_ = -1;
     bool pageEnded_ = false;
     long drawings_ = 0;
     QString lastDocument_;

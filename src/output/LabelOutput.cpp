@@ -100,21 +100,27 @@ private:
     bool step(const std::function<void()> &f, std::initializer_list<int> passOver = {})
     {
         // The engine's own pass: an invalid call outside a circle, where its kind lets it pass.
-        bool invalidCallPassed = false;
-        const auto run = [&] {
+        // The step sees its state through one pointer, so that wrapping it allocates nothing
+        // (a plate takes a hundred steps).
+        struct Pass {
+            Engine *engine;
+            const std::function<void()> *f;
+            bool invalidCallPassed = false;
+        } pass{this, &f};
+        const auto run = [p = &pass] {
             try {
-                f();
+                (*p->f)();
             } catch (const PlatformError &e) {
-                if (!k_.passInvalidCall || inCircle_ || e.number() != errInvalidCall)
+                if (!p->engine->k_.passInvalidCall || p->engine->inCircle_ || e.number() != errInvalidCall)
                     throw;
-                invalidCallPassed = true;
+                p->invalidCallPassed = true;
             }
         };
         const StepOutcome outcome =
             RunStep(run, passOver, [this](const PlatformError &e) { return ProcedureCodeErrorBox(e, k_.procedureLine); });
         if (outcome.cancelled)
             throw EngineCancelled{};
-        return outcome.passedError == 0 && !invalidCallPassed;
+        return outcome.passedError == 0 && !pass.invalidCallPassed;
     }
 
     void draw()

@@ -4,6 +4,7 @@
 // invalid call outside a circle.
 #include "output/LabelOutput.h"
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
@@ -149,7 +150,7 @@ private:
             int code = -1;
             // An order no item holds (a gap in the file's orders) is passed over: the items that are there are drawn.
             if (!step([&] {
-                    if (auto entry = colLabelPrtPrintOrder.find(k_.paperKubun + Digits2(order)))
+                    if (auto entry = colLabelPrtPrintOrder.find(key(order)))
                         code = int(Val(entry->PrintValue));
                 }))
                 continue;
@@ -183,7 +184,20 @@ private:
         DoEvents();
     }
 
-    QString key(int code) const { return k_.paperKubun + Digits2(code); }
+    // The key of an item or print order: the paper kind and two digits, made in one piece since
+    // a label looks up a score of them.
+    QString key(int code) const
+    {
+        if (code < 0 || code > 99)
+            return k_.paperKubun + Digits2(code);
+        const qsizetype n = k_.paperKubun.size();
+        QString made(n + 2, Qt::Uninitialized);
+        QChar *at = made.data();
+        std::copy_n(k_.paperKubun.constData(), n, at);
+        at[n] = QChar(char16_t(u'0' + code / 10));
+        at[n + 1] = QChar(char16_t(u'0' + code % 10));
+        return made;
+    }
     int32_t scaled(double v) const { return IntDiv(v * s_, 100); }
 
     void stringItem(int code)

@@ -78,10 +78,12 @@ QString fontKey(const QString &name)
 
 QString number(double v) { return CStr(v); }
 
+bool isOneLine(const QString &text) { return !text.contains(u'\n') && !text.contains(u'\r'); }
+
 QStringList textLines(const QString &text)
 {
     // Most texts are one line: the search for a break is cheaper than the expression.
-    if (!text.contains(u'\n') && !text.contains(u'\r'))
+    if (isOneLine(text))
         return {text};
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
     return text.split(breaks);
@@ -334,7 +336,8 @@ void Canvas::setFontName(const QString &name)
     if (name != fontName_)
         fontFamily_ = installedFontFamily(name);
     fontName_ = name;
-    note(QStringLiteral("FontName=") + name);
+    if (log_)
+        note(QStringLiteral("FontName=") + name);
 }
 
 void Canvas::setFontSize(double points)
@@ -438,21 +441,27 @@ void Canvas::Print(const QString &text)
                  .arg(number(x_), number(y_), text, fontName_, number(fontSize_), flags, colorText(fore_)));
     }
     const MadeFont &made = currentFont();
-    const QFont font = made.font;
     const double lineHeight = made.lineHeight * TwipsPerPixelY();
+    // One operation serves every line: only its corner and text change.
+    DrawOp op;
+    op.kind = DrawOp::Text;
+    op.color = fore_;
+    op.font = made.font;
     double x = x_, y = y_;
-    for (const QString &line : textLines(text)) {
+    const auto drawLine = [&](const QString &line) {
         checkDeviceRange({x, y});
-        DrawOp op;
-        op.kind = DrawOp::Text;
         op.p1 = QPointF(x, y);
-        op.color = fore_;
-        op.font = font;
         op.text = line;
         draw(op);
         y += lineHeight;
         x = 0;
-    }
+    };
+    // Nearly every text is one line, and needs no list of its lines.
+    if (isOneLine(text))
+        drawLine(text);
+    else
+        for (const QString &line : textLines(text))
+            drawLine(line);
     x_ = 0;
     y_ = y;
 }

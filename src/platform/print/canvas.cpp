@@ -376,12 +376,21 @@ const Canvas::MadeFont &Canvas::currentFont() const
     const QPaintDevice &surface = device();
     const int style = int(bold_) | int(italic_) << 1 | int(strike_) << 2 | int(underline_) << 3;
     const int dotsPerInch = surface.logicalDpiY();
-    for (const MadeFont &made : fonts_)
-        if (made.size == fontSize_ && made.style == style && made.dotsPerInch == dotsPerInch &&
-            made.family == fontFamily_)
-            return made;
+    const auto matches = [&](const MadeFont &made) {
+        return made.size == fontSize_ && made.style == style && made.dotsPerInch == dotsPerInch &&
+               made.family == fontFamily_;
+    };
+    // Items set a few fonts in turn: the font last used is tried first.
+    if (lastFont_ < fonts_.size() && matches(fonts_[lastFont_]))
+        return fonts_[lastFont_];
+    for (size_t i = 0; i < fonts_.size(); ++i)
+        if (matches(fonts_[i])) {
+            lastFont_ = i;
+            return fonts_[i];
+        }
     if (fonts_.size() >= 64)
         fonts_.clear();
+    lastFont_ = fonts_.size();
     QFont font;
     font.setFamilies({fontFamily_, QString::fromLatin1(FallbackFamily)});
     font.setPointSizeF(fontSize_);

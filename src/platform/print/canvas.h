@@ -225,6 +225,7 @@ private:
         mutable QHash<QString, double> widths; // device pixels, by text
     };
     mutable std::vector<MadeFont> fonts_;
+    mutable size_t lastFont_ = 0;
 };
 
 // A picture kept in memory: what is drawn stays until it is cleared, and a window shows it

@@ -524,8 +524,9 @@ void PrinterCanvas::startPage()
         done.characters.squeeze();
         done.texts.shrink_to_fit();
         done.others.shrink_to_fit();
+        done.pictures.shrink_to_fit();
     }
-    pages_.push_back({printer_->pageLayout(), paperSize_, paperBin_, {}, {}, {}});
+    pages_.push_back({printer_->pageLayout(), paperSize_, paperBin_, {}, {}, {}, {}});
 }
 
 int32_t PrinterCanvas::fontIndex(const QFont &font)
@@ -556,14 +557,19 @@ void PrinterCanvas::draw(const DrawOp &op)
     }
     PageContent &page = pages_.back();
     if (op.kind != DrawOp::Text) {
-        page.others.push_back(op);
+        int32_t picture = -1;
+        if (op.picture) {
+            picture = int32_t(page.pictures.size());
+            page.pictures.push_back(op.picture);
+        }
+        page.others.push_back({op.kind, op.color, op.p1, op.p2, op.drawWidth, op.drawStyle, op.fillStyle, op.fillColor,
+                               picture});
         return;
     }
     // An empty text opens the page and leaves no mark, so the held page need not keep it.
     if (op.text.isEmpty())
         return;
-    page.texts.push_back({op.p1, op.color, fontIndex(op.font), int32_t(page.characters.size()), int32_t(op.text.size()),
-                          int32_t(page.others.size())});
+    page.texts.push_back({op.p1, op.color, fontIndex(op.font), int32_t(op.text.size()), int32_t(page.others.size())});
     page.characters.append(op.text);
 }
 
@@ -703,14 +709,29 @@ void PrinterCanvas::print(const QString &outputFile, const QString &title, size_
             const PageContent &page = pages_[i];
             size_t other = 0;
             const auto othersUpTo = [&](size_t end) {
-                for (; ok && other < end; ++other)
-                    drawing.paint(page.others[other]);
+                for (; ok && other < end; ++other) {
+                    const HeldShape &held = page.others[other];
+                    DrawOp op;
+                    op.kind = held.kind;
+                    op.color = held.color;
+                    op.p1 = held.p1;
+                    op.p2 = held.p2;
+                    op.drawWidth = held.drawWidth;
+                    op.drawStyle = held.drawStyle;
+                    op.fillStyle = held.fillStyle;
+                    op.fillColor = held.fillColor;
+                    if (held.picture >= 0)
+                        op.picture = page.pictures[size_t(held.picture)];
+                    drawing.paint(op);
+                }
             };
+            qsizetype from = 0;
             for (const HeldText &text : page.texts) {
                 othersUpTo(size_t(text.othersBefore));
                 if (ok)
                     drawing.paintText(text.corner, text.color, fonts_[size_t(text.font)],
-                                      QString::fromRawData(page.characters.constData() + text.from, text.length));
+                                      QString::fromRawData(page.characters.constData() + from, text.length));
+                from += text.length;
             }
             othersUpTo(page.others.size());
         }

@@ -82,13 +82,22 @@ private:
     PrinterCanvas(const QString &deviceName);
 
     // A held page. Nearly all of a long document's operations are texts, so a text is kept small:
-    // its characters in the page's one string, its font as an index into the document's fonts.
+    // its characters in the page's one string, one text's after another's, its font as an index
+    // into the document's fonts. A line, box, circle or picture keeps only what it draws with.
     struct HeldText {
         QPointF corner;
         ColorNumber color;
         int32_t font;
-        int32_t from, length;  // in the page's characters
+        int32_t length;        // of its characters
         int32_t othersBefore;  // operations of `others` drawn before this text
+    };
+    struct HeldShape {
+        DrawOp::Kind kind;
+        ColorNumber color;
+        QPointF p1, p2;
+        int drawWidth, drawStyle, fillStyle;
+        ColorNumber fillColor;
+        int32_t picture; // an Image's, in `pictures`
     };
     struct PageContent {
         QPageLayout layout;
@@ -96,7 +105,8 @@ private:
         int bin;
         QString characters;
         std::vector<HeldText> texts;
-        std::vector<DrawOp> others;
+        std::vector<HeldShape> others;
+        std::vector<std::shared_ptr<const DrawPicture>> pictures;
     };
     QSizeF drawingArea() const;
     QString pdfTarget() const;

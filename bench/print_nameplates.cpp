@@ -250,7 +250,9 @@ int main(int argc, char **argv)
     }
     if (printed != count)
         fail(QStringLiteral("%1 of %2 patients were printed").arg(printed).arg(count));
+    const qint64 laidOut = clock.elapsed();
     NP_PrinterEndDoc_Click_Sub();
+    const qint64 ended = clock.elapsed() - laidOut;
 
     QString path;
     if (count) {
@@ -268,10 +270,11 @@ int main(int argc, char **argv)
     ::getrusage(RUSAGE_SELF, &own);
     const auto ms = [](const timeval &t) { return static_cast<long long>(t.tv_sec) * 1000 + t.tv_usec / 1000; };
     std::printf("pdf: %s\npages: %d\nbytes: %lld\nplates: %d\nmilliseconds: %lld\n"
-                "processor milliseconds: %lld\npeak kilobytes: %ld\nfolder made in milliseconds: %lld\n",
+                "processor milliseconds: %lld\npeak kilobytes: %ld\nfolder made in milliseconds: %lld\n"
+                "end of document in milliseconds: %lld\n",
                 path.isEmpty() ? "(none)" : qPrintable(path), path.isEmpty() ? 0 : pdfPages(path),
                 path.isEmpty() ? 0LL : static_cast<long long>(QFileInfo(path).size()), printed,
                 static_cast<long long>(elapsed), ms(own.ru_utime) + ms(own.ru_stime), own.ru_maxrss,
-                static_cast<long long>(made));
+                static_cast<long long>(made), static_cast<long long>(ended));
     return 0;
 }

@@ -1,7 +1,9 @@
 // A whole print run as one process, the way a clerk times a label program: a temporary program
-// folder from the shipped files (so the shipped name-plate sheet is what prints), N patients
-// stored with Japanese names, kana, birth dates and wards, one name plate per patient printed to
-// the PDF printer, one end of document. Prints the PDF's path, page count and size.
+// folder from the shipped files (so the shipped name-plate sheet is what prints) with N patients
+// stored with Japanese names, kana, birth dates and wards, made beforehand by a child; then this
+// process opens the folder, reads the patients and prints one name plate each to the PDF printer,
+// one end of document. Prints the PDF's path, page count and size, and the figures of the print
+// run alone: its wall time, this process's processor time and its peak memory.
 //
 //   print_nameplates N [OUTDIR]      (OUTDIR: where the PDF is put; the working folder if not given)
 #include <QApplication>
@@ -10,7 +12,12 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "common/LSubMsg.h"
+#include "common/LFileAccess.h"
 #include "common/LSub_Bas.h"
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
@@ -32,7 +39,8 @@ namespace {
 [[noreturn]] void fail(const QString &what)
 {
     std::fprintf(stderr, "print_nameplates: %s\n", qPrintable(what));
-    std::exit(2);
+    std::fflush(nullptr);
+    ::_exit(2); // also from the child that makes the folder
 }
 
 struct Name {
@@ -139,6 +147,25 @@ void installShownValues()
     s.KanjaAge = [] { return shown.age; };
 }
 
+// The program folder from the shipped files, its parameters read, and its database with the
+// patients 1 to count.
+void makeFolder(const bench::ProgramFolder &folder, int count)
+{
+    bench::installShippedFiles(folder);
+    if (!bench::readParameters())
+        fail(QStringLiteral("the parameter file was not read"));
+    bench::createEmptyDatabase();
+    LabelMdb_BeginTrans();
+    for (int n = 1; n <= count; ++n) {
+        patientRecord(n);
+        QString no = KanjaRecord.KanjaNo;
+        if (LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0) != platform::True)
+            fail(QStringLiteral("patient %1 was not stored").arg(n));
+    }
+    LabelMdb_CommitTrans();
+    LabelMdb_Open(FileOpe_Close);
+}
+
 // The pages of a PDF file: its page objects counted.
 int pdfPages(const QString &file)
 {
@@ -173,9 +200,23 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
 
-    // The program folder as set up from the shipped files, with its parameters and common format.
+    // The program folder as set up from the shipped files, and the patients stored in one
+    // transaction, made by a child: the print run measured is only what a clerk's run does.
     bench::ProgramFolder folder;
-    bench::installShippedFiles(folder);
+    const pid_t maker = ::fork();
+    if (maker < 0)
+        fail(QStringLiteral("cannot start the maker of the program folder"));
+    if (maker == 0) {
+        makeFolder(folder, count);
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(QStringLiteral("the program folder was not made"));
+    const qint64 made = clock.restart();
+
+    // The folder opened as the main program opens it: its parameters, common format and database.
     if (!bench::readParameters())
         fail(QStringLiteral("the parameter file was not read"));
     LSubPrt_Init();
@@ -183,17 +224,11 @@ int main(int argc, char **argv)
     LabelPrtini_Init();
     if (!LabelPrtini_Read(1))
         fail(QStringLiteral("the common format was not read"));
-
-    // The patients, stored in one transaction.
-    bench::createEmptyDatabase();
-    LabelMdb_BeginTrans();
-    for (int n = 1; n <= count; ++n) {
-        patientRecord(n);
-        QString no = KanjaRecord.KanjaNo;
-        if (LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0) != platform::True)
-            fail(QStringLiteral("patient %1 was not stored").arg(n));
-    }
-    LabelMdb_CommitTrans();
+    LabelMdb_Init();
+    LtblKanja_Init();
+    LtblLabel01_Init();
+    if (LabelMdb_Open(FileOpe_Open) != platform::True)
+        fail(QStringLiteral("the database was not opened"));
 
     // One name plate each, read back in number order, on the PDF printer; one end of document.
     OutputSources_Init();
@@ -215,7 +250,9 @@ int main(int argc, char **argv)
     }
     if (printed != count)
         fail(QStringLiteral("%1 of %2 patients were printed").arg(printed).arg(count));
+    const qint64 laidOut = clock.elapsed();
     NP_PrinterEndDoc_Click_Sub();
+    const qint64 ended = clock.elapsed() - laidOut;
 
     QString path;
     if (count) {
@@ -227,11 +264,17 @@ int main(int argc, char **argv)
         if (!QFile::rename(written, path) && !(QFile::copy(written, path) && QFile::remove(written)))
             fail(QStringLiteral("cannot move the PDF to ") + outDir);
     }
-    LabelMdb_Open(6);
+    LabelMdb_Open(FileOpe_Close);
     const qint64 elapsed = clock.elapsed();
-    std::printf("pdf: %s\npages: %d\nbytes: %lld\nplates: %d\nmilliseconds: %lld\n",
+    rusage own{};
+    ::getrusage(RUSAGE_SELF, &own);
+    const auto ms = [](const timeval &t) { return static_cast<long long>(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    std::printf("pdf: %s\npages: %d\nbytes: %lld\nplates: %d\nmilliseconds: %lld\n"
+                "processor milliseconds: %lld\npeak kilobytes: %ld\nfolder made in milliseconds: %lld\n"
+                "end of document in milliseconds: %lld\n",
                 path.isEmpty() ? "(none)" : qPrintable(path), path.isEmpty() ? 0 : pdfPages(path),
                 path.isEmpty() ? 0LL : static_cast<long long>(QFileInfo(path).size()), printed,
-                static_cast<long long>(elapsed));
+                static_cast<long long>(elapsed), ms(own.ru_utime) + ms(own.ru_stime), own.ru_maxrss,
+                static_cast<long long>(made), static_cast<long long>(ended));
     return 0;
 }

@@ -123,29 +123,38 @@ constexpr DateForm kDateForms[] = {
 
 QString formatDate(const QDate &date, const QString &pattern)
 {
+    // Each value is made only when its token is met: a window formats a date per patient shown.
     QString era;
     int eraYear = 0;
-    eraOf(date, era, eraYear);
+    bool eraKnown = false;
+    const auto ensureEra = [&] {
+        if (!eraKnown)
+            eraOf(date, era, eraYear);
+        eraKnown = true;
+    };
     const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
-    const std::pair<const char16_t *, QString> tokens[] = {
-        {u"yyyy", QString::number(date.year()).rightJustified(4, u'0')},
-        {u"yy", two(date.year() % 100)},
-        {u"mm", two(date.month())},
-        {u"m", QString::number(date.month())},
-        {u"dd", two(date.day())},
-        {u"d", QString::number(date.day())},
-        {u"ggg", era},
-        {u"gg", era.left(1)},
-        {u"ee", two(eraYear)},
-        {u"e", QString::number(eraYear)},
+    static constexpr const char16_t *Tokens[] = {u"yyyy", u"yy", u"mm", u"m", u"dd", u"d", u"ggg", u"gg", u"ee", u"e"};
+    const auto value = [&](int token) -> QString {
+        switch (token) {
+        case 0: return QString::number(date.year()).rightJustified(4, u'0');
+        case 1: return two(date.year() % 100);
+        case 2: return two(date.month());
+        case 3: return QString::number(date.month());
+        case 4: return two(date.day());
+        case 5: return QString::number(date.day());
+        case 6: ensureEra(); return era;
+        case 7: ensureEra(); return era.left(1);
+        case 8: ensureEra(); return two(eraYear);
+        default: ensureEra(); return QString::number(eraYear);
+        }
     };
     QString out;
     for (qsizetype i = 0; i < pattern.size();) {
         bool matched = false;
-        for (const auto &[token, value] : tokens) {
-            const QStringView t(token);
-            if (QStringView(pattern).mid(i).startsWith(t)) {
-                out += value;
+        for (int token = 0; token < int(std::size(Tokens)); ++token) {
+            const QStringView t(Tokens[token]);
+            if (pattern[i] == t.front() && QStringView(pattern).mid(i).startsWith(t)) {
+                out += value(token);
                 i += t.size();
                 matched = true;
                 break;

@@ -4,6 +4,7 @@
 // invalid call outside a circle.
 #include "output/LabelOutput.h"
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
@@ -100,21 +101,27 @@ private:
     bool step(const std::function<void()> &f, std::initializer_list<int> passOver = {})
     {
         // The engine's own pass: an invalid call outside a circle, where its kind lets it pass.
-        bool invalidCallPassed = false;
-        const auto run = [&] {
+        // The step sees its state through one pointer, so that wrapping it allocates nothing
+        // (a plate takes a hundred steps).
+        struct Pass {
+            Engine *engine;
+            const std::function<void()> *f;
+            bool invalidCallPassed = false;
+        } pass{this, &f};
+        const auto run = [p = &pass] {
             try {
-                f();
+                (*p->f)();
             } catch (const PlatformError &e) {
-                if (!k_.passInvalidCall || inCircle_ || e.number() != errInvalidCall)
+                if (!p->engine->k_.passInvalidCall || p->engine->inCircle_ || e.number() != errInvalidCall)
                     throw;
-                invalidCallPassed = true;
+                p->invalidCallPassed = true;
             }
         };
         const StepOutcome outcome =
             RunStep(run, passOver, [this](const PlatformError &e) { return ProcedureCodeErrorBox(e, k_.procedureLine); });
         if (outcome.cancelled)
             throw EngineCancelled{};
-        return outcome.passedError == 0 && !invalidCallPassed;
+        return outcome.passedError == 0 && !pass.invalidCallPassed;
     }
 
     void draw()
@@ -143,7 +150,7 @@ private:
             int code = -1;
             // An order no item holds (a gap in the file's orders) is passed over: the items that are there are drawn.
             if (!step([&] {
-                    if (auto entry = colLabelPrtPrintOrder.find(k_.paperKubun + Digits2(order)))
+                    if (auto entry = colLabelPrtPrintOrder.find(key(order)))
                         code = int(Val(entry->PrintValue));
                 }))
                 continue;
@@ -177,7 +184,20 @@ private:
         DoEvents();
     }
 
-    QString key(int code) const { return k_.paperKubun + Digits2(code); }
+    // The key of an item or print order: the paper kind and two digits, made in one piece since
+    // a label looks up a score of them.
+    QString key(int code) const
+    {
+        if (code < 0 || code > 99)
+            return k_.paperKubun + Digits2(code);
+        const qsizetype n = k_.paperKubun.size();
+        QString made(n + 2, Qt::Uninitialized);
+        QChar *at = made.data();
+        std::copy_n(k_.paperKubun.constData(), n, at);
+        at[n] = QChar(char16_t(u'0' + code / 10));
+        at[n + 1] = QChar(char16_t(u'0' + code % 10));
+        return made;
+    }
     int32_t scaled(double v) const { return IntDiv(v * s_, 100); }
 
     void stringItem(int code)

@@ -167,6 +167,85 @@ TEST_F(PrinterTest, PagesAreCountedAsTheOriginalPrinterDoes)
     EXPECT_EQ(PdfPages(path(QStringLiteral("output/") + files[1])).sizes.size(), 3);
 }
 
+// A held document paints its texts and shapes in the order they were drawn, each text in its own
+// font, size and colour, on its own page.
+TEST_F(PrinterTest, AHeldDocumentPaintsInDrawingOrderWithEachTextsFontAndColour)
+{
+    if (!testing_support::pdfToolsPresent())
+        GTEST_SKIP() << "the poppler tools are not installed";
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    constexpr ColorNumber Red = 0x0000FF, Blue = 0xFF0000, White = 0xFFFFFF, Black = 0;
+    struct Drawing {
+        int page;
+        const char *text; // none: a filled box
+        double x, y, points;
+        ColorNumber color;
+    };
+    // At 1440 twips per inch and 72 dots per inch, 20 twips make a pixel of the rendered page.
+    const Drawing drawings[] = {
+        {1, "前", 1440, 1440, 24, Black},          // hidden by the red box drawn after it
+        {1, nullptr, 1300, 1300, 0, Red},
+        {1, nullptr, 1300, 4200, 0, Blue},
+        {1, "後", 1440, 4320, 24, White},          // shows on the blue box drawn before it
+        {2, "小", 1440, 1440, 10, Black},
+        {2, "大", 1440, 4320, 30, Black},
+    };
+    int page = 1;
+    for (const Drawing &d : drawings) {
+        if (d.page != page) {
+            Printer().NewPage();
+            page = d.page;
+        }
+        if (!d.text) {
+            Printer().Line(d.x, d.y, d.x + 1200, d.y + 1000, LineKind::FilledBox, d.color);
+            continue;
+        }
+        Printer().setFontName(QStringLiteral("ＭＳ ゴシック"));
+        Printer().setFontSize(d.points);
+        Printer().setForeColor(d.color);
+        Printer().setCurrentX(d.x);
+        Printer().setCurrentY(d.y);
+        Printer().Print(QString::fromUtf8(d.text));
+    }
+    Printer().EndDoc();
+    const QString file = Printer().lastDocument();
+
+    const QList<testing_support::PdfWord> words = testing_support::pdfWords(file);
+    QHash<QString, testing_support::PdfWord> byText;
+    for (const testing_support::PdfWord &w : words)
+        byText.insert(w.text, w);
+    for (const Drawing &d : drawings) {
+        if (!d.text)
+            continue;
+        SCOPED_TRACE(d.text);
+        ASSERT_TRUE(byText.contains(QString::fromUtf8(d.text)));
+        const testing_support::PdfWord &w = byText[QString::fromUtf8(d.text)];
+        EXPECT_EQ(w.page, d.page);
+        EXPECT_NEAR(w.box.left(), d.x / 20, 2);
+        EXPECT_NEAR(w.box.width(), d.points, d.points * 0.15); // a full-width glyph is one em wide
+    }
+
+    QProcess render;
+    render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-f"),
+                            QStringLiteral("1"), QStringLiteral("-singlefile"), file, path(QStringLiteral("page"))});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    const QImage sheet(path(QStringLiteral("page.png")));
+    ASSERT_FALSE(sheet.isNull());
+    // Within each box, where its text lies: all red over the first, some white on the blue.
+    const auto colours = [&](int top) {
+        QSet<QRgb> seen;
+        for (int y = top + 3; y < top + 45; ++y)
+            for (int x = 68; x < 120; ++x)
+                seen.insert(sheet.pixel(x, y) & 0xFFFFFF);
+        return seen;
+    };
+    EXPECT_EQ(colours(65), QSet<QRgb>{0xFF0000});
+    EXPECT_TRUE(colours(210).contains(0xFFFFFF));
+    EXPECT_TRUE(colours(210).contains(0x0000FF));
+}
+
 TEST_F(PrinterTest, AbortDropsTheDocumentUnprinted)
 {
     drawSomething();

@@ -93,8 +93,9 @@ TEST(Runtime, NumbersPrintLikeTheRuntime)
     EXPECT_EQ(CStr(12345678.0f), "1.234568E+07");
     EXPECT_EQ(CStr(999999999999999.0), "999999999999999");
     EXPECT_EQ(CStr(1e15), "1E+15");
-    EXPECT_EQ(Digits2(5), "05");
-    EXPECT_EQ(Digits2(100), "100");
+    for (const auto &[value, text] : {std::pair<long long, const char *>{0, "00"}, {5, "05"}, {42, "42"}, {99, "99"},
+                                      {100, "100"}, {-1, "-1"}})
+        EXPECT_EQ(Digits2(value), QString::fromLatin1(text)) << value;
     EXPECT_EQ(Digits3(1), "001");
 }
 

@@ -78,10 +78,12 @@ QString fontKey(const QString &name)
 
 QString number(double v) { return CStr(v); }
 
+bool isOneLine(const QString &text) { return !text.contains(u'\n') && !text.contains(u'\r'); }
+
 QStringList textLines(const QString &text)
 {
     // Most texts are one line: the search for a break is cheaper than the expression.
-    if (!text.contains(u'\n') && !text.contains(u'\r'))
+    if (isOneLine(text))
         return {text};
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
     return text.split(breaks);
@@ -213,16 +215,7 @@ void DrawOpPainter::paint(const DrawOp &op)
     // since the painter looks a new font's glyph engines up again.
     switch (op.kind) {
     case DrawOp::Text:
-        if (!op.text.isEmpty()) {
-            if (!fontSet_ || !(font_ == op.font)) {
-                painter.setFont(op.font);
-                font_ = op.font;
-                fontSet_ = true;
-            }
-            painter.setPen(toQColor(op.color));
-            const QFontMetricsF fm(op.font, painter.device());
-            painter.drawText(dev(op.p1) + QPointF(0, fm.ascent()), op.text);
-        }
+        paintText(op.p1, op.color, op.font, op.text);
         break;
     case DrawOp::Line:
         painter.setPen(drawPen(op));
@@ -270,6 +263,21 @@ void DrawOpPainter::paint(const DrawOp &op)
         break;
     }
     }
+}
+
+void DrawOpPainter::paintText(QPointF corner, ColorNumber color, const QFont &font, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (!fontSet_ || !(font_ == font)) {
+        painter_.setFont(font);
+        font_ = font;
+        ascent_ = QFontMetricsF(font, painter_.device()).ascent();
+        fontSet_ = true;
+    }
+    painter_.setPen(toQColor(color));
+    const double k = dotsPerInch_ / TwipsPerInch;
+    painter_.drawText(QPointF(corner.x() * k, corner.y() * k + ascent_), text);
 }
 
 Canvas::Canvas(ColorNumber fore, ColorNumber back)
@@ -328,7 +336,8 @@ void Canvas::setFontName(const QString &name)
     if (name != fontName_)
         fontFamily_ = installedFontFamily(name);
     fontName_ = name;
-    note(QStringLiteral("FontName=") + name);
+    if (log_)
+        note(QStringLiteral("FontName=") + name);
 }
 
 void Canvas::setFontSize(double points)
@@ -367,12 +376,21 @@ const Canvas::MadeFont &Canvas::currentFont() const
     const QPaintDevice &surface = device();
     const int style = int(bold_) | int(italic_) << 1 | int(strike_) << 2 | int(underline_) << 3;
     const int dotsPerInch = surface.logicalDpiY();
-    for (const MadeFont &made : fonts_)
-        if (made.size == fontSize_ && made.style == style && made.dotsPerInch == dotsPerInch &&
-            made.family == fontFamily_)
-            return made;
+    const auto matches = [&](const MadeFont &made) {
+        return made.size == fontSize_ && made.style == style && made.dotsPerInch == dotsPerInch &&
+               made.family == fontFamily_;
+    };
+    // Items set a few fonts in turn: the font last used is tried first.
+    if (lastFont_ < fonts_.size() && matches(fonts_[lastFont_]))
+        return fonts_[lastFont_];
+    for (size_t i = 0; i < fonts_.size(); ++i)
+        if (matches(fonts_[i])) {
+            lastFont_ = i;
+            return fonts_[i];
+        }
     if (fonts_.size() >= 64)
         fonts_.clear();
+    lastFont_ = fonts_.size();
     QFont font;
     font.setFamilies({fontFamily_, QString::fromLatin1(FallbackFamily)});
     font.setPointSizeF(fontSize_);
@@ -432,21 +450,27 @@ void Canvas::Print(const QString &text)
                  .arg(number(x_), number(y_), text, fontName_, number(fontSize_), flags, colorText(fore_)));
     }
     const MadeFont &made = currentFont();
-    const QFont font = made.font;
     const double lineHeight = made.lineHeight * TwipsPerPixelY();
+    // One operation serves every line: only its corner and text change.
+    DrawOp op;
+    op.kind = DrawOp::Text;
+    op.color = fore_;
+    op.font = made.font;
     double x = x_, y = y_;
-    for (const QString &line : textLines(text)) {
+    const auto drawLine = [&](const QString &line) {
         checkDeviceRange({x, y});
-        DrawOp op;
-        op.kind = DrawOp::Text;
         op.p1 = QPointF(x, y);
-        op.color = fore_;
-        op.font = font;
         op.text = line;
         draw(op);
         y += lineHeight;
         x = 0;
-    }
+    };
+    // Nearly every text is one line, and needs no list of its lines.
+    if (isOneLine(text))
+        drawLine(text);
+    else
+        for (const QString &line : textLines(text))
+            drawLine(line);
     x_ = 0;
     y_ = y;
 }

@@ -93,11 +93,14 @@ public:
     DrawOpPainter(const DrawOpPainter &) = delete;
     DrawOpPainter &operator=(const DrawOpPainter &) = delete;
     void paint(const DrawOp &op);
+    // A text operation given by its parts (its corner in twips), as paint() paints it.
+    void paintText(QPointF corner, ColorNumber color, const QFont &font, const QString &text);
 
 private:
     QPainter &painter_;
     double dotsPerInch_;
     QFont font_;
+    double ascent_ = 0; // of font_ on the painter's device
     bool fontSet_ = false;
 };
 
@@ -222,6 +225,7 @@ private:
         mutable QHash<QString, double> widths; // device pixels, by text
     };
     mutable std::vector<MadeFont> fonts_;
+    mutable size_t lastFont_ = 0;
 };
 
 // A picture kept in memory: what is drawn stays until it is cleared, and a window shows it

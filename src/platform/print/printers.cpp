@@ -516,7 +516,37 @@ int PrinterCanvas::Page() const
     return std::max<int>(1, int(pages_.size()) + (pageEnded_ ? 1 : 0));
 }
 
-void PrinterCanvas::startPage() { pages_.push_back({printer_->pageLayout(), paperSize_, paperBin_, {}}); }
+void PrinterCanvas::startPage()
+{
+    // The page before is complete: it gives back what its growth reserved.
+    if (!pages_.empty()) {
+        PageContent &done = pages_.back();
+        done.characters.squeeze();
+        done.texts.shrink_to_fit();
+        done.others.shrink_to_fit();
+        done.pictures.shrink_to_fit();
+    }
+    pages_.push_back({printer_->pageLayout(), paperSize_, paperBin_, {}, {}, {}, {}});
+}
+
+int32_t PrinterCanvas::fontIndex(const QFont &font)
+{
+    // A page sets a few fonts in turn: the last one first, then the few others.
+    if (lastFont_ >= 0 && fonts_[size_t(lastFont_)] == font)
+        return lastFont_;
+    const auto known = std::find(fonts_.begin(), fonts_.end(), font);
+    lastFont_ = int32_t(known - fonts_.begin());
+    if (known == fonts_.end())
+        fonts_.push_back(font);
+    return lastFont_;
+}
+
+void PrinterCanvas::dropPages()
+{
+    pages_.clear();
+    fonts_.clear();
+    lastFont_ = -1;
+}
 
 void PrinterCanvas::draw(const DrawOp &op)
 {
@@ -525,10 +555,22 @@ void PrinterCanvas::draw(const DrawOp &op)
         startPage();
         pageEnded_ = false;
     }
-    // An empty text opens the page and leaves no mark, so the held page need not keep it.
-    if (op.kind == DrawOp::Text && op.text.isEmpty())
+    PageContent &page = pages_.back();
+    if (op.kind != DrawOp::Text) {
+        int32_t picture = -1;
+        if (op.picture) {
+            picture = int32_t(page.pictures.size());
+            page.pictures.push_back(op.picture);
+        }
+        page.others.push_back({op.kind, op.color, op.p1, op.p2, op.drawWidth, op.drawStyle, op.fillStyle, op.fillColor,
+                               picture});
         return;
-    pages_.back().ops.push_back(op);
+    }
+    // An empty text opens the page and leaves no mark, so the held page need not keep it.
+    if (op.text.isEmpty())
+        return;
+    page.texts.push_back({op.p1, op.color, fontIndex(op.font), int32_t(op.text.size()), int32_t(page.others.size())});
+    page.characters.append(op.text);
 }
 
 void PrinterCanvas::NewPage()
@@ -546,7 +588,7 @@ void PrinterCanvas::NewPage()
 void PrinterCanvas::KillDoc()
 {
     note(QStringLiteral("KillDoc"));
-    pages_.clear();
+    dropPages();
     pageEnded_ = false;
     resetPosition();
 }
@@ -587,7 +629,7 @@ void PrinterCanvas::EndDoc()
     } else {
         submitToQueue();
     }
-    pages_.clear();
+    dropPages();
     pageEnded_ = false;
     if (pdf_ && documentWritten())
         documentWritten()(lastDocument_);
@@ -665,9 +707,34 @@ void PrinterCanvas::print(const QString &outputFile, const QString &title, size_
                 printer_->setPageLayout(pages_[i].layout);
                 ok = printer_->newPage();
             }
-            for (const DrawOp &op : pages_[i].ops)
-                if (ok)
+            const PageContent &page = pages_[i];
+            size_t other = 0;
+            const auto othersUpTo = [&](size_t end) {
+                for (; ok && other < end; ++other) {
+                    const HeldShape &held = page.others[other];
+                    DrawOp op;
+                    op.kind = held.kind;
+                    op.color = held.color;
+                    op.p1 = held.p1;
+                    op.p2 = held.p2;
+                    op.drawWidth = held.drawWidth;
+                    op.drawStyle = held.drawStyle;
+                    op.fillStyle = held.fillStyle;
+                    op.fillColor = held.fillColor;
+                    if (held.picture >= 0)
+                        op.picture = page.pictures[size_t(held.picture)];
                     drawing.paint(op);
+                }
+            };
+            qsizetype from = 0;
+            for (const HeldText &text : page.texts) {
+                othersUpTo(size_t(text.othersBefore));
+                if (ok)
+                    drawing.paintText(text.corner, text.color, fonts_[size_t(text.font)],
+                                      QString::fromRawData(page.characters.constData() + from, text.length));
+                from += text.length;
+            }
+            othersUpTo(page.others.size());
         }
     }
     if (painter.isActive())

@@ -81,15 +81,38 @@ private:
     friend void setPrinter(const QString &deviceName);
     PrinterCanvas(const QString &deviceName);
 
+    // A held page. Nearly all of a long document's operations are texts, so a text is kept small:
+    // its characters in the page's one string, one text's after another's, its font as an index
+    // into the document's fonts. A line, box, circle or picture keeps only what it draws with.
+    struct HeldText {
+        QPointF corner;
+        ColorNumber color;
+        int32_t font;
+        int32_t length;        // of its characters
+        int32_t othersBefore;  // operations of `others` drawn before this text
+    };
+    struct HeldShape {
+        DrawOp::Kind kind;
+        ColorNumber color;
+        QPointF p1, p2;
+        int drawWidth, drawStyle, fillStyle;
+        ColorNumber fillColor;
+        int32_t picture; // an Image's, in `pictures`
+    };
     struct PageContent {
         QPageLayout layout;
         int size;
         int bin;
-        std::vector<DrawOp> ops;
+        QString characters;
+        std::vector<HeldText> texts;
+        std::vector<HeldShape> others;
+        std::vector<std::shared_ptr<const DrawPicture>> pictures;
     };
     QSizeF drawingArea() const;
     QString pdfTarget() const;
     void startPage();
+    int32_t fontIndex(const QFont &font);
+    void dropPages();
     void applyPaperSize(int code);
     // Writes pages [first, last) as one PDF file with the title.
     void print(const QString &outputFile, const QString &title, size_t first, size_t last);
@@ -103,6 +126,8 @@ private:
     int paperSize_ = 9;
     // A deque, so that a long document's pages are never moved (and so copied) as it grows.
     std::deque<PageContent> pages_;
+    std::vector<QFont> fonts_; // the fonts of the held texts
+    int32_t lastFont_ = -1;
     bool pageEnded_ = false;
     long drawings_ = 0;
     QString lastDocument_;

@@ -239,6 +239,11 @@ QString CStr(double value) { return printSignificant(value, 15); }
 // Format keys are made with these for every item drawn: padding is cheaper than an argument text.
 QString Digits2(long long value)
 {
+    // Keys of items and print orders are made of two digits many times a label.
+    if (value >= 0 && value < 100) {
+        const QChar digits[2] = {QChar(char16_t(u'0' + value / 10)), QChar(char16_t(u'0' + value % 10))};
+        return QString(digits, 2);
+    }
     return value < 0 ? QString::number(value) : QString::number(value).rightJustified(2, u'0');
 }
 QString Digits3(long long value)

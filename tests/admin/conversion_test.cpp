@@ -4,9 +4,9 @@
 #include "support/jet3_writer.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -972,19 +972,23 @@ TEST_F(ConvTest, AKilledVersionUpLeavesNoDatabaseBehindAfterTheNextStart)
         for (const char *group : {"パラメータ", "共通フォーマット"})
             boxes.expect(QStringLiteral("「") + QString::fromUtf8(group) + QStringLiteral("操作」は何も実行しません。"), platform::vbOK);
         boxes.expect(QStringLiteral("「データ」のバージョンアップを行います。"), platform::vbOK);
+        // The kill comes from inside the walk, at the progress bar's update after the first
+        // patients were committed to the database being built: never before it, never after its end.
+        QTimer walk;
+        QObject::connect(&walk, &QTimer::timeout, [&] {
+            if (window->pgbData_Make.Max() == 3000 && DataProgressCount >= 2500)
+                ::kill(::getpid(), SIGKILL);
+        });
+        walk.start(0);
+        // The copy of the process has none of its parent's drawing threads: it draws nothing.
+        window->setUpdatesEnabled(false);
         window->cmdStart_Click();
         ::_exit(0);
     }
     const QString building = QStringLiteral("Label_db.mdb.%1.%2.1.tmp").arg(host).arg(child);
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(path(building)) && waited.elapsed() < 120000)
-        ::usleep(20000);
-    ::usleep(300000); // into the walk
-    ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the version-up ended before it was killed";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the version-up ended before it was killed";
     ASSERT_TRUE(QFile::exists(path(building)));
 
     ASSERT_TRUE(restart());

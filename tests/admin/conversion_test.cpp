@@ -985,11 +985,13 @@ TEST_F(ConvTest, AKilledVersionUpLeavesNoDatabaseBehindAfterTheNextStart)
         window->cmdStart_Click();
         ::_exit(0);
     }
-    const QString building = QStringLiteral("Label_db.mdb.%1.%2.1.tmp").arg(host).arg(child);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the version-up ended before it was killed";
-    ASSERT_TRUE(QFile::exists(path(building)));
+    // The child's temporary names are numbered on from those the tests before it made.
+    const QStringList built = QDir(path({})).entryList({QStringLiteral("Label_db.mdb.%1.%2.*.tmp").arg(host).arg(child)});
+    ASSERT_EQ(built.size(), 1) << built.join(u' ').toStdString();
+    const QString building = built.front();
 
     ASSERT_TRUE(restart());
     EXPECT_FALSE(QFile::exists(path(building)));

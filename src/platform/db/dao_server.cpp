@@ -437,6 +437,39 @@ Bound bindValues(const Statement &s, const QVariantList &params, bool codeOrder 
     return b;
 }
 
+// One row in the copy's text form: each value as a parameter of the statement would send it,
+// tabs between them, "\N" for Null, the copy's escapes for backslash, tab and line ends.
+void appendCopyRow(QByteArray &out, const QVariantList &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += '\t';
+        QByteArray text;
+        bool bytes = false;
+        if (!valueText(values[i], text, bytes)) {
+            out += "\\N";
+            continue;
+        }
+        if (bytes) {
+            out += "\\\\x" + text.toHex();
+            continue;
+        }
+        // A text parameter ends at its first NUL; so does the value copied.
+        if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
+            text.truncate(nul);
+        for (const char c : text) {
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+            }
+        }
+    }
+    out += '\n';
+}
+
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 QString field(const PGresult *r, int row, int col)
@@ -611,6 +644,9 @@ public:
 
     std::unique_ptr<Cursor> query(const QString &sql, const QVariantList &params) override;
     long long execute(const QString &sql, const QVariantList &params) override;
+    long long insert(const QString &table, const InsertText &text, const QVariantList &values) override;
+    bool beginBulk() override;
+    bool endBulk() override;
     QStringList tableNames() override;
     TableDef tableDefinition(const QString &name) override;
     void appendTableDef(const TableDef &def) override;
@@ -646,7 +682,13 @@ private:
     void configureSession();
     Result exec(const QByteArray &sql, const Bound *b);
     Result execInSavepoint(const QByteArray &sql, const Bound *b);
-    void sendLevels();
+    // Sends the levels and bulk rows that wait, in their order; false when the server refused a
+    // copy of rows (`refused` says why).
+    bool sendWaiting(Result &refused);
+    bool copyRows(const QByteArray &copy, const QByteArray &rows, Result &refused);
+    // Bulk rows of each table that wait, in bytes.
+    std::vector<qsizetype> bulkWaiting() const;
+    void dropBulkRows(const std::vector<qsizetype> &to);
 
     Place place_;
     PGconn *pg_ = nullptr;
@@ -657,8 +699,25 @@ private:
     QHash<Oid, std::vector<bool>> dates_;
     // The savepoints of transaction levels and their releases, not yet sent: they go to the
     // server with the next statement, in the same exchange (one level per patient at a
-    // version-up would otherwise cost two more waits for the server per patient).
-    std::vector<QByteArray> levels_;
+    // version-up would otherwise cost two more waits for the server per patient). Each keeps the
+    // bulk rows that waited before it, which go to the server before it.
+    struct Level {
+        QByteArray sql;
+        std::vector<qsizetype> rowsBefore;
+    };
+    std::vector<Level> levels_;
+    // Rows of a database being built that wait to be copied, one copy a table and column list
+    // (see Database::BeginBulk); a refused copy leaves the transaction able only to roll back,
+    // and nothing more of the bulk is sent.
+    struct BulkTable {
+        QByteArray copy;
+        QByteArray rows;
+    };
+    bool bulk_ = false;
+    bool bulkRefused_ = false;
+    std::vector<BulkTable> bulkTables_;
+    QHash<QString, size_t> bulkTableOf_;
+    qsizetype bulkBytes_ = 0;
     // A level that ended before its savepoint was sent: its release is not sent either.
     QByteArray unsentLevel_;
 };
@@ -697,7 +756,7 @@ void ServerConnection::control(const QString &sql)
         return text.startsWith(verb) ? text.mid(qsizetype(std::strlen(verb))) : QByteArray();
     };
     if (const QByteArray level = levelOf("SAVEPOINT "); !level.isEmpty()) {
-        levels_.push_back(text);
+        levels_.push_back({text, bulkWaiting()});
         return;
     }
     if (const QByteArray level = levelOf("RELEASE "); !level.isEmpty()) {
@@ -706,34 +765,147 @@ void ServerConnection::control(const QString &sql)
             return;
         }
         // A level that did nothing on the server needs neither its savepoint nor its release.
-        if (!levels_.empty() && levels_.back() == "SAVEPOINT " + level)
+        if (!levels_.empty() && levels_.back().sql == "SAVEPOINT " + level)
             levels_.pop_back();
         else
-            levels_.push_back(text);
+            levels_.push_back({text, bulkWaiting()});
         return;
     }
     if (const QByteArray level = levelOf("ROLLBACK TO "); !level.isEmpty()) {
         // Whatever waits to be sent lies after the savepoint rolled back to, and goes with it.
-        const auto unsent = std::find(levels_.begin(), levels_.end(), "SAVEPOINT " + level);
+        const auto unsent = std::find_if(levels_.begin(), levels_.end(),
+                                          [&](const Level &l) { return l.sql == "SAVEPOINT " + level; });
         if (unsent != levels_.end()) {
+            dropBulkRows(unsent->rowsBefore);
             levels_.erase(unsent, levels_.end());
             unsentLevel_ = level;
             return;
         }
+        // The savepoint was sent with every row before it: the rows waiting came after it.
+        dropBulkRows({});
         levels_.clear();
     } else if (text == "ROLLBACK") {
+        dropBulkRows({});
         levels_.clear();
         unsentLevel_.clear();
     }
     plain(sql);
 }
 
-void ServerConnection::sendLevels()
+std::vector<qsizetype> ServerConnection::bulkWaiting() const
 {
-    const std::vector<QByteArray> levels = std::move(levels_);
+    std::vector<qsizetype> sizes;
+    for (const BulkTable &t : bulkTables_)
+        sizes.push_back(t.rows.size());
+    return sizes;
+}
+
+void ServerConnection::dropBulkRows(const std::vector<qsizetype> &to)
+{
+    bulkBytes_ = 0;
+    for (size_t i = 0; i < bulkTables_.size(); ++i) {
+        bulkTables_[i].rows.truncate(i < to.size() ? to[i] : 0);
+        bulkBytes_ += bulkTables_[i].rows.size();
+    }
+}
+
+bool ServerConnection::copyRows(const QByteArray &copy, const QByteArray &rows, Result &refused)
+{
+    Result start(PQexec(pg_, copy.constData()), &PQclear);
+    if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) {
+        refused = std::move(start);
+        return false;
+    }
+    const bool given = PQputCopyData(pg_, rows.constData(), int(rows.size())) == 1 && PQputCopyEnd(pg_, nullptr) == 1;
+    Result end(PQgetResult(pg_), &PQclear);
+    while (PGresult *more = PQgetResult(pg_))
+        PQclear(more);
+    if (!given || !end || PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
+        refused = std::move(end);
+        return false;
+    }
+    return true;
+}
+
+bool ServerConnection::sendWaiting(Result &refused)
+{
+    const std::vector<Level> levels = std::move(levels_);
     levels_.clear();
-    for (const QByteArray &level : levels)
-        exec(level, nullptr);
+    std::vector<QByteArray> rows;
+    for (BulkTable &t : bulkTables_)
+        rows.push_back(std::exchange(t.rows, QByteArray()));
+    bulkBytes_ = 0;
+    std::vector<qsizetype> sent(rows.size(), 0);
+    bool copied = true;
+    // The rows of each table up to `upTo` (all of them for none) that are not sent yet.
+    const auto sendRows = [&](const std::vector<qsizetype> *upTo) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const qsizetype end = !upTo ? rows[i].size() : i < upTo->size() ? (*upTo)[i] : 0;
+            if (end > sent[i] && !bulkRefused_ && !copyRows(bulkTables_[i].copy, rows[i].mid(sent[i], end - sent[i]), refused)) {
+                bulkRefused_ = true;
+                copied = false;
+            }
+            sent[i] = std::max(sent[i], end);
+        }
+    };
+    for (const Level &level : levels) {
+        sendRows(&level.rowsBefore);
+        if (bulkRefused_) // the transaction can only roll back: the level's answer tells nothing
+            Result(PQexec(pg_, level.sql.constData()), &PQclear);
+        else
+            exec(level.sql, nullptr);
+    }
+    sendRows(nullptr);
+    return copied;
+}
+
+long long ServerConnection::insert(const QString &table, const InsertText &text, const QVariantList &values)
+{
+    if (!bulk_)
+        return execute(text.sql, values);
+    ensureLink();
+    if (values.size() != text.columns.size())
+        raise(daoTooFewParameters, QStringLiteral("パラメータの数が合いません。%1 個必要です。").arg(text.columns.size()));
+    if (bulkRefused_)
+        return 1;
+    auto it = bulkTableOf_.find(text.sql);
+    if (it == bulkTableOf_.end()) {
+        QStringList columns;
+        for (const QString &c : text.columns)
+            columns << ident(c);
+        bulkTables_.push_back({QStringLiteral("COPY %1 (%2) FROM STDIN").arg(ident(table), columns.join(u", ")).toUtf8(), {}});
+        it = bulkTableOf_.insert(text.sql, bulkTables_.size() - 1);
+    }
+    QByteArray &rows = bulkTables_[*it].rows;
+    const qsizetype before = rows.size();
+    appendCopyRow(rows, values);
+    bulkBytes_ += rows.size() - before;
+    // Copies of a megabyte: each costs two waits for the server, and the rows held stay few.
+    if (bulkBytes_ >= 1024 * 1024) {
+        Result refused(nullptr, &PQclear);
+        sendWaiting(refused); // a refused row is told at the end of the bulk
+    }
+    return 1;
+}
+
+bool ServerConnection::beginBulk()
+{
+    ensureLink();
+    bulk_ = true;
+    bulkRefused_ = false;
+    return true;
+}
+
+bool ServerConnection::endBulk()
+{
+    Result refused(nullptr, &PQclear);
+    const bool sent = (bulkBytes_ == 0 || (pg_ && sendWaiting(refused))) && !bulkRefused_;
+    bulk_ = false;
+    bulkRefused_ = false;
+    bulkTables_.clear();
+    bulkTableOf_.clear();
+    bulkBytes_ = 0;
+    return sent;
 }
 
 void ServerConnection::linkLost()
@@ -752,6 +924,7 @@ void ServerConnection::ensureLink()
         linkLost();
     levels_.clear();
     unsentLevel_.clear();
+    dropBulkRows({});
     if (pg_)
         PQfinish(pg_);
     // Without a link the next use tries again; why this one failed is told as at the open.
@@ -808,8 +981,11 @@ void ServerConnection::fail(const PGresult *r)
 
 Result ServerConnection::exec(const QByteArray &sql, const Bound *b)
 {
-    if (!levels_.empty())
-        sendLevels();
+    if (!levels_.empty() || bulkBytes_ > 0) {
+        Result refused(nullptr, &PQclear);
+        if (!sendWaiting(refused))
+            fail(refused.get());
+    }
     const int n = b ? int(b->values.size()) : 0;
     Result r(PQexecParams(pg_, sql.constData(), n, b ? b->types.data() : nullptr, b ? b->pointers.data() : nullptr,
                           b ? b->lengths.data() : nullptr, b ? b->formats.data() : nullptr, 0),
@@ -860,6 +1036,11 @@ Result ServerConnection::run(const Statement &s, const QVariantList &params)
 // most of the time of a version-up into a server database.
 Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
 {
+    if (bulkBytes_ > 0) {
+        Result refused(nullptr, &PQclear);
+        if (!sendWaiting(refused))
+            fail(refused.get());
+    }
     const int n = b ? int(b->values.size()) : 0;
     const auto send = [&](const char *text, int count, const Bound *with) {
         return PQsendQueryParams(pg_, text, count, with ? with->types.data() : nullptr,
@@ -867,7 +1048,7 @@ Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
                                  with ? with->formats.data() : nullptr, 0) == 1;
     };
     // The levels waiting to be sent go first, in the same exchange.
-    const std::vector<QByteArray> levels = std::move(levels_);
+    const std::vector<Level> levels = std::move(levels_);
     levels_.clear();
     std::vector<Result> results;
     for (size_t i = 0; i < levels.size() + 3; ++i)
@@ -875,8 +1056,8 @@ Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
     Result *const own = results.data() + levels.size();
     if (PQenterPipelineMode(pg_) != 1) {
         // A link that cannot send them together sends them one by one.
-        for (const QByteArray &level : levels)
-            exec(level, nullptr);
+        for (const Level &level : levels)
+            exec(level.sql, nullptr);
         exec("SAVEPOINT statement", nullptr);
         try {
             own[1] = exec(sql, b);
@@ -891,8 +1072,8 @@ Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
         return std::move(own[1]);
     }
     bool answered = false;
-    const bool levelsSent = std::all_of(levels.begin(), levels.end(), [&](const QByteArray &level) {
-        return send(level.constData(), 0, nullptr);
+    const bool levelsSent = std::all_of(levels.begin(), levels.end(), [&](const Level &level) {
+        return send(level.sql.constData(), 0, nullptr);
     });
     if (levelsSent && send("SAVEPOINT statement", 0, nullptr) && send(sql.constData(), n, b) &&
         send("RELEASE SAVEPOINT statement", 0, nullptr) && PQpipelineSync(pg_) == 1) {
@@ -1232,6 +1413,10 @@ void ServerConnection::close()
     transactionDepth = 0;
     levels_.clear();
     unsentLevel_.clear();
+    bulk_ = false;
+    bulkTables_.clear();
+    bulkTableOf_.clear();
+    bulkBytes_ = 0;
 }
 
 ServerCursor::ServerCursor(ServerConnection &conn, Statement statement, QVariantList params)

@@ -33,6 +33,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 #include <poll.h>
 
@@ -672,6 +673,7 @@ protected:
     // The link went, or a failed COMMIT ended the transaction on the server.
     bool transactionLost() const override
     {
+        settle();
         return !pg_ || PQstatus(pg_) != CONNECTION_OK || PQtransactionStatus(pg_) == PQTRANS_IDLE;
     }
 
@@ -686,6 +688,8 @@ private:
     // copy of rows (`refused` says why).
     bool sendWaiting(Result &refused);
     bool copyRows(const QByteArray &copy, const QByteArray &rows, Result &refused);
+    // Waits for the copies under way; one the server refused marks the bulk refused.
+    void settle() const;
     // Bulk rows of each table that wait, in bytes.
     std::vector<qsizetype> bulkWaiting() const;
     void dropBulkRows(const std::vector<qsizetype> &to);
@@ -714,7 +718,10 @@ private:
         QByteArray rows;
     };
     bool bulk_ = false;
-    bool bulkRefused_ = false;
+    mutable bool bulkRefused_ = false;
+    // Copies sent on the way, by a thread of their own while the rows that follow are made: the
+    // link is the thread's until settle.
+    mutable std::future<bool> sending_;
     std::vector<BulkTable> bulkTables_;
     QHash<QString, size_t> bulkTableOf_;
     qsizetype bulkBytes_ = 0;
@@ -743,6 +750,7 @@ void ServerConnection::configureSession()
 
 void ServerConnection::setBusyTimeout(int milliseconds)
 {
+    settle();
     busyTimeout_ = milliseconds;
     if (pg_ && PQstatus(pg_) == CONNECTION_OK && transactionDepth == 0)
         // No time-out at all would wait for ever; the shortest one fails at once, as the file does.
@@ -827,8 +835,15 @@ bool ServerConnection::copyRows(const QByteArray &copy, const QByteArray &rows, 
     return true;
 }
 
+void ServerConnection::settle() const
+{
+    if (sending_.valid() && !sending_.get())
+        bulkRefused_ = true;
+}
+
 bool ServerConnection::sendWaiting(Result &refused)
 {
+    settle();
     const std::vector<Level> levels = std::move(levels_);
     levels_.clear();
     std::vector<QByteArray> rows;
@@ -863,7 +878,8 @@ long long ServerConnection::insert(const QString &table, const InsertText &text,
 {
     if (!bulk_)
         return execute(text.sql, values);
-    ensureLink();
+    if (!open_)
+        daoRaiseInvalidObject();
     if (values.size() != text.columns.size())
         raise(daoTooFewParameters, QStringLiteral("パラメータの数が合いません。%1 個必要です。").arg(text.columns.size()));
     if (bulkRefused_)
@@ -880,10 +896,25 @@ long long ServerConnection::insert(const QString &table, const InsertText &text,
     const qsizetype before = rows.size();
     appendCopyRow(rows, values);
     bulkBytes_ += rows.size() - before;
-    // Copies of a megabyte: each costs two waits for the server, and the rows held stay few.
+    // Copies of a megabyte, each sent while the rows of the next are made: the server stores
+    // rows as the client makes them, and the rows held stay few. A refused row is told at the end.
     if (bulkBytes_ >= 1024 * 1024) {
-        Result refused(nullptr, &PQclear);
-        sendWaiting(refused); // a refused row is told at the end of the bulk
+        settle();
+        if (!levels_.empty() || bulkRefused_) {
+            Result refused(nullptr, &PQclear);
+            sendWaiting(refused); // levels go in their order among the rows
+            return 1;
+        }
+        std::vector<std::pair<QByteArray, QByteArray>> copies;
+        for (BulkTable &t : bulkTables_)
+            if (!t.rows.isEmpty())
+                copies.emplace_back(t.copy, std::exchange(t.rows, QByteArray()));
+        bulkBytes_ = 0;
+        sending_ = std::async(std::launch::async, [this, copies = std::move(copies)] {
+            Result refused(nullptr, &PQclear);
+            return std::all_of(copies.begin(), copies.end(),
+                               [&](const auto &c) { return copyRows(c.first, c.second, refused); });
+        });
     }
     return 1;
 }
@@ -898,6 +929,7 @@ bool ServerConnection::beginBulk()
 
 bool ServerConnection::endBulk()
 {
+    settle();
     Result refused(nullptr, &PQclear);
     const bool sent = (bulkBytes_ == 0 || (pg_ && sendWaiting(refused))) && !bulkRefused_;
     bulk_ = false;
@@ -915,6 +947,7 @@ void ServerConnection::linkLost()
 
 void ServerConnection::ensureLink()
 {
+    settle();
     if (!open_)
         daoRaiseInvalidObject();
     if (pg_ && PQstatus(pg_) == CONNECTION_OK)
@@ -981,6 +1014,7 @@ void ServerConnection::fail(const PGresult *r)
 
 Result ServerConnection::exec(const QByteArray &sql, const Bound *b)
 {
+    settle();
     if (!levels_.empty() || bulkBytes_ > 0) {
         Result refused(nullptr, &PQclear);
         if (!sendWaiting(refused))
@@ -1036,6 +1070,7 @@ Result ServerConnection::run(const Statement &s, const QVariantList &params)
 // most of the time of a version-up into a server database.
 Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
 {
+    settle();
     if (bulkBytes_ > 0) {
         Result refused(nullptr, &PQclear);
         if (!sendWaiting(refused))
@@ -1403,6 +1438,7 @@ void ServerConnection::holdName(const QString &name)
 
 void ServerConnection::close()
 {
+    settle();
     if (!open_)
         return;
     releaseRecordsets();

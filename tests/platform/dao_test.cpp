@@ -347,6 +347,27 @@ TEST_F(DaoTest, RowsInBulkAreStoredAsInsertedRowsAndARefusedOneKeepsNothing)
     }
     EXPECT_EQ(column(all.arg(QStringLiteral("tblPeople")), {}, QStringLiteral("Kana")).value(2), QStringLiteral("ｱ\r\nｲ\n"));
 
+    // A megabyte of rows in a level goes to the engine before the level ends: kept with a level
+    // kept, undone with a level rolled back.
+    const auto many = [&](char first) {
+        for (int n = 0; n < 20000; ++n)
+            insert({QStringLiteral("%1%2").arg(first).arg(n, 5, 10, QLatin1Char('0')), "ｱｲｳｴｵｶｷｸｹｺ", "", n % 100, noon});
+    };
+    ws.BeginTrans();
+    db.BeginBulk();
+    ws.BeginTrans();
+    many('7');
+    ws.CommitTrans();
+    ws.BeginTrans();
+    many('8');
+    ws.Rollback();
+    EXPECT_TRUE(db.EndBulk());
+    ws.CommitTrans();
+    const QString count = QStringLiteral("SELECT COUNT(*) AS n FROM tblPeople WHERE No >= ? AND No < ?");
+    EXPECT_EQ(column(count, {"7", "8"}, QStringLiteral("n")), QStringList{"20000"});
+    EXPECT_EQ(column(count, {"8", "9"}, QStringLiteral("n")), QStringList{"0"});
+    db.Execute(QStringLiteral("DELETE FROM tblPeople WHERE No >= '7'"));
+
     // A taken key, refused when the rows arrive: alone, and followed by a megabyte of rows, which
     // go to the engine before the end of the bulk.
     for (const int more : {0, 20000}) {

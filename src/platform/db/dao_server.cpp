@@ -18,6 +18,8 @@
 //   itself alone and the transaction goes on, as on the embedded engine, so Retry works.
 // - A link lost in a transaction fails every statement until the transaction is rolled back (the
 //   server has undone it); the next use after that connects again.
+// - The rows of a database being built go in bulk (Database::BeginBulk): by COPY, a megabyte at a
+//   time, each sent while the next is made, and before any other statement.
 #include "platform/db/dao.h"
 #include "platform/db/dao_engine.h"
 
@@ -684,9 +686,19 @@ private:
     void configureSession();
     Result exec(const QByteArray &sql, const Bound *b);
     Result execInSavepoint(const QByteArray &sql, const Bound *b);
-    // Sends the levels and bulk rows that wait, in their order; false when the server refused a
-    // copy of rows (`refused` says why).
-    bool sendWaiting(Result &refused);
+    // The levels and bulk rows that wait, in their order: a copy of rows, or a level's statement
+    // (no rows); taken, they wait no more.
+    struct Waiting {
+        QByteArray sql;
+        QByteArray rows;
+    };
+    std::vector<Waiting> takeWaiting();
+    // Sends them with the link alone, so a thread of its own may: false when a level failed or
+    // the server refused a copy (`copyRefused`), `failed` says why. After a refused copy (or
+    // `refused` one before) the rows are dropped and the levels sent without heed.
+    bool sendSteps(const std::vector<Waiting> &steps, bool refused, bool &copyRefused, Result &failed);
+    // Sends what waits now; false as sendSteps.
+    bool sendWaiting(Result &failed);
     bool copyRows(const QByteArray &copy, const QByteArray &rows, Result &refused);
     // Waits for the copies under way; one the server refused marks the bulk refused.
     void settle() const;
@@ -841,37 +853,57 @@ void ServerConnection::settle() const
         bulkRefused_ = true;
 }
 
-bool ServerConnection::sendWaiting(Result &refused)
+std::vector<ServerConnection::Waiting> ServerConnection::takeWaiting()
 {
-    settle();
-    const std::vector<Level> levels = std::move(levels_);
-    levels_.clear();
-    std::vector<QByteArray> rows;
-    for (BulkTable &t : bulkTables_)
-        rows.push_back(std::exchange(t.rows, QByteArray()));
-    bulkBytes_ = 0;
-    std::vector<qsizetype> sent(rows.size(), 0);
-    bool copied = true;
-    // The rows of each table up to `upTo` (all of them for none) that are not sent yet.
-    const auto sendRows = [&](const std::vector<qsizetype> *upTo) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const qsizetype end = !upTo ? rows[i].size() : i < upTo->size() ? (*upTo)[i] : 0;
-            if (end > sent[i] && !bulkRefused_ && !copyRows(bulkTables_[i].copy, rows[i].mid(sent[i], end - sent[i]), refused)) {
-                bulkRefused_ = true;
-                copied = false;
-            }
-            sent[i] = std::max(sent[i], end);
+    std::vector<Waiting> steps;
+    std::vector<qsizetype> taken(bulkTables_.size(), 0);
+    // The rows of each table up to `upTo` (all of them for none) that are not taken yet.
+    const auto rowsUpTo = [&](const std::vector<qsizetype> *upTo) {
+        for (size_t i = 0; i < bulkTables_.size(); ++i) {
+            const QByteArray &rows = bulkTables_[i].rows;
+            const qsizetype end = !upTo ? rows.size() : i < upTo->size() ? (*upTo)[i] : 0;
+            if (end > taken[i])
+                steps.push_back({bulkTables_[i].copy, rows.mid(taken[i], end - taken[i])});
+            taken[i] = std::max(taken[i], end);
         }
     };
-    for (const Level &level : levels) {
-        sendRows(&level.rowsBefore);
-        if (bulkRefused_) // the transaction can only roll back: the level's answer tells nothing
-            Result(PQexec(pg_, level.sql.constData()), &PQclear);
-        else
-            exec(level.sql, nullptr);
+    for (const Level &level : levels_) {
+        rowsUpTo(&level.rowsBefore);
+        steps.push_back({level.sql, {}});
     }
-    sendRows(nullptr);
-    return copied;
+    rowsUpTo(nullptr);
+    levels_.clear();
+    dropBulkRows({});
+    return steps;
+}
+
+bool ServerConnection::sendSteps(const std::vector<Waiting> &steps, bool refused, bool &copyRefused, Result &failed)
+{
+    copyRefused = false;
+    for (const Waiting &step : steps) {
+        if (!step.rows.isNull()) {
+            if (!refused && !copyRows(step.sql, step.rows, failed))
+                refused = copyRefused = true;
+            continue;
+        }
+        Result r(PQexec(pg_, step.sql.constData()), &PQclear);
+        // Once a copy was refused the transaction can only roll back: a level's answer tells nothing.
+        if (!refused && (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)) {
+            failed = std::move(r);
+            return false;
+        }
+    }
+    return !copyRefused;
+}
+
+bool ServerConnection::sendWaiting(Result &failed)
+{
+    settle();
+    bool copyRefused = false;
+    const bool sent = sendSteps(takeWaiting(), bulkRefused_, copyRefused, failed);
+    if (copyRefused)
+        bulkRefused_ = true;
+    return sent;
 }
 
 long long ServerConnection::insert(const QString &table, const InsertText &text, const QVariantList &values)
@@ -900,20 +932,15 @@ long long ServerConnection::insert(const QString &table, const InsertText &text,
     // rows as the client makes them, and the rows held stay few. A refused row is told at the end.
     if (bulkBytes_ >= 1024 * 1024) {
         settle();
-        if (!levels_.empty() || bulkRefused_) {
-            Result refused(nullptr, &PQclear);
-            sendWaiting(refused); // levels go in their order among the rows
+        if (bulkRefused_) {
+            Result failed(nullptr, &PQclear);
+            sendWaiting(failed); // the levels alone
             return 1;
         }
-        std::vector<std::pair<QByteArray, QByteArray>> copies;
-        for (BulkTable &t : bulkTables_)
-            if (!t.rows.isEmpty())
-                copies.emplace_back(t.copy, std::exchange(t.rows, QByteArray()));
-        bulkBytes_ = 0;
-        sending_ = std::async(std::launch::async, [this, copies = std::move(copies)] {
-            Result refused(nullptr, &PQclear);
-            return std::all_of(copies.begin(), copies.end(),
-                               [&](const auto &c) { return copyRows(c.first, c.second, refused); });
+        sending_ = std::async(std::launch::async, [this, steps = takeWaiting()] {
+            Result failed(nullptr, &PQclear);
+            bool copyRefused = false;
+            return sendSteps(steps, false, copyRefused, failed);
         });
     }
     return 1;

@@ -675,6 +675,10 @@ protected:
     // The link went, or a failed COMMIT ended the transaction on the server.
     bool transactionLost() const override
     {
+        // Asked before every statement: copies still under way are not waited for (the link is
+        // theirs), and what they meet is told when they are settled.
+        if (sending_.valid() && sending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
         settle();
         return !pg_ || PQstatus(pg_) != CONNECTION_OK || PQtransactionStatus(pg_) == PQTRANS_IDLE;
     }

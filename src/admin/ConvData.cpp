@@ -207,7 +207,7 @@ bool writePatient(const Walk &w, const ConvPass &pass)
         if (under.kind == RowsUnder::Number) {
             const int16_t format = w.readFormat(under.number, 1);
             if (format == True)
-                written = LtblLabelPrt_Write() == True && written;
+                written = LtblLabelPrt_Write(pass.bulk) == True && written;
             else if (format != List_NoRow)
                 written = false;
         }
@@ -235,22 +235,29 @@ int16_t convertPatient(const Walk &w, const ConvPass &pass)
 // server) once per patient, which makes a ward's version-up take many minutes.
 constexpr int PatientsPerCommit = 2000;
 
-int16_t runWalk(const Walk &w, int16_t (*perPatient)(const ConvPass &), bool builtWhole)
+// The start or end of the bulk; false when the engine failed it.
+bool bulkCall(bool (*call)())
 {
-    ConvPass pass;
-    pass.builtWhole = builtWhole;
-    if (!oldNumbers(w, w.fileNo, 2, QStringLiteral("tblKanja"), pass.patients) ||
-        !oldNumbers(w, w.labelFileNo, 3, w.oneRow ? QStringLiteral("tblLabel") : LabelMdbTableNames.tblLabel01,
-                    pass.labelNumbers) ||
-        (w.readFormat && !oldNumbers(w, w.fileNo, 11, LabelMdbTableNames.tblLabelPrt, pass.formatNumbers)))
-        return False;
-    // Each patient's format is read over the format loaded at start, not over the rows of the
-    // patient before, and the loaded format is as it was when the walk ends.
-    std::optional<LabelPrtItemsSnapshot> loaded;
-    if (w.readFormat)
-        loaded.emplace();
+    try {
+        return call();
+    } catch (const platform::PlatformError &) {
+        return false;
+    }
+}
+
+// How one walk over the old patients ended; a refused bulk wrote nothing.
+enum class WalkEnd { Done, Failed, BulkRefused };
+
+// One walk over every old patient, from the first. In bulk the walk is one transaction, sent as
+// it ends.
+WalkEnd walkPatients(const Walk &w, int16_t (*perPatient)(const ConvPass &), ConvPass pass,
+                     const std::optional<LabelPrtItemsSnapshot> &loaded)
+{
     if (LabelMdb_BeginTrans() != True)
-        return False;
+        return WalkEnd::Failed;
+    // An engine that sends every row at once has no bulk; a link that fails here fails the
+    // first statement, in its box.
+    pass.bulk = pass.bulk && bulkCall([] { return LabelMdbDatabase.BeginBulk(); });
     int16_t result = True;
     bool open = true;
     int inTransaction = 0;
@@ -260,7 +267,7 @@ int16_t runWalk(const Walk &w, int16_t (*perPatient)(const ConvPass &), bool bui
         if (perPatient(pass) != True)
             result = False;
         // The patients written so far stay, as when each was committed alone.
-        if (++inTransaction == PatientsPerCommit) {
+        if (!pass.bulk && ++inTransaction == PatientsPerCommit) {
             inTransaction = 0;
             open = LabelMdb_CommitTrans() == True && LabelMdb_BeginTrans() == True;
             if (!open)
@@ -294,13 +301,47 @@ int16_t runWalk(const Walk &w, int16_t (*perPatient)(const ConvPass &), bool bui
     } else if (status != List_NoRow) {
         result = False;
     }
+    if (pass.bulk && !bulkCall([] { return LabelMdbDatabase.EndBulk(); })) {
+        LabelMdb_Rollback();
+        // A walk that failed by itself has told why; a refused row is told by the walk again.
+        return result == True ? WalkEnd::BulkRefused : WalkEnd::Failed;
+    }
     if (open && LabelMdb_CommitTrans() != True)
         result = False;
+    return result == True ? WalkEnd::Done : WalkEnd::Failed;
+}
+
+int16_t runWalk(const Walk &w, int16_t (*perPatient)(const ConvPass &), bool builtWhole)
+{
+    ConvPass pass;
+    pass.builtWhole = builtWhole;
+    if (!oldNumbers(w, w.fileNo, 2, QStringLiteral("tblKanja"), pass.patients) ||
+        !oldNumbers(w, w.labelFileNo, 3, w.oneRow ? QStringLiteral("tblLabel") : LabelMdbTableNames.tblLabel01,
+                    pass.labelNumbers) ||
+        (w.readFormat && !oldNumbers(w, w.fileNo, 11, LabelMdbTableNames.tblLabelPrt, pass.formatNumbers)))
+        return False;
+    // Each patient's format is read over the format loaded at start, not over the rows of the
+    // patient before, and the loaded format is as it was when the walk ends.
+    std::optional<LabelPrtItemsSnapshot> loaded;
+    if (w.readFormat)
+        loaded.emplace();
+    // A database built whole takes its rows in bulk: a server then gets them by the copy of many
+    // rows, not by one exchange each, and the run keeps the file's pace. The server checks the
+    // rows only when they arrive, so when it refuses one, nothing of the walk is kept and the walk
+    // runs again a statement a row, to stop at that row with the box and answer of every run.
+    pass.bulk = builtWhole;
+    const int32_t progress = DataProgressCount;
+    WalkEnd end = walkPatients(w, perPatient, pass, loaded);
+    if (end == WalkEnd::BulkRefused) {
+        pass.bulk = false;
+        DataProgressCount = progress;
+        end = walkPatients(w, perPatient, pass, loaded);
+    }
     if (loaded) {
         loaded->restore();
         LabelPrtini_PrintOrder_Make();
     }
-    return result;
+    return end == WalkEnd::Done ? True : False;
 }
 
 } // namespace

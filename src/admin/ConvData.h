@@ -20,6 +20,9 @@ struct ConvPass {
     // The new database is built under a temporary name and removed whole when the version-up
     // fails: a patient needs no transaction of its own.
     bool builtWhole = false;
+    // The rows go to the new database in bulk (see Database::BeginBulk): a patient just written
+    // there has no format rows to replace.
+    bool bulk = false;
     OldNumbers patients;
     OldNumbers labelNumbers;
     OldNumbers formatNumbers;

@@ -136,7 +136,9 @@ DatabaseLookUp Database_LookUp(const QString &location, int32_t fileNo)
     // A server that cannot be reached is no missing database: taking it for one would lead to
     // the first set-up over the files of a working installation.
     DatabaseLookUp found = DatabaseLookUp::Missing;
-    for (int look = 0; look < FileWaitLookUps && found == DatabaseLookUp::Missing; ++look) {
+    // A server answers for its database at once; each look-up of one would cost a connection.
+    const int lookUps = platform::isServerDatabase(location) ? 1 : FileWaitLookUps;
+    for (int look = 0; look < lookUps && found == DatabaseLookUp::Missing; ++look) {
         platform::DoEvents();
         if (Database_Step(fileNo, 0, [&] {
                 if (platform::databaseExists(location))

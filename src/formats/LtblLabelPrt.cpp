@@ -281,10 +281,11 @@ bool storeRow()
     }
 }
 
-bool writeRows()
+bool writeRows(bool newPatient)
 {
     // A delete that finds no row answers False, so the rows are only deleted when there are some.
-    const long long stored = LabelMdb_PatientRows(TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, KanjaRecord.KanjaNo);
+    const long long stored =
+        newPatient ? 0 : LabelMdb_PatientRows(TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, KanjaRecord.KanjaNo);
     if (stored < 0 || (stored > 0 && LtblLabelPrt_Access(DbAccess_Delete, 0, KanjaRecord.KanjaNo, 0, 0, 0) != True))
         return false;
     LtblLabelPrt_Record(RecordOpe_Clear);
@@ -385,11 +386,11 @@ bool commonFormatInUse()
 
 } // namespace
 
-int16_t LtblLabelPrt_Write()
+int16_t LtblLabelPrt_Write(bool newPatient)
 {
     bool written = LabelMdb_BeginTrans() == True;
     if (written) {
-        written = writeRows();
+        written = writeRows(newPatient);
         if (written)
             written = LabelMdb_CommitTrans() == True;
         // A database that is not open began no transaction to roll back.

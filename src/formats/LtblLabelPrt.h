@@ -63,8 +63,9 @@ int16_t LtblLabelPrt_Picture_Renew(int16_t RenewOpeCode, const QString &key);
 // number, trimmed in place): the old rows go, then the header and one row per item. All of it is
 // one transaction; run inside the patient's save transaction (LabelMdb_BeginTrans) it goes or
 // stays with the rest of the save. True when every row was written; otherwise nothing of it
-// stays, a warning is shown and the answer is False.
-int16_t LtblLabelPrt_Write();
+// stays, a warning is shown and the answer is False. A `newPatient` has no old rows to look for
+// (one just written into a database being built).
+int16_t LtblLabelPrt_Write(bool newPatient = false);
 
 // Loads the open patient's rows into the loaded format. Mode 1 shows the version notice and
 // applies the rules of older versions (sheet sizes of 2.0.3, print orders before 2.1.4).

@@ -1,12 +1,13 @@
 // The version-up of the data: databases in the table layouts of older versions, made here with
 // the database layer, converted into a new database of the current layout.
 #include "admin_fixture.h"
+#include "support/database_server.h"
 #include "support/jet3_writer.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -974,20 +975,26 @@ TEST_F(ConvTest, AKilledVersionUpLeavesNoDatabaseBehindAfterTheNextStart)
         for (const char *group : {"パラメータ", "共通フォーマット"})
             boxes.expect(QStringLiteral("「") + QString::fromUtf8(group) + QStringLiteral("操作」は何も実行しません。"), platform::vbOK);
         boxes.expect(QStringLiteral("「データ」のバージョンアップを行います。"), platform::vbOK);
+        // The kill comes from inside the walk, at the progress bar's update after the first
+        // patients were committed to the database being built: never before it, never after its end.
+        QTimer walk;
+        QObject::connect(&walk, &QTimer::timeout, [&] {
+            if (window->pgbData_Make.Max() == 3000 && DataProgressCount >= 2500)
+                ::kill(::getpid(), SIGKILL);
+        });
+        walk.start(0);
+        // The copy of the process has none of its parent's drawing threads: it draws nothing.
+        window->setUpdatesEnabled(false);
         window->cmdStart_Click();
         ::_exit(0);
     }
-    const QString building = QStringLiteral("Label_db.mdb.%1.%2.1.tmp").arg(host).arg(child);
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(path(building)) && waited.elapsed() < 120000)
-        ::usleep(20000);
-    ::usleep(300000); // into the walk
-    ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the version-up ended before it was killed";
-    ASSERT_TRUE(QFile::exists(path(building)));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the version-up ended before it was killed";
+    // The child's temporary names are numbered on from those the tests before it made.
+    const QStringList built = QDir(path({})).entryList({QStringLiteral("Label_db.mdb.%1.%2.*.tmp").arg(host).arg(child)});
+    ASSERT_EQ(built.size(), 1) << built.join(u' ').toStdString();
+    const QString building = built.front();
 
     ASSERT_TRUE(restart());
     EXPECT_FALSE(QFile::exists(path(building)));
@@ -1060,4 +1067,127 @@ TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
         EXPECT_EQ(QDir(path({})).entryList(QDir::Files),
                   (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.4.001", "Label_db.mdb.running"}));
     }
+}
+
+namespace {
+
+// The version-up into the database FileLabelDB names on each engine: the embedded file, or a
+// database on a server, which takes the rows in bulk.
+class ConvEnginesTest : public ConvTest {
+protected:
+    // An installation of 2.1.4 whose built-in database holds the old rows, FileLabelDB naming the
+    // engine's database; false when no server is installed.
+    bool installOld(Engine engine)
+    {
+        emptyFolder();
+        platform::DBEngine::reset();
+        if (!useEngine(engine))
+            return false;
+        oldKind = OldFile::Embedded;
+        copyShippedFiles();
+        for (const QString &f : InstalledFiles)
+            if (!QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f)))
+                return false;
+        nameDatabaseIn(QStringLiteral("Soltena.ini"));
+        makeOldDatabase(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("2.1.4"));
+        return true;
+    }
+    // The schemas of the server's database beside the system's (a probe's own schema, made to ask).
+    QStringList serverSchemas()
+    {
+        platform::Database probe =
+            platform::DBEngine::Workspaces(0).CreateDatabase(platform::databaseBeside(database, QStringLiteral(".probe")));
+        platform::Recordset rs = probe.OpenRecordset(
+            QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg%' AND nspname <> "
+                           "'information_schema' AND nspname <> 'public' ORDER BY nspname"));
+        QStringList names;
+        for (; !rs.Eof(); rs.MoveNext())
+            names << rs.Fields(QStringLiteral("nspname")).toString();
+        probe.Close();
+        return names;
+    }
+};
+
+class ConvEngineTest : public ConvEnginesTest, public ::testing::WithParamInterface<Engine> {};
+
+} // namespace
+
+ON_BOTH_ENGINES(ConvEngineTest);
+
+// Texts with tabs, backslashes, line ends and the copy's own marks, characters of every Japanese
+// set, Nulls and dates of every year arrive on the server as in the file, row for row.
+TEST_F(ConvEnginesTest, TheServerHoldsTheRowsOfTheVersionUpAsTheFileDoes)
+{
+    if (!testing_support::serverUnavailable().isEmpty())
+        GTEST_SKIP() << "no database server is installed";
+    const QStringList texts = {"ｱ\tｲ", "ｱ\\ｲ\\", "ｱ\r\nｲ", "\\N", "髙﨑①Ⅱ㈱", "|\"'"};
+    const QStringList tables = {"tblKanja", "tblLabel01", "tblLabelPrt", "tblSystem"};
+    std::map<Engine, std::map<QString, QStringList>> rows;
+    decltype(oldRows) made; // once: a format row is made from the format loaded at the time
+    for (const Engine engine : {Engine::File, Engine::Server}) {
+        SCOPED_TRACE(engine == Engine::File ? "file" : "server");
+        ASSERT_TRUE(installOld(engine));
+        for (int n = 0; n < texts.size() && made.empty(); ++n) {
+            const QString number = QStringLiteral("%1").arg(n + 1, 10, 10, QLatin1Char('0'));
+            addPatient(number, texts[n]);
+            QVariantList &patient = oldRows["tblKanja"].back();
+            const QStringList columns = oldKanjaTable(version).fieldNames();
+            patient[columns.indexOf(u"KanjaName")] = texts[n];
+            patient[columns.indexOf(u"LastModifiedDate")] = QDateTime(QDate(100 + 1000 * n, 1 + n, 1 + n), QTime(n, n, n));
+            if (n % 2)
+                patient[columns.indexOf(u"LabelLastOutputDate")] = QVariant();
+            const QByteArray set = texts[n].toUtf8();
+            addTwoRowLabels(number, 1, 1, {{0, set.constData(), "朝\t^昼\\^夕\n^^", "^^^^", 0, 1, 1}});
+            addTwoRowLabels(number, 2, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+            if (n % 3 == 0) {
+                addFormatRow(number, QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
+                addFormatRow(number, QStringLiteral("101"), {{11, texts[n]}, {13, QStringLiteral("3")}});
+            }
+        }
+        if (made.empty())
+            made = oldRows;
+        oldRows = made;
+        writeOld();
+        runVersionUp(false);
+        for (const QString &table : tables)
+            rows[engine][table] = rowsOf(database, table);
+    }
+    for (const QString &table : tables)
+        EXPECT_EQ(rows[Engine::Server][table].join(u'\n').toStdString(), rows[Engine::File][table].join(u'\n').toStdString())
+            << table.toStdString();
+    for (const QString &text : texts)
+        EXPECT_EQ(rows[Engine::Server]["tblKanja"].filter(text).size(), 1) << text.toStdString();
+    EXPECT_EQ(rows[Engine::Server]["tblLabel01"].size(), 2 * texts.size());
+    EXPECT_EQ(rows[Engine::Server]["tblLabelPrt"].filter(u"|1|01|").size(), 2);
+}
+
+// A patient whose number another took stops the version-up on its first row, with the box and
+// the answers of every run, and nothing is carried: the server, which checks the rows only when
+// they arrive together, refuses the patient's row in the midst of the others.
+TEST_P(ConvEngineTest, ATakenNumberInTheMidstStopsTheVersionUpWithNothingCarried)
+{
+    if (!installOld(GetParam()))
+        GTEST_SKIP() << "no database server is installed";
+    addPatient(QStringLiteral("0000000150"), QStringLiteral("ｱ"));
+    for (int n = 100; n <= 200; ++n) {
+        addPatient(QString::number(n), QStringLiteral("ｲ")); // 150 is the first patient's number, as typed
+        addTwoRowLabels(QString::number(n), 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+    }
+    writeOld();
+    const QByteArray inUse = readBytes(QStringLiteral("Label_db.mdb"));
+
+    runVersionUp(true);
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), inUse);
+    if (GetParam() == Engine::Server) {
+        EXPECT_FALSE(platform::databaseExists(database));
+        EXPECT_EQ(serverSchemas(), QStringList{QStringLiteral("label_db.probe")});
+    }
+    const QStringList left = QDir(path({})).entryList({QStringLiteral("*.tmp*")}, QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+
+    std::erase_if(oldRows["tblKanja"], [](const QVariantList &row) { return row.value(0) == QStringLiteral("150"); });
+    writeOld();
+    runVersionUp(false);
+    EXPECT_EQ(stored("tblKanja", "KanjaNo").size(), 101);
+    EXPECT_EQ(stored("tblLabel01", "KanjaNo").size(), 200);
 }

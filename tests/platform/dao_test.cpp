@@ -293,6 +293,107 @@ TEST_F(DaoTest, FailedStatementChangesNothingAndStatementErrorsCarryTheirNumbers
     EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople"), {}, QStringLiteral("No")).size(), 3);
 }
 
+// Rows of a database being built may go in bulk (the server copies them): they are stored as the
+// same rows inserted one by one are, in their order among the statements and transaction levels,
+// and a row the engine refuses, in the last copy or in one sent on the way, keeps nothing.
+TEST_F(DaoTest, RowsInBulkAreStoredAsInsertedRowsAndARefusedOneKeepsNothing)
+{
+    const QDateTime noon(QDate(2024, 1, 2), QTime(12, 0));
+    const std::vector<QVariantList> rows = {
+        {"1", "ｱ\tｲ\\", "", 1, QDateTime(QDate(100, 1, 1), QTime(0, 0))},
+        {"2", "\\N", QVariant(), -32768, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))},
+        {"3", "ｱ\r\nｲ\n", "部屋\t1", QVariant(), QVariant()},
+        {"4", "髙﨑①Ⅱ㈱ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿ", "\\\\", 32767, noon},
+        {"5", "ﾃﾞｰﾀ|\"'", "", 0, noon},
+    };
+    Workspace ws = DBEngine::Workspaces(0);
+    db.AppendTableDef(people(QStringLiteral("tblOneByOne")));
+    for (const QVariantList &row : rows)
+        db.Insert(QStringLiteral("tblOneByOne"), peopleColumns, row);
+    const auto insert = [&](const QVariantList &row) { db.Insert(QStringLiteral("tblPeople"), peopleColumns, row); };
+    const auto numbers = [&] { return column(QStringLiteral("SELECT * FROM tblPeople ORDER BY No"), {}, QStringLiteral("No")); };
+
+    ws.BeginTrans();
+    const bool bulk = db.BeginBulk();
+    EXPECT_EQ(bulk, isServerDatabase(location));
+    insert(rows[0]);
+    insert(rows[1]);
+    ws.BeginTrans();
+    insert(rows[2]);
+    ws.Rollback(); // a level that never reached the engine, with its row
+    ws.BeginTrans();
+    insert(rows[2]);
+    ws.CommitTrans();
+    EXPECT_EQ(numbers(), (QStringList{"1", "2", "3"})); // a statement finds every row before it
+    ws.BeginTrans();
+    insert(rows[3]);
+    EXPECT_EQ(db.Execute(QStringLiteral("UPDATE tblPeople SET Kind = 7 WHERE No = '4'")), 1);
+    insert(rows[4]);
+    ws.Rollback(); // a level sent with its statement: the rows after it go with it
+    insert(rows[3]);
+    insert(rows[4]);
+    EXPECT_TRUE(db.EndBulk());
+    ws.CommitTrans();
+    const QString all = QStringLiteral("SELECT No, Kana, Room, Kind, Stamp, CAST(Stamp AS TEXT) AS raw FROM %1 ORDER BY No");
+    for (const char *field : {"No", "Kana", "Room", "Kind", "Stamp", "raw"}) {
+        const QString name = QString::fromLatin1(field);
+        QStringList stored, oneByOne;
+        for (auto [table, values] : {std::pair{"tblPeople", &stored}, std::pair{"tblOneByOne", &oneByOne}}) {
+            Recordset rs = db.OpenRecordset(all.arg(QString::fromLatin1(table)));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const QVariant v = rs.Fields(name);
+                *values << (v.isValid() ? v.toString() : QStringLiteral("(null)"));
+            }
+        }
+        EXPECT_EQ(stored, oneByOne) << field;
+    }
+    EXPECT_EQ(column(all.arg(QStringLiteral("tblPeople")), {}, QStringLiteral("Kana")).value(2), QStringLiteral("ｱ\r\nｲ\n"));
+
+    // A megabyte of rows in a level goes to the engine before the level ends: kept with a level
+    // kept, undone with a level rolled back.
+    const auto many = [&](char first) {
+        for (int n = 0; n < 20000; ++n)
+            insert({QStringLiteral("%1%2").arg(first).arg(n, 5, 10, QLatin1Char('0')), "ｱｲｳｴｵｶｷｸｹｺ", "", n % 100, noon});
+    };
+    ws.BeginTrans();
+    db.BeginBulk();
+    ws.BeginTrans();
+    many('7');
+    ws.CommitTrans();
+    ws.BeginTrans();
+    many('8');
+    ws.Rollback();
+    EXPECT_TRUE(db.EndBulk());
+    ws.CommitTrans();
+    const QString count = QStringLiteral("SELECT COUNT(*) AS n FROM tblPeople WHERE No >= ? AND No < ?");
+    EXPECT_EQ(column(count, {"7", "8"}, QStringLiteral("n")), QStringList{"20000"});
+    EXPECT_EQ(column(count, {"8", "9"}, QStringLiteral("n")), QStringList{"0"});
+    db.Execute(QStringLiteral("DELETE FROM tblPeople WHERE No >= '7'"));
+
+    // A taken key, refused when the rows arrive: alone, and followed by a megabyte of rows, which
+    // go to the engine before the end of the bulk.
+    for (const int more : {0, 20000}) {
+        SCOPED_TRACE(more);
+        ws.BeginTrans();
+        db.BeginBulk();
+        insert({"6", "ｶ", "", 0, noon});
+        if (bulk) {
+            insert(rows[0]);
+            for (int n = 0; n < more; ++n)
+                insert({QStringLiteral("9%1").arg(n, 5, 10, QLatin1Char('0')), "ｱｲｳｴｵｶｷｸｹｺ", "", n % 100, noon});
+            ws.BeginTrans();
+            insert({"7", "ｷ", "", 0, noon});
+            ws.CommitTrans();
+            EXPECT_FALSE(db.EndBulk());
+        } else {
+            EXPECT_EQ(errorOf([&] { insert(rows[0]); }), daoDuplicateKey);
+            EXPECT_TRUE(db.EndBulk());
+        }
+        ws.Rollback();
+        EXPECT_EQ(numbers(), (QStringList{"1", "2", "3", "4", "5"}));
+    }
+}
+
 TEST_F(DaoTest, TransactionsCommitOrRollBackEveryStatementTogether)
 {
     Workspace ws = DBEngine::Workspaces(0);

@@ -420,8 +420,18 @@ long long Database::Insert(const QString &table, const QStringList &columns, con
                     QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(daoQuoted(table), quotedList(columns), marks.join(u", ")),
                     textWidths(c, table, columns)};
         }
-        return c.execute(text.sql, fittedValues(text.widths, values));
+        return c.insert(table, text, fittedValues(text.widths, values));
     });
+}
+
+bool Database::BeginBulk()
+{
+    return onStatement(conn_, [](Connection &c) { return c.beginBulk(); });
+}
+
+bool Database::EndBulk()
+{
+    return onStatement(conn_, [](Connection &c) { return c.endBulk(); });
 }
 
 long long Database::Update(const QString &table, const QStringList &columns, const QVariantList &values,

@@ -195,6 +195,15 @@ public:
     long long Insert(const QString &table, const QStringList &columns, const QVariantList &values);
     long long Update(const QString &table, const QStringList &columns, const QVariantList &values,
                      const QString &where, const QVariantList &whereParams);
+    // Rows of a database being built, sent in bulk: from BeginBulk on, the rows of Insert may wait
+    // and reach the engine together (a server's by one copy of many rows, not one exchange each),
+    // in their order among the other statements, which send what waits first. Insert then answers
+    // 1 before the engine has checked the row, and a row the engine refuses is only known at
+    // EndBulk. False when the engine sends every row at once (the file: nothing waits for it).
+    bool BeginBulk();
+    // Sends what waits and ends the bulk. False when the engine refused a row: nothing of the
+    // open transaction can then be kept, and the caller rolls it back.
+    bool EndBulk();
     // Holds `name` until the open transaction ends: a transaction of another connection that asks
     // for the same name waits for that (at most the busy time-out, then 3218), so changes that
     // must not interleave (the rows of one patient) ask for one name first. A transaction on the

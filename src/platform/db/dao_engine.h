@@ -70,6 +70,17 @@ public:
         std::vector<int> widths;
     };
     QHash<QString, InsertText> insertTexts;
+    // One row of Database::Insert, its values fitted to their widths: the insert statement, or a
+    // row that waits to be sent in bulk (see Database::BeginBulk).
+    virtual long long insert(const QString &table, const InsertText &text, const QVariantList &values)
+    {
+        Q_UNUSED(table);
+        return execute(text.sql, values);
+    }
+    // Bulk rows: false from an engine that sends every row at once; endBulk is false when the
+    // engine refused a row that waited.
+    virtual bool beginBulk() { return false; }
+    virtual bool endBulk() { return true; }
 
     // Transactions nest as savepoints inside the outermost one.
     int transactionDepth = 0;

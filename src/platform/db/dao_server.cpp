@@ -18,6 +18,8 @@
 //   itself alone and the transaction goes on, as on the embedded engine, so Retry works.
 // - A link lost in a transaction fails every statement until the transaction is rolled back (the
 //   server has undone it); the next use after that connects again.
+// - The rows of a database being built go in bulk (Database::BeginBulk): by COPY, a megabyte at a
+//   time, each sent while the next is made, and before any other statement.
 #include "platform/db/dao.h"
 #include "platform/db/dao_engine.h"
 
@@ -33,6 +35,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 #include <poll.h>
 
@@ -466,6 +469,39 @@ Bound bindValues(const Statement &s, const QVariantList &params, bool codeOrder 
     return b;
 }
 
+// One row in the copy's text form: each value as a parameter of the statement would send it,
+// tabs between them, "\N" for Null, the copy's escapes for backslash, tab and line ends.
+void appendCopyRow(QByteArray &out, const QVariantList &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += '\t';
+        QByteArray text;
+        bool bytes = false;
+        if (!valueText(values[i], text, bytes)) {
+            out += "\\N";
+            continue;
+        }
+        if (bytes) {
+            out += "\\\\x" + text.toHex();
+            continue;
+        }
+        // A text parameter ends at its first NUL; so does the value copied.
+        if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
+            text.truncate(nul);
+        for (const char c : text) {
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+            }
+        }
+    }
+    out += '\n';
+}
+
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 QString field(const PGresult *r, int row, int col)
@@ -640,6 +676,9 @@ public:
 
     std::unique_ptr<Cursor> query(const QString &sql, const QVariantList &params) override;
     long long execute(const QString &sql, const QVariantList &params) override;
+    long long insert(const QString &table, const InsertText &text, const QVariantList &values) override;
+    bool beginBulk() override;
+    bool endBulk() override;
     QStringList tableNames() override;
     TableDef tableDefinition(const QString &name) override;
     void appendTableDef(const TableDef &def) override;
@@ -665,6 +704,11 @@ protected:
     // The link went, or a failed COMMIT ended the transaction on the server.
     bool transactionLost() const override
     {
+        // Asked before every statement: copies still under way are not waited for (the link is
+        // theirs), and what they meet is told when they are settled.
+        if (sending_.valid() && sending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        settle();
         return !pg_ || PQstatus(pg_) != CONNECTION_OK || PQtransactionStatus(pg_) == PQTRANS_IDLE;
     }
 
@@ -675,7 +719,25 @@ private:
     void configureSession();
     Result exec(const QByteArray &sql, const Bound *b);
     Result execInSavepoint(const QByteArray &sql, const Bound *b);
-    void sendLevels();
+    // The levels and bulk rows that wait, in their order: a copy of rows, or a level's statement
+    // (no rows); taken, they wait no more.
+    struct Waiting {
+        QByteArray sql;
+        QByteArray rows;
+    };
+    std::vector<Waiting> takeWaiting();
+    // Sends them with the link alone, so a thread of its own may: false when a level failed or
+    // the server refused a copy (`copyRefused`), `failed` says why. After a refused copy (or
+    // `refused` one before) the rows are dropped and the levels sent without heed.
+    bool sendSteps(const std::vector<Waiting> &steps, bool refused, bool &copyRefused, Result &failed);
+    // Sends what waits now; false as sendSteps.
+    bool sendWaiting(Result &failed);
+    bool copyRows(const QByteArray &copy, const QByteArray &rows, Result &refused);
+    // Waits for the copies under way; one the server refused marks the bulk refused.
+    void settle() const;
+    // Bulk rows of each table that wait, in bytes.
+    std::vector<qsizetype> bulkWaiting() const;
+    void dropBulkRows(const std::vector<qsizetype> &to);
 
     Place place_;
     PGconn *pg_ = nullptr;
@@ -686,8 +748,28 @@ private:
     QHash<Oid, std::vector<bool>> dates_;
     // The savepoints of transaction levels and their releases, not yet sent: they go to the
     // server with the next statement, in the same exchange (one level per patient at a
-    // version-up would otherwise cost two more waits for the server per patient).
-    std::vector<QByteArray> levels_;
+    // version-up would otherwise cost two more waits for the server per patient). Each keeps the
+    // bulk rows that waited before it, which go to the server before it.
+    struct Level {
+        QByteArray sql;
+        std::vector<qsizetype> rowsBefore;
+    };
+    std::vector<Level> levels_;
+    // Rows of a database being built that wait to be copied, one copy a table and column list
+    // (see Database::BeginBulk); a refused copy leaves the transaction able only to roll back,
+    // and nothing more of the bulk is sent.
+    struct BulkTable {
+        QByteArray copy;
+        QByteArray rows;
+    };
+    bool bulk_ = false;
+    mutable bool bulkRefused_ = false;
+    // Copies sent on the way, by a thread of their own while the rows that follow are made: the
+    // link is the thread's until settle.
+    mutable std::future<bool> sending_;
+    std::vector<BulkTable> bulkTables_;
+    QHash<QString, size_t> bulkTableOf_;
+    qsizetype bulkBytes_ = 0;
     // A level that ended before its savepoint was sent: its release is not sent either.
     QByteArray unsentLevel_;
 };
@@ -713,6 +795,7 @@ void ServerConnection::configureSession()
 
 void ServerConnection::setBusyTimeout(int milliseconds)
 {
+    settle();
     busyTimeout_ = milliseconds;
     if (pg_ && PQstatus(pg_) == CONNECTION_OK && transactionDepth == 0)
         // No time-out at all would wait for ever; the shortest one fails at once, as the file does.
@@ -726,7 +809,7 @@ void ServerConnection::control(const QString &sql)
         return text.startsWith(verb) ? text.mid(qsizetype(std::strlen(verb))) : QByteArray();
     };
     if (const QByteArray level = levelOf("SAVEPOINT "); !level.isEmpty()) {
-        levels_.push_back(text);
+        levels_.push_back({text, bulkWaiting()});
         return;
     }
     if (const QByteArray level = levelOf("RELEASE "); !level.isEmpty()) {
@@ -735,34 +818,186 @@ void ServerConnection::control(const QString &sql)
             return;
         }
         // A level that did nothing on the server needs neither its savepoint nor its release.
-        if (!levels_.empty() && levels_.back() == "SAVEPOINT " + level)
+        if (!levels_.empty() && levels_.back().sql == "SAVEPOINT " + level)
             levels_.pop_back();
         else
-            levels_.push_back(text);
+            levels_.push_back({text, bulkWaiting()});
         return;
     }
     if (const QByteArray level = levelOf("ROLLBACK TO "); !level.isEmpty()) {
         // Whatever waits to be sent lies after the savepoint rolled back to, and goes with it.
-        const auto unsent = std::find(levels_.begin(), levels_.end(), "SAVEPOINT " + level);
+        const auto unsent = std::find_if(levels_.begin(), levels_.end(),
+                                          [&](const Level &l) { return l.sql == "SAVEPOINT " + level; });
         if (unsent != levels_.end()) {
+            dropBulkRows(unsent->rowsBefore);
             levels_.erase(unsent, levels_.end());
             unsentLevel_ = level;
             return;
         }
+        // The savepoint was sent with every row before it: the rows waiting came after it.
+        dropBulkRows({});
         levels_.clear();
     } else if (text == "ROLLBACK") {
+        dropBulkRows({});
         levels_.clear();
         unsentLevel_.clear();
     }
     plain(sql);
 }
 
-void ServerConnection::sendLevels()
+std::vector<qsizetype> ServerConnection::bulkWaiting() const
 {
-    const std::vector<QByteArray> levels = std::move(levels_);
+    std::vector<qsizetype> sizes;
+    for (const BulkTable &t : bulkTables_)
+        sizes.push_back(t.rows.size());
+    return sizes;
+}
+
+void ServerConnection::dropBulkRows(const std::vector<qsizetype> &to)
+{
+    bulkBytes_ = 0;
+    for (size_t i = 0; i < bulkTables_.size(); ++i) {
+        bulkTables_[i].rows.truncate(i < to.size() ? to[i] : 0);
+        bulkBytes_ += bulkTables_[i].rows.size();
+    }
+}
+
+bool ServerConnection::copyRows(const QByteArray &copy, const QByteArray &rows, Result &refused)
+{
+    Result start(PQexec(pg_, copy.constData()), &PQclear);
+    if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN) {
+        refused = std::move(start);
+        return false;
+    }
+    const bool given = PQputCopyData(pg_, rows.constData(), int(rows.size())) == 1 && PQputCopyEnd(pg_, nullptr) == 1;
+    Result end(PQgetResult(pg_), &PQclear);
+    while (PGresult *more = PQgetResult(pg_))
+        PQclear(more);
+    if (!given || !end || PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
+        refused = std::move(end);
+        return false;
+    }
+    return true;
+}
+
+void ServerConnection::settle() const
+{
+    if (sending_.valid() && !sending_.get())
+        bulkRefused_ = true;
+}
+
+std::vector<ServerConnection::Waiting> ServerConnection::takeWaiting()
+{
+    std::vector<Waiting> steps;
+    std::vector<qsizetype> taken(bulkTables_.size(), 0);
+    // The rows of each table up to `upTo` (all of them for none) that are not taken yet.
+    const auto rowsUpTo = [&](const std::vector<qsizetype> *upTo) {
+        for (size_t i = 0; i < bulkTables_.size(); ++i) {
+            const QByteArray &rows = bulkTables_[i].rows;
+            const qsizetype end = !upTo ? rows.size() : i < upTo->size() ? (*upTo)[i] : 0;
+            if (end > taken[i])
+                steps.push_back({bulkTables_[i].copy, rows.mid(taken[i], end - taken[i])});
+            taken[i] = std::max(taken[i], end);
+        }
+    };
+    for (const Level &level : levels_) {
+        rowsUpTo(&level.rowsBefore);
+        steps.push_back({level.sql, {}});
+    }
+    rowsUpTo(nullptr);
     levels_.clear();
-    for (const QByteArray &level : levels)
-        exec(level, nullptr);
+    dropBulkRows({});
+    return steps;
+}
+
+bool ServerConnection::sendSteps(const std::vector<Waiting> &steps, bool refused, bool &copyRefused, Result &failed)
+{
+    copyRefused = false;
+    for (const Waiting &step : steps) {
+        if (!step.rows.isNull()) {
+            if (!refused && !copyRows(step.sql, step.rows, failed))
+                refused = copyRefused = true;
+            continue;
+        }
+        Result r(PQexec(pg_, step.sql.constData()), &PQclear);
+        // Once a copy was refused the transaction can only roll back: a level's answer tells nothing.
+        if (!refused && (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)) {
+            failed = std::move(r);
+            return false;
+        }
+    }
+    return !copyRefused;
+}
+
+bool ServerConnection::sendWaiting(Result &failed)
+{
+    settle();
+    bool copyRefused = false;
+    const bool sent = sendSteps(takeWaiting(), bulkRefused_, copyRefused, failed);
+    if (copyRefused)
+        bulkRefused_ = true;
+    return sent;
+}
+
+long long ServerConnection::insert(const QString &table, const InsertText &text, const QVariantList &values)
+{
+    if (!bulk_)
+        return execute(text.sql, values);
+    if (!open_)
+        daoRaiseInvalidObject();
+    if (values.size() != text.columns.size())
+        raise(daoTooFewParameters, QStringLiteral("パラメータの数が合いません。%1 個必要です。").arg(text.columns.size()));
+    if (bulkRefused_)
+        return 1;
+    auto it = bulkTableOf_.find(text.sql);
+    if (it == bulkTableOf_.end()) {
+        QStringList columns;
+        for (const QString &c : text.columns)
+            columns << ident(c);
+        bulkTables_.push_back({QStringLiteral("COPY %1 (%2) FROM STDIN").arg(ident(table), columns.join(u", ")).toUtf8(), {}});
+        it = bulkTableOf_.insert(text.sql, bulkTables_.size() - 1);
+    }
+    QByteArray &rows = bulkTables_[*it].rows;
+    const qsizetype before = rows.size();
+    appendCopyRow(rows, values);
+    bulkBytes_ += rows.size() - before;
+    // Copies of a megabyte, each sent while the rows of the next are made: the server stores
+    // rows as the client makes them, and the rows held stay few. A refused row is told at the end.
+    if (bulkBytes_ >= 1024 * 1024) {
+        settle();
+        if (bulkRefused_) {
+            Result failed(nullptr, &PQclear);
+            sendWaiting(failed); // the levels alone
+            return 1;
+        }
+        sending_ = std::async(std::launch::async, [this, steps = takeWaiting()] {
+            Result failed(nullptr, &PQclear);
+            bool copyRefused = false;
+            return sendSteps(steps, false, copyRefused, failed);
+        });
+    }
+    return 1;
+}
+
+bool ServerConnection::beginBulk()
+{
+    ensureLink();
+    bulk_ = true;
+    bulkRefused_ = false;
+    return true;
+}
+
+bool ServerConnection::endBulk()
+{
+    settle();
+    Result refused(nullptr, &PQclear);
+    const bool sent = (bulkBytes_ == 0 || (pg_ && sendWaiting(refused))) && !bulkRefused_;
+    bulk_ = false;
+    bulkRefused_ = false;
+    bulkTables_.clear();
+    bulkTableOf_.clear();
+    bulkBytes_ = 0;
+    return sent;
 }
 
 void ServerConnection::linkLost()
@@ -772,6 +1007,7 @@ void ServerConnection::linkLost()
 
 void ServerConnection::ensureLink()
 {
+    settle();
     if (!open_)
         daoRaiseInvalidObject();
     if (pg_ && PQstatus(pg_) == CONNECTION_OK)
@@ -781,6 +1017,7 @@ void ServerConnection::ensureLink()
         linkLost();
     levels_.clear();
     unsentLevel_.clear();
+    dropBulkRows({});
     if (pg_)
         PQfinish(pg_);
     // Without a link the next use tries again; why this one failed is told as at the open.
@@ -837,8 +1074,12 @@ void ServerConnection::fail(const PGresult *r)
 
 Result ServerConnection::exec(const QByteArray &sql, const Bound *b)
 {
-    if (!levels_.empty())
-        sendLevels();
+    settle();
+    if (!levels_.empty() || bulkBytes_ > 0) {
+        Result refused(nullptr, &PQclear);
+        if (!sendWaiting(refused))
+            fail(refused.get());
+    }
     const int n = b ? int(b->values.size()) : 0;
     Result r(PQexecParams(pg_, sql.constData(), n, b ? b->types.data() : nullptr, b ? b->pointers.data() : nullptr,
                           b ? b->lengths.data() : nullptr, b ? b->formats.data() : nullptr, 0),
@@ -889,6 +1130,12 @@ Result ServerConnection::run(const Statement &s, const QVariantList &params)
 // most of the time of a version-up into a server database.
 Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
 {
+    settle();
+    if (bulkBytes_ > 0) {
+        Result refused(nullptr, &PQclear);
+        if (!sendWaiting(refused))
+            fail(refused.get());
+    }
     const int n = b ? int(b->values.size()) : 0;
     const auto send = [&](const char *text, int count, const Bound *with) {
         return PQsendQueryParams(pg_, text, count, with ? with->types.data() : nullptr,
@@ -896,7 +1143,7 @@ Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
                                  with ? with->formats.data() : nullptr, 0) == 1;
     };
     // The levels waiting to be sent go first, in the same exchange.
-    const std::vector<QByteArray> levels = std::move(levels_);
+    const std::vector<Level> levels = std::move(levels_);
     levels_.clear();
     std::vector<Result> results;
     for (size_t i = 0; i < levels.size() + 3; ++i)
@@ -904,8 +1151,8 @@ Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
     Result *const own = results.data() + levels.size();
     if (PQenterPipelineMode(pg_) != 1) {
         // A link that cannot send them together sends them one by one.
-        for (const QByteArray &level : levels)
-            exec(level, nullptr);
+        for (const Level &level : levels)
+            exec(level.sql, nullptr);
         exec("SAVEPOINT statement", nullptr);
         try {
             own[1] = exec(sql, b);
@@ -920,8 +1167,8 @@ Result ServerConnection::execInSavepoint(const QByteArray &sql, const Bound *b)
         return std::move(own[1]);
     }
     bool answered = false;
-    const bool levelsSent = std::all_of(levels.begin(), levels.end(), [&](const QByteArray &level) {
-        return send(level.constData(), 0, nullptr);
+    const bool levelsSent = std::all_of(levels.begin(), levels.end(), [&](const Level &level) {
+        return send(level.sql.constData(), 0, nullptr);
     });
     if (levelsSent && send("SAVEPOINT statement", 0, nullptr) && send(sql.constData(), n, b) &&
         send("RELEASE SAVEPOINT statement", 0, nullptr) && PQpipelineSync(pg_) == 1) {
@@ -1251,6 +1498,7 @@ void ServerConnection::holdName(const QString &name)
 
 void ServerConnection::close()
 {
+    settle();
     if (!open_)
         return;
     releaseRecordsets();
@@ -1261,6 +1509,10 @@ void ServerConnection::close()
     transactionDepth = 0;
     levels_.clear();
     unsentLevel_.clear();
+    bulk_ = false;
+    bulkTables_.clear();
+    bulkTableOf_.clear();
+    bulkBytes_ = 0;
 }
 
 ServerCursor::ServerCursor(ServerConnection &conn, Statement statement, QVariantList params)

@@ -781,7 +781,8 @@ void setPrinter(const QString &deviceName)
 {
     if (current() && current()->DeviceName() == deviceName)
         return;
-    if (!Printers().contains(deviceName))
+    // The PDF printer is always present: choosing it asks the print service nothing.
+    if (deviceName != PdfPrinterName && !Printers().contains(deviceName))
         throw PlatformError(errPrinterNotSetUp);
     std::unique_ptr<PrinterCanvas> next(new PrinterCanvas(deviceName));
     if (current())

@@ -1,47 +1,26 @@
-// The database server's client library, loaded the first time the server engine calls it. Most
-// installations keep their database in a file: a program that never reaches a server then never
-// loads the client library and the encryption and directory libraries it brings, whose pages
-// every start would otherwise touch. Each function of the client library that the server engine
-// uses is defined here under its own name and passes its call on to the library's own.
+// The database server's client library, loaded the first time the server engine calls it: most
+// installations keep their database in a file, and their programs never load the client or the
+// encryption and directory libraries it brings.
 #include "platform/db/dao.h"
 #include "platform/db/dao_engine.h"
+#include "platform/system/library_calls.h"
 
 #include <libpq-fe.h>
 
-#include <dlfcn.h>
-
-namespace platform {
+#include <QString>
 
 namespace {
 
-void *clientLibrary()
+[[noreturn]] void clientMissing(const char *what)
 {
-    static void *const library = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        daoRaise(daoCannotOpen, QStringLiteral("データベース サーバーのクライアント ライブラリ（libpq.so.5）を読み込めません。"));
-    return library;
-}
-
-template <typename Function> Function clientFunction(const char *name)
-{
-    void *const function = ::dlsym(clientLibrary(), name);
-    if (!function)
-        daoRaise(daoCannotOpen, QStringLiteral("データベース サーバーのクライアント ライブラリに %1 がありません。")
-                                    .arg(QLatin1String(name)));
-    return reinterpret_cast<Function>(function);
+    platform::daoRaise(platform::daoCannotOpen,
+                       QStringLiteral("データベース サーバーのクライアント ライブラリの %1 がありません。").arg(QLatin1String(what)));
 }
 
 } // namespace
 
-} // namespace platform
-
-// One definition a function: its result, name, parameters, and the parameters passed on.
 #define SOLTENA_CLIENT_CALL(result, name, parameters, arguments)                                                   \
-    extern "C" result name parameters                                                                             \
-    {                                                                                                             \
-        static const auto function = platform::clientFunction<decltype(&name)>(#name);                            \
-        return function arguments;                                                                                \
-    }
+    SOLTENA_LIBRARY_CALL("libpq.so.5", clientMissing, result, name, parameters, arguments)
 
 SOLTENA_CLIENT_CALL(void, PQclear, (PGresult * res), (res))
 SOLTENA_CLIENT_CALL(char *, PQcmdTuples, (PGresult * res), (res))

@@ -212,7 +212,10 @@ void DrawOpPainter::paint(const DrawOp &op)
     const double k = dotsPerInch_ / TwipsPerInch;
     auto dev = [k](QPointF p) { return QPointF(p.x() * k, p.y() * k); };
     // Each operation sets the pen, brush and font it draws with; the font only when it changed,
-    // since the painter looks a new font's glyph engines up again.
+    // since the painter looks a new font's glyph engines up again, and a text's pen only when a
+    // shape or another colour came in between.
+    if (op.kind != DrawOp::Text)
+        textPenSet_ = false;
     switch (op.kind) {
     case DrawOp::Text:
         paintText(op.p1, op.color, op.font, op.text);
@@ -243,6 +246,7 @@ void DrawOpPainter::paint(const DrawOp &op)
         painter.restore();
         painter.save();
         fontSet_ = false;
+        textPenSet_ = false;
         const QRectF target(dev(op.p1), QSizeF(op.p2.x() * k, op.p2.y() * k));
         const QRectF plain = target.normalized();
         painter.translate(plain.center());
@@ -275,7 +279,11 @@ void DrawOpPainter::paintText(QPointF corner, ColorNumber color, const QFont &fo
         ascent_ = QFontMetricsF(font, painter_.device()).ascent();
         fontSet_ = true;
     }
-    painter_.setPen(toQColor(color));
+    if (!textPenSet_ || textPen_ != color) {
+        painter_.setPen(toQColor(color));
+        textPen_ = color;
+        textPenSet_ = true;
+    }
     const double k = dotsPerInch_ / TwipsPerInch;
     painter_.drawText(QPointF(corner.x() * k, corner.y() * k + ascent_), text);
 }

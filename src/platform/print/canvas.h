@@ -102,6 +102,8 @@ private:
     QFont font_;
     double ascent_ = 0; // of font_ on the painter's device
     bool fontSet_ = false;
+    ColorNumber textPen_ = 0; // the colour of the pen texts last set
+    bool textPenSet_ = false;
 };
 
 class Canvas {

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
@@ -429,12 +429,12 @@ PrinterCanvas::PrinterCanvas(const QString &deviceName)
         if (!queue_)
             throw PlatformError(errPrinterNotSetUp);
     }
-    // Every printer draws a PDF document; a queue's is handed to the print service.
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setOutputFormat(QPrinter::PdfFormat);
+    // Every printer draws a PDF document; a queue's is handed to the print service. This writer
+    // only holds the page layout and the metrics texts are measured with; each document is drawn
+    // on a writer of its own file. A PDF writer, not a printer object, so that no print-service
+    // plug-in is loaded and asked for its queues.
+    printer_ = std::make_unique<QPdfWriter>(QString());
     printer_->setResolution(PdfDotsPerInch);
-    // Drawing starts at the printable area's corner, as on the original printers.
-    printer_->setFullPage(false);
     if (pdf_) {
         applyPaperSize(9);
         paperBin_ = AutoBinCode;
@@ -694,18 +694,19 @@ QString PrinterCanvas::pdfTarget() const
 void PrinterCanvas::print(const QString &outputFile, const QString &title, size_t first, size_t last)
 {
     keepLargeBlocks();
-    const QPageLayout layout = printer_->pageLayout();
-    printer_->setOutputFileName(outputFile);
-    printer_->setDocName(title);
-    printer_->setPageLayout(pages_[first].layout);
+    // Drawing starts at the printable area's corner, as on the original printers.
+    QPdfWriter writer(outputFile);
+    writer.setResolution(PdfDotsPerInch);
+    writer.setTitle(title);
+    writer.setPageLayout(pages_[first].layout);
     QPainter painter;
-    bool ok = painter.begin(printer_.get());
+    bool ok = painter.begin(&writer);
     if (ok) {
-        DrawOpPainter drawing(painter, printer_->resolution(), true);
+        DrawOpPainter drawing(painter, writer.resolution(), true);
         for (size_t i = first; ok && i < last; ++i) {
             if (i > first) {
-                printer_->setPageLayout(pages_[i].layout);
-                ok = printer_->newPage();
+                writer.setPageLayout(pages_[i].layout);
+                ok = writer.newPage();
             }
             const PageContent &page = pages_[i];
             size_t other = 0;
@@ -739,7 +740,6 @@ void PrinterCanvas::print(const QString &outputFile, const QString &title, size_
     }
     if (painter.isActive())
         ok = painter.end() && ok;
-    printer_->setPageLayout(layout);
     if (!ok)
         throw PlatformError(errPrinterError);
 }
@@ -781,7 +781,8 @@ void setPrinter(const QString &deviceName)
 {
     if (current() && current()->DeviceName() == deviceName)
         return;
-    if (!Printers().contains(deviceName))
+    // The PDF printer is always present: choosing it asks the print service nothing.
+    if (deviceName != PdfPrinterName && !Printers().contains(deviceName))
         throw PlatformError(errPrinterNotSetUp);
     std::unique_ptr<PrinterCanvas> next(new PrinterCanvas(deviceName));
     if (current())

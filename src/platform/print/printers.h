@@ -28,7 +28,7 @@
 
 #include "platform/print/canvas.h"
 
-class QPrinter;
+class QPdfWriter;
 
 namespace platform {
 
@@ -121,7 +121,7 @@ private:
     QString deviceName_;
     bool pdf_;
     std::unique_ptr<PrintQueue> queue_;
-    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPdfWriter> printer_;
     int paperBin_ = 7;
     int paperSize_ = 9;
     // A deque, so that a long document's pages are never moved (and so copied) as it grows.

@@ -35,6 +35,7 @@ SOLTENA_CLIENT_CALL(PQconninfoOption *, PQconninfoParse, (const char *conninfo, 
 SOLTENA_CLIENT_CALL(char *, PQdb, (const PGconn *conn), (conn))
 SOLTENA_CLIENT_CALL(int, PQenterPipelineMode, (PGconn * conn), (conn))
 SOLTENA_CLIENT_CALL(char *, PQerrorMessage, (const PGconn *conn), (conn))
+SOLTENA_CLIENT_CALL(PGresult *, PQexec, (PGconn * conn, const char *query), (conn, query))
 SOLTENA_CLIENT_CALL(PGresult *, PQexecParams,
                     (PGconn * conn, const char *command, int nParams, const Oid *paramTypes,
                      const char *const *paramValues, const int *paramLengths, const int *paramFormats,
@@ -55,6 +56,8 @@ SOLTENA_CLIENT_CALL(int, PQnfields, (const PGresult *res), (res))
 SOLTENA_CLIENT_CALL(int, PQntuples, (const PGresult *res), (res))
 SOLTENA_CLIENT_CALL(const char *, PQparameterStatus, (const PGconn *conn, const char *paramName), (conn, paramName))
 SOLTENA_CLIENT_CALL(int, PQpipelineSync, (PGconn * conn), (conn))
+SOLTENA_CLIENT_CALL(int, PQputCopyData, (PGconn * conn, const char *buffer, int nbytes), (conn, buffer, nbytes))
+SOLTENA_CLIENT_CALL(int, PQputCopyEnd, (PGconn * conn, const char *errormsg), (conn, errormsg))
 SOLTENA_CLIENT_CALL(char *, PQresultErrorField, (const PGresult *res, int fieldcode), (res, fieldcode))
 SOLTENA_CLIENT_CALL(ExecStatusType, PQresultStatus, (const PGresult *res), (res))
 SOLTENA_CLIENT_CALL(int, PQsendQueryParams,

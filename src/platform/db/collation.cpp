@@ -1,6 +1,7 @@
 #include "platform/db/collation.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uenum.h>
 
 #include <algorithm>
 #include <cstring>
@@ -28,21 +29,58 @@ int compareBytes(int lenA, const void *a, int lenB, const void *b)
     return lenA < lenB ? -1 : (lenA > lenB ? 1 : 0);
 }
 
+// ICU's Japanese collator, opened when a comparison first needs it: opening it reads ICU's
+// Japanese tables (more than a megabyte), which a connection that only compares codes and
+// numbers (a print run, a look-up by number) never needs.
+struct Collator {
+    UCollator *icu = nullptr;
+    bool tried = false;
+
+    UCollator *get()
+    {
+        if (!tried) {
+            tried = true;
+            UErrorCode status = U_ZERO_ERROR;
+            icu = ucol_open("ja", &status);
+            if (U_FAILURE(status) && icu) {
+                ucol_close(icu);
+                icu = nullptr;
+            }
+        }
+        return icu;
+    }
+};
+
 } // namespace
 
-void *japaneseCollatorOpen()
+bool japaneseCollatorAvailable()
 {
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator *collator = ucol_open("ja", &status);
-    if (U_FAILURE(status)) {
-        if (collator)
-            ucol_close(collator);
-        return nullptr;
-    }
-    return collator;
+    // Asked of ICU's index of collations, which builds no collator.
+    static const bool available = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UEnumeration *locales = ucol_openAvailableLocales(&status);
+        bool ja = false;
+        while (U_SUCCESS(status) && !ja) {
+            const char *locale = uenum_next(locales, nullptr, &status);
+            if (!locale)
+                break;
+            ja = std::strcmp(locale, "ja") == 0;
+        }
+        uenum_close(locales);
+        return ja;
+    }();
+    return available;
 }
 
-void japaneseCollatorClose(void *collator) { ucol_close(static_cast<UCollator *>(collator)); }
+void *japaneseCollatorOpen() { return new Collator; }
+
+void japaneseCollatorClose(void *collator)
+{
+    auto *c = static_cast<Collator *>(collator);
+    if (c->icu)
+        ucol_close(c->icu);
+    delete c;
+}
 
 // Codes of digits and capitals (sections, rooms, numbers) skip ICU: their order is the same.
 int japaneseCompare(void *collator, int lenA, const void *a, int lenB, const void *b)
@@ -51,8 +89,11 @@ int japaneseCompare(void *collator, int lenA, const void *a, int lenB, const voi
     if ((lenA == lenB && std::memcmp(a, b, static_cast<size_t>(lenA)) == 0) ||
         (isPlainCode(ta, lenA) && isPlainCode(tb, lenB)))
         return compareBytes(lenA, a, lenB, b);
+    UCollator *icu = static_cast<Collator *>(collator)->get();
+    if (!icu)
+        return compareBytes(lenA, a, lenB, b);
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = ucol_strcollUTF8(static_cast<UCollator *>(collator), ta, lenA, tb, lenB, &status);
+    const UCollationResult r = ucol_strcollUTF8(icu, ta, lenA, tb, lenB, &status);
     if (U_SUCCESS(status) && r != UCOL_EQUAL)
         return r == UCOL_LESS ? -1 : 1;
     return compareBytes(lenA, a, lenB, b);

@@ -8,7 +8,9 @@ namespace platform {
 // Name of the Japanese collation registered on every connection (ORDER BY col COLLATE JAPANESE).
 inline constexpr const char *japaneseCollation = "JAPANESE";
 
-// A new ICU collator of the Japanese order; null when ICU has none.
+// Whether ICU holds the Japanese order.
+bool japaneseCollatorAvailable();
+// A collator of the Japanese order, for japaneseCompare; ICU's own is made at its first use.
 void *japaneseCollatorOpen();
 void japaneseCollatorClose(void *collator);
 // Compares two UTF-8 texts in Japanese order (the collation function's form): < 0, 0 or > 0.

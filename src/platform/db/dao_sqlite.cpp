@@ -729,9 +729,9 @@ void configure(SqliteConnection &c)
     sqlite3 *db = c.db();
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, DBEngine::busyTimeout());
-    void *collator = japaneseCollatorOpen();
-    if (!collator)
+    if (!japaneseCollatorAvailable())
         raise(daoInvalidArgument, QStringLiteral("日本語の照合順序を使用できません。"));
+    void *collator = japaneseCollatorOpen();
     const int rc = sqlite3_create_collation_v2(db, japaneseCollation, SQLITE_UTF8, collator, japaneseCompare,
                                                japaneseCollatorClose);
     if (rc != SQLITE_OK) {

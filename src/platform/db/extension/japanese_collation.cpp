@@ -14,11 +14,11 @@ namespace {
 int registerCollation(sqlite3 *db, char **error, const sqlite3_api_routines *api)
 {
     SQLITE_EXTENSION_INIT2(api);
-    void *collator = platform::japaneseCollatorOpen();
-    if (!collator) {
+    if (!platform::japaneseCollatorAvailable()) {
         *error = sqlite3_mprintf("the Japanese collation of ICU is not available");
         return SQLITE_ERROR;
     }
+    void *collator = platform::japaneseCollatorOpen();
     const int rc = sqlite3_create_collation_v2(db, platform::japaneseCollation, SQLITE_UTF8, collator, platform::japaneseCompare,
                                                platform::japaneseCollatorClose);
     if (rc != SQLITE_OK)

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -148,6 +149,40 @@ TEST(Canvas, TextIsMeasuredWithTheMappedFontsWidths)
     EXPECT_LT(canvas.TextWidth(QStringLiteral("ｉｉｉｉ")), fixed);
     canvas.setFontName(QStringLiteral("ＭＳ 明朝"));
     EXPECT_DOUBLE_EQ(canvas.TextWidth(QStringLiteral("山田")), 360);
+}
+
+// Widths are summed from the characters' advances where that gives the laid-out width, and laid out
+// otherwise: every kind of text measures exactly as the laid-out text, the second time as the first.
+TEST(Canvas, ATextMeasuresAsItIsLaidOutWhateverItHolds)
+{
+    QImage screen(1, 1, QImage::Format_RGB32);
+    screen.setDotsPerMeterX(qRound(96 / 0.0254));
+    screen.setDotsPerMeterY(qRound(96 / 0.0254));
+    const QStringList texts = {
+        QStringLiteral("No.0000000123"), QStringLiteral("血液型 AB(+)"), QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ ｶﾞｷﾞ"),
+        QStringLiteral("昭和06年02月14日生"), QStringLiteral("office fix ffl"), QStringLiteral("か\u3099き\u309Aく"),
+        QStringLiteral("Ａｂ　〒100"), QStringLiteral("a\tb"), QStringLiteral("\U0002000B様"), QStringLiteral("مرحبا"),
+        QStringLiteral("患者\r\nNo.1 fi"), QStringLiteral(" 　")};
+    for (const char *name : {"ＭＳ Ｐゴシック", "ＭＳ 明朝", "DejaVu Sans"})
+        for (const bool bold : {false, true}) {
+            RecordingCanvas canvas;
+            canvas.setFontName(QString::fromUtf8(name));
+            canvas.setFontSize(10.5);
+            canvas.setFontBold(bold);
+            QFont font = fontOfName(QString::fromUtf8(name));
+            font.setPointSizeF(10.5);
+            font.setBold(bold);
+            font.setKerning(false);
+            const QFontMetricsF laidOut(QFont(font, &screen), &screen);
+            for (const QString &text : texts) {
+                double expected = 0;
+                for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+                    expected = std::max(expected, laidOut.horizontalAdvance(line));
+                expected *= 15;
+                EXPECT_DOUBLE_EQ(canvas.TextWidth(text), expected) << name << bold << " " << text.toStdString();
+                EXPECT_DOUBLE_EQ(canvas.TextWidth(text), expected) << name << bold << " " << text.toStdString();
+            }
+        }
 }
 
 TEST(Canvas, RecordingSurfaceLogsEveryCallWithTheStateItUses)

@@ -408,29 +408,100 @@ const Canvas::MadeFont &Canvas::currentFont() const
     font.setUnderline(underline_);
     font.setKerning(false); // the original sets text without kerning
     const QFont made(font, &surface);
-    fonts_.push_back({fontFamily_, fontSize_, style, dotsPerInch, made, QFontMetricsF(made, &surface).height(), {}});
+    fonts_.push_back({fontFamily_, fontSize_, style, dotsPerInch, made, QFontMetricsF(made, &surface).height(), {}, {}, -1});
     return fonts_.back();
 }
 
 double Canvas::TwipsPerPixelX() const { return double(TwipsPerInch) / device().logicalDpiX(); }
 double Canvas::TwipsPerPixelY() const { return double(TwipsPerInch) / device().logicalDpiY(); }
 
-double Canvas::TextWidth(const QString &text) const
+namespace {
+
+// A character whose advance is the same alone as within any text of such characters: Japanese
+// scripts, digits, full-width forms and punctuation. Marks combine with their neighbours, controls
+// and surrogates take the full layout, and a letter of the Latin alphabet may join the next in a
+// ligature (fi, ffl) in a font that has them, so two of them in a row are then measured as a whole.
+bool standsAlone(char16_t c)
 {
-    // Measuring lays the text out as drawing does; a label sheet measures the same few texts
-    // (a blood group, a room) again and again, so each font keeps the widths it measured.
-    const MadeFont &made = currentFont();
-    auto known = made.widths.constFind(text);
-    if (known == made.widths.cend()) {
-        const QFontMetricsF fm(made.font, &device());
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    if (c < 0x7F)
+        return true;
+    if ((c >= 0x3000 && c <= 0x3029) || (c >= 0x3030 && c <= 0x3096) || (c >= 0x309B && c <= 0x30FF) ||
+        (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF9F))
+        return true;
+    return false;
+}
+
+bool latinLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// Whether the line is measured as the sum of its characters' advances; `lettersJoin`: the font
+// may join letters of the Latin alphabet.
+bool measuredByCharacters(const QString &line, bool lettersJoin)
+{
+    char16_t before = 0;
+    for (const QChar ch : line) {
+        const char16_t c = ch.unicode();
+        if (!standsAlone(c) || (lettersJoin && latinLetter(c) && latinLetter(before)))
+            return false;
+        before = c;
+    }
+    return true;
+}
+
+// Whether the font joins letters of the Latin alphabet: its standard ligatures, tried once.
+bool joinsLetters(const QFontMetricsF &fm)
+{
+    for (const char *pair : {"fi", "fl", "ff", "ffi", "ffl", "ft", "st", "Th"}) {
+        const QString text = QString::fromLatin1(pair);
+        double apart = 0;
+        for (const QChar ch : text)
+            apart += fm.horizontalAdvance(ch);
+        if (fm.horizontalAdvance(text) != apart)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+double Canvas::lineWidth(const MadeFont &made, const QString &line) const
+{
+    // Texts are set without kerning, so a line of characters that stand alone is as wide as their
+    // advances together; those are kept per font, where laying out each text again would shape it.
+    if (made.lettersJoin < 0)
+        made.lettersJoin = joinsLetters(QFontMetricsF(made.font, &device())) ? 1 : 0;
+    if (measuredByCharacters(line, made.lettersJoin != 0)) {
         double width = 0;
-        for (const QString &line : textLines(text))
-            width = std::max(width, fm.horizontalAdvance(line));
+        for (const QChar ch : line) {
+            auto known = made.advances.constFind(ch.unicode());
+            if (known == made.advances.cend())
+                known = made.advances.insert(ch.unicode(), QFontMetricsF(made.font, &device()).horizontalAdvance(ch));
+            width += *known;
+        }
+        return width;
+    }
+    // Other texts are laid out as drawing does; a label sheet measures the same few texts again and
+    // again, so each font keeps the widths it measured.
+    auto known = made.widths.constFind(line);
+    if (known == made.widths.cend()) {
         if (made.widths.size() >= 1024)
             made.widths.clear();
-        known = made.widths.insert(text, width);
+        known = made.widths.insert(line, QFontMetricsF(made.font, &device()).horizontalAdvance(line));
     }
-    return *known * TwipsPerPixelX();
+    return *known;
+}
+
+double Canvas::TextWidth(const QString &text) const
+{
+    const MadeFont &made = currentFont();
+    double width = 0;
+    if (isOneLine(text))
+        width = lineWidth(made, text);
+    else
+        for (const QString &line : textLines(text))
+            width = std::max(width, lineWidth(made, line));
+    return width * TwipsPerPixelX();
 }
 
 double Canvas::TextHeight(const QString &text) const

@@ -225,7 +225,10 @@ private:
         QFont font;
         double lineHeight; // device pixels
         mutable QHash<QString, double> widths; // device pixels, by text
+        mutable QHash<char16_t, double> advances; // device pixels, by character
+        mutable int lettersJoin;                  // -1 until known: the font has Latin ligatures
     };
+    double lineWidth(const MadeFont &made, const QString &line) const;
     mutable std::vector<MadeFont> fonts_;
     mutable size_t lastFont_ = 0;
 };

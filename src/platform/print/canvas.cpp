@@ -162,10 +162,20 @@ QString installedFontFamily(const QString &name)
     return name;
 }
 
+namespace {
+// The family and, unless it is the fallback itself, the fallback after it: every font the text
+// engine looks up is found through each family of its list, so a family is listed once.
+QStringList familiesOf(const QString &family)
+{
+    const QString fallback = QString::fromLatin1(FallbackFamily);
+    return family == fallback ? QStringList{family} : QStringList{family, fallback};
+}
+} // namespace
+
 QFont fontOfName(const QString &name)
 {
     QFont font;
-    font.setFamilies({installedFontFamily(name), QString::fromLatin1(FallbackFamily)});
+    font.setFamilies(familiesOf(installedFontFamily(name)));
     return font;
 }
 
@@ -400,7 +410,7 @@ const Canvas::MadeFont &Canvas::currentFont() const
         fonts_.clear();
     lastFont_ = fonts_.size();
     QFont font;
-    font.setFamilies({fontFamily_, QString::fromLatin1(FallbackFamily)});
+    font.setFamilies(familiesOf(fontFamily_));
     font.setPointSizeF(fontSize_);
     font.setBold(bold_);
     font.setItalic(italic_);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <initializer_list>
 
 #include "common/LSubMsg.h"
@@ -98,14 +99,14 @@ private:
     bool onView() const { return target_ >= k_.viewFirst && target_ <= k_.viewLast; }
 
     // One step under the engine's error trap: true when it ran, false when it was passed over.
-    bool step(const std::function<void()> &f, std::initializer_list<int> passOver = {})
+    // A plate takes a hundred steps: the step is called where it stands, never copied into a
+    // function object of its own, and the error box is the engine's one.
+    template <typename Step> bool step(Step &&f, std::initializer_list<int> passOver = {})
     {
         // The engine's own pass: an invalid call outside a circle, where its kind lets it pass.
-        // The step sees its state through one pointer, so that wrapping it allocates nothing
-        // (a plate takes a hundred steps).
         struct Pass {
             Engine *engine;
-            const std::function<void()> *f;
+            std::remove_reference_t<Step> *f;
             bool invalidCallPassed = false;
         } pass{this, &f};
         const auto run = [p = &pass] {
@@ -117,8 +118,7 @@ private:
                 p->invalidCallPassed = true;
             }
         };
-        const StepOutcome outcome =
-            RunStep(run, passOver, [this](const PlatformError &e) { return ProcedureCodeErrorBox(e, k_.procedureLine); });
+        const StepOutcome outcome = RunStep(run, passOver, errorBox_);
         if (outcome.cancelled)
             throw EngineCancelled{};
         return outcome.passedError == 0 && !pass.invalidCallPassed;
@@ -408,6 +408,9 @@ private:
     }
 
     const EngineKind &k_;
+    const std::function<bool(const PlatformError &)> errorBox_ = [this](const PlatformError &e) {
+        return ProcedureCodeErrorBox(e, k_.procedureLine);
+    };
     int16_t target_, s_, count_;
     Canvas *surface_ = nullptr;
     int setIndex_ = 0;

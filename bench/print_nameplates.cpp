@@ -126,7 +126,10 @@ void showPatient()
             shown.ward = u(w.name);
     shown.room = r.HeyaNo;
     shown.bed = r.BedNo;
-    shown.age = KanjaAge_Get(shown.norm, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    // The day of the run, as the window shows it, taken once: asking the clock for each patient
+    // would measure the time-zone file being checked again each time.
+    static const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    shown.age = KanjaAge_Get(shown.norm, today);
 }
 
 void installShownValues()

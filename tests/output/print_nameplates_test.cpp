@@ -34,10 +34,19 @@ TEST(PrintNamePlatesTest, OnePlatePerPatientWithItsNameInOneDocument)
         GTEST_SKIP() << "the PDF tools are not installed";
     QTemporaryDir out;
     QProcess run;
+    // The loader tells each library it loads.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    run.setProcessEnvironment(env);
     run.start(QStringLiteral(PRINT_NAMEPLATES_PROGRAM), {QStringLiteral("12"), out.path()});
     ASSERT_TRUE(run.waitForFinished(120000));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QString loader = QString::fromLocal8Bit(run.readAllStandardError());
+    ASSERT_EQ(run.exitCode(), 0) << loader.toStdString();
     const QStringList report = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'));
+    // A print on the PDF printer loads none of the libraries only some installations or tasks use.
+    ASSERT_TRUE(loader.contains(QStringLiteral("file=libQt6Gui.so.6"))) << "the loader told nothing";
+    for (const char *library : {"libpq.so.5", "libcups.so.2", "libmdb.so.3", "libwmflite-0.2.so.7", "libemf2svg.so.1", "libuemf.so.0"})
+        EXPECT_FALSE(loader.contains(QStringLiteral("file=%1 ").arg(QLatin1String(library)))) << library;
 
     // The one document is in the folder asked for, and the report tells its path, pages and size.
     const QStringList written = QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);

@@ -683,6 +683,8 @@ QStringList readFile(const QString &name, const QString &local, const QString &o
     // The child decodes texts with this thread's converter: opened here, before the fork, it is
     // never opened in the child, where a lock another thread held at the fork could stay locked.
     fromCP932(QByteArrayLiteral("\x82\xa0"));
+    // The reader too is loaded here: the child never enters the loader, and its absence is raised here.
+    jetLoadReader();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         damaged(name);
@@ -694,7 +696,12 @@ QStringList readFile(const QString &name, const QString &local, const QString &o
     }
     if (pid == 0) {
         ::close(fds[0]);
-        readInChild(file, table, fds[1]);
+        // Nothing raised in the child may reach the parent's code, which it shares.
+        try {
+            readInChild(file, table, fds[1]);
+        } catch (...) {
+            ::_exit(1);
+        }
         ::_exit(0); // nothing of the parent's (files, windows, databases) is closed by the child
     }
     ::close(fds[1]);

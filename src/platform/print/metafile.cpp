@@ -95,6 +95,9 @@ void limitMemory()
 
 std::optional<QByteArray> convertInChild(const QByteArray &bytes, MetafileKind kind)
 {
+    // Loaded before the fork: the child never enters the loader, nor loads it again for each picture.
+    if (!metafile_convert::loadConverter(kind == MetafileKind::Wmf))
+        return std::nullopt;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
@@ -107,9 +110,14 @@ std::optional<QByteArray> convertInChild(const QByteArray &bytes, MetafileKind k
     if (pid == 0) {
         ::close(fds[0]);
         limitMemory();
-        const std::optional<QByteArray> c =
-            kind == MetafileKind::Wmf ? metafile_convert::wmf(bytes) : metafile_convert::emf(bytes);
-        const bool sent = c && writeAll(fds[1], c->constData(), size_t(c->size()));
+        bool sent = false;
+        // Memory running out under the limit raises; nothing raised may reach the parent's code, which the child shares.
+        try {
+            const std::optional<QByteArray> c =
+                kind == MetafileKind::Wmf ? metafile_convert::wmf(bytes) : metafile_convert::emf(bytes);
+            sent = c && writeAll(fds[1], c->constData(), size_t(c->size()));
+        } catch (...) {
+        }
         ::_exit(sent ? 0 : 1); // nothing of the parent's (files, windows, database) is closed by the child
     }
     ::close(fds[1]);

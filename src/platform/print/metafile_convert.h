@@ -12,4 +12,8 @@ std::optional<QByteArray> wmf(QByteArray bytes);
 // An EMF turned into SVG by libemf2svg, its texts and font names made harmless first.
 std::optional<QByteArray> emf(QByteArray bytes);
 
+// Loads the library the converter of WMF (`wmf`) or of EMF calls, in the process that starts the
+// child: false when it or one of its functions is not there.
+bool loadConverter(bool wmf);
+
 } // namespace platform::metafile_convert

@@ -3,8 +3,16 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
+
+namespace {
+
+// Every function defined, made before main() begins and never after.
+LibraryFunction *functions = nullptr;
+
+} // namespace
 
 void *libraryFunction(const char *soname, const char *name, void (*missing)(const char *what))
 {
@@ -20,6 +28,29 @@ void *libraryFunction(const char *soname, const char *name, void (*missing)(cons
         std::abort();
     }
     return function;
+}
+
+LibraryFunction::LibraryFunction(const char *soname, const char *name, void (*missing)(const char *what))
+    : soname_(soname), name_(name), missing_(missing), next_(functions)
+{
+    functions = this;
+}
+
+void *LibraryFunction::address()
+{
+    void *found = address_.load(std::memory_order_acquire);
+    if (!found) {
+        found = libraryFunction(soname_, name_, missing_);
+        address_.store(found, std::memory_order_release);
+    }
+    return found;
+}
+
+void loadLibrary(const char *soname)
+{
+    for (LibraryFunction *f = functions; f; f = f->next_)
+        if (std::strcmp(f->soname_, soname) == 0)
+            f->address();
 }
 
 } // namespace platform

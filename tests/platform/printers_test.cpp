@@ -246,6 +246,38 @@ TEST_F(PrinterTest, AHeldDocumentPaintsInDrawingOrderWithEachTextsFontAndColour)
     EXPECT_TRUE(colours(210).contains(0x0000FF));
 }
 
+// A text longer than a held page keeps in its short form is printed whole, and the texts after it
+// keep their own characters, font and place. Each text ends at the same place, so that the end of
+// the long one, begun far to the left of the sheet, shows only when all of it is printed.
+TEST_F(PrinterTest, ATextOfMoreThan65535CharactersIsPrintedWholeAmongOthers)
+{
+    if (!testing_support::pdfToolsPresent())
+        GTEST_SKIP() << "the poppler tools are not installed";
+    const QString longText = QStringLiteral("長") + QString(70000, u'x') + QStringLiteral("終");
+    const struct {
+        QString text;
+        double y, points;
+    } drawings[] = {{QStringLiteral("前"), 1440, 24}, {longText, 2880, 10}, {QStringLiteral("後"), 4320, 30}};
+    for (const auto &d : drawings) {
+        Printer().setFontName(QStringLiteral("ＭＳ ゴシック"));
+        Printer().setFontSize(d.points);
+        Printer().setCurrentX(1440 - Printer().TextWidth(d.text.chopped(1)));
+        Printer().setCurrentY(d.y);
+        Printer().Print(d.text);
+    }
+    Printer().EndDoc();
+
+    const QList<testing_support::PdfWord> words = testing_support::pdfWords(Printer().lastDocument());
+    for (const auto &d : drawings) {
+        SCOPED_TRACE(d.text.right(1).toStdString());
+        const auto w = std::find_if(words.begin(), words.end(), [&](const auto &w) { return w.text.endsWith(d.text.right(1)); });
+        ASSERT_NE(w, words.end());
+        EXPECT_TRUE(d.text.endsWith(w->text));
+        EXPECT_NEAR(w->box.right(), 72 + d.points, 2);
+        EXPECT_NEAR(w->box.top(), d.y / 20, d.points);
+    }
+}
+
 TEST_F(PrinterTest, AbortDropsTheDocumentUnprinted)
 {
     drawSomething();

@@ -518,15 +518,23 @@ int PrinterCanvas::Page() const
 
 void PrinterCanvas::startPage()
 {
-    // The page before is complete: it gives back what its growth reserved.
+    // The page before is complete: it gives back what its growth reserved, and the next page,
+    // most often laid out as it was, starts with room for as much, so that it neither grows in
+    // steps nor leaves the steps' blocks behind.
+    PageContent next{printer_->pageLayout(), paperSize_, paperBin_, {}, {}, {}, {}, {}};
     if (!pages_.empty()) {
         PageContent &done = pages_.back();
         done.characters.squeeze();
         done.texts.shrink_to_fit();
         done.others.shrink_to_fit();
+        done.wideTexts.shrink_to_fit();
         done.pictures.shrink_to_fit();
+        if (!done.characters.isEmpty()) // a string with room for nothing is still a block
+            next.characters.reserve(done.characters.size());
+        next.texts.reserve(done.texts.size());
+        next.others.reserve(done.others.size());
     }
-    pages_.push_back({printer_->pageLayout(), paperSize_, paperBin_, {}, {}, {}, {}});
+    pages_.push_back(std::move(next));
 }
 
 int32_t PrinterCanvas::fontIndex(const QFont &font)
@@ -557,19 +565,22 @@ void PrinterCanvas::draw(const DrawOp &op)
     }
     PageContent &page = pages_.back();
     if (op.kind != DrawOp::Text) {
-        int32_t picture = -1;
-        if (op.picture) {
-            picture = int32_t(page.pictures.size());
+        if (op.kind == DrawOp::Image)
             page.pictures.push_back(op.picture);
-        }
-        page.others.push_back({op.kind, op.color, op.p1, op.p2, op.drawWidth, op.drawStyle, op.fillStyle, op.fillColor,
-                               picture});
+        page.others.push_back({op.p1, op.p2, op.color, op.fillColor, int32_t(page.texts.size()), uint16_t(op.drawWidth),
+                               uint8_t(op.kind), uint8_t(op.drawStyle), uint8_t(op.fillStyle)});
         return;
     }
     // An empty text opens the page and leaves no mark, so the held page need not keep it.
     if (op.text.isEmpty())
         return;
-    page.texts.push_back({op.p1, op.color, fontIndex(op.font), int32_t(op.text.size()), int32_t(page.others.size())});
+    const int32_t font = fontIndex(op.font);
+    if (font < WideText && op.text.size() < WideText) {
+        page.texts.push_back({op.p1, op.color, uint16_t(font), uint16_t(op.text.size())});
+    } else {
+        page.texts.push_back({op.p1, op.color, WideText, 0});
+        page.wideTexts.push_back({font, op.text.size()});
+    }
     page.characters.append(op.text);
 }
 
@@ -703,39 +714,46 @@ void PrinterCanvas::print(const QString &outputFile, const QString &title, size_
     bool ok = painter.begin(&writer);
     if (ok) {
         DrawOpPainter drawing(painter, writer.resolution(), true);
-        for (size_t i = first; ok && i < last; ++i) {
+        for (size_t i = first; i < last; ++i) {
             if (i > first) {
                 writer.setPageLayout(pages_[i].layout);
                 ok = writer.newPage();
+                if (!ok)
+                    break;
             }
             const PageContent &page = pages_[i];
-            size_t other = 0;
-            const auto othersUpTo = [&](size_t end) {
-                for (; ok && other < end; ++other) {
-                    const HeldShape &held = page.others[other];
-                    DrawOp op;
-                    op.kind = held.kind;
-                    op.color = held.color;
-                    op.p1 = held.p1;
-                    op.p2 = held.p2;
-                    op.drawWidth = held.drawWidth;
-                    op.drawStyle = held.drawStyle;
-                    op.fillStyle = held.fillStyle;
-                    op.fillColor = held.fillColor;
-                    if (held.picture >= 0)
-                        op.picture = page.pictures[size_t(held.picture)];
-                    drawing.paint(op);
+            size_t text = 0, wide = 0, picture = 0;
+            qsizetype from = 0;
+            const auto textsUpTo = [&](size_t end) {
+                for (; text < end; ++text) {
+                    const HeldText &held = page.texts[text];
+                    size_t font = held.font;
+                    qsizetype length = held.length;
+                    if (held.font == WideText) {
+                        font = size_t(page.wideTexts[wide].font);
+                        length = page.wideTexts[wide++].length;
+                    }
+                    drawing.paintText(held.corner, held.color, fonts_[font],
+                                      QString::fromRawData(page.characters.constData() + from, length));
+                    from += length;
                 }
             };
-            qsizetype from = 0;
-            for (const HeldText &text : page.texts) {
-                othersUpTo(size_t(text.othersBefore));
-                if (ok)
-                    drawing.paintText(text.corner, text.color, fonts_[size_t(text.font)],
-                                      QString::fromRawData(page.characters.constData() + from, text.length));
-                from += text.length;
+            for (const HeldShape &held : page.others) {
+                textsUpTo(size_t(held.textsBefore));
+                DrawOp op;
+                op.kind = DrawOp::Kind(held.kind);
+                op.color = held.color;
+                op.p1 = held.p1;
+                op.p2 = held.p2;
+                op.drawWidth = held.drawWidth;
+                op.drawStyle = held.drawStyle;
+                op.fillStyle = held.fillStyle;
+                op.fillColor = held.fillColor;
+                if (op.kind == DrawOp::Image)
+                    op.picture = page.pictures[picture++];
+                drawing.paint(op);
             }
-            othersUpTo(page.others.size());
+            textsUpTo(page.texts.size());
         }
     }
     if (painter.isActive())

@@ -83,22 +83,31 @@ private:
 
     // A held page. Nearly all of a long document's operations are texts, so a text is kept small:
     // its characters in the page's one string, one text's after another's, its font as an index
-    // into the document's fonts. A line, box, circle or picture keeps only what it draws with.
+    // into the document's fonts. A line, box, circle or picture keeps only what it draws with, and
+    // how many of the page's texts were drawn before it.
     struct HeldText {
-        QPointF corner;
+        QPointF corner; // exact: texts are laid out in fractions of a device dot
         ColorNumber color;
+        uint16_t font;   // WideText: the font and the length are the page's next in `wideTexts`
+        uint16_t length; // of its characters
+    };
+    static constexpr uint16_t WideText = 0xFFFF;
+    // A text whose font index or length does not fit in a HeldText (a text of more characters
+    // than that, a document of more fonts).
+    struct HeldWideText {
         int32_t font;
-        int32_t length;        // of its characters
-        int32_t othersBefore;  // operations of `others` drawn before this text
+        qsizetype length;
     };
     struct HeldShape {
-        DrawOp::Kind kind;
-        ColorNumber color;
         QPointF p1, p2;
-        int drawWidth, drawStyle, fillStyle;
-        ColorNumber fillColor;
-        int32_t picture; // an Image's, in `pictures`
+        ColorNumber color, fillColor;
+        int32_t textsBefore;
+        uint16_t drawWidth; // the canvas allows 1..32767
+        uint8_t kind;       // an Image's picture is the page's next in `pictures`
+        uint8_t drawStyle : 4, fillStyle : 4; // the canvas allows 0..6 and 0..7
     };
+    // A long document holds a hundred thousand texts and more.
+    static_assert(sizeof(HeldText) <= 24 && sizeof(HeldShape) <= 48);
     struct PageContent {
         QPageLayout layout;
         int size;
@@ -106,6 +115,7 @@ private:
         QString characters;
         std::vector<HeldText> texts;
         std::vector<HeldShape> others;
+        std::vector<HeldWideText> wideTexts;
         std::vector<std::shared_ptr<const DrawPicture>> pictures;
     };
     QSizeF drawingArea() const;

@@ -90,8 +90,9 @@ public:
     {
         process_.closeWriteChannel();
         EXPECT_TRUE(process_.state() == QProcess::NotRunning || process_.waitForFinished(10000));
-        if (!killed_)
+        if (!killed_) {
             EXPECT_EQ(process_.exitCode(), 0) << process_.readAllStandardOutput().toStdString();
+        }
     }
     // Kills the task's program (SIGKILL), as a workstation cut off ends it.
     void kill()

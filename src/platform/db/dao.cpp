@@ -44,14 +44,14 @@ constexpr const char *dateFormat = "yyyy-MM-dd HH:mm:ss";
 
 // The index of each column name as given and in capitals: the last column of a name wins, and a
 // name as given wins over another column's name in capitals.
-std::shared_ptr<const QHash<QString, int>> columnIndex(const std::vector<QString> &names,
+std::shared_ptr<const ColumnIndex> columnIndex(const std::vector<QString> &names,
                                                        const std::vector<QString> &upperNames)
 {
-    auto index = std::make_shared<QHash<QString, int>>();
+    auto index = std::make_shared<ColumnIndex>();
     for (int i = 0; i < int(upperNames.size()); ++i)
-        index->insert(upperNames[size_t(i)], i);
+        (*index)[upperNames[size_t(i)]] = i;
     for (int i = 0; i < int(names.size()); ++i)
-        index->insert(names[size_t(i)], i);
+        (*index)[names[size_t(i)]] = i;
     return index;
 }
 
@@ -61,14 +61,14 @@ struct RecordsetState {
     // Column names as the statement gives them and in capitals, by index, and the index of each
     // name (a row of the label tables is read field by field by name: scans of dozens of names).
     std::vector<QString> names, upperNames;
-    std::shared_ptr<const QHash<QString, int>> columns;
+    std::shared_ptr<const ColumnIndex> columns;
     // The last column of that name, or failing that of that name in capitals; -1 for none.
     int column(const QString &name) const
     {
-        if (const auto at = columns->constFind(name); at != columns->cend())
-            return *at;
-        const auto upper = columns->constFind(name.toUpper());
-        return upper != columns->cend() ? *upper : -1;
+        if (const auto at = columns->find(name); at != columns->end())
+            return at->second;
+        const auto upper = columns->find(name.toUpper());
+        return upper != columns->end() ? upper->second : -1;
     }
     std::vector<QVariant> current;
     std::vector<QVariant> next;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,10 @@ namespace platform {
 [[noreturn]] void daoRaiseItemNotFound();
 [[noreturn]] void daoRaiseNoTransaction();
 
+// The index of each column name of a select (see columnIndex). A row of the label tables is read
+// field by field by name, dozens of look-ups a row: the names are hashed plainly (TextKeyHash).
+using ColumnIndex = std::unordered_map<QString, int, TextKeyHash>;
+
 // The rows of one SELECT, read one at a time.
 class Cursor {
 public:
@@ -27,7 +32,7 @@ public:
     // Column names as the engine gives them, and in capitals, and the index of each (empty when
     // the engine leaves them to the recordset).
     std::vector<QString> names, upperNames;
-    std::shared_ptr<const QHash<QString, int>> columns;
+    std::shared_ptr<const ColumnIndex> columns;
     // Runs the statement again from its first row.
     virtual void restart() = 0;
     // The next row into `row`; false at the end.
@@ -122,7 +127,7 @@ private:
 };
 
 // The index of each column name as given and in capitals (dao.cpp), for an engine's cursor.
-std::shared_ptr<const QHash<QString, int>> columnIndex(const std::vector<QString> &names,
+std::shared_ptr<const ColumnIndex> columnIndex(const std::vector<QString> &names,
                                                        const std::vector<QString> &upperNames);
 
 // Shared pieces of table definitions.

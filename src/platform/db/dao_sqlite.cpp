@@ -90,7 +90,7 @@ struct Reading {
     sqlite3_stmt *stmt = nullptr;
     std::vector<QString> names, upperNames;
     std::vector<ColumnKind> kinds;
-    std::shared_ptr<const QHash<QString, int>> columns;
+    std::shared_ptr<const ColumnIndex> columns;
 };
 
 class SqliteConnection final : public Connection {

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -78,7 +79,10 @@ QString fontKey(const QString &name)
 
 QString number(double v) { return CStr(v); }
 
-bool isOneLine(const QString &text) { return !text.contains(u'\n') && !text.contains(u'\r'); }
+bool isOneLine(const QString &text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c == u'\n' || c == u'\r'; });
+}
 
 QStringList textLines(const QString &text)
 {
@@ -540,14 +544,15 @@ void Canvas::Print(const QString &text)
     }
     const MadeFont &made = currentFont();
     const double lineHeight = made.lineHeight * TwipsPerPixelY();
-    // One operation serves every line: only its corner and text change.
-    DrawOp op;
-    op.kind = DrawOp::Text;
-    op.color = fore_;
-    op.font = made.font;
+    // One operation of the surface's own serves every text and line, so a text makes no operation
+    // (and no font) of its own; every part is set again before each line is drawn.
+    DrawOp &op = textOp_;
     double x = x_, y = y_;
     const auto drawLine = [&](const QString &line) {
         checkDeviceRange({x, y});
+        op.kind = DrawOp::Text;
+        op.color = fore_;
+        op.font = made.font;
         op.p1 = QPointF(x, y);
         op.text = line;
         draw(op);

@@ -231,6 +231,7 @@ private:
     double lineWidth(const MadeFont &made, const QString &line) const;
     mutable std::vector<MadeFont> fonts_;
     mutable size_t lastFont_ = 0;
+    DrawOp textOp_; // the operation Print passes on, kept from one text to the next
 };
 
 // A picture kept in memory: what is drawn stays until it is cleared, and a window shows it

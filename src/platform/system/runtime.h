@@ -14,6 +14,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -103,6 +105,18 @@ QString Trim(const QString &text);
 QString LTrim(const QString &text);
 QString RTrim(const QString &text);
 
+// The hash of a text key in the tables the drawing and reading routines look keys up in a score
+// of times a label: a plain hash of its characters. The process-wide seeded hash of texts takes
+// the processor's AES instructions, which cost a hundred times more on some machines (virtual
+// ones among them) than hashing a short key otherwise; the keys are the system's own (format
+// items, paper kinds), so there is nothing to defend against by seeding.
+struct TextKeyHash {
+    size_t operator()(const QString &key) const noexcept
+    {
+        return std::hash<std::u16string_view>{}(std::u16string_view(reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size())));
+    }
+};
+
 // Keyed collection: insertion order, lookup by text key.
 // A missing key raises error 5, an existing key on Add raises error 457.
 template <typename T>
@@ -110,9 +124,9 @@ class Collection {
 public:
     void Add(const QString &key, std::shared_ptr<T> item)
     {
-        if (index_.contains(key))
+        if (index_.count(key))
             throw PlatformError(errDuplicateKey);
-        index_.insert(key, items_.size());
+        index_.emplace(key, items_.size());
         items_.push_back({key, std::move(item)});
     }
     void Add(const QString &key, const T &item) { Add(key, std::make_shared<T>(item)); }
@@ -121,7 +135,7 @@ public:
         auto it = index_.find(key);
         if (it == index_.end())
             throw PlatformError(errInvalidCall);
-        return items_[*it].second;
+        return items_[it->second].second;
     }
     // Entry by position, 1-based as the system counts.
     std::shared_ptr<T> Item(int position) const
@@ -133,15 +147,15 @@ public:
     std::shared_ptr<T> find(const QString &key) const
     {
         auto it = index_.find(key);
-        return it == index_.end() ? nullptr : items_[*it].second;
+        return it == index_.end() ? nullptr : items_[it->second].second;
     }
-    bool contains(const QString &key) const { return index_.contains(key); }
+    bool contains(const QString &key) const { return index_.count(key) != 0; }
     void Remove(const QString &key)
     {
         auto it = index_.find(key);
         if (it == index_.end())
             throw PlatformError(errInvalidCall);
-        items_.erase(items_.begin() + *it);
+        items_.erase(items_.begin() + it->second);
         reindex();
     }
     // Removes every entry the predicate (key, item) chooses, keeping the others' order.
@@ -170,10 +184,10 @@ private:
     {
         index_.clear();
         for (size_t i = 0; i < items_.size(); ++i)
-            index_.insert(items_[i].first, i);
+            index_.emplace(items_[i].first, i);
     }
     std::vector<std::pair<QString, std::shared_ptr<T>>> items_;
-    QHash<QString, size_t> index_;
+    std::unordered_map<QString, size_t, TextKeyHash> index_;
 };
 
 // Runs the event loop once, handling what is waiting.

@@ -328,14 +328,14 @@ void Database::AppendTableDef(const TableDef &def)
     if (def.name.isEmpty() || def.fields.empty())
         raise(daoInvalidArgument, QStringLiteral("テーブルには名前と 1 つ以上のフィールドが必要です。"));
     onStatement(conn_, [&](Connection &c) {
-        c.insertTexts.remove(def.name); // the widths of a table of that name before
+        c.insertTexts.erase(def.name); // the widths of a table of that name before
         c.appendTableDef(def);
     });
 }
 void Database::DeleteTableDef(const QString &name)
 {
     onStatement(conn_, [&](Connection &c) {
-        c.insertTexts.remove(name);
+        c.insertTexts.erase(name);
         c.deleteTableDef(name);
     });
 }

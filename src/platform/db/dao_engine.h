@@ -74,7 +74,7 @@ public:
         QString sql;
         std::vector<int> widths;
     };
-    QHash<QString, InsertText> insertTexts;
+    std::unordered_map<QString, InsertText, TextKeyHash> insertTexts;
     // One row of Database::Insert, its values fitted to their widths: the insert statement, or a
     // row that waits to be sent in bulk (see Database::BeginBulk).
     virtual long long insert(const QString &table, const InsertText &text, const QVariantList &values)

@@ -151,8 +151,9 @@ private:
     bool transactionLost() const override { return !onlyRead && sqlite3_get_autocommit(db_) != 0; }
 
     sqlite3 *db_;
-    QHash<QString, sqlite3_stmt *> cache_;
-    QHash<QString, Reading> idle_;
+    // Statements by their text, hashed plainly as the column names are (dao_engine.h).
+    std::unordered_map<QString, sqlite3_stmt *, TextKeyHash> cache_;
+    std::unordered_map<QString, Reading, TextKeyHash> idle_;
     // Widths of text columns by table and column, read from the schema once.
     QHash<QString, int> widths_;
 };
@@ -279,21 +280,21 @@ sqlite3_stmt *SqliteConnection::prepare(const QString &sql, bool persistent) con
 
 sqlite3_stmt *SqliteConnection::cached(const QString &sql)
 {
-    if (sqlite3_stmt *stmt = cache_.value(sql))
-        return stmt;
+    if (const auto kept = cache_.find(sql); kept != cache_.end())
+        return kept->second;
     if (cache_.size() >= statementCacheLimit)
         dropCache();
     sqlite3_stmt *stmt = prepare(sql, true);
-    cache_.insert(sql, stmt);
+    cache_.emplace(sql, stmt);
     return stmt;
 }
 
 void SqliteConnection::dropCache()
 {
-    for (sqlite3_stmt *stmt : std::as_const(cache_))
+    for (const auto &[sql, stmt] : cache_)
         sqlite3_finalize(stmt);
     cache_.clear();
-    for (const Reading &r : std::as_const(idle_))
+    for (const auto &[sql, r] : idle_)
         sqlite3_finalize(r.stmt);
     idle_.clear();
     widths_.clear();
@@ -302,7 +303,7 @@ void SqliteConnection::dropCache()
 Reading SqliteConnection::reading(const QString &sql)
 {
     if (const auto kept = idle_.find(sql); kept != idle_.end()) {
-        Reading r = std::move(*kept);
+        Reading r = std::move(kept->second);
         idle_.erase(kept);
         return r;
     }
@@ -322,11 +323,11 @@ void SqliteConnection::finished(const QString &sql, Reading reading)
 {
     sqlite3_reset(reading.stmt);
     sqlite3_clear_bindings(reading.stmt);
-    if (!db_ || idle_.contains(sql) || idle_.size() >= statementCacheLimit) {
+    if (!db_ || idle_.count(sql) || idle_.size() >= statementCacheLimit) {
         sqlite3_finalize(reading.stmt);
         return;
     }
-    idle_.insert(sql, std::move(reading));
+    idle_.emplace(sql, std::move(reading));
 }
 
 void SqliteConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, QByteArray *kept) const

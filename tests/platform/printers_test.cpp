@@ -9,6 +9,9 @@
 
 #include <memory>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "platform/print/printers.h"
@@ -336,6 +339,36 @@ TEST_F(PrinterTest, ADocumentThatCannotBeWrittenIsKeptForAnotherTry)
     Printer().EndDoc();
     EXPECT_EQ(outputFiles().size(), 1);
     EXPECT_EQ(PdfPages(Printer().lastDocument()).sizes.size(), 1);
+}
+
+// A disk that takes only part of the document (here a limit on the size of the files the process
+// writes), whether it fills up between pages or as the last page and the document's tail are
+// written: the print is refused and the document kept, never a file cut short taken for printed.
+TEST_F(PrinterTest, ADocumentTheDiskCannotTakeWholeIsRefusedAndKept)
+{
+    for (const int pages : {1, 40}) {
+        for (int page = 0; page < pages; ++page) {
+            if (page)
+                Printer().NewPage();
+            drawSomething();
+        }
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const int refused = errorOf([] { Printer().EndDoc(); });
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(refused, errPrinterError) << pages;
+        EXPECT_TRUE(Printer().documentOpen()) << pages;
+        EXPECT_TRUE(outputFiles().isEmpty()) << pages << " " << outputFiles().join(u' ').toStdString();
+        Printer().EndDoc();
+        ASSERT_EQ(outputFiles().size(), 1) << pages;
+        EXPECT_EQ(PdfPages(Printer().lastDocument()).sizes.size(), pages);
+        QFile::remove(Printer().lastDocument());
+    }
 }
 
 namespace {

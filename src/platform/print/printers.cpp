@@ -705,8 +705,13 @@ QString PrinterCanvas::pdfTarget() const
 void PrinterCanvas::print(const QString &outputFile, const QString &title, size_t first, size_t last)
 {
     keepLargeBlocks();
+    // The writer is given a file of ours: it does not look at what its writes return, so a full
+    // disk would leave a document cut short and taken for printed. The file's state tells.
+    QFile file(outputFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw PlatformError(errPrinterError);
     // Drawing starts at the printable area's corner, as on the original printers.
-    QPdfWriter writer(outputFile);
+    QPdfWriter writer(&file);
     writer.setResolution(PdfDotsPerInch);
     writer.setTitle(title);
     writer.setPageLayout(pages_[first].layout);
@@ -758,7 +763,10 @@ void PrinterCanvas::print(const QString &outputFile, const QString &title, size_
     }
     if (painter.isActive())
         ok = painter.end() && ok;
-    if (!ok)
+    ok = file.flush() && ok;
+    ok = file.error() == QFileDevice::NoError && ok;
+    file.close();
+    if (!ok || file.error() != QFileDevice::NoError)
         throw PlatformError(errPrinterError);
 }
 

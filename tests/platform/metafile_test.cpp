@@ -2,6 +2,7 @@
 #include "support/metafiles.h"
 #include "support/pdf.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,9 +14,6 @@
 #include <QStandardPaths>
 
 #include <functional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "platform/print/canvas.h"
 #include "platform/files/codepage.h"
@@ -237,18 +235,21 @@ TEST_F(MetafileTest, AFailedConversionIsRememberedForItsFileAsASuccessfulOneIs)
     const QByteArray spare = emfRecord(18, {1}, QByteArray(4, '\0'));
     QByteArray uneven = spare;
     uneven[4] = char(14); // the next record would start two bytes on
-    writeBytes(QStringLiteral("once.emf"), enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"), {uneven}));
+    // The file is given a time of its own, so that the same path, size and time can be set again.
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-60);
+    const auto write = [&](const QByteArray &record, const QDateTime &time) {
+        writeBytes(QStringLiteral("once.emf"), enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"), {record}));
+        QFile f(path(QStringLiteral("once.emf")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    write(uneven, stamp);
     EXPECT_EQ(errorOf([] { LoadPicture(QStringLiteral("once.emf")); }), errInvalidPicture);
-    const QByteArray file = QFile::encodeName(path(QStringLiteral("once.emf")));
-    struct stat before {};
-    ASSERT_EQ(::stat(file.constData(), &before), 0);
-    writeBytes(QStringLiteral("once.emf"), enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"), {spare}));
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+    // Sound contents under the same path, size and time: the failure is remembered.
+    write(spare, stamp);
     EXPECT_EQ(errorOf([] { LoadPicture(QStringLiteral("once.emf")); }), errInvalidPicture);
     // A new time is a new file: converted, and a picture.
-    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), later, 0), 0);
+    write(spare, stamp.addSecs(1));
     EXPECT_EQ(Drawn(LoadPicture(QStringLiteral("once.emf"))).reds(), 70 * 30);
 }
 

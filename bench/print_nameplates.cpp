@@ -13,7 +13,6 @@
 #include <cstdio>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/LSubMsg.h"
@@ -206,16 +205,7 @@ int main(int argc, char **argv)
     // The program folder as set up from the shipped files, and the patients stored in one
     // transaction, made by a child: the print run measured is only what a clerk's run does.
     bench::ProgramFolder folder;
-    const pid_t maker = ::fork();
-    if (maker < 0)
-        fail(QStringLiteral("cannot start the maker of the program folder"));
-    if (maker == 0) {
-        makeFolder(folder, count);
-        std::fflush(nullptr);
-        ::_exit(0);
-    }
-    int status = 0;
-    if (::waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!bench::makeInChild([&] { makeFolder(folder, count); }))
         fail(QStringLiteral("the program folder was not made"));
     const qint64 made = clock.restart();
 

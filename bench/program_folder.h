@@ -7,6 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -91,6 +95,24 @@ inline void createEmptyDatabase()
     workspace.CommitTrans();
     db.Close();
     LabelMdb_Open(1);
+}
+
+// Runs `make` in a child and waits for it: what the child makes (a folder's files, a large
+// database) is on disk afterwards while its memory never was this process's, so the process
+// measured afterwards holds only what its own run takes. False when the child could not be
+// started or did not end with status 0.
+inline bool makeInChild(const std::function<void()> &make)
+{
+    const pid_t maker = ::fork();
+    if (maker < 0)
+        return false;
+    if (maker == 0) {
+        make();
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(maker, &status, 0) == maker && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace bench

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "admin/Admintra.h"
@@ -211,16 +210,7 @@ int main(int argc, char **argv)
     clock.start();
     // Made by a child: the rows of a large file, held in memory while it is written, would
     // otherwise stay in this process and make it bigger than the management program ever is.
-    const pid_t maker = ::fork();
-    if (maker < 0)
-        fail(QStringLiteral("cannot start the maker of the old database"));
-    if (maker == 0) {
-        kind == u"jet" ? makeJetFile(folder, patients) : makeEmbeddedFile(patients);
-        std::fflush(nullptr);
-        ::_exit(0);
-    }
-    int status = 0;
-    if (::waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!bench::makeInChild([&] { kind == u"jet" ? makeJetFile(folder, patients) : makeEmbeddedFile(patients); }))
         fail(QStringLiteral("the old database was not made"));
     const qint64 made = clock.restart();
 

@@ -107,12 +107,17 @@ public:
         process_.write("crash\n");
         process_.waitForFinished(10000);
     }
-    // Sends one command and gives the task's answer.
+    // Sends one command and gives the task's answer. After "end" it waits for the program to be
+    // gone: its running mark is held until the process ends, a moment after the answer.
     QString ask(const QString &line)
     {
         process_.write((line + QStringLiteral("\n")).toLatin1());
         process_.waitForBytesWritten(10000);
-        return answer();
+        const QString reply = answer();
+        if (line == QStringLiteral("end")) {
+            EXPECT_TRUE(process_.waitForFinished(10000));
+        }
+        return reply;
     }
     QString answer()
     {

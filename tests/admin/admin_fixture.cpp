@@ -1,4 +1,5 @@
 #include "admin_fixture.h"
+#include "support/desk.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include "datastore/LKanjaRock.h"
 #include "datastore/LKanjaRockStore.h"
 #include "datastore/LabelMdb.h"
+#include "datastore/LabelMdbSchema.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
@@ -29,6 +31,22 @@
 #include "platform/system/runtime.h"
 
 using namespace soltena;
+
+testing_support::JetTable oldSystemTable(const QString &version)
+{
+    testing_support::JetTable system = testing_support::jetTableOf(TblSystem_Definition(QStringLiteral("tblSystem")));
+    system.rows = {{SystemVersionManageNo, version}};
+    return system;
+}
+
+testing_support::JetTable anotherSystemsTable()
+{
+    testing_support::JetTable customers;
+    customers.name = QStringLiteral("Customers");
+    customers.columns = {{QStringLiteral("Name"), testing_support::JetType::Text, 50}};
+    customers.rows = {{QStringLiteral("山田商店㈱")}};
+    return customers;
+}
 
 void AdminTest::SetUp()
 {
@@ -158,13 +176,7 @@ void AdminTest::startMainProgram(QProcess &program, const QString &folder)
 {
     const QString soltena = path(folder.isEmpty() ? QStringLiteral("Soltena") : folder + QStringLiteral("/Soltena"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), soltena));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")); // ended by a signal
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(QStringLiteral("/"));
-    program.start(soltena, {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(testing_support::startProgram(program, soltena, {}, nullptr));
 }
 
 bool AdminTest::mainProgramRunning(QProcess &program, const QString &database)

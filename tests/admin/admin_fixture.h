@@ -2,6 +2,7 @@
 // The management program's test base: every module it uses back at its start values, and the
 // files of an installation written as the program writes them.
 #include "support/fixture.h"
+#include "support/jet3_writer.h"
 #include "engines.h"
 
 #include <QProcess>
@@ -11,6 +12,11 @@
 
 #include "admin/Admintra.h"
 #include "admin/FrmAdmintra.h"
+
+// Tables of the earlier engine's files: the system table holding the version row of `version`, and
+// the one table of another system's database (a shop's customers).
+testing_support::JetTable oldSystemTable(const QString &version);
+testing_support::JetTable anotherSystemsTable();
 
 class AdminTest : public SoltenaTest {
 protected:

@@ -740,12 +740,7 @@ TEST_F(ConvTest, AGivenUpLabelReadIsAFailure)
 // formats, and a database of another system.
 TEST_F(ConvTest, AnOldFileThatCannotBeCarriedIsRefusedAndKept)
 {
-    testing_support::JetTable customers;
-    customers.name = QStringLiteral("Customers");
-    customers.columns = {{QStringLiteral("Name"), testing_support::JetType::Text, 50}};
-    customers.rows = {{QStringLiteral("山田商店㈱")}};
-    testing_support::JetTable system = testing_support::jetTableOf(TblSystem_Definition(QStringLiteral("tblSystem")));
-    system.rows = {{SystemVersionManageNo, QStringLiteral("2.1.4")}};
+    const testing_support::JetTable system = oldSystemTable(QStringLiteral("2.1.4")), customers = anotherSystemsTable();
     struct Case {
         const char *name;
         QByteArray bytes;

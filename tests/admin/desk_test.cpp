@@ -40,12 +40,9 @@ TEST_F(DeskTest, TheDataWindowOpensBesideTheManagementWindow)
             writeText(QStringLiteral("Soltena.ini"), readText(QStringLiteral("Soltena.ini")) << place);
 
         QProcess program;
-        QProcessEnvironment env = desk.environment();
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        program.setProcessEnvironment(env);
-        program.start(path(QStringLiteral("Admintra")),
-                      {QStringLiteral("/CA=label"), QStringLiteral("/I=") + path(QStringLiteral("Soltena.ini"))});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(testing_support::startProgram(
+            program, path(QStringLiteral("Admintra")),
+            {QStringLiteral("/CA=label"), QStringLiteral("/I=") + path(QStringLiteral("Soltena.ini"))}, &desk));
         const QList<testing_support::Desk::Window> shown = desk.settledWindows(program.processId(), 2);
         ASSERT_EQ(shown.size(), 2) << program.readAllStandardError().toStdString();
         const QRect screen(0, 0, 1366, 768);

@@ -232,12 +232,7 @@ TEST_P(StartUpEngineTest, ACurrentDatabaseUnderTheBuiltInNameIsNotCarried)
 // The program ends and the file stays as it was.
 TEST_F(StartUpTest, ADatabaseFileThatCannotBeTakenIsRefusedWithItsReason)
 {
-    testing_support::JetTable customers;
-    customers.name = QStringLiteral("Customers");
-    customers.columns = {{QStringLiteral("Name"), testing_support::JetType::Text, 50}};
-    customers.rows = {{QStringLiteral("山田商店")}};
-    testing_support::JetTable system = testing_support::jetTableOf(TblSystem_Definition(QStringLiteral("tblSystem")));
-    system.rows = {{SystemVersionManageNo, QStringLiteral("2.1.4")}};
+    const testing_support::JetTable system = oldSystemTable(QStringLiteral("2.1.4"));
     testing_support::JetTable kanja = testing_support::jetTableOf(TblKanja_Definition(QStringLiteral("tblKanja")));
     const QByteArray own = testing_support::jet3Database({system, kanja});
     struct Case {
@@ -248,7 +243,7 @@ TEST_F(StartUpTest, ADatabaseFileThatCannotBeTakenIsRefusedWithItsReason)
     };
     const Case cases[] = {
         {"later format", testing_support::laterEngineHeader(), "新しい形式", platform::vbOKOnly},
-        {"another system", testing_support::jet3Database({customers}), "このシステムのデータベースではありません",
+        {"another system", testing_support::jet3Database({anotherSystemsTable()}), "このシステムのデータベースではありません",
          platform::vbOKOnly},
         {"cut", own.left(own.size() - 2048), "ｴﾗｰｺｰﾄﾞ= 3049)", platform::vbRetryCancel},
     };

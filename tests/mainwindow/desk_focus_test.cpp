@@ -190,7 +190,7 @@ protected:
     {
         QString why;
         ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
-        startProgram(program, desk.environment());
+        startProgram(program, &desk);
         ASSERT_EQ(desk.settledWindows(program.processId(), 6).size(), 6) << program.readAllStandardError().toStdString();
         ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
     }

@@ -3,11 +3,11 @@
 // there: the shipped parameter, format and master files under their own names, a database of the
 // program's version, and the program itself started as the clerk starts it.
 #include "main_fixture.h"
+#include "support/desk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 namespace main_testing {
 
@@ -65,21 +65,13 @@ protected:
     }
 
     // Starts the main program itself in the test folder, as the clerk starts it; offscreen unless
-    // the environment of a desk is given.
-    void startProgram(QProcess &program, const QProcessEnvironment &desk = {})
+    // a desk is given.
+    void startProgram(QProcess &program, const testing_support::Desk *desk = nullptr)
     {
         if (!QFile::exists(path(QStringLiteral("Soltena")))) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_PROGRAM), path(QStringLiteral("Soltena"))));
         }
-        QProcessEnvironment env = desk.isEmpty() ? QProcessEnvironment::systemEnvironment() : desk;
-        if (desk.isEmpty())
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // Killed in the middle of its run, the program keeps the desktop's caches: not a leak of its own.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(QStringLiteral("/"));
-        program.start(path(QStringLiteral("Soltena")), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(testing_support::startProgram(program, path(QStringLiteral("Soltena")), {}, desk));
     }
 
     // Runs start-up in this process; the exit code when it ended the program, -1 when it completed.

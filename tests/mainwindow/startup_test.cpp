@@ -657,7 +657,7 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
         installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout)});
         createDatabase(QStringLiteral("2.1.5"));
         QProcess program;
-        startProgram(program, desk.environment());
+        startProgram(program, &desk);
         QList<testing_support::Desk::Window> shown = desk.settledWindows(program.processId(), 6);
         ASSERT_EQ(shown.size(), 6) << listed(shown) << program.readAllStandardError().toStdString();
         testing_support::Desk::Window main;
@@ -714,10 +714,7 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContaine
         ASSERT_TRUE(QFile::copy(path(QStringLiteral("SoltenaPrt.inp")), path(formats + QStringLiteral("/SoltenaPrt.inp"))));
         createDatabase(QStringLiteral("2.1.5"));
         QProcess task;
-        QProcessEnvironment env = desk.environment();
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        task.setProcessEnvironment(env);
-        task.start(QStringLiteral(LAYOUT_TASK), {dir_.path()});
+        ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LAYOUT_TASK), {dir_.path()}, &desk));
         ASSERT_TRUE(task.waitForFinished(120000)) << task.readAllStandardOutput().toStdString();
         EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().toStdString();
         const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -751,7 +748,7 @@ TEST_F(StartUpTest, AtADeskAnotherNumberOverATypedPatientAsksAndStaysWithIt)
     installShippedFiles({});
     createDatabase(QStringLiteral("2.1.5"));
     QProcess program;
-    startProgram(program, desk.environment());
+    startProgram(program, &desk);
     ASSERT_EQ(desk.settledWindows(program.processId(), 6).size(), 6) << program.readAllStandardError().toStdString();
     // Waits until the focused window's title holds `part`.
     const auto focusOn = [&desk](const QString &part) {

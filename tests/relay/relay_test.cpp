@@ -209,13 +209,7 @@ TEST_F(RelayTest, TheRelayProgramStartsTheMainProgramAndEndsOnItsQuitPoke)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SOLTENA_PEER_ARGS"), argsFile);
     env.insert(QString::fromLatin1(AccessWordVariable), word);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The program ends at once, with the desktop's font cache still held: not a leak of its own.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    relay.setProcessEnvironment(env);
-    relay.setWorkingDirectory(QStringLiteral("/"));
-    relay.start(path(QStringLiteral("Relaydex")), {});
-    ASSERT_TRUE(relay.waitForStarted(10000));
+    ASSERT_TRUE(testing_support::startProgram(relay, path(QStringLiteral("Relaydex")), {}, nullptr, env));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argsFile); }, 20000));
     QFile f(argsFile);

@@ -97,6 +97,20 @@ QProcessEnvironment Desk::environment(QProcessEnvironment base) const
     return base;
 }
 
+bool startProgram(QProcess &process, const QString &program, const QStringList &arguments, const Desk *desk,
+                  QProcessEnvironment base)
+{
+    if (desk)
+        base = desk->environment(base);
+    else
+        base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    base.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(base);
+    process.setWorkingDirectory(QStringLiteral("/"));
+    process.start(program, arguments);
+    return process.waitForStarted(10000);
+}
+
 QString Desk::run(const QString &program, const QStringList &arguments) const
 {
     QProcess p;

@@ -65,4 +65,11 @@ private:
     QString display_;
 };
 
+// Starts one of the system's programs (or a test's task) as the user starts it: from "/", so it
+// finds its files from its own place, shown on `desk` or offscreen without one. A program ended in
+// the middle of its run (a signal, a kill) keeps the desktop's caches: not a leak of its own, so
+// the leak check is off. False when it did not start.
+bool startProgram(QProcess &process, const QString &program, const QStringList &arguments, const Desk *desk,
+                  QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
+
 } // namespace testing_support

@@ -27,13 +27,7 @@ Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, co
 {
     Ending ending;
     QProcess p;
-    QProcessEnvironment env = desk.environment();
-    // Ended in the middle of its run, a program keeps the desktop's caches: not a leak of its own.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QStringLiteral("/"));
-    p.start(program, way.arguments);
-    if (!p.waitForStarted(10000)) {
+    if (!startProgram(p, program, way.arguments, &desk)) {
         ending.log = "the program did not start";
         return ending;
     }

@@ -23,8 +23,7 @@ class DeskTest : public AdminTest {};
 // management window, both wholly on the screen.
 TEST_F(DeskTest, TheDataWindowOpensBesideTheManagementWindow)
 {
-    if (!testing_support::Desk::toolsPresent())
-        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    SKIP_WITHOUT_DESK();
     testing_support::Desk desk;
     QString why;
     ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
@@ -62,8 +61,7 @@ TEST_F(DeskTest, TheDataWindowOpensBesideTheManagementWindow)
 // a parameter file that cannot be read at start-up.
 TEST_F(DeskTest, EveryWayOutEndsTheProgramWithStatusZero)
 {
-    if (!testing_support::Desk::toolsPresent())
-        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    SKIP_WITHOUT_DESK();
     copyShippedFiles();
     for (const char *name : {"Soltena.ini", "SoltenaPrt.inp"})
         ASSERT_TRUE(QFile::copy(path(QString::fromLatin1(name) + QStringLiteral(".org.2.1.5")), path(QString::fromLatin1(name))));

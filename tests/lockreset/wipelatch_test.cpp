@@ -227,8 +227,7 @@ TEST_F(LockResetTest, TheHelpMenuOffersHelpAndTheAboutBox)
 // error box of a parameter file that cannot be read.
 TEST_F(LockResetTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
 {
-    if (!testing_support::Desk::toolsPresent())
-        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    SKIP_WITHOUT_DESK();
     parameterFile(QStringLiteral("2.1.5"));
     // The button's place in its window and the window's title, from the same window made here.
     ASSERT_FALSE(load());

@@ -214,8 +214,7 @@ class LeavingTest : public DeskFocusTest, public ::testing::WithParamInterface<L
 // pick list opened from the keyboard takes its pick.
 TEST_P(LeavingTest, ARefusedDateShowsItsBoxOnceAndTheFocusComesBack)
 {
-    if (!Desk::toolsPresent())
-        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    SKIP_WITHOUT_DESK();
     const LeaveCase &c = GetParam();
     installShippedFiles(c.lockFile ? QStringList{QStringLiteral("KanjaRockControl= 1")} : QStringList{});
     createDatabase(QStringLiteral("2.1.5"));
@@ -281,8 +280,7 @@ INSTANTIATE_TEST_SUITE_P(EachWay, LeavingTest, ::testing::ValuesIn(leaveCases),
 // mended there, one more click on ＯＫ is taken and closes the window.
 TEST_F(DeskFocusTest, TheDesignersOkAfterARefusedValueIsTakenOnceTheValueIsMended)
 {
-    if (!Desk::toolsPresent())
-        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    SKIP_WITHOUT_DESK();
     installShippedFiles();
     createDatabase(QStringLiteral("2.1.5"));
     const Places at = places();

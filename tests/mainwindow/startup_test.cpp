@@ -651,8 +651,7 @@ void atTheWardsDesks(const std::function<void(const testing_support::Desk &, QSi
 // the clerk dragged the main window low on the screen: the docked windows never slide under it.
 TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFrames)
 {
-    if (!testing_support::Desk::toolsPresent())
-        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    SKIP_WITHOUT_DESK();
     atTheWardsDesks([&](const testing_support::Desk &desk, QSize screen, int layout) {
         installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout)});
         createDatabase(QStringLiteral("2.1.5"));
@@ -703,8 +702,7 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
 // format's path, longer than its box, reads from its start.
 TEST_F(StartUpTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContainer)
 {
-    if (!testing_support::Desk::toolsPresent())
-        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    SKIP_WITHOUT_DESK();
     atTheWardsDesks([&](const testing_support::Desk &desk, QSize, int layout) {
         const QString formats = QStringLiteral("formats-of-the-ward-for-name-plates-and-labels");
         installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout),
@@ -740,8 +738,7 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContaine
 // ends the program; nothing is stored under the number typed over it.
 TEST_F(StartUpTest, AtADeskAnotherNumberOverATypedPatientAsksAndStaysWithIt)
 {
-    if (!testing_support::Desk::toolsPresent())
-        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    SKIP_WITHOUT_DESK();
     testing_support::Desk desk;
     QString why;
     ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
@@ -797,8 +794,7 @@ TEST_F(StartUpTest, AtADeskAnotherNumberOverATypedPatientAsksAndStaysWithIt)
 // of a master file that cannot be read at start-up.
 TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
 {
-    if (!testing_support::Desk::toolsPresent())
-        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    SKIP_WITHOUT_DESK();
     // The button's place in its window, from the same window made here.
     installShippedFiles();
     createDatabase(QStringLiteral("2.1.5"));

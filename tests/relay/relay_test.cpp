@@ -254,8 +254,7 @@ TEST_F(RelayTest, TheRelayProgramStartsTheMainProgramAndEndsOnItsQuitPoke)
 // program in the folder, the キャンセル of the error box.
 TEST_F(RelayTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
 {
-    if (!testing_support::Desk::toolsPresent())
-        GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)";
+    SKIP_WITHOUT_DESK();
     parameterFile("Soltena.ini", "2.1.5");
     const QStringList wait{QStringLiteral("/S=wait")};
     // The button's place in its window and the window's title, from the same window made here.

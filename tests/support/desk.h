@@ -11,6 +11,12 @@
 
 #include <memory>
 
+// In a test body: skips the test where the virtual X server, the window manager or the X tools
+// are not installed.
+#define SKIP_WITHOUT_DESK()                                                                                  \
+    if (!testing_support::Desk::toolsPresent())                                                              \
+    GTEST_SKIP() << "no virtual X server and window manager (scripts/install-deps installs them)"
+
 namespace testing_support {
 
 class Desk {

@@ -322,7 +322,7 @@ protected:
     int16_t convert()
     {
         writeOld();
-        return DataVersionUp_Func({iniFileLabelDB, false});
+        return DataVersionUp_Func(false);
     }
 
     // Values of one column of the new database's rows, in the order given.
@@ -775,7 +775,7 @@ TEST_F(ConvTest, AnOldFileThatCannotBeCarriedIsRefusedAndKept)
         boxes.expectContaining(QString::fromUtf8(c.says), c.answer, MsgTitleError)
             .expect(QStringLiteral("（警告）旧ラベルＤＢのオープンに失敗しました。処理を中断します。"), platform::vbOK, MsgTitleNormal,
                     platform::vbInformation);
-        EXPECT_EQ(DataVersionUp_Func({iniFileLabelDB, false}), False);
+        EXPECT_EQ(DataVersionUp_Func(false), False);
         EXPECT_EQ(boxes.log()[boxes.log().size() - 2].buttons,
                   platform::vbExclamation | (c.answer == platform::vbOK ? platform::vbOKOnly : platform::vbRetryCancel));
         EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), c.bytes);

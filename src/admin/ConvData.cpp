@@ -107,16 +107,21 @@ struct RowsUnder {
 
 // The patient's rows stand under its number as its own row holds it; else under one other form
 // of it, where no other old patient holds that form as its own (rows under it are that patient's).
-// Rows under two such forms cannot be told to be this patient's.
-RowsUnder rowsUnder(const OldNumbers &rows, const QString &number, const OldNumbers &patients)
+// Rows under two such forms, or under a form that is another old patient's other form as well
+// ("7" and "07" both stored as "0000000007"), cannot be told to be this patient's.
+RowsUnder rowsUnder(const OldNumbers &rows, const QString &number, const ConvPass &pass)
 {
     const QSet<QString> &held = rows.held;
     if (!rows.known || held.contains(number))
         return {RowsUnder::Number, number};
     QStringList found;
-    for (const QString &form : otherForms(number))
-        if (held.contains(form) && !patients.held.contains(form))
-            found << form;
+    for (const QString &form : otherForms(number)) {
+        if (!held.contains(form) || pass.patients.held.contains(form))
+            continue;
+        if (pass.formPatients.value(form) > 1)
+            return {RowsUnder::Unmatched, {}};
+        found << form;
+    }
     if (found.isEmpty())
         return {RowsUnder::None, {}};
     return found.size() == 1 ? RowsUnder{RowsUnder::Number, found.front()} : RowsUnder{RowsUnder::Unmatched, {}};
@@ -137,7 +142,7 @@ Found foundOf(RowFound f)
 // alone still carries its four sets over; the other four are left empty.
 Found readLabels(const Walk &w, const ConvPass &pass)
 {
-    const RowsUnder under = rowsUnder(pass.labelNumbers, w.oldPatient.KanjaNo, pass.patients);
+    const RowsUnder under = rowsUnder(pass.labelNumbers, w.oldPatient.KanjaNo, pass);
     if (under.kind != RowsUnder::Number)
         return under.kind == RowsUnder::None ? Found::No : Found::Unmatched;
     Found found = Found::No;
@@ -201,7 +206,7 @@ bool writePatient(const Walk &w, const ConvPass &pass)
         return unmatched(w, QStringLiteral("ラベル行"));
     }
     if (w.readFormat) {
-        const RowsUnder under = rowsUnder(pass.formatNumbers, w.oldPatient.KanjaNo, pass.patients);
+        const RowsUnder under = rowsUnder(pass.formatNumbers, w.oldPatient.KanjaNo, pass);
         if (under.kind == RowsUnder::Unmatched)
             return unmatched(w, QStringLiteral("個別フォーマット"));
         if (under.kind == RowsUnder::Number) {
@@ -320,6 +325,9 @@ int16_t runWalk(const Walk &w, int16_t (*perPatient)(const ConvPass &), bool bui
                     pass.labelNumbers) ||
         (w.readFormat && !oldNumbers(w, w.fileNo, 11, LabelMdbTableNames.tblLabelPrt, pass.formatNumbers)))
         return False;
+    for (const QString &number : std::as_const(pass.patients.held))
+        for (const QString &form : otherForms(number))
+            ++pass.formPatients[form];
     // Each patient's format is read over the format loaded at start, not over the rows of the
     // patient before, and the loaded format is as it was when the walk ends.
     std::optional<LabelPrtItemsSnapshot> loaded;

@@ -3,6 +3,7 @@
 // order, is written into the new tables with its label sets and, from 2.1.3 data on, its
 // individual format. One walk and one per-patient routine per family of old versions; the walks
 // move the data progress bar.
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -26,6 +27,8 @@ struct ConvPass {
     OldNumbers patients;
     OldNumbers labelNumbers;
     OldNumbers formatNumbers;
+    // How many old patients each other form of a number (trimmed, or at the stored width) fits.
+    QHash<QString, int> formPatients;
 };
 
 // The walks: True when every patient was written, False when one could not be (the walk then

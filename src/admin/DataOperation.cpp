@@ -180,8 +180,8 @@ public:
         iniFileLabelDB = building_;
     }
 
-    // The database the data operation's steps write into: the one being built, or the one in use.
-    NewLabelDB target() const { return {iniFileLabelDB, !building_.isEmpty()}; }
+    // The steps write into the database being built (FileLabelDB names it meanwhile).
+    bool builtWhole() const { return !building_.isEmpty(); }
 
     // The complete new database, on the disk, takes the place of the file in use in one step.
     bool commit()
@@ -368,7 +368,7 @@ bool tables(FrmLDataInit &w, const NewDatabase &building)
         if (ticked(*t.box) && !tableStep(t))
             return false;
     // The contents of the old database go into the new tables before the version row is written.
-    if (DataMenuOp == ManageOp_VersionUp && DataVersionUp_Func(building.target()) != True)
+    if (DataMenuOp == ManageOp_VersionUp && DataVersionUp_Func(building.builtWhole()) != True)
         return false;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "admin/Admintra.h"
 #include "admin/ConvData.h"
 #include "admin/LabelMdbOldVersions.h"
+#include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "datastore/LabelMdb.h"
@@ -52,7 +53,7 @@ int16_t stop(const char *warning)
 
 } // namespace
 
-int16_t DataVersionUp_Func(const NewLabelDB &target)
+int16_t DataVersionUp_Func(bool builtWhole)
 {
     LtblLabel01_Record(RecordOpe_Clear, 1);
     LtblLabel01_Record(RecordOpe_Clear, 2);
@@ -74,15 +75,11 @@ int16_t DataVersionUp_Func(const NewLabelDB &target)
         LabelMdb_Open(6);
         route->open(6, unused);
     };
-    const bool opened = !LabelMdb_Step(0, [&] {
-                            LabelMdbDatabase = platform::DBEngine::Workspaces(0).OpenDatabase(target.location);
-                            LabelMdbOpenF = True;
-                        }).cancelled;
-    if (!opened) {
+    if (LabelMdb_Open(FileOpe_Open) != True) {
         route->open(6, unused);
         return stop("（警告）新ラベルＤＢのオープンに失敗しました。処理を中断します。");
     }
-    if (route->walk(target.builtWhole) != True) {
+    if (route->walk(builtWhole) != True) {
         closeBoth();
         return stop("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。");
     }

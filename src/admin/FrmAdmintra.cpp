@@ -62,10 +62,6 @@ bool operationFor(const QString &version, int16_t &operation)
     return true;
 }
 
-// While FileLabelDB names a database that is not there yet (a server database without the
-// system's tables, or a new file name), an installation of an older version may still keep its
-// data in the file of the built-in name, where the older versions kept them: its version-up
-// carries them into FileLabelDB's database. True with LabelDBInUsePath and the version row set.
 // The master files (150 to 161) this folder lacks.
 std::vector<int32_t> folderFilesMissing()
 {
@@ -76,6 +72,10 @@ std::vector<int32_t> folderFilesMissing()
     return missing;
 }
 
+// While FileLabelDB names a database that is not there yet (a server database without the
+// system's tables, or a new file name), an installation of an older version may still keep its
+// data in the file of the built-in name, where the older versions kept them: its version-up
+// carries them into FileLabelDB's database. True with LabelDBInUsePath and the version row set.
 bool olderInstallationFound()
 {
     const ParameterKey *key = ParameterKey_Find(u"FileLabelDB");

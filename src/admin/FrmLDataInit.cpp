@@ -1,6 +1,5 @@
 #include "admin/FrmLDataInit.h"
 
-
 #include "admin/Admintra.h"
 
 #include <QAbstractTextDocumentLayout>

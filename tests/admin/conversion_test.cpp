@@ -322,7 +322,7 @@ protected:
     int16_t convert()
     {
         writeOld();
-        return DataVersionUp_Func({iniFileLabelDB, false});
+        return DataVersionUp_Func(false);
     }
 
     // Values of one column of the new database's rows, in the order given.
@@ -537,6 +537,25 @@ TEST_F(ConvTest, RowsThatCannotBeMatchedToTheirPatientStopTheVersionUp)
                  platform::vbOK, MsgTitleNormal, platform::vbInformation)
         .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
                 MsgTitleNormal, platform::vbInformation);
+    EXPECT_EQ(convert(), False);
+}
+
+// Rows under the stored form of two old patients' numbers ("07" and "7" both stored as
+// "0000000007") are neither's to take: the version-up stops instead of giving both the same sets.
+TEST_F(ConvTest, RowsUnderAFormOfTwoPatientsNumbersStopTheVersionUp)
+{
+    iniKanjaNoAttri = 1; // the new numbers differ, so both patients would be written
+    oldKind = OldFile::Jet;
+    makeDatabases(QStringLiteral("2.1.4"));
+    addPatient(QStringLiteral("07"), QStringLiteral("ｱ"));
+    addPatient(QStringLiteral("7"), QStringLiteral("ｲ"));
+    addTwoRowLabels(QStringLiteral("0000000007"), 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+    for (const char *number : {"07", "7"})
+        boxes.expect(QStringLiteral("（警告）旧ラベルＤＢの患者番号 '%1' のラベル行を、この患者のものと特定できません。処理を中断します。")
+                         .arg(QLatin1String(number)),
+                     platform::vbOK, MsgTitleNormal, platform::vbInformation);
+    boxes.expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
+                 MsgTitleNormal, platform::vbInformation);
     EXPECT_EQ(convert(), False);
 }
 
@@ -770,7 +789,7 @@ TEST_F(ConvTest, AnOldFileThatCannotBeCarriedIsRefusedAndKept)
         boxes.expectContaining(QString::fromUtf8(c.says), c.answer, MsgTitleError)
             .expect(QStringLiteral("（警告）旧ラベルＤＢのオープンに失敗しました。処理を中断します。"), platform::vbOK, MsgTitleNormal,
                     platform::vbInformation);
-        EXPECT_EQ(DataVersionUp_Func({iniFileLabelDB, false}), False);
+        EXPECT_EQ(DataVersionUp_Func(false), False);
         EXPECT_EQ(boxes.log()[boxes.log().size() - 2].buttons,
                   platform::vbExclamation | (c.answer == platform::vbOK ? platform::vbOKOnly : platform::vbRetryCancel));
         EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), c.bytes);

@@ -1,6 +1,7 @@
 #include "support/fixture.h"
 #include "support/unwritable.h"
 
+#include "platform/db/dao.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
@@ -116,6 +117,27 @@ TEST_F(SoltenaTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverWaitedOn)
     }
     EXPECT_FALSE(regularFileFound(QStringLiteral("missing.txt")));
     EXPECT_FALSE(QFileInfo::exists(path("copy.txt")));
+}
+
+// A name that cannot be looked at (here a link to itself; a share that does not answer likewise) is
+// no absent file: the look-up refuses it naming it, so a database behind it is never taken for none.
+TEST_F(SoltenaTest, ANameThatCannotBeLookedAtIsNoAbsentFile)
+{
+    ASSERT_EQ(::symlink("loop.mdb", "loop.mdb"), 0);
+    const std::pair<const char *, std::function<bool(const QString &)>> ways[] = {
+        {"look up", [](const QString &n) { return regularFileFound(n); }},
+        {"database", [](const QString &n) { return databaseExists(n); }},
+    };
+    for (const auto &[way, use] : ways) {
+        SCOPED_TRACE(way);
+        try {
+            use(QStringLiteral(".\\loop.mdb"));
+            ADD_FAILURE() << "taken for an absent file";
+        } catch (const PlatformError &e) {
+            EXPECT_EQ(e.number(), errPathFileAccess);
+            EXPECT_EQ(e.file(), path(QStringLiteral("loop.mdb")));
+        }
+    }
 }
 
 // A copy takes its source's mode, never the wider one of a file it replaces.

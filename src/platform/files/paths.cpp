@@ -109,8 +109,16 @@ bool regularFileFound(const QString &stored)
 {
     const QString local = localPath(stored);
     struct stat st;
-    if (::stat(QFile::encodeName(local).constData(), &st) != 0)
-        return false;
+    if (::stat(QFile::encodeName(local).constData(), &st) != 0) {
+        // Only a name that is not there is an absent file: a folder that may not be read or a share
+        // that does not answer says nothing of the file, and a database taken for absent leads to a
+        // first set-up over a working installation.
+        const int e = errno;
+        if (e == ENOENT || e == ENOTDIR)
+            return false;
+        throw PlatformError::onFile(e == EACCES || e == EPERM ? errPermissionDenied : errPathFileAccess,
+                                    QFileInfo(local).absoluteFilePath());
+    }
     if (!S_ISREG(st.st_mode))
         throw notRegularFile(local);
     return true;

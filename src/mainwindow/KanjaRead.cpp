@@ -238,6 +238,10 @@ int16_t kanjaOpen(QString &number, bool stored)
         }
         KanjaRecord = shown;
         KanjaNotFound = shownNotFound;
+        // The box the prints and the history take the number from shows the patient that stays
+        // open, not the refused one: a search, the history or a menu keep that patient's buttons.
+        if (KanjaMode != KanjaMode_None)
+            openNumberShow();
     } else {
         KanjaStampSaved = *stamp;
         KanjaSaveFailed = false;

@@ -304,7 +304,12 @@ bool KanjaChangeCheck_Sub()
                 QString sex = li.cboKanjaSex.text();
                 return KanjaSex_Code_Get(sex) != Trim(r.KanjaSex);
             },
-            [&] { return KanjaBirthDateNorm != Trim(r.KanjaBirthDate); },
+            [&] {
+                // A date typed and not yet taken by its check is a change too: the value alone would
+                // let an exit, an open or the idle restart drop it unasked.
+                const QString taken = KanjaBirthDateNorm.isEmpty() ? QString() : KanjaBirthDate_Shown(KanjaBirthDateNorm);
+                return KanjaBirthDateNorm != Trim(r.KanjaBirthDate) || Trim(li.txtKanjaBirthDate.text()) != Trim(taken);
+            },
             [&] {
                 QString abo, rh;
                 bloodGroupCodes(li.cboKanjaBloodGroup.text(), abo, rh);

@@ -1,5 +1,6 @@
 #include "main_fixture.h"
 
+#include "mainwindow/FindList.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainOutput.h"
@@ -104,6 +105,44 @@ TEST_F(PatientTest, PatientHeldByAnotherTaskIsRefused)
     boxes.expect(QStringLiteral("該当患者は他のタスクで使用中です。"), platform::vbOK, MsgTitleNormal);
     EXPECT_EQ(openNumber(QStringLiteral("7")), KanjaRead_Refused);
     EXPECT_EQ(frmMain().txtKanjaName.text(), QStringLiteral("前の患者"));
+}
+
+// A patient held elsewhere, chosen in a search or the history while another is open: the open one
+// stays, its own number in the box that prints and saves name it by.
+TEST_F(PatientTest, ARefusedOpenLeavesTheOpenPatientsNumberInTheBox)
+{
+    lockFileTaskStart();
+    storePatient(QStringLiteral("5"), QStringLiteral("ｱ"), QStringLiteral("甲"), Noon);
+    storePatient(QStringLiteral("7"), QStringLiteral("ｲ"), QStringLiteral("乙"), Noon);
+    FrmMain &m = frmMain();
+    ASSERT_EQ(openNumber(QStringLiteral("7")), KanjaRead_Stored);
+    ASSERT_EQ(openNumber(QStringLiteral("5")), KanjaRead_Stored);
+    const QString open = m.txtKanjaNo.text();
+    ASSERT_EQ(ReadHistory[1].KanjaName, QStringLiteral("乙"));
+    heldByAnotherTask(QStringLiteral("0000000007"));
+    ASSERT_TRUE(FindListRefresh_Sub());
+    const struct {
+        const char *way;
+        std::function<void()> choose;
+    } ways[] = {
+        {"search",
+         [] {
+             FrmFindAll &all = frmFindAll();
+             for (int row = 0; row < all.lstKanjaAll.listCount(); ++row)
+                 if (all.lstKanjaAll.list(row).contains(QStringLiteral("乙")))
+                     all.lstKanjaAll.setListIndex(row);
+             all.cmdOK_Click();
+         }},
+        {"history", [&m] { m.mnuFileKanjaReadHistory_Click(1); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        boxes.expect(QStringLiteral("該当患者は他のタスクで使用中です。"), platform::vbOK, MsgTitleNormal);
+        w.choose();
+        EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+        EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("甲"));
+        EXPECT_EQ(m.txtKanjaNo.text(), open);
+    }
 }
 
 // Restricted access shows a stored patient read-only; the save refuses in the action itself.

@@ -498,8 +498,8 @@ void longIdle() { LastActionTime = QDateTime::currentDateTime().addSecs(-10 * 60
 } // namespace
 
 // Every key press and mouse click in any window is activity, and the idle restart never drops work:
-// with typed patient edits, pending parameters or a modal window open it waits; once the work is
-// saved it comes.
+// with typed patient edits (a birth date still in its box too), pending parameters or a modal window
+// open it waits; once the work is saved it comes.
 TEST_F(StartUpTest, TheIdleRestartWaitsForTheClerksWork)
 {
     installShippedFiles({QStringLiteral("LabelEndTime= 5")});
@@ -526,10 +526,25 @@ TEST_F(StartUpTest, TheIdleRestartWaitsForTheClerksWork)
     EXPECT_EQ(m.txtKanjaKanaName.text(), QStringLiteral("ﾔﾏﾀﾞ"));
     m.cmdWrite_Click();
     ASSERT_EQ(KanjaMode, KanjaMode_None);
-    platform::Recordset saved = LabelMdbDatabase.OpenRecordset(
-        QStringLiteral("SELECT KanjaKanaName FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("0000000011")});
-    ASSERT_FALSE(saved.Eof());
-    EXPECT_EQ(saved.Fields(QStringLiteral("KanjaKanaName")).toString(), QStringLiteral("ﾔﾏﾀﾞ"));
+    const auto stored = [](const QString &field) {
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT %1 AS v FROM tblKanja WHERE KanjaNo = ?").arg(field), {QStringLiteral("0000000011")});
+        return rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
+    };
+    EXPECT_EQ(stored(QStringLiteral("KanjaKanaName")), QStringLiteral("ﾔﾏﾀﾞ"));
+
+    // The stored patient again, a birth date typed and its box not left yet.
+    m.txtKanjaNo.setText(QStringLiteral("11"));
+    int enter = platform::vbKeyReturn;
+    m.txtKanjaNo_KeyDown(enter, 0);
+    ASSERT_EQ(KanjaMode, KanjaMode_Stored);
+    QTest::keyClicks(&frmLabelInput().txtKanjaBirthDate, QStringLiteral("1975/4/1"));
+    longIdle();
+    EXPECT_EQ(expectEnd([&] { m.tmrTimer0_Timer(); }), -1);
+    EXPECT_TRUE(started.isEmpty());
+    m.cmdWrite_Click();
+    ASSERT_EQ(KanjaMode, KanjaMode_None);
+    EXPECT_EQ(stored(QStringLiteral("KanjaBirthDate")), QStringLiteral("1975/04/01"));
 
     // Pending parameter changes.
     LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));

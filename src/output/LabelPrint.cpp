@@ -83,9 +83,10 @@ bool printOneStep(const std::function<void()> &f)
     return outcome.ok();
 }
 
-// A position beyond the sheet's columns or rows (a start set for another paper, such as the
-// common format's before a patient's own) is never printed there: it moves on first as a full row
-// and a full sheet do, and a start beyond this sheet as well begins the next one at its corner.
+// A position past the sheet's last column moves on to the next row, and past the last row of a
+// sheet with fixed rows to the next sheet; a start beyond this sheet as well (a start set for
+// another paper, such as the common format's before a patient's own) begins the next one at its
+// corner. So no copy is ever printed off the sheet, nor a sheet left blank.
 bool onTheSheet(const PrintKind &k, const LclsLabelPrtini_Paper &paper)
 {
     State &s = PrintPositionState;
@@ -132,15 +133,9 @@ void printOne(const PrintKind &k, int16_t target)
     s.Shared_SheetUsed = 1;
     s.*k.sheetUsed = 1;
     s.*k.nextCol += 1;
-    if (s.*k.nextCol >= paper->YokoSu) {
-        s.*k.nextRow += 1;
-        s.*k.nextCol = 0;
-        if (paper->NewPageUmu == 1 && s.*k.nextRow >= paper->TateSu) {
-            s.*k.sheetFull = 1;
-            if (!printOneStep([&] { k.output(OutputTarget_EndOfSheet, 0, 0); }))
-                return;
-        }
-    }
+    // A full row or sheet moves on at once, and the next sheet's start is brought onto it there.
+    if (!onTheSheet(k, *paper))
+        return;
     if (PrinterShared()) {
         s.Shared_NextRow = s.*k.nextRow;
         s.Shared_NextCol = s.*k.nextCol;

@@ -153,6 +153,26 @@ TEST_F(PrintTest, APositionBeyondTheSheetMovesOnBeforeAnythingIsPrinted)
     }
 }
 
+// With each next sheet begun at the start position, a start beyond the smaller sheet begins every
+// sheet at its corner: a full sheet is followed by the next one, never by a blank sheet between.
+TEST_F(PrintTest, ANextSheetFromAStartBeyondTheSheetBeginsAtItsCornerWithNoBlankSheet)
+{
+    separatePrinters();
+    setStart("2", "6", "1"); // row 6 of the 3 x 8 sheet
+    frmLPrinterSet().chkPSDI_NextPageStart.setValue(1);
+    PrintLabelEndDoc_Click_Sub();
+    log.clear();
+    auto paper = colLabelPrtPaper.Item("200");
+    paper->YokoSu = 2;
+    paper->TateSu = 2;
+    for (int i = 0; i < 5; ++i)
+        LabelPrintOne_Sub(0);
+    EXPECT_EQ(placed(), (QStringList{"|", "567,300", "5727,300", "567,1300", "5727,1300", "|", "567,300"}));
+    EXPECT_EQ(Printer().Page(), 2);
+    EXPECT_EQ(PrintPositionState.DI_NextRow, 0);
+    EXPECT_EQ(PrintPositionState.DI_NextCol, 1);
+}
+
 // The clerk types row 0 and column 99 for the name plates: both are refused where they are typed,
 // so a run of two plates puts both on the sheet of the PDF printer.
 TEST_F(PrintTest, AStartOffTheSheetIsRefusedWhereTypedAndEveryPlateLandsOnTheSheet)

@@ -448,6 +448,13 @@ TEST_F(MetafileTest, EveryTextOfAnEmfIsMadeHarmlessOrThePictureIsRefused)
         // A short-text record whose characters run past its end.
         {"small.emf", enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"), {emfRecord(108, {2800, 1550, 100, 0x200, 1, 0, 0})}),
          errInvalidPicture},
+        // Characters laid over the text's own fields, "]]" in its place and the count 62 (">") after
+        // it: making them harmless would turn the count into 65310 behind the walk's back.
+        {"overlaid.emf",
+         enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"),
+                          {emfRecord(84, {0, 0, -1, -1, 1, 0, 0, 2800, 0x005D005D, 62, 40, 0, 0, 0, 0, 0, 0},
+                                     QByteArray(140000, 'A'))}),
+         errInvalidPicture},
         // A font record without room for its face name.
         {"font.emf", enhancedMetafile(QStringLiteral("Ab"), QStringLiteral("Arial"), {emfRecord(82, {6})}), errInvalidPicture},
         // No end-of-file record.

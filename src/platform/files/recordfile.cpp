@@ -84,15 +84,15 @@ void RecordFile::open(const QString &stored, int recordLength)
     if (fd < 0)
         raiseAccessError(errno);
     // A FIFO or device of that name would hold every read of the records.
-    if (struct stat kind {}; ::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw notRegularFile(localPath(stored));
     }
     // The records may name patients: never readable by every local user. The group of the
     // workstations that share the file may write it whatever this user's umask; a file of an
     // earlier version made readable by all is closed to others (where this user owns it).
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) {
+    if (st.st_uid == ::geteuid()) {
         const mode_t mode = created ? shared : st.st_mode & 07770;
         if ((st.st_mode & 07777) != mode)
             ::fchmod(fd, mode);

@@ -725,7 +725,9 @@ bool defuseEmrText(QByteArray &b, qsizetype record, qsizetype end, qsizetype at,
         return true;
     const qint64 offset = le32(b, at + 12);
     const qint64 bytes = count * (wide ? 2 : 1);
-    if (offset + bytes > end - record)
+    // Characters laid over the count, offset or options would have them changed by being made
+    // harmless, after this check and before the converter reads them.
+    if (record + offset < at + 20 || offset + bytes > end - record)
         return false;
     defuseText(b, record + offset, record + offset + bytes, wide);
     return true;

@@ -1,5 +1,4 @@
 #include "platform/print/picture.h"
-#include "platform/files/paths.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -10,6 +10,8 @@
 #include "datastore/LMasterFile.h"
 #include "platform/files/textfile.h"
 
+#include <QFileInfo>
+
 using namespace soltena;
 using platform::False;
 using platform::True;
@@ -228,6 +230,13 @@ TEST_F(MasterFileTest, FailuresShowTheFileBoxAndCancelEndsOrReturnsFalse)
     // A number beyond 16 bits.
     writeText("LKa.txt", {Version, QStringLiteral("2/外科/40000")});
     boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 6)"), platform::vbCancel, ErrorTitle);
+    EXPECT_EQ(expectEnd([] { LKa_Read(); }), 0);
+
+    // A line longer than any the programs write: the box names the file it is in.
+    writeText("LKa.txt", {Version, QString(platform::LongestTextLine + 1, u'1')});
+    boxes.expectContaining(QStringLiteral("ファイル名＝ ") + QFileInfo(path(QStringLiteral("LKa.txt"))).absoluteFilePath() +
+                               QStringLiteral("\r\n\r\n(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 20062)"),
+                           platform::vbCancel, ErrorTitle);
     EXPECT_EQ(expectEnd([] { LKa_Read(); }), 0);
 
     // Cancel in the comment reader returns False and leaves the file closed.

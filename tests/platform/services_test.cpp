@@ -253,8 +253,15 @@ TEST_F(SoltenaTest, ProgramNamesLeadingOutOfTheProgramFolderAreRefused)
         {".\\Admintra.exe", errFileNotFound},    {".\\NotAProgram", errInvalidCall},
         {".\\sub", errFileNotFound},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(errorOf([&] { StartProgram(QString::fromUtf8(c.name), {}); }), c.error) << c.name;
+        // The box then names the program it could not start.
+        try {
+            StartProgram(QString::fromUtf8(c.name), {});
+        } catch (const PlatformError &e) {
+            EXPECT_TRUE(e.number() != errFileNotFound || !e.file().isEmpty() || !*c.name) << c.name;
+        }
+    }
     EXPECT_EQ(programPath(QStringLiteral(".\\Soltena.exe")), path(QStringLiteral("Soltena")));
     EXPECT_EQ(programPath(QStringLiteral("sub\\Wipelatch.EXE")), path(QStringLiteral("sub/Wipelatch")));
 }

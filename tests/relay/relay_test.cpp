@@ -187,7 +187,9 @@ TEST_F(RelayTest, AMainProgramMissingFromTheFolderIsReportedAndCancelEndsTheRela
 {
     parameterFile("Soltena.ini", "2.1.5");
     setProgramStarter({});
-    boxes.expect(QStringLiteral("\r\nファイルが見つかりません。\r\n\r\n(ﾌｧｲﾙNo= 101  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbRetry,
+    boxes.expect(QStringLiteral("\r\nファイルが見つかりません。\r\nファイル名＝ ") + path(QStringLiteral("Soltena")) +
+                     QStringLiteral("\r\n\r\n(ﾌｧｲﾙNo= 101  ｴﾗｰｺｰﾄﾞ= 53)"),
+                 platform::vbRetry,
                  QStringLiteral("ソルテナ　エラーメッセージ"), platform::vbRetryCancel | platform::vbExclamation)
         .expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 53"), platform::vbCancel);
     EXPECT_TRUE(load());

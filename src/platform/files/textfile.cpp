@@ -64,7 +64,7 @@ OpenFile &lookup(int number)
 }
 
 // The whole file, read piece by piece; a line longer than LongestTextLine stops the read there.
-QByteArray readBounded(QFile &in)
+QByteArray readBounded(QFile &in, const QString &path)
 {
     constexpr qint64 piece = 64 * 1024;
     QByteArray content;
@@ -81,7 +81,7 @@ QByteArray readBounded(QFile &in)
             if (content[i] == '\r' || content[i] == '\n')
                 lineStart = i + 1;
             else if (i - lineStart >= LongestTextLine)
-                throw PlatformError(errLineTooLong);
+                throw PlatformError::onFile(errLineTooLong, QFileInfo(path).absoluteFilePath()); // the box names the file
         }
     }
 }
@@ -108,7 +108,7 @@ void FileOpen(int number, const QString &path, FileMode mode)
     if (mode == FileMode::Input) {
         QFile in;
         in.open(openRegularFile(local, O_RDONLY), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-        f->content = readBounded(in);
+        f->content = readBounded(in, local);
     } else {
         const int fd = openRegularFile(local, O_WRONLY | O_CREAT | (mode == FileMode::Append ? O_APPEND : O_TRUNC));
         f->out = std::make_unique<QFile>();

@@ -38,8 +38,9 @@ qint64 StartProgram(const QString &storedName, const QStringList &arguments, con
 {
     const QString path = programPath(storedName);
     const QFileInfo file(path);
+    // The box names the program: a name the folder refuses (outside it) as it was stored.
     if (path.isEmpty() || !file.isFile())
-        throw PlatformError(errFileNotFound);
+        throw PlatformError::onFile(errFileNotFound, path.isEmpty() ? storedName : path);
     QProcess process;
     process.setProgram(path);
     process.setArguments(arguments);

@@ -1,5 +1,6 @@
 #include "common/LSubMsg.h"
 
+#include "platform/system/lasting.h"
 #include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
 
@@ -65,6 +66,13 @@ bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form)
 
 bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form, int32_t fileNo)
 {
+    if (platform::isLasting(e)) {
+        // Retry would only meet the same error: the box offers OK, which gives up as Cancel does.
+        MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + ErrorContext_Line(form, e.number(), fileNo);
+        platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+        MsgAnswer = platform::vbCancel;
+        return false;
+    }
     return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + ErrorContext_Line(form, e.number(), fileNo));
 }
 

@@ -1,6 +1,7 @@
 #include "datastore/LKanjaRockStore.h"
 
 #include "platform/db/dao.h"
+#include "platform/db/server_hold.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
 
@@ -475,83 +476,55 @@ private:
 class ServerRunningMarks final : public RunningMarks {
 public:
     explicit ServerRunningMarks(QString location) : location_(std::move(location)) {}
-    ~ServerRunningMarks() override { drop(); }
 
     void hold(const RunningProgram &self) override
     {
-        if (!open())
+        if (hold_) {
+            if (hold_->lost())
+                throw platform::PlatformError(platform::daoLocked, QStringLiteral("データベース %1 を他のプログラムが使用しています。")
+                                                                      .arg(platform::databaseShownName(location_)));
+            if (named_ != self.text())
+                hold_->rename(self.text());
+            named_ = self.text();
             return;
-        // Every program takes the one mark shared: the server lists each session that holds it.
-        if (!holdsAdvisory(db_, key_, MarkNo)) {
-            keepAliveShort(db_);
-            serverNumber(db_, QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock_shared(?, ?) THEN 1 ELSE 0 END AS r"),
-                         {key_, MarkNo});
-            named_.clear(); // a session made anew has no name
         }
-        if (named_ != self.text())
-            serverNumber(db_, QStringLiteral("SELECT 0 AS r FROM set_config('application_name', ?, false)"), {self.text()});
+        // Every program takes the one lock shared on a link of its own, which is made again and
+        // the lock taken again by itself after the server restarts: the server lists each session
+        // that holds it, by the name it carries.
+        try {
+            hold_ = platform::ServerHold::take(location_, key(), MarkNo, false, self.text());
+        } catch (const platform::PlatformError &e) {
+            if (e.number() == platform::daoFileNotFound)
+                return; // no system's schema: nobody can work on it yet
+            throw;
+        }
+        if (!hold_)
+            throw platform::PlatformError(platform::daoLocked, QStringLiteral("データベース %1 を他のプログラムが使用しています。")
+                                                                  .arg(platform::databaseShownName(location_)));
         named_ = self.text();
     }
 
     void drop() override
     {
-        if (db_.isNull())
-            return;
-        // Ending the session drops the mark.
-        endSession(workspace_, db_);
+        hold_.reset();
         named_.clear();
     }
 
     std::vector<RunningProgram> held() override
     {
-        const bool opened = db_.isNull();
-        if (!open())
-            return {};
         std::vector<RunningProgram> found;
-        try {
-            platform::Recordset rs = db_.OpenRecordset(
-                QStringLiteral("SELECT coalesce(a.application_name, '') AS r FROM pg_locks l LEFT JOIN pg_stat_activity a "
-                               "ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted AND l.database = "
-                               "(SELECT oid FROM pg_database WHERE datname = current_database()) "
-                               "AND l.classid = ?::bigint::oid AND l.objid = ?::bigint::oid AND l.objsubid = 2"),
-                {qlonglong(quint32(key_)), MarkNo});
-            for (; !rs.Eof(); rs.MoveNext())
-                found.push_back(RunningProgram::parse(platform::daoText(rs.Fields(QStringLiteral("r")))));
-        } catch (...) {
-            if (opened)
-                drop();
-            throw;
-        }
-        if (opened)
-            drop();
+        for (const QString &name : platform::serverHolders(location_, key(), MarkNo))
+            found.push_back(RunningProgram::parse(name));
         return found;
     }
 
 private:
     static constexpr int MarkNo = 1;
 
-    bool open()
-    {
-        if (!db_.isNull())
-            return true;
-        workspace_ = platform::DBEngine::CreateWorkspace(QStringLiteral("LKanjaRun"));
-        try {
-            db_ = workspace_.OpenDatabase(location_);
-            key_ = schemaKey(db_, "running");
-        } catch (const platform::PlatformError &e) {
-            drop();
-            workspace_ = {};
-            if (e.number() == platform::daoFileNotFound)
-                return false; // no system's schema: nothing runs on it
-            throw;
-        }
-        return true;
-    }
+    qint32 key() const { return platform::serverLockKey(location_, QStringLiteral("soltena.running.")); }
 
     QString location_;
-    platform::Workspace workspace_;
-    platform::Database db_;
-    qint32 key_ = 0;
+    std::unique_ptr<platform::ServerHold> hold_;
     QString named_;
 };
 

@@ -145,7 +145,9 @@ TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedEndsTheStartWithNothingWritte
             .expect(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。"), platform::vbOK,
                     MsgTitleNormal);
         EXPECT_FALSE(restart());
-        EXPECT_TRUE(boxes.log().at(boxes.log().size() - 2).text.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(c.error)));
+        const platform::BoxCall &box = boxes.log().at(boxes.log().size() - 2);
+        EXPECT_TRUE(box.text.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(c.error))) << box.text.toStdString();
+        EXPECT_EQ(box.buttons & 7, c.okOnly ? platform::vbOKOnly : platform::vbRetryCancel);
         EXPECT_EQ(folderFiles(), before);
     }
 }

@@ -11,9 +11,11 @@
 #include "datastore/LKanjaRock.h"
 #include "datastore/LKanjaRockStore.h"
 #include "platform/db/dao.h"
+#include "platform/db/server_hold.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <set>
 
@@ -158,4 +160,36 @@ TEST_F(ServerLockRecordsTest, RunningProgramsAreSeenWhateverTheControlAndAKilled
             return rows;
         });
     EXPECT_EQ(row(2), QStringLiteral("|||||"));
+}
+
+// The server restarts as a power cut ends it while a task waits for its clerk (a box on its screen:
+// no step and no tick runs). At first a lock reset from another folder refuses to look (the
+// server is too new to tell); within seconds the task holds its running mark again by itself, and
+// the reset names it and changes nothing. The task's next lock step works without a box (a box
+// would end it).
+TEST_F(ServerLockRecordsTest, AfterAServerRestartAWaitingTaskIsHeldAgainAndALockResetNamesIt)
+{
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    writeBytes("go", {});
+    const QString go = path(QString());
+    ScriptedTask a(go, QStringLiteral("PCA"), location, folder(QStringLiteral("a")) + QStringLiteral("/LKanjaRock.dat"));
+    EXPECT_EQ(a.ask("start"), "slot 2 0001");
+    EXPECT_EQ(a.ask("lock 2001"), "lock -1 2 0001");
+    const QString before = row(2);
+
+    server.stop(true);
+    server.start(false);
+    ASSERT_TRUE(server.running());
+    boxes.expectContaining(QStringLiteral("のサーバーが起動してから"), platform::vbCancel, MsgTitleError);
+    EXPECT_EQ(LKanjaRock_Reset(), False);
+
+    QThread::sleep(platform::serverHoldRetakeSeconds);
+    const QString title = QStringLiteral("ソルテナ　メッセージ");
+    boxes.expectContaining(QStringLiteral("次の業務が動作中です。\r\n"), platform::vbOK, title);
+    EXPECT_EQ(LKanjaRock_Reset(), False);
+    EXPECT_TRUE(boxes.log().back().text.contains(QStringLiteral("PCA"))) << boxes.log().back().text.toStdString();
+    EXPECT_EQ(row(2), before);
+
+    EXPECT_EQ(a.ask("lock 2002"), "lock -1 2 0001");
+    EXPECT_EQ(a.ask("end"), "end -1");
 }

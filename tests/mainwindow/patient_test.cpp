@@ -6,9 +6,11 @@
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/ReadHistory.h"
 #include "output/LabelOutput.h"
+#include "platform/db/server_hold.h"
 #include "platform/print/printers.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -20,6 +22,13 @@ namespace {
 const QDateTime Noon(QDate::currentDate(), QTime(12, 0));
 
 // The box of a save that stored nothing after a database error, named with its number.
+// The cause a box gives for a link to the database's server that went.
+QString linkCut()
+{
+    return QStringLiteral("データベース '%1' への接続が切れました。ディスクまたはネットワークのエラーです。")
+        .arg(platform::databaseShownName(iniFileLabelDB));
+}
+
 QString saveFailedBox(const QString &cause, int number)
 {
     const QString code = QStringLiteral(" (ｴﾗｰｺｰﾄﾞ=%1)").arg(number);
@@ -529,8 +538,7 @@ TEST_F(ServerPatientTest, ASaveCutOffByTheServerIsRunAgainWholeOrLeavesNothing)
             EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), no), 2);
             continue;
         }
-        boxes.expect(saveFailedBox(QStringLiteral("ディスクまたはネットワークのエラーです。"), platform::daoDiskError),
-                     platform::vbOK, MsgTitleError);
+        boxes.expect(saveFailedBox(linkCut(), platform::daoDiskError), platform::vbOK, MsgTitleError);
         // The server goes while the clerk looks at the box.
         platform::setBoxResponder([&](const platform::BoxCall &c) {
             if (c.text.contains(cutBox)) {
@@ -559,10 +567,11 @@ TEST_F(ServerPatientTest, ASaveCutOffByTheServerIsRunAgainWholeOrLeavesNothing)
     }
 }
 
-// With claims on, a server gone away in the middle of the clerk's work: the save's one failure is
-// one box to answer. The ten-second tick that comes while it is up shows no box of the lock
-// records' own over it.
-TEST_F(ServerPatientTest, ACutOffSaveWithClaimsOnShowsOneBox)
+// With claims on, the server restarts as a power cut ends it while the clerk looks at a box (the
+// ten-second tick does nothing then). Within seconds the program holds its running mark again by
+// itself, so a management check finds it; the clerk's next claim and save then work on links made
+// anew, without a box.
+TEST_F(ServerPatientTest, AfterARestartUnderABoxTheWorkstationIsHeldAgainAndItsNextStepsShowNoBox)
 {
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
     lockFileTaskStart();
@@ -570,25 +579,32 @@ TEST_F(ServerPatientTest, ACutOffSaveWithClaimsOnShowsOneBox)
     ASSERT_EQ(openNumber(QStringLiteral("45")), KanjaRead_New);
     m.txtKanjaKanaName.setText(QStringLiteral("ｻﾄｳ"));
     m.txtKanjaName.setText(QStringLiteral("佐藤"));
-    server.stop(); // every link of this workstation goes: the database's and the lock records'
-    server.start();
-    ASSERT_TRUE(server.running());
-    const QString cutBox = QStringLiteral("ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3043)");
-    boxes.expectContaining(cutBox, platform::vbCancel);
-    boxes.expect(saveFailedBox(QStringLiteral("ディスクまたはネットワークのエラーです。"), platform::daoDiskError),
-                 platform::vbOK, MsgTitleError);
-    platform::setBoxResponder([&](const platform::BoxCall &c) {
-        if (c.text.contains(cutBox)) {
-            // The box stands on the screen, in front of every window, when the tick comes.
-            QDialog shown;
-            shown.setWindowModality(Qt::ApplicationModal);
-            shown.show();
-            m.tmrTimer0_Timer();
+    const qint32 key = platform::serverLockKey(iniFileLabelDB, QStringLiteral("soltena.running."));
+    int shown = 0;
+    bool heldAgain = false;
+    platform::setBoxResponder([&](const platform::BoxCall &) -> QVariant {
+        ++shown;
+        server.stop(true);
+        server.start(false);
+        QElapsedTimer clock;
+        clock.start();
+        while (!heldAgain && clock.elapsed() < 3000 * platform::serverHoldRetakeSeconds) {
+            QThread::msleep(200);
+            try {
+                heldAgain = platform::serverHolders(iniFileLabelDB, key, 1).size() == 1;
+            } catch (const platform::PlatformError &) {
+            }
         }
-        return boxes.respond(c);
+        return platform::vbOK;
     });
-    m.cmdWrite_Click();
+    NoticeBox(QStringLiteral("確認"));
+    EXPECT_TRUE(heldAgain);
     platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
-    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤"));
-    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("45")), 0);
+
+    m.tmrTimer0_Timer();
+    m.cmdWrite_Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(KanjaMode, KanjaMode_None);
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("45")), 1);
+    EXPECT_EQ(openNumber(QStringLiteral("45")), KanjaRead_Stored);
 }

@@ -4,7 +4,18 @@
 #include "support/fixture.h"
 
 #include "platform/db/dao.h"
+#include "platform/db/dao_store.h"
+#include "platform/db/server_hold.h"
+#include "platform/files/paths.h"
 #include "platform/system/runtime.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+
+#include <unistd.h>
 
 using namespace platform;
 
@@ -201,4 +212,111 @@ TEST_F(ServerTest, ARowAnotherWorkstationHoldsFailsAsLockedAndAFailedStatementLe
     DBEngine::Workspaces(0).CommitTrans();
     EXPECT_EQ(column(theirs, QStringLiteral("SELECT * FROM tblNames WHERE Kind = 200 ORDER BY No"), {}, QStringLiteral("No")),
               (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+namespace {
+
+// Runs `code` with the standard error of the process going to a file; gives what was written there.
+QByteArray standardErrorOf(const std::function<void()> &code)
+{
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    FILE *file = std::tmpfile();
+    ::dup2(::fileno(file), 2);
+    code();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    QByteArray written(1 << 16, '\0');
+    std::rewind(file);
+    written.resize(qsizetype(std::fread(written.data(), 1, size_t(written.size()), file)));
+    std::fclose(file);
+    return written;
+}
+
+// Waits until `done` holds, at most `seconds`; whether it did.
+bool within(int seconds, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > seconds * 1000)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+} // namespace
+
+// The server restarts as a power cut ends it. A link that was idle is made again before its next
+// statement, which works; a hold kept by its own thread is held again within seconds, whatever the
+// program's own thread does; until the server has been up that long the holders are not listed and
+// no exclusive hold is given, so nobody takes for free what a running program held.
+TEST_F(ServerTest, AfterARestartIdleLinksWorkAndHoldsAreTakenAgainBeforeAnyCheckSeesTheServer)
+{
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    Database db = filled(location);
+    const qint32 key = serverLockKey(location, QStringLiteral("test.hold."));
+    const QString heldBy = QStringLiteral("SELECT count(*) AS Kana FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                          "AND classid = ?::bigint::oid AND objid = 1 AND objsubid = 2");
+    const QVariantList keyParam{qlonglong(quint32(key))};
+    std::unique_ptr<ServerHold> hold = ServerHold::take(location, key, 1, false, QStringLiteral("PC1 Soltena"));
+    ASSERT_TRUE(hold);
+
+    server.stop(true);
+    server.start(false);
+    ASSERT_TRUE(server.running());
+    EXPECT_EQ(column(db, QStringLiteral("SELECT * FROM tblNames WHERE No = ?"), {QStringLiteral("1")}), QStringList{texts[1]});
+    EXPECT_EQ(errorOf([&] { serverHolders(location, key, 1); }), daoLocked);
+    EXPECT_EQ(errorOf([&] { ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra")); }), daoLocked);
+    EXPECT_TRUE(within(serverHoldRetakeSeconds, [&] { return column(db, heldBy, keyParam) == QStringList{QStringLiteral("1")}; }));
+
+    // Once the server has been up long enough, the check sees the program by its name.
+    ASSERT_TRUE(within(serverHoldRetakeSeconds + 5, [&] { return errorOf([&] { serverHolders(location, key, 1); }) == 0; }));
+    EXPECT_EQ(serverHolders(location, key, 1), std::vector<QString>{QStringLiteral("PC1 Soltena")});
+    EXPECT_FALSE(ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra")));
+    hold->rename(QStringLiteral("PC1 Soltena 0001"));
+    EXPECT_TRUE(within(5, [&] { return serverHolders(location, key, 1) == std::vector<QString>{QStringLiteral("PC1 Soltena 0001")}; }));
+
+    // Changed to exclusive and back on its own session; another program is refused meanwhile.
+    EXPECT_TRUE(hold->change(true));
+    EXPECT_FALSE(ServerHold::take(location, key, 1, false, QStringLiteral("PC2 Soltena")));
+    EXPECT_TRUE(hold->change(false));
+    std::unique_ptr<ServerHold> other = ServerHold::take(location, key, 1, false, QStringLiteral("PC2 Soltena"));
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(hold->change(true));
+    other.reset();
+    hold.reset();
+    EXPECT_TRUE(serverHolders(location, key, 1).empty());
+    db.Close();
+}
+
+// Schemas a version-up or re-create that was killed left beside the database are removed at the
+// next start, as the temporary files of such a run are: only those of a process of this computer
+// that is gone.
+TEST_F(ServerTest, SchemasAKilledBuildLeftAreRemovedAndThoseThatMayStillBeBuiltAreKept)
+{
+    filled(location).Close();
+    const QString me = computerName();
+    const QString gone = databaseBeside(location, QStringLiteral(".%1.2147483646.1.tmp").arg(me));
+    const QString running = databaseBeside(location, QStringLiteral(".%1.%2.1.tmp").arg(me).arg(::getppid()));
+    const QString elsewhere = databaseBeside(location, QStringLiteral(".otherpc.2147483646.1.tmp"));
+    const QString named = databaseBeside(location, QStringLiteral(".bak.2.1.5.001"));
+    for (const QString &copy : {gone, running, elsewhere, named})
+        copyDatabase(location, copy);
+    removeAbandonedBuilds(location);
+    EXPECT_FALSE(databaseExists(gone));
+    for (const QString &kept : {location, running, elsewhere, named})
+        EXPECT_TRUE(databaseExists(kept)) << kept.toStdString();
+}
+
+// What the server says besides its answers (a NOTICE as a schema goes with its tables) stays off
+// the terminal.
+TEST_F(ServerTest, TheServersNoticesDoNotReachStandardError)
+{
+    filled(location).Close();
+    const QByteArray written = standardErrorOf([&] { removeDatabase(location); });
+    EXPECT_TRUE(written.isEmpty()) << written.toStdString();
+    EXPECT_FALSE(databaseExists(location));
 }

@@ -1,5 +1,7 @@
 #include "support/database_server.h"
 
+#include "platform/db/server_hold.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -160,7 +162,7 @@ bool ThrowawayServer::run(const QString &program, const QStringList &arguments)
     return true;
 }
 
-void ThrowawayServer::start()
+void ThrowawayServer::start(bool settled)
 {
     // Only the socket in the folder: no network; writes are not forced to disk, the data is thrown away.
     const QString options = QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c synchronous_commit=off "
@@ -169,14 +171,17 @@ void ThrowawayServer::start()
     running_ = run(binaries_ + QStringLiteral("/pg_ctl"),
                    {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-o"), options, QStringLiteral("-l"),
                     folder_ + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("start")});
+    if (running_ && settled)
+        QThread::sleep(platform::serverHoldRetakeSeconds);
 }
 
-void ThrowawayServer::stop()
+void ThrowawayServer::stop(bool immediate)
 {
     // A fast stop cuts every connection and keeps what was committed (an immediate one might not:
     // commits are not waited for).
     run(binaries_ + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-m"),
-                                                QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+                                                immediate ? QStringLiteral("immediate") : QStringLiteral("fast"),
+                                                QStringLiteral("-w"), QStringLiteral("stop")});
     running_ = false;
 }
 
@@ -284,10 +289,15 @@ std::vector<UnusableDatabase> unusableDatabases(const SilentHost &silent)
          QStringLiteral("サーバーが停止しているか、ホスト名またはポート番号が違うか"), {}},
         {QStringLiteral("a location holding a password"),
          QString(refusing).replace(QStringLiteral("postgresql://"), QStringLiteral("postgresql://soltena:s3cret@")),
-         platform::daoCannotOpen, QStringLiteral("接続先にパスワードを書くことはできません。"), {}},
+         platform::daoCannotOpen, QStringLiteral("接続先にパスワードを書くことはできません。"), {}, true},
         {QStringLiteral("a password holding '#' and '@'"),
          QString(refusing).replace(QStringLiteral("postgresql://"), QStringLiteral("postgresql://soltena:s3cret#a@b@")),
-         platform::daoCannotOpen, QStringLiteral("接続先にパスワードを書くことはできません。"), {}},
+         platform::daoCannotOpen, QStringLiteral("接続先にパスワードを書くことはできません。"), {}, true},
+        {QStringLiteral("a password under a key holding the character of code 0"),
+         refusing + QStringLiteral("&password%00=s3cret"), platform::daoInvalidPath, QStringLiteral("は正しいパスではありません。"),
+         {}, true},
+        {QStringLiteral("a schema name holding the character of code 0"), refusing + QStringLiteral("#label%00db"),
+         platform::daoInvalidPath, QStringLiteral("は正しいパスではありません。"), {}, true},
         {QStringLiteral("a host that never answers"), silent.location(), platform::daoConnectFailed,
          QStringLiteral("サーバーが 10 秒以内に応答しません。"), {}},
     };

@@ -49,7 +49,8 @@ private:
 };
 
 // Locations of server databases that cannot be used, each with the error it raises, words of the
-// cause its box names and the lines of the password file the client is given (PasswordFile).
+// cause its box names, the lines of the password file the client is given (PasswordFile) and
+// whether its box offers OK only.
 // A password that must stay out of every box and log is "s3cret". The cases of a login the
 // server refuses are left out when no server can run here.
 struct UnusableDatabase {
@@ -58,6 +59,7 @@ struct UnusableDatabase {
     int error;
     QString cause;
     QByteArray passwords;
+    bool okOnly = false; // written wrong in the parameter file: trying again cannot help
 };
 std::vector<UnusableDatabase> unusableDatabases(const SilentHost &silent);
 
@@ -85,8 +87,11 @@ public:
     // `password` (made on first use).
     QString passwordDatabase(const QString &user, const QString &password);
     // Stops the server (every connection is cut, committed data stays) and starts it again.
-    void stop();
-    void start();
+    // `immediate`: as a power cut ends it, with no orderly shut-down (the start recovers).
+    void stop(bool immediate = false);
+    // `settled`: returns once the server has been up as long as the programs' holds take to be
+    // taken again after a restart, so the management runs' checks look at it; without, at once.
+    void start(bool settled = true);
 
 private:
     ThrowawayServer();

@@ -172,5 +172,8 @@ void serverMoveAside(const QString &location, const QString &to);
 void serverCopy(const QString &from, const QString &to);
 void serverReplace(const QString &from, const QString &to);
 void serverRemove(const QString &location);
+// What follows `prefix` in the names of the schemas beside `location` whose names begin with its
+// own and `prefix`.
+QStringList serverNamesBeside(const QString &location, const QString &prefix);
 
 } // namespace platform

@@ -22,7 +22,10 @@
 //   time, each sent while the next is made, and before any other statement.
 #include "platform/db/dao.h"
 #include "platform/db/dao_engine.h"
+#include "platform/db/server_hold.h"
+#include "platform/system/lasting.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
@@ -36,8 +39,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <mutex>
+#include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -108,8 +115,11 @@ QString withoutPassword(const QString &location, bool *found = nullptr)
         const QString pair = t.mid(start + 1, end < 0 ? -1 : end - start - 1);
         const qsizetype eq = pair.indexOf(u'=');
         const QString key = QUrl::fromPercentEncoding(pair.left(eq).toUtf8()).trimmed().toLower();
-        if (eq >= 0 && (key == u"password" || key == u"sslpassword")) {
-            secret = secret || eq + 1 < pair.size();
+        // A key holding a character of code 0 is no key the client knows, yet may be meant as the
+        // password: it and all after it stay out of sight too.
+        const bool password = key == u"password" || key == u"sslpassword";
+        if (eq >= 0 && (password || key.contains(QChar(0)))) {
+            secret = secret || (password && eq + 1 < pair.size());
             t.truncate(start);
             break;
         }
@@ -122,7 +132,8 @@ QString withoutPassword(const QString &location, bool *found = nullptr)
 
 [[noreturn]] void passwordRefused(const QString &shown)
 {
-    raise(daoCannotOpen, QStringLiteral("データベース %1 を開けません。接続先にパスワードを書くことはできません。"
+    // The parameter file must change first: trying again cannot help.
+    throw LastingError(daoCannotOpen, QStringLiteral("データベース %1 を開けません。接続先にパスワードを書くことはできません。"
                                         "パスワードはパスワードファイル（~/.pgpass）などに置いてください。")
                              .arg(label(shown)));
 }
@@ -143,11 +154,18 @@ Place placeOf(const QString &location)
     if (p.schema.isEmpty())
         p.schema = QLatin1String(defaultSchema);
     p.conninfo = uri.toUtf8();
+    const auto invalid = [&p] {
+        // Written wrong in the parameter file: trying again cannot help.
+        throw LastingError(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(label(p.shown)));
+    };
+    // The server keeps no character of code 0 in a name.
+    if (p.schema.contains(QChar(0)))
+        invalid();
     char *error = nullptr;
     PQconninfoOption *options = PQconninfoParse(p.conninfo.constData(), &error);
     if (!options) {
         PQfreemem(error);
-        raise(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(label(p.shown)));
+        invalid();
     }
     bool password = false;
     for (PQconninfoOption *o = options; o->keyword; ++o)
@@ -519,6 +537,20 @@ QString quotedName(const QString &message)
 
 // ---- Connecting ----
 
+// Whether the server has closed an idle link: what it sent is read without waiting, and a closed
+// link then shows as bad.
+bool linkClosedByServer(PGconn *pg)
+{
+    // A server that stops sends its last words before it closes: read until nothing more waits.
+    for (int reads = 0; reads < 16 && PQstatus(pg) == CONNECTION_OK; ++reads) {
+        pollfd ready{PQsocket(pg), POLLIN, 0};
+        if (ready.fd < 0 || ::poll(&ready, 1, 0) <= 0)
+            break;
+        PQconsumeInput(pg);
+    }
+    return PQstatus(pg) != CONNECTION_OK;
+}
+
 // How long a connection may take when the location does not say (connect_timeout): a server that
 // takes the connection and never answers is reported within seconds, not left waiting for ever.
 constexpr int connectSeconds = 10;
@@ -535,7 +567,7 @@ QString connectionState(const char *message)
 // How far a connection got before it failed.
 enum class Reached { Nothing, Encryption, Server };
 
-[[noreturn]] void connectionFailed(PGconn *pg, Reached reached, bool timedOut, int seconds, const QString &shown)
+[[noreturn]] void connectionFailed(PGconn *pg, Reached reached, bool timedOut, int seconds, const QString &shown, bool quiet)
 {
     const QByteArray clientWords = pg ? QByteArray(PQerrorMessage(pg)).trimmed() : QByteArray("no memory");
     const QString state = connectionState(clientWords.constData());
@@ -544,7 +576,8 @@ enum class Reached { Nothing, Encryption, Server };
     if (pg)
         PQfinish(pg);
     // The client's words name the server and the cause, never a password; they are for the log.
-    qWarning("database %s: %s", qPrintable(shown), clientWords.constData());
+    if (!quiet)
+        qWarning("database %s: %s", qPrintable(shown), clientWords.constData());
     // The cause: a login the server refused (3029), or a server that could not be used (3151).
     const auto [number, cause] = [&]() -> std::pair<int, QString> {
         if (timedOut)
@@ -577,9 +610,14 @@ enum class Reached { Nothing, Encryption, Server };
                       cause);
 }
 
+// What the server says besides its answers (NOTICE, WARNING) is not the user's: it stays off the
+// terminal and out of the log.
+void ignoreNotice(void *, const char *) {}
+
 // A new link to the server; a failure raises what it is: a server that cannot be reached, does
-// not answer in time, fails the encryption or refuses the login (3151, 3029).
-PGconn *openLink(const Place &place)
+// not answer in time, fails the encryption or refuses the login (3151, 3029). `quiet` leaves the
+// failure out of the log (a link tried again every second while the server is away).
+PGconn *openLink(const Place &place, bool quiet = false)
 {
     // The system's settings first: the location's own, given last, win over them. Keepalives
     // let a link to a host that went silent fail instead of waiting for ever.
@@ -589,7 +627,8 @@ PGconn *openLink(const Place &place)
     const char *const values[] = {timeout.constData(), "1", "10", "5", "3", place.conninfo.constData(), nullptr};
     PGconn *pg = PQconnectStartParams(keywords, values, 1);
     if (!pg)
-        connectionFailed(nullptr, Reached::Nothing, false, 0, place.shown);
+        connectionFailed(nullptr, Reached::Nothing, false, 0, place.shown, quiet);
+    PQsetNoticeProcessor(pg, ignoreNotice, nullptr);
     // Errors the server sends carry their SQLSTATE, which tells a refused login from the rest.
     PQsetErrorVerbosity(pg, PQERRORS_VERBOSE);
     int seconds = connectSeconds;
@@ -609,7 +648,7 @@ PGconn *openLink(const Place &place)
     for (;;) {
         switch (PQstatus(pg)) {
         case CONNECTION_OK: return connected();
-        case CONNECTION_BAD: connectionFailed(pg, reached, false, seconds, place.shown);
+        case CONNECTION_BAD: connectionFailed(pg, reached, false, seconds, place.shown, quiet);
         case CONNECTION_STARTED:
         case CONNECTION_NEEDED: break;
         case CONNECTION_SSL_STARTUP:
@@ -619,15 +658,15 @@ PGconn *openLink(const Place &place)
         if (polling == PGRES_POLLING_OK)
             return connected();
         if (polling == PGRES_POLLING_FAILED)
-            connectionFailed(pg, reached, false, seconds, place.shown);
+            connectionFailed(pg, reached, false, seconds, place.shown, quiet);
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0)
-            connectionFailed(pg, reached, true, seconds, place.shown);
+            connectionFailed(pg, reached, true, seconds, place.shown, quiet);
         pollfd wait{PQsocket(pg), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         const int ready = ::poll(&wait, 1, int(std::min<long long>(left, INT_MAX)));
         if (ready < 0 && errno != EINTR)
-            connectionFailed(pg, reached, false, seconds, place.shown);
+            connectionFailed(pg, reached, false, seconds, place.shown, quiet);
         if (ready > 0)
             polling = PQconnectPoll(pg);
     }
@@ -1002,7 +1041,7 @@ bool ServerConnection::endBulk()
 
 void ServerConnection::linkLost()
 {
-    raise(daoDiskError, QStringLiteral("ディスクまたはネットワークのエラーです。"));
+    raise(daoDiskError, QStringLiteral("データベース %1 への接続が切れました。ディスクまたはネットワークのエラーです。").arg(label(name())));
 }
 
 void ServerConnection::ensureLink()
@@ -1010,6 +1049,10 @@ void ServerConnection::ensureLink()
     settle();
     if (!open_)
         daoRaiseInvalidObject();
+    // Between transactions a link the server has closed (a restart) is made again before anything
+    // is sent on it, so no statement is lost with it and no box is shown for it.
+    if (pg_ && PQstatus(pg_) == CONNECTION_OK && transactionDepth == 0)
+        linkClosedByServer(pg_);
     if (pg_ && PQstatus(pg_) == CONNECTION_OK)
         return;
     // The server undid the open transaction with the link: nothing more of it may run.
@@ -1595,6 +1638,309 @@ bool ServerCursor::fetch(std::vector<QVariant> &row)
     return true;
 }
 
+// ---- Session locks kept by a thread of their own ----
+
+// How often the keeper of a session lock looks at its link, or tries to make it again: well within
+// the time the management runs wait after the server started (serverHoldRetakeSeconds), with the
+// link's connection time-out.
+constexpr int retakeTurnMilliseconds = 1000;
+
+// A statement of the keeper's link with text values; a failure raises (the link went).
+Result ask(PGconn *pg, const char *sql, const std::vector<QByteArray> &values = {})
+{
+    std::vector<const char *> pointers;
+    for (const QByteArray &v : values)
+        pointers.push_back(v.constData());
+    Result r(PQexecParams(pg, sql, int(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0), &PQclear);
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        raise(daoDiskError, QStringLiteral("ディスクまたはネットワークのエラーです。"));
+    return r;
+}
+
+// A server that started (or came back from a crash of one of its processes) less than
+// serverHoldRetakeSeconds ago may not yet hold again the locks of the programs that ran before:
+// until then a holder is neither found nor excluded for certain, and the check refuses.
+void refuseWhileStarting(PGconn *pg, const Place &place)
+{
+    // The server's processes are made anew after a crash of one, and the autovacuum launcher only
+    // once the server takes connections (a login that may read the server's statistics sees when).
+    const Result r = ask(pg, "SELECT extract(epoch FROM now() - greatest(pg_postmaster_start_time(), "
+                             "(SELECT max(backend_start) FROM pg_stat_activity "
+                             "WHERE backend_type IN ('checkpointer', 'autovacuum launcher'))))");
+    const double up = QByteArray(PQgetvalue(r.get(), 0, 0)).toDouble();
+    if (up < serverHoldRetakeSeconds)
+        raise(daoLocked, QStringLiteral("データベース %1 のサーバーが起動してから %2 秒たっていません。各コンピュータで動作中の業務が"
+                                        "サーバーに接続し直すのを待っています。しばらくしてから、もう一度実行して下さい。")
+                             .arg(label(place.shown))
+                             .arg(serverHoldRetakeSeconds));
+}
+
+// The schema of the location is on the server.
+bool schemaThere(PGconn *pg, const Place &place)
+{
+    return PQntuples(ask(pg, "SELECT 1 FROM pg_namespace WHERE nspname = $1", {place.schema.toUtf8()}).get()) > 0;
+}
+
+// A link of the session locks' own, in the text form of the system.
+PGconn *lockLink(const Place &place, bool quiet = false)
+{
+    PGconn *pg = openLink(place, quiet);
+    PQsetClientEncoding(pg, "UTF8");
+    return pg;
+}
+
+} // namespace
+
+struct ServerHold::State {
+    Place place;
+    QByteArray key, number;
+    std::mutex mutex;      // over all below but the keeper's own
+    PGconn *pg = nullptr;  // while the lock is held on it
+    bool exclusive = false;
+    QByteArray name;
+    bool renamed = false;
+    bool lost = false;
+    std::atomic<bool> stop{false};
+    int wake[2] = {-1, -1}; // written to as the hold ends: the keeper stops at once
+    std::thread keeper;
+
+    ~State()
+    {
+        for (int fd : wake)
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    // Waits up to `milliseconds` for `socket` (none: -1) to have something to read; false when
+    // told to stop.
+    bool wait(int socket, int milliseconds, bool &readable)
+    {
+        pollfd fds[2] = {{wake[0], POLLIN, 0}, {socket, POLLIN, 0}};
+        const int ready = ::poll(fds, socket >= 0 ? 2 : 1, milliseconds);
+        readable = ready > 0 && socket >= 0 && fds[1].revents != 0;
+        return !stop;
+    }
+
+    // Names the session and takes the lock on `pg`: false when another session holds it in the
+    // other strength.
+    bool take()
+    {
+        // The server drops the lock of a workstation that went down within a minute, not after the
+        // system's hours of silence.
+        ask(pg, "SELECT set_config('tcp_keepalives_idle', '30', false), set_config('tcp_keepalives_interval', '10', false), "
+                "set_config('tcp_keepalives_count', '3', false), set_config('application_name', $1, false)",
+            {name});
+        renamed = false;
+        return lock(exclusive);
+    }
+
+    bool lock(bool strong)
+    {
+        if (strong)
+            refuseWhileStarting(pg, place);
+        const Result r = ask(pg, strong ? "SELECT pg_try_advisory_lock($1::int, $2::int)"
+                                        : "SELECT pg_try_advisory_lock_shared($1::int, $2::int)",
+                             {key, number});
+        return field(r.get(), 0, 0) == u"t";
+    }
+
+    void unlock(bool strong)
+    {
+        ask(pg, strong ? "SELECT pg_advisory_unlock($1::int, $2::int)" : "SELECT pg_advisory_unlock_shared($1::int, $2::int)",
+            {key, number});
+    }
+
+    void drop()
+    {
+        if (pg)
+            PQfinish(pg); // the server lets go of the lock with the session
+        pg = nullptr;
+    }
+
+    // Makes the link again and takes the lock on it; false while that cannot be done.
+    bool retake()
+    {
+        // The link is made without the mutex: the program's thread never waits for a server that
+        // is away.
+        PGconn *made = nullptr;
+        try {
+            made = lockLink(place, true);
+        } catch (const PlatformError &) {
+            return false;
+        }
+        std::lock_guard<std::mutex> guard(mutex);
+        pg = made;
+        try {
+            lost = !take();
+        } catch (const PlatformError &) {
+            lost = false;
+            drop();
+            return false;
+        }
+        if (lost)
+            drop(); // taken again at a later turn, once the other has let go
+        return pg != nullptr;
+    }
+
+    // The keeper's thread: watches the link and, once it is gone, makes it again and takes the lock.
+    void keep()
+    {
+        int socket = -1;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            socket = PQsocket(pg);
+        }
+        while (!stop) {
+            if (socket < 0) {
+                bool readable = false;
+                if (retake()) {
+                    std::lock_guard<std::mutex> guard(mutex);
+                    socket = PQsocket(pg);
+                } else {
+                    wait(-1, retakeTurnMilliseconds, readable);
+                }
+                continue;
+            }
+            // Wakes when the server says something (it closes the link as it stops) or at the next turn.
+            bool woken = false;
+            if (!wait(socket, retakeTurnMilliseconds, woken))
+                break;
+            std::lock_guard<std::mutex> guard(mutex);
+            if (woken)
+                linkClosedByServer(pg);
+            if (PQstatus(pg) == CONNECTION_OK && renamed) {
+                renamed = false;
+                try {
+                    ask(pg, "SELECT set_config('application_name', $1, false)", {name});
+                } catch (const PlatformError &) {
+                }
+            }
+            if (PQstatus(pg) != CONNECTION_OK) {
+                drop();
+                socket = -1;
+            }
+        }
+        std::lock_guard<std::mutex> guard(mutex);
+        drop();
+    }
+};
+
+std::unique_ptr<ServerHold> ServerHold::take(const QString &location, qint32 key, int number, bool exclusive,
+                                             const QString &name)
+{
+    auto state = std::make_unique<State>();
+    state->place = placeOf(location);
+    state->key = QByteArray::number(key);
+    state->number = QByteArray::number(number);
+    state->exclusive = exclusive;
+    state->name = name.toUtf8();
+    state->pg = lockLink(state->place);
+    try {
+        if (!schemaThere(state->pg, state->place))
+            raise(daoFileNotFound, QStringLiteral("データベース %1 が見つかりません。").arg(label(state->place.shown)));
+        if (!state->take()) {
+            state->drop();
+            return nullptr;
+        }
+    } catch (...) {
+        state->drop();
+        throw;
+    }
+    if (::pipe2(state->wake, O_CLOEXEC) != 0) {
+        state->drop();
+        raise(7, QStringLiteral("メモリが不足しています。"));
+    }
+    std::unique_ptr<ServerHold> hold(new ServerHold);
+    State *kept = state.get();
+    hold->state_ = std::move(state);
+    kept->keeper = std::thread([kept] { kept->keep(); });
+    return hold;
+}
+
+ServerHold::ServerHold() = default;
+
+ServerHold::~ServerHold()
+{
+    state_->stop = true;
+    const char stop = 1;
+    (void)!::write(state_->wake[1], &stop, 1);
+    state_->keeper.join();
+}
+
+bool ServerHold::change(bool exclusive)
+{
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    State &s = *state_;
+    if (s.exclusive == exclusive)
+        return true;
+    if (!s.pg || PQstatus(s.pg) != CONNECTION_OK || s.lost)
+        raise(daoDiskError, QStringLiteral("データベース %1 への接続が切れています。").arg(label(s.place.shown)));
+    // The session takes the new strength beside the old one before it lets the old go: its own
+    // lock never stands in its way, and there is no moment without either.
+    if (!s.lock(exclusive))
+        return false;
+    s.unlock(!exclusive);
+    s.exclusive = exclusive;
+    return true;
+}
+
+void ServerHold::rename(const QString &name)
+{
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    State &s = *state_;
+    s.name = name.toUtf8();
+    s.renamed = true;
+    // Named at once where the link is there, so a listing right after shows the new name; else
+    // the keeper names the session it makes.
+    if (s.pg && PQstatus(s.pg) == CONNECTION_OK) {
+        try {
+            ask(s.pg, "SELECT set_config('application_name', $1, false)", {s.name});
+            s.renamed = false;
+        } catch (const PlatformError &) {
+        }
+    }
+}
+
+bool ServerHold::lost() const
+{
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    return state_->lost;
+}
+
+std::vector<QString> serverHolders(const QString &location, qint32 key, int number)
+{
+    const Place place = placeOf(location);
+    std::unique_ptr<PGconn, decltype(&PQfinish)> pg(lockLink(place), &PQfinish);
+    if (!schemaThere(pg.get(), place))
+        return {};
+    refuseWhileStarting(pg.get(), place);
+    const Result r = ask(pg.get(),
+                         // A session that holds the lock in both strengths is listed once.
+                         "SELECT coalesce(a.application_name, '') FROM (SELECT DISTINCT pid FROM pg_locks "
+                         "WHERE locktype = 'advisory' AND granted AND database = "
+                         "(SELECT oid FROM pg_database WHERE datname = current_database()) "
+                         "AND classid = $1::bigint::oid AND objid = $2::bigint::oid AND objsubid = 2) l "
+                         "LEFT JOIN pg_stat_activity a ON a.pid = l.pid",
+                         {QByteArray::number(quint32(key)), QByteArray::number(number)});
+    std::vector<QString> names;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        names.push_back(field(r.get(), i, 0));
+    return names;
+}
+
+qint32 serverLockKey(const QString &location, const QString &what)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash((what + placeOf(location).schema).toUtf8(), QCryptographicHash::Sha1);
+    quint32 key = 0;
+    for (int i = 0; i < 4; ++i)
+        key = (key << 8) | quint8(digest[i]);
+    return static_cast<qint32>(key);
+}
+
+namespace {
+
 std::shared_ptr<ServerConnection> connectTo(const QString &location, int busyTimeout, bool anySchema)
 {
     auto conn = std::make_shared<ServerConnection>(placeOf(location), busyTimeout);
@@ -1715,6 +2061,17 @@ void serverReplace(const QString &from, const QString &to)
         c->plain(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(daoQuoted(target)));
         c->plain(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(daoQuoted(c->place().schema), daoQuoted(target)));
     });
+}
+
+QStringList serverNamesBeside(const QString &location, const QString &prefix)
+{
+    auto c = manage(location);
+    const QString start = c->place().schema + prefix;
+    const Result r = c->plain(QStringLiteral("SELECT nspname FROM pg_namespace WHERE starts_with(nspname::text, $1)"), {start});
+    QStringList found;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        found << field(r.get(), i, 0).mid(start.size());
+    return found;
 }
 
 void serverRemove(const QString &location)

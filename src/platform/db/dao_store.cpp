@@ -65,24 +65,42 @@ void databaseBuildDurable(const QString &location)
         throw PlatformError(error == ENOSPC ? errDiskFull : errPathFileAccess);
 }
 
+namespace {
+
+// Whether `rest` (what follows the name and this computer's) names a build of a process of this
+// computer that is gone.
+bool buildAbandoned(const QString &rest)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]+)\\.[0-9]+\\.tmp(-journal)?$"));
+    const QRegularExpressionMatch m = form.match(rest);
+    if (!m.hasMatch())
+        return false;
+    const pid_t pid = pid_t(m.captured(1).toLongLong());
+    // A process that runs, or one of another user, may still be building; EPERM means it runs.
+    return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
 void removeAbandonedBuilds(const QString &location)
 {
-    if (isServerDatabase(location))
+    const QString computer = u'.' + computerName() + u'.';
+    if (isServerDatabase(location)) {
+        // The schemas a killed run left; the server's own errors are told by the open that follows.
+        try {
+            for (const QString &rest : serverNamesBeside(location, computer))
+                if (buildAbandoned(rest))
+                    serverRemove(databaseBeside(location, computer + rest));
+        } catch (const PlatformError &) {
+        }
         return;
-    const QFileInfo file(localPath(location));
-    const QString prefix = file.fileName() + u'.' + computerName() + u'.';
-    static const QRegularExpression rest(QStringLiteral("^([0-9]+)\\.[0-9]+\\.tmp(-journal)?$"));
-    const QDir folder = file.absoluteDir();
-    for (const QString &name : folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = rest.match(name.mid(prefix.size()));
-        if (!m.hasMatch())
-            continue;
-        const pid_t pid = pid_t(m.captured(1).toLongLong());
-        // A process that runs, or one of another user, may still be building; EPERM means it runs.
-        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
-            continue;
-        QFile::remove(folder.filePath(name));
     }
+    const QFileInfo file(localPath(location));
+    const QString prefix = file.fileName() + computer;
+    const QDir folder = file.absoluteDir();
+    for (const QString &name : folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
+        if (buildAbandoned(name.mid(prefix.size())))
+            QFile::remove(folder.filePath(name));
 }
 
 bool databaseBeingBuilt(const QString &location)

@@ -19,8 +19,9 @@ void databaseBuildDurable(const QString &location);
 void databaseBuildEnd(const QString &location);
 
 // Databases that processes of this computer were building beside `location` and left behind when
-// they were killed (the process is gone), removed with their journals: they hold patient data and
-// are of no use to anyone. Those of a process that still runs are left alone; a server is not looked at.
+// they were killed (the process is gone), removed with their journals (on a server: the schemas
+// beside the database's): they hold patient data and are of no use to anyone. Those of a process
+// that still runs are left alone.
 void removeAbandonedBuilds(const QString &location);
 
 } // namespace platform

@@ -28,6 +28,7 @@ SOLTENA_CLIENT_CALL(PostgresPollingStatusType, PQconnectPoll, (PGconn * conn), (
 SOLTENA_CLIENT_CALL(PGconn *, PQconnectStartParams,
                     (const char *const *keywords, const char *const *values, int expand_dbname),
                     (keywords, values, expand_dbname))
+SOLTENA_CLIENT_CALL(int, PQconsumeInput, (PGconn * conn), (conn))
 SOLTENA_CLIENT_CALL(int, PQconnectionNeedsPassword, (const PGconn *conn), (conn))
 SOLTENA_CLIENT_CALL(PQconninfoOption *, PQconninfo, (PGconn * conn), (conn))
 SOLTENA_CLIENT_CALL(void, PQconninfoFree, (PQconninfoOption * connOptions), (connOptions))
@@ -66,6 +67,8 @@ SOLTENA_CLIENT_CALL(int, PQsendQueryParams,
                      int resultFormat),
                     (conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat))
 SOLTENA_CLIENT_CALL(int, PQsetClientEncoding, (PGconn * conn, const char *encoding), (conn, encoding))
+SOLTENA_CLIENT_CALL(PQnoticeProcessor, PQsetNoticeProcessor, (PGconn * conn, PQnoticeProcessor proc, void *arg),
+                    (conn, proc, arg))
 SOLTENA_CLIENT_CALL(PGVerbosity, PQsetErrorVerbosity, (PGconn * conn, PGVerbosity verbosity), (conn, verbosity))
 SOLTENA_CLIENT_CALL(int, PQsocket, (const PGconn *conn), (conn))
 SOLTENA_CLIENT_CALL(ConnStatusType, PQstatus, (const PGconn *conn), (conn))

@@ -107,7 +107,8 @@ int main(int argc, char **argv)
     MessageTitle_Init();
     LKanjaRock_Init();
     platform::setBoxResponder([](const platform::BoxCall &call) -> QVariant {
-        std::fprintf(stdout, "box %s\n", call.text.toUtf8().constData());
+        // On one line, so the test reads the whole box as the task's answer.
+        std::fprintf(stdout, "box %s\n", QString(call.text).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).toUtf8().constData());
         std::fflush(stdout);
         std::_Exit(3);
     });

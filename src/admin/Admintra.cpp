@@ -133,7 +133,8 @@ SetupFound SetupFile_Keep(int32_t fileNo, const QString &target, const QByteArra
 {
     // A set-up started in a working folder (a database it could not reach, a file it did not see)
     // would otherwise put the shipped files over the ward's own.
-    if (!platform::fileExists(target))
+    // Anything else of the name (a folder, a FIFO) is refused by the copy that would keep it.
+    if (platform::fileKind(target) == platform::FileKind::Absent)
         return SetupFound::Write;
     QFile found(platform::localPath(target));
     if (found.open(QIODevice::ReadOnly) && found.size() == written.size() && found.readAll() == written)

@@ -18,6 +18,7 @@
 #include "formats/LtblLabelPrt.h"
 #include "platform/db/dao.h"
 #include "platform/db/dao_store.h"
+#include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
@@ -25,6 +26,8 @@
 #include <QFile>
 
 #include <functional>
+
+#include <optional>
 
 namespace soltena {
 
@@ -239,7 +242,7 @@ QString keptCopyOfInUse()
     const QString base = platform::databaseBeside(inUse, KeptCopySuffix(iniFileLabelDBOldExtend, SystemRecord.DataVersion));
     for (int n = 1; n <= 999; ++n) {
         const QString name = base + platform::Digits3(n);
-        if (platform::fileExists(name) && sameBytes(platform::localPath(inUse), platform::localPath(name)))
+        if (platform::fileKind(name) == platform::FileKind::Regular && sameBytes(platform::localPath(inUse), platform::localPath(name)))
             return name;
     }
     return {};
@@ -365,7 +368,7 @@ bool tables(FrmLDataInit &w, const NewDatabase &building)
     if (!databaseThere(QStringLiteral("（警告）ラベルＤＢが存在しない為、患者テーブルを作成できません。処理を中断します。")))
         return false;
     for (const TableStep &t : steps)
-        if (ticked(*t.box) && !tableStep(t))
+        if (platform::signalPending() || (ticked(*t.box) && !tableStep(t)))
             return false;
     // The contents of the old database go into the new tables before the version row is written.
     if (DataMenuOp == ManageOp_VersionUp && DataVersionUp_Func(building.builtWhole()) != True)
@@ -409,28 +412,6 @@ bool everyTableOfANewDatabase(FrmLDataInit &w)
                 QStringLiteral("処理を中断します。"));
 }
 
-// This program's running mark for a while, where it held none before.
-class RunningWhile {
-public:
-    // A database still to be made has nobody working on it.
-    RunningWhile()
-        : taken_(!KanjaRunningMark && (platform::isServerDatabase(iniFileLabelDB) || platform::fileExists(iniFileLabelDB)))
-    {
-        if (taken_)
-            LKanjaRock_RunningMark(QStringLiteral("Admintra"));
-    }
-    ~RunningWhile()
-    {
-        if (taken_)
-            LKanjaRock_RunningMarkDrop();
-    }
-    RunningWhile(const RunningWhile &) = delete;
-    RunningWhile &operator=(const RunningWhile &) = delete;
-
-private:
-    bool taken_;
-};
-
 } // namespace
 
 bool DataOperation_Func()
@@ -439,29 +420,35 @@ bool DataOperation_Func()
     if (!everyTableOfANewDatabase(w))
         return false;
     const bool resetLocks = ticked(w.chkKanjaRock_Create);
+    // Programs that still run would keep working on data made anew under them: the run holds the
+    // database alone from its check to its end, its questions included, and none starts meanwhile;
+    // slots of tasks that are gone may be confirmed away. Master files alone are this folder's,
+    // which a workstation set up beside running ones needs.
+    const bool shared = resetLocks || ticked(w.chkLabelDB_Create) || ticked(w.chktblKanja_Create) ||
+                        ticked(w.chktblLabel_Create) || ticked(w.chktblLabelPrt_Create) || ticked(w.chktblSystem_Create);
+    std::optional<ExclusiveRun> alone;
+    if (shared && !alone.emplace(QStringLiteral("Admintra")).held())
+        return false;
     const SetupFound lockFile = resetLocks ? lockFileKept() : SetupFound::Same;
     if (lockFile == SetupFound::Failed)
         return false;
-    // While it works on the database, this program is seen by the others as running.
-    const RunningWhile running;
-    // Programs that still run would keep working on data made anew under them: they are listed and
-    // the operation does not start; slots of tasks that are gone may be confirmed away. Master files
-    // alone are this folder's, which a workstation set up beside running ones needs.
-    const bool shared = resetLocks || ticked(w.chkLabelDB_Create) || ticked(w.chktblKanja_Create) ||
-                        ticked(w.chktblLabel_Create) || ticked(w.chktblLabelPrt_Create) || ticked(w.chktblSystem_Create);
+    // A signal stops the run between its steps (signalPending): what it was building is removed
+    // on the way out and nothing in use is left half-changed.
     if (shared && LKanjaRock_TasksGone() != True)
         return false;
     DataProgress_SetMax(100);
     DataProgressCount = 0;
 
-    if (lockFile == SetupFound::Write && LKanjaRock_Reset() != True)
+    if (platform::signalPending() || (lockFile == SetupFound::Write && LKanjaRock_Reset() != True))
         return false;
-    if (!masterFiles(w))
+    if (platform::signalPending() || !masterFiles(w))
         return false;
     NewDatabase building;
-    if (ticked(w.chkLabelDB_Create) && !databaseFile(building))
+    if (platform::signalPending() || (ticked(w.chkLabelDB_Create) && !databaseFile(building)))
         return false;
-    if (!tables(w, building))
+    if (platform::signalPending() || !tables(w, building))
+        return false;
+    if (platform::signalPending())
         return false;
     if (ticked(w.chktblSystem_Create)) {
         if (!databaseThere(QStringLiteral("（警告）ラベルＤＢが存在しない為、システム管理テーブルを作成できません。処理を中断します。")))
@@ -469,7 +456,7 @@ bool DataOperation_Func()
         if (!keepsVersionRow() && CreateTblSystem_Func() != True)
             return stop(QStringLiteral("（警告）システム管理テーブルの新規作成に失敗しました。処理を中断します。"));
     }
-    if (!building.commit())
+    if (platform::signalPending() || !building.commit())
         return false;
     if (DataMenuOp != ManageOp_Nothing)
         DataProgress_Complete();

@@ -9,6 +9,9 @@
 #include "admin/PrtParameterOperation.h"
 #include "admin/SystemFolderBackup.h"
 #include "common/CommandLine.h"
+#include "datastore/LKanjaRock.h"
+#include "platform/ui/application.h"
+#include "platform/ui/reentry.h"
 #include "common/FrmLVersion.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
@@ -285,6 +288,12 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         PrtParameterMenuOp = ManageOp_Setup;
     }
 
+    // From here on the database is named: the program holds its share of it until its end, so no
+    // management run elsewhere replaces it under this one, and none starts while one runs.
+    ComputerName_Get();
+    if (!LKanjaRock_Hold(QStringLiteral("Admintra"), HoldStrength::Shared))
+        MainForm_Unload(*this);
+
     // Data group: the version row of the database, which stays open.
     // A version-up or conversion that was killed left its half-built database behind.
     platform::removeAbandonedBuilds(iniFileLabelDB);
@@ -355,7 +364,11 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
 
 void FrmAdmintra::Form_Unload(int &Cancel)
 {
-    (void)Cancel;
+    // A run is not cut at an arbitrary step: the window stays until the run has ended.
+    if (running_) {
+        Cancel = 1;
+        return;
+    }
     Admintra_End();
 }
 
@@ -510,6 +523,12 @@ void FrmAdmintra::optDataMenu_Click(int Index)
 
 void FrmAdmintra::cmdStart_Click()
 {
+    const platform::ReentryGuard running(running_);
+    if (!running)
+        return;
+    // A signal during the run stops it at its next step, through the path that removes what it
+    // was building; the program then ends.
+    const platform::SignalsDeferred signalsWait;
     SetControlState_Sub(2);
     SetDataInitCheck_Sub(2);
     platform::setScreenMousePointer(platform::vbHourglass);
@@ -517,7 +536,7 @@ void FrmAdmintra::cmdStart_Click()
     if (ParameterMenuOp == ManageOp_VersionUp && PrtParameterMenuOp == ManageOp_VersionUp &&
         DataMenuOp == ManageOp_VersionUp && !BackupSystemFolder_Func()) {
         NoticeBox(QStringLiteral("（警告）ソルテナシステム全体のバックアップに失敗しました。処理を中断します。"));
-        MainForm_Unload(*this);
+        Admintra_End();
     }
     Labelexe_2_0_2_Rename();
 
@@ -539,6 +558,8 @@ void FrmAdmintra::cmdStart_Click()
     };
     int setupsDone = 0;
     for (const Group &g : groups) {
+        if (platform::signalPending())
+            return;
         const int op = g.operation;
         const bool acts = op >= ManageOp_Setup && op <= ManageOp_Recreate;
         MsgText = acts ? g.texts.confirm[op - 1] : g.texts.nothing;
@@ -547,11 +568,12 @@ void FrmAdmintra::cmdStart_Click()
         if (!acts || answer != platform::vbOK)
             continue;
         const bool done = g.run();
+        if (platform::signalPending())
+            return;
         MsgText = (done ? g.texts.done[op - 1] : g.texts.aborted[op - 1]) + CrLf + CrLf;
         platform::MsgBox(MsgText, platform::vbOKOnly, SettingTitle);
-        if (!done) {
-            MainForm_Unload(*this);
-        }
+        if (!done)
+            Admintra_End();
         if (op == ManageOp_Setup)
             ++setupsDone;
     }

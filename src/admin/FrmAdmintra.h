@@ -72,6 +72,7 @@ public:
 
 private:
     void layOut();
+    bool running_ = false; // a run of the groups is under way
 };
 
 // Ends Admintra as the unload of its main window does: the data window goes, the database and

@@ -28,7 +28,7 @@ MergeOutput::~MergeOutput()
     try {
         if (platform::IsFileOpen(fileNo_))
             platform::FileClose(fileNo_);
-        if (!kept_ && platform::fileExists(temporary_))
+        if (!kept_ && platform::fileKind(temporary_) == platform::FileKind::Regular)
             platform::deleteFile(temporary_);
     } catch (const platform::PlatformError &) {
     }

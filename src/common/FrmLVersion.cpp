@@ -80,7 +80,7 @@ void FrmLVersion::StartSysInfo()
         }
         if (GetKeyValue(platform::HKEY_LOCAL_MACHINE, SysInfoLocationKey, QStringLiteral("MSINFO"), path)) {
             const QString program = path + QStringLiteral("\\MSINFO32.EXE");
-            if (platform::fileExists(program)) {
+            if (platform::fileKind(program) == platform::FileKind::Regular) {
                 ProgramStart_Sub(program, {});
                 return;
             }

@@ -14,9 +14,9 @@ namespace soltena {
 bool FileLookUp(const QString &path)
 {
     // As a directory look-up with plain attributes: hidden files do not count. A folder or FIFO of
-    // the name is no absent file: it is found here and its open refuses it (75, naming it).
-    const QFileInfo fi(platform::localPath(path));
-    return fi.exists() && !fi.isHidden();
+    // the name is no absent file: it is found here and its open refuses it (75, naming it); a name
+    // that cannot be looked at raises rather than read as absent.
+    return platform::fileKind(path) != platform::FileKind::Absent && !QFileInfo(platform::localPath(path)).isHidden();
 }
 
 void TextFileTooLong_Notice(const QString &path)
@@ -143,7 +143,10 @@ bool FileSystemObject_Exec(int16_t fsoOpeCode, const QString &path, QString &sec
     }
     const QString target = secondPath;
     if (!RunStep([&] {
-             if (!platform::regularFileFound(path))
+             const platform::FileKind kind = platform::fileKind(path);
+             if (kind == platform::FileKind::Other)
+                 throw platform::notRegularFile(platform::localPath(path));
+             if (kind == platform::FileKind::Absent)
                  throw platform::PlatformError(platform::errFileNotFound);
          }).ok())
         return false;

@@ -65,7 +65,7 @@ int32_t mciExec(const QString &command)
     const bool isOpenName = NotifySound && name.compare(NotifySoundName, Qt::CaseInsensitive) == 0;
 
     if (verb.compare(QStringLiteral("Open"), Qt::CaseInsensitive) == 0) {
-        if (!platform::fileExists(name))
+        if (platform::fileKind(name) != platform::FileKind::Regular)
             return MciErrFileNotFound;
         closeSound();
         releaseAtExit();

@@ -22,7 +22,7 @@ constexpr uint32_t kBackupOperations = FileOperations({0, 3, 6, 7, 11});
 void discard(const QString &path)
 {
     try {
-        if (platform::fileExists(path))
+        if (platform::fileKind(path) == platform::FileKind::Regular)
             platform::deleteFile(path);
     } catch (const platform::PlatformError &) {
     }

@@ -6,6 +6,7 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "platform/files/codepage.h"
+#include "platform/files/paths.h"
 #include "platform/db/dao.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
@@ -30,6 +31,12 @@ std::unique_ptr<KanjaRockStore> KanjaRockStorage;
 std::vector<std::pair<int, KanjaRockRecord>> KanjaRockGoneConfirmed;
 std::unique_ptr<RunningMarks> KanjaRunningMark;
 RunningProgram KanjaRunningOwn;
+
+namespace {
+// The strength of this program's hold and the database it is on (a parameter change may name another).
+HoldStrength KanjaRunningStrength = HoldStrength::Shared;
+QString KanjaRunningDatabase;
+} // namespace
 
 const std::array<KanjaRockField, 7> KanjaRockLayout{{
     {&KanjaRockRecord::ComputerName, "ComputerName", 16},
@@ -210,8 +217,8 @@ void signOffAtFatalEnd()
     }
 }
 
-// The program keeps its running mark (a link to the server made again has lost it), naming the
-// task number it holds now, so a listing shows the task once. `quiet`: the idle timer's try, which
+// The program keeps its hold (a link to the server made again has lost it), naming the task
+// number it holds now, so a listing shows the task once. `quiet`: the idle timer's try, which
 // shows no box every ten seconds while the server cannot be reached, and tries again at its next tick.
 void keepRunning(bool quiet = false)
 {
@@ -219,11 +226,11 @@ void keepRunning(bool quiet = false)
         return;
     KanjaRunningOwn.taskSeq = KanjaRockSlotNo != 0 ? Trim(KanjaRockOwn.TaskSeq) : FreeTaskSeq;
     if (!quiet) {
-        step([] { KanjaRunningMark->hold(KanjaRunningOwn); });
+        step([] { KanjaRunningMark->hold(KanjaRunningOwn, KanjaRunningStrength); });
         return;
     }
     try {
-        KanjaRunningMark->hold(KanjaRunningOwn);
+        KanjaRunningMark->hold(KanjaRunningOwn, KanjaRunningStrength);
     } catch (const platform::PlatformError &) {
     }
 }
@@ -479,6 +486,45 @@ int16_t withOwnRecords(KanjaRockOpen how, const std::function<bool(KanjaRockStor
     return platform::truth(result);
 }
 
+// The programs other than this one that record that they hold the hold, one line each; a line for
+// a program not named where none can be read (its record removed or unreadable): the hold, not
+// the record, says that something runs.
+QString holderLines(RunningMarks &marks)
+{
+    QString lines;
+    try {
+        for (const RunningProgram &p : marks.held())
+            if (!p.sameRun(KanjaRunningOwn))
+                lines += programLine(p) + CrLf;
+    } catch (const platform::PlatformError &) {
+    }
+    return lines.isEmpty() ? programLine({}) + CrLf : lines;
+}
+
+// The hold is refused: the programs that hold it are named. A management run is told as a task
+// running is; a program starting under a management run is told that it must wait for its end.
+void holdRefusedBox(RunningMarks &marks, HoldStrength strength)
+{
+    if (strength == HoldStrength::Exclusive)
+        MsgText = QStringLiteral("次の業務が動作中です。") + CrLf + holderLines(marks) +
+                  QStringLiteral("業務を終了してから、もう一度実行して下さい。");
+    else
+        MsgText = QStringLiteral("次のプログラムがラベルＤＢの作成／初期化、または排他の解除を実行中です。") + CrLf +
+                  holderLines(marks) + QStringLiteral("その処理が終わってから、もう一度起動して下さい。");
+    platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleNormal);
+}
+
+// The hold can be neither taken nor refused for certain: where and why, and the program does not go on.
+void holdFailedBox(const platform::PlatformError &e)
+{
+    const QString where = e.file().isEmpty() ? platform::databaseShownName(iniFileLabelDB) : e.file();
+    const QString reason = e.description().isEmpty() ? platform::errorDescription(e.number()) : e.description();
+    MsgText = QStringLiteral("（警告）ラベルＤＢを使用中であることを示す排他を取得できませんでした。") + CrLf +
+              QStringLiteral("　場所＝ ") + where + CrLf + QStringLiteral("　理由＝ ") + reason +
+              QStringLiteral("（ｴﾗｰｺｰﾄﾞ= %1）").arg(e.number()) + CrLf + QStringLiteral("処理を中断します。");
+    platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+}
+
 } // namespace
 
 QByteArray KanjaRockRecord_Bytes(const KanjaRockRecord &record)
@@ -522,20 +568,59 @@ KanjaRockRecord KanjaRockRecord_HeaderForm(const QDateTime &time)
 
 QString KanjaRock_TimeText(const QDateTime &time) { return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); }
 
-void LKanjaRock_RunningMark(const QString &program)
+bool LKanjaRock_Hold(const QString &program, HoldStrength strength)
 {
     enterRoutine();
-    if (!KanjaRunningMark) {
+    if (KanjaRunningOwn.program.isEmpty())
         KanjaRunningOwn = {program, ComputerName, FreeTaskSeq, QCoreApplication::applicationPid(), QDateTime::currentDateTime()};
-        KanjaRunningMark = RunningMarks_For(iniFileLabelDB);
+    KanjaRunningOwn.taskSeq = KanjaRockSlotNo != 0 ? Trim(KanjaRockOwn.TaskSeq) : FreeTaskSeq;
+    // The hold follows the database the parameter file names now; the one held before stays until
+    // the new one is held.
+    std::unique_ptr<RunningMarks> fresh;
+    if (!KanjaRunningMark || KanjaRunningDatabase != iniFileLabelDB)
+        fresh = RunningMarks_For(iniFileLabelDB);
+    RunningMarks &marks = fresh ? *fresh : *KanjaRunningMark;
+    try {
+        if (!marks.hold(KanjaRunningOwn, strength)) {
+            holdRefusedBox(marks, strength);
+            return false;
+        }
+    } catch (const platform::PlatformError &e) {
+        holdFailedBox(e);
+        return false;
     }
-    keepRunning();
+    if (fresh) {
+        KanjaRunningMark = std::move(fresh);
+        KanjaRunningDatabase = iniFileLabelDB;
+    }
+    KanjaRunningStrength = strength;
+    return true;
 }
 
 void LKanjaRock_RunningMarkDrop()
 {
     KanjaRunningMark.reset();
     KanjaRunningOwn = {};
+    KanjaRunningDatabase.clear();
+    KanjaRunningStrength = HoldStrength::Shared;
+}
+
+ExclusiveRun::ExclusiveRun(const QString &program) : hadShared_(KanjaRunningMark != nullptr)
+{
+    held_ = LKanjaRock_Hold(program, HoldStrength::Exclusive);
+}
+
+ExclusiveRun::~ExclusiveRun()
+{
+    if (!held_)
+        return;
+    if (!hadShared_) {
+        LKanjaRock_RunningMarkDrop();
+        return;
+    }
+    // Back to the program's shared hold; a hold that cannot be kept is said so and given up.
+    if (!LKanjaRock_Hold(KanjaRunningOwn.program, HoldStrength::Shared))
+        LKanjaRock_RunningMarkDrop();
 }
 
 void LKanjaRock_Init()
@@ -549,22 +634,31 @@ void LKanjaRock_Init()
     KanjaRockGoneConfirmed.clear();
 }
 
-void LKanjaRock_Open(int16_t FileOpeCode)
+int16_t LKanjaRock_Open(int16_t FileOpeCode)
 {
     enterRoutine();
     if (FileOpeCode == 1) {
-        step([] {
+        // A folder or FIFO under the lock file's name is no lock file, and no retry makes it one:
+        // it is named once and the program does not run without its claims.
+        try {
+            if (!platform::isServerDatabase(iniFileLabelDB) &&
+                platform::fileKind(iniFileLKanjaRockdat) == platform::FileKind::Other)
+                throw platform::notRegularFile(platform::localPath(iniFileLKanjaRockdat));
+        } catch (const platform::PlatformError &e) {
+            MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::Full, e.number(), ErrorFileNo);
+            platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+            return platform::False;
+        }
+        return platform::truth(step([] {
             if (!KanjaRockStorage)
                 KanjaRockStorage = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
             if (!KanjaRockStorage->open(KanjaRockOpen::Create))
                 throw platform::PlatformError(platform::daoFileNotFound);
-        });
-        // Whatever KanjaRockControl says: a management operation never works under a main program.
-        LKanjaRock_RunningMark(QStringLiteral("Soltena"));
-    } else if (FileOpeCode == 6) {
-        KanjaRockStorage.reset();
-        LKanjaRock_RunningMarkDrop();
+        }));
     }
+    if (FileOpeCode == 6)
+        KanjaRockStorage.reset(); // the program's hold stays until after its last close
+    return platform::True;
 }
 
 bool LKanjaRock_IsOpen() { return KanjaRockStorage && KanjaRockStorage->isOpen(); }

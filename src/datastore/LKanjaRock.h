@@ -78,24 +78,47 @@ extern std::unique_ptr<KanjaRockStore> KanjaRockStorage;
 // so a lock reset may blank them.
 extern std::vector<std::pair<int, KanjaRockRecord>> KanjaRockGoneConfirmed;
 
-// This program's running mark (LKanjaRockStore.h) and what it names: held by the main program from
-// the opening of the lock records to its end, and by the management program while it works on the
-// database, whatever KanjaRockControl says; empty while none is held.
+// The two strengths of the hold on a database (LKanjaRockStore.h): shared by every program that
+// works on it, exclusive for a management run that replaces it or resets the claims.
+enum class HoldStrength { Shared, Exclusive };
+
+// This program's hold (LKanjaRockStore.h) and what it names: held by every program from the moment
+// its parameter file names the database to its end, whatever KanjaRockControl says; empty while
+// none is held.
 class RunningMarks;
 extern std::unique_ptr<RunningMarks> KanjaRunningMark;
 extern RunningProgram KanjaRunningOwn;
-// Takes this program's running mark on the database FileLabelDB names, naming it `program`, or
-// keeps the one it holds; drops it.
-void LKanjaRock_RunningMark(const QString &program);
+// Takes this program's hold on the database FileLabelDB names in `strength`, naming it `program`,
+// or keeps (or changes to `strength`) the one it holds. False when it is not held: the programs
+// that hold it in a strength that excludes this one were named, or the file or server and the
+// reason it could not be taken, in one box with OK only; the program then does not go on.
+bool LKanjaRock_Hold(const QString &program, HoldStrength strength);
 void LKanjaRock_RunningMarkDrop();
+
+// A management run's exclusive hold for a scope: taken (or refused, with its box) by the
+// constructor, given back to the program's shared hold (or dropped, where it held none before) by
+// the destructor.
+class ExclusiveRun {
+public:
+    explicit ExclusiveRun(const QString &program);
+    ~ExclusiveRun();
+    ExclusiveRun(const ExclusiveRun &) = delete;
+    ExclusiveRun &operator=(const ExclusiveRun &) = delete;
+    bool held() const { return held_; }
+
+private:
+    bool held_ = false;
+    bool hadShared_ = false;
+};
 
 // Blank buffers, no slot; closes the records when they are open.
 void LKanjaRock_Init();
 
 // File access routine of the lock file: 1 opens it (created when missing; on the server the table,
-// made in the system's schema when missing) and takes the main program's running mark, 6 closes
-// it and drops the mark.
-void LKanjaRock_Open(int16_t FileOpeCode);
+// made in the system's schema when missing), 6 closes it. False when it could not be opened (a
+// name that is no regular file is named in a box with OK only, other errors offer Retry): the
+// main program does not run without its claims.
+int16_t LKanjaRock_Open(int16_t FileOpeCode);
 bool LKanjaRock_IsOpen();
 // Reads record n: 1 into KanjaRockHeader, any other into KanjaRockSlot. True unless cancelled.
 int16_t LKanjaRock_Get(int n);

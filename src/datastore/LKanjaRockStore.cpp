@@ -8,8 +8,18 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
+#include <QFile>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace soltena {
 
@@ -29,7 +39,7 @@ public:
     {
         if (file_.isOpen())
             return true;
-        if (how == KanjaRockOpen::Existing && !platform::fileExists(stored_))
+        if (how == KanjaRockOpen::Existing && platform::fileKind(stored_) == platform::FileKind::Absent)
             return false;
         file_.open(stored_, KanjaRockRecordLength);
         return true;
@@ -406,69 +416,180 @@ private:
 
 constexpr int RunningTextLength = 63;
 constexpr int RunningRecordLength = RunningTextLength + 3; // blank-padded text, CR LF
+// More programs than this never run on one database (50 tasks and their management programs):
+// the record of who runs is read no further, whatever size the file has been given.
+constexpr int RunningRecordsMax = 256;
 
+// Why the kernel refused a lock or an open, in the words of the boxes.
+QString holdReason(int e)
+{
+    switch (e) {
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("フォルダが存在しません。");
+    case EACCES:
+    case EPERM: return QStringLiteral("アクセスが拒否されました。");
+    case ENOLCK:
+    case EINVAL:
+    case EBADF:
+    case EOPNOTSUPP: return QStringLiteral("このファイルシステムでは排他をかけられません。");
+    default: return QString::fromLocal8Bit(std::strerror(e));
+    }
+}
+
+// The hold on the file engine: a lock on the database's folder (flock, of the open folder, dropped
+// by the kernel with the process). The folder is what no person and no management run replaces
+// under a running program: the database, its copies and any file beside it may be moved, removed,
+// emptied or grown, and the lock stays with the programs that hold it. Who holds it is recorded in
+// a record file beside the database (its name with ".running" added), one record a program, each
+// under a mark the kernel drops with its process as well.
 class FileRunningMarks final : public RunningMarks {
 public:
-    explicit FileRunningMarks(QString stored) : stored_(std::move(stored)) {}
-
-    void hold(const RunningProgram &self) override
+    FileRunningMarks(const QString &database)
+        : folder_(platform::folderOf(database)), stored_(database + QStringLiteral(".running"))
     {
-        // An open file keeps its mark: only a new name is written.
-        if (own_ != 0 && named_ == self.text())
-            return;
-        if (!file_.isOpen())
-            file_.open(stored_, RunningRecordLength);
-        file_.lock(RecordLock::Exclusive);
-        try {
-            for (int n = 1; own_ == 0; ++n)
-                if (file_.holdMark(n))
-                    own_ = n;
-            file_.put(own_, self.text().toLatin1().leftJustified(RunningRecordLength - 2, ' ') + "\r\n");
-            named_ = self.text();
-        } catch (...) {
-            file_.unlock();
-            throw;
+    }
+    ~FileRunningMarks() override { drop(); }
+
+    bool hold(const RunningProgram &self, HoldStrength strength) override
+    {
+        if (folderFd_ < 0)
+            folderFd_ = openFolder();
+        if (!strength_ || *strength_ != strength) {
+            if (!lockFolder(strength))
+                return false;
+            strength_ = strength;
         }
-        file_.unlock();
+        record(self);
+        return true;
     }
 
     void drop() override
     {
-        file_.dropMark(own_);
+        names_.close(); // its mark goes with it
         own_ = 0;
         named_.clear();
-        file_.close();
+        if (folderFd_ >= 0)
+            ::close(folderFd_);
+        folderFd_ = -1;
+        strength_.reset();
     }
 
     std::vector<RunningProgram> held() override
     {
-        const bool opened = !file_.isOpen();
+        const bool opened = !names_.isOpen();
         if (opened) {
-            if (!platform::fileExists(stored_))
-                return {}; // no program has run on the database
-            file_.open(stored_, RunningRecordLength);
+            if (platform::fileKind(stored_) == platform::FileKind::Absent)
+                return {}; // nobody has recorded a run
+            openNames();
         }
         std::vector<RunningProgram> found;
         try {
-            file_.lock(RecordLock::Shared);
-            for (int n = 1; n <= file_.recordCount(); ++n)
-                if (n == own_ || file_.markHeldElsewhere(n))
-                    found.push_back(RunningProgram::parse(QString::fromLatin1(file_.get(n)).trimmed()));
+            names_.lock(RecordLock::Shared);
+            const int last = std::min(names_.recordCount(), RunningRecordsMax);
+            for (int n = 1; n <= last; ++n)
+                if (n == own_ || names_.markHeldElsewhere(n))
+                    found.push_back(RunningProgram::parse(QString::fromLatin1(names_.get(n)).trimmed()));
         } catch (...) {
-            file_.unlock();
+            names_.unlock();
             if (opened)
-                file_.close();
+                names_.close();
             throw;
         }
-        file_.unlock();
+        names_.unlock();
         if (opened)
-            file_.close();
+            names_.close();
         return found;
     }
 
 private:
+    platform::PlatformError holdError(int e, const QString &what) const
+    {
+        return platform::PlatformError::onFile(e == EACCES || e == EPERM ? platform::errPermissionDenied
+                                                                          : platform::errPathFileAccess,
+                                               what, holdReason(e));
+    }
+
+    int openFolder() const
+    {
+        int fd;
+        do {
+            fd = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            throw holdError(errno, folder_);
+        return fd;
+    }
+
+    // Takes the folder's lock in `strength` at once or not at all (false). A refused change of
+    // strength leaves the kernel holding nothing for this program: the strength it held is taken
+    // again, and where even that is refused the program holds nothing and must not run on.
+    bool lockFolder(HoldStrength strength)
+    {
+        const auto take = [this](HoldStrength s) {
+            int r;
+            do {
+                r = ::flock(folderFd_, (s == HoldStrength::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+            } while (r != 0 && errno == EINTR);
+            return r == 0 ? 0 : errno;
+        };
+        const int e = take(strength);
+        if (e == 0)
+            return true;
+        if (e != EWOULDBLOCK)
+            throw holdError(e, folder_);
+        if (strength_) {
+            const int again = take(*strength_);
+            if (again != 0) {
+                strength_.reset();
+                throw holdError(again == EWOULDBLOCK ? EAGAIN : again, folder_);
+            }
+        }
+        return false;
+    }
+
+    // Opens the record of who holds the hold; an error names the file.
+    void openNames()
+    {
+        try {
+            names_.open(stored_, RunningRecordLength);
+        } catch (const platform::PlatformError &e) {
+            if (!e.file().isEmpty())
+                throw;
+            throw platform::PlatformError::onFile(
+                e.number(), platform::absolutePath(stored_),
+                e.number() == platform::errPermissionDenied ? holdReason(EACCES) : platform::errorDescription(e.number()));
+        }
+    }
+
+    // Writes this program's record of who it is under a mark of its own.
+    void record(const RunningProgram &self)
+    {
+        if (own_ != 0 && named_ == self.text())
+            return;
+        if (!names_.isOpen())
+            openNames();
+        names_.lock(RecordLock::Exclusive);
+        try {
+            for (int n = 1; own_ == 0; ++n) {
+                if (n > RunningRecordsMax)
+                    throw platform::PlatformError::onFile(platform::errPathFileAccess, platform::absolutePath(stored_));
+                if (names_.holdMark(n))
+                    own_ = n;
+            }
+            names_.put(own_, self.text().toLatin1().leftJustified(RunningRecordLength - 2, ' ') + "\r\n");
+            named_ = self.text();
+        } catch (...) {
+            names_.unlock();
+            throw;
+        }
+        names_.unlock();
+    }
+
+    QString folder_;
     QString stored_;
-    platform::RecordFile file_;
+    int folderFd_ = -1;
+    std::optional<HoldStrength> strength_;
+    platform::RecordFile names_;
     int own_ = 0;
     QString named_;
 };
@@ -477,31 +598,33 @@ class ServerRunningMarks final : public RunningMarks {
 public:
     explicit ServerRunningMarks(QString location) : location_(std::move(location)) {}
 
-    void hold(const RunningProgram &self) override
+    bool hold(const RunningProgram &self, HoldStrength strength) override
     {
-        if (hold_) {
-            if (hold_->lost())
-                throw platform::PlatformError(platform::daoLocked, QStringLiteral("データベース %1 を他のプログラムが使用しています。")
-                                                                      .arg(platform::databaseShownName(location_)));
-            if (named_ != self.text())
-                hold_->rename(self.text());
+        const bool exclusive = strength == HoldStrength::Exclusive;
+        if (!hold_) {
+            // Every program takes the one lock on a link of its own, which is made again and the
+            // lock taken again by itself after the server restarts: the server lists each session
+            // that holds it, by the name it carries.
+            try {
+                hold_ = platform::ServerHold::take(location_, key(), MarkNo, exclusive, self.text());
+            } catch (const platform::PlatformError &e) {
+                if (e.number() == platform::daoFileNotFound)
+                    return true; // no system's schema: nobody can work on it yet
+                throw;
+            }
             named_ = self.text();
-            return;
+            return hold_ != nullptr;
         }
-        // Every program takes the one lock shared on a link of its own, which is made again and
-        // the lock taken again by itself after the server restarts: the server lists each session
-        // that holds it, by the name it carries.
-        try {
-            hold_ = platform::ServerHold::take(location_, key(), MarkNo, false, self.text());
-        } catch (const platform::PlatformError &e) {
-            if (e.number() == platform::daoFileNotFound)
-                return; // no system's schema: nobody can work on it yet
-            throw;
-        }
-        if (!hold_)
+        // The link went and another holds the lock now in a way that excludes this program.
+        if (hold_->lost())
             throw platform::PlatformError(platform::daoLocked, QStringLiteral("データベース %1 を他のプログラムが使用しています。")
                                                                   .arg(platform::databaseShownName(location_)));
+        if (!hold_->change(exclusive))
+            return false;
+        if (named_ != self.text())
+            hold_->rename(self.text());
         named_ = self.text();
+        return true;
     }
 
     void drop() override
@@ -560,7 +683,7 @@ std::unique_ptr<RunningMarks> RunningMarks_For(const QString &database)
 {
     if (platform::isServerDatabase(database))
         return std::make_unique<ServerRunningMarks>(database.trimmed());
-    return std::make_unique<FileRunningMarks>(database + QStringLiteral(".running"));
+    return std::make_unique<FileRunningMarks>(database);
 }
 
 std::unique_ptr<KanjaRockStore> KanjaRockStore_For(const QString &database, const QString &lockFile)

@@ -62,19 +62,29 @@ public:
 // file `lockFile` (FileLKanjaRockdat).
 std::unique_ptr<KanjaRockStore> KanjaRockStore_For(const QString &database, const QString &lockFile);
 
-// The running marks of the programs that work on one database, apart from the lock records and
-// whatever KanjaRockControl says: a record of the file beside the database file (its name with
-// ".running" added) under a record lock of its own, or a session advisory lock on the server
-// (the session named by the program). The lock manager drops a mark with its process or session
-// however that ends, so a mark is only ever held by a program that runs.
+// The hold every program that works on one database keeps for as long as it runs, apart from the
+// lock records and whatever KanjaRockControl says. It comes in two strengths: every program holds
+// it shared from the moment its parameter file names the database; a management run that replaces
+// the database or resets the claims holds it exclusive from its check to its end, so each refuses
+// while the other holds. It is a lock the kernel (a lock on the database's folder) or the server
+// (a session advisory lock) keeps for the process and drops with it however that ends, so no file's
+// contents and no program left behind decide it. Beside it each program records who it is
+// (computer, program, start time) for the boxes that name the programs that hold it.
 class RunningMarks {
 public:
     virtual ~RunningMarks() = default;
-    // Takes this program's mark, or keeps it (taking it again where a link made anew lost it),
-    // and names the program by `self`. Nothing where the database holds no system's schema yet.
-    virtual void hold(const RunningProgram &self) = 0;
+    // Takes this program's hold in `strength`, or keeps it (taking it again where a link made anew
+    // lost it; a program that holds one strength may change to the other), and names the program
+    // by `self`. False when another program holds it in a strength that excludes this one (any
+    // other holder for Exclusive, an Exclusive holder for Shared): this program then holds what it
+    // held before. Raises when the hold can be neither taken nor refused for certain (its
+    // description names the file or server and the reason): the program must not run on. Nothing
+    // is held where the database's server holds no system's schema yet (nobody can work on it).
+    virtual bool hold(const RunningProgram &self, HoldStrength strength) = 0;
+    // Gives the hold up.
     virtual void drop() = 0;
-    // Every program whose mark is held, this one's included.
+    // Every program that records that it holds the hold, this one's included, as far as their
+    // records can be read; raises when they cannot be read at all.
     virtual std::vector<RunningProgram> held() = 0;
 };
 

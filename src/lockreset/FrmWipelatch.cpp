@@ -55,6 +55,10 @@ void FrmWipelatch::Form_Load(const QStringList &arguments)
     if (!Labelini_Read())
         platform::End();
     CommandLine_Analyze(arguments);
+    // Held from the moment the database is named: no reset starts while a management run works.
+    ComputerName_Get();
+    if (!LKanjaRock_Hold(QStringLiteral("Wipelatch"), HoldStrength::Shared))
+        platform::End();
 
     setWindowTitle(iniWipelatchFormCaption);
     platform::setLeft(*this, iniWipelatchFormLeft);
@@ -86,7 +90,9 @@ void FrmWipelatch::Wipelatch_EnabledSet(int16_t Syori_mode)
 
 void FrmWipelatch::cmdKanjaWipelatch_Click()
 {
-    if (LKanjaRock_Reset() == platform::True)
+    // The reset holds the database alone from its check to its end, its question included.
+    const ExclusiveRun alone(QStringLiteral("Wipelatch"));
+    if (alone.held() && LKanjaRock_Reset() == platform::True)
         platform::MsgBox(QStringLiteral("排他は解除されました"), platform::vbOKOnly, QStringLiteral("排他初期化"));
 }
 

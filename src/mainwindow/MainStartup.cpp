@@ -133,11 +133,26 @@ const QStringList VersionDownNotice = {QStringLiteral("（警告）バージョ�
 // Versions compare as texts: "2.1.10" is lower than "2.1.5".
 int versionCompare(const QString &version) { return QString::compare(version, ProgramVersion, Qt::CaseSensitive); }
 
+// From the moment the parameter file names the database, before the database, the master files or
+// the lock records are opened and before anything is asked, the program holds its share of the
+// database until after its last close: no management run replaces it or resets the claims under
+// a program that has started.
+void databaseHold()
+{
+    ComputerName_Get();
+    if (!LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared))
+        throw StartUpEnds{};
+}
+
 // The parameter file, or the pre-2.0.3 one read in its place.
 void parameterFileCheck()
 {
-    if (LabeliniFile_Sub(FileOpe_WaitExists, 0))
+    if (LabeliniFile_Sub(FileOpe_WaitExists, 0)) {
+        if (!Labelini_Read())
+            throw StartUpEnds{};
+        databaseHold();
         return;
+    }
     if (!Labelini_2_0_2File_Sub(FileOpe_WaitExists, 0))
         handOverOffer({QStringLiteral("インストール後の初めての起動を検出しました。"),
                        QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),
@@ -145,6 +160,7 @@ void parameterFileCheck()
     LabeliniReadMode = 1;
     if (!Labelini_Read())
         throw StartUpEnds{};
+    databaseHold();
     const int order = versionCompare(fixParameterVersion);
     if (order < 0)
         handOverOffer({QStringLiteral("バージョンアップ後の初めての起動を検出しました。"),
@@ -464,8 +480,10 @@ void FrmMain::Form_Load()
             handOverOffer({QStringLiteral("共通フォーマットファイルが存在しません。"),
                            QStringLiteral("ソルテナのシステム管理にて、共通フォーマットを作成する事をお勧めします。"),
                            QStringLiteral("システム管理業務を起動しますか？")});
+        // Read again over the switches of the command line, which may name another database.
         if (!Labelini_Read())
             throw StartUpEnds{};
+        databaseHold();
         NotifySoundTarget_Set();
         CommandLine_Analyze(CommandLineArguments);
         if (!LabelPrtini_Read(1))
@@ -489,11 +507,13 @@ void FrmMain::Form_Load()
 
         startStateSet();
         CommonDialog1.HelpFile = iniFileLabelHelp;
-        if (KanjaRockUseF == -1)
-            LKanjaRock_Open(1);
+        // Windows that open without their claims would let two clerks edit one patient.
+        if (KanjaRockUseF == -1 && LKanjaRock_Open(1) != True && iniKanjaRockControl != 0)
+            throw StartUpEnds{};
         LKanjaRock_Header(0, {});
         QString none;
-        LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString());
+        if (LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()) != True)
+            throw StartUpEnds{};
         FindListRefresh_Sub();
         windowsPrepare();
         startStep(RelayQuit_Sub);
@@ -527,6 +547,7 @@ void FrmMain::Form_Unload(int &Cancel)
     if (KanjaRockUseF != 0)
         LKanjaRock_Open(6);
     LabelMdb_Open(6);
+    LKanjaRock_RunningMarkDrop(); // after the last close
     platform::ShowHelp(CommonDialog1.HelpFile, platform::cdlHelpQuit);
     platform::End();
 }

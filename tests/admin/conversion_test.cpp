@@ -182,7 +182,7 @@ protected:
     // command-line tools of mdbtools read first and must find whole.
     void writeOld()
     {
-        if (platform::fileExists(oldFile))
+        if (platform::fileKind(oldFile) == platform::FileKind::Regular)
             platform::deleteFile(oldFile);
         if (oldKind == OldFile::Embedded) {
             platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(oldFile);

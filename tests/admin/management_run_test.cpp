@@ -186,7 +186,7 @@ TEST_P(ManagementRunTest, InitialSetupKeepsTheFilesItFindsUnderBackupNames)
     for (const QString &m : MasterFiles) {
         EXPECT_EQ(readBytes(m), readBytes(m + QStringLiteral(".org.2.1.5"))) << m.toStdString();
         if (m != QStringLiteral("LKa.txt") && m != QStringLiteral("LByoshitsu.txt")) {
-            EXPECT_FALSE(platform::fileExists(m + QStringLiteral(".bak.001"))) << m.toStdString();
+            EXPECT_EQ(platform::fileKind(m + QStringLiteral(".bak.001")), platform::FileKind::Absent) << m.toStdString();
         }
     }
     EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), onServer() ? lock : (QByteArray(70, '\0') + "\r\n").repeated(51));
@@ -287,7 +287,7 @@ TEST_P(ManagementRunTest, RecreateKeepsANumberedBackupOfEveryFileItReplaces)
     EXPECT_EQ(readBytes(QStringLiteral("LKa.txt.bak.2.1.5.001")), ownKa);
     EXPECT_EQ(readBytes(QStringLiteral("LKa.txt")), readBytes(QStringLiteral("LKa.txt.org.2.1.5")));
     for (const QString &m : MasterFiles)
-        EXPECT_TRUE(platform::fileExists(m + QStringLiteral(".bak.2.1.5.001"))) << m.toStdString();
+        EXPECT_EQ(platform::fileKind(m + QStringLiteral(".bak.2.1.5.001")), platform::FileKind::Regular) << m.toStdString();
     // The old database keeps the patient with its label rows and format row; the new one is
     // empty with its version row.
     EXPECT_EQ(LabelDBBakPath, kept);
@@ -590,14 +590,14 @@ TEST_P(ManagementRunTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEverything
     // The folder as it was before the run.
     EXPECT_EQ(readText(QStringLiteral("prog.old.2.1.4.001/Soltena.ini")), parameters);
     // A database file lies in the folder; a server database keeps its old-version copy on the server.
-    EXPECT_EQ(platform::fileExists(QStringLiteral("..\\prog.old.2.1.4.001\\Label_db.mdb")), !onServer());
+    EXPECT_EQ(platform::fileKind(QStringLiteral("..\\prog.old.2.1.4.001\\Label_db.mdb")) == platform::FileKind::Regular, !onServer());
 
     const QStringList now = readText(QStringLiteral("prog/Soltena.ini"));
     EXPECT_TRUE(now.contains(QStringLiteral("fixParameterVersion= 2.1.5")));
     EXPECT_TRUE(now.contains(QStringLiteral("KensakuKikan= 62")));
     EXPECT_EQ(readText(QStringLiteral("prog/Soltena.ini.old.2.1.4.001")), parameters);
     EXPECT_EQ(readText(QStringLiteral("prog/SoltenaPrt.inp")).value(0), QStringLiteral("0^-1^2.1.5^"));
-    EXPECT_TRUE(platform::fileExists(QStringLiteral("SoltenaPrt.inp.old.2.1.4.001")));
+    EXPECT_EQ(platform::fileKind(QStringLiteral("SoltenaPrt.inp.old.2.1.4.001")), platform::FileKind::Regular);
     EXPECT_EQ(readText(QStringLiteral("prog/LKa.txt")).last(), QStringLiteral("01/自分の/1"));
     EXPECT_TRUE(readText(QStringLiteral("prog/LKa.txt")).contains(QStringLiteral(";fixVersion = 2.1.5")));
 

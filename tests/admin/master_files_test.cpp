@@ -54,7 +54,7 @@ TEST_F(MasterFilesTest, AMergeKeepsTheShippedCommentsAndTheUsersEntriesAndRotate
     EXPECT_EQ(readText(QStringLiteral("LKa.txt.old.2.1.4.001")), QStringList{QStringLiteral("2")});
     EXPECT_EQ(readText(QStringLiteral("LKa.txt.old.2.1.4.009")), QStringList{QStringLiteral("10")});
     EXPECT_EQ(readText(QStringLiteral("LKa.txt.old.2.1.4.010")), users);
-    EXPECT_FALSE(platform::fileExists(QStringLiteral("LSubFile.tmp")));
+    EXPECT_EQ(platform::fileKind(QStringLiteral("LSubFile.tmp")), platform::FileKind::Absent);
 }
 
 TEST_F(MasterFilesTest, AWardFileOf100IsConvertedToTheCurrentLayout)

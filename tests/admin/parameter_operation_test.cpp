@@ -48,7 +48,7 @@ TEST_F(ParameterOperationTest, InitialSetupAsksFirstAndCopiesTheShippedFile)
         "インストール後、初めての起動であれば、このまま処理を継続する必要があります。\r\nこのまま処理を継続しますか？");
     boxes.expect(question, platform::vbNo, MsgTitleNormal, platform::vbYesNo | platform::vbExclamation);
     EXPECT_FALSE(ParameterOperation_Func());
-    EXPECT_FALSE(platform::fileExists(QStringLiteral("Soltena.ini")));
+    EXPECT_EQ(platform::fileKind(QStringLiteral("Soltena.ini")), platform::FileKind::Absent);
 
     boxes.expect(question, platform::vbYes);
     EXPECT_TRUE(ParameterOperation_Func());
@@ -108,7 +108,7 @@ TEST_F(ParameterOperationTest, VersionUpOfTheFileBefore203MovesItAsideAndTakesTh
     fixParameterVersion = QStringLiteral("2.0.2");
     ParameterMenuOp = ManageOp_VersionUp;
     ASSERT_TRUE(ParameterOperation_Func());
-    EXPECT_FALSE(platform::fileExists(QStringLiteral("Label.ini")));
+    EXPECT_EQ(platform::fileKind(QStringLiteral("Label.ini")), platform::FileKind::Absent);
     EXPECT_EQ(readText(QStringLiteral("Soltena.ini.old.2.0.2.002")).value(2), QStringLiteral("KensakuKikan= 7"));
     const QStringList made = readText(QStringLiteral("Soltena.ini"));
     EXPECT_TRUE(made.contains(QStringLiteral("LabelExe= .\\Soltena.exe")));
@@ -153,7 +153,7 @@ TEST_F(ParameterOperationTest, AFailedMergeLeavesTheParameterFileAsItWas)
         EXPECT_FALSE(ParameterOperation_Func()) << c.file;
         EXPECT_EQ(readText(file), current) << c.file;
         EXPECT_EQ(readText(QStringLiteral("Soltena.ini.old.2.1.4.001")), current) << c.file;
-        EXPECT_EQ(platform::fileExists(QStringLiteral("Soltena.ini")), c.readMode == 0) << c.file;
+        EXPECT_EQ(platform::fileKind(QStringLiteral("Soltena.ini")) == platform::FileKind::Regular, c.readMode == 0) << c.file;
         EXPECT_TRUE(QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty()) << c.file;
     }
 }

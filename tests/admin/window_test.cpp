@@ -195,6 +195,6 @@ TEST_F(WindowTest, TheProgramFolderCopyAndTheOldMainProgramTakeTheFirstFreeNumbe
     writeBytes(QStringLiteral("prog/Label.exe"), "old");
     writeBytes(QStringLiteral("prog/Label.exe.old.001"), "older");
     Labelexe_2_0_2_Rename();
-    EXPECT_FALSE(platform::fileExists(QStringLiteral("Label.exe")));
+    EXPECT_EQ(platform::fileKind(QStringLiteral("Label.exe")), platform::FileKind::Absent);
     EXPECT_EQ(readBytes(QStringLiteral("prog/Label.exe.old.002")), "old");
 }

@@ -170,7 +170,7 @@ TEST_F(FileAccessTest, OperationsTheRoutineLacksDoNothing)
     writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("x")});
     for (int16_t op : {int16_t(1), int16_t(2), int16_t(7), int16_t(99), int16_t(-1)})
         EXPECT_EQ(ini(op), True) << op;
-    EXPECT_TRUE(fileExists(kIni));
+    EXPECT_EQ(fileKind(kIni), FileKind::Regular);
     EXPECT_FALSE(IsFileOpen(101));
 }
 
@@ -239,7 +239,7 @@ TEST_F(FileAccessTest, DeleteWithAndWithoutTheMissingFileTolerance)
 
     writeText(QStringLiteral("Soltena.ini.bak.2.1.5.001"), {});
     EXPECT_EQ(TextFile_Sub(strict, FileOpe_Delete, 0), True);
-    EXPECT_FALSE(fileExists(bak));
+    EXPECT_EQ(fileKind(bak), FileKind::Absent);
     EXPECT_EQ(TextFile_Sub(tolerant, FileOpe_Delete, 0), True);
 
     boxes.expect(errorText(201, 0, 53, platform::errorDescription(53)), vbCancel);

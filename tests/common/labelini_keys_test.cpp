@@ -263,7 +263,7 @@ TEST_F(ParameterKeysTest, ValuesWithoutAKey)
     EXPECT_EQ(lblLine8Caption, "線８");
     EXPECT_EQ(lblCircle1Caption, "円・楕円１");
     EXPECT_EQ(lblPicture4Caption, "固定画像４");
-    EXPECT_FALSE(platform::fileExists(QStringLiteral(".\\Soltena.ini"))); // nothing created
+    EXPECT_EQ(platform::fileKind(QStringLiteral(".\\Soltena.ini")), platform::FileKind::Absent); // nothing created
 }
 
 TEST_F(ParameterKeysTest, DefaultsLeaveKeysWithoutDefaultAndTheVersionAlone)

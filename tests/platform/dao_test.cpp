@@ -490,7 +490,7 @@ TEST_F(DaoTest, FilesThatAreNotDatabasesOfThisEngineAreRefused)
     EXPECT_EQ(errorOf([&] { ws.CreateDatabase(QStringLiteral(".\\Label_db.mdb")); }), daoDatabaseExists);
     EXPECT_EQ(errorOf([&] { ws.CreateDatabase(QStringLiteral(".\\nofolder\\new.mdb")); }), daoInvalidPath);
     EXPECT_EQ(errorOf([&] { ws.OpenDatabase(QStringLiteral(".\\missing.mdb")); }), daoFileNotFound);
-    EXPECT_FALSE(fileExists(QStringLiteral(".\\missing.mdb")));
+    EXPECT_EQ(fileKind(QStringLiteral(".\\missing.mdb")), FileKind::Absent);
 
     const QByteArray earlier = testing_support::laterEngineHeader();
     writeBytes("old.mdb", earlier);

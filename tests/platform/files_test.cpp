@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,7 +96,6 @@ TEST_F(SoltenaTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverWaitedOn)
         {"read", [](const QString &n) { FileOpen(1, n, FileMode::Input); }},
         {"write", [](const QString &n) { FileOpen(1, n, FileMode::Output); }},
         {"append", [](const QString &n) { FileOpen(1, n, FileMode::Append); }},
-        {"look up", [](const QString &n) { regularFileFound(n); }},
         {"copy", [](const QString &n) { copyFile(n, QStringLiteral("copy.txt")); }},
         {"records", [](const QString &n) { RecordFile().open(n, 72); }},
     };
@@ -115,8 +115,40 @@ TEST_F(SoltenaTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverWaitedOn)
             EXPECT_FALSE(IsFileOpen(1));
         }
     }
-    EXPECT_FALSE(regularFileFound(QStringLiteral("missing.txt")));
     EXPECT_FALSE(QFileInfo::exists(path("copy.txt")));
+}
+
+// One look-up says what has a name, the same for every caller: nothing, a regular file, or
+// something else; a name that cannot be looked at raises, naming it, and is never taken for absent.
+TEST_F(SoltenaTest, ALookUpTellsAbsentARegularFileAndAnythingElseApart)
+{
+    writeBytes("plain.txt", "x");
+    ASSERT_EQ(::mkdir("folder.txt", 0700), 0);
+    ASSERT_EQ(::mkfifo("fifo.txt", 0600), 0);
+    ASSERT_EQ(::symlink("plain.txt", "link.txt"), 0);
+    ASSERT_EQ(::symlink("missing.txt", "dangling.txt"), 0);
+    ASSERT_EQ(::symlink("loop.txt", "loop.txt"), 0);
+    const std::pair<const char *, std::optional<FileKind>> cases[] = {
+        {"missing.txt", FileKind::Absent},   {"plain.txt\\beyond.txt", FileKind::Absent},
+        {"missing\\in.txt", FileKind::Absent}, {"dangling.txt", FileKind::Absent},
+        {"plain.txt", FileKind::Regular},    {"link.txt", FileKind::Regular},
+        {"folder.txt", FileKind::Other},     {"fifo.txt", FileKind::Other},
+        {"loop.txt", std::nullopt},
+    };
+    for (const auto &[name, kind] : cases) {
+        SCOPED_TRACE(name);
+        const QString stored = QStringLiteral(".\\") + QString::fromLatin1(name);
+        if (kind) {
+            EXPECT_EQ(fileKind(stored), *kind);
+            continue;
+        }
+        try {
+            fileKind(stored);
+            ADD_FAILURE() << "taken as looked at";
+        } catch (const PlatformError &e) {
+            EXPECT_EQ(e.file(), path(QString::fromLatin1(name)));
+        }
+    }
 }
 
 // A name that cannot be looked at (here a link to itself; a share that does not answer likewise) is
@@ -125,7 +157,7 @@ TEST_F(SoltenaTest, ANameThatCannotBeLookedAtIsNoAbsentFile)
 {
     ASSERT_EQ(::symlink("loop.mdb", "loop.mdb"), 0);
     const std::pair<const char *, std::function<bool(const QString &)>> ways[] = {
-        {"look up", [](const QString &n) { return regularFileFound(n); }},
+        {"look up", [](const QString &n) { return fileKind(n) == FileKind::Regular; }},
         {"database", [](const QString &n) { return databaseExists(n); }},
     };
     for (const auto &[way, use] : ways) {
@@ -159,19 +191,19 @@ TEST_F(SoltenaTest, ACopyIsNeverWiderThanItsSource)
 TEST_F(SoltenaTest, FileOperationsOnStoredPaths)
 {
     makeFolder(QStringLiteral(".\\sub"));
-    EXPECT_FALSE(fileExists(QStringLiteral(".\\sub")));
+    EXPECT_EQ(fileKind(QStringLiteral(".\\sub")), FileKind::Other);
     EXPECT_TRUE(folderExists(QStringLiteral(".\\sub")));
     writeBytes("sub/f.ini", "x");
-    EXPECT_TRUE(fileExists(QStringLiteral(".\\sub\\f.ini")));
+    EXPECT_EQ(fileKind(QStringLiteral(".\\sub\\f.ini")), FileKind::Regular);
     copyFile(QStringLiteral(".\\sub\\f.ini"), QStringLiteral("g.ini"));
     writeBytes("g.ini", "y");
     copyFile(QStringLiteral("sub\\f.ini"), QStringLiteral("g.ini")); // overwrites
     EXPECT_EQ(readBytes("g.ini"), "x");
     renameFile(QStringLiteral("g.ini"), QStringLiteral("h.ini"));
-    EXPECT_FALSE(fileExists(QStringLiteral("g.ini")));
+    EXPECT_EQ(fileKind(QStringLiteral("g.ini")), FileKind::Absent);
     EXPECT_EQ(filesMatching(QStringLiteral("."), QStringLiteral("*.ini")), QStringList{"h.ini"});
     deleteFile(QStringLiteral("h.ini"));
-    EXPECT_FALSE(fileExists(QStringLiteral("h.ini")));
+    EXPECT_EQ(fileKind(QStringLiteral("h.ini")), FileKind::Absent);
 
     // Computing a full path does not create the file.
     const QString full = absolutePath(QStringLiteral(".\\new\\Soltena.ini"));

@@ -800,8 +800,13 @@ QString databaseBeside(const QString &location, const QString &suffix)
 bool databaseExists(const QString &location)
 {
     // A file counts as a directory look-up with plain attributes finds it: hidden files do not.
-    return serverLocation(location) ? serverExists(location)
-                                    : regularFileFound(location) && !QFileInfo(localPath(location)).isHidden();
+    if (serverLocation(location))
+        return serverExists(location);
+    // A folder or FIFO of the name is neither the database nor its absence.
+    const FileKind kind = fileKind(location);
+    if (kind == FileKind::Other)
+        throw notRegularFile(localPath(location));
+    return kind == FileKind::Regular && !QFileInfo(localPath(location)).isHidden();
 }
 
 void moveDatabaseAside(const QString &location, const QString &to)
@@ -812,7 +817,7 @@ void moveDatabaseAside(const QString &location, const QString &to)
 void copyDatabase(const QString &from, const QString &to)
 {
     if (!serverLocation(from)) {
-        if (fileExists(to))
+        if (fileKind(to) != FileKind::Absent)
             throw PlatformError(errFileExists);
         copyFile(from, to, PatientFileMode);
         return;

@@ -94,34 +94,26 @@ QString fileNameOf(const QString &stored) { return QFileInfo(localPath(stored)).
 QString baseNameOf(const QString &stored) { return QFileInfo(localPath(stored)).completeBaseName(); }
 QString folderOf(const QString &stored) { return QFileInfo(absolutePath(stored)).absolutePath(); }
 
-bool fileExists(const QString &stored)
-{
-    QFileInfo fi(localPath(stored));
-    return fi.exists() && fi.isFile();
-}
-
 PlatformError notRegularFile(const QString &local)
 {
     return PlatformError::onFile(errPathFileAccess, QFileInfo(local).absoluteFilePath());
 }
 
-bool regularFileFound(const QString &stored)
+FileKind fileKind(const QString &stored)
 {
     const QString local = localPath(stored);
     struct stat st;
     if (::stat(QFile::encodeName(local).constData(), &st) != 0) {
-        // Only a name that is not there is an absent file: a folder that may not be read or a share
-        // that does not answer says nothing of the file, and a database taken for absent leads to a
+        // Only a name that is not there is absent: a folder that may not be read or a share that
+        // does not answer says nothing of the file, and a database taken for absent leads to a
         // first set-up over a working installation.
         const int e = errno;
         if (e == ENOENT || e == ENOTDIR)
-            return false;
+            return FileKind::Absent;
         throw PlatformError::onFile(e == EACCES || e == EPERM ? errPermissionDenied : errPathFileAccess,
                                     QFileInfo(local).absoluteFilePath());
     }
-    if (!S_ISREG(st.st_mode))
-        throw notRegularFile(local);
-    return true;
+    return S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::Other;
 }
 
 int openRegularFile(const QString &local, int flags)
@@ -163,7 +155,10 @@ QStringList filesMatching(const QString &folder, const QString &pattern)
 void copyFile(const QString &from, const QString &to, unsigned keep)
 {
     const QString src = localPath(from), dst = localPath(to);
-    if (!regularFileFound(from))
+    const FileKind kind = fileKind(from);
+    if (kind == FileKind::Other)
+        throw notRegularFile(localPath(from));
+    if (kind == FileKind::Absent)
         throw PlatformError(errFileNotFound);
     requireFolderOf(dst);
     QFile in(src);

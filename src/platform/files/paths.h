@@ -30,11 +30,13 @@ QString fileNameOf(const QString &stored);
 QString baseNameOf(const QString &stored);
 QString folderOf(const QString &stored);
 
-// Plain files only: a folder of that name is not a file.
-bool fileExists(const QString &stored);
-// Whether a regular file has the name: false when nothing has it; 75 naming the file when a
-// folder, FIFO, device or socket has it, which is neither the file nor its absence.
-bool regularFileFound(const QString &stored);
+// What has a name: nothing (the name, or a folder on its way, is not there), a regular file, or
+// something else (a folder, FIFO, device or socket), which is neither a file nor its absence.
+// Raises when it cannot be told (70 refused, 75 otherwise, naming the file): a name that cannot
+// be looked at is never taken for absent.
+enum class FileKind { Absent, Regular, Other };
+FileKind fileKind(const QString &stored);
+
 // Opens a local path that must name a regular file (`flags` as for open(2); made 0666 less the
 // umask), without waiting: a FIFO or device under a file's name would hold the program in open()
 // or read(). 53 missing (reading), 76 folder missing, 70 refused, 75 naming the file otherwise.

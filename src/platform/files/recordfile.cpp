@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,7 +125,9 @@ int RecordFile::recordCount() const
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         raiseAccessError(errno);
-    return static_cast<int>((st.st_size + length_ - 1) / length_);
+    // A file grown past what an int counts (a sparse file of hundreds of GiB) reads as the most
+    // records an int holds, never as a negative count.
+    return static_cast<int>(std::min<off_t>((st.st_size + length_ - 1) / length_, std::numeric_limits<int>::max()));
 }
 
 QByteArray RecordFile::get(int record) const

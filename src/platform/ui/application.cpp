@@ -3,9 +3,11 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/ui.h"
 
+#include <QCoreApplication>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <cerrno>
@@ -164,6 +166,21 @@ void runGuarded(const QString &procedure, const std::function<void()> &work)
     }
 }
 
+namespace {
+int signalsDeferred = 0;
+bool signalNoted = false;
+} // namespace
+
+SignalsDeferred::SignalsDeferred() { ++signalsDeferred; }
+
+SignalsDeferred::~SignalsDeferred()
+{
+    if (--signalsDeferred == 0 && signalNoted)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { End(0); });
+}
+
+bool signalPending() { return signalNoted; }
+
 void endOnSignals()
 {
     if (signalPipe[0] >= 0)
@@ -173,7 +190,10 @@ void endOnSignals()
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         unsigned char signo = 0;
-        if (::read(signalPipe[0], &signo, 1) == 1)
+        if (::read(signalPipe[0], &signo, 1) != 1)
+            return;
+        signalNoted = true;
+        if (signalsDeferred == 0)
             End(0);
     });
     struct sigaction sa = {};

@@ -45,4 +45,17 @@ void runGuarded(const QString &procedure, const std::function<void()> &work);
 // signal; the event loop does the ending.
 void endOnSignals();
 
+// Work that must not be cut at an arbitrary point (a management run that replaces files): while a
+// SignalsDeferred lives, a signal is only noted. The work asks signalPending() between its steps and
+// stops there through its own path (which removes what it was building); the program then ends
+// through End(0) as soon as the event loop runs after the last SignalsDeferred is gone.
+class SignalsDeferred {
+public:
+    SignalsDeferred();
+    ~SignalsDeferred();
+    SignalsDeferred(const SignalsDeferred &) = delete;
+    SignalsDeferred &operator=(const SignalsDeferred &) = delete;
+};
+bool signalPending();
+
 } // namespace platform

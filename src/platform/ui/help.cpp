@@ -10,8 +10,14 @@ void ShowHelp(const QString &helpFile, int command)
     if (command == cdlHelpQuit)
         return;
     const QString name = fileNameOf(helpFile);
-    const QString text = fileExists(helpFile) ? QStringLiteral("ヘルプファイル「%1」を表示できません。").arg(name)
-                                              : QStringLiteral("ヘルプファイル「%1」が見つかりません。").arg(name);
+    bool found = false;
+    try {
+        found = fileKind(helpFile) != FileKind::Absent;
+    } catch (const PlatformError &) {
+        found = true; // there, but not to be read
+    }
+    const QString text = found ? QStringLiteral("ヘルプファイル「%1」を表示できません。").arg(name)
+                               : QStringLiteral("ヘルプファイル「%1」が見つかりません。").arg(name);
     MsgBox(text, vbOKOnly | vbExclamation);
 }
 

@@ -59,6 +59,7 @@ QString slotText() { return QStringLiteral(" %1 %2").arg(KanjaRockSlotNo).arg(pl
 
 int script()
 {
+    LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared);
     LKanjaRock_Open(1);
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, stdin)) {
@@ -124,11 +125,13 @@ int main(int argc, char **argv)
     const QString go = QString::fromLocal8Bit(argv[3]);
     const int rounds = std::atoi(argv[4]);
 
-    while (!platform::fileExists(go))
+    while (platform::fileKind(go) != platform::FileKind::Regular)
         QThread::usleep(200);
 
     if (std::strcmp(argv[4], "script") == 0)
         return script();
+
+    LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared);
 
     LKanjaRock_Open(1);
     QString no;

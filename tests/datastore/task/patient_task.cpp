@@ -189,8 +189,10 @@ int main(int argc, char **argv)
         return 4;
     CommonFormatLoaded = 1;
 
-    while (!platform::fileExists(go))
+    while (platform::fileKind(go) != platform::FileKind::Regular)
         QThread::usleep(200);
+
+    LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared);
 
     LKanjaRock_Open(1);
     QString none;

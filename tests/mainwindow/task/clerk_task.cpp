@@ -176,12 +176,13 @@ int main(int argc, char **argv)
     MainLinks_Install();
     ParameterToScreen_Install();
     KanjaRockUseF = -1;
+    LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared);
     LKanjaRock_Open(1);
     QString none;
     if (LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()) != True)
         return 6;
 
-    while (!platform::fileExists(go))
+    while (platform::fileKind(go) != platform::FileKind::Regular)
         QThread::usleep(200);
 
     FrmMain &m = frmMain();

@@ -41,6 +41,14 @@ bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord)
     return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbYes;
 }
 
+bool BrokenLines_Ask(const QString &fileWord, const QString &contentWord)
+{
+    MsgText = QStringLiteral("「") + fileWord + QStringLiteral("」に、書式の正しくない行があります。") + CrLf +
+              QStringLiteral("したがって、該当する") + contentWord + QStringLiteral("は信頼できません。") + CrLf +
+              QStringLiteral("プログラムの動作を継続しますか？");
+    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbYes;
+}
+
 int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t flag)
 {
     ErrorFileNo = file.fileNo;

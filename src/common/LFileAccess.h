@@ -60,6 +60,10 @@ void TextFileTooLong_Notice(const QString &path);
 // Asked before a file open under its number is used when it is written in another encoding than
 // the code page: true when the user goes on. `fileWord` names the file ("共通フォーマットファイル").
 bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
+// Asks whether to go on with a file that holds lines not of its form, a line cut short among them
+// (a file whose end was lost): 「fileWord」 and the contents it holds (`contentWord`) are named.
+// True when the user chooses to go on.
+bool BrokenLines_Ask(const QString &fileWord, const QString &contentWord);
 
 // The parameter file CurrentFileLabelIni (file number 101) and the pre-2.0.3 parameter file
 // FileLabelIni_2_0_2 (number 100), each with its line buffer; operations 0, 3, 4, 6, 11, 12.

@@ -47,6 +47,12 @@ QString ErrorDescription_Get(const platform::PlatformError &e)
     // The box shows the platform's standard message; errors of other layers bring their own.
     const QString standard = platform::errorDescription(e.number());
     const QString description = standard.isEmpty() ? e.description() : standard;
+    // An error with a reason of its own besides its standard text (the printer's, in the folder its
+    // document goes to) says why and where: the number alone tells neither. A folder's name ends in "/".
+    if (!e.file().isEmpty() && !standard.isEmpty() && !e.description().isEmpty() && e.description() != standard)
+        return description + CrLf + e.description() + CrLf +
+               (e.file().endsWith(u'/') ? QStringLiteral("フォルダ名＝ ") + e.file().chopped(1)
+                                        : QStringLiteral("ファイル名＝ ") + e.file());
     // Which file is full or is no file: the number alone does not tell the clerk where to look.
     return e.file().isEmpty() ? description : description + CrLf + QStringLiteral("ファイル名＝ ") + e.file();
 }

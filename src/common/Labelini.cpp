@@ -127,7 +127,10 @@ bool Labelini_Read()
         TextFileTooLong_Notice(path);
         return false;
     }
-    if (!TextFileEncoding_Accept(fileNo, QStringLiteral("パラメータファイル"))) {
+    // A file whose last line has no end lost its tail: the keys after the cut would keep their
+    // built-in values (a local database for a ward on a server) unasked. Asked before any is taken.
+    if (!TextFileEncoding_Accept(fileNo, QStringLiteral("パラメータファイル")) ||
+        (!platform::LastLineEnded(fileNo) && !BrokenLines_Ask(QStringLiteral("パラメータファイル"), QStringLiteral("パラメータ")))) {
         platform::FileClose(fileNo);
         return false;
     }

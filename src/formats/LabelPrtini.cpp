@@ -224,13 +224,8 @@ bool readLines(int16_t mode)
     if (LabelPrtiniFile_Sub(FileOpe_Close, 0) != platform::True)
         return false;
     // A file with lines that are no records is not read as whole: the user decides whether to go on.
-    if (result && brokenLines > 0) {
-        MsgText = QStringLiteral("「共通フォーマットファイル」に、書式の正しくない行があります。") + CrLf +
-                  QStringLiteral("したがって、該当する共通フォーマットは信頼できません。") + CrLf +
-                  QStringLiteral("プログラムの動作を継続しますか？");
-        if (platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbNo)
-            result = false;
-    }
+    if (result && brokenLines > 0 && !BrokenLines_Ask(QStringLiteral("共通フォーマットファイル"), QStringLiteral("共通フォーマット")))
+        result = false;
     if (platform::Trim(versionRead()).isEmpty()) {
         MsgText = QStringLiteral("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。") + CrLf +
                   QStringLiteral("したがって、該当する共通フォーマットは信頼できません。") + CrLf +

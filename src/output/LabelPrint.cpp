@@ -143,6 +143,40 @@ void printOne(const PrintKind &k, int16_t target)
     printOneStep([&] { NextPositionShow_Sub(k.positionShown); });
 }
 
+// Documents the printer has printed so far.
+long printerDocumentsPrinted()
+{
+    try {
+        return Printer().documentsPrinted();
+    } catch (const PlatformError &) {
+        return 0;
+    }
+}
+
+// Whether a run's copies went anywhere: into a document printed during the run, or into the one
+// the printer still holds. Copies whose every document was given up unprinted (a write the disk
+// refused, then Cancel) were never output, and the run stamps no output date for them.
+bool copiesKept(long printedBefore)
+{
+    try {
+        return Printer().documentsPrinted() != printedBefore || Printer().documentOpen();
+    } catch (const PlatformError &) {
+        return false;
+    }
+}
+
+// The output date stamped for copies the printer still holds stands only if they are printed: when
+// their document is given up unprinted, the open patient's box that still shows the stamp shows
+// what it showed before again.
+void takeBackIfDropped(const QPointer<TextBox> &box, const QString &before, const QString &stamped)
+{
+    const QString patient = KanjaRecord.KanjaNo;
+    Printer().whenDropped([box, before, stamped, patient] {
+        if (box && box->text() == stamped && KanjaRecord.KanjaNo == patient)
+            box->setText(before);
+    });
+}
+
 // The date in a display box is still the saved one (compared to the second); a box that holds
 // no date counts as changed by the user, unless no date was saved either (a new patient's first run).
 bool showsSavedDate(const TextBox *box, const QDateTime &saved)
@@ -275,6 +309,7 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         return;
     }
     const long drawnBefore = printerDrawings();
+    const long printedBefore = printerDocumentsPrinted();
 
     int count = 0;
     if (label) {
@@ -295,13 +330,16 @@ void printRun(const PrintKind &k, int16_t fromPreview)
     if (count == 0 || printerDrawings() == drawnBefore) {
         MsgText = k.nothingPrinted;
         MsgBox(MsgText, vbInformation | vbOKOnly, MsgTitleNormal);
-    } else {
+    } else if (copiesKept(printedBefore)) {
         bool changed = false;
         if (UpdateMode == -1 && src.KanjaChangeCheck_Sub)
             changed = src.KanjaChangeCheck_Sub();
         const QString now = QDateTime::currentDateTime().toString(DateTimeForm);
-        if (showsSavedDate(src.txtLabelLastOutputDate, sourceValue(src.SavedLabelLastOutputDate)))
+        if (showsSavedDate(src.txtLabelLastOutputDate, sourceValue(src.SavedLabelLastOutputDate))) {
+            const QString before = src.txtLabelLastOutputDate->text();
             src.txtLabelLastOutputDate->setText(now);
+            takeBackIfDropped(src.txtLabelLastOutputDate, before, now);
+        }
         const QString modifiedShown = src.txtLastModifiedDate ? src.txtLastModifiedDate->text() : QString();
         if (changed && showsSavedDate(src.txtLastModifiedDate, sourceValue(src.SavedLastModifiedDate)))
             src.txtLastModifiedDate->setText(now);

@@ -1,5 +1,7 @@
 #include "support/fixture.h"
 
+#include <QFile>
+
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -255,6 +257,50 @@ TEST_F(LabeliniReadTest, AFileThatCannotBeReadHonestlyIsRefusedBeforeAnyKeyIsTak
     boxes.verifyAllShown();
     EXPECT_EQ(iniKensakuKikan, 12);
     EXPECT_FALSE(platform::IsFileOpen(101));
+}
+
+// A file that lost its tail (its last line has no end, or ends inside a value) is asked about before
+// any of its values is used: No takes nothing, not even the keys before the cut; Yes reads what is
+// there. The same with the shipped parameter file cut short.
+TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
+{
+    const QString question = QStringLiteral("「パラメータファイル」に、書式の正しくない行があります。\r\n"
+                                            "したがって、該当するパラメータは信頼できません。\r\nプログラムの動作を継続しますか？");
+    QFile shippedFile(QStringLiteral(SOLTENA_BIN_DIR) + QStringLiteral("/Soltena.ini.org.2.1.5"));
+    ASSERT_TRUE(shippedFile.open(QIODevice::ReadOnly));
+    const QByteArray shipped = shippedFile.readAll();
+    const QByteArray hand = "KensakuKikan= 45\r\nKanjaRockControl= 1\r\nFileLabelDB= postgresql://ward/label\r\n";
+    // The file up to the middle of the value of the line of `key`.
+    const auto cutInside = [](const QByteArray &file, const QByteArray &key) {
+        const qsizetype line = file.indexOf("\n" + key + "=") + 1;
+        return file.left(file.indexOf("\r", line) - 3);
+    };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int16_t kensakuKikan; // what a Yes takes
+    };
+    for (const Case &c : {Case{"no line end", hand.chopped(2), 45}, Case{"cut inside a value", cutInside(hand, "FileLabelDB"), 45},
+                          Case{"shipped, no line end", shipped.chopped(2), 31},
+                          Case{"shipped, cut inside a value", cutInside(shipped, "FileLabelDB"), 31}}) {
+        for (const int answer : {platform::vbNo, platform::vbYes}) {
+            Parameter_Values_Reset();
+            iniKensakuKikan = 12;
+            iniKanjaRockControl = 7;
+            writeBytes("Soltena.ini", c.bytes);
+            boxes.expect(question, answer, QStringLiteral("ソルテナ　メッセージ"), platform::vbYesNo | platform::vbExclamation);
+            EXPECT_EQ(Labelini_Read(), answer == platform::vbYes) << c.what;
+            boxes.verifyAllShown();
+            EXPECT_FALSE(platform::IsFileOpen(101)) << c.what;
+            EXPECT_EQ(iniKensakuKikan, answer == platform::vbYes ? c.kensakuKikan : 12) << c.what << answer;
+            EXPECT_EQ(iniKanjaRockControl, answer == platform::vbYes ? (c.kensakuKikan == 45 ? 1 : 0) : 7) << c.what;
+        }
+    }
+    // Whole files are read without a question, the shipped one and one that ends in the end-of-file mark.
+    for (const QByteArray &whole : {shipped, hand, hand + "\x1a"}) {
+        writeBytes("Soltena.ini", whole);
+        EXPECT_TRUE(Labelini_Read());
+    }
 }
 
 TEST(LabeliniKeyFilter, ListOf_2_1_0)

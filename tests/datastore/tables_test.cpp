@@ -362,6 +362,33 @@ TEST_F(TablesTest, ARowThatCannotBeLoadedShowsTheBoxUntilCancel)
     EXPECT_EQ(walkKanja(2, QString(), {}, {}, &KanjaRecordType::KanjaKanaName).values, QStringList{"ｱ"});
 }
 
+// A text column holding Null (the schema allows it, a hand edit makes one) reads as an empty text,
+// on every text column of the patient and label-set tables but their keys, without a box.
+TEST_F(TablesTest, ATextColumnHoldingNullReadsAsAnEmptyText)
+{
+    savePatient(QStringLiteral("1"), QStringLiteral("ｱ"), QStringLiteral("NS1"), QStringLiteral("101"));
+    LabelRecord = {};
+    LabelRecord.Sets[0].Shikibetsu = QStringLiteral("点滴");
+    LabelRecord.Sets[0].ComA = QStringLiteral("朝");
+    saveSets(QStringLiteral("0000000001"));
+    for (const platform::TableDef &table : {TblKanja_Definition(LabelMdbTableNames.tblKanja),
+                                            TblLabel01_Definition(LabelMdbTableNames.tblLabel01)})
+        for (const platform::FieldDef &field : table.fields)
+            if (field.type == platform::FieldType::Text && !table.primaryKeyFields.contains(field.name))
+                LabelMdbDatabase.Execute(QStringLiteral("UPDATE %1 SET %2 = NULL")
+                                             .arg(platform::daoQuoted(table.name), platform::daoQuoted(field.name)));
+    QString no = QStringLiteral("1");
+    ASSERT_EQ(LtblKanja_Access(DbAccess_Select, 1, no, {}, {}, 0), True);
+    EXPECT_EQ(KanjaRecord.KanjaNo, QStringLiteral("0000000001"));
+    for (const QString &text : {KanjaRecord.KanjaKanaName, KanjaRecord.KanjaName, KanjaRecord.BumonCode,
+                                KanjaRecord.HeyaNo, KanjaRecord.KanjaSex, KanjaRecord.NyuinDate})
+        EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    ASSERT_EQ(LtblLabel01_Access(DbAccess_Select, 1, no, 1, 0, 0), True);
+    EXPECT_EQ(LabelRecord.Sets[0].Shikibetsu, QString());
+    EXPECT_EQ(platform::Trim(LabelRecord.Sets[0].ComA), QString()); // an empty column loads as blanks
+    EXPECT_EQ(boxes.shownCount(), 0);
+}
+
 TEST_F(TablesTest, LabelSetsAreJoinedAtCaretsAndSplitBack)
 {
     LabelRecord = {};

@@ -484,10 +484,11 @@ TEST_F(IndividualTest, FailureInTheMiddleOfAReadLoadsNothing)
     EXPECT_EQ(allValues(), loaded);
     execute("UPDATE tblLabelPrt SET ParaField2 = '5040' WHERE PaperKubun = '2' AND ItemCode = '00'");
 
-    // A row that cannot be fetched (a field holding no value): nothing is loaded.
+    // A row that cannot be fetched (a whole-number field holding a text): nothing is loaded. (A
+    // text field holding no value is an empty text, which loads.)
     execute("UPDATE tblLabelPrt SET ParaField4 = '9' WHERE PaperKubun = '2' AND ItemCode = '50'");
-    execute("UPDATE tblLabelPrt SET ParaField12 = NULL WHERE PaperKubun = '2' AND ItemCode = '93'");
-    boxes.expectContaining(s("ﾃｰﾌﾞﾙNo= 100111  ｴﾗｰｺｰﾄﾞ= 94"), vbCancel);
+    execute("UPDATE tblLabelPrt SET LabelSetNo = 'x' WHERE PaperKubun = '2' AND ItemCode = '93'");
+    boxes.expectContaining(s("ﾃｰﾌﾞﾙNo= 100111  ｴﾗｰｺｰﾄﾞ= 13"), vbCancel);
     boxes.expect(kReadFailed, vbOK);
     EXPECT_EQ(LtblLabelPrt_Read(1), False);
     EXPECT_EQ(allValues(), loaded);

@@ -1,9 +1,11 @@
 // Print runs on the PDF printer: where each copy lands on the sheet, sheet ends, shared
 // printers, the blank-start warning, the output dates and the end of document.
 #include "output/output_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/pdf.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
@@ -399,6 +401,54 @@ TEST_F(PrintTest, AFailingEjectionAsksWithItsProcedureAndCancelGivesTheDocumentU
                            MsgTitleError);
     PrintLabelEndDoc_Click_Sub();
     EXPECT_FALSE(Printer().documentOpen());
+}
+
+// A disk that fills as the sheet is ejected: the error box names the output folder and the reason,
+// no file is left in the folder, and the output date stands only for a document that was written:
+// Retry once there is room writes it whole and keeps the stamp, Cancel gives the document up and
+// takes the stamp back.
+TEST_F(PrintTest, AnEjectionTheDiskCannotTakeIsRefusedAndOnlyAWrittenDocumentKeepsItsOutputDate)
+{
+    separatePrinters();
+    labelSet(0, 2, 1);
+    platform::TextBox lastOutput{nullptr};
+    const QDateTime saved(QDate(2024, 3, 1), QTime(9, 30, 0));
+    outputSources.txtLabelLastOutputDate = &lastOutput;
+    outputSources.SavedLabelLastOutputDate = [&] { return saved; };
+    const QString folder = path("output");
+    const QString expected = QStringLiteral("プリンタ エラーです。\r\nディスクの空き容量が不足しています。\r\nフォルダ名＝ ") + folder +
+                             QStringLiteral("\r\n\r\nここは PrintLabelEndDoc_Click_Sub 関数です。");
+    for (const int answer : {platform::vbRetry, platform::vbCancel}) {
+        lastOutput.setText("2024/03/01 09:30:00");
+        PrintLabel_Click_Sub(0);
+        ASSERT_TRUE(Printer().documentOpen());
+        testing_support::FileSizeLimit disk(1024);
+        QStringList shown, filesWhileAsked;
+        platform::setBoxResponder([&](const platform::BoxCall &call) {
+            shown << call.text;
+            filesWhileAsked << QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            if (answer == platform::vbRetry)
+                disk.lift();
+            return QVariant(answer);
+        });
+        PrintLabelEndDoc_Click_Sub();
+        ASSERT_EQ(shown.size(), 1) << answer;
+        EXPECT_TRUE(shown[0].contains(expected)) << shown[0].toStdString();
+        EXPECT_TRUE(filesWhileAsked.isEmpty()) << filesWhileAsked.join(' ').toStdString();
+        EXPECT_FALSE(Printer().documentOpen()) << answer;
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        if (answer == platform::vbRetry) {
+            ASSERT_EQ(files.size(), 1);
+            if (testing_support::pdfToolsPresent()) {
+                EXPECT_FALSE(testing_support::pdfWords(QDir(folder).filePath(files[0])).isEmpty());
+            }
+            EXPECT_NE(lastOutput.text(), "2024/03/01 09:30:00");
+            QFile::remove(QDir(folder).filePath(files[0]));
+        } else {
+            EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+            EXPECT_EQ(lastOutput.text(), "2024/03/01 09:30:00");
+        }
+    }
 }
 
 TEST_F(PrintTest, ARunWhosePrinterIsMissingStopsAndNeverPrintsOnTheOtherKindsPrinter)

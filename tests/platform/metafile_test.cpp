@@ -1,4 +1,5 @@
 #include "support/fixture.h"
+#include "support/bytes_read.h"
 #include "support/metafiles.h"
 #include "support/pdf.h"
 
@@ -16,6 +17,7 @@
 #include <functional>
 
 #include "platform/print/canvas.h"
+#include "platform/print/metafile_convert.h"
 #include "platform/files/codepage.h"
 #include "platform/print/picture.h"
 #include "platform/print/printers.h"
@@ -547,4 +549,88 @@ TEST_F(MetafileTest, AbsurdSizesAreRefusedAtOnceAndRastersStayWithinTheirDevice)
     const QImage shown = picture.toImage(QSize(800, 600));
     EXPECT_EQ(shown.size(), QSize(800, 600));
     EXPECT_EQ(shown.pixel(400, 300) & 0xFFFFFF, Red);
+}
+
+namespace {
+
+void put32At(QByteArray &b, qsizetype at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+// A metafile larger than any converted is refused by its size before its bytes are read, and the
+// refusal is remembered for the file as a failed conversion is: loading it again reads nothing.
+TEST_F(MetafileTest, AMetafileTooLargeIsRefusedBeforeItIsRead)
+{
+    if (testing_support::bytesRead() < 0)
+        GTEST_SKIP() << "the system does not count the bytes a process reads";
+    for (const QByteArray &head : {placeableWmf(), enhancedMetafile()}) {
+        QFile big(path(QStringLiteral("big.emf")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        big.write(head);
+        ASSERT_TRUE(big.resize(50 * 1024 * 1024)); // 50 MB, most of it a hole
+        big.close();
+        for (int load = 0; load < 2; ++load) {
+            const qint64 before = testing_support::bytesRead();
+            Picture picture = LoadPicture(QStringLiteral("logo.wmf"));
+            EXPECT_EQ(errorOf([&] { picture.load(QStringLiteral("big.emf")); }), errInvalidPicture) << load;
+            EXPECT_TRUE(picture.isEmpty());
+            EXPECT_LT(testing_support::bytesRead() - before, 64 * 1024) << load;
+        }
+        QFile::remove(path(QStringLiteral("big.emf")));
+    }
+}
+
+// An EMF header whose description or pixel format lies (partly) past the end of the file, or that
+// claims more bytes than the file holds, is refused before the converter, which would read those
+// parts where the header says, sees it; a header whose parts lie inside is drawn.
+TEST_F(MetafileTest, AnEmfHeaderPointingPastTheFileIsRefusedBeforeTheConverterReadsIt)
+{
+    const QByteArray drawing = enhancedMetafile();
+    const QByteArray body = drawing.mid(88);
+    // The header grown to `size` bytes (room for the pixel format's place, then a description),
+    // with the description and pixel format placed as given.
+    const auto withHeader = [&](const QByteArray &records, quint32 size, quint32 chars, quint32 descriptionAt,
+                                quint32 pixelBytes = 0, quint32 pixelAt = 0) {
+        QByteArray header = drawing.left(88).leftJustified(int(size), '\0');
+        put32At(header, 4, size);
+        put32At(header, 60, chars);
+        put32At(header, 64, descriptionAt);
+        if (size >= 100) {
+            put32At(header, 88, pixelBytes);
+            put32At(header, 92, pixelAt);
+        }
+        if (size >= 116)
+            header.replace(108, 8, utf16(QStringLiteral("Logo")));
+        QByteArray file = header + records;
+        put32At(file, 48, quint32(file.size()));
+        return file;
+    };
+    // A file of 192 bytes: the header, four records of the drawing's set-up, two more, the end.
+    const QByteArray shortRecords = body.left(12 + 16 + 16 + 16) + emfRecord(18, {1}) + emfRecord(18, {1}) +
+                                    emfRecord(14, {0, 16, 20});
+    ASSERT_EQ(withHeader(shortRecords, 88, 0, 0).size(), 192);
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } lying[] = {
+        {"description past the end", withHeader(shortRecords, 88, 64, 160)},
+        {"description beyond the file", withHeader(shortRecords, 88, 4, 4000)},
+        {"description of 2^31 characters", withHeader(shortRecords, 88, 0x80000000u, 88)},
+        {"pixel format past the end", withHeader(shortRecords, 100, 0, 0, 40, 180)},
+        {"header longer than the file", withHeader(shortRecords, 4000, 0, 0).left(192)},
+    };
+    for (const auto &c : lying) {
+        EXPECT_FALSE(metafile_convert::emf(c.bytes)) << c.what;
+        writeBytes(QStringLiteral("lying.emf"), c.bytes);
+        EXPECT_EQ(errorOf([] { LoadPicture(QStringLiteral("lying.emf")); }), errInvalidPicture) << c.what;
+    }
+    // Its description and an empty pixel format inside the header: a picture like any other.
+    const QByteArray sound = withHeader(body, 116, 4, 108);
+    EXPECT_TRUE(metafile_convert::emf(sound));
+    writeBytes(QStringLiteral("described.emf"), sound);
+    EXPECT_EQ(Drawn(LoadPicture(QStringLiteral("described.emf"))).reds(), 70 * 30);
 }

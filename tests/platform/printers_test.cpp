@@ -9,13 +9,11 @@
 
 #include <memory>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "platform/print/printers.h"
 #include "platform/system/runtime.h"
+#include "support/file_size_limit.h"
 #include "support/pdf.h"
 
 using namespace platform;
@@ -141,9 +139,29 @@ TEST_F(PrinterTest, AWrittenDocumentIsReportedByItsPathAndTitledWithItsName)
     EXPECT_EQ(written.st_mode & 0777, 0660u);
     EXPECT_EQ(QFileInfo(reported[0]).canonicalFilePath(),
               QFileInfo(QDir(path(QStringLiteral("output"))).filePath(outputFiles().value(0))).canonicalFilePath());
-    if (!testing_support::pdfToolsPresent())
-        GTEST_SKIP() << "pdfinfo is not installed";
-    EXPECT_EQ(testing_support::pdfTitle(reported[0]), QFileInfo(reported[0]).fileName());
+    if (testing_support::pdfToolsPresent()) {
+        EXPECT_EQ(testing_support::pdfTitle(reported[0]), QFileInfo(reported[0]).fileName());
+    }
+
+    // The folder of the documents too, whatever the umask: no document is for other users to
+    // remove or replace. One that an earlier run left open to others is closed again.
+    const auto folderMode = [&] {
+        struct stat folder {};
+        EXPECT_EQ(::stat(QFile::encodeName(path("output")).constData(), &folder), 0);
+        return folder.st_mode & 0777;
+    };
+    for (const mode_t mask : {0000, 0077, 0022}) {
+        ASSERT_TRUE(QDir(path("output")).removeRecursively());
+        const mode_t was = ::umask(mask);
+        drawSomething();
+        Printer().EndDoc();
+        ::umask(was);
+        EXPECT_EQ(folderMode(), 0770u) << mask;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path("output")).constData(), 0777), 0);
+    drawSomething();
+    Printer().EndDoc();
+    EXPECT_EQ(folderMode(), 0770u);
 }
 
 TEST_F(PrinterTest, PagesAreCountedAsTheOriginalPrinterDoes)
@@ -342,31 +360,61 @@ TEST_F(PrinterTest, ADocumentThatCannotBeWrittenIsKeptForAnotherTry)
 }
 
 // A disk that takes only part of the document (here a limit on the size of the files the process
-// writes), whether it fills up between pages or as the last page and the document's tail are
-// written: the print is refused and the document kept, never a file cut short taken for printed.
+// writes): whether it fills up between pages, within a page larger than the writer's buffer, or on
+// the very last byte of the document's tail, the print is refused naming the folder and the
+// reason, the document is kept, and another try once there is room writes it whole.
 TEST_F(PrinterTest, ADocumentTheDiskCannotTakeWholeIsRefusedAndKept)
 {
-    for (const int pages : {1, 40}) {
+    const auto draw = [&](int pages, int texts) {
         for (int page = 0; page < pages; ++page) {
             if (page)
                 Printer().NewPage();
             drawSomething();
+            for (int t = 0; t < texts; ++t) {
+                Printer().setCurrentX(200 + (t % 40) * 280);
+                Printer().setCurrentY(200 + (t / 40) * 200);
+                Printer().Print(QStringLiteral("患者%1").arg(t));
+            }
         }
-        rlimit before{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = before;
-        limited.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const int refused = errorOf([] { Printer().EndDoc(); });
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, previous);
-        EXPECT_EQ(refused, errPrinterError) << pages;
-        EXPECT_TRUE(Printer().documentOpen()) << pages;
-        EXPECT_TRUE(outputFiles().isEmpty()) << pages << " " << outputFiles().join(u' ').toStdString();
+    };
+    // Its size when the disk takes it whole: the limit one byte short of it fails the last write.
+    const auto wholeSize = [&](int pages, int texts) {
+        draw(pages, texts);
         Printer().EndDoc();
-        ASSERT_EQ(outputFiles().size(), 1) << pages;
-        EXPECT_EQ(PdfPages(Printer().lastDocument()).sizes.size(), pages);
+        const qint64 size = QFileInfo(Printer().lastDocument()).size();
+        QFile::remove(Printer().lastDocument());
+        return size;
+    };
+    struct Case {
+        const char *where;
+        int pages, texts;
+        qint64 limit; // 0: one byte short of the whole document
+    };
+    for (const Case &c : {Case{"within the only page", 1, 3000, 8192}, Case{"between pages", 40, 0, 4096},
+                          Case{"at the last byte", 3, 200, 0}}) {
+        const qint64 limit = c.limit ? c.limit : wholeSize(c.pages, c.texts) - 1;
+        draw(c.pages, c.texts);
+        PlatformError refused(0);
+        {
+            testing_support::FileSizeLimit disk{rlim_t(limit)};
+            try {
+                Printer().EndDoc();
+            } catch (const PlatformError &e) {
+                refused = e;
+            }
+        }
+        EXPECT_EQ(refused.number(), errPrinterError) << c.where;
+        EXPECT_EQ(refused.description(), errorDescription(errDiskFull)) << c.where;
+        EXPECT_EQ(refused.file(), QFileInfo(path("output")).absoluteFilePath() + u'/') << c.where;
+        EXPECT_TRUE(Printer().documentOpen()) << c.where;
+        EXPECT_TRUE(outputFiles().isEmpty()) << c.where << " " << outputFiles().join(u' ').toStdString();
+        Printer().EndDoc();
+        ASSERT_EQ(outputFiles().size(), 1) << c.where;
+        EXPECT_EQ(PdfPages(Printer().lastDocument()).sizes.size(), c.pages) << c.where;
+        if (testing_support::pdfToolsPresent()) { // the reader finds the document's trailer
+            EXPECT_EQ(testing_support::pdfTitle(Printer().lastDocument()), QFileInfo(Printer().lastDocument()).fileName())
+                << c.where;
+        }
         QFile::remove(Printer().lastDocument());
     }
 }

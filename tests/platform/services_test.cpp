@@ -1,6 +1,7 @@
 // Services between programs and of the desktop: the link that stands in for DDE, starting another
 // program, the notification sound, help and the registry.
 #include "support/fixture.h"
+#include "support/bytes_read.h"
 #include "support/wave.h"
 
 #include <QCoreApplication>
@@ -349,6 +350,37 @@ TEST_F(SoltenaTest, OnlyAWholePcmWaveFileOpensAsASound)
         EXPECT_FALSE(sound.isPlaying()) << c.what;
     }
     EXPECT_EQ(boxes.shownCount(), 0);
+}
+
+// A notification is a sound of a few seconds: a file up to the bound opens, a larger one (here
+// 100 MB whose header is told true) is refused without being read.
+TEST_F(SoltenaTest, ASoundFileIsReadOnlyUpToTheLengthOfANotification)
+{
+    using namespace testing_support;
+    const qint64 header = waveFile(2, 44100, 16, {}).size();
+    struct Case {
+        const char *what;
+        qint64 bytes;
+        bool opens;
+    };
+    Sound sound;
+    for (const Case &c : {Case{"as long as a notification may be", MaxSoundFileBytes, true},
+                          Case{"one frame longer", MaxSoundFileBytes + 4, false}, Case{"100 MB", 100 << 20, false}}) {
+        QByteArray start = riffWave(waveChunk("fmt ", pcmFormatBody(2, 44100, 16)) + "data" + le32(quint32(c.bytes - header)));
+        start.replace(4, 4, le32(quint32(c.bytes - 8)));
+        QFile file(path(QStringLiteral("long.wav")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(start);
+        ASSERT_TRUE(file.resize(c.bytes)); // the samples a hole of silence
+        file.close();
+        const qint64 before = bytesRead();
+        sound.open(QStringLiteral(".\\long.wav"));
+        EXPECT_EQ(sound.isOpen(), c.opens) << c.what;
+        if (!c.opens && before >= 0) {
+            EXPECT_LT(bytesRead() - before, 64 * 1024) << c.what;
+        }
+        sound.close();
+    }
 }
 
 TEST_F(SoltenaTest, HelpAndRegistryAnswerAsWhenTheyAreAbsent)

@@ -746,8 +746,10 @@ DaoCondition daoPrefixOf(const QString &expression, const QString &text, bool la
 
 QString daoText(const QVariant &value)
 {
+    // A text column may hold Null (the schema allows it; a hand edit of the database makes one):
+    // it is a text with nothing in it, not a row that cannot be read.
     if (!value.isValid())
-        raise(errInvalidUseOfNull);
+        return {};
     if (value.typeId() == QMetaType::QDateTime)
         return daoDateText(value.toDateTime());
     return value.toString();

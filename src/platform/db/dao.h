@@ -138,7 +138,8 @@ DaoCondition daoPrefix(const QString &column, const QString &text, bool latinAny
 // The same for the value of an expression of the statement's own making (never outside text).
 DaoCondition daoPrefixOf(const QString &expression, const QString &text, bool latinAnyCase = false);
 
-// Values read from a recordset field: Null raises error 94 (invalid use of Null).
+// Values read from a recordset field: Null raises error 94 (invalid use of Null), but for a text,
+// where it reads as the empty text.
 QString daoText(const QVariant &value);
 int16_t daoInteger(const QVariant &value);
 QDateTime daoDate(const QVariant &value);

@@ -141,6 +141,17 @@ QString LineInput(int number)
 
 bool LineEnded(int number) { return lookup(number).lineEnded; }
 
+bool LastLineEnded(int number)
+{
+    const OpenFile &f = lookup(number);
+    if (f.mode != FileMode::Input)
+        throw PlatformError(errBadFileMode);
+    QByteArrayView bytes(f.content);
+    if (bytes.endsWith('\x1a')) // the end-of-file mark, as Eof counts it
+        bytes.chop(1);
+    return bytes.isEmpty() || bytes.endsWith('\r') || bytes.endsWith('\n');
+}
+
 TextEncoding FileEncoding(int number)
 {
     const OpenFile &f = lookup(number);

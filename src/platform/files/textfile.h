@@ -25,6 +25,9 @@ QString LineInput(int number);
 // Whether the line LineInput gave last ended with a line end (the last line of a file cut short
 // has none).
 bool LineEnded(int number);
+// Whether an open input file's last line ends with a line end (an empty file has no line to cut):
+// every file the programs write does, so a file without one was cut short.
+bool LastLineEnded(int number);
 
 // What an open input file's bytes are written in. Text of the code page is almost never valid
 // UTF-8 once it holds a character beyond ASCII, so such a file, or one that begins with the UTF-8

@@ -706,6 +706,8 @@ void defuseText(QByteArray &b, qsizetype at, qsizetype end, bool wide)
 constexpr quint32 TextGlyphIndex = 0x0010, SmallTextNoRect = 0x0100, SmallTextBytes = 0x0200;
 // Bytes of a record with its EMRTEXT (ExtTextOut), and of a font record's fixed part up to the face name's end.
 constexpr qsizetype ExtTextOutBytes = 76, FontRecordBytes = 104;
+// The header record up to the reference device's size in millimetres; the pixel format's place follows.
+constexpr qsizetype EmfHeaderBytes = 88;
 
 // An EMRTEXT at `at` of the record [record, end): its characters made harmless. False when the
 // characters the converter would read lie outside the record.
@@ -737,8 +739,27 @@ bool defuseEmrText(QByteArray &b, qsizetype record, qsizetype end, qsizetype at,
 // unable to be read as markup, and gives pens wider than a pixel the width GDI draws them with.
 // Every record up to the end-of-file record is walked as the converter walks them; a file whose
 // records cannot be walked so, or whose texts lie outside their records, is refused (false).
+// The parts the header points at (its description, its pixel format) lie inside the file: the
+// converter reads them where the header says, whatever the file's length.
+bool emfHeaderInside(const QByteArray &b)
+{
+    if (b.size() < EmfHeaderBytes || le32(b, 0) != 1)
+        return false;
+    const quint64 fileBytes = quint64(b.size());
+    const quint64 headerBytes = le32(b, 4);
+    if (headerBytes < EmfHeaderBytes || headerBytes > fileBytes)
+        return false;
+    const auto inside = [&](quint64 offset, quint64 bytes) { return bytes == 0 || (offset <= fileBytes && bytes <= fileBytes - offset); };
+    if (!inside(le32(b, 64), quint64(le32(b, 60)) * 2))
+        return false;
+    // The pixel format's place is part of the header only when the header is that long.
+    return headerBytes < EmfHeaderBytes + 12 || inside(le32(b, 92), le32(b, 88));
+}
+
 bool prepareEmf(QByteArray &b)
 {
+    if (!emfHeaderInside(b))
+        return false;
     EmfMapping mapping;
     if (s32(b, 80) > 0)
         mapping.pixelsPerMillimetre = double(s32(b, 72)) / s32(b, 80);

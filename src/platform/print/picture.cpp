@@ -25,6 +25,8 @@ namespace {
 // from a regular file, and decoded within fixed limits.
 constexpr qint64 MaxPictureFileBytes = 64 * 1024 * 1024;
 constexpr int MaxDecodedMegabytes = 128;
+constexpr qsizetype HeadBytes = 64;
+const QString TooLargeText = QStringLiteral("ピクチャが不正です。ファイルが大きすぎます。");
 
 // An open picture file, checked to be a regular file.
 class PictureFile {
@@ -40,10 +42,24 @@ public:
 
     const struct stat &status() const { return st_; }
 
+    // The first bytes, which tell a metafile by its header.
+    QByteArray head() const
+    {
+        QByteArray bytes(HeadBytes, Qt::Uninitialized);
+        ssize_t n;
+        do
+            n = ::pread(fd_, bytes.data(), size_t(bytes.size()), 0);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            throw PlatformError(errPathFileAccess);
+        bytes.truncate(qsizetype(n));
+        return bytes;
+    }
+
     QByteArray read() const
     {
         if (st_.st_size > MaxPictureFileBytes)
-            throw PlatformError(errInvalidPicture, QStringLiteral("ピクチャが不正です。ファイルが大きすぎます。"));
+            throw PlatformError(errInvalidPicture, TooLargeText);
         QByteArray bytes;
         bytes.resize(qsizetype(st_.st_size));
         qsizetype got = 0;
@@ -120,10 +136,14 @@ void Picture::load(const QString &path)
         metafile_ = *known;
         return;
     }
+    // A metafile too large to convert is refused by its size before it is read, and remembered as
+    // a failed conversion is: a print run loads it for every copy.
+    if (metafileKind(file.head()) != MetafileKind::None && file.status().st_size > MaxMetafileBytes) {
+        metafileCache().add(key, nullptr);
+        throw PlatformError(errInvalidPicture, TooLargeText);
+    }
     QByteArray bytes = file.read();
     if (metafileKind(bytes) != MetafileKind::None) {
-        if (bytes.size() > MaxMetafileBytes)
-            throw PlatformError(errInvalidPicture, QStringLiteral("ピクチャが不正です。ファイルが大きすぎます。"));
         std::shared_ptr<const Metafile> metafile = Metafile::convert(bytes);
         metafileCache().add(key, metafile);
         if (!metafile)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files/paths.h"
@@ -133,6 +137,135 @@ void keepLargeBlocks()
     (void)kept;
 #endif
 }
+
+// The system's reason for a failed write, in the words the file boxes use.
+QString writeFailureReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return errorDescription(errDiskFull);
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込む権限がありません。");
+    case EROFS: return QStringLiteral("読み取り専用のため書き込めません。");
+    case ENOTDIR: return QStringLiteral("フォルダを作成できません。");
+    default: return QStringLiteral("ディスクまたはネットワークのエラーです。");
+    }
+}
+
+// The same for an error the file routines raised by number.
+int errnoOfError(int number)
+{
+    return number == errDiskFull ? ENOSPC : number == errPermissionDenied ? EACCES : EIO;
+}
+
+// The printer's error in the folder its document was to go to (named with a final "/"), with the reason.
+PlatformError printerErrorIn(const QString &file, int error)
+{
+    return PlatformError::onFile(errPrinterError, QFileInfo(file).absolutePath() + u'/', writeFailureReason(error));
+}
+
+bool isPrinterErrorIn(const PlatformError &e) { return e.number() == errPrinterError && e.file().endsWith(u'/'); }
+
+// The folder of the printed documents holds patients' names: owner and group only, whatever the
+// umask, so no other user removes or replaces a document. A folder an earlier run left open to
+// others is closed where this user owns it.
+void makeOutputFolder(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) == 0) {
+        if (::chmod(name.constData(), 0770) != 0)
+            throw printerErrorIn(folder + QStringLiteral("/"), errno);
+        return;
+    }
+    const int error = errno;
+    struct stat st;
+    if (error != EEXIST || ::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw printerErrorIn(folder + QStringLiteral("/"), error == EEXIST ? ENOTDIR : error);
+    if (st.st_uid == ::geteuid() && (st.st_mode & 07))
+        ::chmod(name.constData(), st.st_mode & 07770);
+}
+
+// The file a document is written into. The PDF writer does not look at what its writes return
+// and stops writing after the first that fails, so a full disk would leave a document cut short
+// that the file itself reports as whole. Here every byte given is counted, every write to the file
+// checked, and the end of the document is whole only when all of them reached the disk.
+class DocumentFile : public QIODevice {
+public:
+    explicit DocumentFile(const QString &path) : path_(path)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0)
+            throw printerErrorIn(path_, errno);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    ~DocumentFile() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    DocumentFile(const DocumentFile &) = delete;
+    DocumentFile &operator=(const DocumentFile &) = delete;
+
+    bool isSequential() const override { return true; }
+
+    // Writes what is held, syncs the file to the disk and closes it; 482 naming the folder and the
+    // reason when any write since the start failed or not every byte given arrived.
+    void finish()
+    {
+        drain();
+        if (!failure_ && ::fsync(fd_) != 0)
+            failure_ = errno;
+        if (::close(fd_) != 0 && !failure_)
+            failure_ = errno;
+        fd_ = -1;
+        QIODevice::close();
+        if (!failure_ && written_ != given_)
+            failure_ = EIO;
+        if (failure_)
+            throw printerErrorIn(path_, failure_);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (failure_)
+            return -1;
+        given_ += length;
+        held_.append(data, qsizetype(length));
+        if (held_.size() >= HeldBytes && !drain())
+            return -1;
+        return length;
+    }
+
+private:
+    static constexpr qsizetype HeldBytes = 64 * 1024;
+
+    bool drain()
+    {
+        qsizetype done = 0;
+        while (!failure_ && done < held_.size()) {
+            const ssize_t n = ::write(fd_, held_.constData() + done, size_t(held_.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                failure_ = n < 0 ? errno : ENOSPC;
+            else
+                done += n;
+        }
+        written_ += done;
+        held_.clear();
+        return !failure_;
+    }
+
+    QString path_;
+    int fd_ = -1;
+    QByteArray held_;
+    qint64 given_ = 0;
+    qint64 written_ = 0;
+    int failure_ = 0;
+};
 
 } // namespace
 
@@ -602,6 +735,15 @@ void PrinterCanvas::KillDoc()
     dropPages();
     pageEnded_ = false;
     resetPosition();
+    const std::vector<std::function<void()>> told = std::exchange(whenDropped_, {});
+    for (const auto &handler : told)
+        handler();
+}
+
+void PrinterCanvas::whenDropped(std::function<void()> handler)
+{
+    if (documentOpen())
+        whenDropped_.push_back(std::move(handler));
 }
 
 void PrinterCanvas::EndDoc()
@@ -631,7 +773,9 @@ void PrinterCanvas::EndDoc()
                 QFile::remove(temporary);
                 if (e.number() == errFileExists && n < 100)
                     continue;
-                throw PlatformError(errPrinterError);
+                if (isPrinterErrorIn(e))
+                    throw;
+                throw printerErrorIn(name, errnoOfError(e.number()));
             } catch (...) {
                 QFile::remove(temporary);
                 throw;
@@ -641,6 +785,8 @@ void PrinterCanvas::EndDoc()
         submitToQueue();
     }
     dropPages();
+    whenDropped_.clear();
+    ++documentsPrinted_;
     pageEnded_ = false;
     if (pdf_ && documentWritten())
         documentWritten()(lastDocument_);
@@ -696,8 +842,7 @@ void PrinterCanvas::submitToQueue()
 QString PrinterCanvas::pdfTarget() const
 {
     const QString folder = QDir(programFolder()).filePath(QStringLiteral("output"));
-    if (!QDir().mkpath(folder))
-        throw PlatformError(errPrinterError, QStringLiteral("プリンタ エラーです。出力フォルダを作成できません。"));
+    makeOutputFolder(folder);
     QString name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) + QStringLiteral(".pdf");
     return QDir(folder).filePath(name);
 }
@@ -705,11 +850,7 @@ QString PrinterCanvas::pdfTarget() const
 void PrinterCanvas::print(const QString &outputFile, const QString &title, size_t first, size_t last)
 {
     keepLargeBlocks();
-    // The writer is given a file of ours: it does not look at what its writes return, so a full
-    // disk would leave a document cut short and taken for printed. The file's state tells.
-    QFile file(outputFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw PlatformError(errPrinterError);
+    DocumentFile file(outputFile);
     // Drawing starts at the printable area's corner, as on the original printers.
     QPdfWriter writer(&file);
     writer.setResolution(PdfDotsPerInch);
@@ -763,11 +904,9 @@ void PrinterCanvas::print(const QString &outputFile, const QString &title, size_
     }
     if (painter.isActive())
         ok = painter.end() && ok;
-    ok = file.flush() && ok;
-    ok = file.error() == QFileDevice::NoError && ok;
-    file.close();
-    if (!ok || file.error() != QFileDevice::NoError)
-        throw PlatformError(errPrinterError);
+    file.finish();
+    if (!ok)
+        throw printerErrorIn(outputFile, EIO);
 }
 
 QStringList Printers()

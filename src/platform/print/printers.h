@@ -64,8 +64,13 @@ public:
     // dropped), 484 when the printer is no longer set up in the system. A queue takes one paper
     // size and bin per job, so the document goes as one job per run of pages alike in both.
     void EndDoc();
-    // Drops the document in progress unprinted.
+    // Drops the document in progress unprinted; those who asked are told, after it is gone.
     void KillDoc();
+    // Asks to be told should the document in progress be dropped unprinted (KillDoc); forgotten
+    // once it is printed. Without an open document nothing is asked.
+    void whenDropped(std::function<void()> handler);
+    // Documents this printer has printed (written or handed to the print service).
+    long documentsPrinted() const { return documentsPrinted_; }
     // The PDF printer: the file that the last EndDoc wrote ("" for other printers or before any).
     const QString &lastDocument() const { return lastDocument_; }
 
@@ -140,6 +145,8 @@ private:
     int32_t lastFont_ = -1;
     bool pageEnded_ = false;
     long drawings_ = 0;
+    long documentsPrinted_ = 0;
+    std::vector<std::function<void()>> whenDropped_;
     QString lastDocument_;
 };
 

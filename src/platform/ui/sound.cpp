@@ -96,12 +96,16 @@ void Sound::open(const QString &storedPath)
 {
     close();
     const QFileInfo info(absolutePath(storedPath));
-    if (!info.isFile())
+    if (!info.isFile() || info.size() > MaxSoundFileBytes)
         return;
     QFile file(info.absoluteFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
-    if (std::optional<Wave> wave = readWave(file.readAll())) {
+    // Read up to the bound only, should the file have grown since it was looked at.
+    const QByteArray bytes = file.read(MaxSoundFileBytes + 1);
+    if (bytes.size() > MaxSoundFileBytes)
+        return;
+    if (std::optional<Wave> wave = readWave(bytes)) {
         format_ = wave->format;
         samples_ = std::move(wave->samples);
     }

@@ -12,6 +12,10 @@ class QBuffer;
 
 namespace platform {
 
+// The largest sound file opened: a notification is a sound of a few seconds (about ten of CD
+// quality stereo). A larger file is refused without being read.
+constexpr qint64 MaxSoundFileBytes = 2 * 1024 * 1024;
+
 class Sound {
 public:
     Sound();
@@ -20,7 +24,8 @@ public:
     Sound &operator=(const Sound &) = delete;
 
     // A stored path (".\notify.wav", or a full path); an open sound is closed first. Only a whole
-    // WAV file of PCM samples (8 or 16 bits, mono or stereo) opens; anything else stays closed.
+    // WAV file of PCM samples (8 or 16 bits, mono or stereo) of at most MaxSoundFileBytes opens;
+    // anything else stays closed.
     void open(const QString &storedPath);
     // Plays from the start; silent when nothing is open or the device does not take the sound.
     void play();

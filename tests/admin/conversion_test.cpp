@@ -324,7 +324,7 @@ protected:
     int16_t convert()
     {
         writeOld();
-        return DataVersionUp_Func(false);
+        return DataVersionUp_Func({iniFileLabelDB, false});
     }
 
     // Values of one column of the new database's rows, in the order given.
@@ -724,6 +724,41 @@ TEST_F(ConvTest, AStoppedConversionSaysSoAndLeavesTheDatabaseInUse)
               (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.1.001", "Label_db.mdb.running"}));
 }
 
+// The version-up builds the new database beside the one in use and hands it to the conversion as
+// a value: while the patients are carried, FileLabelDB names the database in use (by which the
+// running marks and every other program go) and the patient-number setting stays as it is set.
+TEST_F(ConvTest, TheDatabaseInUseKeepsItsNameWhileTheNewOneIsBuilt)
+{
+    FrmAdmintra window;
+    makeDatabases(QStringLiteral("2.1.4"));
+    for (int n = 1; n <= 30; ++n)
+        addPatient(QString::number(n), QStringLiteral("ｱ"));
+    writeOld();
+    platform::deleteFile(iniFileLabelDB);
+    platform::renameFile(LabelDBOldPath, iniFileLabelDB);
+    DataMenuOp = ManageOp_VersionUp;
+    FrmLDataInit &w = frmLDataInit();
+    for (platform::CheckBox *box : {&w.chkLabelDB_Create, &w.chktblKanja_Create, &w.chktblLabel_Create,
+                                    &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
+        box->setValue(1);
+    iniKanjaNoAttri = 1;
+    QStringList seen;
+    std::vector<int16_t> settings;
+    // The data bar moves while the patients are carried.
+    QObject::connect(&window.pgbData_Make, &QProgressBar::valueChanged, [&] {
+        seen << iniFileLabelDB;
+        settings.push_back(iniKanjaNoAttri);
+    });
+    DataProgressCount = 0;
+    EXPECT_TRUE(DataOperation_Func());
+    ASSERT_FALSE(seen.isEmpty());
+    seen.removeDuplicates();
+    EXPECT_EQ(seen, QStringList{".\\Label_db.mdb"});
+    EXPECT_EQ(std::count(settings.begin(), settings.end(), int16_t{1}), qsizetype(settings.size()));
+    EXPECT_EQ(iniFileLabelDB, QStringLiteral(".\\Label_db.mdb"));
+    EXPECT_EQ(stored("tblKanja", "KanjaNo").size(), 30);
+}
+
 // A patient whose label rows cannot be written leaves no row of its own behind either.
 TEST_F(ConvTest, APatientIsWrittenWholeOrNotAtAll)
 {
@@ -791,7 +826,7 @@ TEST_F(ConvTest, AnOldFileThatCannotBeCarriedIsRefusedAndKept)
         boxes.expectContaining(QString::fromUtf8(c.says), c.answer, MsgTitleError)
             .expect(QStringLiteral("（警告）旧ラベルＤＢのオープンに失敗しました。処理を中断します。"), platform::vbOK, MsgTitleNormal,
                     platform::vbInformation);
-        EXPECT_EQ(DataVersionUp_Func(false), False);
+        EXPECT_EQ(DataVersionUp_Func({iniFileLabelDB, false}), False);
         EXPECT_EQ(boxes.log()[boxes.log().size() - 2].buttons,
                   platform::vbExclamation | (c.answer == platform::vbOK ? platform::vbOKOnly : platform::vbRetryCancel));
         EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), c.bytes);

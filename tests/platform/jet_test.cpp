@@ -149,6 +149,18 @@ TEST_F(JetTest, ATableOfManyPagesGivesEachLiveRowOnce)
     EXPECT_EQ(read, live);
     rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("0000000178")});
     EXPECT_EQ(rs.Fields(QStringLiteral("KanjaName")).toString(), QStringLiteral("患者178㈱"));
+    db.Close();
+
+    // A page written over by the one before it holds as many rows: the count agrees, and the keys
+    // read twice refuse the file.
+    QByteArray copied = bytes;
+    copied.replace(5 * 2048, 2048, bytes.mid(4 * 2048, 2048));
+    writeBytes("copied.mdb", copied);
+    db = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\copied.mdb"));
+    const auto select = [&] { db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanja")); };
+    EXPECT_EQ(errorOf(select), daoCorrupt);
+    EXPECT_TRUE(errorDescriptionOf(select).contains(u"テーブル tblKanja の行（ページ 5 の 1 行目）のキーが"))
+        << errorDescriptionOf(select).toStdString();
 }
 
 // The file is only read: the layer refuses every change, and the file keeps its bytes and time.

@@ -87,13 +87,10 @@ bool oldNumbers(const Walk &w, int32_t fileNo, int32_t table, const QString &nam
 QStringList otherForms(const QString &number)
 {
     QStringList forms{platform::Trim(number)};
-    const int16_t setting = iniKanjaNoAttri;
     for (int16_t attri : {int16_t{0}, int16_t{1}}) {
-        iniKanjaNoAttri = attri;
         QString n = number;
-        forms << KanjaNo_Edit(n, 0);
+        forms << KanjaNo_Edit(n, 0, attri);
     }
-    iniKanjaNoAttri = setting;
     forms.removeDuplicates();
     forms.removeAll(number);
     return forms;

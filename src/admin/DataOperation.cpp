@@ -44,11 +44,13 @@ bool stop(const QString &warning)
     return false;
 }
 
-// The database FileLabelDB names is there. One that is missing stops the run with `missing`; one
+// The database the steps work on is there. One that is missing stops the run with `missing`; one
 // that could not be looked up (its box has said why) stops it as well, as no missing one.
-bool databaseThere(const QString &missing)
+bool databaseThere(const NewLabelDB &target, const QString &missing)
 {
-    switch (LabelMdb_LookUp()) {
+    ErrorFileNo = FileNoLabelMdb;
+    ErrorTableNo = 0;
+    switch (Database_LookUp(target.location)) {
     case DatabaseLookUp::Found: return true;
     case DatabaseLookUp::Missing: return stop(missing);
     default: return false;
@@ -174,17 +176,16 @@ public:
     }
 
     // From here on the data operation's steps work on the new database, which reaches the disk
-    // once, when it is complete.
+    // once, when it is complete. FileLabelDB keeps naming the database in use.
     void begin()
     {
         live_ = iniFileLabelDB;
         building_ = platform::temporaryDatabaseBeside(live_);
         platform::databaseBuildBegin(building_);
-        iniFileLabelDB = building_;
     }
 
-    // The steps write into the database being built (FileLabelDB names it meanwhile).
-    bool builtWhole() const { return !building_.isEmpty(); }
+    // The database the steps write into: the one being built, or the one in use.
+    NewLabelDB target() const { return {building_.isEmpty() ? iniFileLabelDB : building_, !building_.isEmpty()}; }
 
     // The complete new database, on the disk, takes the place of the file in use in one step.
     bool commit()
@@ -192,7 +193,6 @@ public:
         if (building_.isEmpty())
             return true;
         LabelMdb_Open(FileOpe_Close);
-        iniFileLabelDB = live_;
         if (!FileStep_Run(FileNoLabelMdb, [&] {
                 platform::databaseBuildDurable(building_);
                 platform::replaceDatabase(building_, live_);
@@ -207,7 +207,6 @@ private:
     {
         LabelMdb_Open(FileOpe_Close);
         platform::databaseBuildEnd(building_);
-        iniFileLabelDB = live_;
         try {
             if (platform::databaseExists(building_))
                 platform::removeDatabase(building_); // only what this run built
@@ -273,7 +272,7 @@ bool databaseFile(NewDatabase &building)
                 return false;
         }
         building.begin();
-        break;
+        return CreateLabelDB_Func(building.target().location) == True || stop(created);
     case ManageOp_Recreate:
         LabelDBBakPath = GetLabelDBBakPath_Func();
         if (LabelDBBakPath.isEmpty())
@@ -299,15 +298,15 @@ struct TableStep {
     std::function<void()> clearBuffers;
     std::function<int16_t()> exists;
     QString (*bakName)();
-    int32_t (*create)(int32_t);
+    int32_t (*create)(int32_t, const QString &);
     int32_t currentNo;
     int32_t backupNo;
     int16_t (*backup)();
-    int16_t (*remove)();
+    int16_t (*remove)(const QString &);
     QString what; // 患者テーブル, ラベルテーブル, 個別フォーマットテーブル
 };
 
-bool tableStep(const TableStep &t)
+bool tableStep(const TableStep &t, const QString &location)
 {
     const QString &what = t.what;
     const QString old = QStringLiteral("（警告）ラベルＤＢの旧") + what;
@@ -317,7 +316,7 @@ bool tableStep(const TableStep &t)
     if (t.exists() == True) {
         if (t.bakName().isEmpty())
             return stop(old + QStringLiteral("名（同バージョン）の決定に失敗しました。処理を中断します。"));
-        const int32_t made = t.create(t.backupNo);
+        const int32_t made = t.create(t.backupNo, location);
         if (made == platform::daoTableExists)
             return stop(QStringLiteral("(警告)ラベルＤＢの旧") + what + QStringLiteral("（同一バージョン）は既に存在しています。") + CrLf +
                         what + QStringLiteral("のバックアップに失敗しました。処理を中断します。"));
@@ -327,23 +326,23 @@ bool tableStep(const TableStep &t)
             return stop(old + QStringLiteral("（同バージョン）のバックアップに失敗しました。処理を中断します。"));
         // The walk over the table ends with the shared database closed and opened again.
         LabelMdb_Open(FileOpe_Close);
-        LabelMdb_Open(FileOpe_Open);
-        if (t.remove() != True)
+        LabelMdb_Open(FileOpe_Open, location);
+        if (t.remove(location) != True)
             return stop(deleteFailed);
     }
-    const int32_t made = t.create(t.currentNo);
+    const int32_t made = t.create(t.currentNo, location);
     if (made == True)
         return true;
     if (made != platform::daoTableExists)
         return stop(createFailed);
     if (!yes(what + QStringLiteral("は既に存在しています。") + CrLf + what + QStringLiteral("を初期化しますか？")))
         return true;
-    if (t.remove() != True)
+    if (t.remove(location) != True)
         return stop(deleteFailed);
-    return t.create(t.currentNo) == True || stop(createFailed);
+    return t.create(t.currentNo, location) == True || stop(createFailed);
 }
 
-bool tables(FrmLDataInit &w, const NewDatabase &building)
+bool tables(FrmLDataInit &w, const NewLabelDB &target)
 {
     QString none;
     const TableStep steps[] = {
@@ -365,22 +364,22 @@ bool tables(FrmLDataInit &w, const NewDatabase &building)
     };
     if (!ticked(w.chktblKanja_Create) && !ticked(w.chktblLabel_Create) && !ticked(w.chktblLabelPrt_Create))
         return true;
-    if (!databaseThere(QStringLiteral("（警告）ラベルＤＢが存在しない為、患者テーブルを作成できません。処理を中断します。")))
+    if (!databaseThere(target, QStringLiteral("（警告）ラベルＤＢが存在しない為、患者テーブルを作成できません。処理を中断します。")))
         return false;
     for (const TableStep &t : steps)
-        if (platform::signalPending() || (ticked(*t.box) && !tableStep(t)))
+        if (platform::signalPending() || (ticked(*t.box) && !tableStep(t, target.location)))
             return false;
     // The contents of the old database go into the new tables before the version row is written.
-    if (DataMenuOp == ManageOp_VersionUp && DataVersionUp_Func(building.builtWhole()) != True)
+    if (DataMenuOp == ManageOp_VersionUp && DataVersionUp_Func(target) != True)
         return false;
     return true;
 }
 
 // A database kept as it was (a re-create answered "keep") still holds its version row: making
 // tblSystem anew would fail after its tables were already made anew and stop the run halfway.
-bool keepsVersionRow()
+bool keepsVersionRow(const QString &location)
 {
-    LabelMdb_Open(FileOpe_Open);
+    LabelMdb_Open(FileOpe_Open, location);
     const bool kept = Table_Exists(TableNoSystem, LabelMdbTableNames.tblSystem) == True &&
                       LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) == True;
     LabelMdb_Open(FileOpe_Close);
@@ -446,14 +445,15 @@ bool DataOperation_Func()
     NewDatabase building;
     if (platform::signalPending() || (ticked(w.chkLabelDB_Create) && !databaseFile(building)))
         return false;
-    if (platform::signalPending() || !tables(w, building))
+    const NewLabelDB target = building.target();
+    if (platform::signalPending() || !tables(w, target))
         return false;
     if (platform::signalPending())
         return false;
     if (ticked(w.chktblSystem_Create)) {
-        if (!databaseThere(QStringLiteral("（警告）ラベルＤＢが存在しない為、システム管理テーブルを作成できません。処理を中断します。")))
+        if (!databaseThere(target, QStringLiteral("（警告）ラベルＤＢが存在しない為、システム管理テーブルを作成できません。処理を中断します。")))
             return false;
-        if (!keepsVersionRow() && CreateTblSystem_Func() != True)
+        if (!keepsVersionRow(target.location) && CreateTblSystem_Func(target.location) != True)
             return stop(QStringLiteral("（警告）システム管理テーブルの新規作成に失敗しました。処理を中断します。"));
     }
     if (platform::signalPending() || !building.commit())

@@ -53,7 +53,7 @@ int16_t stop(const char *warning)
 
 } // namespace
 
-int16_t DataVersionUp_Func(bool builtWhole)
+int16_t DataVersionUp_Func(const NewLabelDB &target)
 {
     LtblLabel01_Record(RecordOpe_Clear, 1);
     LtblLabel01_Record(RecordOpe_Clear, 2);
@@ -72,14 +72,14 @@ int16_t DataVersionUp_Func(bool builtWhole)
         return stop("（警告）旧ラベルＤＢのオープンに失敗しました。処理を中断します。");
     // Either database left open after a stop would hold its file until the program ends.
     const auto closeBoth = [&] {
-        LabelMdb_Open(6);
+        LabelMdb_Open(FileOpe_Close);
         route->open(6, unused);
     };
-    if (LabelMdb_Open(FileOpe_Open) != True) {
+    if (LabelMdb_Open(FileOpe_Open, target.location) != True) {
         route->open(6, unused);
         return stop("（警告）新ラベルＤＢのオープンに失敗しました。処理を中断します。");
     }
-    if (route->walk(builtWhole) != True) {
+    if (route->walk(target.builtWhole) != True) {
         closeBoth();
         return stop("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。");
     }

@@ -24,10 +24,10 @@ constexpr int32_t TableExistsResult = platform::daoTableExists;
 
 // Creates one table through a database object of the routine's own, beside the shared one.
 // An existing name answers 3010 without a box when `existsIsResult`, else it is an error.
-int32_t createTable(int32_t errorTableNo, const platform::TableDef &def, bool existsIsResult)
+int32_t createTable(const QString &location, int32_t errorTableNo, const platform::TableDef &def, bool existsIsResult)
 {
     platform::Database own;
-    if (LabelMdb_Step(errorTableNo, [&] { own = platform::DBEngine::Workspaces(0).OpenDatabase(iniFileLabelDB); }).cancelled)
+    if (LabelMdb_Step(errorTableNo, [&] { own = platform::DBEngine::Workspaces(0).OpenDatabase(location); }).cancelled)
         return False;
     std::initializer_list<int> none{}, exists{platform::daoTableExists};
     const StepOutcome made = LabelMdb_Step(errorTableNo, [&] { own.AppendTableDef(def); }, existsIsResult ? exists : none);
@@ -43,19 +43,19 @@ int32_t createTable(int32_t errorTableNo, const platform::TableDef &def, bool ex
 }
 
 // The current table under its own number and name; any other number makes the backup copy.
-int32_t createCurrentOrBackup(int32_t tableNo, int32_t currentNo, const QString &currentName, const QString &backupName,
-                              platform::TableDef (*definition)(const QString &))
+int32_t createCurrentOrBackup(const QString &location, int32_t tableNo, int32_t currentNo, const QString &currentName,
+                              const QString &backupName, platform::TableDef (*definition)(const QString &))
 {
     const bool current = tableNo == currentNo;
     const int32_t errorTableNo = current ? currentNo : currentNo + 100000;
-    return createTable(errorTableNo, definition(current ? currentName : backupName), true);
+    return createTable(location, errorTableNo, definition(current ? currentName : backupName), true);
 }
 
 // Drops a current table through a database object of the routine's own.
-int16_t deleteTable(int32_t tableNo, const QString &table)
+int16_t deleteTable(const QString &location, int32_t tableNo, const QString &table)
 {
     platform::Database own;
-    if (LabelMdb_Step(tableNo, [&] { own = platform::DBEngine::Workspaces(0).OpenDatabase(iniFileLabelDB); }).cancelled)
+    if (LabelMdb_Step(tableNo, [&] { own = platform::DBEngine::Workspaces(0).OpenDatabase(location); }).cancelled)
         return False;
     if (LabelMdb_Step(tableNo, [&] { own.DeleteTableDef(table); }).cancelled) {
         own.Close();
@@ -86,53 +86,60 @@ QString databaseCopyName(const QString &path, const QString &extension, const QS
 
 } // namespace
 
-int16_t CreateLabelDB_Func()
+int16_t CreateLabelDB_Func(const QString &location)
 {
-    const StepOutcome o = LabelMdb_Step(0, [] {
-        LabelMdbDatabase = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
+    const StepOutcome o = LabelMdb_Step(0, [&] {
+        LabelMdbDatabase = platform::DBEngine::Workspaces(0).CreateDatabase(location);
         LabelMdbDatabase.Close();
     });
     return o.cancelled ? False : True;
 }
 
-int16_t CreateTblSystem_Func()
+int16_t CreateTblSystem_Func(const QString &location)
 {
-    if (createTable(TableNoSystem, TblSystem_Definition(LabelMdbTableNames.tblSystem), false) != True)
+    if (createTable(location, TableNoSystem, TblSystem_Definition(LabelMdbTableNames.tblSystem), false) != True)
         return False;
     int16_t result = True;
-    LabelMdb_Open(1); // a failed open shows as a failed insert
+    LabelMdb_Open(FileOpe_Open, location); // a failed open shows as a failed insert
     SystemRecord.ManageNo = SystemVersionManageNo;
     SystemRecord.DataVersion = ProgramVersion;
     if (LtblSystem_Access(DbAccess_Insert, 1, SystemVersionManageNo) == False) {
         NoticeBox(QStringLiteral("システム管理テーブルのバージョン情報書き込みに失敗しました。処理を停止します。"));
         result = False;
     }
-    LabelMdb_Open(6);
+    LabelMdb_Open(FileOpe_Close);
     return result;
 }
 
-int32_t CreateTblKanja_Func(int32_t tableNo)
+int32_t CreateTblKanja_Func(int32_t tableNo, const QString &location)
 {
-    return createCurrentOrBackup(tableNo, TableNoKanja, LabelMdbTableNames.tblKanja, TblKanjaBakName, TblKanja_Definition);
+    return createCurrentOrBackup(location, tableNo, TableNoKanja, LabelMdbTableNames.tblKanja, TblKanjaBakName,
+                                 TblKanja_Definition);
 }
 
-int32_t CreateTblLabel01_Func(int32_t tableNo)
+int32_t CreateTblLabel01_Func(int32_t tableNo, const QString &location)
 {
-    return createCurrentOrBackup(tableNo, TableNoLabel01, LabelMdbTableNames.tblLabel01, TblLabel01BakName,
+    return createCurrentOrBackup(location, tableNo, TableNoLabel01, LabelMdbTableNames.tblLabel01, TblLabel01BakName,
                                  TblLabel01_Definition);
 }
 
-int32_t CreateTblLabelPrt_Func(int32_t tableNo)
+int32_t CreateTblLabelPrt_Func(int32_t tableNo, const QString &location)
 {
-    return createCurrentOrBackup(tableNo, TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, TblLabelPrtBakName,
+    return createCurrentOrBackup(location, tableNo, TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt, TblLabelPrtBakName,
                                  TblLabelPrt_Definition);
 }
 
-int16_t DeleteTblKanja_Func() { return deleteTable(TableNoKanja, LabelMdbTableNames.tblKanja); }
+int16_t DeleteTblKanja_Func(const QString &location) { return deleteTable(location, TableNoKanja, LabelMdbTableNames.tblKanja); }
 
-int16_t DeleteTblLabel01_Func() { return deleteTable(TableNoLabel01, LabelMdbTableNames.tblLabel01); }
+int16_t DeleteTblLabel01_Func(const QString &location)
+{
+    return deleteTable(location, TableNoLabel01, LabelMdbTableNames.tblLabel01);
+}
 
-int16_t DeleteTblLabelPrt_Func() { return deleteTable(TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt); }
+int16_t DeleteTblLabelPrt_Func(const QString &location)
+{
+    return deleteTable(location, TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt);
+}
 
 QString GetLabelDBOldPath_Func()
 {

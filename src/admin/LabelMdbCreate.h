@@ -3,28 +3,33 @@
 // with the version row of tblSystem.
 #include <QString>
 
+#include "common/LabeliniKeys.h"
+
 #include <cstdint>
 
 namespace soltena {
 
-// A new, empty database at FileLabelDB, left closed in LabelMdbDatabase. True when created;
-// False after Cancel in the error box (a file already there is such an error).
-int16_t CreateLabelDB_Func();
+// Each routine works on the database at `location`: FileLabelDB's, or one a version-up builds
+// beside it.
+
+// A new, empty database, left closed in LabelMdbDatabase. True when created; False after Cancel
+// in the error box (a file already there is such an error).
+int16_t CreateLabelDB_Func(const QString &location = iniFileLabelDB);
 // tblSystem and its version row ("0000000000", ProgramVersion, left in SystemRecord); the
 // shared database is closed afterwards. True when both were written.
-int16_t CreateTblSystem_Func();
+int16_t CreateTblSystem_Func(const QString &location = iniFileLabelDB);
 // The table, or its backup copy for any other number than the table's own (named by
 // TblKanjaBakName, TblLabel01BakName, TblLabelPrtBakName): True when created, 3010 when a
 // table of that name exists (no box), False after Cancel in the error box.
-int32_t CreateTblKanja_Func(int32_t tableNo);
-int32_t CreateTblLabel01_Func(int32_t tableNo);
-int32_t CreateTblLabelPrt_Func(int32_t tableNo);
+int32_t CreateTblKanja_Func(int32_t tableNo, const QString &location = iniFileLabelDB);
+int32_t CreateTblLabel01_Func(int32_t tableNo, const QString &location = iniFileLabelDB);
+int32_t CreateTblLabelPrt_Func(int32_t tableNo, const QString &location = iniFileLabelDB);
 
 // Drops the current table (never a backup copy) through a database object of the routine's own.
 // True when deleted; False after Cancel in the error box (a missing table is such an error).
-int16_t DeleteTblKanja_Func();
-int16_t DeleteTblLabel01_Func();
-int16_t DeleteTblLabelPrt_Func();
+int16_t DeleteTblKanja_Func(const QString &location = iniFileLabelDB);
+int16_t DeleteTblLabel01_Func(const QString &location = iniFileLabelDB);
+int16_t DeleteTblLabelPrt_Func(const QString &location = iniFileLabelDB);
 
 // The name under which the database file is moved aside: FileLabelDB & ".old." (version-up) or
 // ".bak." (re-create) & the DataVersion of SystemRecord & "." & the first free of 001 to 999;

@@ -1,6 +1,10 @@
 #include "admin/LabelMdbOldVersions.h"
 
 #include "admin/Admintra.h"
+#include "admin/LtblKanjaOldVersions.h"
+#include "admin/LtblLabelOldVersions.h"
+#include "datastore/LabelMdbSchema.h"
+#include "datastore/LtblSystem.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "datastore/LabelMdb.h"
@@ -8,6 +12,8 @@
 #include "platform/system/runtime.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace soltena {
 
@@ -65,10 +71,69 @@ void refuseOtherSystems(platform::Database &db, const QString &location)
             .arg(platform::databaseShownName(location)));
 }
 
+// The tables of this system's database in the layout of a data version, with their columns.
+std::vector<std::pair<QString, QStringList>> oldLayout(const QString &version)
+{
+    std::vector<std::pair<QString, QStringList>> tables{
+        {QStringLiteral("tblSystem"), TblSystem_Definition(QStringLiteral("tblSystem")).fieldNames()},
+        {QStringLiteral("tblKanja"), LtblKanja_OldColumns(version)},
+    };
+    if (version < u"2.1.0")
+        tables.emplace_back(QStringLiteral("tblLabel"), LtblLabel_OldColumns());
+    else
+        tables.emplace_back(LabelMdbTableNames.tblLabel01, TblLabel01_Definition(LabelMdbTableNames.tblLabel01).fieldNames());
+    if (version >= u"2.1.3") {
+        QStringList format = TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt).fieldNames();
+        if (version == u"2.1.3")
+            format.removeLast(); // the print order came with 2.1.4
+        tables.emplace_back(LabelMdbTableNames.tblLabelPrt, format);
+    }
+    return tables;
+}
+
+// A file of the earlier engine, as the original programs wrote it, holds every table of its
+// version's layout with every column. One without is damaged where no invariant of the file can
+// show it (a name in the catalog or a definition changed): it is refused as damaged, naming the
+// table, before the conversion would stop at it with an error that names neither.
+} // namespace
+
+void OldLayout_Check(platform::Database &db, const QString &location)
+{
+    if (!platform::isEarlierEngineDatabase(location))
+        return;
+    const QStringList tables = db.TableNames();
+    // Without the version or the patient table it is another system's database, refused as such.
+    if (!tables.contains(QStringLiteral("tblSystem"), Qt::CaseInsensitive) ||
+        !tables.contains(QStringLiteral("tblKanja"), Qt::CaseInsensitive))
+        return;
+    for (const auto &[table, columns] : oldLayout(SystemRecord.DataVersion)) {
+        QString missing;
+        if (!tables.contains(table, Qt::CaseInsensitive)) {
+            missing = QStringLiteral("テーブル %1 がありません。").arg(table);
+        } else {
+            const platform::TableDef def = db.TableDefinition(table);
+            for (const QString &column : columns)
+                if (!def.field(column) && missing.isEmpty())
+                    missing = QStringLiteral("テーブル %1 に列 %2 がありません。").arg(table, column);
+        }
+        if (missing.isEmpty())
+            continue;
+        db.Close();
+        db = platform::Database();
+        throw platform::PlatformError(platform::daoCorrupt,
+                                      QStringLiteral("データベース '%1' の%2ファイルが壊れている可能性があります。ファイルは変更していません。")
+                                          .arg(platform::databaseShownName(location), missing));
+    }
+}
+
+namespace {
+
 int16_t openOld(const OldDatabase &d)
 {
     const int16_t opened = OwnDatabase_Open(d.fileNo, LabelDBOldPath, d.database, true, [&](const QString &location) {
-        return platform::DBEngine::Workspaces(QString::fromLatin1(d.workspaceName)).OpenDatabase(location);
+        platform::Database db = platform::DBEngine::Workspaces(QString::fromLatin1(d.workspaceName)).OpenDatabase(location);
+        OldLayout_Check(db, location);
+        return db;
     });
     if (opened == True)
         d.openF = True;

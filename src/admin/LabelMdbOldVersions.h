@@ -45,6 +45,13 @@ void LabelMdbOldVersions_Init();
 int16_t OwnDatabase_Open(int32_t fileNo, const QString &location, platform::Database &database, bool otherSystems,
                          const std::function<platform::Database(const QString &)> &open);
 
+// A file of the earlier engine with the version and patient tables whose catalog lacks another
+// table of its version's layout (that of SystemRecord.DataVersion), or a table a column, has a
+// name damaged where nothing in the file can show it: raised as damaged (3049), naming the file
+// and the table; the database is closed. Files of this system's engine, and those of another
+// system, are left to the caller.
+void OldLayout_Check(platform::Database &db, const QString &location);
+
 // -1 creates the routine's workspace and appends it to the engine's workspaces; 0 waits until
 // `path` exists (10 look-ups); 1 opens LabelDBOldPath (the name under which the data operation
 // moved the old file aside) in the workspace; 6 closes the database

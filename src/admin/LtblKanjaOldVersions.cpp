@@ -36,6 +36,13 @@ QStringList columnsOf(Layout layout)
     return columns;
 }
 
+Layout layoutOf(const QString &dataVersion)
+{
+    if (dataVersion == u"1.0.0")
+        return Layout::V100;
+    return dataVersion < u"2.1.3" ? Layout::V200 : Layout::V213;
+}
+
 struct OldKanja {
     Layout layout;
     int32_t fileNo;
@@ -140,5 +147,7 @@ void LtblKanja_1_0_0_Convert() { convert(kanja100); }
 void LtblKanja_2_0_0_Convert() { convert(kanja200); }
 void LtblKanja_2_1_3_Convert() { convert(kanja213); }
 void LtblKanja_2_1_4_Convert() { convert(kanja214); }
+
+QStringList LtblKanja_OldColumns(const QString &dataVersion) { return columnsOf(layoutOf(dataVersion)); }
 
 } // namespace soltena

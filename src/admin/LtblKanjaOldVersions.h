@@ -13,6 +13,9 @@
 
 namespace soltena {
 
+// The columns of the old patient table of a data version, in the table's order.
+QStringList LtblKanja_OldColumns(const QString &dataVersion);
+
 // The old record buffers: the fields of their layout's columns (the others stay empty).
 extern KanjaRecordType KanjaRecord_1_0_0;
 extern KanjaRecordType KanjaRecord_2_0_0;

@@ -45,8 +45,11 @@ const std::array<OldNumber, 3> oldNumbers = {{
 
 QString columnOf(const char *name, int set) { return QString::fromLatin1(name) + QString::number(set); }
 
-// The 34 columns in the table's order.
-const QStringList &oldColumns()
+const QStringList &oldColumns() { return LtblLabel_OldColumns(); }
+
+} // namespace
+
+const QStringList &LtblLabel_OldColumns()
 {
     static const QStringList columns = [] {
         QStringList c{QStringLiteral("KanjaNo"), QStringLiteral("LabelSetSu")};
@@ -60,6 +63,8 @@ const QStringList &oldColumns()
     }();
     return columns;
 }
+
+namespace {
 
 QString fixedText(const QString &text, int width) { return text.left(width).leftJustified(width, u' '); }
 

@@ -40,6 +40,8 @@ extern platform::Recordset LtblLabelRecordset_2_0_0;
 
 // Empty buffers, no recordsets.
 void LtblLabelOldVersions_Init();
+// The 34 columns of the one-row label table, in the table's order.
+const QStringList &LtblLabel_OldColumns();
 
 // 11 with kind 1: the row of the patient into the buffer, True; False with the buffer cleared
 // when there is none (the number is looked for exactly as given). 13 inserts and

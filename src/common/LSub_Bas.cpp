@@ -56,13 +56,15 @@ QString LabeliniLine_SplitRaw(const QString &line, int16_t part)
     return String_SplitRaw(line, QStringLiteral("="), part);
 }
 
-QString KanjaNo_Edit(QString &kanjaNo, int16_t widthSelector)
+QString KanjaNo_Edit(QString &kanjaNo, int16_t widthSelector) { return KanjaNo_Edit(kanjaNo, widthSelector, iniKanjaNoAttri); }
+
+QString KanjaNo_Edit(QString &kanjaNo, int16_t widthSelector, int16_t kanjaNoAttri)
 {
     kanjaNo = platform::Trim(kanjaNo);
     const int width = std::max<int>(0, widthSelector != 0 ? iniKanjaNoLen : 10);
     // A number shown at KanjaNoLen keeps every character of its own: one stored before the width
     // was lowered is shown whole, not cut to the number of another patient.
-    if (iniKanjaNoAttri != 0)
+    if (kanjaNoAttri != 0)
         return (kanjaNo + QString(width, u' ')).left(widthSelector != 0 ? std::max<qsizetype>(width, kanjaNo.size()) : width);
 
     if (!platform::IsNumeric(kanjaNo))

@@ -35,6 +35,8 @@ QString LabeliniLine_SplitRaw(const QString &line, int16_t part);
 // Alphanumeric numbers are padded with spaces and cut to the width (at KanjaNoLen, never below
 // their own length).
 QString KanjaNo_Edit(QString &kanjaNo, int16_t widthSelector);
+// The same under the setting `kanjaNoAttri` (0 numeric, else alphanumeric) in place of KanjaNoAttri's.
+QString KanjaNo_Edit(QString &kanjaNo, int16_t widthSelector, int16_t kanjaNoAttri);
 
 // Age in whole years on the reference date; it goes up on the day before the birthday.
 // A text that is no date raises error 13.

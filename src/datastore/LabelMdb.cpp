@@ -103,16 +103,18 @@ int16_t loadAndMoveOn(const TableRoutine &t)
 
 } // namespace
 
-int16_t LabelMdb_Open(int16_t FileOpeCode)
+int16_t LabelMdb_Open(int16_t FileOpeCode) { return LabelMdb_Open(FileOpeCode, iniFileLabelDB); }
+
+int16_t LabelMdb_Open(int16_t FileOpeCode, const QString &location)
 {
     ErrorFileNo = FileNoLabelMdb;
     ErrorTableNo = 0;
     switch (FileOpeCode) {
     case FileOpe_WaitExists:
-        return LabelMdb_LookUp() == DatabaseLookUp::Found ? True : False;
+        return Database_LookUp(location) == DatabaseLookUp::Found ? True : False;
     case FileOpe_Open:
-        return LabelMdb_Step(0, [] {
-                   LabelMdbDatabase = platform::DBEngine::Workspaces(0).OpenDatabase(iniFileLabelDB);
+        return LabelMdb_Step(0, [&] {
+                   LabelMdbDatabase = platform::DBEngine::Workspaces(0).OpenDatabase(location);
                    LabelMdbOpenF = True;
                }).cancelled
                    ? False

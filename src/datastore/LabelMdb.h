@@ -75,6 +75,8 @@ void LabelMdb_Init();
 // file exists (10 look-ups), 1 opens it into LabelMdbDatabase, 6 closes it when open. True
 // unless operation 0 found nothing or the user chose Cancel in the error box.
 int16_t LabelMdb_Open(int16_t FileOpeCode);
+// The same for the database at `location` (one being built beside the one FileLabelDB names).
+int16_t LabelMdb_Open(int16_t FileOpeCode, const QString &location);
 // What the look-ups of a database found.
 enum class DatabaseLookUp { Found, Missing, Failed };
 // Up to 10 look-ups of a database (a file, or a server database's schema), pending window events

@@ -123,6 +123,13 @@ void AdminTest::nameDatabaseIn(const QString &parameterFile)
 QStringList AdminTest::rowsOf(const QString &name, const QString &table)
 {
     platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(name);
+    const QStringList rows = rowsOf(db, table);
+    db.Close();
+    return rows;
+}
+
+QStringList AdminTest::rowsOf(platform::Database &db, const QString &table)
+{
     const QStringList columns = db.TableDefinition(table).fieldNames();
     platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
                                                   .arg(platform::daoQuoted(table), columns.mid(0, 4).join(QStringLiteral(", "))));
@@ -136,7 +143,6 @@ QStringList AdminTest::rowsOf(const QString &name, const QString &table)
         rows << values.join(u'|');
     }
     rs.Close();
-    db.Close();
     return rows;
 }
 

@@ -51,6 +51,7 @@ protected:
     void nameDatabaseIn(const QString &parameterFile);
     // Every row of a table of a database, its values joined by "|", in the table's order.
     QStringList rowsOf(const QString &database, const QString &table);
+    QStringList rowsOf(platform::Database &db, const QString &table);
 
     // The main program itself, copied into the folder (a folder of the test folder, or the test
     // folder) and started there offscreen, as the clerk starts it.

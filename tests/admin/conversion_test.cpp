@@ -2,6 +2,7 @@
 // the database layer, converted into a new database of the current layout.
 #include "admin_fixture.h"
 #include "support/database_server.h"
+#include "support/jet3_damage.h"
 #include "support/jet3_writer.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -322,7 +324,7 @@ protected:
     int16_t convert()
     {
         writeOld();
-        return DataVersionUp_Func(false);
+        return DataVersionUp_Func({iniFileLabelDB, false});
     }
 
     // Values of one column of the new database's rows, in the order given.
@@ -722,6 +724,41 @@ TEST_F(ConvTest, AStoppedConversionSaysSoAndLeavesTheDatabaseInUse)
               (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.1.001", "Label_db.mdb.running"}));
 }
 
+// The version-up builds the new database beside the one in use and hands it to the conversion as
+// a value: while the patients are carried, FileLabelDB names the database in use (by which the
+// running marks and every other program go) and the patient-number setting stays as it is set.
+TEST_F(ConvTest, TheDatabaseInUseKeepsItsNameWhileTheNewOneIsBuilt)
+{
+    FrmAdmintra window;
+    makeDatabases(QStringLiteral("2.1.4"));
+    for (int n = 1; n <= 30; ++n)
+        addPatient(QString::number(n), QStringLiteral("ｱ"));
+    writeOld();
+    platform::deleteFile(iniFileLabelDB);
+    platform::renameFile(LabelDBOldPath, iniFileLabelDB);
+    DataMenuOp = ManageOp_VersionUp;
+    FrmLDataInit &w = frmLDataInit();
+    for (platform::CheckBox *box : {&w.chkLabelDB_Create, &w.chktblKanja_Create, &w.chktblLabel_Create,
+                                    &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
+        box->setValue(1);
+    iniKanjaNoAttri = 1;
+    QStringList seen;
+    std::vector<int16_t> settings;
+    // The data bar moves while the patients are carried.
+    QObject::connect(&window.pgbData_Make, &QProgressBar::valueChanged, [&] {
+        seen << iniFileLabelDB;
+        settings.push_back(iniKanjaNoAttri);
+    });
+    DataProgressCount = 0;
+    EXPECT_TRUE(DataOperation_Func());
+    ASSERT_FALSE(seen.isEmpty());
+    seen.removeDuplicates();
+    EXPECT_EQ(seen, QStringList{".\\Label_db.mdb"});
+    EXPECT_EQ(std::count(settings.begin(), settings.end(), int16_t{1}), qsizetype(settings.size()));
+    EXPECT_EQ(iniFileLabelDB, QStringLiteral(".\\Label_db.mdb"));
+    EXPECT_EQ(stored("tblKanja", "KanjaNo").size(), 30);
+}
+
 // A patient whose label rows cannot be written leaves no row of its own behind either.
 TEST_F(ConvTest, APatientIsWrittenWholeOrNotAtAll)
 {
@@ -789,7 +826,7 @@ TEST_F(ConvTest, AnOldFileThatCannotBeCarriedIsRefusedAndKept)
         boxes.expectContaining(QString::fromUtf8(c.says), c.answer, MsgTitleError)
             .expect(QStringLiteral("（警告）旧ラベルＤＢのオープンに失敗しました。処理を中断します。"), platform::vbOK, MsgTitleNormal,
                     platform::vbInformation);
-        EXPECT_EQ(DataVersionUp_Func(false), False);
+        EXPECT_EQ(DataVersionUp_Func({iniFileLabelDB, false}), False);
         EXPECT_EQ(boxes.log()[boxes.log().size() - 2].buttons,
                   platform::vbExclamation | (c.answer == platform::vbOK ? platform::vbOKOnly : platform::vbRetryCancel));
         EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), c.bytes);
@@ -1026,14 +1063,16 @@ TEST_F(ConvTest, AKilledVersionUpLeavesNoDatabaseBehindAfterTheNextStart)
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
-// An old file of the earlier engine with a page of its patient or label table zeroed or taken by
-// another table's page is refused as damaged when the version-up reads that table: nothing is
-// carried, the database in use and the old file stay as they were, and no half-built database is left.
+// An old file of the earlier engine with a page of its patient or label table zeroed, or written
+// over by the page before it (rows read twice, as many lost), is refused as damaged (3049, the old
+// file and the table named) when the version-up reads that table: nothing is carried, the database
+// in use and the old file stay as they were, and no half-built database is left.
 TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
 {
     oldKind = OldFile::Jet;
-    for (const char *table : {"tblKanja", "tblLabel01"}) {
-        SCOPED_TRACE(table);
+    for (const auto &[table, copied] : {std::pair{"tblKanja", false}, std::pair{"tblLabel01", false},
+                                        std::pair{"tblKanja", true}, std::pair{"tblLabel01", true}}) {
+        SCOPED_TRACE(std::string(table) + (copied ? ": page copied over the next" : ": page zeroed"));
         platform::DBEngine::reset(); // each case creates the old version's workspace afresh
         LabelMdbOldVersions_Init();
         const QStringList files = QDir(path({})).entryList(QDir::Files);
@@ -1059,7 +1098,7 @@ TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
                 page = p + 1 < bytes.size() / 2048 ? p + 1 : p; // a page after the first
         }
         ASSERT_GT(page, 0) << tables;
-        bytes.replace(page * 2048, 2048, QByteArray(2048, '\0'));
+        bytes.replace(page * 2048, 2048, copied ? bytes.mid((page - 1) * 2048, 2048) : QByteArray(2048, '\0'));
         created.Close();
         created = platform::Database();
         platform::deleteFile(iniFileLabelDB);
@@ -1070,7 +1109,8 @@ TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
         for (platform::CheckBox *box : {&w.chkLabelDB_Create, &w.chktblKanja_Create, &w.chktblLabel_Create,
                                         &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
             box->setValue(1);
-        boxes.expectContaining(QStringLiteral("のテーブル ") + QLatin1String(table), platform::vbCancel, MsgTitleError)
+        boxes.expectContaining(QStringLiteral("Label_db.mdb.old.2.1.4.001' のテーブル ") + QLatin1String(table),
+                               platform::vbCancel, MsgTitleError)
             .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
                     MsgTitleNormal, platform::vbInformation);
         EXPECT_FALSE(DataOperation_Func());
@@ -1204,4 +1244,138 @@ TEST_P(ConvEngineTest, ATakenNumberInTheMidstStopsTheVersionUpWithNothingCarried
     runVersionUp(false);
     EXPECT_EQ(stored("tblKanja", "KanjaNo").size(), 101);
     EXPECT_EQ(stored("tblLabel01", "KanjaNo").size(), 200);
+}
+
+namespace {
+
+// What reading an old file as the version-up reads it gave: every row of its tables, or a refusal
+// (the error, its text, and whether it came at the open, where every definition is read).
+struct OldReading {
+    std::map<QString, QStringList> rows;
+    int error = 0;
+    QString says;
+    bool atOpen = false;
+    QString table; // the table being read when it was refused
+};
+
+} // namespace
+
+// A seeded corpus of damaged copies of a file of the earlier engine holding this system's tables
+// (pages zeroed, pages copied over others of their table and of another table, flipped bits in
+// page headers, row offsets, row headers and table definitions, files cut at and inside pages).
+// Each copy reads as the original, or is refused as damaged (3049) naming the file and a table;
+// the version-up over it carries every row exactly as from the original, or stops with that
+// refusal, leaving the file in use byte for byte as it was, its old-version copy the same bytes,
+// and nothing else behind.
+TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
+{
+    oldKind = OldFile::Jet;
+    makeDatabases(QStringLiteral("2.1.4"));
+    for (int n = 1; n <= 60; ++n) {
+        const QString number = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+        addPatient(number, QStringLiteral("ｱ%1").arg(n));
+        addTwoRowLabels(number, 1, 2, {{0, "点滴", "^^^^", "^^^^", 0, 1, 1}, {1, "採血", "A^^^^", "^^^^", 0, n % 3, 1}});
+        addTwoRowLabels(number, 2, 2, {{2, "y", "^^^^", "^^^^", 0, 1, 0}});
+        if (n % 15 == 0) {
+            addFormatRow(number, QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
+            addFormatRow(number, QStringLiteral("101"), {{11, QStringLiteral("名%1").arg(n)}});
+        }
+    }
+    writeOld();
+    const QByteArray original = readBytes(platform::localPath(LabelDBOldPath).section(u'/', -1));
+    const QString oldName = QStringLiteral("old.mdb");
+    QStringList tables;
+    for (const platform::TableDef &def : oldTables)
+        tables << def.name;
+
+    const auto read = [&](const QByteArray &bytes) {
+        writeBytes(oldName, bytes);
+        const QString location = QStringLiteral(".\\") + oldName;
+        OldReading r;
+        try {
+            r.atOpen = true;
+            platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(location);
+            OldLayout_Check(db, location);
+            r.atOpen = false;
+            for (const QString &table : tables) {
+                r.table = table;
+                r.rows[table] = rowsOf(db, table);
+            }
+            db.Close();
+        } catch (const platform::PlatformError &e) {
+            r.error = e.number();
+            r.says = e.description();
+        }
+        return r;
+    };
+    // The version-up of the data over the file, as the data operation runs it on the file in use.
+    const auto versionUp = [&](const QByteArray &bytes, bool refused) {
+        created.Close();
+        created = platform::Database();
+        platform::DBEngine::reset();
+        LabelMdbOldVersions_Init();
+        emptyFolder();
+        writeBytes(QStringLiteral("Label_db.mdb"), bytes);
+        SystemRecord = {SystemVersionManageNo, QStringLiteral("2.1.4")};
+        DataMenuOp = ManageOp_VersionUp;
+        FrmLDataInit &w = frmLDataInit();
+        for (platform::CheckBox *box : {&w.chkLabelDB_Create, &w.chktblKanja_Create, &w.chktblLabel_Create,
+                                        &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
+            box->setValue(1);
+        if (refused)
+            boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 3049)"), platform::vbCancel, MsgTitleError)
+                .expectContaining(QStringLiteral("処理を中断します。"), platform::vbOK, MsgTitleNormal);
+        const bool done = DataOperation_Func();
+        std::map<QString, QStringList> carried;
+        if (done)
+            for (const QString &table : tables)
+                carried[table] = rowsOf(QStringLiteral(".\\Label_db.mdb"), table);
+        return std::pair{done, carried};
+    };
+
+    const OldReading whole = read(original);
+    ASSERT_EQ(whole.error, 0) << whole.says.toStdString();
+    ASSERT_EQ(whole.rows.at(QStringLiteral("tblKanja")).size(), 60);
+    const auto [carriedWhole, expected] = versionUp(original, false);
+    ASSERT_TRUE(carriedWhole);
+    ASSERT_EQ(expected.at(QStringLiteral("tblLabel01")).size(), 120);
+
+    std::map<testing_support::JetDamage, std::pair<int, int>> outcomes; // read whole, refused
+    for (const testing_support::DamagedCopy &copy : testing_support::jet3DamagedCopies(original, 20261215, 3)) {
+        const std::string what = std::string(testing_support::jetDamageName(copy.kind)) + ": " + copy.where.toStdString();
+        SCOPED_TRACE(what);
+        const OldReading r = read(copy.bytes);
+        if (r.error == 0) {
+            EXPECT_EQ(r.rows, whole.rows) << "read differently without a word";
+            ++outcomes[copy.kind].first;
+        } else {
+            EXPECT_EQ(r.error, platform::daoCorrupt) << r.says.toStdString();
+            const bool namesTable = std::any_of(tables.begin(), tables.end(), [&](const QString &t) {
+                return r.says.contains(QStringLiteral(" ") + t + u' ');
+            }) || r.says.contains(u" MSysObjects ");
+            // A file cut inside a page is short as a whole, not in one table.
+            const bool cut = copy.kind == testing_support::JetDamage::CutInPage && r.says.contains(u"途中で切れています");
+            EXPECT_TRUE(r.says.contains(oldName) && (namesTable || cut)) << r.says.toStdString();
+            ++outcomes[copy.kind].second;
+        }
+        // The version-up reads every definition and the rows of every table but the version row's,
+        // which the start-up read.
+        const bool stops = r.error != 0 && (r.atOpen || r.table != u"tblSystem");
+        const auto [done, carried] = versionUp(copy.bytes, stops);
+        EXPECT_EQ(done, !stops);
+        if (done) {
+            EXPECT_EQ(carried, expected);
+        } else {
+            EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), copy.bytes);
+            EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), copy.bytes);
+            EXPECT_EQ(QDir(path({})).entryList(QDir::Files),
+                      (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.4.001", "Label_db.mdb.running"}));
+        }
+        EXPECT_EQ(iniFileLabelDB, QStringLiteral(".\\Label_db.mdb"));
+    }
+    for (const testing_support::JetDamage kind : testing_support::jetDamageKinds()) {
+        const auto [readWhole, refused] = outcomes[kind];
+        std::printf("%-40s read whole %2d, refused %2d\n", testing_support::jetDamageName(kind), readWhole, refused);
+        EXPECT_GT(readWhole + refused, 0) << testing_support::jetDamageName(kind);
+    }
 }

@@ -149,6 +149,18 @@ TEST_F(JetTest, ATableOfManyPagesGivesEachLiveRowOnce)
     EXPECT_EQ(read, live);
     rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanja WHERE KanjaNo = ?"), {QStringLiteral("0000000178")});
     EXPECT_EQ(rs.Fields(QStringLiteral("KanjaName")).toString(), QStringLiteral("患者178㈱"));
+    db.Close();
+
+    // A page written over by the one before it holds as many rows: the count agrees, and the keys
+    // read twice refuse the file.
+    QByteArray copied = bytes;
+    copied.replace(5 * 2048, 2048, bytes.mid(4 * 2048, 2048));
+    writeBytes("copied.mdb", copied);
+    db = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\copied.mdb"));
+    const auto select = [&] { db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanja")); };
+    EXPECT_EQ(errorOf(select), daoCorrupt);
+    EXPECT_TRUE(errorDescriptionOf(select).contains(u"テーブル tblKanja の行（ページ 5 の 1 行目）のキーが"))
+        << errorDescriptionOf(select).toStdString();
 }
 
 // The file is only read: the layer refuses every change, and the file keeps its bytes and time.
@@ -240,6 +252,7 @@ TEST_F(JetTest, APageOrRowThatCannotBeAccountedForRefusesTheFile)
     JetTable kanja;
     kanja.name = QStringLiteral("tblKanja");
     kanja.columns = {{QStringLiteral("KanjaNo"), JetType::Text, 10}, {QStringLiteral("KanjaName"), JetType::Text, 20}};
+    kanja.primaryKey = {QStringLiteral("KanjaNo")};
     for (int n = 1; n <= 400; ++n) {
         kanja.rows.push_back({QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')), QStringLiteral("患者%1").arg(n)});
         kanja.kinds.push_back(n % 50 == 0 ? JetRow::Moved : JetRow::Live);
@@ -273,18 +286,33 @@ TEST_F(JetTest, APageOrRowThatCannotBeAccountedForRefusesTheFile)
          QStringLiteral("テーブル tblKanja の行（ページ ") + page2 + QStringLiteral(" の 2 行目）を読めません。")},
         {"rows short of the count", changed([&](QByteArray &b) { b[3 * 2048 + 12] = char(uint8_t(b[3 * 2048 + 12]) + 1); }),
          QStringLiteral("テーブル tblKanja の行数（400 行）が定義の行数（401 行）と合いません。")},
+        // As many rows as the count, some of them twice and others lost.
+        {"page copied over the next of its table",
+         changed([&](QByteArray &b) { b.replace(pages[1] * 2048, 2048, whole.mid(pages[0] * 2048, 2048)); }),
+         QStringLiteral("のキーが、先に読んだ行のキーと同じです。")},
+        // The third row starts 16 bytes later, inside itself: read as it stands, its columns would shift.
+        {"flipped bit in a row offset", changed([&](QByteArray &b) { b[hit * 2048 + 14] = char(uint8_t(b[hit * 2048 + 14]) ^ 0x10); }),
+         QStringLiteral("テーブル tblKanja の行（ページ ") + page2 + QStringLiteral(" の 3 行目）を読めません。")},
+        // The first column's type turned from text into a date, which the definition's flags deny.
+        {"flipped bit in the table definition", changed([&](QByteArray &b) { b[3 * 2048 + 51] = char(uint8_t(b[3 * 2048 + 51]) ^ 0x02); }),
+         QStringLiteral("テーブル tblKanja の定義（ページ 3）を読めません。")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes("damaged.mdb", c.bytes);
-        Database db = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\damaged.mdb"));
-        const auto select = [&] { db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanja")); };
+        Database db;
+        const auto select = [&] {
+            db = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\damaged.mdb"));
+            db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanja"));
+        };
         EXPECT_EQ(errorOf(select), daoCorrupt);
         const QString says = errorDescriptionOf(select);
         EXPECT_TRUE(says.contains(c.says) && says.contains(u"damaged.mdb")) << says.toStdString();
-        // The other table is whole and is read.
-        EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblSample")).size(), 3);
-        db.Close();
+        // The other table is whole and is read, where the definitions let the file be opened.
+        if (!db.isNull()) {
+            EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblSample")).size(), 3);
+            db.Close();
+        }
         EXPECT_EQ(readBytes("damaged.mdb"), c.bytes);
     }
 

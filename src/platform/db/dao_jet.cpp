@@ -27,8 +27,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include <QSet>
 
 #include <mdbtools.h>
 
@@ -47,8 +51,9 @@ constexpr int SlotOffset = 0x1FFF;
 enum Message : char {
     MsgTable = 'T',      // name, columns (type, size, name), indexes (column numbers)
     MsgRow = 'R',        // per column: Null flag, length, bytes
-    MsgUnreadable = 'U', // table name, page, row (NoRow: the page)
+    MsgUnreadable = 'U', // table name, page, row (NoRow: the page), what is wrong (Fault)
     MsgShort = 'S',      // table name, the rows its definition counts, the rows its pages hold
+    MsgCut = 'C',        // the file's size, no whole number of pages
     MsgFailed = 'F',     // the file is not a readable database
     MsgEnd = 'E',
 };
@@ -113,9 +118,220 @@ void putDecoded(QByteArray &out, const QByteArray &cp932)
     }
 }
 
-// The values of the row at `start` (its `size` bytes) of the page in mdb->pg_buf; false when the
-// row cannot be taken apart.
-bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out)
+// What a table's definition says of its rows, read from the definition's own bytes.
+struct RowShape {
+    uint32_t columns = 0;   // the column count every row starts with
+    uint32_t varColumns = 0;
+    uint32_t fixedBytes = 0; // the fixed-length area after the column count
+};
+
+// Reads a definition's bytes, each read bounded; ok() false once one ran past the end.
+class DefinitionBytes {
+public:
+    explicit DefinitionBytes(const QByteArray &b) : b_(b) {}
+    uint32_t u8() { return need(1) ? uint8_t(b_[at_++]) : 0; }
+    uint32_t u16() { return u8() | u8() << 8; }
+    uint32_t u32() { return u16() | u16() << 16; }
+    QByteArray bytes(uint32_t n) { return need(n) ? b_.mid((at_ += n) - n, n) : QByteArray(); }
+    void skip(uint32_t n) { if (need(n)) at_ += n; }
+    qsizetype at() const { return at_; }
+    bool ok() const { return ok_; }
+
+private:
+    bool need(uint32_t n)
+    {
+        if (b_.size() - at_ < qsizetype(n))
+            ok_ = false;
+        return ok_;
+    }
+    const QByteArray &b_;
+    qsizetype at_ = 0;
+    bool ok_ = true;
+};
+
+// Bytes of a fixed-length column of the type; 0 for a boolean (its value is its bit of the
+// mask); -1 for a type of variable length, -2 for no type of the format.
+int fixedSizeOf(uint32_t type)
+{
+    switch (type) {
+    case MDB_BOOL: return 0;
+    case MDB_BYTE: return 1;
+    case MDB_INT: return 2;
+    case MDB_LONGINT:
+    case MDB_FLOAT: return 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME: return 8;
+    case MDB_BINARY:
+    case MDB_TEXT:
+    case MDB_OLE:
+    case MDB_MEMO: return -1;
+    default: return -2;
+    }
+}
+
+// The name of a column: not empty, no control characters, all of it characters of the file's
+// code page.
+bool nameWhole(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const char c : name)
+        if (uint8_t(c) < 0x20)
+            return false;
+    return !fromCP932(name).contains(QChar::ReplacementCharacter);
+}
+
+// The definition of the table on `first` read whole, with libmdb's leniency taken away: its pages
+// chained and each a definition page, its counts, columns, names and indexes inside it and
+// agreeing with each other, the fixed-length columns filling their area without gap or overlap,
+// and its length what it says. libmdb reads what it can and guesses the rest, which would turn a
+// damaged definition into columns of other types or names.
+bool definitionWhole(MdbHandle *mdb, uint32_t first, uint32_t filePages, bool system, RowShape &shape)
+{
+    const int pageSize = int(mdb->fmt->pg_size);
+    QByteArray b;
+    int pages = 0;
+    for (uint32_t next = first; next != 0; next = pageInt32(mdb, 4)) {
+        if (next >= filePages || ++pages > 8 || mdb_read_pg(mdb, next) != pageSize || mdb->pg_buf[0] != MDB_PAGE_TABLE ||
+            mdb->pg_buf[2] != 'V' || mdb->pg_buf[3] != 'C')
+            return false;
+        const int from = b.isEmpty() ? 0 : 8; // a page that carries the definition on has its header only
+        b.append(reinterpret_cast<const char *>(mdb->pg_buf) + from, pageSize - from);
+    }
+    DefinitionBytes d(b);
+    d.skip(8);
+    const uint32_t length = d.u32();
+    d.skip(8); // the row count (held against the rows read) and the next automatic number
+    const uint32_t kind = d.u8();
+    const uint32_t maxColumns = d.u16(), varColumns = d.u16(), columns = d.u16();
+    const uint32_t indexes = d.u32(), realIndexes = d.u32();
+    d.skip(8); // the usage maps, read by libmdb and held against the pages
+    if (!d.ok() || kind != (system ? 0x53u : 0x4Eu) || columns == 0 || columns > maxColumns || maxColumns > 255 ||
+        varColumns > columns || indexes > 32 || realIndexes > 32)
+        return false;
+    d.skip(8 * realIndexes);
+    std::vector<bool> numberTaken(maxColumns, false), varTaken(varColumns, false);
+    std::vector<std::pair<uint32_t, uint32_t>> fixed; // offset, size
+    uint32_t vars = 0;
+    for (uint32_t i = 0; i < columns; ++i) {
+        const uint32_t type = d.u8(), number = d.u16(), varNumber = d.u16();
+        d.skip(8); // the number again, sort order, code page, a word unused
+        const uint32_t flags = d.u8(), offset = d.u16(), size = d.u16();
+        const int bytes = fixedSizeOf(type);
+        if (!d.ok() || bytes == -2 || bool(flags & 0x01) != (bytes >= 0) || number >= maxColumns || numberTaken[number])
+            return false;
+        numberTaken[number] = true;
+        if (bytes > 0) {
+            if (int(size) != bytes)
+                return false;
+            fixed.emplace_back(offset, size);
+        } else if (bytes == -1) {
+            // Long values have no length of their own; the others hold up to 255 bytes.
+            const bool inRow = type == MDB_TEXT || type == MDB_BINARY;
+            if (varNumber >= varColumns || varTaken[varNumber] || (inRow ? size == 0 || size > 255 : size != 0))
+                return false;
+            varTaken[varNumber] = true;
+            ++vars;
+        }
+    }
+    if (vars != varColumns)
+        return false;
+    std::sort(fixed.begin(), fixed.end());
+    uint32_t fixedBytes = 0;
+    for (const auto &[offset, size] : fixed) {
+        if (offset != fixedBytes)
+            return false;
+        fixedBytes += size;
+    }
+    QSet<QString> names;
+    for (uint32_t i = 0; i < columns; ++i) {
+        const QByteArray name = d.bytes(d.u8());
+        if (!d.ok() || !nameWhole(name))
+            return false;
+        names.insert(fromCP932(name).toCaseFolded());
+    }
+    if (names.size() != qsizetype(columns))
+        return false;
+    for (uint32_t i = 0; i < realIndexes; ++i) {
+        for (int k = 0; k < 10; ++k) {
+            const uint32_t number = d.u16();
+            d.skip(1);
+            if (number != 0xFFFF && (number >= maxColumns || !numberTaken[number]))
+                return false;
+        }
+        d.skip(9);
+    }
+    for (uint32_t i = 0; i < indexes; ++i) {
+        d.skip(4);
+        const uint32_t real = d.u32();
+        d.skip(11);
+        const uint32_t type = d.u8();
+        if (real >= realIndexes || type > 2)
+            return false;
+    }
+    for (uint32_t i = 0; i < indexes; ++i)
+        d.skip(d.u8());
+    // The columns of long values with their own usage maps, up to the end mark.
+    for (int i = 0; d.ok() && d.u16() != 0xFFFF; ++i)
+        d.skip(8);
+    // One page gives the definition's length; that of a chain is the pages' own.
+    if (!d.ok() || (pages == 1 && d.at() != qsizetype(length) + 8))
+        return false;
+    shape = {maxColumns, varColumns, fixedBytes};
+    return true;
+}
+
+// The row at `start` (its `size` bytes) of the page in mdb->pg_buf laid out as its table's
+// definition says: its column count, the fixed-length area, the variable-length columns' offsets
+// rising from the end of that area to the end of the data, where the offsets begin, the jump
+// table that carries them past each 256 bytes, the count of variable columns and the mask. A row
+// that holds any other layout is damaged: taken apart anyway, its values would be read from
+// another row's bytes or another column's.
+bool rowWhole(const MdbHandle *mdb, const RowShape &shape, int start, size_t size)
+{
+    const unsigned char *row = mdb->pg_buf + start;
+    const size_t mask = (shape.columns + 7) / 8;
+    if (size < 1 + shape.fixedBytes + mask || row[0] != shape.columns)
+        return false;
+    if (shape.varColumns == 0) // with or without a count of no variable columns
+        return size == 1 + shape.fixedBytes + mask || (size == 2 + shape.fixedBytes + mask && row[size - mask - 1] == 0);
+    const size_t countAt = size - mask - 1;
+    const size_t jumps = (size - 1) / 256;
+    if (row[countAt] != shape.varColumns || countAt < jumps + shape.varColumns + 1)
+        return false;
+    const size_t offsetsEnd = countAt - jumps;               // the first offset stands just before it
+    const size_t dataEnd = offsetsEnd - 1 - shape.varColumns; // where the offsets begin
+    const size_t used = dataEnd / 256; // the last jump may be one the size calls for and no offset reaches
+    if (used > jumps || used + 1 < jumps)
+        return false;
+    std::vector<size_t> offsets(shape.varColumns + 1);
+    size_t k = 0;
+    for (uint32_t i = 0; i <= shape.varColumns; ++i) {
+        while (k < used && row[countAt - 1 - k] == i)
+            ++k;
+        offsets[i] = row[offsetsEnd - 1 - i] + 256 * k;
+        if (i > 0 && offsets[i] < offsets[i - 1])
+            return false;
+    }
+    if (k != used || offsets.front() != 1 + shape.fixedBytes || offsets.back() != dataEnd)
+        return false;
+    // Each jump names the first offset past its boundary.
+    for (size_t j = 0; j < used; ++j) {
+        uint32_t first = 0;
+        while (first <= shape.varColumns && offsets[first] < 256 * (j + 1))
+            ++first;
+        if (row[countAt - 1 - j] != first)
+            return false;
+    }
+    return true;
+}
+
+// The values of the row at `start` (its `size` bytes) of the page in mdb->pg_buf, and the bytes
+// of its key's columns (`keyColumns`, in libmdb's order) into `key`; false when the row cannot be
+// taken apart, a text is longer than its column, a Null holds bytes or a key column is Null.
+bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out, const std::vector<int> &keyColumns,
+               QByteArray &key)
 {
     MdbHandle *mdb = table->entry->mdb;
     std::vector<MdbField> fields(table->num_cols);
@@ -127,6 +343,8 @@ bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out)
         auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, f.colnum));
         const bool boolean = col->col_type == MDB_BOOL;
         if (f.is_null && !boolean) {
+            if (!f.is_fixed && f.siz != 0)
+                return false;
             out.append(char(1));
             Sender::put32(out, 0);
             continue;
@@ -138,6 +356,8 @@ bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out)
             continue;
         }
         if (f.siz < 0 || f.start < 0 || size_t(f.start) + size_t(f.siz) > size_t(mdb->fmt->pg_size))
+            return false;
+        if (col->col_type == MDB_TEXT && f.siz > col->col_size)
             return false;
         if (!isLong(col->col_type)) {
             const char *bytes = reinterpret_cast<const char *>(mdb->pg_buf) + f.start;
@@ -174,6 +394,14 @@ bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out)
         if (length != declared)
             return false;
     }
+    key.clear();
+    for (const int k : keyColumns) {
+        const MdbField &f = fields[size_t(k)];
+        if (f.is_null)
+            return false;
+        Sender::put16(key, uint32_t(f.siz));
+        key.append(reinterpret_cast<const char *>(mdb->pg_buf) + f.start, f.siz);
+    }
     return true;
 }
 
@@ -206,6 +434,22 @@ QByteArray tableMessage(MdbTableDef *table)
 
 // The row number of a whole page that cannot be accounted for.
 constexpr uint32_t NoRow = 0xFFFFFFFF;
+// What is wrong with the page or row a refusal names.
+enum class Fault : uint8_t {
+    Unreadable,     // the page or row cannot be read as the format lays it down
+    KeyTwice,       // the row's key is that of a row read before
+    Definition,     // the table's definition (on the page named) cannot be read whole
+};
+
+void sendUnreadable(Sender &out, const char *table, uint32_t page, uint32_t row, Fault fault)
+{
+    QByteArray u;
+    Sender::putText(u, table);
+    Sender::put32(u, page);
+    Sender::put32(u, row);
+    u.append(char(fault));
+    out.send(MsgUnreadable, u);
+}
 
 // The pages the table's usage map names, in order; false (and the page, or 0 for the map itself)
 // when the map cannot be read whole.
@@ -247,24 +491,27 @@ bool usedPages(MdbTableDef *table, uint32_t filePages, std::vector<uint32_t> &pa
 }
 
 // Every live row of the table, page by page in the order of its usage map, each handed to `take`
-// (its start and size on the page in mdb->pg_buf). Every page of the map must be a readable data
-// page of the table with its rows inside it, and the live rows as many as the table's definition
-// counts: libmdb's own walk passes over pages it cannot read or that belong elsewhere, which
-// would carry a damaged file over short of rows without a word.
-bool walkRows(Sender &out, MdbTableDef *table, uint32_t filePages, const std::function<bool(int, size_t)> &take)
+// (its start and size on the page in mdb->pg_buf, its page and row) once it is laid out as the
+// definition says. Every page of the map must be a readable data page of the table with its rows
+// inside it, and the live rows as many as the table's definition counts: libmdb's own walk passes
+// over pages it cannot read or that belong elsewhere, which would carry a damaged file over short
+// of rows without a word. `take` answers whether the row was taken, or names what is wrong.
+using RowTaker = std::function<std::optional<Fault>(int, size_t, uint32_t, uint32_t)>;
+bool walkRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t filePages, const RowTaker &take)
 {
     MdbHandle *mdb = table->entry->mdb;
     const int pageSize = int(mdb->fmt->pg_size);
     const int count = mdb->fmt->row_count_offset;
     const uint32_t owner = uint32_t(table->entry->table_pg);
     std::vector<unsigned char> page(static_cast<size_t>(pageSize));
-    const auto unreadable = [&](uint32_t pageNo, uint32_t row) {
-        QByteArray u;
-        Sender::putText(u, table->name);
-        Sender::put32(u, pageNo);
-        Sender::put32(u, row);
-        out.send(MsgUnreadable, u);
+    const auto unreadable = [&](uint32_t pageNo, uint32_t row, Fault fault = Fault::Unreadable) {
+        sendUnreadable(out, table->name, pageNo, row, fault);
         return false;
+    };
+    const auto taken = [&](int at, size_t size, uint32_t pageNo, uint32_t row) -> std::optional<Fault> {
+        if (!rowWhole(mdb, shape, at, size))
+            return Fault::Unreadable;
+        return take(at, size, pageNo, row);
     };
     // A data page of this table, read whole into mdb->pg_buf.
     const auto dataPage = [&](uint32_t pageNo) {
@@ -292,7 +539,7 @@ bool walkRows(Sender &out, MdbTableDef *table, uint32_t filePages, const std::fu
             if (start < rowsFrom || start >= rowEnd)
                 return unreadable(pageNo, r);
             ++live;
-            bool read = false;
+            std::optional<Fault> read = Fault::Unreadable;
             if (slot & PointerSlot) {
                 if (start + 4 > rowEnd)
                     return unreadable(pageNo, r);
@@ -303,14 +550,15 @@ bool walkRows(Sender &out, MdbTableDef *table, uint32_t filePages, const std::fu
                 std::memcpy(page.data(), mdb->pg_buf, size_t(pageSize));
                 if (uint32_t(target) >> 8 < filePages && mdb_find_pg_row(mdb, target, &buffer, &at, &size) == 0 && size > 0) {
                     std::memcpy(mdb->pg_buf, mdb->alt_pg_buf, size_t(pageSize));
-                    read = mdb->pg_buf[0] == MDB_PAGE_DATA && pageInt32(mdb, 4) == owner && take(at, size);
+                    if (mdb->pg_buf[0] == MDB_PAGE_DATA && pageInt32(mdb, 4) == owner)
+                        read = taken(at, size, pageNo, r);
                 }
                 std::memcpy(mdb->pg_buf, page.data(), size_t(pageSize));
             } else {
-                read = take(start, size_t(rowEnd - start));
+                read = taken(start, size_t(rowEnd - start), pageNo, r);
             }
-            if (!read)
-                return unreadable(pageNo, r);
+            if (read)
+                return unreadable(pageNo, r, *read);
         }
     }
     if (live != table->num_rows) {
@@ -324,11 +572,40 @@ bool walkRows(Sender &out, MdbTableDef *table, uint32_t filePages, const std::fu
     return true;
 }
 
-bool sendRows(Sender &out, MdbTableDef *table, uint32_t filePages)
+// The key's columns in libmdb's order: those of the primary key, or none.
+std::vector<int> primaryKey(MdbTableDef *table)
 {
-    QByteArray values;
-    return walkRows(out, table, filePages,
-                    [&](int start, size_t size) { return rowValues(table, start, size, values) && out.send(MsgRow, values); });
+    std::vector<int> key;
+    if (table->indices)
+        for (unsigned i = 0; i < table->indices->len && key.empty(); ++i) {
+            const auto *index = static_cast<const MdbIndex *>(g_ptr_array_index(table->indices, i));
+            if (index->index_type == 1 && index->num_keys <= MDB_MAX_IDX_COLS)
+                for (unsigned k = 0; k < index->num_keys; ++k)
+                    key.push_back(index->key_col_num[k] - 1);
+        }
+    return key;
+}
+
+// The rows of the table, each once: a key read twice is a row of the table copied over another
+// (a page written over another of the same table holds rows that are in the table already), never
+// two rows.
+bool sendRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t filePages)
+{
+    QByteArray values, key;
+    const std::vector<int> keyColumns = primaryKey(table);
+    QSet<QByteArray> keys;
+    return walkRows(out, table, shape, filePages, [&](int start, size_t size, uint32_t, uint32_t) -> std::optional<Fault> {
+        if (!rowValues(table, start, size, values, keyColumns, key))
+            return Fault::Unreadable;
+        if (!keyColumns.empty()) {
+            const qsizetype before = keys.size();
+            keys.insert(key);
+            if (keys.size() == before)
+                return Fault::KeyTwice;
+        }
+        out.send(MsgRow, values);
+        return std::nullopt;
+    });
 }
 
 // The catalog, read whole: libmdb's reading of it stops quietly at the first page it cannot read,
@@ -342,14 +619,19 @@ bool catalogWhole(Sender &out, MdbHandle *mdb, uint32_t filePages)
     entry.table_pg = 2;
     std::snprintf(entry.object_name, sizeof entry.object_name, "%s", "MSysObjects");
     MdbTableDef *catalog = mdb_read_table(&entry);
-    if (!catalog)
+    RowShape shape;
+    if (!catalog || !mdb_read_columns(catalog) || !definitionWhole(mdb, 2, filePages, true, shape)) {
+        sendUnreadable(out, entry.object_name, 2, NoRow, Fault::Definition);
+        if (catalog)
+            mdb_free_tabledef(catalog);
         return false;
-    bool whole = false;
-    if (mdb_read_columns(catalog)) {
-        std::vector<MdbField> fields(catalog->num_cols);
-        whole = walkRows(out, catalog, filePages,
-                         [&](int start, size_t size) { return mdb_crack_row(catalog, start, size, fields.data()) >= 0; });
     }
+    std::vector<MdbField> fields(catalog->num_cols);
+    const bool whole = walkRows(out, catalog, shape, filePages, [&](int start, size_t size, uint32_t, uint32_t) -> std::optional<Fault> {
+        if (mdb_crack_row(catalog, start, size, fields.data()) < 0)
+            return Fault::Unreadable;
+        return std::nullopt;
+    });
     mdb_free_tabledef(catalog);
     return whole;
 }
@@ -361,10 +643,15 @@ void readInChild(const QByteArray &file, const QByteArray &only, int fd)
     MdbHandle *mdb = mdb_open(file.constData(), MDB_NOFLAGS);
     // A file cut short holds no whole number of pages; the pages it holds are all it has.
     struct stat st;
-    const bool opened = mdb && mdb->f->jet_version == MDB_VER_JET3 && ::fstat(::fileno(mdb->f->stream), &st) == 0 &&
-                        st.st_size % mdb->fmt->pg_size == 0;
+    const bool opened = mdb && mdb->f->jet_version == MDB_VER_JET3 && ::fstat(::fileno(mdb->f->stream), &st) == 0;
+    const bool cut = opened && st.st_size % mdb->fmt->pg_size != 0;
+    if (cut) {
+        QByteArray size;
+        Sender::put32(size, uint32_t(st.st_size));
+        out.send(MsgCut, size);
+    }
     const uint32_t filePages = opened ? uint32_t(st.st_size / mdb->fmt->pg_size) : 0;
-    if (!opened || !catalogWhole(out, mdb, filePages) || !mdb_read_catalog(mdb, MDB_TABLE)) {
+    if (!opened || cut || !catalogWhole(out, mdb, filePages) || !mdb_read_catalog(mdb, MDB_TABLE)) {
         out.send(MsgFailed, {});
         out.flush();
         if (mdb)
@@ -372,17 +659,29 @@ void readInChild(const QByteArray &file, const QByteArray &only, int fd)
         return;
     }
     bool ok = true;
+    // Two tables of one definition are a catalog entry damaged: one table would be read as the other.
+    QSet<unsigned long> definitions;
     for (unsigned i = 0; ok && i < mdb->num_catalog; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-        if (!mdb_is_user_table(entry) || (!only.isEmpty() && only != entry->object_name))
+        if (!mdb_is_user_table(entry))
             continue;
-        MdbTableDef *table = mdb_read_table(entry);
-        if (!table || !mdb_read_columns(table)) {
-            out.send(MsgFailed, {});
+        const qsizetype before = definitions.size();
+        definitions.insert(entry->table_pg);
+        if (definitions.size() == before) {
+            sendUnreadable(out, entry->object_name, uint32_t(entry->table_pg), NoRow, Fault::Definition);
+            ok = false;
+        }
+        if (!only.isEmpty() && only != entry->object_name)
+            continue;
+        MdbTableDef *table = ok ? mdb_read_table(entry) : nullptr;
+        RowShape shape;
+        if (!ok) {
+        } else if (!table || !mdb_read_columns(table) || (mdb_read_indices(table), !table->indices) ||
+                   !definitionWhole(mdb, uint32_t(entry->table_pg), filePages, false, shape)) {
+            sendUnreadable(out, entry->object_name, uint32_t(entry->table_pg), NoRow, Fault::Definition);
             ok = false;
         } else {
-            mdb_read_indices(table);
-            ok = out.send(MsgTable, tableMessage(table)) && (only.isEmpty() || sendRows(out, table, filePages));
+            ok = out.send(MsgTable, tableMessage(table)) && (only.isEmpty() || sendRows(out, table, shape, filePages));
         }
         if (table)
             mdb_free_tabledef(table);
@@ -570,15 +869,25 @@ private:
         case MsgUnreadable: {
             const QString table = r.text();
             const uint32_t page = r.u32(), row = r.u32();
-            const QString what = row == NoRow ? QStringLiteral("ページ %1 ").arg(page)
-                                              : QStringLiteral("行（ページ %1 の %2 行目）").arg(page).arg(row + 1);
-            damagedTable(table, what + QStringLiteral("を読めません。"));
+            const Fault fault = Fault(r.u8());
+            const QString place = row == NoRow ? QStringLiteral("ページ %1 ").arg(page)
+                                               : QStringLiteral("行（ページ %1 の %2 行目）").arg(page).arg(row + 1);
+            switch (fault) {
+            case Fault::KeyTwice: damagedTable(table, place + QStringLiteral("のキーが、先に読んだ行のキーと同じです。"));
+            case Fault::Definition: damagedTable(table, QStringLiteral("定義（ページ %1）を読めません。").arg(page));
+            default: damagedTable(table, place + QStringLiteral("を読めません。"));
+            }
         }
         case MsgShort: {
             const QString table = r.text();
             const uint32_t counted = r.u32(), read = r.u32();
             damagedTable(table, QStringLiteral("行数（%1 行）が定義の行数（%2 行）と合いません。").arg(read).arg(counted));
         }
+        case MsgCut:
+            daoRaise(daoCorrupt, QStringLiteral("データベース '%1' は途中で切れています（%2 バイトで、ページの大きさの倍数ではありません）。"
+                                                "ファイルが壊れている可能性があります。ファイルは変更していません。")
+                                     .arg(name_)
+                                     .arg(r.u32()));
         case MsgEnd: indexRows(); return true;
         default: damaged(name_);
         }

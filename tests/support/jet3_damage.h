@@ -1,0 +1,41 @@
+#pragma once
+// Damaged copies of a database file of the earlier engine (Jet 3.x, 2 KB pages), made from a seed,
+// of the kinds a disk, a copy or a crash leaves: pages zeroed or written over by another page,
+// bits flipped in the parts of the file that say where and what things are, and files cut short.
+// Values inside rows are left alone: a change there that leaves the row well formed cannot be
+// seen in such a file, which holds no checksums.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace testing_support {
+
+enum class JetDamage {
+    ZeroedPage,            // any page after the header, all zero
+    PageOverSameTable,     // a data page written over another data page of its table
+    PageOverOtherTable,    // a data page written over a data page of another table
+    PageHeaderBit,         // a bit of a data page's header (type, free space, owner, row count)
+    RowOffsetBit,          // a bit of a data page's row offsets and their flags
+    RowHeaderBit,          // a bit of a row's own layout: column count, variable-column offsets, jumps, count
+    DefinitionBit,         // a bit of a table definition, the catalog's included
+    CutAtPage,             // the file cut at a page boundary
+    CutInPage,             // the file cut inside a page
+};
+
+// Every kind, in the order above, and its name for the test's report.
+const std::vector<JetDamage> &jetDamageKinds();
+const char *jetDamageName(JetDamage kind);
+
+struct DamagedCopy {
+    JetDamage kind;
+    QString where; // what was changed, for the report (page, row, byte, bit)
+    QByteArray bytes;
+};
+
+// `perKind` copies of each kind, drawn from `seed`; a kind the file offers no place for (a table
+// of one page has no page of its own to be copied over) gives none.
+std::vector<DamagedCopy> jet3DamagedCopies(const QByteArray &file, uint32_t seed, int perKind);
+
+} // namespace testing_support

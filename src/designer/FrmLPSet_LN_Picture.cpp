@@ -299,6 +299,11 @@ bool storeSizes(FrmLPSet_LN &form, const PictureAxis &axis, const QString &name,
 {
     const auto item = workingPicture();
     const PictureAxis &o = other(axis);
+    // A percentage, or the size that follows, can carry a size past the sheet as well: the size
+    // that would leave its range is the one told.
+    if (!LNBound_Accept(size, LNFieldName(pictureTab, words(axis.sizeWords)), LNPositionBound) ||
+        (follow && !LNBound_Accept(otherSize, LNFieldName(pictureTab, words(o.sizeWords)), LNPositionBound)))
+        return false;
     QString sizeText, otherText;
     try {
         sizeText = LNLength_Text(size);

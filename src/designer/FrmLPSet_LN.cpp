@@ -8,6 +8,7 @@
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
+#include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LSubPrt.h"
 #include "input/FrmLabelDisplay.h"
 #include "mainwindow/ParameterToScreen.h"
@@ -251,6 +252,20 @@ void FrmLPSet_LN::Form_Load()
     fill(cboLPS_LN_Line_ItemName, colLNLineItem);
     fill(cboLPS_LN_Circle_ItemName, colLNCircleItem);
     fill(cboLPS_LN_Picture_ItemName, colLNPictureItem);
+    // A format written elsewhere may hold a value no drawing can take: the designer opens on that
+    // item and runs the tabs' checks as at its first opening, so their refusal is shown and the
+    // item is mended before anything is taken from it.
+    const LNOutOfBounds outOfBounds = LNOutOfBounds_Find();
+    if (!outOfBounds.key2.isEmpty()) {
+        LN_TabKey[kind] = outOfBounds.tabKey;
+        LNTabIndex = 0;
+        const std::pair<const char *, std::array<QString, 3> *> keys[] = {
+            {"LN_String", &LN_String_Key2}, {"LN_Line", &LN_Line_Key2},
+            {"LN_Circle", &LN_Circle_Key2}, {"LN_Picture", &LN_Picture_Key2}};
+        for (const auto &[tabKey, key2] : keys)
+            if (outOfBounds.tabKey == QLatin1String(tabKey))
+                (*key2)[kind] = outOfBounds.key2;
+    }
     // The item remembered is found by its code: a caption renamed on the parameter screen since
     // then shows under its new name.
     auto nameOf = [](const auto &list, const QString &key2, const QString &remembered) {

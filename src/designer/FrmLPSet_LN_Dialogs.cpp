@@ -5,6 +5,7 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "designer/LPSet_LN.h"
+#include "designer/LPSet_LN_ItemRules.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
@@ -71,6 +72,8 @@ void FrmLPSet_LN::cmdLPS_LN_String_FontDialog_Click()
         if (!answer)
             return;
         chosen = *answer;
+        if (!LNFontSize_Accept(chosen.size))
+            return;
         lblLPS_LN_String_Font_LastValue.setText(chosen.name);
         lblLPS_LN_String_Style_LastValue.setText(FontStyle_Name_Get(truth(chosen.italic), truth(chosen.bold)));
         lblLPS_LN_String_Size_LastValue.setText(CStr(float(chosen.size)));

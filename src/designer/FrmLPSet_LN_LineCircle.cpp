@@ -162,7 +162,7 @@ void FrmLPSet_LN::LPSet_LN_Line_Display(const QString &Key2)
 bool FrmLPSet_LN::txtLPS_LN_Line_DrawWidth_Check(QString &Text, int16_t Flag)
 {
     return LNLength_Check(Text, LNFieldName(lineTab, QStringLiteral("線幅")), LNRange::ZeroUp, workingLine()->DrawWidth,
-                        txtLPS_LN_Line_DrawWidth, 1) && LNConfirmed(*this, Flag, 3);
+                          txtLPS_LN_Line_DrawWidth, LNLineWidthBound(), 1) && LNConfirmed(*this, Flag, 3);
 }
 
 bool FrmLPSet_LN::cboLPS_LN_Line_DrawStyle_Check(QString &Text, int16_t Flag)
@@ -281,7 +281,7 @@ void FrmLPSet_LN::LPSet_LN_Circle_Display(const QString &Key2)
 bool FrmLPSet_LN::txtLPS_LN_Circle_DrawWidth_Check(QString &Text, int16_t Flag)
 {
     return LNLength_Check(Text, LNFieldName(circleTab, QStringLiteral("線幅")), LNRange::ZeroUp,
-                        workingCircle()->DrawWidth, txtLPS_LN_Circle_DrawWidth, 1) && LNConfirmed(*this, Flag, 4);
+                          workingCircle()->DrawWidth, txtLPS_LN_Circle_DrawWidth, LNLineWidthBound(), 1) && LNConfirmed(*this, Flag, 4);
 }
 
 bool FrmLPSet_LN::cboLPS_LN_Circle_DrawStyle_Check(QString &Text, int16_t Flag)
@@ -306,7 +306,7 @@ bool FrmLPSet_LN::txtLPS_LN_Circle_CenterXY_Check(QString &Text, int16_t Index, 
 bool FrmLPSet_LN::txtLPS_LN_Circle_Radius_Check(QString &Text, int16_t Flag)
 {
     return LNLength_Check(Text, LNFieldName(circleTab, QStringLiteral("半径")), LNRange::ZeroUp, workingCircle()->Radius,
-                        txtLPS_LN_Circle_Radius) && LNConfirmed(*this, Flag);
+                          txtLPS_LN_Circle_Radius, {0, LNSheetMax}) && LNConfirmed(*this, Flag);
 }
 
 bool FrmLPSet_LN::txtLPS_LN_Circle_AspectXY_Check(QString &Text, int16_t Index, int16_t Flag)

@@ -1,6 +1,7 @@
 // The paper tab: the eight field checks, the display unit, the sheet preview and the display of the tab.
 #include "designer/FrmLPSet_LN.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/LSubMsg.h"
@@ -8,6 +9,7 @@
 #include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
 #include "designer/LPSet_LN_Fatal.h"
+#include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LSubPrt.h"
 
 namespace soltena {
@@ -26,25 +28,26 @@ struct PaperField {
     PaperRange range;
     const char16_t *name;
     bool redrawAlways; // the sheet preview follows whatever the flag
+    bool across;       // counts toward the sheet's width (else its height)
 };
 
 const PaperField paperFields[] = {
     {&FrmLPSet_LN::txtLPS_LN_Left, &LclsLabelPrtini_Paper::Left, nullptr, PaperRange::NotBelowZero,
-     u"用紙タブの「用紙内の先頭ﾈｰﾑﾌﾟﾚｰﾄ/ﾗﾍﾞﾙの位置（左端から）」", true},
+     u"用紙タブの「用紙内の先頭ﾈｰﾑﾌﾟﾚｰﾄ/ﾗﾍﾞﾙの位置（左端から）」", true, true},
     {&FrmLPSet_LN::txtLPS_LN_Top, &LclsLabelPrtini_Paper::Top, nullptr, PaperRange::NotBelowZero,
-     u"用紙タブの「用紙内の先頭ﾈｰﾑﾌﾟﾚｰﾄ/ﾗﾍﾞﾙの位置（上端から）」", true},
+     u"用紙タブの「用紙内の先頭ﾈｰﾑﾌﾟﾚｰﾄ/ﾗﾍﾞﾙの位置（上端から）」", true, false},
     {&FrmLPSet_LN::txtLPS_LN_Width, &LclsLabelPrtini_Paper::Width, nullptr, PaperRange::AboveZero,
-     u"用紙タブの「横間隔」", false},
+     u"用紙タブの「横間隔」", false, true},
     {&FrmLPSet_LN::txtLPS_LN_Height, &LclsLabelPrtini_Paper::Height, nullptr, PaperRange::AboveZero,
-     u"用紙タブの「縦間隔」", false},
+     u"用紙タブの「縦間隔」", false, false},
     {&FrmLPSet_LN::txtLPS_LN_WidthGap, &LclsLabelPrtini_Paper::WidthGap, nullptr, PaperRange::NotBelowZero,
-     u"用紙タブの「隣のラベルとの隙間（横）」", false},
+     u"用紙タブの「隣のラベルとの隙間（横）」", false, true},
     {&FrmLPSet_LN::txtLPS_LN_HeightGap, &LclsLabelPrtini_Paper::HeightGap, nullptr, PaperRange::NotBelowZero,
-     u"用紙タブの「隣のラベルとの隙間（縦）」", false},
+     u"用紙タブの「隣のラベルとの隙間（縦）」", false, false},
     {&FrmLPSet_LN::txtLPS_LN_YokoSu, nullptr, &LclsLabelPrtini_Paper::YokoSu, PaperRange::Count,
-     u"用紙タブの「横並び数」", true},
+     u"用紙タブの「横並び数」", true, true},
     {&FrmLPSet_LN::txtLPS_LN_TateSu, nullptr, &LclsLabelPrtini_Paper::TateSu, PaperRange::Count,
-     u"用紙タブの「縦並び数」", true},
+     u"用紙タブの「縦並び数」", true, false},
 };
 
 std::shared_ptr<LclsLabelPrtini_Paper> workingPaper()
@@ -57,6 +60,47 @@ std::shared_ptr<LclsLabelPrtini_Paper> workingPaper()
 constexpr long long SheetPreviewLabelsMax = 10000;
 
 } // namespace
+
+// The far edge of the last label from the sheet's corner, across or down.
+static double sheetExtent(const LclsLabelPrtini_Paper &p, bool across)
+{
+    const double n = std::max<int16_t>(across ? p.YokoSu : p.TateSu, 1);
+    return (across ? p.Left : p.Top) + n * (across ? p.Width : p.Height) + (n - 1) * (across ? p.WidthGap : p.HeightGap);
+}
+
+// The largest value of a paper field with which every label of the sheet still lies within the
+// longest sheet, the other fields as stored: the extent grows evenly with each field.
+static double paperFieldHighest(const LclsLabelPrtini_Paper &stored, const PaperField &f)
+{
+    LclsLabelPrtini_Paper p = stored;
+    const auto extentAt = [&](double v) {
+        if (f.count)
+            p.*f.count = int16_t(v);
+        else
+            p.*f.length = float(v);
+        return sheetExtent(p, f.across);
+    };
+    const double e0 = extentAt(f.count ? 1 : 0), step = extentAt(f.count ? 2 : 1) - e0;
+    double highest = step > 0 ? std::floor((LNSheetMax - e0) / step) + (f.count ? 1 : 0) : LNSheetMax;
+    highest = std::min<double>(highest, f.count ? INT16_MAX : LNSheetMax);
+    return std::max(highest, 0.0);
+}
+
+// A value with which the labels of the sheet lie within the longest sheet; else the tab's range
+// message with the largest value that does. A value kept or made smaller is never refused for the
+// others: the field that grows the sheet past its bound is the one told.
+static bool paperFieldFits(const LclsLabelPrtini_Paper &paper, const PaperField &f, double value, const QString &name)
+{
+    const double highest = paperFieldHighest(paper, f);
+    const double stored = f.count ? double(paper.*f.count) : double(paper.*f.length);
+    if (value <= highest || (value <= stored && value <= (f.count ? INT16_MAX : LNSheetMax)))
+        return true;
+    if (f.count)
+        LNRange_Refuse(name, 1, highest, [](double v) { return QString::number(v); });
+    else
+        LNRange_Refuse(name, 0, highest, [&](double v) { return Twip_To_Unit(float(v), paper.DisplayUnit).text(); });
+    return false;
+}
 
 // Tests, stores and shows one paper field; true when the value was taken.
 static bool paperFieldCheck(FrmLPSet_LN &w, const PaperField &f, QString &Text, int16_t Flag)
@@ -80,6 +124,8 @@ static bool paperFieldCheck(FrmLPSet_LN &w, const PaperField &f, QString &Text, 
                 return false;
             }
             const int16_t count = CInt(Val(Text));
+            if (!paperFieldFits(*paper, f, count, name))
+                return false;
             paper.get()->*f.count = count;
             shown = QString::number(paper.get()->*f.count);
         } else {
@@ -98,12 +144,14 @@ static bool paperFieldCheck(FrmLPSet_LN &w, const PaperField &f, QString &Text, 
             const float twips = UnitText_To_Twip(Text, paper.get()->*f.length, paper->DisplayUnit);
             // A length the box could not show again is refused before anything is stored.
             shown = Twip_To_Unit(twips, paper->DisplayUnit).text();
+            if (!paperFieldFits(*paper, f, twips, name))
+                return false;
             paper.get()->*f.length = twips;
         }
     } catch (const PlatformError &e) {
         if (e.number() != errOverflow)
             throw;
-        NoticeBox(name + QStringLiteral("の数値が大きすぎます。"));
+        LNNumber_TooLarge(name);
         return false;
     }
     (w.*f.box).setText(shown);
@@ -232,8 +280,7 @@ void FrmLPSet_LN::LPSet_LN_Paper_Display()
         step([&] {
             auto P = workingPaper();
             unit = P->DisplayUnit;
-            (this->*f.box).setText(f.length ? Twip_To_Unit(P.get()->*f.length, unit).text()
-                                            : QString::number(P.get()->*f.count));
+            (this->*f.box).setText(f.length ? LNLength_Shown(P.get()->*f.length) : QString::number(P.get()->*f.count));
         });
         // The initial values of a pair follow the pair's boxes.
         if (i % 2 == 1) {

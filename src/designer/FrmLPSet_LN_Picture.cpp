@@ -299,6 +299,11 @@ bool storeSizes(FrmLPSet_LN &form, const PictureAxis &axis, const QString &name,
 {
     const auto item = workingPicture();
     const PictureAxis &o = other(axis);
+    // A percentage, or the size that follows, can carry a size past the sheet as well: the size
+    // that would leave its range is the one told.
+    if (!LNBound_Accept(size, LNFieldName(pictureTab, words(axis.sizeWords)), LNPositionBound) ||
+        (follow && !LNBound_Accept(otherSize, LNFieldName(pictureTab, words(o.sizeWords)), LNPositionBound)))
+        return false;
     QString sizeText, otherText;
     try {
         sizeText = LNLength_Text(size);
@@ -445,13 +450,11 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
         return false;
     // A start at or beyond the label's edge leaves no room to fit a picture into: said, not a
     // picture of no size.
-    const auto edgeNotice = [] {
+    if (!Path.isEmpty() && fitFactor(QSizeF(1, 1)) <= 0) {
         NoticeBox(QStringLiteral("画像の開始点（Ｘ座標・Ｙ座標）がラベルの右端または下端以降にあるため、画像を配置できません。") +
                   CrLf + QStringLiteral("開始点をラベルの内側に設定してから、画像パスを指定して下さい。"));
         return false;
-    };
-    if (!Path.isEmpty() && fitFactor(QSizeF(1, 1)) <= 0)
-        return edgeNotice();
+    }
 
     // The file is loaded before anything is stored: a path that cannot be loaded leaves the item's
     // path, sizes and thumbnail as they were, and a file that is no picture is only reported.
@@ -471,11 +474,16 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
                                      missing ? MsgTitleError : MsgTitleNormal);
         return false;
     }
-    // A start so near the edge that the picture would shrink below a pixel leaves it no room either.
+    // A picture that, fitted into the room from its start to the label's edges, would shrink below a
+    // pixel in one direction (a long thin picture, or a start near the edge) cannot be placed either:
+    // the cause told is the size, since the start lies inside the label.
     if (!loaded.isEmpty()) {
         const double f = fitFactor(QSizeF(loaded.Width(), loaded.Height()));
-        if (loaded.Width() * f < platform::ScreenTwipsPerPixel || loaded.Height() * f < platform::ScreenTwipsPerPixel)
-            return edgeNotice();
+        if (loaded.Width() * f < platform::ScreenTwipsPerPixel || loaded.Height() * f < platform::ScreenTwipsPerPixel) {
+            NoticeBox(QStringLiteral("画像を開始点（Ｘ座標・Ｙ座標）からラベルの右端・下端までに収めると、画像の幅または高さが１ピクセル未満になるため、画像を配置できません。") +
+                      CrLf + QStringLiteral("開始点をラベルの左上寄りに設定するか、縦横の比率がラベルに収まる画像を指定して下さい。"));
+            return false;
+        }
     }
     const auto item = workingPicture();
     item->PicturePath = Path;

@@ -10,6 +10,7 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
+#include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LSubPrt.h"
 #include "input/FrmLDate.h"
 #include "input/FrmLabelInput.h"
@@ -148,8 +149,9 @@ void FrmLPSet_LN::drawItemPreview()
         W = CLng(paper->Width);
         H = CLng(paper->Height);
         // A paper without width or height has no label to draw on: the preview stays empty, as the
-        // sheet preview does, rather than offering a Retry that can only fail again.
-        noLabel = W <= 0 || H <= 0;
+        // sheet preview does, rather than offering a Retry that can only fail again. So does a paper,
+        // and so is an item passed over, that holds a value the designer refuses: its checks say so.
+        noLabel = W <= 0 || H <= 0 || !LNItem_InBounds(*paper, LabelPrtFamily::Paper);
         if (noLabel)
             return;
         const float rx = float(LNPreViewArea[3]) / float(W), ry = float(LNPreViewArea[4]) / float(H);
@@ -184,7 +186,7 @@ void FrmLPSet_LN::drawItemPreview()
         if (code >= 1 && code <= 50) {
             std::shared_ptr<LclsLabelPrtini_String> item;
             redrawStep([&] { item = colLabelPrtStringLN.Item(key); });
-            if (!item || item->OutputF != 1)
+            if (!item || item->OutputF != 1 || !LNItem_InBounds(*item, LabelPrtFamily::String))
                 continue;
             QString value;
             if (!LPSet_LN_StringValue_Get(code, value))
@@ -208,7 +210,7 @@ void FrmLPSet_LN::drawItemPreview()
         } else if (code >= 60 && code <= 67) {
             std::shared_ptr<LclsLabelPrtini_Line> item;
             redrawStep([&] { item = colLabelPrtLineLN.Item(key); });
-            if (!item || item->OutputF != 1)
+            if (!item || item->OutputF != 1 || !LNItem_InBounds(*item, LabelPrtFamily::Line))
                 continue;
             drawShape(c, colorsOn, item->DrawWidth, item->DrawStyle, item->FillStyle, item->ForeColor, item->FillColor,
                       [&] {
@@ -225,7 +227,7 @@ void FrmLPSet_LN::drawItemPreview()
         } else if (code >= 70 && code <= 73) {
             std::shared_ptr<LclsLabelPrtini_Circle> item;
             redrawStep([&] { item = colLabelPrtCircleLN.Item(key); });
-            if (!item || item->OutputF != 1)
+            if (!item || item->OutputF != 1 || !LNItem_InBounds(*item, LabelPrtFamily::Circle))
                 continue;
             drawShape(c, colorsOn, item->DrawWidth, item->DrawStyle, item->FillStyle, item->ForeColor, item->FillColor,
                       [&] {
@@ -239,7 +241,7 @@ void FrmLPSet_LN::drawItemPreview()
         } else if (code >= 90 && code <= 93) {
             std::shared_ptr<LclsLabelPrtini_Picture> item;
             redrawStep([&] { item = colLabelPrtPictureLN.Item(key); });
-            if (!item || item->OutputF != 1)
+            if (!item || item->OutputF != 1 || !LNItem_InBounds(*item, LabelPrtFamily::Picture))
                 continue;
             const Picture &picture = picLPS_LN_Picture(code - 90).Picture;
             if (picture.isEmpty())
@@ -312,7 +314,7 @@ void FrmLPSet_LN::outlineSelectedItem(Canvas &c, const std::map<int, QString> &d
     switch (tab) {
     case 2: {
         auto item = colLabelPrtStringLN.Item(key);
-        if (item->OutputF != 1)
+        if (item->OutputF != 1 || !LNItem_InBounds(*item, LabelPrtFamily::String))
             return;
         if (LNUndo[2].ReplayF == 1)
             item->FontSize = LNUndo[2].FontSize;
@@ -333,7 +335,7 @@ void FrmLPSet_LN::outlineSelectedItem(Canvas &c, const std::map<int, QString> &d
     }
     case 3: {
         auto item = colLabelPrtLineLN.Item(key);
-        if (item->OutputF != 1)
+        if (item->OutputF != 1 || !LNItem_InBounds(*item, LabelPrtFamily::Line))
             return;
         now.X = item->X1;
         now.Y = item->Y1;
@@ -344,7 +346,7 @@ void FrmLPSet_LN::outlineSelectedItem(Canvas &c, const std::map<int, QString> &d
     }
     case 4: {
         auto item = colLabelPrtCircleLN.Item(key);
-        if (item->OutputF != 1)
+        if (item->OutputF != 1 || !LNItem_InBounds(*item, LabelPrtFamily::Circle))
             return;
         double left, top, width, height;
         if (item->AspectX >= item->AspectY) {
@@ -374,7 +376,7 @@ void FrmLPSet_LN::outlineSelectedItem(Canvas &c, const std::map<int, QString> &d
     }
     default: {
         auto item = colLabelPrtPictureLN.Item(key);
-        if (item->OutputF != 1)
+        if (item->OutputF != 1 || !LNItem_InBounds(*item, LabelPrtFamily::Picture))
             return;
         now.X = item->X1;
         now.Y = item->Y1;

@@ -188,6 +188,8 @@ bool FrmLPSet_LN::LPSet_LN_String_Check(int16_t Flag)
         text = txtLPS_LN_String_String(i).text();
         result &= txtLPS_LN_String_String_Check(text, i, Flag);
     }
+    // A size no printer draws (from a format written elsewhere) is refused as the font dialog refuses it.
+    result &= LNFontSize_Accept(workingString()->FontSize);
     return result;
 }
 

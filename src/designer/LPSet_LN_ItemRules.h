@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "designer/LPSet_LN_Fatal.h"
@@ -40,18 +41,62 @@ bool LNFormatText_Accept(const QString &text, const QString &what);
 // The message for a number too large to be converted: the field's name and "の数値が大きすぎます。".
 void LNNumber_TooLarge(const QString &name);
 
+// The longest side of a sheet the designer takes, in twips: 50 inches, longer than the largest
+// standard paper; a pen as wide as such a label still stays within the widest pen a printer draws,
+// and every position on the sheet within what a drawing addresses at any scale.
+inline constexpr float LNSheetMax = 72000;
+
+// The values a length field takes, in twips.
+struct LNBound {
+    float low;
+    float high;
+};
+// Positions and sizes of items: anywhere on or about the longest sheet.
+inline constexpr LNBound LNPositionBound{-LNSheetMax, LNSheetMax};
+// A line width: no wider than the label's longer side (the sheet's longest when the label has no
+// size yet).
+LNBound LNLineWidthBound();
+
+// The range message of a field: "…は、{high}以下の数値を入力して下さい" for a field whose lowest
+// value is 0, else "…は、{low}～{high}の範囲の数値を入力して下さい"; the numbers as the box
+// shows them. `shown` gives the text of a bound (a length in the display unit by default).
+void LNRange_Refuse(const QString &name, double low, double high,
+                    const std::function<QString(double)> &shown = {});
+// True when `value` lies within `bound`; else the range message and false.
+bool LNBound_Accept(double value, const QString &name, LNBound bound);
+
+// A font size of a string item: no larger than a printer draws; else the string tab's range message.
+bool LNFontSize_Accept(double points);
+
+// The paper of the designed kind when it holds a length beyond the longest sheet, else the first
+// item, in the order of the item tabs and their lists, that holds a
+// position, size, width or font size beyond what the designer takes (a format written elsewhere):
+// the key of its tab and its two-digit code; both empty when there is none. The fields are found
+// by their names in the items' own field tables.
+struct LNOutOfBounds {
+    QString tabKey;
+    QString key2;
+};
+LNOutOfBounds LNOutOfBounds_Find();
+// Whether every bounded field of an item (or of the paper) of the family lies within its bound.
+bool LNItem_InBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family);
+
 // A length typed in the display unit, in twips. A text that is what `stored` shows as stands for
 // `stored`. False after the too-large message, when the twips or their shown text leave the
-// whole-number range.
-bool LNLength_Read(const QString &text, float stored, const QString &name, float &twips);
+// whole-number range, and after the range message when they leave `bound`.
+bool LNLength_Read(const QString &text, float stored, const QString &name, float &twips,
+                   LNBound bound = LNPositionBound);
 // The text of a length in the display unit.
 QString LNLength_Text(float twips);
+// The same for a box that shows a stored length: one too long for the unit's whole numbers (from a
+// format written elsewhere) is shown all the same, for its check to refuse.
+QString LNLength_Shown(float twips);
 
 // The field-check rule for a length box: tested, converted, stored in `member` (never below
 // `lowest`) and the box rewritten with what was stored. `unchanged` (when given) tells whether the
 // text was what the stored value shows as, so the stored value stayed.
 bool LNLength_Check(QString &text, const QString &name, LNRange range, float &member, platform::TextBox &box,
-                    float lowest = -3.4e38f, bool *unchanged = nullptr);
+                    LNBound bound = LNPositionBound, float lowest = -3.4e38f, bool *unchanged = nullptr);
 
 // The change record of field `code` of the designed kind's item `key2`; null when there is none.
 std::shared_ptr<LclsLabelPrtini_Renew> LNRenew_Find(const QString &key2, const char *code);

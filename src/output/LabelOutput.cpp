@@ -77,7 +77,7 @@ public:
     {
     }
 
-    void run()
+    bool run()
     {
         CurrentPaperKubun = k_.paperKubun;
         try {
@@ -90,7 +90,9 @@ public:
             // drawing must never drop labels already printed but not yet ejected.
             if (onPrinter() || target_ == OutputTarget_EndOfSheet)
                 Printer().KillDoc();
+            return false;
         }
+        return true;
     }
 
 private:
@@ -425,11 +427,14 @@ QString shownText(const std::function<QString()> &getter) { return sourceValue(g
 
 } // namespace
 
-void LabelOutput_Sub(int16_t target, int16_t scale, int16_t count) { Engine(labelKind(), target, scale, count).run(); }
-
-void NamePlateOutput_Sub(int16_t target, int16_t scale, int16_t count)
+bool LabelOutput_Sub(int16_t target, int16_t scale, int16_t count)
 {
-    Engine(namePlateKind(), target, scale, count).run();
+    return Engine(labelKind(), target, scale, count).run();
+}
+
+bool NamePlateOutput_Sub(int16_t target, int16_t scale, int16_t count)
+{
+    return Engine(namePlateKind(), target, scale, count).run();
 }
 
 Canvas *OutputSurface_Get(int16_t target)

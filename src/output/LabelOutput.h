@@ -24,8 +24,10 @@ enum OutputTarget : int16_t {
 
 // The label engine (paper kind "2") and the name-plate engine (paper kind "1"): target, scale
 // in percent, copy count (0 greys a preview or current view, and crosses it out where it should).
-void LabelOutput_Sub(int16_t target, int16_t scale, int16_t count);
-void NamePlateOutput_Sub(int16_t target, int16_t scale, int16_t count);
+// False when the user gave the drawing up in its error box (a printer's document is then given
+// up too), so a print run neither counts the copy nor goes on to the next.
+bool LabelOutput_Sub(int16_t target, int16_t scale, int16_t count);
+bool NamePlateOutput_Sub(int16_t target, int16_t scale, int16_t count);
 
 // Sets the font of the surface of a target (0 the printer, 10, 20-27, 30-47, 111). Errors
 // reach the caller.

@@ -38,7 +38,7 @@ struct PrintKind {
     int16_t State::*sheetUsed;
     int16_t State::*sheetFull;
     int16_t State::*blankStart;
-    void (*output)(int16_t, int16_t, int16_t);
+    bool (*output)(int16_t, int16_t, int16_t);
     void (*startRead)();
     int16_t positionShown;   // kind given to NextPositionShow_Sub
     int16_t printerKind;     // kind given to PrinterSelect_Sub
@@ -108,7 +108,9 @@ bool onTheSheet(const PrintKind &k, const LclsLabelPrtini_Paper &paper)
     return true;
 }
 
-void printOne(const PrintKind &k, int16_t target)
+// One copy at the next position. False when the run must not go on: a step was given up, or the
+// copy's drawing was, which then takes no place on the sheet (its document is given up with it).
+bool printOne(const PrintKind &k, int16_t target)
 {
     State &s = PrintPositionState;
     std::shared_ptr<LclsLabelPrtini_Paper> paper;
@@ -118,29 +120,30 @@ void printOne(const PrintKind &k, int16_t target)
             pitchX = paper->Width + paper->WidthGap;
             pitchY = paper->Height + paper->HeightGap;
         }))
-        return;
+        return false;
     if (!paper)
-        return;
+        return true;
     if (!onTheSheet(k, *paper))
-        return;
+        return false;
     if (!printOneStep([&] {
             s.*k.originX = CLng(float(pitchX * float(s.*k.nextCol) + paper->Left));
             s.*k.originY = CLng(float(pitchY * float(s.*k.nextRow) + paper->Top));
         }))
-        return;
-    if (!printOneStep([&] { k.output(target, 100, 0); }))
-        return;
+        return false;
+    bool drawn = true;
+    if (!printOneStep([&] { drawn = k.output(target, 100, 0); }) || !drawn)
+        return false;
     s.Shared_SheetUsed = 1;
     s.*k.sheetUsed = 1;
     s.*k.nextCol += 1;
     // A full row or sheet moves on at once, and the next sheet's start is brought onto it there.
     if (!onTheSheet(k, *paper))
-        return;
+        return false;
     if (PrinterShared()) {
         s.Shared_NextRow = s.*k.nextRow;
         s.Shared_NextCol = s.*k.nextCol;
     }
-    printOneStep([&] { NextPositionShow_Sub(k.positionShown); });
+    return printOneStep([&] { NextPositionShow_Sub(k.positionShown); });
 }
 
 // Documents the printer has printed so far.
@@ -311,23 +314,28 @@ void printRun(const PrintKind &k, int16_t fromPreview)
     const long drawnBefore = printerDrawings();
     const long printedBefore = printerDocumentsPrinted();
 
+    // The run ends at the first copy given up: its error box was the run's one, and the copies after
+    // it would only ask again.
     int count = 0;
+    bool goOn = true;
     if (label) {
-        for (int16_t i = 0; i < 8; ++i) {
+        for (int16_t i = 0; i < 8 && goOn; ++i) {
             const LabelSetType &set = LabelRecord.Sets[i];
             if (set.OutputSu > 0 && set.OutputUmu == 1)
-                for (int n = 0; n < set.OutputSu; ++n, ++count)
-                    LabelPrintOne_Sub(i);
+                for (int n = 0; n < set.OutputSu && goOn; ++n, ++count)
+                    goOn = LabelPrintOne_Sub(i);
         }
     } else {
         const int16_t n = CountOfText(sourceValue(src.txtNP_OutputSuIn));
-        for (int i = 0; i < n; ++i, ++count)
-            NamePlatePrintOne_Sub();
+        for (int i = 0; i < n && goOn; ++i, ++count)
+            goOn = NamePlatePrintOne_Sub();
     }
 
     // Copies that drew nothing (a format with nothing on its print order) put nothing on paper:
     // the run says so as when there was nothing to print, and stamps no output date.
-    if (count == 0 || printerDrawings() == drawnBefore) {
+    if (!goOn) {
+        // A run given up printed nothing it can stand by: no further box, no output date.
+    } else if (count == 0 || printerDrawings() == drawnBefore) {
         MsgText = k.nothingPrinted;
         MsgBox(MsgText, vbInformation | vbOKOnly, MsgTitleNormal);
     } else if (copiesKept(printedBefore)) {
@@ -398,8 +406,8 @@ void endDoc(const PrintKind &k)
 
 } // namespace
 
-void LabelPrintOne_Sub(int16_t setIndex) { printOne(labelKind(), setIndex); }
-void NamePlatePrintOne_Sub() { printOne(namePlateKind(), OutputTarget_Printer); }
+bool LabelPrintOne_Sub(int16_t setIndex) { return printOne(labelKind(), setIndex); }
+bool NamePlatePrintOne_Sub() { return printOne(namePlateKind(), OutputTarget_Printer); }
 void PrintLabel_Click_Sub(int16_t fromPreview) { printRun(labelKind(), fromPreview); }
 void NP_Print_Click_Sub(int16_t fromPreview) { printRun(namePlateKind(), fromPreview); }
 void PrintLabelEndDoc_Click_Sub() { endDoc(labelKind()); }

@@ -6,9 +6,10 @@
 namespace soltena {
 
 // One copy at the kind's next position, drawn on the printer; the position moves on and a
-// full sheet is ended.
-void LabelPrintOne_Sub(int16_t setIndex);
-void NamePlatePrintOne_Sub();
+// full sheet is ended. False when the copy or a step of it was given up in its error box: the
+// copy then takes no position, and a run stops there.
+bool LabelPrintOne_Sub(int16_t setIndex);
+bool NamePlatePrintOne_Sub();
 
 // Print runs; fromPreview 1 when started from the kind's preview window.
 void PrintLabel_Click_Sub(int16_t fromPreview);

@@ -10,6 +10,8 @@
 #include "designer/FrmLPSet_LN.h"
 #include "designer/LPSet_LN.h"
 #include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "common/LSub_Bas.h"
 #include "input/FrmLDate.h"
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
@@ -102,5 +104,24 @@ protected:
     static std::shared_ptr<soltena::LclsLabelPrtini_Paper> workingPaper()
     {
         return soltena::colLabelPrtPaperLN.Item(soltena::CurrentPaperKubun + QStringLiteral("00"));
+    }
+};
+
+// The designer with the common format file ".\SoltenaPrt.inp" of the program's version as the
+// format read and saved.
+class DesignerFileTest : public DesignerTest {
+protected:
+    void SetUp() override
+    {
+        DesignerTest::SetUp();
+        soltena::LabelPrtini_Init();
+        soltena::ProgramVersion = QStringLiteral("2.1.5");
+        soltena::fixParameterVersion = QStringLiteral("2.1.5");
+        soltena::CurrentFileLabelPrtIni = QStringLiteral(".\\SoltenaPrt.inp");
+    }
+    void TearDown() override
+    {
+        soltena::ProgramVersion.clear();
+        DesignerTest::TearDown();
     }
 };

@@ -13,21 +13,8 @@ using namespace soltena;
 
 namespace {
 
-class OkFlowTest : public DesignerTest {
+class OkFlowTest : public DesignerFileTest {
 protected:
-    void SetUp() override
-    {
-        DesignerTest::SetUp();
-        LabelPrtini_Init();
-        ProgramVersion = QStringLiteral("2.1.5");
-        fixParameterVersion = QStringLiteral("2.1.5");
-        CurrentFileLabelPrtIni = QStringLiteral(".\\SoltenaPrt.inp");
-    }
-    void TearDown() override
-    {
-        ProgramVersion.clear();
-        DesignerTest::TearDown();
-    }
 
     // Types into the string and line tabs of the label designer, then presses `button`.
     void edit(bool ok)

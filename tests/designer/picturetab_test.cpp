@@ -283,21 +283,30 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     EXPECT_EQ(item()->PicturePath, "small.png");
     EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "small.png");
 
-    // A start at or beyond the label's right or bottom edge leaves no room, and a start so near it
-    // that the picture would shrink below a pixel leaves none either: said, and nothing is stored
+    // A start at or beyond the label's right or bottom edge leaves no room; a picture that, fitted
+    // from a start inside the label, would shrink below a pixel (a start near the edge, or a long
+    // thin picture) cannot be placed either. Each is told by its own cause, and nothing is stored
     // (no picture of no size).
     picture("wide.png", 120, 60); // 1800 x 900 twips
+    picture("thin.png", 1000, 1);
+    const QString beyond = "画像の開始点（Ｘ座標・Ｙ座標）がラベルの右端または下端以降にあるため、画像を配置できません。\r\n"
+                           "開始点をラベルの内側に設定してから、画像パスを指定して下さい。";
+    const QString underAPixel = "画像を開始点（Ｘ座標・Ｙ座標）からラベルの右端・下端までに収めると、画像の幅または高さが"
+                                "１ピクセル未満になるため、画像を配置できません。\r\n"
+                                "開始点をラベルの左上寄りに設定するか、縦横の比率がラベルに収まる画像を指定して下さい。";
     const struct {
         float x, y;
         const char *file;
-    } edges[] = {{6000, 240, "big.png"}, {5040, 240, "big.png"}, {240, 2400, "big.png"}, {5039, 240, "wide.png"},
-                 {240, 2399, "big.png"}};
-    for (const auto &[x, y, file] : edges) {
+        const QString &told;
+    } edges[] = {{6000, 240, "big.png", beyond},        {5040, 240, "big.png", beyond},
+                 {240, 2400, "big.png", beyond},        {5039, 240, "wide.png", underAPixel},
+                 {240, 2399, "big.png", underAPixel},   {240, 240, "thin.png", underAPixel}};
+    for (const auto &[x, y, file, told] : edges) {
+        SCOPED_TRACE(file);
         item()->X1 = x;
         item()->Y1 = y;
         path = QString::fromLatin1(file);
-        expectNotice("画像の開始点（Ｘ座標・Ｙ座標）がラベルの右端または下端以降にあるため、画像を配置できません。\r\n"
-                     "開始点をラベルの内側に設定してから、画像パスを指定して下さい。");
+        expectNotice(told);
         EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
         boxes.verifyAllShown();
         EXPECT_EQ(item()->PicturePath, "small.png");

@@ -364,7 +364,7 @@ void Canvas::setFontName(const QString &name)
 
 void Canvas::setFontSize(double points)
 {
-    if (!(points > 0 && points <= 2160))
+    if (!(points > 0 && points <= FontSizeMax))
         throw PlatformError(errInvalidPropertyValue);
     setNumber(fontSize_, points, "FontSize");
 }

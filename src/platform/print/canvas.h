@@ -38,6 +38,9 @@ QString colorText(ColorNumber color);
 // 380 when the number is no colour.
 QColor toQColor(ColorNumber color);
 
+// The largest font size (points) a surface draws; a larger size is an invalid property value.
+inline constexpr double FontSizeMax = 2160;
+
 // The installed family that stands in for a font name of the original platform (the Japanese
 // "ＭＳ" fonts map to the IPA fonts of the same widths); other names come back unchanged.
 QString installedFontFamily(const QString &name);

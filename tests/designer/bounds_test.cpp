@@ -1,0 +1,188 @@
+// What a format can hold: every length box of the designer takes values up to the one its range
+// message names and refuses the next; a format file holding more is refused when it is opened,
+// and nothing of it reaches a drawing.
+#include "designer_fixture.h"
+
+#include <QRegularExpression>
+
+#include "output/LabelOutput.h"
+#include "platform/print/canvas.h"
+#include "platform/print/printers.h"
+#include "platform/ui/dialogs.h"
+
+using namespace soltena;
+using namespace platform;
+
+namespace {
+
+const QRegularExpression RangeMessage(QStringLiteral("は、(?:(-?\\d+)～)?(\\d+)(?:以下|の範囲)の数値を入力して下さい$"));
+
+class BoundsTest : public DesignerFileTest {
+protected:
+    // Types a text into a box and presses Enter; the refusal it gave, or "" when it took the text.
+    // A refusal asks for another value; a notice that only warns (a string below the label) takes it.
+    QString typed(TextBox &box, const QString &text)
+    {
+        const int before = boxes.shownCount();
+        boxes.expectContaining(QString(), vbOK, MsgTitleNormal);
+        enter(box, text);
+        if (boxes.shownCount() == before) {
+            boxes.clear();
+            return {};
+        }
+        const QString notice = boxes.log().back().text;
+        return notice.endsWith(QStringLiteral("下さい")) || notice.endsWith(QStringLiteral("大きすぎます。")) ? notice
+                                                                                                           : QString();
+    }
+
+    // The largest whole number of twips a box takes, found by halving between a value it takes
+    // and one it refuses; `refusal` gets the message of the smallest value it refuses.
+    qint64 largestTaken(TextBox &box, QString &refusal)
+    {
+        const QString stored = box.text();
+        qint64 taken = stored.toLongLong(), refused = 100000000;
+        refusal = typed(box, QString::number(refused));
+        EXPECT_TRUE(typed(box, stored).isEmpty());
+        while (refused - taken > 1) {
+            const qint64 middle = (taken + refused) / 2;
+            const QString notice = typed(box, QString::number(middle));
+            if (notice.isEmpty())
+                taken = middle;
+            else {
+                refused = middle;
+                refusal = notice;
+            }
+        }
+        return taken;
+    }
+};
+
+} // namespace
+
+TEST_F(BoundsTest, EveryLengthBoxTakesTheLargestValueItsRangeNamesAndRefusesTheNext)
+{
+    open([&](FrmLPSet_LN &w) {
+        w.chkLPS_LN_PictureClip_Use.setValue(1);
+        w.optLPS_LN_Line_OutPut(1).setValue(true);
+        w.optLPS_LN_Circle_OutPut(1).setValue(true);
+        // The length boxes are the ones that show a length in the display unit: 1440 twips read
+        // as one inch. Counts, ratios, percentages and texts stay as typed. (Typed last to first,
+        // so a size is typed after the percentage that sets it.)
+        std::vector<const FrmLPSet_LN::EntryBox *> lengths;
+        const std::vector<FrmLPSet_LN::EntryBox> &entries = w.entryBoxes();
+        for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+            typed(*e->box, QStringLiteral("1440"));
+        w.optLPS_LN_DisplayUnit(3).setValue(true);
+        for (const FrmLPSet_LN::EntryBox &e : w.entryBoxes())
+            if (e.box->text() == QLatin1String("1"))
+                lengths.push_back(&e);
+        w.optLPS_LN_DisplayUnit(0).setValue(true);
+        ASSERT_FALSE(lengths.empty());
+
+        for (const FrmLPSet_LN::EntryBox *e : lengths) {
+            TextBox &box = *e->box;
+            SCOPED_TRACE(box.objectName().toStdString() + " " + std::to_string(e->index));
+            QString refusal;
+            const qint64 largest = largestTaken(box, refusal);
+            // The refusal is the tab's range message and names the largest value taken.
+            const QRegularExpressionMatch m = RangeMessage.match(refusal);
+            ASSERT_TRUE(m.hasMatch()) << refusal.toStdString();
+            EXPECT_EQ(m.captured(2).toLongLong(), largest) << refusal.toStdString();
+            EXPECT_EQ(typed(box, QString::number(largest + 1)), refusal);
+            // Each box is left at its largest: every later box and every drawing meets them all.
+            EXPECT_TRUE(typed(box, QString::number(largest)).isEmpty());
+            EXPECT_EQ(box.text(), QString::number(largest));
+        }
+        // OK's checks take every value again; a string below the label is only warned of.
+        boxes.expectContaining("ラベルの縦サイズを超えています", vbOK, MsgTitleNormal);
+        w.cmdLPS_OK.click();
+    });
+    // The format with every length at its largest is taken and printed with no error box (the
+    // scripted boxes refuse any box not expected).
+    boxes.verifyAllShown();
+    EXPECT_GT(colLabelPrtPaper.Item("200")->Left, 60000);
+    EXPECT_TRUE(LabelOutput_Sub(OutputTarget_Printer, 100, 1));
+    EXPECT_GT(Printer().drawings(), 0);
+    Printer().KillDoc();
+}
+
+TEST_F(BoundsTest, TheIssuesValuesAreRefusedWhereTyped)
+{
+    struct Case {
+        const char *tab;
+        TextBox FrmLPSet_LN::*box;
+        const char *typed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"LN_Line", &FrmLPSet_LN::txtLPS_LN_Line_DrawWidth, "99999999",
+         "線・長方形タブの「線幅」は、5040以下の数値を入力して下さい"},
+        {"LN_Paper", &FrmLPSet_LN::txtLPS_LN_Width, "99999999", "用紙タブの「横間隔」は、36000以下の数値を入力して下さい"},
+        {"LN_Paper", &FrmLPSet_LN::txtLPS_LN_Left, "99999999",
+         "用紙タブの「用紙内の先頭ﾈｰﾑﾌﾟﾚｰﾄ/ﾗﾍﾞﾙの位置（左端から）」は、61920以下の数値を入力して下さい"},
+        {"LN_Paper", &FrmLPSet_LN::txtLPS_LN_Top, "99999999",
+         "用紙タブの「用紙内の先頭ﾈｰﾑﾌﾟﾚｰﾄ/ﾗﾍﾞﾙの位置（上端から）」は、60000以下の数値を入力して下さい"},
+        {"LN_Circle", &FrmLPSet_LN::txtLPS_LN_Circle_DrawWidth, "5041",
+         "円・楕円タブの「線幅」は、5040以下の数値を入力して下さい"},
+    };
+    open([&](FrmLPSet_LN &w) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed);
+            w.tbsLPSet_LN.select(c.tab);
+            TextBox &box = w.*c.box;
+            const QString before = box.text();
+            boxes.expect(c.message, vbOK, MsgTitleNormal);
+            enter(box, c.typed);
+            boxes.verifyAllShown();
+            // The text stays as typed for mending; the working value is as it was.
+            EXPECT_EQ(box.text(), c.typed);
+            box.setText(before);
+        }
+        w.cmdLPS_Cancel.click();
+    });
+}
+
+TEST_F(BoundsTest, AFontSizeNoPrinterDrawsIsRefusedFromTheDialog)
+{
+    open([&](FrmLPSet_LN &w) {
+        w.tbsLPSet_LN.select("LN_String");
+        const auto item = colLabelPrtStringLN.Item("2" + LN_String_Key2[2]);
+        const int16_t before = item->FontSize;
+        boxes.expectDialog("font", QVariantMap{{"size", FontSizeMax + 1}});
+        boxes.expect("文字等タブの「サイズ」は、2160以下の数値を入力して下さい", vbOK, MsgTitleNormal);
+        w.cmdLPS_LN_String_FontDialog.click();
+        EXPECT_EQ(item->FontSize, before);
+        boxes.expectDialog("font", QVariantMap{{"size", FontSizeMax}});
+        w.cmdLPS_LN_String_FontDialog.click();
+        EXPECT_EQ(item->FontSize, FontSizeMax);
+        w.cmdLPS_Cancel.click();
+    });
+}
+
+TEST_F(BoundsTest, AFormatFileHoldingTooMuchIsRefusedWhenOpenedAndNeverDrawn)
+{
+    // A common format written elsewhere: a label of 5040 x 2400 twips whose line 62 is ten million
+    // twips wide (a width the file can hold, no drawing can).
+    writeText("SoltenaPrt.inp", {"0^-1^2.1.5^", "2^00^0^0^5040^2400^0^0^2^5^0^0^1^^^",
+                                 "2^62^1^0^10000000^0^1^0^0^0^0^1440^0^^^1"});
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    ASSERT_EQ(colLabelPrtLine.Item("262")->DrawWidth, 10000000);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        // The designer opens on the item and tells its range; the previews draw no error box.
+        boxes.expect("線・長方形タブの「線幅」は、5040以下の数値を入力して下さい", vbOK, MsgTitleNormal);
+        open([&](FrmLPSet_LN &w) {
+            boxes.verifyAllShown();
+            EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Line");
+            EXPECT_EQ(LN_Line_Key2[2], "62");
+            EXPECT_EQ(w.txtLPS_LN_Line_DrawWidth.text(), "10000000");
+            if (opening == 0) {
+                w.cmdLPS_Cancel.click();
+                return;
+            }
+            enter(w.txtLPS_LN_Line_DrawWidth, "30");
+            w.cmdLPS_OK.click();
+        });
+    }
+    EXPECT_EQ(colLabelPrtLine.Item("262")->DrawWidth, 30);
+}

@@ -146,20 +146,15 @@ QString listedNumber(const QString &stored)
 
 void FrmFind::cmdOK_Click()
 {
-    KanjaReadPending = 0;
     const int row = list.listIndex();
+    // With no line chosen there is nothing to open: the list and the patient on the screen stay.
+    if (row < 0)
+        return;
+    KanjaReadPending = 0;
+    hide();
     // The number is taken whole from the patient the line was made from: the width of the number
     // in the line's text follows KanjaNoLen as it was when the list was filled.
-    const QString number = row >= 0 ? listedNumber(list.itemData(row)) : QString();
-    hide();
-    FrmMain &m = frmMain();
-    m.txtKanjaNo.setText(number);
-    QString text = m.txtKanjaNo.text();
-    const int16_t result = KanjaReadStored_Sub(text);
-    if (result == KanjaRead_New || result == KanjaRead_Stored)
-        ControlEnabled_Sub(result);
-    else
-        m.txtKanjaNo.SetFocus();
+    PatientOpen_Sub({listedNumber(list.itemData(row)), OpenRoute::SearchList});
 }
 
 void FrmFind::cmdCancel_Click() { hide(); }

@@ -152,127 +152,213 @@ QString dateTimeText(const QDateTime &value)
 
 namespace {
 
-// The open patient's number in the number box, as the display shows it.
-void openNumberShow()
+// What the open would drop is settled here, before anything of the patient on the screen changes.
+// A common format's changes go only where the patient's own format takes its place. False when the
+// clerk stays with the work.
+bool openWorkSettled(const QString &number, const QString &shownNumber)
 {
-    QString open = KanjaRecord.KanjaNo;
-    frmMain().txtKanjaNo.setText(KanjaNo_Edit(open, 1));
+    const WorkLeave leave = CommonFormatChanges_Pending() && !number.isEmpty() && individualFormatStored(shownNumber)
+                                ? WorkLeave::OpenIndividual
+                                : WorkLeave::OpenCommon;
+    if (!PendingWork_Exists(leave))
+        return true;
+    // The questions, and a save, are of the open patient: its number stands in the box again (the
+    // history takes it from there).
+    OpenNumberShow_Sub();
+    return PendingWork_Settle(leave);
 }
 
+// An empty number: the windows show no patient, and nothing can act on one.
+int16_t displayClear()
+{
+    LtblKanja_Record(RecordOpe_Clear);
+    frmMain().txtKanjaNo.setText(QString());
+    KanjaNotFound = platform::False;
+    LabelSetRows_Reset();
+    LtblLabel01_Record(RecordOpe_Clear, 1);
+    LtblLabel01_Record(RecordOpe_Clear, 2);
+    KanjaRecordSaved = KanjaRecord;
+    LabelRecordSaved = LabelRecord;
+    KanjaDisplay_Sub();
+    SetNoChange_Sub(QStringLiteral("1"), 1, 3);
+    CurrentViewRedraw_Sub(true);
+    // Save and delete follow the cleared screen at once: they would act on a record of nothing.
+    ControlEnabled_Sub(KanjaMode_None);
+    return KanjaRead_Empty;
+}
+
+// The patient on the screen, kept while another is tried: a refused open puts it back whole.
+struct ShownPatient {
+    KanjaRecordType record;
+    int16_t notFound;
+    bool lampOn;
+};
+
+ShownPatient shownPatientKeep()
+{
+    return {KanjaRecord, KanjaNotFound, frmMain().tmrTimer1.isEnabled()};
+}
+
+void shownPatientBack(const ShownPatient &shown)
+{
+    KanjaRecord = shown.record;
+    KanjaNotFound = shown.notFound;
+    frmMain().tmrTimer1.setEnabled(shown.lampOn);
+}
+
+// The claim of the shown patient again, after the claim of a number that was then not opened.
+void shownClaimBack(const ShownPatient &shown, const QDateTime &t)
+{
+    QString no = shown.record.KanjaNo;
+    LKanjaRock_Control(Trim(no).isEmpty() ? 4 : 3, t, no, shown.record.KanjaName);
+}
+
+// The claim of the number in the lock file; false, having said so, when another task holds it or
+// the lock file failed.
+bool numberClaim(const QString &number, const QDateTime &t)
+{
+    QString lockNo = number;
+    const int16_t lock = LKanjaRock_Control(3, t, lockNo, QString());
+    if (lock == platform::True)
+        return true;
+    NoticeBox(lock == 3 ? QStringLiteral("該当患者は他のタスクで使用中です。") : QStringLiteral("エラーが発生しました。"));
+    return false;
+}
+
+// The number's row, with the stamp a save compares against taken before it is read: a change that
+// comes while the rows are read fails the save.
+KanjaLookup numberLookup(const QString &number, std::optional<QByteArray> &stamp)
+{
+    LockStatusShow_Sub();
+    stamp = LabelMdb_PatientStamp(number);
+    return stamp ? KanjaRecordLookup_Sub(number) : KanjaLookup::Failed;
+}
+
+// The looked-up patient on the windows, with its label sets and the sheet rule.
+int16_t patientShow(KanjaLookup lookup, const QDateTime &t, const QByteArray &stamp)
+{
+    KanjaStampSaved = stamp;
+    KanjaSaveFailed = false;
+    int16_t result = KanjaRead_New;
+    if (lookup == KanjaLookup::Found) {
+        LKanjaRock_Control(3, t, KanjaRecord.KanjaNo, KanjaRecord.KanjaName);
+        result = KanjaRead_Stored;
+    }
+    // A new number's state read is the cleared record, not the patient shown before: the change
+    // test, the date stamps and the exit question compare with what this number holds.
+    KanjaRecordSaved = KanjaRecord;
+    // The label rows are those of the number as stored (its letters may differ in case from the typed one).
+    // Without rows the sets read are the cleared ones, which are then the sets as read.
+    Label01Read_Sub(KanjaRecord.KanjaNo, 0);
+    LabelRecordSaved = LabelRecord;
+    LabelSetRows_Reset();
+    frmLabelInput().txtSetNoIn.setText(QStringLiteral("1"));
+    KanjaDisplay_Sub();
+    SetNoChange_Sub(QStringLiteral("1"), 2, 3);
+    SheetRule_Sub();
+    return result;
+}
+
+// The open, step by step: number rules, pending work, claim, look-up, format, display. Whatever
+// stops it leaves the patient shown before open with its claim and its work.
 int16_t kanjaOpen(QString &number, bool stored)
 {
     KanjaReadPending = 0;
     number = Trim(number);
-    FrmMain &m = frmMain();
     QString shownNumber = number;
     if (!number.isEmpty()) {
-        if (!numberRulesPass(number, stored)) {
-            // A number refused while the patient on the screen has work on it leaves that patient
-            // open with the work, under its own number: taking it for closed would drop the work unasked.
-            if (!PendingWork_Exists(WorkLeave::OpenCommon))
-                return KanjaRead_Refused;
-            openNumberShow();
-            return KanjaRead_Stayed;
-        }
+        if (!numberRulesPass(number, stored))
+            return KanjaRead_Refused;
         if (iniKanjaNoAttri == 0)
             shownNumber = KanjaNo_Edit(shownNumber, 1);
     }
-    // What the open would drop is settled first. A common format's changes go only where the
-    // patient's own format takes its place.
-    const WorkLeave leave = CommonFormatChanges_Pending() && !number.isEmpty() && individualFormatStored(shownNumber)
-                                ? WorkLeave::OpenIndividual
-                                : WorkLeave::OpenCommon;
-    if (PendingWork_Exists(leave)) {
-        // The questions, and a save, are of the open patient: its number stands in the box again
-        // (the history takes it from there), and stays there when the clerk stays with the work.
-        openNumberShow();
-        if (!PendingWork_Settle(leave))
-            return KanjaRead_Stayed;
-    }
+    if (!openWorkSettled(number, shownNumber))
+        return KanjaRead_Refused;
+    if (number.isEmpty())
+        return displayClear();
 
-    // A refused open leaves the windows showing the patient they showed, so that patient stays
-    // the open one: a save or delete after the refusal acts on what the screen shows.
-    const KanjaRecordType shown = KanjaRecord;
-    const int16_t shownNotFound = KanjaNotFound;
-    LtblKanja_Record(RecordOpe_Clear);
-
-    if (number.isEmpty()) {
-        m.txtKanjaNo.setText(QString());
-        KanjaNotFound = platform::False;
-        LabelSetRows_Reset();
-        LtblLabel01_Record(RecordOpe_Clear, 1);
-        LtblLabel01_Record(RecordOpe_Clear, 2);
-        KanjaRecordSaved = KanjaRecord;
-        LabelRecordSaved = LabelRecord;
-        KanjaDisplay_Sub();
-        SetNoChange_Sub(QStringLiteral("1"), 1, 3);
-        CurrentViewRedraw_Sub(true);
-        return KanjaRead_Empty;
-    }
+    const ShownPatient shown = shownPatientKeep();
+    FrmMain &m = frmMain();
     m.txtKanjaNo.setText(shownNumber);
-
     m.tmrTimer1.setEnabled(false);
     const QDateTime t = QDateTime::currentDateTime();
-
-    QString lockNo = m.txtKanjaNo.text();
-    const int16_t lock = LKanjaRock_Control(3, t, lockNo, QString());
     int16_t result = KanjaRead_Refused;
-    KanjaLookup lookup = KanjaLookup::Failed;
-    std::optional<QByteArray> stamp;
-    if (lock != platform::True) {
-        NoticeBox(lock == 3 ? QStringLiteral("該当患者は他のタスクで使用中です。") : QStringLiteral("エラーが発生しました。"));
-    } else {
-        LockStatusShow_Sub();
-        // Taken before the rows are read: a change that comes while they are read fails the save.
-        stamp = LabelMdb_PatientStamp(m.txtKanjaNo.text());
-        if (stamp)
-            lookup = KanjaRecordLookup_Sub(m.txtKanjaNo.text());
-    }
-    // A row that could not be read is no new patient: shown blank, a later save would overwrite
-    // it. A patient whose format could not be read is not shown with another's. Either way the
-    // open is refused and the patient shown before keeps its claim.
-    if (lookup == KanjaLookup::Failed || !patientFormatLoad()) {
-        if (lock == platform::True) {
-            QString no = shown.KanjaNo;
-            LKanjaRock_Control(Trim(no).isEmpty() ? 4 : 3, t, no, shown.KanjaName);
-        }
-        KanjaRecord = shown;
-        KanjaNotFound = shownNotFound;
-        // The box the prints and the history take the number from shows the patient that stays
-        // open, not the refused one: a search, the history or a menu keep that patient's buttons.
-        if (KanjaMode != KanjaMode_None)
-            openNumberShow();
-    } else {
-        KanjaStampSaved = *stamp;
-        KanjaSaveFailed = false;
-        if (lookup == KanjaLookup::Found) {
-            LKanjaRock_Control(3, t, KanjaRecord.KanjaNo, KanjaRecord.KanjaName);
-            result = KanjaRead_Stored;
+    if (numberClaim(shownNumber, t)) {
+        LtblKanja_Record(RecordOpe_Clear);
+        std::optional<QByteArray> stamp;
+        const KanjaLookup lookup = numberLookup(shownNumber, stamp);
+        // A row that could not be read is no new patient: shown blank, a later save would overwrite
+        // it. A patient whose format could not be read is not shown with another's.
+        if (lookup != KanjaLookup::Failed && patientFormatLoad()) {
+            result = patientShow(lookup, t, *stamp);
         } else {
-            result = KanjaRead_New;
+            shownClaimBack(shown, t);
+            shownPatientBack(shown);
         }
-        // A new number's state read is the cleared record, not the patient shown before: the change
-        // test, the date stamps and the exit question compare with what this number holds.
-        KanjaRecordSaved = KanjaRecord;
-        // The label rows are those of the number as stored (its letters may differ in case from the typed one).
-        // Without rows the sets read are the cleared ones, which are then the sets as read.
-        Label01Read_Sub(KanjaRecord.KanjaNo, 0);
-        LabelRecordSaved = LabelRecord;
-        LabelSetRows_Reset();
-        frmLabelInput().txtSetNoIn.setText(QStringLiteral("1"));
-        KanjaDisplay_Sub();
-        SetNoChange_Sub(QStringLiteral("1"), 2, 3);
-        SheetRule_Sub();
+    } else {
+        shownPatientBack(shown);
     }
     firstTabShow();
     return result;
+}
+
+// The route's way on after an open; the one place every route's result is taken.
+void openResultTake(OpenRoute route, int16_t result)
+{
+    FrmMain &m = frmMain();
+    switch (result) {
+    case KanjaRead_New:
+    case KanjaRead_Stored: {
+        const bool onToKana = UpdateMode != 1 && (route == OpenRoute::NumberBoxEnter || route == OpenRoute::OpenButton);
+        if (onToKana && route == OpenRoute::OpenButton)
+            m.txtKanjaKanaName.SetFocus();
+        ControlEnabled_Sub(result);
+        if (route == OpenRoute::HistoryStep)
+            ReadHistoryMark_Sub(Trim(m.txtKanjaNo.text())); // the history kept its order: the mark moves to the entry
+        if (onToKana && route == OpenRoute::NumberBoxEnter) {
+            // The box's LostFocus during the move only puts the number back instead of reading it again.
+            KanjaReadPending = 0;
+            m.txtKanjaKanaName.SetFocus();
+            if (result == KanjaRead_New)
+                KanjaReadPending = -1;
+        }
+        return;
+    }
+    case KanjaRead_Empty:
+        KanjaReadPending = -1;
+        if (route != OpenRoute::NumberBoxLeft)
+            m.txtKanjaNo.SetFocus();
+        return;
+    default:
+        // Nothing opened: the patient on the screen stays open, its number back in the box, with
+        // its claim, its buttons and its history mark as they were.
+        OpenNumberShow_Sub();
+        if (KanjaMode == KanjaMode_None)
+            KanjaReadPending = -1;
+        if (route != OpenRoute::NumberBoxLeft)
+            m.txtKanjaNo.SetFocus();
+        return;
+    }
 }
 
 } // namespace
 
 int16_t KanjaRead_Sub(QString &number) { return kanjaOpen(number, false); }
 
-int16_t KanjaReadStored_Sub(QString &number) { return kanjaOpen(number, true); }
+void OpenNumberShow_Sub()
+{
+    QString open = KanjaRecord.KanjaNo;
+    frmMain().txtKanjaNo.setText(KanjaMode == KanjaMode_None ? QString() : KanjaNo_Edit(open, 1));
+}
+
+int16_t PatientOpen_Sub(const OpenRequest &request)
+{
+    QString number = request.number;
+    frmMain().txtKanjaNo.setText(number);
+    const int16_t result = kanjaOpen(number, request.route == OpenRoute::SearchList);
+    openResultTake(request.route, result);
+    return result;
+}
 
 KanjaLookup KanjaRecordLookup_Sub(const QString &number)
 {

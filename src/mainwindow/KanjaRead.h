@@ -12,19 +12,44 @@ namespace soltena {
 
 // Results of KanjaRead_Sub.
 enum KanjaReadResult : int16_t {
-    KanjaRead_Refused = 0, // the number broke a rule, or the lock was refused or failed
+    KanjaRead_Refused = 0, // nothing opened (a rule, a claim, a failed read, or the clerk stayed with
+                           // the work on the screen): the patient on the screen stays open as it was
     KanjaRead_New = 1,     // the number is not stored yet
     KanjaRead_Stored = 2,  // a stored patient was opened
-    KanjaRead_Empty = -1,  // empty number: the display was cleared
-    KanjaRead_Stayed = 3,  // nothing opened; the patient on the screen stays open with its work
+    KanjaRead_Empty = -1,  // empty number: the display was cleared and no patient is open
 };
 
-// Opens the patient of `number` (trimmed in the caller's variable), once the work it would drop is
-// settled (PendingWork).
+// Where a request to open a patient comes from. The open is the same for all; what follows it
+// (where the focus goes, the history mark) is the route's.
+enum class OpenRoute : uint8_t {
+    NumberBoxEnter, // Enter or Down in the number box: on to the kana name
+    NumberBoxUp,    // Up in the number box: the focus stays
+    NumberBoxLeft,  // the number box left with another number in it: the focus goes where it was sent
+    OpenButton,     // the toolbar's 開く
+    SearchList,     // 選択 in a search window: a number as stored
+    HistoryMenu,    // an entry of the read history in the file menu
+    HistoryStep,    // the toolbar's ← and →: the history keeps its order
+};
+
+// Every route there is.
+inline constexpr OpenRoute OpenRoutes[] = {OpenRoute::NumberBoxEnter, OpenRoute::NumberBoxUp, OpenRoute::NumberBoxLeft,
+                                           OpenRoute::OpenButton,     OpenRoute::SearchList,  OpenRoute::HistoryMenu,
+                                           OpenRoute::HistoryStep};
+
+struct OpenRequest {
+    QString number;
+    OpenRoute route;
+};
+
+// Opens the patient of the request, once the work it would drop is settled (PendingWork), and
+// leaves the windows, the focus and the history mark as its result asks. Every route opens
+// through here.
+int16_t PatientOpen_Sub(const OpenRequest &request);
+// The open patient's number back in the number box, as the display shows it; empty with none open.
+void OpenNumberShow_Sub();
+// The open itself, by a typed number (trimmed in the caller's variable); the windows' state after
+// it is the caller's. PatientOpen_Sub is the way for a route.
 int16_t KanjaRead_Sub(QString &number);
-// The same for a number taken from a stored patient (a search list): held to the stored width,
-// so a patient stored before KanjaNoLen was lowered still opens by its own number.
-int16_t KanjaReadStored_Sub(QString &number);
 // True with the row in KanjaRecord; false with KanjaRecord cleared and its number set.
 bool KanjaRecordRead_Sub(const QString &number);
 // The same telling a failed read (KanjaRecord and KanjaNotFound left as they were) from a missing row.

@@ -58,46 +58,21 @@ void FrmMain::txtKanjaNo_KeyDown(int &KeyCode, int Shift)
     (void)Shift;
     if (!isCheckKey(KeyCode))
         return;
-    QString number = txtKanjaNo.text();
-    const int16_t result = KanjaRead_Sub(number);
-    if (result == KanjaRead_Stayed)
-        return; // the open patient and its work stay, the focus with them in the box
-    if (result == KanjaRead_Refused || result == KanjaRead_Empty) {
-        ControlEnabled_Sub(KanjaMode_None);
-        KanjaReadPending = -1;
-        txtKanjaNo.SetFocus();
-        return;
-    }
-    ControlEnabled_Sub(result);
-    if (!movesForward(KeyCode) || UpdateMode == 1)
-        return;
-    // The box's LostFocus during the move only puts the number back instead of reading it again.
-    KanjaReadPending = 0;
-    txtKanjaKanaName.SetFocus();
-    if (result == KanjaRead_New)
-        KanjaReadPending = -1;
+    PatientOpen_Sub({txtKanjaNo.text(), movesForward(KeyCode) ? OpenRoute::NumberBoxEnter : OpenRoute::NumberBoxUp});
 }
 
 void FrmMain::txtKanjaNo_LostFocus()
 {
     QString typed = txtKanjaNo.text();
-    QString open = KanjaRecord.KanjaNo;
-    // Passing through the box of the patient being typed opens it no second time: that would
-    // blank what was typed since.
-    const bool openOne = KanjaMode != KanjaMode_None && KanjaNo_Edit(typed, 0) == KanjaNo_Edit(open, 0);
-    if (KanjaReadPending == -1 && !openOne) {
-        QString number = txtKanjaNo.text();
-        const int16_t result = KanjaRead_Sub(number);
-        if (result == KanjaRead_New || result == KanjaRead_Stored) {
-            ControlEnabled_Sub(result);
-        } else if (result != KanjaRead_Stayed) {
-            ControlEnabled_Sub(KanjaMode_None);
-            KanjaReadPending = -1;
-        }
+    QString open = KanjaMode == KanjaMode_None ? QString() : KanjaRecord.KanjaNo;
+    // Passing through the box of the open patient opens it no second time: that would blank what
+    // was typed since. Another number typed is opened as Enter opens it, whichever way the box is
+    // left: the clerk never has to guess whether the screen is the typed patient.
+    if (KanjaNo_Edit(typed, 0) == KanjaNo_Edit(open, 0)) {
+        OpenNumberShow_Sub();
         return;
     }
-    QString no = KanjaRecord.KanjaNo;
-    txtKanjaNo.setText(KanjaNo_Edit(no, 1));
+    PatientOpen_Sub({txtKanjaNo.text(), OpenRoute::NumberBoxLeft});
 }
 
 void FrmMain::txtKanjaKanaName_GotFocus()

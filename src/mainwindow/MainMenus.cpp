@@ -61,21 +61,6 @@ void parameterScreenShow(const QString &tabKey)
 // Print, preview and eject belong to the full access level with a patient open.
 bool printAllowed() { return UpdateMode == -1 && KanjaMode != KanjaMode_None; }
 
-// Opens the number in the number box; false when nothing was opened.
-void openNumberBox(bool focusKana)
-{
-    FrmMain &m = frmMain();
-    QString number = m.txtKanjaNo.text();
-    const int16_t result = KanjaRead_Sub(number);
-    if (result == KanjaRead_New || result == KanjaRead_Stored) {
-        if (focusKana && UpdateMode != 1)
-            m.txtKanjaKanaName.SetFocus();
-        ControlEnabled_Sub(result);
-    } else if (result == KanjaRead_Refused || result == KanjaRead_Empty) {
-        m.txtKanjaNo.SetFocus();
-    }
-}
-
 // Starts another program of the system with the parameter file (and the access word), and ends
 // this one when it started.
 void utilityStart(const QString &program)
@@ -176,7 +161,7 @@ void FrmMain::lblKanjaName_MouseUp(int Button, int Shift, float X, float Y)
 void FrmMain::tbrBar0_ButtonClick(const QString &Key)
 {
     if (Key == QStringLiteral("tbrCurrent")) {
-        openNumberBox(true);
+        PatientOpen_Sub({txtKanjaNo.text(), OpenRoute::OpenButton});
     } else if (Key == QStringLiteral("tbrBefore") || Key == QStringLiteral("tbrNext")) {
         ReadHistoryAddF = 0;
         ReadHistory_Sub(Key == QStringLiteral("tbrBefore") ? 2 : 3, QString(), QString());
@@ -236,8 +221,7 @@ void FrmMain::mnuFileKanjaReadHistory_Click(int Index)
 {
     if (Index < 0 || Index >= ReadHistoryMax)
         return;
-    txtKanjaNo.setText(ReadHistory[Index].KanjaNo);
-    openNumberBox(false);
+    PatientOpen_Sub({ReadHistory[Index].KanjaNo, OpenRoute::HistoryMenu});
 }
 
 void FrmMain::mnuFileExit_Click()

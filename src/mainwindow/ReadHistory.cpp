@@ -59,30 +59,11 @@ void markCurrent(int16_t pos)
     ReadHistoryPos = pos;
 }
 
-// Steps from entry `from` to entry `to` and opens it.
-void stepTo(int16_t from, int16_t to)
+// Opens entry `to`; the mark moves there only when it opened (a save asked for on the way may have
+// moved the entry).
+void stepTo(int16_t to)
 {
-    FrmMain &m = frmMain();
-    const QString wanted = ReadHistory[to].KanjaNo;
-    markCurrent(to);
-    m.txtKanjaNo.setText(wanted);
-    QString number = m.txtKanjaNo.text();
-    const int16_t result = KanjaRead_Sub(number);
-    if (result == KanjaRead_Stayed) {
-        markCurrent(from); // the clerk stayed with the patient on the screen
-        return;
-    }
-    // A save asked for on the way put the saved patient on top and unmarked the entries: the
-    // current entry is the opened patient's wherever it stands now.
-    int16_t at = -1;
-    for (int16_t i = 0; i < ReadHistoryMax; ++i)
-        if (ReadHistory[i].KanjaNo == wanted)
-            at = i;
-    markCurrent(at);
-    if (result == KanjaRead_New || result == KanjaRead_Stored)
-        ControlEnabled_Sub(result);
-    else
-        m.txtKanjaNo.SetFocus();
+    PatientOpen_Sub({ReadHistory[to].KanjaNo, OpenRoute::HistoryStep});
 }
 
 } // namespace
@@ -110,17 +91,26 @@ void ReadHistory_Sub(int16_t op, const QString &number, const QString &name)
     case 2:
         if (ReadHistoryPos >= ReadHistoryLast)
             break;
-        stepTo(ReadHistoryPos, ReadHistoryPos + 1);
+        stepTo(ReadHistoryPos + 1);
         break;
     case 3:
         if (ReadHistoryPos <= 0)
             break;
-        stepTo(ReadHistoryPos, ReadHistoryPos - 1);
+        stepTo(ReadHistoryPos - 1);
         break;
     default:
         return;
     }
     HistoryButtons_Sub();
+}
+
+void ReadHistoryMark_Sub(const QString &number)
+{
+    int16_t at = -1;
+    for (int16_t i = 0; i < ReadHistoryMax; ++i)
+        if (!number.isEmpty() && ReadHistory[i].KanjaNo == number)
+            at = i;
+    markCurrent(at);
 }
 
 void HistoryButtons_Sub()

@@ -62,8 +62,10 @@ protected:
     static QRect cursorOf(QWidget &box) { return box.inputMethodQuery(Qt::ImCursorRectangle).toRect(); }
 };
 
-// Enter opens a stored patient and moves on; leaving the box afterwards puts the open number back.
-TEST_F(BoxesTest, EnterOpensAndMovesOnAndLeavingRestoresTheOpenNumber)
+// Enter opens a stored patient and moves on; leaving the box with the open number in it, as typed
+// or as shown, puts it back as shown and opens nothing again; leaving it with another number opens
+// that one, as Enter does.
+TEST_F(BoxesTest, EnterOpensAndMovesOnAndLeavingOpensOnlyAnotherNumber)
 {
     FrmMain &m = frmMain();
     m.txtKanjaNo.SetFocus();
@@ -74,13 +76,23 @@ TEST_F(BoxesTest, EnterOpensAndMovesOnAndLeavingRestoresTheOpenNumber)
     EXPECT_EQ(KanjaMode, KanjaMode_Stored);
     EXPECT_EQ(KanjaReadPending, 0);
 
+    m.txtKanjaName.setText(QStringLiteral("甲二"));
+    m.txtKanjaNo.SetFocus();
+    focused();
+    m.txtKanjaNo.setText(QStringLiteral("5"));
+    m.txtKanjaKanaName.SetFocus();
+    focused();
+    EXPECT_EQ(m.txtKanjaNo.text(), QStringLiteral("0000000005"));
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("甲二"));
+    m.txtKanjaName.setText(QStringLiteral("甲"));
+
     m.txtKanjaNo.SetFocus();
     focused();
     m.txtKanjaNo.setText(QStringLiteral("6"));
     m.txtKanjaKanaName.SetFocus();
     focused();
-    EXPECT_EQ(m.txtKanjaNo.text(), QStringLiteral("0000000005"));
-    EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("甲"));
+    EXPECT_EQ(m.txtKanjaNo.text(), QStringLiteral("0000000006"));
+    EXPECT_EQ(KanjaMode, KanjaMode_New);
 
     // A new number read with Enter is read again when the box is left after a change.
     m.txtKanjaNo.SetFocus();

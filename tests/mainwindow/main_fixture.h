@@ -138,15 +138,8 @@ protected:
         LtblKanja_Record(RecordOpe_Clear);
     }
 
-    // Opens a number as the main window's number box does, the controls following the result.
-    int16_t openNumber(const QString &no)
-    {
-        QString n = no;
-        const int16_t result = KanjaRead_Sub(n);
-        if (result == KanjaRead_New || result == KanjaRead_Stored)
-            ControlEnabled_Sub(result);
-        return result;
-    }
+    // Opens a number as the main window's number box does with Up, the controls following the result.
+    int16_t openNumber(const QString &no) { return PatientOpen_Sub({no, OpenRoute::NumberBoxUp}); }
 
     // The lock file in use, with this task signed on in it.
     void lockFileTaskStart()

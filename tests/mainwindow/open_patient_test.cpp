@@ -2,11 +2,14 @@
 // save and refused opens never put another patient's record under Save, Delete or a print.
 #include "main_fixture.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QThread>
 
 #include "mainwindow/FindList.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/KanjaWrite.h"
+#include "mainwindow/ReadHistory.h"
 
 using namespace main_testing;
 using platform::True;
@@ -338,6 +341,219 @@ TEST_F(OpenPatientTest, LettersInNumbersAndKanaNamesMatchInEitherCase)
         frmFindKana().txtKanjaKanaName_Start.setText(s.search);
         frmFindKana().cmdKensaku_Start_Click();
         EXPECT_EQ(frmFindKana().lstKanjaKanaName.listCount(), s.listed);
+    }
+}
+
+// Every route that opens a patient, each way the clerk takes it, crossed with what can stop the
+// open: one that goes through shows the patient with its number, claim, buttons and history mark;
+// one refused by another task's claim, by a read that failed, or by Cancel at the question about
+// the work on the screen leaves the open patient as it was, with all of these.
+TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
+{
+    FrmMain &m = frmMain();
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    const QDateTime now = QDateTime::currentDateTime();
+    storePatient(QStringLiteral("1001"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), now, QStringLiteral("01"), QStringLiteral("301"));
+    storePatient(QStringLiteral("1003"), QStringLiteral("ｳｴﾀﾞ"), QStringLiteral("上田"), now, QStringLiteral("01"), QStringLiteral("303"));
+    ASSERT_TRUE(FindListRefresh_Sub());
+
+    const auto settle = [] {
+        QTest::qWait(5);
+        return QApplication::focusWidget();
+    };
+    const auto typed = [&](const QString &no) {
+        m.txtKanjaNo.SetFocus();
+        settle();
+        m.txtKanjaNo.setText(no);
+    };
+    const auto numberKey = [&](int code) {
+        typed(QStringLiteral("1003"));
+        int k = code;
+        m.txtKanjaNo.KeyDown(k, 0);
+    };
+    const auto choose = [](FrmFind &w) {
+        for (int i = 0; i < w.list.listCount(); ++i)
+            if (w.list.itemData(i).trimmed().endsWith(QStringLiteral("1003")))
+                w.list.setListIndex(i);
+        ASSERT_GE(w.list.listIndex(), 0);
+        w.cmdOK_Click();
+    };
+    const auto historyEntry = [](const QString &no) {
+        for (int i = 0; i < ReadHistoryMax; ++i)
+            if (ReadHistory[i].KanjaNo == no)
+                return i;
+        return -1;
+    };
+    // The screen each way starts from: 1001 open and current in the history, 1003 a step away.
+    const auto openedBefore = [&] {
+        ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+        ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+    };
+    const auto openedAfter = [&] {
+        ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+        ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+        m.tbrBar0_ButtonClick(QStringLiteral("tbrBefore"));
+        ASSERT_EQ(KanjaRecord.KanjaName, QStringLiteral("青木"));
+    };
+    const struct {
+        const char *name;
+        OpenRoute route;
+        std::function<void()> start;
+        std::function<void()> open; // opens 1003
+    } ways[] = {
+        {"number box Enter", OpenRoute::NumberBoxEnter, openedBefore, [&] { numberKey(platform::vbKeyReturn); }},
+        {"number box Down", OpenRoute::NumberBoxEnter, openedBefore, [&] { numberKey(platform::vbKeyDown); }},
+        {"number box Up", OpenRoute::NumberBoxUp, openedBefore, [&] { numberKey(platform::vbKeyUp); }},
+        {"number box Tab", OpenRoute::NumberBoxLeft, openedBefore,
+         [&] {
+             typed(QStringLiteral("1003"));
+             QTest::keyClick(&m.txtKanjaNo, Qt::Key_Tab);
+             settle();
+         }},
+        {"number box left by a click", OpenRoute::NumberBoxLeft, openedBefore,
+         [&] {
+             typed(QStringLiteral("1003"));
+             QTest::mouseClick(&m.txtKanjaName, Qt::LeftButton);
+             settle();
+         }},
+        {"toolbar 開く", OpenRoute::OpenButton, openedBefore,
+         [&] {
+             m.txtKanjaNo.setText(QStringLiteral("1003"));
+             m.tbrBar0_ButtonClick(QStringLiteral("tbrCurrent"));
+         }},
+        {"全件検索", OpenRoute::SearchList, openedBefore, [&] { choose(frmFindAll()); }},
+        {"カナ名称　期限付き検索", OpenRoute::SearchList, openedBefore, [&] { choose(frmFindKana()); }},
+        {"分類順　期限付き検索", OpenRoute::SearchList, openedBefore, [&] { choose(frmFindHeya()); }},
+        {"file menu history", OpenRoute::HistoryMenu, openedBefore,
+         [&] { m.mnuFileKanjaReadHistory_Click(historyEntry(QStringLiteral("1003"))); }},
+        {"toolbar ←", OpenRoute::HistoryStep, openedBefore, [&] { m.tbrBar0_ButtonClick(QStringLiteral("tbrBefore")); }},
+        {"toolbar →", OpenRoute::HistoryStep, openedAfter, [&] { m.tbrBar0_ButtonClick(QStringLiteral("tbrNext")); }},
+    };
+    for (OpenRoute route : OpenRoutes) {
+        bool taken = false;
+        for (const auto &way : ways)
+            taken = taken || way.route == route;
+        EXPECT_TRUE(taken) << "a route no way here takes: " << int(route);
+    }
+
+    enum class Stop { None, Claim, ReadFails, Cancel };
+    for (const auto &way : ways) {
+        for (Stop stop : {Stop::None, Stop::Claim, Stop::ReadFails, Stop::Cancel}) {
+            SCOPED_TRACE(testing::Message() << way.name << ", stop " << int(stop));
+            ReadHistory.fill({});
+            ReadHistoryLast = ReadHistoryPos = -1;
+            way.start();
+            const int16_t markBefore = ReadHistoryPos;
+            ASSERT_GE(markBefore, 0);
+            ASSERT_EQ(ReadHistory[markBefore].KanjaNo, QStringLiteral("1001"));
+            switch (stop) {
+            case Stop::None:
+                break;
+            case Stop::Claim:
+                heldByAnotherTask(QStringLiteral("0000001003"));
+                boxes.expect(QStringLiteral("該当患者は他のタスクで使用中です。"), platform::vbOK, MsgTitleNormal);
+                break;
+            case Stop::ReadFails:
+                LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanja RENAME TO tblKanjaAway"));
+                boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
+                break;
+            case Stop::Cancel:
+                frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
+                boxes.expect(OpenOverChangesQuestion, platform::vbCancel, MsgTitleNormal,
+                             platform::vbYesNoCancel | platform::vbInformation);
+                break;
+            }
+            way.open();
+            if (stop == Stop::ReadFails)
+                LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanjaAway RENAME TO tblKanja"));
+            anotherTask.reset();
+
+            const bool opened = stop == Stop::None;
+            const QString no = opened ? QStringLiteral("1003") : QStringLiteral("1001");
+            EXPECT_EQ(m.txtKanjaNo.text(), no);
+            EXPECT_EQ(KanjaRecord.KanjaName, opened ? QStringLiteral("上田") : QStringLiteral("青木"));
+            EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+            EXPECT_EQ(claimed(), QStringLiteral("000000") + no);
+            EXPECT_TRUE(m.cmdWrite.isEnabled());
+            EXPECT_TRUE(m.cmdDelete.isEnabled());
+            EXPECT_TRUE(m.tbrBar0.button(QStringLiteral("tbrWrite")).isEnabled());
+            EXPECT_TRUE(m.tbrBar0.button(QStringLiteral("tbrDelete")).isEnabled());
+            ASSERT_GE(ReadHistoryPos, 0);
+            if (!opened)
+                EXPECT_EQ(ReadHistoryPos, markBefore);
+            EXPECT_EQ(ReadHistory[ReadHistoryPos].KanjaNo, no);
+            for (int i = 0; i < ReadHistoryMax; ++i)
+                EXPECT_EQ(m.mnuFileKanjaReadHistory(i).isChecked(), i == ReadHistoryPos) << i;
+            if (stop == Stop::Cancel)
+                EXPECT_EQ(frmLabelInput().txtBedNo.text(), QStringLiteral("7"));
+            frmLabelInput().txtBedNo.setText(QString());
+            openNumber(QString());
+        }
+    }
+}
+
+// 選択 with no line chosen opens nothing: the window and its list stay, and the open patient stays
+// with its save and delete, which act on it. An empty number, by any way, closes the patient and
+// its save and delete with it.
+TEST_F(OpenPatientTest, ChoosingNoLineKeepsThePatientAndAnEmptyNumberLeavesNothingToSave)
+{
+    FrmMain &m = frmMain();
+    savePatient(QStringLiteral("1001"), QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"), QStringLiteral("301"));
+    savePatient(QStringLiteral("1003"), QStringLiteral("ｽｽﾞｷ"), QStringLiteral("鈴木"), QStringLiteral("302"));
+    ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+    FrmFindAll &all = frmFindAll();
+    all.show();
+    all.txtKensakuAll_Start.setText(QStringLiteral("ﾔﾏﾀ"));
+    int enter = platform::vbKeyReturn;
+    all.searchBox_KeyDown(enter, 0);
+    ASSERT_EQ(all.lstKanjaAll.listCount(), 1);
+    ASSERT_EQ(all.lstKanjaAll.listIndex(), -1);
+    all.cmdOK_Click();
+    EXPECT_TRUE(all.isVisible());
+    EXPECT_EQ(all.lstKanjaAll.listCount(), 1);
+    EXPECT_EQ(m.txtKanjaNo.text(), QStringLiteral("1001"));
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("山田"));
+    EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
+    EXPECT_TRUE(m.cmdWrite.isEnabled());
+    EXPECT_TRUE(m.cmdDelete.isEnabled());
+    all.cmdCancel_Click();
+    m.txtKanjaName.setText(QStringLiteral("山田花子"));
+    m.cmdWrite_Click(); // no box: it stores the open patient
+    EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("山田花子"));
+
+    const struct {
+        const char *name;
+        std::function<void()> empty;
+    } ways[] = {
+        {"number box Enter",
+         [&] {
+             m.txtKanjaNo.setText(QString());
+             int key = platform::vbKeyReturn;
+             m.txtKanjaNo_KeyDown(key, 0);
+         }},
+        {"number box left",
+         [&] {
+             m.txtKanjaNo.setText(QString());
+             m.txtKanjaNo_LostFocus();
+         }},
+        {"toolbar 開く",
+         [&] {
+             m.txtKanjaNo.setText(QString());
+             m.tbrBar0_ButtonClick(QStringLiteral("tbrCurrent"));
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+        way.empty();
+        EXPECT_EQ(KanjaMode, KanjaMode_None);
+        EXPECT_EQ(m.txtKanjaName.text(), QString());
+        EXPECT_FALSE(m.cmdWrite.isEnabled());
+        EXPECT_FALSE(m.cmdDelete.isEnabled());
+        m.cmdWrite_Click();
+        m.cmdDelete_Click(); // neither asks nor stores anything
+        EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("KanjaName")), QStringLiteral("鈴木"));
     }
 }
 

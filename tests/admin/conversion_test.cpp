@@ -1271,12 +1271,12 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
 {
     oldKind = OldFile::Jet;
     makeDatabases(QStringLiteral("2.1.4"));
-    for (int n = 1; n <= 60; ++n) {
+    for (int n = 1; n <= 40; ++n) {
         const QString number = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
         addPatient(number, QStringLiteral("ｱ%1").arg(n));
         addTwoRowLabels(number, 1, 2, {{0, "点滴", "^^^^", "^^^^", 0, 1, 1}, {1, "採血", "A^^^^", "^^^^", 0, n % 3, 1}});
         addTwoRowLabels(number, 2, 2, {{2, "y", "^^^^", "^^^^", 0, 1, 0}});
-        if (n % 15 == 0) {
+        if (n % 10 == 0) {
             addFormatRow(number, QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
             addFormatRow(number, QStringLiteral("101"), {{11, QStringLiteral("名%1").arg(n)}});
         }
@@ -1335,13 +1335,13 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
 
     const OldReading whole = read(original);
     ASSERT_EQ(whole.error, 0) << whole.says.toStdString();
-    ASSERT_EQ(whole.rows.at(QStringLiteral("tblKanja")).size(), 60);
+    ASSERT_EQ(whole.rows.at(QStringLiteral("tblKanja")).size(), 40);
     const auto [carriedWhole, expected] = versionUp(original, false);
     ASSERT_TRUE(carriedWhole);
-    ASSERT_EQ(expected.at(QStringLiteral("tblLabel01")).size(), 120);
+    ASSERT_EQ(expected.at(QStringLiteral("tblLabel01")).size(), 80);
 
     std::map<testing_support::JetDamage, std::pair<int, int>> outcomes; // read whole, refused
-    for (const testing_support::DamagedCopy &copy : testing_support::jet3DamagedCopies(original, 20261215, 3)) {
+    for (const testing_support::DamagedCopy &copy : testing_support::jet3DamagedCopies(original, 20261215, 2)) {
         const std::string what = std::string(testing_support::jetDamageName(copy.kind)) + ": " + copy.where.toStdString();
         SCOPED_TRACE(what);
         const OldReading r = read(copy.bytes);

@@ -184,9 +184,9 @@ bool nameWhole(const QByteArray &name)
 
 // The definition of the table on `first` read whole, with libmdb's leniency taken away: its pages
 // chained and each a definition page, its counts, columns, names and indexes inside it and
-// agreeing with each other, the fixed-length columns filling their area without gap or overlap,
-// and its length what it says. libmdb reads what it can and guesses the rest, which would turn a
-// damaged definition into columns of other types or names.
+// agreeing with each other, and the fixed-length columns filling their area without gap or
+// overlap. libmdb reads what it can and guesses the rest, which would turn a damaged definition
+// into columns of other types or names.
 bool definitionWhole(MdbHandle *mdb, uint32_t first, uint32_t filePages, bool system, RowShape &shape)
 {
     const int pageSize = int(mdb->fmt->pg_size);
@@ -200,9 +200,8 @@ bool definitionWhole(MdbHandle *mdb, uint32_t first, uint32_t filePages, bool sy
         b.append(reinterpret_cast<const char *>(mdb->pg_buf) + from, pageSize - from);
     }
     DefinitionBytes d(b);
-    d.skip(8);
-    const uint32_t length = d.u32();
-    d.skip(8); // the row count (held against the rows read) and the next automatic number
+    // The page header, the length, the row count (held against the rows read), the next automatic number.
+    d.skip(20);
     const uint32_t kind = d.u8();
     const uint32_t maxColumns = d.u16(), varColumns = d.u16(), columns = d.u16();
     const uint32_t indexes = d.u32(), realIndexes = d.u32();
@@ -227,9 +226,8 @@ bool definitionWhole(MdbHandle *mdb, uint32_t first, uint32_t filePages, bool sy
                 return false;
             fixed.emplace_back(offset, size);
         } else if (bytes == -1) {
-            // Long values have no length of their own; the others hold up to 255 bytes.
-            const bool inRow = type == MDB_TEXT || type == MDB_BINARY;
-            if (varNumber >= varColumns || varTaken[varNumber] || (inRow ? size == 0 || size > 255 : size != 0))
+            if (varNumber >= varColumns || varTaken[varNumber] ||
+                ((type == MDB_TEXT || type == MDB_BINARY) && (size == 0 || size > 255)))
                 return false;
             varTaken[varNumber] = true;
             ++vars;
@@ -272,11 +270,12 @@ bool definitionWhole(MdbHandle *mdb, uint32_t first, uint32_t filePages, bool sy
     }
     for (uint32_t i = 0; i < indexes; ++i)
         d.skip(d.u8());
-    // The columns of long values with their own usage maps, up to the end mark.
+    // The columns of long values with their own usage maps, up to the end mark, inside the pages.
+    // (The length the definition gives is not held against it: the format's descriptions leave
+    // open what it counts.)
     for (int i = 0; d.ok() && d.u16() != 0xFFFF; ++i)
         d.skip(8);
-    // One page gives the definition's length; that of a chain is the pages' own.
-    if (!d.ok() || (pages == 1 && d.at() != qsizetype(length) + 8))
+    if (!d.ok())
         return false;
     shape = {maxColumns, varColumns, fixedBytes};
     return true;

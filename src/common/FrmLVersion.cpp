@@ -7,6 +7,7 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "common/ProgramStart.h"
+#include "platform/print/canvas.h"
 #include "platform/ui/help.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
@@ -35,7 +36,8 @@ FrmLVersion::FrmLVersion()
     Move(cmdSysInfo, 4200, 2640, 1260, 375);
     Line1.setFrameShape(QFrame::HLine);
     Line1.setFrameShadow(QFrame::Sunken);
-    QFont title(QStringLiteral("ＭＳ Ｐ明朝"));
+    // The name is drawn in the face printing uses for it, through the same table of fonts.
+    QFont title = platform::fontOfName(QStringLiteral("ＭＳ Ｐ明朝"));
     title.setPointSize(16);
     lblLVersionTitle.setFont(title);
     lblDescription.setWordWrap(true);

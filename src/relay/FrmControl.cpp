@@ -14,6 +14,7 @@
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
 #include "common/ProgramStart.h"
+#include "platform/print/canvas.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "platform/print/picture.h"
@@ -35,7 +36,8 @@ FrmControl::FrmControl()
     Move(lblProductName, 1200, 360, 3900, 600);
     Move(cmdKanjaKidou, 360, 1560, 2640, 495);
     Move(cmdExit, 3240, 1560, 1560, 495);
-    QFont product(QStringLiteral("ＭＳ Ｐ明朝"));
+    // The name is drawn in the face printing uses for it, through the same table of fonts.
+    QFont product = platform::fontOfName(QStringLiteral("ＭＳ Ｐ明朝"));
     product.setPointSize(20);
     lblProductName.setFont(product);
     // The item is read by the link only; the user never types into it.

@@ -1,6 +1,8 @@
 // The About box: its texts from the first load, hiding on OK, and the system information button.
 #include "support/fixture.h"
 
+#include <QFontInfo>
+
 #include "common/FrmLVersion.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -43,6 +45,8 @@ TEST_F(AboutBoxTest, ShowsTitleAndVersionOfItsFirstLoadUntilUnloaded)
     FrmLVersion &box = frmLVersion();
     EXPECT_EQ(box.windowTitle(), QStringLiteral("ソルテナ　バージョン情報"));
     EXPECT_EQ(box.lblLVersionTitle.text(), QStringLiteral("名札システム"));
+    // The product name in the Mincho face printing draws "ＭＳ Ｐ明朝" in.
+    EXPECT_EQ(QFontInfo(box.lblLVersionTitle.font()).family(), QStringLiteral("IPAPMincho"));
     EXPECT_EQ(box.lblVersion.text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ 2.1.5"));
     EXPECT_EQ(box.cmdSysInfo.text(), QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
 

@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "designer/FrmLPSet_LN.h"
 #include "support/desk.h"
@@ -48,6 +50,8 @@ struct Places {
     QPoint dateBox;     // the label date's box
     QPoint dateConfirm; // "確定"
     QPoint paperLeft;   // the designer's first box of the paper tab
+    QPoint paperWidth;  // its label width
+    QPoint lineWidth;   // the line tab's line width
     QPoint designerOk;  // its ＯＫ
     int tabsToSave = 0;
 };
@@ -77,6 +81,8 @@ protected:
         platform::setModalRunner([&p](platform::Form &f) {
             if (auto *designer = dynamic_cast<FrmLPSet_LN *>(&f)) {
                 p.paperLeft = spot(designer->txtLPS_LN_Left);
+                p.paperWidth = spot(designer->txtLPS_LN_Width);
+                p.lineWidth = spot(designer->txtLPS_LN_Line_DrawWidth);
                 p.designerOk = spot(designer->cmdLPS_OK);
             }
         });
@@ -185,6 +191,35 @@ protected:
         return v;
     }
 
+    // Opens the name-plate designer by the keys given after alt+p (印刷ﾌｫｰﾏｯﾄ設定).
+    void designerFromMenu(const std::vector<const char *> &keys) const
+    {
+        desk.key(QStringLiteral("alt+p"));
+        for (const char *k : keys) {
+            QThread::msleep(300);
+            desk.key(QString::fromLatin1(k));
+        }
+        ASSERT_TRUE(focusedOn(designerTitle)) << desk.focusedWindowTitle().toStdString();
+    }
+
+    // ＯＫ of the designer, taken: the window closes with no box and the main window has the focus.
+    void designerOkCloses(QPoint ok) const
+    {
+        clickIn(designerTitle, ok);
+        EXPECT_EQ(boxesShown(3000), 0);
+        EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+        EXPECT_FALSE(window(designerTitle));
+    }
+
+    // Types a text over what a box of the window holds and leaves the box by Tab.
+    void retype(const QString &titleStart, QPoint box, const QString &text) const
+    {
+        clickIn(titleStart, box);
+        desk.key(QStringLiteral("ctrl+a"));
+        desk.type(text);
+        desk.key(QStringLiteral("Tab"));
+    }
+
     // The program at the desk, its windows shown and the main window with the focus.
     void started()
     {
@@ -198,6 +233,7 @@ protected:
     const QString mainTitle = QStringLiteral("ソルテナ //");
     const QString inputTitle = QStringLiteral("入力");
     const QString dateTitle = QStringLiteral("ラベル日付");
+    const QString designerTitle = QStringLiteral("印刷フォーマット設定／ネームプレート");
     Desk desk;
     QProcess program;
 };
@@ -286,13 +322,7 @@ TEST_F(DeskFocusTest, TheDesignersOkAfterARefusedValueIsTakenOnceTheValueIsMende
     const Places at = places();
     ASSERT_NO_FATAL_FAILURE(started());
     // 印刷ﾌｫｰﾏｯﾄ設定 > ネームプレート > ﾈｰﾑﾌﾟﾚｰﾄ用紙・長さの単位...
-    desk.key(QStringLiteral("alt+p"));
-    for (const char *k : {"Up", "Up", "Right", "Return"}) {
-        QThread::msleep(300);
-        desk.key(QString::fromLatin1(k));
-    }
-    const QString designerTitle = QStringLiteral("印刷フォーマット設定／ネームプレート");
-    ASSERT_TRUE(focusedOn(designerTitle)) << desk.focusedWindowTitle().toStdString();
+    ASSERT_NO_FATAL_FAILURE(designerFromMenu({"Up", "Up", "Right", "Return"}));
     clickIn(designerTitle, at.paperLeft);
     desk.key(QStringLiteral("ctrl+a"));
     desk.type(QStringLiteral("abc"));
@@ -301,10 +331,41 @@ TEST_F(DeskFocusTest, TheDesignersOkAfterARefusedValueIsTakenOnceTheValueIsMende
     EXPECT_TRUE(focusedOn(designerTitle)) << desk.focusedWindowTitle().toStdString();
     desk.key(QStringLiteral("ctrl+a"));
     desk.type(QStringLiteral("100"));
-    clickIn(designerTitle, at.designerOk);
-    EXPECT_EQ(boxesShown(3000), 0);
-    EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
-    EXPECT_FALSE(window(designerTitle));
+    designerOkCloses(at.designerOk);
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+// The designer at the desk: a first-label position, a label width and a line width of 99999999,
+// each left by Tab, are refused with one box and the focus back in the designer; mended, they are
+// taken and ＯＫ closes the window.
+TEST_F(DeskFocusTest, TheDesignerRefusesLengthsNoSheetHoldsWhereTyped)
+{
+    SKIP_WITHOUT_DESK();
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    ASSERT_NO_FATAL_FAILURE(started());
+    // 印刷ﾌｫｰﾏｯﾄ設定 > ネームプレート > the paper tab, then the line tab (the shipped plate takes
+    // millimetres).
+    const struct {
+        std::vector<const char *> menu;
+        std::vector<std::pair<QPoint, const char *>> boxes; // the box and the value then taken
+    } openings[] = {{{"Up", "Up", "Right", "Return"}, {{at.paperLeft, "10"}, {at.paperWidth, "50"}}},
+                    {{"Up", "Up", "Right", "Down", "Down", "Return"}, {{at.lineWidth, "1"}}}};
+    for (const auto &opening : openings) {
+        QThread::msleep(500);
+        ASSERT_NO_FATAL_FAILURE(designerFromMenu(opening.menu));
+        for (const auto &[box, taken] : opening.boxes) {
+            retype(designerTitle, box, QStringLiteral("99999999"));
+            EXPECT_EQ(boxesShown(20000), 1);
+            EXPECT_TRUE(focusedOn(designerTitle)) << desk.focusedWindowTitle().toStdString();
+            retype(designerTitle, box, QString::fromLatin1(taken));
+            EXPECT_EQ(boxesShown(3000), 0);
+        }
+        designerOkCloses(at.designerOk);
+    }
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     EXPECT_TRUE(program.waitForFinished(30000));

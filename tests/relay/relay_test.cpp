@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -98,6 +99,8 @@ TEST_F(RelayTest, WithAParameterFileOfAnyVersionTheMainProgramIsStarted)
     EXPECT_EQ(started[0], soltena());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("ソルテナ  ﾊﾞｰｼﾞｮﾝ 2.1.5"));
     EXPECT_EQ(form->lblProductName.text(), QStringLiteral("ソルテナ"));
+    // In the Mincho face printing draws "ＭＳ Ｐ明朝" in.
+    EXPECT_EQ(QFontInfo(form->lblProductName.font()).family(), QStringLiteral("IPAPMincho"));
     EXPECT_FALSE(form->cmdKanjaKidou.isVisibleTo(form.get()));
     EXPECT_FALSE(form->cmdExit.isVisibleTo(form.get()));
 }

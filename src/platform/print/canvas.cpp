@@ -413,8 +413,7 @@ const Canvas::MadeFont &Canvas::currentFont() const
     if (fonts_.size() >= 64)
         fonts_.clear();
     lastFont_ = fonts_.size();
-    QFont font;
-    font.setFamilies(familiesOf(fontFamily_));
+    QFont font = fontOfName(fontName_);
     font.setPointSizeF(fontSize_);
     font.setBold(bold_);
     font.setItalic(italic_);

@@ -10,10 +10,13 @@
 
 #include <csignal>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "datastore/LKanjaRockStore.h"
 #include "designer/FrmLPSet_LN.h"
+#include "mainwindow/FrmFind.h"
 #include "support/desk.h"
 
 using namespace main_testing;
@@ -54,6 +57,10 @@ struct Places {
     QPoint lineWidth;   // the line tab's line width
     QPoint designerOk;  // its ＯＫ
     int tabsToSave = 0;
+    QPoint findAll;     // 全件検索... of the main window
+    QPoint findBox;     // the all-patients window's search box
+    QPoint findChoose;  // its 選択
+    QPoint findFirst;   // the first line of its list
 };
 
 class DeskFocusTest : public ShippedFolderTest {
@@ -78,6 +85,11 @@ protected:
             if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&m) && m.isAncestorOf(w))
                 ++p.tabsToSave;
         ++p.tabsToSave;
+        p.findAll = spot(m.cmdFindAll);
+        p.findBox = spot(frmFindAll().txtKensakuAll_Start);
+        p.findChoose = spot(frmFindAll().cmdOK);
+        const platform::KeyedList &list = frmFindAll().lstKanjaAll;
+        p.findFirst = list.mapTo(list.window(), QPoint(list.width() / 4, list.fontMetrics().height() / 2 + 3));
         platform::setModalRunner([&p](platform::Form &f) {
             if (auto *designer = dynamic_cast<FrmLPSet_LN *>(&f)) {
                 p.paperLeft = spot(designer->txtLPS_LN_Left);
@@ -310,6 +322,84 @@ INSTANTIATE_TEST_SUITE_P(EachWay, LeavingTest, ::testing::ValuesIn(leaveCases),
                              n.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
                              return n.toStdString();
                          });
+
+// The number box of a program just started, with the lock file in use: another number typed over
+// the open patient opens when the box is left by Tab, as it does by Enter; 選択 in the all-patients
+// window with no line chosen opens nothing and leaves the window, its list and the open patient.
+TEST_F(DeskFocusTest, TabOpensTheTypedNumberAsEnterDoesAndChoosingNoLineKeepsThePatient)
+{
+    SKIP_WITHOUT_DESK();
+    installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    ASSERT_EQ(LabelMdb_Open(1), platform::True);
+    for (const auto &[no, kana, name] : {std::tuple{"1001", "YAMADA", "山田"}, std::tuple{"1003", "SUZUKI", "鈴木"}}) {
+        LtblKanja_Record(RecordOpe_Clear);
+        QString n = QString::fromLatin1(no);
+        KanjaRecord.KanjaNo = KanjaNo_Edit(n, 0);
+        KanjaRecord.KanjaKanaName = QString::fromLatin1(kana);
+        KanjaRecord.KanjaName = QString::fromUtf8(name);
+        KanjaRecord.LabelLastOutputDate = QDateTime::currentDateTime();
+        ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, n, {}, {}, 0), platform::True);
+    }
+    LabelMdb_Open(6);
+    ASSERT_NO_FATAL_FAILURE(started());
+    // The patient the program claims in the lock file, once it claims `expected` (or the time is up).
+    const auto claimed = [](const QString &expected) {
+        std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+        QString held;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            held.clear();
+            if (records->open(KanjaRockOpen::Existing)) {
+                for (int n = 1; n <= KanjaRockSlotLast; ++n) {
+                    const QString no = records->get(n).KanjaNo.trimmed();
+                    if (!no.isEmpty())
+                        held += (held.isEmpty() ? QString() : QStringLiteral(" ")) + no;
+                }
+                records->close();
+            }
+            if (held == expected)
+                break;
+            QThread::msleep(300);
+        } while (waited.elapsed() < 15000);
+        return held;
+    };
+
+    desk.type(QStringLiteral("1001"));
+    desk.key(QStringLiteral("Return"));
+    EXPECT_EQ(claimed(QStringLiteral("0000001001")), QStringLiteral("0000001001"));
+    for (const char *k : {"shift+Tab", "ctrl+a", "BackSpace"}) {
+        QThread::msleep(300);
+        desk.key(QString::fromLatin1(k));
+    }
+    desk.type(QStringLiteral("1003"));
+    QThread::msleep(300);
+    desk.key(QStringLiteral("Tab"));
+    EXPECT_EQ(claimed(QStringLiteral("0000001003")), QStringLiteral("0000001003"));
+    EXPECT_EQ(boxesShown(1500), 0);
+
+    const QString findTitle = QStringLiteral("全件検索");
+    clickIn(mainTitle, at.findAll);
+    ASSERT_TRUE(focusedOn(findTitle)) << desk.focusedWindowTitle().toStdString();
+    clickIn(findTitle, at.findBox);
+    desk.type(QStringLiteral("SUZ"));
+    desk.key(QStringLiteral("Return"));
+    QThread::msleep(1000);
+    clickIn(findTitle, at.findChoose);
+    EXPECT_EQ(boxesShown(2000), 0);
+    EXPECT_TRUE(focusedOn(findTitle)) << desk.focusedWindowTitle().toStdString();
+    EXPECT_EQ(claimed(QStringLiteral("0000001003")), QStringLiteral("0000001003"));
+    // The line chosen, the same button opens it and the window goes.
+    clickIn(findTitle, at.findFirst);
+    clickIn(findTitle, at.findChoose);
+    EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+    EXPECT_FALSE(window(findTitle));
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(30000));
+}
 
 // The designer opened from the menu of a program just started: a value its box refuses, followed by
 // a click on ＯＫ, shows the box once and the window stays with the focus in the box; the value

@@ -265,11 +265,14 @@ TEST_F(FirstDayTest, AFullDiskAtTheEjectionIsRefusedAndRetryPrintsTheDocumentWho
     m.txtKanjaKanaName.setText(QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
     m.txtKanjaName.setText(QStringLiteral("山田　花子"));
     fillSet(1, 1, FirstSet);
+    // Last printed long ago, so the stamp of a run never equals it.
+    platform::TextBox &outputDate = frmLabelDisplay().txtLabelLastOutputDate;
+    outputDate.setText(QStringLiteral("2024/03/01 09:30:00"));
     m.cmdWrite.click();
     openNumber(QStringLiteral("123"));
     ASSERT_EQ(KanjaMode, KanjaMode_Stored);
-    platform::TextBox &outputDate = frmLabelDisplay().txtLabelLastOutputDate;
     const QString savedDate = outputDate.text();
+    ASSERT_EQ(savedDate, QStringLiteral("2024/03/01 09:30:00"));
     const QString folder = QFileInfo(path(QStringLiteral("output"))).absoluteFilePath();
     const QString refusal = QStringLiteral("プリンタ エラーです。\r\nディスクの空き容量が不足しています。\r\nフォルダ名＝ ") + folder;
     li.stbTab1.setTab(2);

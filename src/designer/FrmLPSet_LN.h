@@ -22,6 +22,8 @@ class PictureHolderBox : public platform::PictureBoxControl {
 public:
     explicit PictureHolderBox(QWidget *parent) : platform::PictureBoxControl(parent) {}
     platform::Picture Picture;
+    // The item's file is there but cannot be used as a picture (left empty for that reason).
+    bool unreadable = false;
 };
 
 class FrmLPSet_LN : public platform::Form {
@@ -321,6 +323,9 @@ public:
     bool txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag);
     void picLPS_LN_Picture_Load();
     void picLPS_LN_Picture_PreView_Display();
+    // The notice over the thumbnail area when the item's picture is not held: the file is missing,
+    // or it is there and cannot be read as a picture.
+    static QString PictureNotHeldText(bool unreadable);
     void chkLPS_LN_PictureClip_Use_Set();
     void chkLPS_LN_Picture_XY_DifferentRatio_Set();
 

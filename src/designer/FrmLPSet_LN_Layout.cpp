@@ -368,8 +368,7 @@ void FrmLPSet_LN::layOut()
     }
     Move(picLPS_LN_Picture_PreView, 8000, 1300, 3800, 2800);
     Move(lblLPS_LN_Picture_PreView_Ratio, 8000, 4150, 2000);
-    help(txtLPS_LN_Picture_PreView_Error,
-         QStringLiteral("　　画像ファイルが\r\n　　指定したパスに　\r\n　　存在しません！"), 8300, 2000, 3000, 900);
+    help(txtLPS_LN_Picture_PreView_Error, PictureNotHeldText(false), 8300, 2000, 3000, 900);
     txtLPS_LN_Picture_PreView_Error.setVisible(false);
     for (int i = 0; i < 4; ++i)
         picLPS_LN_Picture(i).setVisible(false);

@@ -68,6 +68,7 @@ float fitFactor(const QSizeF &size)
 void holdPicture(PictureHolderBox &holder, const platform::Picture &picture)
 {
     holder.Picture = picture;
+    holder.unreadable = false;
     const bool held = !picture.isEmpty();
     holder.setSizeTwips(held ? picture.Width() : EmptyHolderSize, held ? picture.Height() : EmptyHolderSize);
 }
@@ -87,7 +88,10 @@ void FrmLPSet_LN::picLPS_LN_Picture_Load()
         try {
             const auto item = colLabelPrtPicture.Item(CurrentPaperKubun + QStringLiteral("9") + QString::number(n));
             holdPicture(holder, platform::LoadPicture(item->PicturePath));
-        } catch (const platform::PlatformError &) {
+        } catch (const platform::PlatformError &e) {
+            // The notice names the cause: a file that is there but no picture is not a missing one.
+            holder.unreadable = e.number() == platform::errInvalidPicture || e.number() == platform::errPathFileAccess ||
+                                e.number() == platform::errPermissionDenied;
         }
         LN_PictureRatio[n] = holder.Picture.isEmpty()
                                  ? 1.0f
@@ -121,8 +125,15 @@ void FrmLPSet_LN::picLPS_LN_Picture_PreView_Display()
     } else {
         thumb.setVisible(false);
         lblLPS_LN_Picture_PreView_Ratio.setVisible(false);
+        txtLPS_LN_Picture_PreView_Error.setText(PictureNotHeldText(holder.unreadable));
         txtLPS_LN_Picture_PreView_Error.setVisible(!workingPicture()->PicturePath.isEmpty());
     }
+}
+
+QString FrmLPSet_LN::PictureNotHeldText(bool unreadable)
+{
+    return unreadable ? QStringLiteral("　　画像ファイルを\r\n　　画像として　\r\n　　読み込めません！")
+                      : QStringLiteral("　　画像ファイルが\r\n　　指定したパスに　\r\n　　存在しません！");
 }
 
 void FrmLPSet_LN::chkLPS_LN_PictureClip_Use_Set()

@@ -346,7 +346,9 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         if (showsSavedDate(src.txtLabelLastOutputDate, sourceValue(src.SavedLabelLastOutputDate))) {
             const QString before = src.txtLabelLastOutputDate->text();
             src.txtLabelLastOutputDate->setText(now);
-            takeBackIfDropped(src.txtLabelLastOutputDate, before, now);
+            // A run that saves the patient stores the stamp with it: the box then stays with what is stored.
+            if (iniUpdateWithPrint != 1)
+                takeBackIfDropped(src.txtLabelLastOutputDate, before, now);
         }
         const QString modifiedShown = src.txtLastModifiedDate ? src.txtLastModifiedDate->text() : QString();
         if (changed && showsSavedDate(src.txtLastModifiedDate, sourceValue(src.SavedLastModifiedDate)))

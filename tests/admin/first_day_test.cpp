@@ -15,6 +15,7 @@
 #include "designer/FrmLPSet_LN.h"
 #include "platform/files/paths.h"
 #include "platform/print/printers.h"
+#include "support/file_size_limit.h"
 #include "support/pdf.h"
 
 using namespace soltena;
@@ -248,6 +249,66 @@ TEST_F(FirstDayTest, AFreshInstallationPrintsNamePlatesAndLabelsWithThePatientAt
     }
     EXPECT_TRUE(pdfTextIn(labels, 1, Labels.cell(1, 0)).isEmpty());
     EXPECT_EQ(QDir(path(QStringLiteral("output"))).entryList(QDir::Files).size(), 2);
+}
+
+// The disk of the output folder fills as the clerk ejects the labels (a limit on the size of the
+// files the program writes stands in for it): the error box names the folder and the reason, no
+// file is left in the folder, Cancel gives the document up and the label output date it would have
+// stamped with it; printed again, Retry once there is room writes the document whole and stamps.
+TEST_F(FirstDayTest, AFullDiskAtTheEjectionIsRefusedAndRetryPrintsTheDocumentWhole)
+{
+    setUpTheFolder();
+    startTheMainProgram();
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    openNumber(QStringLiteral("123"));
+    m.txtKanjaKanaName.setText(QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ"));
+    m.txtKanjaName.setText(QStringLiteral("山田　花子"));
+    fillSet(1, 1, FirstSet);
+    // Last printed long ago, so the stamp of a run never equals it.
+    platform::TextBox &outputDate = frmLabelDisplay().txtLabelLastOutputDate;
+    outputDate.setText(QStringLiteral("2024/03/01 09:30:00"));
+    m.cmdWrite.click();
+    openNumber(QStringLiteral("123"));
+    ASSERT_EQ(KanjaMode, KanjaMode_Stored);
+    const QString savedDate = outputDate.text();
+    ASSERT_EQ(savedDate, QStringLiteral("2024/03/01 09:30:00"));
+    const QString folder = QFileInfo(path(QStringLiteral("output"))).absoluteFilePath();
+    const QString refusal = QStringLiteral("プリンタ エラーです。\r\nディスクの空き容量が不足しています。\r\nフォルダ名＝ ") + folder;
+    li.stbTab1.setTab(2);
+    for (const int answer : {platform::vbCancel, platform::vbRetry}) {
+        SCOPED_TRACE(answer);
+        li.cmdPrintLabel.click();
+        EXPECT_NE(outputDate.text(), savedDate);
+        QStringList asked, filesWhileAsked;
+        {
+            testing_support::FileSizeLimit disk(8192);
+            platform::setBoxResponder([&](const platform::BoxCall &call) {
+                asked << call.text;
+                filesWhileAsked << QDir(folder).entryList(QDir::Files | QDir::Hidden);
+                if (answer == platform::vbRetry)
+                    disk.lift();
+                return QVariant(answer);
+            });
+            li.cmdDI_PrinterEndDoc.click();
+            platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
+        }
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(refusal)) << asked[0].toStdString();
+        EXPECT_TRUE(filesWhileAsked.isEmpty()) << filesWhileAsked.join(u' ').toStdString();
+        EXPECT_FALSE(platform::documentPending());
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        if (answer == platform::vbCancel) {
+            EXPECT_TRUE(files.isEmpty()) << files.join(u' ').toStdString();
+            EXPECT_EQ(outputDate.text(), savedDate);
+        } else {
+            ASSERT_EQ(files.size(), 1);
+            if (testing_support::pdfToolsPresent()) {
+                EXPECT_EQ(pdfTitle(writtenDocument()), files[0]);
+            }
+            EXPECT_NE(outputDate.text(), savedDate);
+        }
+    }
 }
 
 namespace {

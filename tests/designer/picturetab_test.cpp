@@ -4,6 +4,7 @@
 #include "itemtabs_fixture.h"
 #include "support/metafiles.h"
 
+#include <QDir>
 #include <QImage>
 
 using namespace soltena;
@@ -74,6 +75,31 @@ TEST_F(PictureTabTest, ThumbnailZoomsThePictureIntoItsArea)
     item()->PicturePath.clear();
     w.picLPS_LN_Picture_PreView_Display();
     EXPECT_TRUE(w.txtLPS_LN_Picture_PreView_Error.isHidden());
+}
+
+// The notice over the thumbnail names the cause: a file that is there but cannot be used as a
+// picture is not said to be missing.
+TEST_F(PictureTabTest, TheThumbnailNoticeSaysWhetherThePictureIsMissingOrUnreadable)
+{
+    writeText("notapicture.png", {"text"});
+    QDir().mkpath(path("folder.png"));
+    writeBytes("cut.emf", testing_support::enhancedMetafile().left(60));
+    const struct {
+        const char *file;
+        bool unreadable;
+    } cases[] = {{"missing.png", false}, {"notapicture.png", true}, {"folder.png", true}, {"cut.emf", true}};
+    FrmLPSet_LN &w = openPicture(QString::fromLatin1(cases[0].file));
+    for (const auto &c : cases) {
+        colLabelPrtPicture.Item("290")->PicturePath = QString::fromLatin1(c.file);
+        item()->PicturePath = QString::fromLatin1(c.file);
+        w.picLPS_LN_Picture_Load();
+        w.picLPS_LN_Picture_PreView_Display();
+        EXPECT_FALSE(w.txtLPS_LN_Picture_PreView_Error.isHidden()) << c.file;
+        EXPECT_EQ(w.txtLPS_LN_Picture_PreView_Error.text(),
+                  c.unreadable ? QStringLiteral("　　画像ファイルを\r\n　　画像として　\r\n　　読み込めません！")
+                               : QStringLiteral("　　画像ファイルが\r\n　　指定したパスに　\r\n　　存在しません！"))
+            << c.file;
+    }
 }
 
 TEST_F(PictureTabTest, DisplayShowsTheItemAndItsInitialValues)

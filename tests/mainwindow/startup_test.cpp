@@ -297,6 +297,10 @@ TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
         createDatabase(QStringLiteral("2.1.5"));
         writeBytes(QStringLiteral("Soltena.ini"), content);
+        // Bytes whose last line has no end are asked about first, as any file cut short is.
+        if (!content.isEmpty())
+            boxes.expectContaining(QStringLiteral("「パラメータファイル」に、書式の正しくない行があります。"), platform::vbYes,
+                                   MsgTitleNormal);
         boxes.expectContaining(QStringLiteral("パラメータファイルが壊れています。"), platform::vbOK, MsgTitleNormal);
         EXPECT_EQ(startUp(), 0);
         EXPECT_TRUE(started.isEmpty());

@@ -105,9 +105,10 @@ TEST_F(JetTest, TheRowsOfAFileArriveWithTheirValues)
     EXPECT_EQ(db.TableNames(), (QStringList{"tblSample", "tblEmpty"}));
     EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblSample ORDER BY No")), expected);
     EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblEmpty")), QStringList());
-    // The layer's own reading of values: a Null is error 94, a date a date, an integer a number.
+    // The layer's own reading of values: a Null text an empty text, a date a date, an integer a number.
     Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblSample WHERE No = ?"), {QStringLiteral("0000000003")});
-    EXPECT_EQ(errorOf([&] { daoText(rs.Fields(QStringLiteral("Name"))); }), errInvalidUseOfNull);
+    EXPECT_FALSE(rs.Fields(QStringLiteral("Name")).isValid());
+    EXPECT_EQ(daoText(rs.Fields(QStringLiteral("Name"))), QString());
     rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblSample WHERE No = ?"), {QStringLiteral("0000000001")});
     EXPECT_EQ(daoDate(rs.Fields(QStringLiteral("Stamp"))), noon);
     EXPECT_EQ(daoInteger(rs.Fields(QStringLiteral("Count"))), -2);

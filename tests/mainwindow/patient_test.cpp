@@ -574,6 +574,7 @@ TEST_F(ServerPatientTest, ASaveCutOffByTheServerIsRunAgainWholeOrLeavesNothing)
 TEST_F(ServerPatientTest, AfterARestartUnderABoxTheWorkstationIsHeldAgainAndItsNextStepsShowNoBox)
 {
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    ASSERT_TRUE(LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared));
     lockFileTaskStart();
     FrmMain &m = frmMain();
     ASSERT_EQ(openNumber(QStringLiteral("45")), KanjaRead_New);
@@ -607,4 +608,5 @@ TEST_F(ServerPatientTest, AfterARestartUnderABoxTheWorkstationIsHeldAgainAndItsN
     EXPECT_EQ(KanjaMode, KanjaMode_None);
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("45")), 1);
     EXPECT_EQ(openNumber(QStringLiteral("45")), KanjaRead_Stored);
+    LKanjaRock_RunningMarkDrop();
 }

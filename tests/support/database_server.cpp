@@ -177,8 +177,11 @@ void ThrowawayServer::start(bool settled)
 
 void ThrowawayServer::stop(bool immediate)
 {
-    // A fast stop cuts every connection and keeps what was committed (an immediate one might not:
-    // commits are not waited for).
+    // A fast stop cuts every connection and keeps what was committed. This server does not wait for
+    // its commits to reach the disk: before an immediate stop they are written out, so what was
+    // committed stays as on a server that waits for them.
+    if (immediate)
+        execute({QStringLiteral("CHECKPOINT")});
     run(binaries_ + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-m"),
                                                 immediate ? QStringLiteral("immediate") : QStringLiteral("fast"),
                                                 QStringLiteral("-w"), QStringLiteral("stop")});

@@ -87,7 +87,8 @@ public:
     // `password` (made on first use).
     QString passwordDatabase(const QString &user, const QString &password);
     // Stops the server (every connection is cut, committed data stays) and starts it again.
-    // `immediate`: as a power cut ends it, with no orderly shut-down (the start recovers).
+    // `immediate`: as a power cut ends it, with no orderly shut-down (the start recovers); what
+    // was committed stays.
     void stop(bool immediate = false);
     // `settled`: returns once the server has been up as long as the programs' holds take to be
     // taken again after a restart, so the management runs' checks look at it; without, at once.

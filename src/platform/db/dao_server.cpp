@@ -569,6 +569,12 @@ enum class Reached { Nothing, Encryption, Server };
 
 [[noreturn]] void connectionFailed(PGconn *pg, Reached reached, bool timedOut, int seconds, const QString &shown, bool quiet)
 {
+    if (quiet) {
+        // Nobody is told: the link is tried again at the next turn.
+        if (pg)
+            PQfinish(pg);
+        raise(daoConnectFailed);
+    }
     const QByteArray clientWords = pg ? QByteArray(PQerrorMessage(pg)).trimmed() : QByteArray("no memory");
     const QString state = connectionState(clientWords.constData());
     const bool needsPassword = pg && PQconnectionNeedsPassword(pg);
@@ -576,8 +582,7 @@ enum class Reached { Nothing, Encryption, Server };
     if (pg)
         PQfinish(pg);
     // The client's words name the server and the cause, never a password; they are for the log.
-    if (!quiet)
-        qWarning("database %s: %s", qPrintable(shown), clientWords.constData());
+    qWarning("database %s: %s", qPrintable(shown), clientWords.constData());
     // The cause: a login the server refused (3029), or a server that could not be used (3151).
     const auto [number, cause] = [&]() -> std::pair<int, QString> {
         if (timedOut)

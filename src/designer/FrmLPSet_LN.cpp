@@ -12,6 +12,7 @@
 #include "formats/LSubPrt.h"
 #include "input/FrmLabelDisplay.h"
 #include "mainwindow/ParameterToScreen.h"
+#include "mainwindow/PendingWork.h"
 #include "output/CurrentView.h"
 #include "output/FormatPicture.h"
 #include "output/OutputSources.h"
@@ -393,6 +394,9 @@ void FrmLPSet_LN::cmdLPS_OK_Click()
         if (!guard || !eventsRun() || !tabChecks() || !eventsRun())
             return;
         LclsLabelPrtini_LN_Obj_Renew();
+        // Fields left changed are work of the format's own kind until it is saved or let go.
+        if (colLabelPrtRenew.Count() > 0)
+            FormatChange_Record();
         LabelPrtini_PrintOrder_Make();
         FormatPictureLoad_Sub(CurrentPaperKubun);
         if (!eventsRun())

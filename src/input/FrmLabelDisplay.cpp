@@ -23,6 +23,7 @@
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
+#include "mainwindow/PendingWork.h"
 #include "output/CurrentView.h"
 #include "output/FormatPicture.h"
 #include "output/PrintPosition.h"
@@ -332,17 +333,29 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
 {
     if (!UsePrintParaEventsOn)
         return;
+    const auto otherChosenAgain = [this, Index] {
+        GuardOff guard(UsePrintParaEventsOn);
+        optUsePrintPara(Index == 0 ? 1 : 0).setValue(true);
+    };
+    const int16_t usePrintPara = KanjaRecord.UsePrintPara;
+    const auto refused = [&] {
+        PendingWork_TakeBack();
+        KanjaRecord.UsePrintPara = usePrintPara;
+        otherChosenAgain();
+        ParameterToScreen_Sub();
+    };
     // Another format takes the place of the one in use (the other option's) only after its pending
     // changes are settled.
     if (!(Index == 0 ? IndividualFormatChanges_Settle() : CommonFormatChanges_Settle())) {
-        GuardOff guard(UsePrintParaEventsOn);
-        optUsePrintPara(Index == 0 ? 1 : 0).setValue(true);
+        otherChosenAgain();
         return;
     }
     if (Index == 1) {
         KanjaRecord.UsePrintPara = 1;
+        // A patient's own format that cannot be read refuses the choice, the reader having said so:
+        // the program, the patient and the format in use stay.
         if (LtblLabelPrt_Read(1) == False) {
-            End();
+            refused();
             return;
         }
         copyButtons(false);
@@ -363,8 +376,7 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
             MsgBox(MsgText, vbExclamation, MsgTitleError);
             CommonFileLabelPrtIni.clear();
             CommonPathShow();
-            GuardOff guard(UsePrintParaEventsOn);
-            optUsePrintPara(1).setValue(true);
+            refused();
             return;
         }
         KanjaRecord.UsePrintPara = 0;
@@ -418,6 +430,7 @@ void FrmLabelDisplay::cmdPrintPara_Copy_Click(int Index)
         LabelPrtFromIndividual = True;
         CommonFileLabelPrtIni.clear();
     }
+    FormatChange_Relabel(Index == 0);
     ParameterToScreen_Sub();
 }
 

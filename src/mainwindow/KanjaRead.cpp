@@ -65,23 +65,13 @@ bool numberRulesPass(const QString &number, bool stored)
     return true;
 }
 
-// Whether the stored patient of a number uses its individual format. The open patient's record
-// stays as it is.
-bool individualFormatStored(const QString &number)
-{
-    const KanjaRecordType open = KanjaRecord;
-    QString no = number;
-    const bool individual =
-        LtblKanja_Access(DbAccess_Select, 1, no, QString(), QDateTime(), 0) == platform::True && KanjaRecord.UsePrintPara != 0;
-    KanjaRecord = open;
-    return individual;
-}
-
 // The print format of the opened patient: its individual format, or the common one read again
 // when another format is loaded. False, having said so, when the common format file could not be
 // read again: the format in use stays loaded, and nothing pending is dropped.
 bool patientFormatLoad()
 {
+    // Whether another format took the place of the one loaded.
+    bool formatRead = true;
     if (KanjaRecord.UsePrintPara == 0) {
         QString no = KanjaRecord.KanjaNo;
         const int16_t exists = LtblLabelPrt_Access(DbAccess_Select, 1, no, 0, 0, 1) == platform::True ? 1 : 0;
@@ -89,25 +79,26 @@ bool patientFormatLoad()
         const bool individualShown = ld.optUsePrintPara.exists(1) && ld.optUsePrintPara(1).value();
         if (CommonFormatLoaded != 0 && !individualShown) {
             IndividualFormatExists = exists;
+            IndividualFormatOpened();
             return true;
         }
-        if (!CommonFileLabelPrtIni.isEmpty()) {
-            const QString previous = CurrentFileLabelPrtIni;
-            CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
-            // A file that was not read refuses the open instead of ending the program, as the
-            // format menu does: the reader put the format in use back.
-            if (!LabelPrtini_Read(1)) {
-                CurrentFileLabelPrtIni = previous;
-                platform::MsgBox(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbExclamation,
-                                 MsgTitleError);
-                return false;
-            }
-        }
+        // A path given up by a re-label reads nothing: the format in use stays, with its records.
+        formatRead = !CommonFileLabelPrtIni.isEmpty();
+        if (formatRead && !CommonFormatReRead_Sub())
+            return false;
         IndividualFormatExists = exists;
     } else {
-        IndividualFormatExists = LtblLabelPrt_Read(1) == platform::True ? 1 : 0;
+        const int16_t read = LtblLabelPrt_Read(1);
+        // A format that was not read refuses the open, having said so: the patient is never shown,
+        // printed or saved with the format another left loaded.
+        if (read == platform::False)
+            return false;
+        IndividualFormatExists = read == platform::True ? 1 : 0;
     }
-    colLabelPrtRenew.Clear();
+    IndividualFormatOpened();
+    // The change records are those of the format read; another kind's were settled before.
+    if (formatRead)
+        colLabelPrtRenew.Clear();
     FormatRefresh_Sub();
     return true;
 }
@@ -155,16 +146,17 @@ namespace {
 // What the open would drop is settled here, before anything of the patient on the screen changes.
 // A common format's changes go only where the patient's own format takes its place. False when the
 // clerk stays with the work.
-bool openWorkSettled(const QString &number, const QString &shownNumber)
+bool openWorkSettled(const QString &number, const QString &shownNumber, bool &asked)
 {
-    const WorkLeave leave = CommonFormatChanges_Pending() && !number.isEmpty() && individualFormatStored(shownNumber)
-                                ? WorkLeave::OpenIndividual
-                                : WorkLeave::OpenCommon;
+    asked = false;
+    // A common format's changes count as dropped only where the patient's own format takes its place.
+    const WorkLeave leave = PendingWork_OpenLeave(number.isEmpty() ? QString() : shownNumber);
     if (!PendingWork_Exists(leave))
         return true;
     // The questions, and a save, are of the open patient: its number stands in the box again (the
     // history takes it from there).
     OpenNumberShow_Sub();
+    asked = true;
     return PendingWork_Settle(leave);
 }
 
@@ -272,7 +264,8 @@ int16_t kanjaOpen(QString &number, bool stored)
         if (iniKanjaNoAttri == 0)
             shownNumber = KanjaNo_Edit(shownNumber, 1);
     }
-    if (!openWorkSettled(number, shownNumber))
+    bool asked = false;
+    if (!openWorkSettled(number, shownNumber, asked))
         return KanjaRead_Refused;
     if (number.isEmpty())
         return displayClear();
@@ -298,6 +291,9 @@ int16_t kanjaOpen(QString &number, bool stored)
     } else {
         shownPatientBack(shown);
     }
+    // An open refused after its questions gives the formats back what a No let go: nothing took their place.
+    if (result == KanjaRead_Refused && asked)
+        PendingWork_TakeBack();
     firstTabShow();
     return result;
 }

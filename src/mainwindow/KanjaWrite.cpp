@@ -25,6 +25,7 @@
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/MainState.h"
+#include "mainwindow/PendingWork.h"
 #include "mainwindow/ReadHistory.h"
 #include "platform/system/datetime.h"
 #include "platform/ui/msgbox.h"
@@ -404,8 +405,10 @@ bool KanjaWrite_Sub()
     KanjaRecordSaved = r;
     LabelRecordSaved = LabelRecord;
     // Designer changes of the patient's own format went with it: none of them is pending any more.
-    if (r.UsePrintPara != 0)
+    if (r.UsePrintPara != 0) {
         colLabelPrtRenew.Clear();
+        IndividualFormatChanged = false;
+    }
     if (r.KanjaName != was.KanjaName || r.KanjaKanaName != was.KanjaKanaName || r.BumonCode != was.BumonCode ||
         r.HeyaNo != was.HeyaNo || r.LabelLastOutputDate != was.LabelLastOutputDate) {
         FindListRefresh_Sub();

@@ -44,6 +44,15 @@ void actionNow() { LastActionTime = QDateTime::currentDateTime(); }
 void designerShow(const QString &kind, const QString &tabKey)
 {
     actionNow();
+    // With no patient open the designer works on the common format: a format a patient left
+    // loaded is nobody's, and its changes would be saved over the common format's file.
+    if (KanjaMode == KanjaMode_None && CommonFormatLoaded == 0 && LabelPrtFromIndividual == 0 &&
+        !CommonFileLabelPrtIni.isEmpty()) {
+        if (!CommonFormatReRead_Sub())
+            return;
+        colLabelPrtRenew.Clear();
+        FormatRefresh_Sub();
+    }
     CurrentPaperKubun = kind;
     LN_TabKey[kind.toInt()] = tabKey;
     LPSet_LN_Show();
@@ -346,9 +355,15 @@ void FrmMain::mnuLPSet_LN_Read_Click()
         programFolderBack();
         return;
     }
-    if (ld.optUsePrintPara.exists(0) && ld.optUsePrintPara(0).value())
-        CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
     colLabelPrtRenew.Clear();
+    if (ld.optUsePrintPara.exists(0) && ld.optUsePrintPara(0).value()) {
+        CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
+    } else {
+        // Read onto the patient's own format: that is changed, and the items are not the common
+        // format, which a patient without a format of its own would take.
+        CommonFormatLoaded = 0;
+        FormatChange_Record();
+    }
     FormatRefresh_Sub();
     CurrentViewRedraw_Sub(true);
     programFolderBack();

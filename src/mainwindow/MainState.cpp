@@ -36,6 +36,7 @@ void MainState_Init()
     KanjaStampSaved.clear();
     KanjaSaveFailed = false;
     EndWorkSettled = false;
+    FormatWork_Init();
     KanjaReadPending = -1;
     CommandLineArguments.clear();
     ProgramFolder.clear();

@@ -178,17 +178,10 @@ void ParameterToScreen_Sub()
     m.mnuLPSet_Write.setEnabled(parameterChanges);
     m.mnuLPSet_NameWrite.setEnabled(parameterChanges);
 
-    bool overwrite = false;
-    bool saveAs = false;
-    const bool commonChosen = ld.optUsePrintPara.exists(0) && ld.optUsePrintPara(0).value();
-    const bool formatChanged = colLabelPrtRenew.Count() > 0 || LabelPrtVersionDiffer != 0 ||
-                               LabelPrtSizeGapConvert != 0 || LabelPrtFromIndividual != 0;
-    if (commonChosen && formatChanged) {
-        saveAs = true;
-        overwrite = !CommonFileLabelPrtIni.isEmpty();
-    }
-    m.mnuLPSet_LN_Write.setEnabled(overwrite);
-    m.mnuLPSet_LN_NameWrite.setEnabled(saveAs);
+    // The save entries follow the common format's own record, whichever format the display shows.
+    const bool commonWork = CommonFormatWork_Exists();
+    m.mnuLPSet_LN_Write.setEnabled(commonWork && !CommonFileLabelPrtIni.isEmpty());
+    m.mnuLPSet_LN_NameWrite.setEnabled(commonWork);
 
     m.lblKanjaNo.setText(inilblKanjaNoCaption);
     m.lblKanjaKanaName.setText(inilblKanjaKanaNameCaption);
@@ -233,7 +226,21 @@ bool CommonFormatSave_Sub()
     LabelPrtVersionDiffer = 0;
     LabelPrtSizeGapConvert = 0;
     LabelPrtFromIndividual = 0;
+    CommonFormatChanged = false;
     ParameterToScreen_Sub();
+    return true;
+}
+
+bool CommonFormatReRead_Sub()
+{
+    const QString previous = CurrentFileLabelPrtIni;
+    CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
+    // A file that was not read refuses what asked for it instead of ending the program.
+    if (!LabelPrtini_Read(1)) {
+        CurrentFileLabelPrtIni = previous;
+        platform::MsgBox(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbExclamation, MsgTitleError);
+        return false;
+    }
     return true;
 }
 
@@ -243,20 +250,7 @@ QString ChangedQuestion_Text(const QString &what)
            QStringLiteral("新しい設定を上書き保存しますか？　　　  ");
 }
 
-bool CommonFormatChanges_Pending()
-{
-    // The save entries are offered exactly while the common format is in use and changed.
-    return colLabelPrtRenew.Count() > 0 && frmMain().mnuLPSet_LN_NameWrite.isEnabled();
-}
-
 bool CommonFormatChanges_Settle() { return PendingWork_Settle(WorkLeave::IndividualChosen); }
-
-bool IndividualFormatChanges_Pending()
-{
-    const FrmLabelDisplay &ld = frmLabelDisplay();
-    const bool commonChosen = ld.optUsePrintPara.exists(0) && ld.optUsePrintPara(0).value();
-    return !commonChosen && KanjaMode != KanjaMode_None && colLabelPrtRenew.Count() > 0;
-}
 
 bool IndividualFormatChanges_Settle() { return PendingWork_Settle(WorkLeave::CommonChosen); }
 

@@ -12,16 +12,15 @@ QString MainCaption_Make();
 void ParameterToScreen_Sub();
 // Writes the loaded common format into its file, clears its change marks and refreshes the windows.
 bool CommonFormatSave_Sub();
+// Reads the common format's own file again into the loaded items. False, having said so, when it
+// could not be read: the reader put the format in use back.
+bool CommonFormatReRead_Sub();
 // "「what」が変更されています。" and the question whether to save the new settings over the file.
 QString ChangedQuestion_Text(const QString &what);
-// The common format in use has designer changes that are not saved.
-bool CommonFormatChanges_Pending();
 // Before the patient's own format takes the place of the common format in use: pending designer
 // changes are saved (Yes) or let go (No) as the clerk answers. False after Cancel or a failed
 // save: the caller then changes nothing.
 bool CommonFormatChanges_Settle();
-// The open patient's individual format is in use and has designer changes that are not saved.
-bool IndividualFormatChanges_Pending();
 // Before the individual format in use gives way to the common one: its pending designer changes
 // are saved with the patient (Yes) or let go (No) as the clerk answers. False after Cancel or a
 // save that did not go through.

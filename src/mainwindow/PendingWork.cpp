@@ -4,8 +4,11 @@
 
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
+#include "common/LabeliniKeys.h"
 #include "common/LabeliniSave.h"
+#include "datastore/LtblKanja.h"
 #include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
 #include "input/FrmLabelDisplay.h"
 #include "input/LLabelSet.h"
 #include "mainwindow/FrmMain.h"
@@ -17,12 +20,16 @@
 namespace soltena {
 
 bool EndWorkSettled = false;
+bool CommonFormatChanged = false;
+bool IndividualFormatChanged = false;
 
 namespace {
 
 constexpr unsigned bit(WorkLeave leave) { return static_cast<unsigned>(leave); }
 
 constexpr unsigned AnyOpen = bit(WorkLeave::OpenCommon) | bit(WorkLeave::OpenIndividual);
+// Every way the open patient goes away.
+constexpr unsigned PatientGoes = AnyOpen | bit(WorkLeave::Close) | bit(WorkLeave::End);
 
 // One kind of work not saved yet.
 struct WorkKind {
@@ -32,8 +39,39 @@ struct WorkKind {
     bool namesTheStep;             // its question names what follows the save (the end, an open)
     bool (*pending)(WorkLeave);    // whether there is such work that leaving so drops
     bool (*save)();                // saves it; what went wrong was said
+    void (*drop)();                // the clerk's No: the work is let go
     bool (*pendingAtShutDown)();   // what the shut-down asks about by itself; null for nothing
 };
+
+bool optionChosen(int index)
+{
+    const FrmLabelDisplay &ld = frmLabelDisplay();
+    return ld.optUsePrintPara.exists(index) && ld.optUsePrintPara(index).value();
+}
+
+// The format records the clerk's No let go at the last questions.
+struct {
+    bool common = false;
+    bool individual = false;
+} letGo;
+
+enum class FormatKind : uint8_t { None, Common, Individual };
+
+// The kind of the loaded format, as its changes count. Without a patient it is the common format
+// (as read, or taken over from a patient's own), or a format a patient left, which is nobody's.
+FormatKind loadedKind()
+{
+    if (KanjaMode != KanjaMode_None)
+        return optionChosen(1) ? FormatKind::Individual : FormatKind::Common;
+    return CommonFormatLoaded != 0 || LabelPrtFromIndividual != 0 ? FormatKind::Common : FormatKind::None;
+}
+
+// Whether opening a patient on the common format reads the common format file again, dropping the
+// loaded format: the same test the open makes.
+bool commonFileReadAgain()
+{
+    return (CommonFormatLoaded == 0 || optionChosen(1)) && !CommonFileLabelPrtIni.isEmpty();
+}
 
 bool patientPending(WorkLeave)
 {
@@ -46,14 +84,9 @@ bool patientSave()
     return true; // a save that went through empties the screen, which the pending test sees
 }
 
-bool individualPending(WorkLeave leave)
-{
-    // The display window has chosen the common option already when it asks: the format loaded is
-    // still the patient's own.
-    if (leave == WorkLeave::CommonChosen)
-        return KanjaMode != KanjaMode_None && colLabelPrtRenew.Count() > 0;
-    return IndividualFormatChanges_Pending();
-}
+void patientDrop() {} // what was typed goes with the screen
+
+bool individualPending(WorkLeave) { return IndividualFormatChanged && KanjaMode != KanjaMode_None; }
 
 bool individualSave()
 {
@@ -66,27 +99,44 @@ bool individualSave()
     return patientSave();
 }
 
+void individualDrop()
+{
+    letGo.individual = IndividualFormatChanged;
+    IndividualFormatChanged = false;
+}
+
 bool commonPending(WorkLeave leave)
 {
-    // At the end every change is asked about, a format taken over from a patient without a file
-    // of its own included; elsewhere the designer's changes, which the next read of the file drops.
-    if (leave == WorkLeave::End)
-        return FullAccess() && frmMain().mnuLPSet_LN_NameWrite.isEnabled();
-    return CommonFormatChanges_Pending();
+    if (!FullAccess())
+        return false; // a restricted level neither changes nor saves it
+    switch (leave) {
+    case WorkLeave::End:
+        // At the end the marks of the format read count too: its file does not hold the format in use.
+        return CommonFormatWork_Exists();
+    case WorkLeave::OpenCommon:
+        return CommonFormatChanged && commonFileReadAgain();
+    default:
+        return CommonFormatChanged;
+    }
 }
 
 bool commonSave()
 {
-    FrmMain &m = frmMain();
-    if (m.mnuLPSet_LN_Write.isEnabled())
+    if (!CommonFileLabelPrtIni.isEmpty())
         return CommonFormatSave_Sub();
-    m.mnuLPSet_LN_NameWrite_Click(); // a format without a file of its own is saved under a name
+    frmMain().mnuLPSet_LN_NameWrite_Click(); // a format without a file of its own is saved under a name
     return true;
 }
 
-bool commonPendingAtShutDown() { return FullAccess() && frmMain().mnuLPSet_LN_Write.isEnabled(); }
+void commonDrop()
+{
+    letGo.common = CommonFormatChanged;
+    CommonFormatChanged = false;
+}
 
-bool parametersPendingAtShutDown() { return FullAccess() && frmMain().mnuLPSet_Write.isEnabled(); }
+bool commonPendingAtShutDown() { return commonPending(WorkLeave::End) && !CommonFileLabelPrtIni.isEmpty(); }
+
+bool parametersPendingAtShutDown() { return FullAccess() && colLabeliniRenew.Count() > 0; }
 
 bool parametersPending(WorkLeave) { return parametersPendingAtShutDown(); }
 
@@ -96,16 +146,17 @@ bool parametersSave()
     return ParameterSaveMenu_Sub();
 }
 
+void parametersDrop() {} // the file read in their place, or the end, lets them go
+
 const WorkKind kinds[] = {
-    {u"患者情報", AnyOpen | bit(WorkLeave::End), true, true, patientPending, patientSave, nullptr},
-    {u"個別フォーマット",
-     AnyOpen | bit(WorkLeave::End) | bit(WorkLeave::FormatFile) | bit(WorkLeave::CommonChosen), true, false, individualPending,
-     individualSave, nullptr},
+    {u"患者情報", PatientGoes, true, true, patientPending, patientSave, patientDrop, nullptr},
+    {u"個別フォーマット", PatientGoes | bit(WorkLeave::FormatFile) | bit(WorkLeave::CommonChosen), true, false,
+     individualPending, individualSave, individualDrop, nullptr},
     {u"共通フォーマット",
-     bit(WorkLeave::OpenIndividual) | bit(WorkLeave::End) | bit(WorkLeave::FormatFile) | bit(WorkLeave::IndividualChosen),
-     false, false, commonPending, commonSave, commonPendingAtShutDown},
+     AnyOpen | bit(WorkLeave::End) | bit(WorkLeave::FormatFile) | bit(WorkLeave::IndividualChosen), false, false,
+     commonPending, commonSave, commonDrop, commonPendingAtShutDown},
     {u"パラメータ", bit(WorkLeave::End) | bit(WorkLeave::ParameterFile), false, false, parametersPending, parametersSave,
-     parametersPendingAtShutDown},
+     parametersDrop, parametersPendingAtShutDown},
 };
 
 QString question(const WorkKind &kind, WorkLeave leave)
@@ -119,6 +170,80 @@ QString question(const WorkKind &kind, WorkLeave leave)
 
 } // namespace
 
+void FormatChange_Record()
+{
+    switch (loadedKind()) {
+    case FormatKind::Common:
+        CommonFormatChanged = true;
+        break;
+    case FormatKind::Individual:
+        IndividualFormatChanged = true;
+        // The items are no longer the common format as read: a patient without a format of its own
+        // is never given them for it.
+        CommonFormatLoaded = 0;
+        break;
+    case FormatKind::None:
+        break;
+    }
+}
+
+void FormatChange_Relabel(bool toIndividual)
+{
+    if (toIndividual) {
+        if (CommonFormatChanged) {
+            IndividualFormatChanged = true;
+            CommonFormatLoaded = 0;
+        }
+        CommonFormatChanged = false;
+    } else {
+        CommonFormatChanged = true;
+        IndividualFormatChanged = false;
+    }
+}
+
+void IndividualFormatOpened() { IndividualFormatChanged = false; }
+
+bool CommonFormatWork_Exists()
+{
+    return CommonFormatChanged ||
+           (optionChosen(0) && (LabelPrtVersionDiffer != 0 || LabelPrtSizeGapConvert != 0 || LabelPrtFromIndividual != 0));
+}
+
+void PendingWork_TakeBack()
+{
+    CommonFormatChanged = CommonFormatChanged || letGo.common;
+    IndividualFormatChanged = IndividualFormatChanged || letGo.individual;
+    letGo = {};
+}
+
+void FormatWork_Init()
+{
+    CommonFormatChanged = false;
+    IndividualFormatChanged = false;
+    letGo = {};
+}
+
+WorkLeave PendingWork_OpenLeave(const QString &number)
+{
+    if (number.isEmpty())
+        return WorkLeave::Close;
+    // Which format the patient opens on matters only to a changed common format.
+    if (!CommonFormatChanged)
+        return WorkLeave::OpenCommon;
+    // The open patient's record stays as it is.
+    const KanjaRecordType open = KanjaRecord;
+    const int16_t formatExists = IndividualFormatExists;
+    QString no = number;
+    const KanjaLookup lookup = LtblKanja_Lookup(no);
+    // A look-up that failed settles all an open could drop.
+    const int16_t use = lookup == KanjaLookup::Found ? KanjaRecord.UsePrintPara
+                        : lookup == KanjaLookup::Missing ? iniUsePrintPara
+                                                         : int16_t(1);
+    KanjaRecord = open;
+    IndividualFormatExists = formatExists;
+    return use != 0 ? WorkLeave::OpenIndividual : WorkLeave::OpenCommon;
+}
+
 bool PendingWork_Exists(WorkLeave leave)
 {
     for (const WorkKind &kind : kinds)
@@ -129,6 +254,7 @@ bool PendingWork_Exists(WorkLeave leave)
 
 bool PendingWork_Settle(WorkLeave leave)
 {
+    letGo = {};
     bool patientAsked = false;
     for (const WorkKind &kind : kinds) {
         if (!(kind.droppedBy & bit(leave)) || (kind.withPatient && patientAsked) || !kind.pending(leave))
@@ -136,8 +262,13 @@ bool PendingWork_Settle(WorkLeave leave)
         patientAsked = patientAsked || kind.withPatient;
         const int answer = platform::MsgBox(question(kind, leave), platform::vbYesNoCancel | platform::vbInformation,
                                             MsgTitleNormal);
-        if (answer == platform::vbNo)
+        if (answer == platform::vbNo) {
+            // One answer let go of what a patient's save would have stored together.
+            for (const WorkKind &other : kinds)
+                if (&other == &kind || (kind.withPatient && other.withPatient))
+                    other.drop();
             continue;
+        }
         if (answer != platform::vbYes)
             return false;
         // A save refused by a check, failed or not chosen a file for leaves the work where it is.

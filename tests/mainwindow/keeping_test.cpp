@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "mainwindow/KanjaRead.h"
+#include "mainwindow/PendingWork.h"
 #include "mainwindow/KanjaWrite.h"
 #include "output/LabelPrint.h"
 #include "platform/files/paths.h"
@@ -310,6 +311,7 @@ TEST_F(KeepingTest, PendingCommonFormatChangesAreSettledBeforeAnotherFormatTakes
             LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 3333);
             LclsLabelPrtiniRenew_Add(LabelPrtRenewKey_Get(QStringLiteral("100"), QStringLiteral("Width")),
                                      QStringLiteral("3333"), QString::number(commonWidth));
+            FormatChange_Record(); // as the designer's OK records it
             ParameterToScreen_Sub();
             ASSERT_TRUE(m.mnuLPSet_LN_Write.isEnabled());
 

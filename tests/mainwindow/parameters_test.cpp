@@ -1,6 +1,7 @@
 #include "main_fixture.h"
 
 #include "mainwindow/KanjaRead.h"
+#include "mainwindow/PendingWork.h"
 #include <QDir>
 #include <QFile>
 
@@ -201,6 +202,8 @@ TEST_F(FileMenuTest, AParameterFileThatIsRefusedLeavesTheProgramAndTheParameters
     const QString before = CurrentFileLabelIni;
     LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
     boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("utf8.ini")));
+    // The pending change is asked about first; let go for the file, it stays when the file is not taken.
+    boxes.expect(ChangedQuestion_Text(QStringLiteral("パラメータ")), platform::vbNo, MsgTitleNormal);
     boxes.expectContaining(QStringLiteral("UTF-8で書かれています。"), platform::vbNo, MsgTitleNormal);
     EXPECT_EQ(expectEnd([] { frmMain().mnuLPSet_Read_Click(); }), -1);
     EXPECT_EQ(CurrentFileLabelIni, before);
@@ -216,6 +219,7 @@ TEST_F(FileMenuTest, CommonFormatSaveEntriesAndAFailedSaveAs)
     ParameterToScreen_Sub();
     EXPECT_FALSE(m.mnuLPSet_LN_Write.isEnabled());
     LclsLabelPrtiniRenew_Add(QStringLiteral("10003"), QStringLiteral("100"), QStringLiteral("90"));
+    FormatChange_Record(); // as the designer's OK records it
     ParameterToScreen_Sub();
     EXPECT_TRUE(m.mnuLPSet_LN_Write.isEnabled());
     EXPECT_TRUE(m.mnuLPSet_LN_NameWrite.isEnabled());

@@ -9,6 +9,7 @@
 
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/KanjaWrite.h"
+#include "mainwindow/PendingWork.h"
 #include "mainwindow/FindList.h"
 #include "platform/files/paths.h"
 #include "platform/print/printers.h"
@@ -69,6 +70,7 @@ protected:
         LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), width);
         LclsLabelPrtiniRenew_Add(LabelPrtRenewKey_Get(QStringLiteral("100"), QStringLiteral("Width")),
                                  QString::number(width), was);
+        FormatChange_Record(); // as the designer's OK records it
         ParameterToScreen_Sub();
     }
 };
@@ -456,6 +458,7 @@ TEST_F(WorkKeptTest, AnExitAsksAboutTheChangesOfThePatientsOwnFormat)
                 EXPECT_EQ(loadedWidth(), width + 100);
                 EXPECT_EQ(colLabelPrtRenew.Count(), 1);
                 colLabelPrtRenew.Clear();
+                FormatWork_Init();
                 m.show();
                 continue;
             }

@@ -1,0 +1,449 @@
+// Work not saved, of every kind, is kept as the state of its kind: each route that would drop it
+// (another patient by any way of opening one, the exit, the hand-over, the idle restart) asks about
+// exactly the kinds it drops, whatever the parameter UsePrintPara says; Yes stores it, No lets it
+// go, Cancel stays with it. Choosing the patient's own format that cannot be read refuses the
+// choice and keeps the program, the patient and the work.
+#include "main_fixture.h"
+
+#include <QFile>
+
+#include "designer/FrmLPSet_LN.h"
+#include "mainwindow/MainOutput.h"
+#include "mainwindow/PendingWork.h"
+#include "platform/files/paths.h"
+
+using namespace main_testing;
+
+namespace {
+
+const QString Question = QStringLiteral("」が変更されています。\r\n");
+QString saveQuestion(const QString &kind) { return QStringLiteral("「") + kind + Question + QStringLiteral("新しい設定を上書き保存しますか？　　　  "); }
+
+// A patient another route opens: its number, its kana name (the search finds it by) and its format.
+struct Target {
+    const char *no;
+    const char *kana;
+    bool ownFormat;
+};
+const Target CommonPatient{"1001", "ｱｵｷ", false};
+const Target OwnFormatPatient{"1002", "ｲﾄｳ", true};
+
+class PendingWorkTest : public MainTest {
+protected:
+    void SetUp() override
+    {
+        MainTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The shipped parameter file; the database stays the test's.
+        const QString database = iniFileLabelDB;
+        QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/Soltena.ini.org.2.1.5"), path(QStringLiteral("Soltena.ini")));
+        CurrentFileLabelIni = path(QStringLiteral("Soltena.ini"));
+        ASSERT_TRUE(Labelini_Read());
+        iniFileLabelDB = database;
+        shippedIni = readBytes(QStringLiteral("Soltena.ini"));
+        captionShipped = inilblKanjaNameCaption;
+        // The shipped common format file too.
+        QFile::remove(platform::localPath(CurrentFileLabelPrtIni));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/SoltenaPrt.inp.org.2.1.5"),
+                                platform::localPath(CurrentFileLabelPrtIni)));
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        commonPath = CurrentFileLabelPrtIni;
+        commonBytes = fileBytes();
+        // Another format file, its name plate 5555 twips wide.
+        otherFile = path(QStringLiteral("other.inp"));
+        LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 5555);
+        CurrentFileLabelPrtIni = otherFile;
+        ASSERT_TRUE(LabelPrtini_Write());
+        CurrentFileLabelPrtIni = commonPath;
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        InputEventsOn_Set();
+        UsePrintParaEventsOn = true;
+        frmMain().show();
+
+        storePatient(QStringLiteral("1001"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), Noon);
+        storePatient(QStringLiteral("1003"), QStringLiteral("ｳｴﾀﾞ"), QStringLiteral("上田"), Noon);
+        ownFormatPatient(QStringLiteral("1002"), QStringLiteral("ｲﾄｳ"), QStringLiteral("伊藤"), 4000);
+        ownFormatPatient(QStringLiteral("1004"), QStringLiteral("ｴﾉﾓﾄ"), QStringLiteral("榎本"), 4400);
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LastModifiedDate = ?"), {Noon});
+    }
+
+    // A patient stored with a format of its own, its name plate `width` twips wide.
+    void ownFormatPatient(const QString &no, const QString &kana, const QString &name, float width)
+    {
+        FrmMain &m = frmMain();
+        ASSERT_EQ(openNumber(no), KanjaRead_New);
+        m.txtKanjaKanaName.setText(kana);
+        m.txtKanjaName.setText(name);
+        frmLabelDisplay().cmdPrintPara_Copy(0).click(); // 共通 ⇒ 個別
+        LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), width);
+        m.cmdWrite_Click();
+        ASSERT_EQ(storedOwnWidth(no), QString::number(width));
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        FormatRefresh_Sub();
+    }
+
+    // The stored width of a patient's own name-plate paper.
+    QString storedOwnWidth(const QString &no)
+    {
+        QString n = no;
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT ParaField2 AS v FROM tblLabelPrt WHERE KanjaNo = ? AND PaperKubun = '1' AND ItemCode = '00'"),
+            {KanjaNo_Edit(n, 0)});
+        return rs.Eof() ? QString() : rs.Fields(QStringLiteral("v")).toString().trimmed();
+    }
+
+    // The common format's file as stored.
+    QByteArray fileBytes() const
+    {
+        QFile f(platform::localPath(commonPath));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The name-plate paper made one unit wider in the designer, confirmed with OK.
+    void designerChange()
+    {
+        platform::setModalRunner([](platform::Form &f) {
+            auto &w = static_cast<FrmLPSet_LN &>(f);
+            w.txtLPS_LN_Width.setText(QString::number(w.txtLPS_LN_Width.text().toDouble() + 1));
+            int enter = platform::vbKeyReturn;
+            platform::fire(w.txtLPS_LN_Width.KeyDown, enter, 0);
+            w.cmdLPS_OK.click();
+        });
+        frmMain().mnuLPSet_NamePlatePaper_Click();
+    }
+
+    // The name caption changed on the parameter screen, confirmed with OK.
+    void parameterChange()
+    {
+        platform::setModalRunner([](platform::Form &f) {
+            auto &s = static_cast<FrmLPSet &>(f);
+            s.txtLPS_KanjaName_Caption.setText(QStringLiteral("名前"));
+            s.cmdLPS_OK.click();
+        });
+        frmMain().mnuLPSet_KanjaName_Click();
+    }
+
+    // Everything back as set up: no patient open, the common format as its file holds it.
+    void fresh(int16_t usePrintPara, bool lockFile)
+    {
+        FrmMain &m = frmMain();
+        if (LabelMdbOpenF != platform::True) {
+            ASSERT_EQ(LabelMdb_Open(1), platform::True);
+        }
+        m.show();
+        EndWorkSettled = false;
+        // A task of its own in the lock file for each case, or none.
+        QString none;
+        LKanjaRock_Control(2, QDateTime(), none, QString());
+        LKanjaRock_Open(6);
+        iniKanjaRockControl = 0;
+        if (lockFile)
+            lockFileTaskStart();
+        iniUsePrintPara = usePrintPara;
+        iniLabelEndTime = 0;
+        writeBytes(QStringLiteral("Soltena.ini"), shippedIni);
+        CurrentFileLabelPrtIni = CommonFileLabelPrtIni = commonPath;
+        QFile f(platform::localPath(CurrentFileLabelPrtIni));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(commonBytes);
+        f.close();
+        colLabeliniRenew.Clear();
+        inilblKanjaNameCaption = captionShipped;
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET BedNo = '' WHERE KanjaNo = '0000001003'"));
+        LabelMdbDatabase.Execute(
+            QStringLiteral("UPDATE tblLabelPrt SET ParaField2 = '4400' WHERE KanjaNo = '0000001004' AND ItemCode = '00' AND PaperKubun = '1'"));
+        for (const char *table : {"tblLabelPrt", "tblLabel01", "tblKanja"})
+            LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM %1 WHERE KanjaNo = '0000001009'").arg(QLatin1String(table)));
+        KanjaRecord = {};
+        KanjaRecordSaved = {};
+        ControlEnabled_Sub(KanjaMode_None);
+        colLabelPrtRenew.Clear();
+        FormatWork_Init();
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        LabelPrtVersionDiffer = LabelPrtSizeGapConvert = LabelPrtFromIndividual = 0;
+        openNumber(QString());
+        ParameterToScreen_Sub();
+        ReadHistory.fill({});
+        ReadHistoryLast = ReadHistoryPos = -1;
+        started.clear();
+    }
+
+    int historyIndex(const QString &no) const
+    {
+        for (int i = 0; i < ReadHistoryMax; ++i)
+            if (ReadHistory[i].KanjaNo == no)
+                return i;
+        return -1;
+    }
+
+    QByteArray shippedIni;
+    QByteArray commonBytes;
+    QString commonPath;
+    QString otherFile;
+    QString captionShipped;
+    const QDateTime Noon{QDate::currentDate(), QTime(12, 0)};
+};
+
+} // namespace
+
+// Each kind of work not saved × every route that would drop it × UsePrintPara 0 and 1 × the lock
+// file off (the shipped parameters) and on × Yes, No and Cancel: the question names exactly the
+// kinds the route drops, and the stored rows, the common format file, the parameter file and the
+// save entries show what the answer did.
+TEST_F(PendingWorkTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
+{
+    FrmMain &m = frmMain();
+    enum class Kind { Patient, OwnFormat, OwnFormatFile, Common, CommonNoPatient, Parameters };
+    const struct {
+        const char *name;
+        Kind kind;
+        const char *host; // the patient open while the work is made; empty for none
+    } works[] = {
+        {"patient's fields", Kind::Patient, "1003"},
+        {"patient's own format", Kind::OwnFormat, "1004"},
+        {"patient's own format, a file read onto it", Kind::OwnFormatFile, "1004"},
+        {"common format", Kind::Common, "1003"},
+        {"common format, no patient open", Kind::CommonNoPatient, ""},
+        {"parameters", Kind::Parameters, "1003"},
+    };
+
+    // The ways of opening another patient, each for a stored patient on either format, and the
+    // number box for a number not stored, which opens on the format UsePrintPara gives.
+    struct Route {
+        std::string name;
+        std::function<void()> go;
+        const Target *target; // null: an end
+        bool newNumber = false;
+        bool idle = false;
+    };
+    std::vector<Route> routes;
+    for (const Target *t : {&CommonPatient, &OwnFormatPatient}) {
+        const QString no = QString::fromLatin1(t->no);
+        const QString kana = QString::fromUtf8(t->kana);
+        const std::string on = t->ownFormat ? " (own format)" : " (common format)";
+        routes.push_back({"number box, Enter" + on,
+                          [&m, no] {
+                              m.txtKanjaNo.setText(no);
+                              int enter = platform::vbKeyReturn;
+                              m.txtKanjaNo_KeyDown(enter, 0);
+                          },
+                          t});
+        routes.push_back({"search list" + on,
+                          [kana] {
+                              FrmFindAll &all = frmFindAll();
+                              all.txtKensakuAll_Start.setText(kana);
+                              all.cmdKensaku_Start_Click();
+                              all.lstKanjaAll.setListIndex(0);
+                              all.cmdOK_Click();
+                          },
+                          t});
+        routes.push_back({"read history menu" + on,
+                          [this, &m, no] { m.mnuFileKanjaReadHistory_Click(historyIndex(QStringLiteral("000000") + no)); }, t});
+        routes.push_back({"toolbar 前のデータを開く" + on, [&m] { m.tbrBar0_ButtonClick(QStringLiteral("tbrBefore")); }, t});
+    }
+    static const Target NewNumber{"1009", "", false};
+    routes.push_back({"number box, a number not stored",
+                      [&m] {
+                          m.txtKanjaNo.setText(QStringLiteral("1009"));
+                          int enter = platform::vbKeyReturn;
+                          m.txtKanjaNo_KeyDown(enter, 0);
+                      },
+                      &NewNumber, true});
+    routes.push_back({"終了", [&m] { m.cmdExit_Click(); }, nullptr});
+    routes.push_back({"hand-over to system management", [&m] { m.mnuUtilInit_Click(); }, nullptr});
+    routes.push_back({"idle restart",
+                      [&m] {
+                          iniLabelEndTime = 1;
+                          LastActionTime = QDateTime::currentDateTime().addSecs(-600);
+                          m.tmrTimer0_Timer();
+                      },
+                      nullptr, false, true});
+
+    for (const bool lockFile : {false, true}) {
+        for (const int16_t usePrintPara : {int16_t(0), int16_t(1)}) {
+            // The lock file claims patients whatever format they use: once is enough.
+            if (lockFile && usePrintPara != 0)
+                continue;
+            for (const auto &work : works) {
+                // The claim goes with the patient and is stored with its own format's save.
+                if (lockFile && work.kind != Kind::Patient && work.kind != Kind::OwnFormat)
+                    continue;
+                for (const Route &route : routes) {
+                    for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+                        // The idle restart asks nothing: it waits while anything would be dropped.
+                        // Parameters are dropped by no patient's open: nothing to answer there either.
+                        if ((route.idle || (route.target && work.kind == Kind::Parameters)) && answer != platform::vbCancel)
+                            continue;
+                        SCOPED_TRACE(std::string(work.name) + ", " + route.name + ", UsePrintPara " +
+                                     std::to_string(usePrintPara) + (lockFile ? ", lock file" : "") + ", answer " +
+                                     std::to_string(answer));
+                        fresh(usePrintPara, lockFile);
+                        const QString host = QString::fromLatin1(work.host);
+                        // The target stands in the history just before the patient worked on,
+                        // or newest when the number box was emptied.
+                        if (host.isEmpty()) {
+                            ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+                        }
+                        if (route.target && !route.newNumber) {
+                            ASSERT_NE(openNumber(QString::fromLatin1(route.target->no)), KanjaRead_Refused);
+                        }
+                        if (!host.isEmpty()) {
+                            ASSERT_EQ(openNumber(host), KanjaRead_Stored);
+                        } else {
+                            m.txtKanjaNo.setText(QString());
+                            int enter = platform::vbKeyReturn;
+                            m.txtKanjaNo_KeyDown(enter, 0);
+                            ASSERT_EQ(KanjaMode, KanjaMode_None);
+                        }
+                        const float widthBefore = loadedWidth();
+                        QString kindName;
+                        switch (work.kind) {
+                        case Kind::Patient:
+                            frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
+                            kindName = QStringLiteral("患者情報");
+                            break;
+                        case Kind::OwnFormatFile:
+                            boxes.expect(QStringLiteral("「フォーマットの選択」において、「個別フォーマット｣が選択されているので、\r\n"
+                                                        "「個別フォーマット｣上に読み込まれます。\r\n処理を続行しますか？"),
+                                         platform::vbOK, MsgTitleNormal);
+                            boxes.expectDialog(QStringLiteral("openfile"), otherFile);
+                            m.mnuLPSet_LN_Read_Click();
+                            kindName = QStringLiteral("個別フォーマット");
+                            break;
+                        case Kind::OwnFormat:
+                            designerChange();
+                            kindName = QStringLiteral("個別フォーマット");
+                            break;
+                        case Kind::Common:
+                        case Kind::CommonNoPatient:
+                            designerChange();
+                            kindName = QStringLiteral("共通フォーマット");
+                            break;
+                        case Kind::Parameters:
+                            parameterChange();
+                            kindName = QStringLiteral("パラメータ");
+                            break;
+                        }
+                        const float widthChanged = loadedWidth();
+                        const bool own = work.kind == Kind::OwnFormat || work.kind == Kind::OwnFormatFile;
+                        if (own || work.kind == Kind::Common || work.kind == Kind::CommonNoPatient) {
+                            ASSERT_NE(widthChanged, widthBefore);
+                        }
+                        const bool common = work.kind == Kind::Common || work.kind == Kind::CommonNoPatient;
+                        // The save entries follow the records, whichever format the display shows.
+                        EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), common);
+                        EXPECT_EQ(m.mnuLPSet_Write.isEnabled(), work.kind == Kind::Parameters);
+
+                        // What the route drops.
+                        bool drops = true;
+                        if (route.target) {
+                            const bool targetOwn = route.newNumber ? usePrintPara != 0 : route.target->ownFormat;
+                            if (work.kind == Kind::Parameters)
+                                drops = false;
+                            else if (common)
+                                // Another patient on the common format reads the file again only
+                                // where the display shows the own-format option.
+                                drops = targetOwn || (work.kind == Kind::CommonNoPatient && usePrintPara != 0);
+                        }
+                        const bool asks = drops && !route.idle;
+                        if (asks) {
+                            const QString question =
+                                work.kind == Kind::Patient
+                                    ? QStringLiteral("「患者情報") + Question +
+                                          (route.target ? QStringLiteral("保存してから開きますか？")
+                                                        : QStringLiteral("保存してから終了しますか？"))
+                                    : saveQuestion(kindName);
+                            boxes.expect(question, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+                        }
+                        const int ended = expectEnd(route.go);
+                        boxes.verifyAllShown();
+                        const bool stays = asks ? answer == platform::vbCancel : (route.idle && drops);
+                        const bool saved = asks && answer == platform::vbYes;
+
+                        // The route went on, or nothing moved.
+                        if (!route.target) {
+                            EXPECT_EQ(ended, stays ? -1 : 0);
+                        } else {
+                            EXPECT_EQ(ended, -1);
+                            const QString open = KanjaRecord.KanjaNo.trimmed();
+                            const QString shown = stays ? (host.isEmpty() ? QString() : QStringLiteral("000000") + host)
+                                                        : QStringLiteral("000000") + QString::fromLatin1(route.target->no);
+                            EXPECT_EQ(open, shown);
+                        }
+
+                        // What is stored, read again after an end closed the database.
+                        if (LabelMdbOpenF != platform::True) {
+                            ASSERT_EQ(LabelMdb_Open(1), platform::True);
+                        }
+                        EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("BedNo")),
+                                  work.kind == Kind::Patient && saved ? QStringLiteral("7") : QString());
+                        EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")),
+                                  own && saved ? QString::number(widthChanged) : QStringLiteral("4400"));
+                        EXPECT_EQ(fileBytes() != commonBytes, common && saved);
+                        EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, work.kind == Kind::Parameters && saved);
+                        if (ended != -1)
+                            continue;
+
+                        // The work is still there exactly when the clerk stayed with it or the route
+                        // did not drop it; the save entries say so.
+                        const bool kept = stays || !drops;
+                        if (common) {
+                            EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), kept);
+                            if (kept && KanjaMode == KanjaMode_None) {
+                                EXPECT_EQ(loadedWidth(), widthChanged);
+                            }
+                        }
+                        if (work.kind == Kind::Parameters) {
+                            EXPECT_TRUE(m.mnuLPSet_Write.isEnabled());
+                        }
+                        EXPECT_EQ(PendingWork_Exists(WorkLeave::End), kept);
+                        if (kept) {
+                            // Given up before the next case: an exit asks about it once more.
+                            boxes.expectContaining(kindName + Question, platform::vbNo);
+                            EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Choosing the patient's own format when it cannot be read refuses the choice with the reader's
+// box: the program goes on, the common format stays in use with its changes, and the patient
+// stays open with what was typed.
+TEST_F(PendingWorkTest, AnOwnFormatThatCannotBeReadRefusesTheChoiceAndKeepsEverything)
+{
+    FrmMain &m = frmMain();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    for (const int answer : {platform::vbNo, platform::vbYes}) {
+        SCOPED_TRACE(answer);
+        fresh(0, false);
+        ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+        frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
+        designerChange();
+        const float changed = loadedWidth();
+        LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblLabelPrt RENAME TO tblLabelPrtAway"));
+        boxes.expect(saveQuestion(QStringLiteral("共通フォーマット")), answer, MsgTitleNormal);
+        boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100111"), platform::vbCancel);
+        boxes.expect(QStringLiteral("（警告）個別フォーマットテーブルの読み込みに失敗しました。処理を中断します。"), platform::vbOK,
+                     MsgTitleNormal);
+        EXPECT_EQ(expectEnd([&] { d.optUsePrintPara(1).setValue(true); }), -1);
+        LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblLabelPrtAway RENAME TO tblLabelPrt"));
+        boxes.verifyAllShown();
+        EXPECT_TRUE(d.optUsePrintPara(0).value());
+        EXPECT_EQ(KanjaRecord.UsePrintPara, 0);
+        EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+        EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("上田"));
+        EXPECT_EQ(frmLabelInput().txtBedNo.text(), QStringLiteral("7"));
+        EXPECT_EQ(loadedWidth(), changed);
+        // Saved at the question, or still the common format's work.
+        EXPECT_EQ(fileBytes() != commonBytes, answer == platform::vbYes);
+        EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), answer == platform::vbNo);
+        boxes.expect(QStringLiteral("「患者情報」が変更されています。\r\n保存してから終了しますか？"), platform::vbNo, MsgTitleNormal);
+        if (answer == platform::vbNo)
+            boxes.expect(saveQuestion(QStringLiteral("共通フォーマット")), platform::vbNo, MsgTitleNormal);
+        EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+    }
+}

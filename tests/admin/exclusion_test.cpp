@@ -205,8 +205,13 @@ protected:
     {
         QStringList s = rowsOf(database, QStringLiteral("tblKanja"));
         s << QString::fromLatin1(readBytes(QStringLiteral("LKanjaRock.dat")).toHex());
-        if (onServer())
-            s << rowsOf(database, QStringLiteral("tblKanjaRock"));
+        if (onServer()) {
+            try {
+                s << rowsOf(database, QStringLiteral("tblKanjaRock"));
+            } catch (const platform::PlatformError &) {
+                s << QStringLiteral("no lock records yet");
+            }
+        }
         s << QString::number(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
         return s;
     }

@@ -367,7 +367,7 @@ bool tables(FrmLDataInit &w, const NewLabelDB &target)
     if (!databaseThere(target, QStringLiteral("（警告）ラベルＤＢが存在しない為、患者テーブルを作成できません。処理を中断します。")))
         return false;
     for (const TableStep &t : steps)
-        if (platform::signalPending() || (ticked(*t.box) && !tableStep(t, target.location)))
+        if ((target.builtWhole && platform::signalPending()) || (ticked(*t.box) && !tableStep(t, target.location)))
             return false;
     // The contents of the old database go into the new tables before the version row is written.
     if (DataMenuOp == ManageOp_VersionUp && DataVersionUp_Func(target) != True)
@@ -431,24 +431,25 @@ bool DataOperation_Func()
     const SetupFound lockFile = resetLocks ? lockFileKept() : SetupFound::Same;
     if (lockFile == SetupFound::Failed)
         return false;
-    // A signal stops the run between its steps (signalPending): what it was building is removed
-    // on the way out and nothing in use is left half-changed.
     if (shared && LKanjaRock_TasksGone() != True)
         return false;
     DataProgress_SetMax(100);
     DataProgressCount = 0;
 
-    if (platform::signalPending() || (lockFile == SetupFound::Write && LKanjaRock_Reset() != True))
+    // A signal stops the run before its first change, or while it only builds a new database beside
+    // the one in use (the way out removes it); once it changes what is in use it runs to its end, so
+    // nothing in use is left half-changed.
+    if (platform::signalPending())
         return false;
-    if (platform::signalPending() || !masterFiles(w))
+    if (lockFile == SetupFound::Write && LKanjaRock_Reset() != True)
+        return false;
+    if (!masterFiles(w))
         return false;
     NewDatabase building;
-    if (platform::signalPending() || (ticked(w.chkLabelDB_Create) && !databaseFile(building)))
+    if (ticked(w.chkLabelDB_Create) && !databaseFile(building))
         return false;
     const NewLabelDB target = building.target();
-    if (platform::signalPending() || !tables(w, target))
-        return false;
-    if (platform::signalPending())
+    if (!tables(w, target))
         return false;
     if (ticked(w.chktblSystem_Create)) {
         if (!databaseThere(target, QStringLiteral("（警告）ラベルＤＢが存在しない為、システム管理テーブルを作成できません。処理を中断します。")))
@@ -456,7 +457,7 @@ bool DataOperation_Func()
         if (!keepsVersionRow(target.location) && CreateTblSystem_Func(target.location) != True)
             return stop(QStringLiteral("（警告）システム管理テーブルの新規作成に失敗しました。処理を中断します。"));
     }
-    if (platform::signalPending() || !building.commit())
+    if ((building.builtWhole() && platform::signalPending()) || !building.commit())
         return false;
     if (DataMenuOp != ManageOp_Nothing)
         DataProgress_Complete();

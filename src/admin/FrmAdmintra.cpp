@@ -288,12 +288,6 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         PrtParameterMenuOp = ManageOp_Setup;
     }
 
-    // From here on the database is named: the program holds its share of it until its end, so no
-    // management run elsewhere replaces it under this one, and none starts while one runs.
-    ComputerName_Get();
-    if (!LKanjaRock_Hold(QStringLiteral("Admintra"), HoldStrength::Shared))
-        MainForm_Unload(*this);
-
     // Data group: the version row of the database, which stays open.
     // A version-up or conversion that was killed left its half-built database behind.
     platform::removeAbandonedBuilds(iniFileLabelDB);
@@ -308,6 +302,12 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         MainForm_Unload(*this);
     }
     if (found == DatabaseLookUp::Found) {
+        // A database that is there is held, shared, before it is opened and until the program ends,
+        // so no management run elsewhere replaces it under this one, and none starts while one runs.
+        // (One still to be made has nobody working on it.)
+        ComputerName_Get();
+        if (!LKanjaRock_Hold(QStringLiteral("Admintra"), HoldStrength::Shared))
+            MainForm_Unload(*this);
         // Retry cannot help a file of a later format or of another system: refused with OK alone.
         if (OwnDatabase_Open(FileNoLabelMdb, iniFileLabelDB, LabelMdbDatabase, platform::isEarlierEngineDatabase(iniFileLabelDB),
                              [](const QString &location) { return platform::DBEngine::Workspaces(0).OpenDatabase(location); }) !=

@@ -521,7 +521,7 @@ void holdFailedBox(const platform::PlatformError &e)
     const QString reason = e.description().isEmpty() ? platform::errorDescription(e.number()) : e.description();
     MsgText = QStringLiteral("（警告）ラベルＤＢを使用中であることを示す排他を取得できませんでした。") + CrLf +
               QStringLiteral("　場所＝ ") + where + CrLf + QStringLiteral("　理由＝ ") + reason +
-              QStringLiteral("（ｴﾗｰｺｰﾄﾞ= %1）").arg(e.number()) + CrLf + QStringLiteral("処理を中断します。");
+              QStringLiteral(" (ｴﾗｰｺｰﾄﾞ= %1)").arg(e.number()) + CrLf + QStringLiteral("処理を中断します。");
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
 }
 

@@ -550,6 +550,9 @@ private:
     // Opens the record of who holds the hold; an error names the file.
     void openNames()
     {
+        if (platform::fileKind(stored_) == platform::FileKind::Other)
+            throw platform::PlatformError::onFile(platform::errPathFileAccess, platform::absolutePath(stored_),
+                                                  QStringLiteral("ファイルではありません（フォルダ、名前付きパイプなど）。"));
         try {
             names_.open(stored_, RunningRecordLength);
         } catch (const platform::PlatformError &e) {

@@ -147,12 +147,8 @@ void databaseHold()
 // The parameter file, or the pre-2.0.3 one read in its place.
 void parameterFileCheck()
 {
-    if (LabeliniFile_Sub(FileOpe_WaitExists, 0)) {
-        if (!Labelini_Read())
-            throw StartUpEnds{};
-        databaseHold();
-        return;
-    }
+    if (LabeliniFile_Sub(FileOpe_WaitExists, 0))
+        return; // read (and the hold taken) once the common format file is found
     if (!Labelini_2_0_2File_Sub(FileOpe_WaitExists, 0))
         handOverOffer({QStringLiteral("インストール後の初めての起動を検出しました。"),
                        QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),

@@ -192,15 +192,16 @@ TEST_P(ManagementRunTest, InitialSetupKeepsTheFilesItFindsUnderBackupNames)
     EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), onServer() ? lock : (QByteArray(70, '\0') + "\r\n").repeated(51));
 
     // A second set-up finds the files as the first one left them: it keeps nothing more.
-    const QMap<QString, QByteArray> before = folderFiles();
+    QMap<QString, QByteArray> before = folderFiles();
     DataMenuOp = ManageOp_Setup;
     FrmLDataInit &w = frmLDataInit();
     for (platform::CheckBox *box : w.DataInitChoice())
         box->setValue(box == &w.chkKanjaRock_Create || box == &w.chkKa_Create || box == &w.chkByoshitsu_Create ? 1 : 0);
     EXPECT_TRUE(DataOperation_Func());
-    // Beside them only the file of the running marks, which this run held on the database now there.
+    // Beside them only the record of who holds the database now there.
     QMap<QString, QByteArray> after = folderFiles();
-    EXPECT_EQ(after.remove(QStringLiteral("Label_db.mdb.running")), onServer() ? 0 : 1);
+    after.remove(QStringLiteral("Label_db.mdb.running"));
+    before.remove(QStringLiteral("Label_db.mdb.running"));
     EXPECT_EQ(after, before);
 }
 

@@ -124,14 +124,16 @@ TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedIsReportedAsWhatItIsAndNothin
         installShippedFiles({QStringLiteral("FileLabelDB= ") + c.location});
         const testing_support::PasswordFile passwords(path(QStringLiteral("pgpass")), c.passwords);
         const QMap<QString, QByteArray> before = folderFiles();
-        boxes.expectContaining(c.cause, platform::vbCancel, MsgTitleError);
-        boxes.expect(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。"), platform::vbOK,
-                     MsgTitleNormal);
+        // The program's hold on the database is the first thing that reaches the server: one box,
+        // OK only, names the server and why, and the start ends.
+        boxes.expectContaining(QStringLiteral("（警告）ラベルＤＢを使用中であることを示す排他を取得できませんでした。"),
+                               platform::vbOK, MsgTitleError);
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(startUp(), 0);
         EXPECT_LT(clock.elapsed(), 15000);
-        const QString box = boxes.log().at(boxes.log().size() - 2).text;
+        const QString box = boxes.log().back().text;
+        EXPECT_TRUE(box.contains(c.cause)) << box.toStdString();
         EXPECT_TRUE(box.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(c.error))) << box.toStdString();
         EXPECT_TRUE(box.contains(platform::databaseShownName(c.location))) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("s3cret"))) << box.toStdString();

@@ -1,0 +1,469 @@
+// Running programs and the management runs that replace the database or reset the claims exclude
+// each other, whatever moment of its life a program is at: every program a process of its own
+// (program_task), every pairing generated from the moments of a main program's life and the
+// management actions, in both directions, on both engines; each case checks the database's rows and
+// the files afterwards, not only the boxes.
+#include "admin_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LKanjaRockStore.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LtblKanja.h"
+#include "platform/db/dao.h"
+#include "platform/files/codepage.h"
+#include "platform/files/paths.h"
+#include "support/unwritable.h"
+
+using namespace soltena;
+
+namespace {
+
+const QStringList MasterFiles = {"LBloodGroup.txt", "LKa.txt", "LByoshitsu.txt", "LShikibetsu.txt", "LComA.txt", "LComB.txt",
+                                 "LComC.txt",       "LComD.txt", "LComE.txt",     "LComF.txt",       "LComG.txt", "LComH.txt"};
+const QString RunsAlready = QStringLiteral("次の業務が動作中です。");
+const QString WaitForTheRun = QStringLiteral("次のプログラムがラベルＤＢの作成／初期化、または排他の解除を実行中です。");
+const QString HoldFailed = QStringLiteral("（警告）ラベルＤＢを使用中であることを示す排他を取得できませんでした。");
+const QString EncodingQuestion = QStringLiteral("「診療科ファイル」は、シフトJIS（CP932）ではなく");
+const QString RecreateQuestion = QStringLiteral("ラベルＤＢを作成／初期化しますか？");
+const QString StaleSlotQuestion = QStringLiteral("次の業務は動作していません。");
+
+// One program of the system in a process of its own, driven line by line (see program_task.cpp).
+class ProgramRun {
+public:
+    ProgramRun(const QString &program, const QString &folder)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // It ends in the middle of its run (its shut-down ends the process): caches it keeps are no leak.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(environment);
+        process_.start(QStringLiteral(PROGRAM_TASK), {program, folder});
+        EXPECT_TRUE(process_.waitForStarted(10000));
+    }
+    ~ProgramRun()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+    // The next line it prints ("box <text>", "idle", "find"); empty when it ended or said nothing
+    // for a minute.
+    QString next()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!process_.canReadLine() && process_.state() == QProcess::Running && waited.elapsed() < 60000)
+            process_.waitForReadyRead(200);
+        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+        if (line.startsWith(QStringLiteral("box ")))
+            boxes << line.mid(4);
+        return line;
+    }
+    // Lines until one that starts with `start` (a box: whose text holds what follows "box "), which
+    // is returned (empty when none came).
+    QString awaitLine(const QString &start, const std::function<int(const QString &)> &answerOf = {})
+    {
+        const bool box = start.startsWith(QStringLiteral("box "));
+        for (QString line = next(); !line.isEmpty(); line = next()) {
+            if (box ? line.startsWith(QStringLiteral("box ")) && line.contains(start.mid(4)) : line.startsWith(start))
+                return line;
+            if (line.startsWith(QStringLiteral("box ")))
+                send(QString::number(answerOf ? answerOf(line.mid(4)) : platform::vbOK));
+        }
+        return {};
+    }
+    void send(const QString &line) { process_.write((line + u'\n').toUtf8()); }
+    qint64 processId() const { return process_.processId(); }
+    // Answers every box (`answerOf`, OK by default) and ends it once it is idle; its exit code, -1
+    // when it did not end within a minute.
+    int finish(const std::function<int(const QString &)> &answerOf = {})
+    {
+        for (QString line = next(); !line.isEmpty(); line = next()) {
+            if (line.startsWith(QStringLiteral("box ")))
+                send(QString::number(answerOf ? answerOf(line.mid(4)) : platform::vbOK));
+            else if (line == QStringLiteral("idle"))
+                send(QStringLiteral("end"));
+            else if (line == QStringLiteral("find"))
+                send(QStringLiteral("close\nend"));
+        }
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(60000))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    bool showed(const QString &part) const
+    {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const QString &b) { return b.contains(part); });
+    }
+
+    QStringList boxes;
+
+private:
+    QProcess process_;
+};
+
+// A moment of a main program's life: how it is brought there, and how it is let go on from there.
+struct Moment {
+    const char *name;
+    bool utf8Departments;                          // the start-up stops at the encoding question
+    std::function<bool(ProgramRun &)> reach;        // true once the program is there
+    std::function<void(ProgramRun &)> release;      // the program is let go on towards its end
+};
+
+const std::vector<Moment> &moments()
+{
+    static const std::vector<Moment> all = {
+        {"StartUpBox", true, [](ProgramRun &p) { return p.awaitLine(QStringLiteral("box ") + EncodingQuestion).size() > 0; },
+         [](ProgramRun &p) { p.send(QString::number(platform::vbYes)); }},
+        {"Idle", false, [](ProgramRun &p) { return p.awaitLine(QStringLiteral("idle")).size() > 0; },
+         [](ProgramRun &p) { p.send(QStringLiteral("end")); }},
+        {"AtABox", false,
+         [](ProgramRun &p) {
+             if (p.awaitLine(QStringLiteral("idle")).isEmpty())
+                 return false;
+             p.send(QStringLiteral("box"));
+             return p.awaitLine(QStringLiteral("box 確認")).size() > 0;
+         },
+         [](ProgramRun &p) { p.send(QString::number(platform::vbOK) + QStringLiteral("\nend")); }},
+        {"SearchWindowOpen", false,
+         [](ProgramRun &p) {
+             if (p.awaitLine(QStringLiteral("idle")).isEmpty())
+                 return false;
+             p.send(QStringLiteral("find"));
+             return p.awaitLine(QStringLiteral("find")).size() > 0;
+         },
+         [](ProgramRun &p) { p.send(QStringLiteral("close\nend")); }},
+        {"Ending", false,
+         [](ProgramRun &p) {
+             if (p.awaitLine(QStringLiteral("idle")).isEmpty())
+                 return false;
+             p.send(QStringLiteral("pending\nend"));
+             return p.awaitLine(QStringLiteral("box ")).size() > 0; // the shut-down's question
+         },
+         [](ProgramRun &p) { p.send(QString::number(platform::vbNo)); }},
+    };
+    return all;
+}
+
+// A management action as the administrator starts it: the program, what is chosen before the start.
+struct Action {
+    const char *name;
+    QString program;
+    QStringList choices; // program_task commands before "go"
+};
+
+const std::vector<Action> &actions()
+{
+    static const std::vector<Action> all = {
+        {"Recreate", QStringLiteral("Admintra"), {QStringLiteral("data 3")}},
+        {"TablesAnew", QStringLiteral("Admintra"), {QStringLiteral("data 3"), QStringLiteral("choose 14 15 16 17")}},
+        {"LockResetOfTheManagement", QStringLiteral("Admintra"), {QStringLiteral("data 3"), QStringLiteral("choose 0")}},
+        {"LockReset", QStringLiteral("Wipelatch"), {}},
+    };
+    return all;
+}
+
+class ExclusionTest : public AdminEngineTest {
+protected:
+    void SetUp() override
+    {
+        AdminEngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        copyShippedFiles();
+        for (const QString &f : MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"})
+            ASSERT_TRUE(QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f)));
+        nameDatabaseIn(QStringLiteral("Soltena.ini"));
+        writeDatabase(QStringLiteral("2.1.5"));
+        ASSERT_EQ(LabelMdb_Open(1), platform::True);
+        KanjaRecord = {};
+        KanjaRecord.KanjaNo = QStringLiteral("0000000123");
+        KanjaRecord.KanjaKanaName = QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ");
+        KanjaRecord.KanjaName = QStringLiteral("山田　花子");
+        ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, KanjaRecord.KanjaNo, {}, {}, 0), platform::True);
+        LabelMdb_Open(6);
+    }
+    // The installation's state the runs must leave alone: the patients, the lock records, the names
+    // of the files beside the database.
+    QStringList state()
+    {
+        QStringList s = rowsOf(database, QStringLiteral("tblKanja"));
+        s << QString::fromLatin1(readBytes(QStringLiteral("LKanjaRock.dat")).toHex());
+        if (onServer()) {
+            try {
+                s << rowsOf(database, QStringLiteral("tblKanjaRock"));
+            } catch (const platform::PlatformError &) {
+                s << QStringLiteral("no lock records yet");
+            }
+        }
+        s << QString::number(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+        return s;
+    }
+    void departmentsInUtf8()
+    {
+        const QByteArray bytes = readBytes(QStringLiteral("LKa.txt"));
+        writeBytes(QStringLiteral("LKa.txt"), platform::fromCP932(bytes).toUtf8());
+    }
+    void claimsOn()
+    {
+        QStringList lines = readText(QStringLiteral("Soltena.ini"));
+        for (QString &line : lines)
+            if (line.startsWith(QStringLiteral("KanjaRockControl=")))
+                line = QStringLiteral("KanjaRockControl=1");
+        writeText(QStringLiteral("Soltena.ini"), lines);
+    }
+    // A slot of the lock records left by a task that is gone, which the reset asks about.
+    void staleSlot()
+    {
+        iniFileLabelDB = database;
+        std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(database, path(QStringLiteral("LKanjaRock.dat")));
+        ASSERT_TRUE(records->open(KanjaRockOpen::Create));
+        KanjaRockRecord r = KanjaRockRecord_FreeSlot();
+        r.ComputerName = QStringLiteral("PC09            ");
+        r.TaskSeq = QStringLiteral("0001");
+        r.TaskType = QStringLiteral("2");
+        records->put(2, r);
+        records->close();
+    }
+    // Runs a management action to its end; every box is answered so that it goes ahead.
+    int runAction(const Action &a, QStringList *shown)
+    {
+        ProgramRun run(a.program, path({}));
+        if (run.awaitLine(QStringLiteral("idle")).isEmpty()) {
+            *shown = run.boxes;
+            return run.finish();
+        }
+        for (const QString &c : a.choices)
+            run.send(c);
+        run.send(QStringLiteral("go"));
+        const int code = run.finish([](const QString &box) {
+            return box.contains(u'？') ? platform::vbYes : platform::vbOK;
+        });
+        *shown = run.boxes;
+        return code;
+    }
+};
+
+} // namespace
+
+ON_BOTH_ENGINES(ExclusionTest);
+
+// Every moment of a main program's life crossed with every management action: the action names
+// the program and changes nothing, and the program goes on to its end through its shut-down. A
+// refused action changes nothing, so one program at one moment meets every action in turn.
+TEST_P(ExclusionTest, NoManagementRunActsUnderAMainProgramAtAnyMomentOfItsLife)
+{
+    for (const Moment &m : moments()) {
+        SCOPED_TRACE(m.name);
+        if (m.utf8Departments)
+            departmentsInUtf8();
+        ProgramRun main(QStringLiteral("Soltena"), path({}));
+        ASSERT_TRUE(m.reach(main)) << main.boxes.join(u'\n').toStdString();
+        const QStringList before = state();
+        for (const Action &a : actions()) {
+            SCOPED_TRACE(a.name);
+            QStringList shown;
+            EXPECT_EQ(runAction(a, &shown), 0);
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) {
+                return b.startsWith(RunsAlready) && b.contains(QStringLiteral("Soltena"));
+            })) << shown.join(u'\n').toStdString();
+            EXPECT_EQ(state(), before);
+        }
+        m.release(main);
+        EXPECT_EQ(main.finish([](const QString &box) { return box.contains(u'？') ? platform::vbNo : platform::vbOK; }), 0);
+        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), before.mid(0, 1));
+        if (m.utf8Departments)
+            ASSERT_TRUE(QFile::remove(path(QStringLiteral("LKa.txt"))) &&
+                        QFile::copy(path(QStringLiteral("LKa.txt.org.2.1.5")), path(QStringLiteral("LKa.txt"))));
+    }
+}
+
+// The reverse: while a management run waits at its question (the run's check is behind it), a main
+// program, a second management program and the lock reset started then refuse at once, naming it,
+// and end; the run then goes through, and only its own change is made.
+TEST_P(ExclusionTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion)
+{
+    struct Run {
+        const char *name;
+        Action action;
+        QString question;
+    };
+    const Run runs[] = {
+        {"Recreate", actions()[0], RecreateQuestion},
+        {"LockReset", actions()[3], StaleSlotQuestion},
+    };
+    const auto goAhead = [](const QString &box) { return box.contains(u'？') ? platform::vbYes : platform::vbOK; };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.name);
+        if (r.question == StaleSlotQuestion)
+            staleSlot();
+        const QStringList before = rowsOf(database, QStringLiteral("tblKanja"));
+        ProgramRun run(r.action.program, path({}));
+        ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
+        for (const QString &c : r.action.choices)
+            run.send(c);
+        run.send(QStringLiteral("go"));
+        ASSERT_FALSE(run.awaitLine(QStringLiteral("box ") + r.question, goAhead).isEmpty()) << run.boxes.join(u'\n').toStdString();
+        for (const char *program : {"Soltena", "Admintra", "Wipelatch"}) {
+            SCOPED_TRACE(program);
+            ProgramRun late(QString::fromLatin1(program), path({}));
+            EXPECT_EQ(late.finish(), 0);
+            ASSERT_FALSE(late.boxes.isEmpty());
+            EXPECT_TRUE(late.boxes.first().startsWith(WaitForTheRun)) << late.boxes.join(u'\n').toStdString();
+            EXPECT_TRUE(late.boxes.first().contains(QString::fromLatin1(r.action.program.toLatin1())));
+            EXPECT_EQ(late.boxes.size(), 1) << late.boxes.join(u'\n').toStdString();
+            EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), before);
+        }
+        run.send(QString::number(platform::vbYes));
+        EXPECT_EQ(run.finish(goAhead), 0);
+        if (r.question == RecreateQuestion) {
+            EXPECT_TRUE(rowsOf(database, QStringLiteral("tblKanja")).isEmpty());
+            EXPECT_TRUE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+        } else {
+            EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), before);
+            if (!onServer())
+                EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), (QByteArray(70, '\0') + "\r\n").repeated(51));
+        }
+    }
+}
+
+// The record of who runs beside the database is no lock: removed, emptied, grown to 10 GB (a
+// sparse file) or replaced under a running main program, it leaves the program seen, and the
+// re-create refuses at once without reading more of it than records can be; nothing changes.
+TEST_P(ExclusionTest, WhatIsDoneToTheRecordOfWhoRunsLeavesARunningProgramSeen)
+{
+    if (onServer())
+        GTEST_SKIP() << "the record is the file engine's";
+    const QString record = path(QStringLiteral("Label_db.mdb.running"));
+    const std::pair<const char *, std::function<bool()>> damages[] = {
+        {"removed", [&] { return QFile::remove(record); }},
+        {"emptied", [&] { return ::truncate(QFile::encodeName(record).constData(), 0) == 0; }},
+        {"grown to 10 GB", [&] { return ::truncate(QFile::encodeName(record).constData(), off_t(10) << 30) == 0; }},
+        {"grown to 200 GB", [&] { return ::truncate(QFile::encodeName(record).constData(), off_t(200) << 30) == 0; }},
+        {"replaced", [&] {
+             QFile other(record + QStringLiteral(".new"));
+             return other.open(QIODevice::WriteOnly) && other.write(QByteArray(66 * 300, 'x')) > 0 && other.flush() &&
+                    ::rename(QFile::encodeName(other.fileName()).constData(), QFile::encodeName(record).constData()) == 0;
+         }},
+    };
+    for (const auto &[name, damage] : damages) {
+        SCOPED_TRACE(name);
+        ProgramRun main(QStringLiteral("Soltena"), path({}));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        const QStringList before = state();
+        ASSERT_TRUE(damage());
+        QElapsedTimer took;
+        took.start();
+        QStringList shown;
+        EXPECT_EQ(runAction(actions()[0], &shown), 0);
+        EXPECT_LT(took.elapsed(), 30000);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) { return b.startsWith(RunsAlready); }))
+            << shown.join(u'\n').toStdString();
+        EXPECT_EQ(state(), before);
+        main.send(QStringLiteral("end"));
+        EXPECT_EQ(main.finish(), 0);
+        QFile::remove(record);
+    }
+}
+
+// Something other than a file under the record's name, or under the lock file's with the claims on,
+// stops each program before it opens anything: one box with OK only that names the file, then its
+// end through its shut-down; never a window without its hold or its claims.
+TEST_P(ExclusionTest, ANameThatIsNoFileStopsEveryProgramWithOneBoxNamingIt)
+{
+    if (onServer())
+        GTEST_SKIP() << "the record and the lock file are the file engine's";
+    claimsOn();
+    const std::pair<const char *, const char *> names[] = {{"Label_db.mdb.running", "Soltena"},
+                                                           {"Label_db.mdb.running", "Admintra"},
+                                                           {"Label_db.mdb.running", "Wipelatch"},
+                                                           {"LKanjaRock.dat", "Soltena"}};
+    for (const auto &[name, program] : names) {
+        for (const char *kind : {"folder", "FIFO"}) {
+            SCOPED_TRACE(std::string(name) + " as a " + kind + ", " + program);
+            const QString file = path(QString::fromLatin1(name));
+            ASSERT_EQ(kind[0] == 'f' ? ::mkdir(QFile::encodeName(file).constData(), 0700)
+                                     : ::mkfifo(QFile::encodeName(file).constData(), 0600),
+                      0);
+            const QStringList before = rowsOf(database, QStringLiteral("tblKanja"));
+            ProgramRun run(QString::fromLatin1(program), path({}));
+            EXPECT_EQ(run.finish(), 0);
+            ASSERT_EQ(run.boxes.size(), 1) << run.boxes.join(u'\n').toStdString();
+            EXPECT_TRUE(run.boxes.first().contains(file)) << run.boxes.first().toStdString();
+            EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), before);
+            ::rmdir(QFile::encodeName(file).constData());
+            ::unlink(QFile::encodeName(file).constData());
+        }
+    }
+}
+
+// A program folder this user may not write: the program cannot record that it runs and does not
+// run; the box names the file and the reason.
+TEST_P(ExclusionTest, AProgramThatCannotRecordThatItRunsDoesNotRun)
+{
+    if (onServer())
+        GTEST_SKIP() << "the record is the file engine's";
+    iniFileLabelDB = database;
+    ComputerName = QStringLiteral("PC01");
+    testing_support::UnwritableFolder unwritable(path({}));
+    if (!unwritable.active())
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    boxes.expectContaining(HoldFailed + QStringLiteral("\r\n　場所＝ ") + path(QStringLiteral("Label_db.mdb.running")) +
+                               QStringLiteral("\r\n　理由＝ アクセスが拒否されました。"),
+                           platform::vbOK);
+    EXPECT_FALSE(LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared));
+    EXPECT_FALSE(KanjaRunningMark);
+}
+
+// A run is not cut at an arbitrary step: a signal that comes while it runs (here at its question)
+// lets the run end whole and then ends the program; the window's close is refused meanwhile.
+TEST_P(ExclusionTest, ASignalOrTheWindowsCloseDuringARunLeavesTheRunWhole)
+{
+    const auto goAhead = [](const QString &box) { return box.contains(u'？') ? platform::vbYes : platform::vbOK; };
+    {
+        ProgramRun run(QStringLiteral("Admintra"), path({}));
+        ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
+        run.send(QStringLiteral("data 3"));
+        run.send(QStringLiteral("go"));
+        ASSERT_FALSE(run.awaitLine(QStringLiteral("box ") + RecreateQuestion, goAhead).isEmpty()) << run.boxes.join(u'\n').toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(run.processId()), SIGTERM), 0);
+        run.send(QString::number(platform::vbYes));
+        EXPECT_EQ(run.finish(goAhead), 0);
+    }
+    EXPECT_TRUE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+    EXPECT_TRUE(rowsOf(database, QStringLiteral("tblKanja")).isEmpty());
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")).size(), 1);
+
+    // The window closed while the run asks its question: the close is refused and the run goes on.
+    ASSERT_TRUE(restart());
+    window->Show();
+    window->optDataMenu(3).setValue(true);
+    bool closedAtQuestion = false;
+    platform::setBoxResponder([&](const platform::BoxCall &call) -> QVariant {
+        if (!call.text.contains(RecreateQuestion))
+            return call.text.contains(u'？') ? platform::vbYes : platform::vbOK;
+        window->close();
+        closedAtQuestion = window->isVisible();
+        return platform::vbYes;
+    });
+    window->cmdStart_Click();
+    EXPECT_TRUE(closedAtQuestion);
+    EXPECT_TRUE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.002"))));
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")).size(), 1);
+}

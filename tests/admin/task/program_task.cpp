@@ -1,0 +1,131 @@
+// One of the programs that use the database (the main program, the management program or the lock
+// reset), run as a process of its own in a program folder: its real start-up, windows, events and
+// shut-down, with every box it shows told on standard output and answered from standard input, so
+// a test holds it at any moment of its life while another program acts.
+//   program_task <Soltena|Admintra|Wipelatch> <folder>
+// Printed, one a line:
+//   box <text>     a box is shown (its line breaks as "|"); one line is then read: the answer's code
+//   idle           the start-up is done, or a command's work is: commands are read, one a line
+//   find           the main program's kana search window is open (command "find")
+// Commands: "box" shows a box from an event of the window, "find" opens the search window (it stays
+// open until "close"), "end" runs the program's shut-down, with a changed parameter that the
+// shut-down asks about ("pending" first); for the management programs "data <n>" chooses the data
+// operation, "choose <i> ..." ticks just those of its choices, and "go" starts the run.
+// The exit code is the program's own: 0 through its shut-down.
+#include "admin/FrmAdmintra.h"
+#include "admin/FrmLDataInit.h"
+#include "common/LSubMsg.h"
+#include "lockreset/FrmWipelatch.h"
+#include "mainwindow/FrmFind.h"
+#include "mainwindow/FrmMain.h"
+#include "platform/files/paths.h"
+#include "platform/ui/application.h"
+#include "platform/ui/msgbox.h"
+
+#include "support/task_output.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <unistd.h>
+
+using namespace soltena;
+using testing_support::say;
+
+namespace {
+
+// One line of standard input, read byte by byte so that no line is kept in a buffer the event
+// loop's notifier does not see. Empty at the end of the input.
+QString readLine()
+{
+    QByteArray line;
+    char c = 0;
+    while (::read(0, &c, 1) == 1 && c != '\n')
+        line += c;
+    return QString::fromUtf8(line).trimmed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("CUPS_SERVER", "/dev/null/no-print-service");
+    platform::Application &app = platform::startApplication(argc, argv);
+    (void)app;
+    if (argc != 3)
+        return 2;
+    const QString program = QString::fromLocal8Bit(argv[1]);
+    platform::setProgramFolder(QString::fromLocal8Bit(argv[2]));
+    platform::setProgramName(program);
+    platform::enterProgramFolder();
+    EventGuard_Install();
+    platform::setBoxResponder([](const platform::BoxCall &call) -> QVariant {
+        QString text = call.text;
+        say(QStringLiteral("box ") + text.replace(QStringLiteral("\r\n"), QStringLiteral("|")));
+        const QString answer = readLine();
+        if (answer.isEmpty())
+            std::_Exit(4); // the test has gone
+        return answer.toInt();
+    });
+
+    platform::Form *window = nullptr;
+    platform::runGuarded(QStringLiteral("Form_Load"), [&] {
+        if (program == QStringLiteral("Soltena")) {
+            frmMain().Form_Load();
+            frmMain().Show();
+            window = &frmMain();
+        } else if (program == QStringLiteral("Admintra")) {
+            auto *admin = new FrmAdmintra;
+            admin->Form_Load({});
+            admin->Show();
+            window = admin;
+        } else {
+            auto *reset = new FrmWipelatch;
+            reset->Form_Load({});
+            reset->Show();
+            window = reset;
+        }
+    });
+    if (!window)
+        return 3;
+
+    QSocketNotifier commands(0, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        const QString command = readLine();
+        // Acted on from the event loop, so a window or box it opens waits with the notifier free.
+        QTimer::singleShot(0, [command, window] {
+            platform::runGuarded(command, [&] {
+                if (command == QStringLiteral("box")) {
+                    platform::MsgBox(QStringLiteral("確認"), platform::vbOKOnly, MsgTitleNormal);
+                } else if (command == QStringLiteral("find")) {
+                    QTimer::singleShot(0, [] { say(QStringLiteral("find")); });
+                    frmMain().cmdFindKana_Click();
+                } else if (command == QStringLiteral("close")) {
+                    frmFindKana().hide();
+                } else if (command == QStringLiteral("pending")) {
+                    frmMain().mnuLPSet_Write.setEnabled(true);
+                } else if (command.startsWith(QStringLiteral("data "))) {
+                    if (auto *admin = dynamic_cast<FrmAdmintra *>(window))
+                        admin->optDataMenu(command.mid(5).toInt()).setValue(true);
+                } else if (command.startsWith(QStringLiteral("choose "))) {
+                    const QStringList ticked = command.mid(7).split(u' ', Qt::SkipEmptyParts);
+                    const auto choice = frmLDataInit().DataInitChoice();
+                    for (size_t i = 0; i < choice.size(); ++i)
+                        choice[i]->setValue(ticked.contains(QString::number(i)) ? 1 : 0);
+                } else if (command == QStringLiteral("go")) {
+                    if (auto *admin = dynamic_cast<FrmAdmintra *>(window))
+                        admin->cmdStart_Click();
+                    else if (auto *reset = dynamic_cast<FrmWipelatch *>(window))
+                        reset->cmdKanjaWipelatch_Click();
+                } else if (command == QStringLiteral("end") || command.isEmpty()) {
+                    int cancel = 0;
+                    window->Form_Unload(cancel);
+                    platform::End(0);
+                }
+            });
+            say(QStringLiteral("idle")); // back at the window, ready for the next command
+        });
+    });
+    say(QStringLiteral("idle"));
+    return platform::runApplication();
+}

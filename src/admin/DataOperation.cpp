@@ -457,7 +457,7 @@ bool DataOperation_Func()
         if (!keepsVersionRow(target.location) && CreateTblSystem_Func(target.location) != True)
             return stop(QStringLiteral("（警告）システム管理テーブルの新規作成に失敗しました。処理を中断します。"));
     }
-    if ((building.builtWhole() && platform::signalPending()) || !building.commit())
+    if ((target.builtWhole && platform::signalPending()) || !building.commit())
         return false;
     if (DataMenuOp != ManageOp_Nothing)
         DataProgress_Complete();

@@ -171,6 +171,7 @@ FrmLDate::FrmLDate()
     cmdLDateOK.setEnabled(false);
     setDefaultButton(&cmdLDateOK);
     setCancelButton(&cmdLDateHide);
+    cmdLDateHide.setDiscards(true);
 
     optLDate.Click = [this](int i) { optLDate_Click(i); };
     cmdLDateOK.Click = [this] { cmdLDateOK_Click(); };
@@ -201,6 +202,7 @@ void FrmLDate::cmdLDateOK_Click()
 {
     QString text = txtLDate.text();
     LDateCheck_Sub(text);
+    markChecked(txtLDate);
     SetFocus(txtLDate);
 }
 

@@ -284,6 +284,7 @@ void FrmLabelInput::kihonField_KeyDown(int field, int KeyCode)
     QWidget *self = kihonFields_[field];
     QString text = boxText(self);
     const bool passed = kihonChecks[field](text, 1);
+    markChecked(*self);
     if (!passed) {
         SetFocus(*self);
     } else if (KeyCode == vbKeyUp) {

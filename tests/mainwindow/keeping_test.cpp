@@ -4,9 +4,14 @@
 #include "main_fixture.h"
 
 #include <QFile>
+#include <QTest>
+#include <QWindow>
 
+#include "designer/FrmLPSet_LN.h"
+#include "mainwindow/FrmLCurrentView.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/KanjaWrite.h"
+#include "output/FrmLPrinterSet.h"
 #include "output/LabelPrint.h"
 #include "platform/files/paths.h"
 #include "platform/print/printers.h"
@@ -377,4 +382,50 @@ TEST_F(KeepingTest, AFailedReloadOfTheCommonFormatKeepsTheIndividualFormatAndCho
     EXPECT_EQ(storedField(QStringLiteral("2"), QStringLiteral("UsePrintPara")), QStringLiteral("1"));
     ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
     EXPECT_EQ(loadedWidth(), 4000);
+}
+
+// The buttons that discard run no check of the box the clerk leaves for them: after a value its box
+// refuses, a press on the label date's 戻る hides the window and a press on the designer's ｷｬﾝｾﾙ
+// closes it, its edits dropped, with no box between (the scripted boxes expect none).
+TEST_F(KeepingTest, ButtonsThatDiscardLeaveARefusedBoxUnchecked)
+{
+    FrmMain &m = frmMain();
+    m.show();
+    const auto press = [](QWidget &button) {
+        QWidget *window = button.window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button.mapTo(window, button.rect().center()));
+    };
+    const auto typeRefused = [](platform::TextBox &box, const QString &text) {
+        box.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box.window()));
+        box.SetFocus();
+        box.selectAll();
+        QTest::keyClicks(&box, text);
+    };
+
+    LDateOptEventsOn = true;
+    CurrentPaperKubun = QStringLiteral("2");
+    m.mnuEditDate_Click();
+    FrmLDate &d = frmLDate();
+    d.optLDate(2).setValue(true);
+    typeRefused(d.txtLDate, QStringLiteral("x"));
+    press(d.cmdLDateHide);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(LDateValue[2], QString());
+
+    const auto paper = colLabelPrtPaper.Item(QStringLiteral("100"));
+    paper->YokoSu = 2;
+    paper->TateSu = 5;
+    const float left = colLabelPrtString.Item(QStringLiteral("101"))->Left;
+    bool closed = false;
+    platform::setModalRunner([&](platform::Form &f) {
+        auto *designer = dynamic_cast<FrmLPSet_LN *>(&f);
+        ASSERT_TRUE(designer);
+        typeRefused(designer->txtLPS_LN_String_Left, QStringLiteral("abc"));
+        press(designer->cmdLPS_Cancel);
+        closed = !frmLPSet_LN || !frmLPSet_LN->isVisible();
+    });
+    m.mnuLPSet_NamePlateString_Click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(colLabelPrtString.Item(QStringLiteral("101"))->Left, left);
 }

@@ -230,4 +230,11 @@ void FrmLDate::txtLDate_Validate(bool &Cancel)
 }
 void FrmLDate::cmdLDateHide_Click() { hide(); }
 
+// Closed by its close box the window only goes away as 戻る takes it away: the edit menu shows it again.
+void FrmLDate::Form_Unload(int &Cancel)
+{
+    Cancel = 1;
+    cmdLDateHide_Click();
+}
+
 } // namespace soltena

@@ -113,6 +113,13 @@ void FrmLPrinterSet::StartValues_Set()
 
 void FrmLPrinterSet::cmdLPrinterSetHide_Click() { hide(); }
 
+// Closed by its close box the window only goes away as 戻る takes it away: the edit menu shows it again.
+void FrmLPrinterSet::Form_Unload(int &Cancel)
+{
+    Cancel = 1;
+    cmdLPrinterSetHide_Click();
+}
+
 void FrmLPrinterSet::cmdPSDI_PosBack_Click(int Index) { posStep(KindDI, Index, -1); }
 void FrmLPrinterSet::cmdPSDI_PosNext_Click(int Index) { posStep(KindDI, Index, 1); }
 void FrmLPrinterSet::txtPSDI_Pos_Change(int Index) { posChange(KindDI, Index); }

@@ -384,6 +384,39 @@ TEST_F(KeepingTest, AFailedReloadOfTheCommonFormatKeepsTheIndividualFormatAndCho
     EXPECT_EQ(loadedWidth(), 4000);
 }
 
+// Closing a side window by its close box (Alt+F4 asks the same) does what its own way out does:
+// プリンタ設定 and ラベル日付 go as 戻る takes them and come back from the 編集 menu; the input window,
+// the current view and the label-set window, which nothing shows again, stay where they are.
+TEST_F(KeepingTest, ASideWindowClosedByItsCloseBoxIsNeverLost)
+{
+    FrmMain &m = frmMain();
+    m.show();
+    const struct {
+        const char *name;
+        platform::Form *window;
+        std::function<void()> showAgain; // none: the window stays
+    } cases[] = {
+        {"printer settings", &frmLPrinterSet(), [&] { m.mnuEditPrinterSet_Click(); }},
+        {"label date", &frmLDate(), [&] { m.mnuEditDate_Click(); }},
+        {"input", &frmLabelInput(), {}},
+        {"current view", &frmLCurrentView(), {}},
+        {"label sets", &frmLabelDisplay(), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+        c.window->windowHandle()->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.window->isVisible(), !c.showAgain);
+        if (c.showAgain) {
+            c.showAgain();
+            EXPECT_TRUE(c.window->isVisible());
+        }
+        EXPECT_TRUE(m.isVisible());
+    }
+}
+
 // The buttons that discard run no check of the box the clerk leaves for them: after a value its box
 // refuses, a press on the label date's 戻る hides the window and a press on the designer's ｷｬﾝｾﾙ
 // closes it, its edits dropped, with no box between (the scripted boxes expect none).

@@ -308,6 +308,8 @@ TEST_F(ControlsTest, ARefusedBoxIsCheckedOnceAndGetsTheFocusBackHoweverItIsLeft)
         checks = clicks = defaults = otherClicks = 0;
         QTest::keyClicks(&w.txtA, QStringLiteral("bad"));
         way.leave();
+        // The window given back its activation may take a moment on a busy machine.
+        QTest::qWaitFor([&] { return checks > 0 && w.isActiveWindow(); }, 3000);
         QTest::qWait(50);
         EXPECT_EQ(checks, 1);
         EXPECT_FALSE(way.through());

@@ -2,6 +2,8 @@
 // options and the refresh buttons. Where each control sits is in FrmLPSet_LN_Layout.cpp.
 #include "designer/FrmLPSet_LN.h"
 
+#include <QSignalBlocker>
+
 #include <tuple>
 
 #include "common/CommandLine.h"
@@ -160,6 +162,7 @@ void FrmLPSet_LN::wireEvents()
     tbsLPSet_LN.Click = [this] { tbsLPSet_LN_Click(); };
     cmdLPS_OK.Click = [this] { cmdLPS_OK_Click(); };
     cmdLPS_Cancel.Click = [this] { cmdLPS_Cancel_Click(); };
+    cmdLPS_Cancel.setDiscards(true);
     optLPS_LN_DisplayUnit.Click = [this](int Index) { optLPS_LN_DisplayUnit_Click(Index); };
     cmdLPS_LN_NewData.Click = [this] { cmdLPS_LN_NewData_Click(); };
     cmdLPS_LN_Paper_NewData.Click = [this] { cmdLPS_LN_Paper_NewData_Click(); };
@@ -343,7 +346,9 @@ void FrmLPSet_LN::tbsLPSet_LN_Click()
 {
     const int chosen = tbsLPSet_LN.selectedIndex();
     if (chosen != LNTabIndex && !tabChecks(chosen) && LNTabIndex >= 1 && LNTabIndex <= tbsLPSet_LN.count()) {
-        // Back to the tab shown before; its own click shows it again without checks.
+        // Back to the tab shown before, which is still the one in front: the focus stays where the
+        // check left it (its click again would move it on to the tab's item name).
+        const QSignalBlocker quiet(tbsLPSet_LN);
         tbsLPSet_LN.select(LNTabIndex);
         return;
     }

@@ -90,7 +90,9 @@ void FrmLPSet_LN::EntryBox_KeyDown(const EntryBox &e, int &KeyCode, int Shift)
     // Each key runs the box's own check on a copy of its text; the focus moves only on success.
     auto step = [&](TextBox *next, bool onlyWhenEnabled) {
         QString text = e.box->text();
-        if (itemChosen(*e.box, true) && e.check(text, 1)) {
+        const bool taken = itemChosen(*e.box, true) && e.check(text, 1);
+        markChecked(*e.box);
+        if (taken) {
             if (next && (!onlyWhenEnabled || next->isEnabled()))
                 next->SetFocus();
         } else {

@@ -171,6 +171,7 @@ FrmLDate::FrmLDate()
     cmdLDateOK.setEnabled(false);
     setDefaultButton(&cmdLDateOK);
     setCancelButton(&cmdLDateHide);
+    cmdLDateHide.setDiscards(true);
 
     optLDate.Click = [this](int i) { optLDate_Click(i); };
     cmdLDateOK.Click = [this] { cmdLDateOK_Click(); };
@@ -201,6 +202,7 @@ void FrmLDate::cmdLDateOK_Click()
 {
     QString text = txtLDate.text();
     LDateCheck_Sub(text);
+    markChecked(txtLDate);
     SetFocus(txtLDate);
 }
 
@@ -227,5 +229,12 @@ void FrmLDate::txtLDate_Validate(bool &Cancel)
         Cancel);
 }
 void FrmLDate::cmdLDateHide_Click() { hide(); }
+
+// Closed by its close box the window only goes away as 戻る takes it away: the edit menu shows it again.
+void FrmLDate::Form_Unload(int &Cancel)
+{
+    Cancel = 1;
+    cmdLDateHide_Click();
+}
 
 } // namespace soltena

@@ -471,4 +471,7 @@ void FrmLabelDisplay::cmdPrintPara_Delete_Click()
 
 void FrmLabelDisplay::Form_Activate() { StartPositionColor_Sub(); }
 
+// Nothing shows the window again once it is gone: its close box leaves it where it is.
+void FrmLabelDisplay::Form_Unload(int &Cancel) { Cancel = 1; }
+
 } // namespace soltena

@@ -284,6 +284,7 @@ void FrmLabelInput::kihonField_KeyDown(int field, int KeyCode)
     QWidget *self = kihonFields_[field];
     QString text = boxText(self);
     const bool passed = kihonChecks[field](text, 1);
+    markChecked(*self);
     if (!passed) {
         SetFocus(*self);
     } else if (KeyCode == vbKeyUp) {
@@ -362,6 +363,9 @@ void FrmLabelInput::stbTab1_Click()
 }
 
 void FrmLabelInput::Form_Activate() { StartPositionColor_Sub(); }
+
+// Nothing shows the window again once it is gone: its close box leaves it where it is.
+void FrmLabelInput::Form_Unload(int &Cancel) { Cancel = 1; }
 
 // A date typed and left unchecked would stay unconverted and without an age until Enter or a save:
 // the check runs as the clerk leaves the box, however the box is left, as Enter runs it.

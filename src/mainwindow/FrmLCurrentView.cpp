@@ -39,11 +39,8 @@ FrmLCurrentView::~FrmLCurrentView() = default;
 
 void FrmLCurrentView::Form_Resize() { CurrentViewForm_Resize(platform::Width(*this), platform::Height(*this)); }
 
-void FrmLCurrentView::Form_Unload(int &Cancel)
-{
-    Cancel = 1;
-    hide();
-}
+// Nothing shows the window again once it is gone: its close box leaves it where it is.
+void FrmLCurrentView::Form_Unload(int &Cancel) { Cancel = 1; }
 
 void FrmLCurrentView::picLCurrentView_Click() { CurrentView_Redraw_Sub(); }
 

@@ -82,6 +82,10 @@ FrmLPrinterSet::FrmLPrinterSet()
     NP.txtPos.Change = [this](int i) { txtPSNP_Pos_Change(i); };
     NP.chkNextPageStart.Click = [this] { chkPSNP_NextPageStart_Click(); };
     NP.optNewPage.Click = [this](int i) { optPSNP_NewPage_Click(i); };
+    DI.txtPos.KeyDown = [this](int i, int &k, int s) { txtPSDI_Pos_KeyDown(i, k, s); };
+    DI.txtPos.Validate = [this](int i, bool &Cancel) { txtPSDI_Pos_Validate(i, Cancel); };
+    NP.txtPos.KeyDown = [this](int i, int &k, int s) { txtPSNP_Pos_KeyDown(i, k, s); };
+    NP.txtPos.Validate = [this](int i, bool &Cancel) { txtPSNP_Pos_Validate(i, Cancel); };
 }
 
 FrmLPrinterSet::~FrmLPrinterSet() = default;
@@ -109,6 +113,13 @@ void FrmLPrinterSet::StartValues_Set()
 
 void FrmLPrinterSet::cmdLPrinterSetHide_Click() { hide(); }
 
+// Closed by its close box the window only goes away as 戻る takes it away: the edit menu shows it again.
+void FrmLPrinterSet::Form_Unload(int &Cancel)
+{
+    Cancel = 1;
+    cmdLPrinterSetHide_Click();
+}
+
 void FrmLPrinterSet::cmdPSDI_PosBack_Click(int Index) { posStep(KindDI, Index, -1); }
 void FrmLPrinterSet::cmdPSDI_PosNext_Click(int Index) { posStep(KindDI, Index, 1); }
 void FrmLPrinterSet::txtPSDI_Pos_Change(int Index) { posChange(KindDI, Index); }
@@ -119,6 +130,10 @@ void FrmLPrinterSet::cmdPSNP_PosNext_Click(int Index) { posStep(KindNP, Index, 1
 void FrmLPrinterSet::txtPSNP_Pos_Change(int Index) { posChange(KindNP, Index); }
 void FrmLPrinterSet::chkPSNP_NextPageStart_Click() { nextPageStartClick(KindNP); }
 void FrmLPrinterSet::optPSNP_NewPage_Click(int Index) { newPageClick(KindNP, Index); }
+void FrmLPrinterSet::txtPSDI_Pos_KeyDown(int Index, int &KeyCode, int) { posKeyDown(KindDI, Index, KeyCode); }
+void FrmLPrinterSet::txtPSDI_Pos_Validate(int Index, bool &Cancel) { posValidate(KindDI, Index, Cancel); }
+void FrmLPrinterSet::txtPSNP_Pos_KeyDown(int Index, int &KeyCode, int) { posKeyDown(KindNP, Index, KeyCode); }
+void FrmLPrinterSet::txtPSNP_Pos_Validate(int Index, bool &Cancel) { posValidate(KindNP, Index, Cancel); }
 
 // One step back or forward within 1 to the paper's rows (index 0) or columns (index 1); a text
 // outside these bounds is left for the user to correct.
@@ -136,30 +151,57 @@ void FrmLPrinterSet::posStep(int kind, int Index, int step)
 }
 
 // A typed start must lie on the sheet, from 1 to its rows or columns: anything else would place the
-// first copy off the sheet, so it is refused with the range message and the box takes back the
-// text it had. An empty box is still being typed into and counts as the first position. The other
-// tab's copy on a shared printer follows unchecked: printing moves it onto its own sheet.
-bool FrmLPrinterSet::posAccepted(int kind, int Index)
+// first copy off the sheet. An empty box is still being typed into and counts as the first position.
+// The other tab's copy on a shared printer follows unchecked: printing moves it onto its own sheet.
+bool FrmLPrinterSet::posInRange(int kind, int Index) const
+{
+    const KindControls &k = kind == KindDI ? DI : NP;
+    const QString text = Trim(k.txtPos(Index).text());
+    const double v = Val(text);
+    return mirroring_ || text.isEmpty() || (v >= 1 && v <= posLimit(kind, Index));
+}
+
+// The start checked once, as the clerk leaves the box or presses Enter (a check at every key would
+// refuse "12" at its "1"... and send the next keys elsewhere): out of the sheet it is refused with
+// the range message, and the box takes back the text it had, selected, so the next key replaces it.
+bool FrmLPrinterSet::posChecked(int kind, int Index)
 {
     KindControls &k = kind == KindDI ? DI : NP;
     TextBox &box = k.txtPos(Index);
-    const QString text = Trim(box.text());
-    const int16_t limit = posLimit(kind, Index);
-    const double v = Val(text);
-    if (mirroring_ || text.isEmpty() || (v >= 1 && v <= limit)) {
-        k.acceptedPos[Index] = box.text();
+    if (posInRange(kind, Index))
         return true;
-    }
     NoticeBox((kind == KindDI ? iniLabelTab2Caption : iniLabelTab1Caption) + QStringLiteral("の「") +
-              k.lblPos(Index).text() + QStringLiteral("」は 1～") + QString::number(limit) + QStringLiteral("の範囲です"));
+              k.lblPos(Index).text() + QStringLiteral("」は 1～") + QString::number(posLimit(kind, Index)) +
+              QStringLiteral("の範囲です"));
     box.setText(k.acceptedPos[Index]);
+    box.selectAll();
     return false;
 }
 
+void FrmLPrinterSet::posKeyDown(int kind, int Index, int KeyCode)
+{
+    if (KeyCode != vbKeyReturn)
+        return;
+    TextBox &box = (kind == KindDI ? DI : NP).txtPos(Index);
+    posChecked(kind, Index);
+    markChecked(box);
+    box.SetFocus();
+}
+
+void FrmLPrinterSet::posValidate(int kind, int Index, bool &Cancel)
+{
+    TextBox &box = (kind == KindDI ? DI : NP).txtPos(Index);
+    checkOnLeaving(box, [&] { return posChecked(kind, Index); }, Cancel);
+}
+
+// A start is taken as it is typed while it lies on the sheet; one typed off the sheet waits for its
+// check as the clerk leaves the box, one put there otherwise (a parameter) is refused at once.
 void FrmLPrinterSet::posChange(int kind, int Index)
 {
-    if (!posAccepted(kind, Index))
+    KindControls &own = kind == KindDI ? DI : NP;
+    if (!posInRange(kind, Index) && (own.txtPos(Index).isModified() || !posChecked(kind, Index)))
         return;
+    own.acceptedPos[Index] = own.txtPos(Index).text();
     PrintPositionStateType &s = PrintPositionState;
     const bool di = kind == KindDI;
     if (di)

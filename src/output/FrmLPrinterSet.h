@@ -81,11 +81,20 @@ public:
     void txtPSNP_Pos_Change(int Index);
     void chkPSNP_NextPageStart_Click();
     void optPSNP_NewPage_Click(int Index);
+    void txtPSDI_Pos_KeyDown(int Index, int &KeyCode, int Shift);
+    void txtPSDI_Pos_Validate(int Index, bool &Cancel);
+    void txtPSNP_Pos_KeyDown(int Index, int &KeyCode, int Shift);
+    void txtPSNP_Pos_Validate(int Index, bool &Cancel);
+    // The window's close box does what 戻る does.
+    void Form_Unload(int &Cancel) override;
 
 private:
     void posStep(int kind, int Index, int step);
     void posChange(int kind, int Index);
-    bool posAccepted(int kind, int Index);
+    bool posInRange(int kind, int Index) const;
+    bool posChecked(int kind, int Index);
+    void posKeyDown(int kind, int Index, int KeyCode);
+    void posValidate(int kind, int Index, bool &Cancel);
     void nextPageStartClick(int kind);
     void newPageClick(int kind, int Index);
 

@@ -180,6 +180,7 @@ FrmLPreView::FrmLPreView()
     cmdLPrePrintLabel.Click = [this] { cmdLPrePrintLabel_Click(); };
     cmdLPrePrinterEndDoc.Click = [this] { cmdLPrePrinterEndDoc_Click(); };
     cmdLPreViewUnload.Click = [this] { cmdLPreViewUnload_Click(); };
+    cmdLPreViewUnload.setDiscards(true);
 }
 
 FrmLPreView::~FrmLPreView() = default;
@@ -348,6 +349,7 @@ FrmNPreView::FrmNPreView()
     cmdNPrePrintLabel.Click = [this] { cmdNPrePrintLabel_Click(); };
     cmdNPrePrinterEndDoc.Click = [this] { cmdNPrePrinterEndDoc_Click(); };
     cmdLPreViewUnload.Click = [this] { cmdLPreViewUnload_Click(); };
+    cmdLPreViewUnload.setDiscards(true);
 }
 
 FrmNPreView::~FrmNPreView() = default;

@@ -156,8 +156,8 @@ TEST_F(LabelDateTest, EditsRedrawTheCurrentViewAndHideKeepsTheContents)
 }
 
 // A date typed and left by Tab or the mouse is checked as the button checks it: taken when it
-// reads as a date; refused once with the date-form message and the focus back in the box, and left
-// as it is a second time, untaken.
+// reads as a date; refused once with the date-form message and the focus back in the box (a press
+// on 確定 not taken), and left as it is a second time, untaken. 戻る, which discards, checks nothing.
 TEST_F(LabelDateTest, ATypedDateIsCheckedOnceAsTheClerkLeavesTheBox)
 {
     w.show();
@@ -174,14 +174,21 @@ TEST_F(LabelDateTest, ATypedDateIsCheckedOnceAsTheClerkLeavesTheBox)
     EXPECT_EQ(LDateValue[2], QStringLiteral("2005/04/01"));
     EXPECT_NE(QApplication::focusWidget(), &w.txtLDate);
 
+    const auto press = [&](QWidget &button) {
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, button.mapTo(&w, button.rect().center()));
+    };
     typeDate(QStringLiteral("x"));
     expectNotice(DateForm);
-    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, w.cmdLDateHide.mapTo(&w, w.cmdLDateHide.rect().center()));
+    press(w.cmdLDateOK);
     boxes.verifyAllShown();
-    EXPECT_TRUE(w.isVisible()); // the press on 戻る was not taken
-    EXPECT_EQ(QApplication::focusWidget(), &w.txtLDate);
+    EXPECT_EQ(QApplication::focusWidget(), &w.txtLDate); // the press on 確定 was not taken
     EXPECT_EQ(LDateValue[2], QStringLiteral("2005/04/01"));
     QTest::keyClick(&w.txtLDate, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), &w.txtLDate);
+    EXPECT_EQ(LDateValue[2], QStringLiteral("2005/04/01"));
+
+    typeDate(QStringLiteral("y"));
+    press(w.cmdLDateHide);
+    EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(LDateValue[2], QStringLiteral("2005/04/01"));
 }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "datastore/LKanjaRockStore.h"
 #include "designer/FrmLPSet_LN.h"
 #include "mainwindow/FrmFind.h"
+#include "output/FrmLPrinterSet.h"
 #include "support/desk.h"
 
 using namespace main_testing;
@@ -56,6 +58,7 @@ struct Places {
     QPoint paperWidth;  // its label width
     QPoint lineWidth;   // the line tab's line width
     QPoint designerOk;  // its ＯＫ
+    QPoint startRow;    // the name plate's start row in プリンタ設定
     int tabsToSave = 0;
     QPoint findAll;     // 全件検索... of the main window
     QPoint findBox;     // the all-patients window's search box
@@ -80,6 +83,7 @@ protected:
         p.dateOption = spot(ld.optLDate(2));
         p.dateBox = spot(ld.txtLDate);
         p.dateConfirm = spot(ld.cmdLDateOK);
+        p.startRow = spot(frmLPrinterSet().txtPSNP_Pos(0));
         FrmMain &m = frmMain();
         for (QWidget *w = m.txtKanjaName.nextInFocusChain(); w && w != &m.cmdWrite; w = w->nextInFocusChain())
             if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&m) && m.isAncestorOf(w))
@@ -232,6 +236,33 @@ protected:
         desk.key(QStringLiteral("Tab"));
     }
 
+    // A new patient typed in the main window: its number, its names; the focus goes on to the input window.
+    void newPatient(const QString &no)
+    {
+        for (const QString &text : {no, QStringLiteral("ABC"), QStringLiteral("abc")}) {
+            desk.type(text);
+            desk.key(QStringLiteral("Return"));
+        }
+        ASSERT_TRUE(focusedOn(inputTitle)) << desk.focusedWindowTitle().toStdString();
+    }
+
+    // Off from the window to the main window, and saved from its button, reached by Tab: the
+    // field of the patient as stored ("(none)" when no save came).
+    QString savedFromMainWindow(const QString &from, int tabsToSave, const QString &no, const QString &field)
+    {
+        leave(Leave::OtherWindow, from, {});
+        EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+        for (int i = 0; i < tabsToSave; ++i)
+            desk.key(QStringLiteral("Tab"));
+        desk.key(QStringLiteral("space"));
+        QElapsedTimer waited;
+        waited.start();
+        QString stored;
+        while ((stored = storedField(no, field)) == QStringLiteral("(none)") && waited.elapsed() < 20000)
+            QThread::msleep(300);
+        return stored;
+    }
+
     // The program at the desk, its windows shown and the main window with the focus.
     void started()
     {
@@ -270,13 +301,7 @@ TEST_P(LeavingTest, ARefusedDateShowsItsBoxOnceAndTheFocusComesBack)
     ASSERT_NO_FATAL_FAILURE(started());
 
     // A new number, its names, and a click into the birth date.
-    desk.type(QStringLiteral("77"));
-    desk.key(QStringLiteral("Return"));
-    desk.type(QStringLiteral("ABC"));
-    desk.key(QStringLiteral("Return"));
-    desk.type(QStringLiteral("abc"));
-    desk.key(QStringLiteral("Return"));
-    ASSERT_TRUE(focusedOn(inputTitle)) << desk.focusedWindowTitle().toStdString();
+    ASSERT_NO_FATAL_FAILURE(newPatient(QStringLiteral("77")));
     clickIn(inputTitle, at.birthDate);
     desk.type(c.futureDate ? QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy/MM/dd"))
                            : QStringLiteral("S50.4.1"));
@@ -288,18 +313,8 @@ TEST_P(LeavingTest, ARefusedDateShowsItsBoxOnceAndTheFocusComesBack)
     }
 
     // Off to the main window, and saved from its button, reached by Tab.
-    leave(Leave::OtherWindow, inputTitle, {});
-    ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
-    for (int i = 0; i < at.tabsToSave; ++i)
-        desk.key(QStringLiteral("Tab"));
-    desk.key(QStringLiteral("space"));
-    QElapsedTimer waited;
-    waited.start();
-    QString stored;
-    while ((stored = storedField(QStringLiteral("77"), QStringLiteral("KanjaBirthDate"))) == QStringLiteral("(none)") &&
-           waited.elapsed() < 20000)
-        QThread::msleep(300);
-    EXPECT_EQ(stored, QStringLiteral("1975/04/01"));
+    EXPECT_EQ(savedFromMainWindow(inputTitle, at.tabsToSave, QStringLiteral("77"), QStringLiteral("KanjaBirthDate")),
+              QStringLiteral("1975/04/01"));
     EXPECT_EQ(storedField(QStringLiteral("77"), QStringLiteral("KanjaABO")), QStringLiteral("A")); // A(+) or A(-)
     EXPECT_EQ(boxesShown(1000), 0);
 
@@ -459,4 +474,75 @@ TEST_F(DeskFocusTest, TheDesignerRefusesLengthsNoSheetHoldsWhereTyped)
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+// A start row off the sheet, typed in プリンタ設定 of a program just started (a new patient open in
+// the input window): no box while it is typed, one box at Enter, and the keys typed right after the
+// box's OK land in the row box, not in the patient: the row typed then is taken without a box, and
+// the patient saved afterwards has no bed.
+TEST_F(DeskFocusTest, KeysTypedAfterAStartRowsBoxLandInTheRowBox)
+{
+    SKIP_WITHOUT_DESK();
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    ASSERT_NO_FATAL_FAILURE(started());
+    ASSERT_NO_FATAL_FAILURE(newPatient(QStringLiteral("77")));
+    const QString printerTitle = QStringLiteral("プリンタ設定");
+    clickIn(printerTitle, at.startRow);
+    ASSERT_TRUE(focusedOn(printerTitle)) << desk.focusedWindowTitle().toStdString();
+    desk.key(QStringLiteral("ctrl+a"));
+    desk.type(QStringLiteral("99"));
+    EXPECT_EQ(boxesShown(1500), 0);
+    desk.key(QStringLiteral("Return"));
+    EXPECT_EQ(boxesShown(20000, 0), 1);
+    desk.type(QStringLiteral("3"));
+    desk.key(QStringLiteral("Return"));
+    EXPECT_EQ(boxesShown(3000), 0);
+    EXPECT_TRUE(focusedOn(printerTitle)) << desk.focusedWindowTitle().toStdString();
+
+    // Saved from the main window: the "3" is nowhere in the patient.
+    EXPECT_EQ(savedFromMainWindow(printerTitle, at.tabsToSave, QStringLiteral("77"), QStringLiteral("BedNo")), QString());
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+// Every box checked as the clerk leaves it (the birth date, the label date, a start row and a
+// designer length), a refused text left by every way its window offers, the ways taken from the
+// program's own widgets at run time (leave_task): one box a way, the focus back in the box, no other
+// control changed, nothing stored, the keys typed after the box in the box; then a valid text taken.
+TEST_F(DeskFocusTest, EveryWayOutOfARefusedBoxKeepsTheBox)
+{
+    SKIP_WITHOUT_DESK();
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    QString why;
+    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+    QProcess task;
+    ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LEAVE_TASK), {path(QString())}, &desk));
+    ASSERT_TRUE(task.waitForFinished(600000))
+        << task.readAllStandardOutput().toStdString() << task.readAllStandardError().right(3000).toStdString();
+    EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("fail "))) << line.toStdString();
+    EXPECT_EQ(lines.last().section(u' ', 0, 1), QStringLiteral("done 4")) << lines.last().toStdString();
+    // Each box was left by keys, by controls and by tabs; the modeless windows' boxes by other windows too.
+    for (const QString box : {QStringLiteral("生年月日"), QStringLiteral("ラベル日付"), QStringLiteral("プリンタ設定/行"),
+                              QStringLiteral("文字等/左から")}) {
+        SCOPED_TRACE(box.toStdString());
+        const auto taken = [&](const QString &kind) {
+            return std::any_of(lines.begin(), lines.end(), [&](const QString &l) {
+                return l.startsWith(QStringLiteral("way ") + box + u' ' + kind);
+            });
+        };
+        EXPECT_TRUE(taken(QStringLiteral("key ")));
+        EXPECT_TRUE(taken(QStringLiteral("control ")));
+        if (box != QStringLiteral("ラベル日付"))
+            EXPECT_TRUE(taken(QStringLiteral("tab ")));
+        if (box != QStringLiteral("文字等/左から"))
+            EXPECT_TRUE(taken(QStringLiteral("window ")));
+    }
 }

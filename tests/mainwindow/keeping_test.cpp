@@ -4,10 +4,15 @@
 #include "main_fixture.h"
 
 #include <QFile>
+#include <QTest>
+#include <QWindow>
 
+#include "designer/FrmLPSet_LN.h"
+#include "mainwindow/FrmLCurrentView.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/PendingWork.h"
 #include "mainwindow/KanjaWrite.h"
+#include "output/FrmLPrinterSet.h"
 #include "output/LabelPrint.h"
 #include "platform/files/paths.h"
 #include "platform/print/printers.h"
@@ -379,4 +384,83 @@ TEST_F(KeepingTest, AFailedReloadOfTheCommonFormatKeepsTheIndividualFormatAndCho
     EXPECT_EQ(storedField(QStringLiteral("2"), QStringLiteral("UsePrintPara")), QStringLiteral("1"));
     ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
     EXPECT_EQ(loadedWidth(), 4000);
+}
+
+// Closing a side window by its close box (Alt+F4 asks the same) does what its own way out does:
+// プリンタ設定 and ラベル日付 go as 戻る takes them and come back from the 編集 menu; the input window,
+// the current view and the label-set window, which nothing shows again, stay where they are.
+TEST_F(KeepingTest, ASideWindowClosedByItsCloseBoxIsNeverLost)
+{
+    FrmMain &m = frmMain();
+    m.show();
+    const struct {
+        const char *name;
+        platform::Form *window;
+        std::function<void()> showAgain; // none: the window stays
+    } cases[] = {
+        {"printer settings", &frmLPrinterSet(), [&] { m.mnuEditPrinterSet_Click(); }},
+        {"label date", &frmLDate(), [&] { m.mnuEditDate_Click(); }},
+        {"input", &frmLabelInput(), {}},
+        {"current view", &frmLCurrentView(), {}},
+        {"label sets", &frmLabelDisplay(), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+        c.window->windowHandle()->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.window->isVisible(), !c.showAgain);
+        if (c.showAgain) {
+            c.showAgain();
+            EXPECT_TRUE(c.window->isVisible());
+        }
+        EXPECT_TRUE(m.isVisible());
+    }
+}
+
+// The buttons that discard run no check of the box the clerk leaves for them: after a value its box
+// refuses, a press on the label date's 戻る hides the window and a press on the designer's ｷｬﾝｾﾙ
+// closes it, its edits dropped, with no box between (the scripted boxes expect none).
+TEST_F(KeepingTest, ButtonsThatDiscardLeaveARefusedBoxUnchecked)
+{
+    FrmMain &m = frmMain();
+    m.show();
+    const auto press = [](QWidget &button) {
+        QWidget *window = button.window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button.mapTo(window, button.rect().center()));
+    };
+    const auto typeRefused = [](platform::TextBox &box, const QString &text) {
+        box.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box.window()));
+        box.SetFocus();
+        box.selectAll();
+        QTest::keyClicks(&box, text);
+    };
+
+    LDateOptEventsOn = true;
+    CurrentPaperKubun = QStringLiteral("2");
+    m.mnuEditDate_Click();
+    FrmLDate &d = frmLDate();
+    d.optLDate(2).setValue(true);
+    typeRefused(d.txtLDate, QStringLiteral("x"));
+    press(d.cmdLDateHide);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(LDateValue[2], QString());
+
+    const auto paper = colLabelPrtPaper.Item(QStringLiteral("100"));
+    paper->YokoSu = 2;
+    paper->TateSu = 5;
+    const float left = colLabelPrtString.Item(QStringLiteral("101"))->Left;
+    bool closed = false;
+    platform::setModalRunner([&](platform::Form &f) {
+        auto *designer = dynamic_cast<FrmLPSet_LN *>(&f);
+        ASSERT_TRUE(designer);
+        typeRefused(designer->txtLPS_LN_String_Left, QStringLiteral("abc"));
+        press(designer->cmdLPS_Cancel);
+        closed = !frmLPSet_LN || !frmLPSet_LN->isVisible();
+    });
+    m.mnuLPSet_NamePlateString_Click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(colLabelPrtString.Item(QStringLiteral("101"))->Left, left);
 }

@@ -82,6 +82,36 @@ TEST_F(PositionTest, StartsOnTheSheetBecomeZeroBasedPositionsAndOthersAreRefused
     EXPECT_EQ(nextPos.text(), "次位置( 1, 1)");
 }
 
+// A start typed by the clerk is checked once, as the box is left or Enter pressed, not at each key
+// (at "1" of "12" it would be taken, at "12" refused): off the sheet, one box, the start it had back
+// in the box and selected, the focus kept there, so the next key typed replaces it; taken by Enter.
+TEST_F(PositionTest, ATypedStartIsCheckedOnceAsTheBoxIsLeftOrEnterPressed)
+{
+    w().show();
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    w().stbPS_PrinterSet.setTab(1);
+    auto &row = w().txtPSDI_Pos(0);
+    for (const auto leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Enter");
+        row.SetFocus();
+        row.selectAll();
+        QTest::keyClicks(&row, "12");
+        boxes.verifyAllShown(); // none while typing
+        EXPECT_EQ(PrintPositionState.DI_NextRow, 0);
+        expectNotice("ラベルの「行」は 1～8の範囲です");
+        QTest::keyClick(&row, leave);
+        boxes.verifyAllShown();
+        EXPECT_EQ(QApplication::focusWidget(), &row);
+        EXPECT_EQ(row.text(), "1");
+        QTest::keyClicks(&row, "3");
+        QTest::keyClick(&row, Qt::Key_Return);
+        EXPECT_EQ(row.text(), "3");
+        EXPECT_EQ(PrintPositionState.DI_NextRow, 2);
+        row.setText("1");
+    }
+}
+
 TEST_F(PositionTest, TheArrowButtonsMoveWithinThePaper)
 {
     w().show();

@@ -211,20 +211,38 @@ TEST_F(ControlsTest, TheListKeysOpenAComboBoxsListInPlace)
     EXPECT_EQ(QApplication::focusWidget(), &w.txtA);
 }
 
-// A box whose check refuses what was typed, left by Tab, Shift+Tab, a press on a button, code, or
-// another window: the check runs once, though the box it shows takes the focus and gives it back,
-// and the focus comes back to the box; the press is not taken as a click. Left once more, the box
-// is not checked again and the focus goes on; typed into again, it is checked again.
+// A box whose check refuses what was typed, left by Tab, Shift+Tab, a press on a button, on another
+// tab of either kind of tab strip, Enter to the default button, code, or another window (activated,
+// or pressed before it is active): the check runs once, though the box it shows takes the focus and
+// gives it back, and the focus comes back to the box; the press, key or tab is not taken. Left once
+// more, the box is not checked again and the way goes through; typed into again, it is checked
+// again. A refusal by Enter counts as checked too; a button that discards is reached unchecked.
 TEST_F(ControlsTest, ARefusedBoxIsCheckedOnceAndGetsTheFocusBackHoweverItIsLeft)
 {
     Window w;
     CommandButton cmdA{&w, QStringLiteral("OK")};
+    CommandButton cmdDefault{&w, QStringLiteral("確定")};
+    CommandButton cmdDiscard{&w, QStringLiteral("戻る")};
+    TabStrip strip{&w};
+    TabPages pages{&w, 2};
     Move(cmdA, 150, 1500, 1500, 400);
-    int clicks = 0;
+    Move(cmdDefault, 1800, 1500, 1500, 400);
+    Move(cmdDiscard, 1800, 2000, 1500, 400);
+    Move(strip, 150, 2500, 3000, 400);
+    Move(pages, 150, 3000, 3000, 1200);
+    strip.Add(QStringLiteral("a"), QStringLiteral("一"));
+    strip.Add(QStringLiteral("b"), QStringLiteral("二"));
+    int clicks = 0, defaults = 0, discards = 0;
     cmdA.Click = [&] { ++clicks; };
+    cmdDefault.Click = [&] { ++defaults; };
+    cmdDiscard.Click = [&] { ++discards; };
+    cmdDiscard.setDiscards(true);
     Form other;
     other.resize(200, 100);
-    TextBox txtOther{&other};
+    CommandButton cmdOther{&other, QStringLiteral("他")};
+    Move(cmdOther, 0, 0, 1500, 600);
+    int otherClicks = 0;
+    cmdOther.Click = [&] { ++otherClicks; };
     int checks = 0;
     w.txtA.Validate = [&](bool &Cancel) {
         checkOnLeaving(
@@ -243,43 +261,67 @@ TEST_F(ControlsTest, ARefusedBoxIsCheckedOnceAndGetsTheFocusBackHoweverItIsLeft)
             },
             Cancel);
     };
+    // The way taken, and whether it went through (the box left, the press or key taken).
+    const auto pressOn = [&](QWidget &target, QPoint at) {
+        QTest::mouseClick(target.window()->windowHandle(), Qt::LeftButton, {}, target.mapTo(target.window(), at));
+    };
+    const auto away = [&] { return QApplication::focusWidget() != &w.txtA; };
     const struct {
         const char *how;
         std::function<void()> leave;
+        std::function<bool()> through;
     } ways[] = {
-        {"Tab", [&] { QTest::keyClick(&w.txtA, Qt::Key_Tab); }},
-        {"Shift+Tab", [&] { QTest::keyClick(&w.txtA, Qt::Key_Backtab, Qt::ShiftModifier); }},
-        {"a press", [&] {
-             QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, cmdA.mapTo(&w, cmdA.rect().center()));
-         }},
-        {"code", [&] { w.txtB.SetFocus(); }},
+        {"Tab", [&] { QTest::keyClick(&w.txtA, Qt::Key_Tab); }, away},
+        {"Shift+Tab", [&] { QTest::keyClick(&w.txtA, Qt::Key_Backtab, Qt::ShiftModifier); }, away},
+        {"a press", [&] { pressOn(cmdA, cmdA.rect().center()); }, away},
+        {"a tab of a strip", [&] { pressOn(strip, strip.tabRect(1).center()); }, [&] { return strip.currentIndex() == 1; }},
+        {"a tab of pages",
+         [&] { pressOn(*pages.tabBar(), pages.tabBar()->tabRect(1).center()); },
+         [&] { return pages.currentIndex() == 1; }},
+        {"Enter to the default button",
+         [&] {
+             w.setDefaultButton(&cmdDefault);
+             QTest::keyClick(&w.txtA, Qt::Key_Return);
+             w.setDefaultButton(nullptr);
+         },
+         [&] { return defaults == 1; }},
+        {"code", [&] { w.txtB.SetFocus(); }, away},
         {"another window", [&] {
              other.show();
              other.activateWindow();
              EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
-         }},
+         }, away},
+        {"a press on another window before it is active", [&] {
+             other.show();
+             pressOn(cmdOther, cmdOther.rect().center());
+         }, [&] { return otherClicks == 1; }},
     };
     w.showActive();
     for (const auto &way : ways) {
         SCOPED_TRACE(way.how);
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        strip.setCurrentIndex(0);
+        pages.setCurrentIndex(0);
         w.txtA.SetFocus();
         w.txtA.clear();
-        checks = 0;
-        clicks = 0;
+        checks = clicks = defaults = otherClicks = 0;
         QTest::keyClicks(&w.txtA, QStringLiteral("bad"));
         way.leave();
+        // The window given back its activation may take a moment on a busy machine.
+        QTest::qWaitFor([&] { return checks > 0 && w.isActiveWindow(); }, 3000);
         QTest::qWait(50);
         EXPECT_EQ(checks, 1);
-        EXPECT_EQ(clicks, 0);
+        EXPECT_FALSE(way.through());
+        EXPECT_EQ(clicks + defaults + otherClicks, 0);
+        EXPECT_EQ(strip.currentIndex() + pages.currentIndex(), 0);
         EXPECT_TRUE(w.isActiveWindow());
         EXPECT_EQ(QApplication::focusWidget(), &w.txtA);
 
         way.leave();
         QTest::qWait(50);
         EXPECT_EQ(checks, 1);
-        EXPECT_NE(QApplication::focusWidget(), &w.txtA);
+        EXPECT_TRUE(way.through());
         other.hide();
     }
     // The refused press is not lost for good: the next one clicks.
@@ -294,6 +336,36 @@ TEST_F(ControlsTest, ARefusedBoxIsCheckedOnceAndGetsTheFocusBackHoweverItIsLeft)
     EXPECT_EQ(clicks, 0);
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, onButton);
     EXPECT_EQ(clicks, 1);
+
+    // Refused by another way (Enter in the box's own key handler): checked, and left unchecked.
+    w.txtA.SetFocus();
+    w.txtA.setText(QStringLiteral("bad"));
+    w.txtA.setModified(true);
+    checks = 0;
+    w.txtA.KeyDown = [&](int &KeyCode, int) {
+        if (KeyCode == vbKeyReturn) {
+            ++checks;
+            markChecked(w.txtA);
+        }
+    };
+    QTest::keyClick(&w.txtA, Qt::Key_Return);
+    QTest::keyClick(&w.txtA, Qt::Key_Tab);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(QApplication::focusWidget(), &w.txtB);
+    w.txtA.KeyDown = nullptr;
+
+    // A discarding button is pressed without a check, and so is the cancel button by Esc.
+    w.txtA.SetFocus();
+    QTest::keyClicks(&w.txtA, QStringLiteral("x"));
+    w.txtA.setText(QStringLiteral("bad"));
+    w.txtA.setModified(true);
+    checks = 0;
+    pressOn(cmdDiscard, cmdDiscard.rect().center());
+    w.txtA.SetFocus();
+    w.setCancelButton(&cmdDiscard);
+    QTest::keyClick(&w.txtA, Qt::Key_Escape);
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(discards, 2);
 }
 
 TEST_F(ControlsTest, KeyEventsCarryThePlatformsKeyCodesAndShiftState)

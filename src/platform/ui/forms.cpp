@@ -4,14 +4,18 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 #include <QWindow>
 
 #include "platform/ui/msgbox.h"
 #include "platform/ui/reentry.h"
+
+#include <memory>
 
 namespace platform {
 
@@ -51,9 +55,10 @@ QWidget *controlOf(QWidget *w, const QWidget *form)
 // leaving of a control, and start no other check.
 bool validating = false;
 
-// The widget a press at `pos` of the window gives the focus to, chosen as the toolkit chooses it:
-// the widget under the mouse or the nearest container that takes the focus by a click; null when
-// the press moves no focus.
+// The widget a press at `pos` of the window leaves the focused control for, chosen as the toolkit
+// chooses the focus: the widget under the mouse or the nearest container that takes the focus by a
+// click; or a tab strip whose other tab is pressed, which takes no focus by a click but changes the
+// page the clerk sees. Null when the press leaves nothing.
 QWidget *clickFocusTarget(QWidget &window, QPoint pos)
 {
     QWidget *w = window.childAt(pos);
@@ -61,6 +66,10 @@ QWidget *clickFocusTarget(QWidget &window, QPoint pos)
         return nullptr;
     QPoint local = w->mapFrom(&window, pos);
     for (; w; w = w->parentWidget()) {
+        if (auto *bar = qobject_cast<QTabBar *>(w); bar && bar->isEnabled()) {
+            const int tab = bar->tabAt(local);
+            return tab >= 0 && tab != bar->currentIndex() && bar->isTabEnabled(tab) ? bar : nullptr;
+        }
         QWidget *proxy = w;
         while (proxy->focusProxy())
             proxy = proxy->focusProxy();
@@ -82,15 +91,47 @@ Form *formOfWindow(const QObject *window)
     return nullptr;
 }
 
-// Sees the clerk's Tab, Shift+Tab and presses before they move the focus, so that the control being
-// left runs its Validate first; a refused control keeps the focus and the key or press is dropped,
-// the press with its release.
+// The window the focus left for another window, its control's leaving not checked yet: checked
+// before the clerk's press on another window of the program reaches it.
+QPointer<Form> leftWindow;
+
+// A control given the focus while its window is not active yet (a refused box given the focus
+// back): keys the clerk types meanwhile, before the window manager has followed, belong to it and
+// not to the window they reach.
+struct Returning {
+    QPointer<QWidget> control;
+    QElapsedTimer since;
+} returning;
+constexpr int returningMs = 2000;
+
+bool keyEvent(const QEvent *e)
+{
+    return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease || e->type() == QEvent::ShortcutOverride;
+}
+
+// Sees the clerk's input before it reaches a control, so that the control being left runs its
+// Validate first: Tab and Shift+Tab, a press that moves the focus or chooses another tab of a tab
+// strip, and a press on another window of the program. A refused control keeps the focus and the
+// key or press is dropped, the press with its release.
 class LeaveCheck : public QObject {
 public:
     QPointer<QObject> dropRelease;
 
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
+        if (keyEvent(e) && returning.control) {
+            QWidget *to = returning.control;
+            if (to->window()->isActiveWindow() || returning.since.elapsed() > returningMs) {
+                returning.control = nullptr;
+            } else if (QWidget *w = receiver->isWidgetType() ? static_cast<QWidget *>(receiver) : nullptr;
+                       w && w->window() != to->window() && dynamic_cast<Form *>(w->window())) {
+                if (e->type() != QEvent::ShortcutOverride) {
+                    std::unique_ptr<QEvent> copy(e->clone());
+                    QCoreApplication::sendEvent(to, copy.get());
+                }
+                return true;
+            }
+        }
         switch (e->type()) {
         case QEvent::KeyPress: {
             const auto *k = static_cast<QKeyEvent *>(e);
@@ -106,7 +147,17 @@ public:
             if (!receiver->isWindowType() || QApplication::activePopupWidget())
                 return false;
             Form *form = formOfWindow(receiver);
-            if (!form || !form->isActiveWindow())
+            if (!form)
+                return false;
+            // The window left last, and the one active now: the press may come before the pressed
+            // window's activation.
+            for (Form *left : {leftWindow.data(), dynamic_cast<Form *>(QApplication::activeWindow())}) {
+                if (left && left != form && !left->mayLeaveForAnotherWindow()) {
+                    dropRelease = receiver;
+                    return true;
+                }
+            }
+            if (!form->isActiveWindow())
                 return false;
             QWidget *target = clickFocusTarget(*form, static_cast<QMouseEvent *>(e)->position().toPoint());
             if (!target || form->mayLeaveFocus(target))
@@ -126,6 +177,12 @@ public:
 } // namespace
 
 void setModalRunner(ModalRunner runner) { modalRunner() = std::move(runner); }
+
+void detail::focusOnItsWay(QWidget &control)
+{
+    returning.control = &control;
+    returning.since.start();
+}
 
 Form::Form(QWidget *parent) : QMainWindow(parent)
 {
@@ -205,6 +262,10 @@ bool Form::pressDefaultButton(int keyCode)
     CommandButton *b = keyCode == vbKeyReturn ? default_.data() : keyCode == vbKeyEscape ? cancel_.data() : nullptr;
     if (!b || !canFocus(*b))
         return false;
+    // Enter reaches the default button as a click does: the control being left is checked first,
+    // and a refusal uses the key up. Esc presses a button that discards: nothing is checked.
+    if (keyCode == vbKeyReturn && !mayLeaveFocus(b))
+        return true;
     b->click();
     return true;
 }
@@ -264,9 +325,12 @@ bool Form::validateLeaving(QWidget *control)
     }
     if (!cancel || !alive || !canFocus(*alive))
         return true;
-    // The check's box took the focus on its way: it comes back to the control, once.
-    if (!isActiveWindow())
-        activateWindow();
+    // The check's box took the focus on its way: it comes back to the control, once, and keys typed
+    // before the window is active again go to it.
+    // (Asked even when the window seems active: the box's going may have given the focus elsewhere
+    // before the program hears of it.)
+    alive->window()->activateWindow();
+    detail::focusOnItsWay(*alive);
     alive->setFocus(Qt::OtherFocusReason);
     return false;
 }
@@ -279,10 +343,26 @@ bool Form::mayLeaveFocus(QWidget *target)
         return true;
     if (target && controlOf(target, this) == control)
         return true; // a press inside the control that has the focus
-    if (!validateLeaving(control))
-        return false;
+    // A button that throws the window's work away leaves the control unchecked.
+    if (auto *button = dynamic_cast<CommandButton *>(target); !button || !button->discards()) {
+        if (!validateLeaving(control))
+            return false;
+    }
+    // Only for the move this key or press makes, at once: a key or press that moves no focus leaves
+    // nothing behind for a later move.
     validated_ = control;
+    QTimer::singleShot(0, this, [this] { validated_ = nullptr; });
     return true;
+}
+
+bool Form::mayLeaveForAnotherWindow()
+{
+    if (leftWindow == this)
+        leftWindow = nullptr;
+    if (awayChecked_ || validating || !active_)
+        return true;
+    awayChecked_ = true;
+    return validateLeaving(active_);
 }
 
 void Form::leftForAnotherWindow(QWidget *control)
@@ -294,7 +374,7 @@ void Form::leftForAnotherWindow(QWidget *control)
         if (validating || !alive || alive != active_ || !other || other == this || isActiveWindow() ||
             QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return;
-        validateLeaving(alive);
+        mayLeaveForAnotherWindow();
     });
 }
 
@@ -303,8 +383,10 @@ void Form::focusChanged(QWidget *old, QWidget *now)
     if (validating)
         return; // the check's own box, and the focus coming back from it
     if (old && old->window() == this && (!now || now->window() != this)) {
-        if (QWidget *control = controlOf(old, this); control && control == active_)
+        if (QWidget *control = controlOf(old, this); control && control == active_) {
+            leftWindow = this;
             leftForAnotherWindow(control);
+        }
         return;
     }
     if (!now || now->window() != this)
@@ -329,6 +411,7 @@ void Form::focusChanged(QWidget *old, QWidget *now)
             return; // LostFocus sent the focus on; that move raised its own events
     }
     active_ = control;
+    awayChecked_ = false;
     if (control && controlOf(QApplication::focusWidget(), this) == control)
         fire(dynamic_cast<Events *>(control)->GotFocus);
 }
@@ -371,10 +454,16 @@ void Form::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
+        if (isActiveWindow()) {
+            // Back in this window: its control is left anew by the next move to another window.
+            awayChecked_ = false;
+            if (leftWindow == this)
+                leftWindow = nullptr;
             Form_Activate();
-        else
+        }
+        else {
             Form_Deactivate();
+        }
     } else if (e->type() == QEvent::WindowStateChange) {
         Form_Resize();
     } else if (e->type() == QEvent::WindowTitleChange) {

@@ -5,11 +5,14 @@
 // Validate of the control losing the focus (Cancel keeps the focus there), its LostFocus, then
 // GotFocus of the control receiving it. Moving between windows raises no focus events of controls;
 // the windows raise Form_Activate and Form_Deactivate.
-// Validate runs once for each move, however the clerk leaves the control: before Tab, Shift+Tab or
-// a press of the mouse moves the focus (a refused control keeps it, and that key or press is
-// dropped), as code moves it, or once another window of the program has become active. A refused
-// control gets the focus back once, its window activated again. While Validate and the box it may
-// show run, the focus moves and window activations they cause raise no events and start no check.
+// Validate runs once for each move, however the clerk leaves the control: before Tab, Shift+Tab,
+// Enter that presses the default button, a press of the mouse that moves the focus or chooses
+// another tab of a tab strip, or a press on another window of the program (a refused control keeps
+// the focus, and that key or press is dropped), as code moves it, or once another window of the
+// program has become active. A refused control gets the focus back once, its window activated
+// again, and the keys typed before that window is active reach the control. A button that discards
+// (CommandButton::setDiscards) is left for unchecked. While Validate and the box it may show run,
+// the focus moves and window activations they cause raise no events and start no check.
 #include <QAction>
 #include <QIcon>
 #include <QKeySequence>
@@ -59,6 +62,10 @@ public:
     // press gives the focus to) or along the tab order (null): its Validate runs now; false when it
     // refused and the control keeps the focus.
     bool mayLeaveFocus(QWidget *target);
+    // The clerk acts on another window of the program: the control that has the focus here, or had
+    // it when the focus left, runs its Validate unless this leave was checked already; false when it
+    // refused and has the focus back.
+    bool mayLeaveForAnotherWindow();
 
     // The control that has the focus in this window, or had it last.
     QWidget *ActiveControl() const { return active_; }
@@ -101,6 +108,7 @@ private:
     QPointer<CommandButton> cancel_;
     QPointer<QWidget> active_;
     QPointer<QWidget> validated_; // checked before the clerk's move that follows: not checked again
+    bool awayChecked_ = false;    // the control's leave for another window was checked
     QEventLoop *modalLoop_ = nullptr;
 };
 

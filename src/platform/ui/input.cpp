@@ -233,8 +233,10 @@ void SetFocus(QWidget &w)
     if (QApplication::focusWidget() != &w)
         discardComposition();
     QWidget *win = w.window();
-    if (!win->isActiveWindow())
+    if (!win->isActiveWindow()) {
         win->activateWindow();
+        detail::focusOnItsWay(w);
+    }
     w.setFocus(Qt::OtherFocusReason);
 }
 

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -109,7 +110,13 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
     if (def < set.size()) box.setDefaultButton(set[def].std);
     fitTitle(box);
     QApplication::restoreOverrideCursor();
+    // The window the clerk was in takes the focus back after the box, whatever the window manager
+    // would give it to.
+    QPointer<QWidget> before = QApplication::activeWindow();
     const int pressed = box.exec();
+    if (before && before->isVisible() && !before->isActiveWindow() &&
+        (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == before))
+        before->activateWindow();
     for (auto &b : set)
         if (pressed == b.std) return b.result;
     // Closing the box answers as its cancel button, or as its only button.

@@ -45,6 +45,12 @@ void checkOnLeaving(TextBox &box, const std::function<bool()> &check, bool &Canc
         Cancel = true;
 }
 
+void markChecked(QWidget &box)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(&box))
+        edit->setModified(false);
+}
+
 Label::Label(QWidget *parent, const QString &caption) : Control<QLabel>(parent) { setText(caption); }
 
 CommandButton::CommandButton(QWidget *parent, const QString &caption) : Control<QPushButton>(parent)

@@ -153,8 +153,14 @@ private:
 };
 
 // ---- Focus ----
-// Gives the focus to a control (activating its window); nothing when it is hidden or disabled.
+// Gives the focus to a control (activating its window); nothing when it is hidden or disabled. Keys
+// typed before the window is active, while the window manager follows, go to the control.
 void SetFocus(QWidget &w);
+namespace detail {
+// The control is given the focus in a window not active yet: for a moment the keys the clerk types
+// in another window of the program go to it.
+void focusOnItsWay(QWidget &control);
+} // namespace detail
 // Whether the control can take the focus now (visible and enabled).
 bool canFocus(const QWidget &w);
 
@@ -344,6 +350,10 @@ protected:
 // the box was last checked. Text it refuses keeps the focus in the box once (Cancel) and counts as
 // checked, so the clerk can mend it, or leave the box again with the text untaken.
 void checkOnLeaving(TextBox &box, const std::function<bool()> &check, bool &Cancel);
+// The box's text went through its check by another way than leaving (Enter, Up, Down, a click or a
+// button that checks it): taken or refused, it counts as checked, so leaving the box shows no
+// second box for the same text. Nothing for a control that is no text box.
+void markChecked(QWidget &box);
 
 // Label. Click on a left release over it.
 class Label : public Control<QLabel> {
@@ -359,6 +369,13 @@ protected:
 class CommandButton : public Control<QPushButton> {
 public:
     explicit CommandButton(QWidget *parent, const QString &caption = {});
+    // A button that throws away what its window holds (a cancel, a way back): leaving a box for it
+    // runs no check of the box.
+    void setDiscards(bool discards) { discards_ = discards; }
+    bool discards() const { return discards_; }
+
+private:
+    bool discards_ = false;
 };
 
 // Check box with the values 0 clear, 1 ticked, 2 grey. Click whenever the value changes.

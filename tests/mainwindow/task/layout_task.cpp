@@ -23,6 +23,7 @@
 #include "platform/ui/ui.h"
 
 #include "support/task_output.h"
+#include "main_program.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -150,68 +151,52 @@ void designerMeasure(FrmLPSet_LN &designer)
 
 int main(int argc, char **argv)
 {
-    qputenv("CUPS_SERVER", "/dev/null/no-print-service");
-    platform::Application app(argc, argv);
-    if (argc != 2)
-        return 2;
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    platform::setProgramFolder(folder);
-    platform::setProgramName(QStringLiteral("Soltena"));
-    EventGuard_Install();
+    return testing_support::runMainProgramTask(argc, argv, []() -> int {
 
-    FrmMain &main = frmMain();
-    bool started = false;
-    platform::runGuarded(QStringLiteral("frmMain_Load"), [&] {
-        main.Form_Load();
-        main.Show();
-        started = true;
+        // The windows as the window manager frames them.
+        QList<QWidget *> shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && platform::awaitFrame(*w))
+                shown << w;
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+        for (QWidget *w : shown) {
+            const QRect frame = w->frameGeometry();
+            if (!platform::availableArea(*w).contains(frame))
+                say(QStringLiteral("offscreen %1 %2").arg(w->windowTitle(), rectText(frame)));
+        }
+        FrmLabelInput &input = frmLabelInput();
+        for (QWidget *w : shown) {
+            if (w == &input)
+                continue;
+            controlsInside(*w, w->windowTitle());
+        }
+        for (int page = 0; page < input.stbTab1.count(); ++page) {
+            input.stbTab1.setTab(page);
+            QCoreApplication::processEvents();
+            controlsInside(input, QStringLiteral("入力/%1").arg(input.stbTab1.tabText(page)));
+        }
+
+        // The designer is modal: measured once it stands, then closed as the clerk closes it.
+        QTimer designerShown;
+        designerShown.setInterval(100);
+        QObject::connect(&designerShown, &QTimer::timeout, [&] {
+            if (!frmLPSet_LN || !frmLPSet_LN->isVisible())
+                return;
+            designerShown.stop();
+            designerMeasure(*frmLPSet_LN);
+            frmLPSet_LN->cmdLPS_Cancel.click();
+        });
+        designerShown.start();
+        input.stbTab1.setTab(2);
+        input.cmdLB_ParaSet.click();
+
+        say(QStringLiteral("done %1 %2 %3").arg(shown.size()).arg(measured).arg(boxes));
+        std::fflush(stdout);
+        // Ends as a killed program does: the test looks only at what was measured.
+        std::_Exit(0);
     });
-    if (!started)
-        return 3;
-
-    // The windows as the window manager frames them.
-    QList<QWidget *> shown;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && platform::awaitFrame(*w))
-            shown << w;
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-
-    for (QWidget *w : shown) {
-        const QRect frame = w->frameGeometry();
-        if (!platform::availableArea(*w).contains(frame))
-            say(QStringLiteral("offscreen %1 %2").arg(w->windowTitle(), rectText(frame)));
-    }
-    FrmLabelInput &input = frmLabelInput();
-    for (QWidget *w : shown) {
-        if (w == &input)
-            continue;
-        controlsInside(*w, w->windowTitle());
-    }
-    for (int page = 0; page < input.stbTab1.count(); ++page) {
-        input.stbTab1.setTab(page);
-        QCoreApplication::processEvents();
-        controlsInside(input, QStringLiteral("入力/%1").arg(input.stbTab1.tabText(page)));
-    }
-
-    // The designer is modal: measured once it stands, then closed as the clerk closes it.
-    QTimer designerShown;
-    designerShown.setInterval(100);
-    QObject::connect(&designerShown, &QTimer::timeout, [&] {
-        if (!frmLPSet_LN || !frmLPSet_LN->isVisible())
-            return;
-        designerShown.stop();
-        designerMeasure(*frmLPSet_LN);
-        frmLPSet_LN->cmdLPS_Cancel.click();
-    });
-    designerShown.start();
-    input.stbTab1.setTab(2);
-    input.cmdLB_ParaSet.click();
-
-    say(QStringLiteral("done %1 %2 %3").arg(shown.size()).arg(measured).arg(boxes));
-    std::fflush(stdout);
-    // Ends as a killed program does: the test looks only at what was measured.
-    std::_Exit(0);
 }

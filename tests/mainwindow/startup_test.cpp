@@ -137,7 +137,8 @@ TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedIsReportedAsWhatItIsAndNothin
         EXPECT_TRUE(box.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(c.error))) << box.toStdString();
         EXPECT_TRUE(box.contains(platform::databaseShownName(c.location))) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("s3cret"))) << box.toStdString();
-        EXPECT_EQ(boxes.log().at(boxes.log().size() - 2).buttons & 7, c.okOnly ? platform::vbOKOnly : platform::vbRetryCancel);
+        // Retrying cannot help a start that holds nothing: the one box offers OK only, whatever the cause.
+        EXPECT_EQ(boxes.log().back().buttons & 7, platform::vbOKOnly);
         EXPECT_TRUE(started.isEmpty()); // no hand-over to the set-up
         EXPECT_EQ(folderFiles(), before);
     }

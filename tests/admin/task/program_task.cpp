@@ -18,6 +18,7 @@
 #include "lockreset/FrmWipelatch.h"
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmMain.h"
+#include "mainwindow/PendingWork.h"
 #include "platform/files/paths.h"
 #include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
@@ -103,7 +104,7 @@ int main(int argc, char **argv)
                 } else if (command == QStringLiteral("close")) {
                     frmFindKana().hide();
                 } else if (command == QStringLiteral("pending")) {
-                    frmMain().mnuLPSet_Write.setEnabled(true);
+                    CommonFormatChanged = true;
                 } else if (command.startsWith(QStringLiteral("data "))) {
                     if (auto *admin = dynamic_cast<FrmAdmintra *>(window))
                         admin->optDataMenu(command.mid(5).toInt()).setValue(true);

@@ -1,4 +1,6 @@
 #include "admin_fixture.h"
+
+#include <algorithm>
 #include "support/desk.h"
 
 #include <QDir>
@@ -189,9 +191,14 @@ bool AdminTest::mainProgramRunning(QProcess &program, const QString &database)
 {
     QElapsedTimer waited;
     waited.start();
-    while (RunningMarks_For(database)->held().empty() && waited.elapsed() < 60000 && program.state() == QProcess::Running)
+    // The program's own mark, by its process: a hold this test process took itself is no sign of it.
+    const auto marked = [&] {
+        const std::vector<RunningProgram> held = RunningMarks_For(database)->held();
+        return std::any_of(held.begin(), held.end(), [&](const RunningProgram &r) { return r.pid == program.processId(); });
+    };
+    while (!marked() && waited.elapsed() < 60000 && program.state() == QProcess::Running)
         QThread::msleep(100);
-    const bool running = RunningMarks_For(database)->held().size() == 1;
+    const bool running = marked();
     EXPECT_TRUE(running) << program.readAllStandardError().toStdString();
     return running;
 }

@@ -315,9 +315,8 @@ void openResultTake(OpenRoute route, int16_t result)
             // The box's LostFocus during the move only puts the number back instead of reading it again.
             KanjaReadPending = 0;
             m.txtKanjaKanaName.SetFocus();
-            if (result == KanjaRead_New)
-                KanjaReadPending = -1;
         }
+        KanjaReadPending = -1;
         return;
     }
     case KanjaRead_Empty:
@@ -329,8 +328,7 @@ void openResultTake(OpenRoute route, int16_t result)
         // Nothing opened: the patient on the screen stays open, its number back in the box, with
         // its claim, its buttons and its history mark as they were.
         OpenNumberShow_Sub();
-        if (KanjaMode == KanjaMode_None)
-            KanjaReadPending = -1;
+        KanjaReadPending = -1;
         if (route != OpenRoute::NumberBoxLeft)
             m.txtKanjaNo.SetFocus();
         return;

@@ -68,7 +68,9 @@ void FrmMain::txtKanjaNo_LostFocus()
     // Passing through the box of the open patient opens it no second time: that would blank what
     // was typed since. Another number typed is opened as Enter opens it, whichever way the box is
     // left: the clerk never has to guess whether the screen is the typed patient.
-    if (KanjaNo_Edit(typed, 0) == KanjaNo_Edit(open, 0)) {
+    // While an open is under way or moves the focus on, keys typed ahead may already stand in the
+    // box: they are the next box's, so the box only takes the open number back.
+    if (KanjaReadPending == 0 || KanjaNo_Edit(typed, 0) == KanjaNo_Edit(open, 0)) {
         OpenNumberShow_Sub();
         return;
     }

@@ -39,7 +39,7 @@ extern QByteArray KanjaStampSaved;
 // disabled meanwhile.
 extern bool KanjaSaveFailed;
 
-extern int16_t KanjaReadPending; // -1: leaving the number box reads it; 0: a patient is open
+extern int16_t KanjaReadPending; // -1: leaving the number box reads it; 0: an open is under way or moves the focus on
 
 // The program's arguments, without its own name; start-up reads its switches.
 extern QStringList CommandLineArguments;

@@ -74,7 +74,7 @@ TEST_F(BoxesTest, EnterOpensAndMovesOnAndLeavingOpensOnlyAnotherNumber)
     key(m.txtKanjaNo, platform::vbKeyReturn);
     EXPECT_EQ(focused(), &m.txtKanjaKanaName);
     EXPECT_EQ(KanjaMode, KanjaMode_Stored);
-    EXPECT_EQ(KanjaReadPending, 0);
+    EXPECT_EQ(KanjaReadPending, -1); // the open and its move are over: leaving the box reads it again
 
     m.txtKanjaName.setText(QStringLiteral("甲二"));
     m.txtKanjaNo.SetFocus();

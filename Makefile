@@ -3,8 +3,9 @@ BUILD      ?= build
 TESTBUILD  ?= build-test
 JOBS       ?= $(shell nproc)
 # The tests that drive the real programs at a desk with real input: timed as a person types, so they
-# run apart from the busy rest, two at a time.
+# run apart from the busy rest, two at a time (one at a time on a machine of fewer than four cores).
 DESK_TESTS := DeskFocusTest|DeskTest[.]|LeavingTest|AtTheDesk|AtADesk|ImeEngineTest
+DESK_JOBS  ?= $(shell [ $(JOBS) -ge 4 ] && echo 2 || echo 1)
 
 .PHONY: deps build run test bench clean
 
@@ -22,7 +23,7 @@ test: deps
 	@cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSOLTENA_SANITIZE=ON -DSOLTENA_BENCH=ON >/dev/null
 	@cmake --build $(TESTBUILD) -j $(JOBS)
 	@cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -E '$(DESK_TESTS)'
-	@cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2 -R '$(DESK_TESTS)'
+	@cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(DESK_JOBS) -R '$(DESK_TESTS)'
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOLTENA_TESTS=OFF -DSOLTENA_BENCH=ON >/dev/null

@@ -349,6 +349,7 @@ int16_t PatientOpen_Sub(const OpenRequest &request)
 {
     QString number = request.number;
     frmMain().txtKanjaNo.setText(number);
+    const platform::UserInputHeld typedAhead;
     const int16_t result = kanjaOpen(number, request.route == OpenRoute::SearchList);
     openResultTake(request.route, result);
     return result;

@@ -508,6 +508,35 @@ TEST_F(DeskFocusTest, KeysTypedAfterAStartRowsBoxLandInTheRowBox)
     EXPECT_TRUE(program.waitForFinished(30000));
 }
 
+// Keys typed ahead of an open, while the program is still busy with it, are the boxes' the open
+// moves on to: the program is held still while the clerk types the number, its names and Enter after
+// each, so every key waits for the open; the names land in their boxes and are saved.
+TEST_F(DeskFocusTest, KeysTypedAheadOfAnOpenLandInTheBoxesItMovesOnTo)
+{
+    SKIP_WITHOUT_DESK();
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    ASSERT_NO_FATAL_FAILURE(started());
+    const auto pid = static_cast<pid_t>(program.processId());
+    ::kill(pid, SIGSTOP);
+    for (const QString &text : {QStringLiteral("78"), QStringLiteral("ABC"), QStringLiteral("abc")}) {
+        desk.type(text);
+        desk.key(QStringLiteral("Return"));
+    }
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(focusedOn(inputTitle)) << desk.focusedWindowTitle().toStdString();
+    EXPECT_EQ(boxesShown(1500), 0);
+
+    EXPECT_EQ(savedFromMainWindow(inputTitle, at.tabsToSave, QStringLiteral("78"), QStringLiteral("KanjaKanaName")),
+              QStringLiteral("ABC"));
+    EXPECT_EQ(storedField(QStringLiteral("78"), QStringLiteral("KanjaName")), QStringLiteral("ａｂｃ"));
+    EXPECT_EQ(boxesShown(1000), 0);
+
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(30000));
+}
+
 // Every box checked as the clerk leaves it (the birth date, the label date, a start row and a
 // designer length), a refused text left by every way its window offers, the ways taken from the
 // program's own widgets at run time (leave_task): one box a way, the focus back in the box, no other

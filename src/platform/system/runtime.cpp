@@ -265,6 +265,13 @@ QString RTrim(const QString &text)
 }
 QString Trim(const QString &text) { return LTrim(RTrim(text)); }
 
+namespace {
+int userInputHeld = 0;
+}
+
+UserInputHeld::UserInputHeld() { ++userInputHeld; }
+UserInputHeld::~UserInputHeld() { --userInputHeld; }
+
 void DoEvents()
 {
     if (!QCoreApplication::instance())
@@ -278,7 +285,7 @@ void DoEvents()
         QCoreApplication::sendPostedEvents();
         return;
     }
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(userInputHeld > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     lastPass = Clock::now();
 }
 

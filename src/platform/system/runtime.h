@@ -193,6 +193,17 @@ private:
 // Runs the event loop once, handling what is waiting.
 void DoEvents();
 
+// While one is alive, DoEvents paints and runs timers but leaves the clerk's keys and clicks
+// waiting: they are delivered, in order, once the work is over and the focus stands where the work
+// put it, so keys typed ahead of an open land in the box it moves on to.
+class UserInputHeld {
+public:
+    UserInputHeld();
+    ~UserInputHeld();
+    UserInputHeld(const UserInputHeld &) = delete;
+    UserInputHeld &operator=(const UserInputHeld &) = delete;
+};
+
 // Ending a program at once. Handlers registered with onFatalEnd run first
 // (they sign the task off and close files); then the application ends (setApplicationEnd) and the
 // process exits with the code. Tests replace the exit with a thrown ProgramEnded.

@@ -27,6 +27,7 @@
 #include "mainwindow/MainState.h"
 #include "mainwindow/PendingWork.h"
 #include "mainwindow/ReadHistory.h"
+#include "output/LabelPrint.h"
 #include "platform/system/datetime.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace soltena {
@@ -358,6 +360,10 @@ bool KanjaWrite_Sub()
     // stored), whatever the number box holds meanwhile.
     const QString kanjaNo = KanjaRecord.KanjaNo;
     KanjaRecordType &r = KanjaRecord;
+    // An output date of copies not yet output is no date to store: the one stored before stays
+    // until their document is written.
+    const QString outputShown = ld.txtLabelLastOutputDate.text();
+    const bool outputUnwritten = OutputDate_Unwritten(kanjaNo, outputShown);
     // The patient row, its label-set rows and its individual format are kept or dropped together.
     const std::optional<QByteArray> stored = patientWrite(
         kanjaNo,
@@ -381,7 +387,7 @@ bool KanjaWrite_Sub()
             r.BedNo = li.txtBedNo.text();
             r.UsePrintPara = usePrintParaChosen();
             r.LastModifiedDate = dateTimeOfText(ld.txtLastModifiedDate.text());
-            r.LabelLastOutputDate = dateTimeOfText(ld.txtLabelLastOutputDate.text());
+            r.LabelLastOutputDate = outputUnwritten ? KanjaRecordSaved.LabelLastOutputDate : dateTimeOfText(outputShown);
 
             QString no = kanjaNo;
             if (LtblKanja_Access(found ? DbAccess_Update : DbAccess_Insert, 1, no, QString(), QDateTime(), 0) != True)
@@ -398,6 +404,8 @@ bool KanjaWrite_Sub()
     if (!stored)
         return false; // nothing of the save stays; the patient stays open and claimed with what was typed
     KanjaStampSaved = *stored;
+    if (outputUnwritten)
+        OutputDate_SavedWith(kanjaNo, outputShown);
     LKanjaRock_Header(1, QDateTime::currentDateTime()); // other tasks notice the change
     // The patient stays open (a print run that saves goes on with it): what was stored is now the
     // state read, and the claim is released only by the caller that clears the screen.
@@ -414,6 +422,65 @@ bool KanjaWrite_Sub()
         FindListRefresh_Sub();
         searchBoxesClear();
     }
+    return true;
+}
+
+bool KanjaOutputDates_Store(const std::vector<OutputDateStamp> &stamps)
+{
+    // One date a patient, the last; the numbers held in one order, so two workstations storing
+    // at once never wait on each other.
+    std::map<QString, QDateTime> latest;
+    for (const OutputDateStamp &s : stamps)
+        latest[s.kanjaNo] = s.at;
+    const QString open = KanjaMode != KanjaMode_None ? KanjaRecord.KanjaNo : QString();
+    std::optional<QByteArray> before, after;
+    long long reached = 0, openReached = 0;
+    const LabelMdbUnitOutcome unit = LabelMdb_Unit([&] {
+        before.reset();
+        after.reset();
+        reached = openReached = 0;
+        for (const auto &[no, at] : latest) {
+            if (LabelMdb_PatientHold(no) != True)
+                return false;
+            const bool isOpen = !open.isEmpty() && no == open;
+            if (isOpen && !(before = LabelMdb_PatientStamp(no)))
+                return false;
+            QString number = no;
+            const platform::DaoCondition match = LabelMdb_KanjaNoMatch(number, false);
+            long long rows = 0;
+            if (!LabelMdb_Step(TableNoKanja, [&] {
+                     rows = LabelMdbDatabase.Update(LabelMdbTableNames.tblKanja, {QStringLiteral("LabelLastOutputDate")},
+                                                    {at}, match.sql, match.params);
+                 }).ok())
+                return false;
+            reached += rows;
+            if (isOpen && !(after = LabelMdb_PatientStamp(no)))
+                return false;
+            if (isOpen)
+                openReached = rows;
+        }
+        return true;
+    });
+    if (!unit.done)
+        return false;
+    if (reached == 0)
+        return true;
+    LKanjaRock_Header(1, QDateTime::currentDateTime()); // other tasks notice the change
+    // The open patient's stored date is now the stamp: its box shows it unless the clerk typed
+    // another, and the next save is not taken for another task's change. A change another task
+    // made before still is.
+    if (openReached > 0 && KanjaMode != KanjaMode_None && KanjaRecord.KanjaNo == open) {
+        const QDateTime at = latest[open];
+        FrmLabelDisplay &ld = frmLabelDisplay();
+        if (dateTimeOfText(ld.txtLabelLastOutputDate.text()) == KanjaRecordSaved.LabelLastOutputDate)
+            ld.txtLabelLastOutputDate.setText(at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+        if (before && after && *before == KanjaStampSaved)
+            KanjaStampSaved = *after;
+        KanjaRecordSaved.LabelLastOutputDate = at;
+        KanjaRecord.LabelLastOutputDate = at;
+    }
+    FindListRefresh_Sub();
+    searchBoxesClear();
     return true;
 }
 

@@ -2,6 +2,9 @@
 // Saving and deleting the open patient: the change test, the writer of the patient row, the
 // label-set rows and the individual format in one transaction, and the deletes.
 #include <cstdint>
+#include <vector>
+
+#include "output/OutputSources.h"
 
 namespace soltena {
 
@@ -13,6 +16,10 @@ extern bool IndividualFormatDeleteWithSave;
 bool KanjaChangeCheck_Sub();
 // Writes the patient on the screen; true when every part was stored.
 bool KanjaWrite_Sub();
+// Stores the output dates of a written document's patients in one transaction, each number held as
+// a save holds it; a patient deleted meanwhile is passed over. The open patient's box and saved
+// values follow what was stored. False when nothing was stored (the error box has said why).
+bool KanjaOutputDates_Store(const std::vector<OutputDateStamp> &stamps);
 // Deletes the patient row; the delete's result. The caller stamps the lock file's header once
 // the delete is kept.
 int16_t KanjaDelete_Sub();

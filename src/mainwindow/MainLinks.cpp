@@ -28,6 +28,7 @@ void MainLinks_Install()
     o.KanjaChangeCheck_Sub = KanjaChangeCheck_Sub;
     o.KanjaWrite_Sub = KanjaWrite_Sub;
     o.KanjaRecordRead_Sub = KanjaRecordRead_Sub;
+    o.OutputDates_Store = KanjaOutputDates_Store;
     o.SavedLabelLastOutputDate = [] { return KanjaRecordSaved.LabelLastOutputDate; };
     o.SavedLastModifiedDate = [] { return KanjaRecordSaved.LastModifiedDate; };
     o.frmMain_Unload = [] { frmMain().UnloadMain(); };

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
@@ -168,16 +171,65 @@ bool copiesKept(long printedBefore)
     }
 }
 
-// The output date stamped for copies the printer still holds stands only if they are printed: when
-// their document is given up unprinted, the open patient's box that still shows the stamp shows
-// what it showed before again.
-void takeBackIfDropped(const QPointer<TextBox> &box, const QString &before, const QString &stamped)
+// The output date of a run's copies that the printer still holds is owed until their document is
+// written: only then is it an output. `store`: stored in the database once written (a run that
+// saves the patient, or a clerk's save that took the stamp shown); otherwise it is the open
+// patient's edit, shown in its box, which the clerk's save stores.
+struct OwedStamp {
+    QString kanjaNo;
+    QDateTime at;
+    QString text;   // as the box shows it
+    QString before; // what the box showed before
+    bool store = false;
+};
+using OwedStamps = std::vector<OwedStamp>;
+
+// The stamps owed by the document in progress. The printer's own hooks hold them: dropped or
+// written, the document lets them go, and so does a printer that is reset with it.
+std::weak_ptr<OwedStamps> owedByOpenDocument;
+
+void stampsWritten(const OwedStamps &owed)
 {
-    const QString patient = KanjaRecord.KanjaNo;
-    Printer().whenDropped([box, before, stamped, patient] {
-        if (box && box->text() == stamped && KanjaRecord.KanjaNo == patient)
-            box->setText(before);
-    });
+    std::vector<OutputDateStamp> stored;
+    for (const OwedStamp &s : owed)
+        if (s.store)
+            stored.push_back({s.kanjaNo, s.at});
+    // A stamp only shown stays in its box, now as the clerk's edit of an output that took place.
+    if (!stored.empty() && outputSources.OutputDates_Store)
+        outputSources.OutputDates_Store(stored);
+}
+
+// A document given up unprinted was no output: the open patient's box that still shows its stamp
+// shows what it showed before again.
+void stampsDropped(const OwedStamps &owed)
+{
+    const QPointer<TextBox> box = outputSources.txtLabelLastOutputDate;
+    for (auto s = owed.rbegin(); s != owed.rend(); ++s)
+        if (box && KanjaRecord.KanjaNo == s->kanjaNo && box->text() == s->text)
+            box->setText(s->before);
+}
+
+void owe(OwedStamp stamp)
+{
+    std::shared_ptr<OwedStamps> owed = owedByOpenDocument.lock();
+    if (!owed) {
+        owed = std::make_shared<OwedStamps>();
+        Printer().whenWritten([owed] { stampsWritten(*owed); });
+        Printer().whenDropped([owed] { stampsDropped(*owed); });
+        owedByOpenDocument = owed;
+    }
+    owed->push_back(std::move(stamp));
+}
+
+OwedStamp *owedShown(const QString &kanjaNo, const QString &shown)
+{
+    const std::shared_ptr<OwedStamps> owed = owedByOpenDocument.lock();
+    if (!owed)
+        return nullptr;
+    for (auto s = owed->rbegin(); s != owed->rend(); ++s)
+        if (!s->store && s->kanjaNo == kanjaNo && s->text == shown)
+            return &*s;
+    return nullptr;
 }
 
 // The date in a display box is still the saved one (compared to the second); a box that holds
@@ -343,24 +395,33 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         if (UpdateMode == -1 && src.KanjaChangeCheck_Sub)
             changed = src.KanjaChangeCheck_Sub();
         const QString now = QDateTime::currentDateTime().toString(DateTimeForm);
+        // The output date is owed by the copies, not stamped into the record: a run that saves
+        // stores it once their document is written (the box follows what is stored); otherwise
+        // the box shows it at once, taken back should the document be given up.
+        const bool stores = iniUpdateWithPrint == 1 && UpdateMode == -1;
+        std::optional<OwedStamp> stamp;
         if (showsSavedDate(src.txtLabelLastOutputDate, sourceValue(src.SavedLabelLastOutputDate))) {
-            const QString before = src.txtLabelLastOutputDate->text();
-            src.txtLabelLastOutputDate->setText(now);
-            // A run that saves the patient stores the stamp with it: the box then stays with what is stored.
-            if (iniUpdateWithPrint != 1)
-                takeBackIfDropped(src.txtLabelLastOutputDate, before, now);
+            stamp = OwedStamp{KanjaRecord.KanjaNo, QDateTime::fromString(now, DateTimeForm), now,
+                              src.txtLabelLastOutputDate->text(), stores};
+            if (!stores)
+                src.txtLabelLastOutputDate->setText(now);
         }
         const QString modifiedShown = src.txtLastModifiedDate ? src.txtLastModifiedDate->text() : QString();
         if (changed && showsSavedDate(src.txtLastModifiedDate, sourceValue(src.SavedLastModifiedDate)))
             src.txtLastModifiedDate->setText(now);
         if (iniUpdateWithPrint == 1) {
             // A save that stored nothing takes its change stamp back, so the next save stamps its
-            // own time; the output stamp stays, as the copies were printed.
+            // own time.
             if (src.KanjaWrite_Sub && !src.KanjaWrite_Sub() && src.txtLastModifiedDate)
                 src.txtLastModifiedDate->setText(modifiedShown);
             if (src.KanjaRecordRead_Sub)
                 src.KanjaRecordRead_Sub(KanjaRecord.KanjaNo);
         }
+        // Copies in a document written during the run (a full sheet ended it) were output already.
+        if (stamp && printerDocumentsPrinted() != printedBefore)
+            stampsWritten({*stamp});
+        else if (stamp)
+            owe(std::move(*stamp));
     }
 
     if (shared) {
@@ -407,6 +468,14 @@ void endDoc(const PrintKind &k)
 }
 
 } // namespace
+
+bool OutputDate_Unwritten(const QString &kanjaNo, const QString &shown) { return owedShown(kanjaNo, shown) != nullptr; }
+
+void OutputDate_SavedWith(const QString &kanjaNo, const QString &shown)
+{
+    if (OwedStamp *s = owedShown(kanjaNo, shown))
+        s->store = true;
+}
 
 bool LabelPrintOne_Sub(int16_t setIndex) { return printOne(labelKind(), setIndex); }
 bool NamePlatePrintOne_Sub() { return printOne(namePlateKind(), OutputTarget_Printer); }

@@ -1,6 +1,8 @@
 #pragma once
 // Print runs of the open patient's labels and name plates, the placement of one copy at the
 // kind's next sheet position, and the end of document of each kind.
+#include <QString>
+
 #include <cstdint>
 
 namespace soltena {
@@ -18,5 +20,11 @@ void NP_Print_Click_Sub(int16_t fromPreview);
 // End of document of each kind: the sheet is ejected and the next position is the start again.
 void PrintLabelEndDoc_Click_Sub();
 void NP_PrinterEndDoc_Click_Sub();
+
+// The open patient's box shows `shown` as the output date of copies the printer still holds, not
+// yet output: a save stores the date stored before in its place, and once that save is done
+// (OutputDate_SavedWith) the date is stored when their document is written.
+bool OutputDate_Unwritten(const QString &kanjaNo, const QString &shown);
+void OutputDate_SavedWith(const QString &kanjaNo, const QString &shown);
 
 } // namespace soltena

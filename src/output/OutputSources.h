@@ -12,10 +12,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/ui/ui.h"
 
 namespace soltena {
+
+// The output date of one patient's copies in a document that was printed.
+struct OutputDateStamp {
+    QString kanjaNo; // the stored form
+    QDateTime at;
+};
 
 struct OutputSources {
     // ---- Shown values printed by the string items ----
@@ -45,6 +52,9 @@ struct OutputSources {
     std::function<bool(const QString &kanjaNo)> KanjaRecordRead_Sub;
     // KanjaRecordSaved's two dates
     std::function<QDateTime()> SavedLabelLastOutputDate, SavedLastModifiedDate;
+    // Stores the output dates of a printed document's patients, all or none; false when they were not stored
+    // (the failure has had its box).
+    std::function<bool(const std::vector<OutputDateStamp> &)> OutputDates_Store;
     // After a print run: the main window's save and delete buttons as the open patient's mode gives them.
     std::function<void()> RecordButtons_Follow;
     // Unloads the main window, which runs the shut-down of the program.

@@ -206,7 +206,8 @@ TEST_F(OpenPatientTest, AChangeThatReachesNoRowFailsTheWholeSaveOrDelete)
 }
 
 // A print run that saves keeps the patient open and claimed, and takes what it stored as the
-// state read, so the next print stamps its output date again.
+// state read, so the next print stamps its output date again; the date is stored once the sheet
+// is ejected, the document written.
 TEST_F(OpenPatientTest, PrintRunsThatSaveKeepThePatientOpenAndClaimed)
 {
     iniUpdateWithPrint = 1;
@@ -224,6 +225,13 @@ TEST_F(OpenPatientTest, PrintRunsThatSaveKeepThePatientOpenAndClaimed)
         if (run > 0)
             QThread::msleep(1100); // the stamp is to the second
         printNamePlate();
+        // Saved with the date shown before, until the sheet is out.
+        const QString beforeEjection = storedField(QStringLiteral("1001"), QStringLiteral("LabelLastOutputDate"));
+        if (run == 0)
+            EXPECT_TRUE(beforeEjection.startsWith(QStringLiteral("2020"))) << beforeEjection.toStdString();
+        else
+            EXPECT_EQ(beforeEjection, stamps[run - 1]);
+        frmLabelInput().cmdNP_PrinterEndDoc_Click();
         stamps << storedField(QStringLiteral("1001"), QStringLiteral("LabelLastOutputDate"));
         EXPECT_EQ(claimed(), QStringLiteral("0000001001"));
         EXPECT_EQ(frmMain().txtKanjaName.text(), QStringLiteral("山田"));

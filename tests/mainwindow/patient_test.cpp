@@ -268,10 +268,11 @@ TEST_F(PatientTest, ASaveAfterAFailedOneStoresItsOwnTime)
     const QString was = QStringLiteral("2020/01/01 09:00:00");
     const struct {
         const char *name;
+        QString changedName; // each attempt changes the name anew
         std::function<void()> attempt;
     } attempts[] = {
-        {"保存", [&] { m.cmdWrite_Click(); }},
-        {"print that saves",
+        {"保存", QStringLiteral("佐藤一郎"), [&] { m.cmdWrite_Click(); }},
+        {"print that saves", QStringLiteral("佐藤二郎"),
          [&] {
              iniUpdateWithPrint = 1;
              frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
@@ -287,7 +288,7 @@ TEST_F(PatientTest, ASaveAfterAFailedOneStoresItsOwnTime)
                                  {QDateTime(QDate(2020, 1, 1), QTime(9, 0))});
         ASSERT_EQ(openNumber(QStringLiteral("44")), KanjaRead_Stored);
         ASSERT_EQ(ld.txtLastModifiedDate.text(), was);
-        m.txtKanjaName.setText(QStringLiteral("佐藤一郎"));
+        m.txtKanjaName.setText(attempt.changedName);
         testing_support::installFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("UPDATE"),
                                       QStringLiteral("tblKanja"), testing_support::Fault::Abort);
         boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
@@ -302,7 +303,7 @@ TEST_F(PatientTest, ASaveAfterAFailedOneStoresItsOwnTime)
         before = before.addMSecs(-before.time().msec());
         m.cmdWrite_Click();
         ASSERT_EQ(KanjaMode, KanjaMode_None);
-        EXPECT_EQ(storedField(QStringLiteral("44"), QStringLiteral("KanjaName")), QStringLiteral("佐藤一郎"));
+        EXPECT_EQ(storedField(QStringLiteral("44"), QStringLiteral("KanjaName")), attempt.changedName);
         ASSERT_TRUE(KanjaRecordRead_Sub(QStringLiteral("44")));
         EXPECT_GE(KanjaRecord.LastModifiedDate, before);
         LtblKanja_Record(RecordOpe_Clear);

@@ -299,15 +299,22 @@ TEST_F(PrinterTest, ATextOfMoreThan65535CharactersIsPrintedWholeAmongOthers)
     }
 }
 
-TEST_F(PrinterTest, AbortDropsTheDocumentUnprinted)
+TEST_F(PrinterTest, AbortDropsTheDocumentUnprintedAndTellsThoseWhoAskedThatItWasDropped)
 {
+    QStringList told;
     drawSomething();
+    Printer().whenWritten([&] { told << "written"; });
+    Printer().whenDropped([&] { told << "dropped"; });
     Printer().NewPage();
     drawSomething();
     Printer().KillDoc();
     EXPECT_FALSE(Printer().documentOpen());
     Printer().EndDoc();
     EXPECT_TRUE(outputFiles().isEmpty());
+    // The next document is another: neither is told of it.
+    drawSomething();
+    Printer().EndDoc();
+    EXPECT_EQ(told, QStringList{"dropped"});
 }
 
 TEST_F(PrinterTest, PaperCodesSetThePageAndRefusedCodesAreCatchable)
@@ -394,6 +401,9 @@ TEST_F(PrinterTest, ADocumentTheDiskCannotTakeWholeIsRefusedAndKept)
                           Case{"at the last byte", 3, 200, 0}}) {
         const qint64 limit = c.limit ? c.limit : wholeSize(c.pages, c.texts) - 1;
         draw(c.pages, c.texts);
+        // Told once the document is whole in its place, and only then.
+        QStringList written;
+        Printer().whenWritten([&] { written << outputFiles(); });
         PlatformError refused(0);
         {
             testing_support::FileSizeLimit disk{rlim_t(limit)};
@@ -408,8 +418,10 @@ TEST_F(PrinterTest, ADocumentTheDiskCannotTakeWholeIsRefusedAndKept)
         EXPECT_EQ(refused.file(), QFileInfo(path("output")).absoluteFilePath() + u'/') << c.where;
         EXPECT_TRUE(Printer().documentOpen()) << c.where;
         EXPECT_TRUE(outputFiles().isEmpty()) << c.where << " " << outputFiles().join(u' ').toStdString();
+        EXPECT_TRUE(written.isEmpty()) << c.where;
         Printer().EndDoc();
         ASSERT_EQ(outputFiles().size(), 1) << c.where;
+        EXPECT_EQ(written, outputFiles()) << c.where;
         EXPECT_EQ(PdfPages(Printer().lastDocument()).sizes.size(), c.pages) << c.where;
         if (testing_support::pdfToolsPresent()) { // the reader finds the document's trailer
             EXPECT_EQ(testing_support::pdfTitle(Printer().lastDocument()), QFileInfo(Printer().lastDocument()).fileName())
@@ -603,13 +615,17 @@ TEST_F(QueueTest, ARefusedJobIsAnErrorAndTheDocumentPrintsOnRetryOnceTheQueueAcc
     setPrinter(QStringLiteral("Trays"));
     ASSERT_TRUE(service().run(QStringLiteral("cupsreject"), {QStringLiteral("Trays")}));
     drawSomething();
+    int written = 0;
+    Printer().whenWritten([&] { ++written; });
     EXPECT_EQ(errorOf([] { Printer().EndDoc(); }), errPrinterError);
     EXPECT_TRUE(Printer().documentOpen());
     EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_EQ(written, 0);
 
     ASSERT_TRUE(service().run(QStringLiteral("cupsaccept"), {QStringLiteral("Trays")}));
     Printer().EndDoc();
     EXPECT_FALSE(Printer().documentOpen());
+    EXPECT_EQ(written, 1); // once the print service took the job
     ASSERT_EQ(jobs().size(), 1);
     EXPECT_EQ(PdfPages(jobs().first().document).sizes.size(), 1);
 }

@@ -735,6 +735,7 @@ void PrinterCanvas::KillDoc()
     dropPages();
     pageEnded_ = false;
     resetPosition();
+    whenWritten_.clear();
     const std::vector<std::function<void()>> told = std::exchange(whenDropped_, {});
     for (const auto &handler : told)
         handler();
@@ -744,6 +745,12 @@ void PrinterCanvas::whenDropped(std::function<void()> handler)
 {
     if (documentOpen())
         whenDropped_.push_back(std::move(handler));
+}
+
+void PrinterCanvas::whenWritten(std::function<void()> handler)
+{
+    if (documentOpen())
+        whenWritten_.push_back(std::move(handler));
 }
 
 void PrinterCanvas::EndDoc()
@@ -786,10 +793,14 @@ void PrinterCanvas::EndDoc()
     }
     dropPages();
     whenDropped_.clear();
+    const std::vector<std::function<void()>> told = std::exchange(whenWritten_, {});
     ++documentsPrinted_;
     pageEnded_ = false;
     if (pdf_ && documentWritten())
         documentWritten()(lastDocument_);
+    // Told only now: the printer is in its state after the document, whatever they do.
+    for (const auto &handler : told)
+        handler();
 }
 
 void PrinterCanvas::submitToQueue()

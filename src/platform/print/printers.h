@@ -69,6 +69,10 @@ public:
     // Asks to be told should the document in progress be dropped unprinted (KillDoc); forgotten
     // once it is printed. Without an open document nothing is asked.
     void whenDropped(std::function<void()> handler);
+    // Asks to be told once the document in progress is printed: for the PDF printer after its
+    // file was written, synced to the disk and put in place, for a queue after the print service
+    // took every job of it. Forgotten when it is dropped. Without an open document nothing is asked.
+    void whenWritten(std::function<void()> handler);
     // Documents this printer has printed (written or handed to the print service).
     long documentsPrinted() const { return documentsPrinted_; }
     // The PDF printer: the file that the last EndDoc wrote ("" for other printers or before any).
@@ -147,6 +151,7 @@ private:
     long drawings_ = 0;
     long documentsPrinted_ = 0;
     std::vector<std::function<void()>> whenDropped_;
+    std::vector<std::function<void()>> whenWritten_;
     QString lastDocument_;
 };
 

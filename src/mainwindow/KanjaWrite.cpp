@@ -428,7 +428,7 @@ bool KanjaWrite_Sub()
 bool KanjaOutputDates_Store(const std::vector<OutputDateStamp> &stamps)
 {
     // One date a patient, the last; the numbers held in one order, so two workstations storing
-    // at once never wait on each other.
+    // at once never each wait for a number the other holds.
     std::map<QString, QDateTime> latest;
     for (const OutputDateStamp &s : stamps)
         latest[s.kanjaNo] = s.at;

@@ -59,6 +59,19 @@ protected:
         frmLabelInput().cmdNP_Print_Click();
     }
 
+    // Patients 1 and 2, each printed with the save at print, in one document; 2 stays open.
+    void printTwoWithEverySave()
+    {
+        iniUpdateWithPrint = 1;
+        plateSheet(5);
+        storePatient(QStringLiteral("1"), QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"), Old);
+        storePatient(QStringLiteral("2"), QStringLiteral("ｽｽﾞｷ"), QStringLiteral("鈴木"), Old);
+        ASSERT_EQ(openNumber(QStringLiteral("1")), KanjaRead_Stored);
+        printOnePlate();
+        ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
+        printOnePlate();
+    }
+
     // The open patient left unsaved for a new number.
     void leavePatient()
     {
@@ -204,14 +217,7 @@ TEST_F(OutputDateTest, AStoredStampIsNoOtherTasksChangeButAnotherTasksChangeStil
 // none of them is stored: the open patient's box keeps what is stored, and its save goes through.
 TEST_F(OutputDateTest, DatesTheDatabaseRefusesAreNoneOfThemStored)
 {
-    iniUpdateWithPrint = 1;
-    plateSheet(5);
-    storePatient(QStringLiteral("1"), QStringLiteral("ﾔﾏﾀﾞ"), QStringLiteral("山田"), Old);
-    storePatient(QStringLiteral("2"), QStringLiteral("ｽｽﾞｷ"), QStringLiteral("鈴木"), Old);
-    ASSERT_EQ(openNumber(QStringLiteral("1")), KanjaRead_Stored);
-    printOnePlate();
-    ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
-    printOnePlate();
+    printTwoWithEverySave();
     testing_support::installFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("UPDATE"),
                                   QStringLiteral("tblKanja"), testing_support::Fault::Abort);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
@@ -225,6 +231,19 @@ TEST_F(OutputDateTest, DatesTheDatabaseRefusesAreNoneOfThemStored)
     EXPECT_FALSE(KanjaChangeCheck_Sub());
     frmMain().cmdWrite_Click();
     EXPECT_EQ(KanjaMode, KanjaMode_None);
+}
+
+// A patient deleted by another task before the document is written is passed over; the others of
+// the document get their date.
+TEST_F(OutputDateTest, APatientDeletedBeforeTheDocumentIsWrittenIsPassedOver)
+{
+    printTwoWithEverySave();
+    QString no = QStringLiteral("1");
+    LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM tblKanja WHERE KanjaNo = ?"), {KanjaNo_Edit(no, 0)});
+    frmLabelInput().cmdNP_PrinterEndDoc_Click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("1")), 0);
+    EXPECT_NE(storedOutput(QStringLiteral("2")).toString(Form), OldText);
+    EXPECT_EQ(storedOutput(QStringLiteral("2")).toString(Form), frmLabelDisplay().txtLabelLastOutputDate.text());
 }
 
 } // namespace

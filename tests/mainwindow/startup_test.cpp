@@ -893,6 +893,35 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
     }
 }
 
+// The sheet such an end writes gives its patients their output date before the database is
+// closed, when every print saves the patient; until then the patient keeps the date it had.
+TEST_F(StartUpTest, AnEndOutsideTheShutDownStoresTheOutputDateOfTheSheetItWrites)
+{
+    installShippedFiles({QStringLiteral("UpdateWithPrint= 1")});
+    createDatabase(QStringLiteral("2.1.5"));
+    storePatient();
+    const QDateTime old(QDate(2020, 1, 1), QTime(9, 0));
+    const auto storedOutput = [] {
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(QStringLiteral("SELECT LabelLastOutputDate AS v FROM tblKanja"));
+        return ColumnValues{}.date(rs.Fields(QStringLiteral("v")));
+    };
+    ASSERT_EQ(LabelMdb_Open(1), True);
+    LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LabelLastOutputDate = ?"), {old});
+    LabelMdb_Open(6);
+    ASSERT_EQ(startUp(), -1);
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    ASSERT_EQ(PatientOpen_Sub({QStringLiteral("1"), OpenRoute::NumberBoxUp}), KanjaRead_Stored);
+    frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
+    frmLabelInput().cmdNP_Print_Click();
+    ASSERT_TRUE(platform::Printer().documentOpen());
+    EXPECT_EQ(storedOutput(), old);
+    EXPECT_EQ(expectEnd([] { platform::End(); }), 0);
+    EXPECT_EQ(QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    ASSERT_EQ(LabelMdb_Open(1), True);
+    EXPECT_GE(storedOutput(), start);
+    LabelMdb_Open(6);
+}
+
 // An end that does not pass the shut-down's questions (a signal, the キャンセル of an error box)
 // still ends the pending sheet as the shut-down does: what was printed is written, not dropped.
 TEST_F(StartUpTest, AnEndOutsideTheShutDownWritesThePendingSheet)

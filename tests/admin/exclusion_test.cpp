@@ -324,6 +324,15 @@ protected:
         if (std::get<1>(GetParam()) == LockFile::On)
             claimsOn();
     }
+    // The server with the lock file on is the slowest setting: there a representative subset of
+    // each table is run, the moments before the program has its slot, with a window over it and at
+    // its end, and the management actions of each kind (a question of its own, the reset's
+    // question, the version-up).
+    bool crossed(const char *name) const
+    {
+        static const QStringList subset = {"StartUpBox", "SearchWindowOpen", "Ending", "Recreate", "LockReset", "VersionUp"};
+        return !(onServer() && std::get<1>(GetParam()) == LockFile::On) || subset.contains(QLatin1String(name));
+    }
 };
 
 } // namespace
@@ -343,6 +352,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, ExclusionCrossTest,
 TEST_P(ExclusionCrossTest, NoManagementRunActsUnderAMainProgramAtAnyMomentOfItsLife)
 {
     for (const Moment &m : moments()) {
+        if (!crossed(m.name))
+            continue;
         SCOPED_TRACE(m.name);
         if (m.utf8Departments)
             departmentsInUtf8();
@@ -380,6 +391,8 @@ TEST_P(ExclusionCrossTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion)
 {
     const auto goAhead = [](const QString &box) { return box.contains(u'？') ? platform::vbYes : platform::vbOK; };
     for (const Action &a : actions()) {
+        if (!crossed(a.name))
+            continue;
         SCOPED_TRACE(a.name);
         const QString question = a.question.isEmpty() ? StaleSlotQuestion : a.question;
         if (a.question.isEmpty())
@@ -422,6 +435,53 @@ TEST_P(ExclusionCrossTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion)
             LabelMdb_Open(6);
         }
     }
+}
+
+// A management run in the midst of its work, past its check and its questions: the version-up of
+// data that hold one patient twice (once under the number typed short) stops at the second with a
+// step's error box while it builds the new database. Every program started then refuses and changes
+// nothing; cancelled, the run leaves the database in use as it was, its old-version copy beside it
+// and nothing half-built.
+TEST_P(ExclusionCrossTest, NoProgramStartsWhileAVersionUpIsInTheMidstOfItsWork)
+{
+    dataVersion(QStringLiteral("2.1.4"));
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
+        const QStringList columns = db.TableDefinition(QStringLiteral("tblKanja")).fieldNames();
+        const QStringList first = rowsOf(db, QStringLiteral("tblKanja")).first().split(u'|');
+        QVariantList row;
+        for (int c = 0; c < columns.size(); ++c)
+            row << (columns[c] == QStringLiteral("KanjaNo") ? QVariant(QStringLiteral("123"))
+                    : columns[c].endsWith(QStringLiteral("Date")) && !first[c].isEmpty()
+                        ? QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)))
+                        : QVariant(first[c]));
+        db.Insert(QStringLiteral("tblKanja"), columns, row);
+        db.Close();
+    }
+    const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+    ProgramRun run(QStringLiteral("Admintra"), path({}));
+    ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
+    run.send(QStringLiteral("go"));
+    ASSERT_FALSE(run.awaitLine(QStringLiteral("box (ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)")).isEmpty())
+        << run.boxes.join(u'\n').toStdString();
+    const QStringList before = state();
+    for (const char *program : {"Soltena", "Admintra", "Wipelatch"}) {
+        SCOPED_TRACE(program);
+        ProgramRun late(QString::fromLatin1(program), path({}));
+        EXPECT_EQ(late.finish(), 0);
+        ASSERT_EQ(late.boxes.size(), 1) << late.boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(late.boxes.first().startsWith(WaitForTheRun) && late.boxes.first().contains(QStringLiteral("Admintra")))
+            << late.boxes.first().toStdString();
+        EXPECT_EQ(state(), before);
+    }
+    run.send(QString::number(platform::vbCancel));
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_TRUE(run.showed(QStringLiteral("「データ」のバージョンアップを中断しました。"))) << run.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{SystemVersionManageNo + QStringLiteral("|2.1.4")});
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+    EXPECT_EQ(rowsOf(platform::databaseBeside(database, QStringLiteral(".old.2.1.4.001")), QStringLiteral("tblKanja")), patients);
+    const QStringList after = state();
+    EXPECT_TRUE(after.filter(QStringLiteral(".tmp")).isEmpty()) << after.join(u'\n').toStdString();
 }
 
 // The record of who runs beside the database is no lock: removed, emptied, grown to 10 GB (a

@@ -257,6 +257,19 @@ protected:
         }
         return s;
     }
+    // The slots of the lock records that name a task.
+    int tasksInLockRecords()
+    {
+        iniFileLabelDB = database;
+        std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(database, path(QStringLiteral("LKanjaRock.dat")));
+        if (!records->open(KanjaRockOpen::Existing))
+            return 0;
+        int tasks = 0;
+        for (int n = 2; n <= KanjaRockSlotLast; ++n)
+            tasks += !records->get(n).ComputerName.replace(QChar(0), u' ').trimmed().isEmpty();
+        records->close();
+        return tasks;
+    }
     // The version row the database holds.
     void dataVersion(const QString &version)
     {
@@ -360,6 +373,9 @@ TEST_P(ExclusionCrossTest, NoManagementRunActsUnderAMainProgramAtAnyMomentOfItsL
         const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
         ProgramRun main(QStringLiteral("Soltena"), path({}));
         ASSERT_TRUE(m.reach(main)) << main.boxes.join(u'\n').toStdString();
+        // With the lock file on, a program past its start-up has its task's slot in the lock records.
+        if (std::get<1>(GetParam()) == LockFile::On && !m.utf8Departments)
+            EXPECT_EQ(tasksInLockRecords(), 1);
         for (const Action &a : actions()) {
             SCOPED_TRACE(a.name);
             if (!a.dataVersion.isEmpty())
@@ -377,6 +393,7 @@ TEST_P(ExclusionCrossTest, NoManagementRunActsUnderAMainProgramAtAnyMomentOfItsL
         m.release(main);
         EXPECT_EQ(main.finish([](const QString &box) { return box.contains(u'？') ? platform::vbNo : platform::vbOK; }), 0);
         EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+        EXPECT_EQ(tasksInLockRecords(), 0); // its slot signed off
         if (m.utf8Departments)
             ASSERT_TRUE(QFile::remove(path(QStringLiteral("LKa.txt"))) &&
                         QFile::copy(path(QStringLiteral("LKa.txt.org.2.1.5")), path(QStringLiteral("LKa.txt"))));

@@ -454,6 +454,46 @@ TEST_P(ExclusionCrossTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion)
     }
 }
 
+// The other side of the run's check: while the management program waits at the confirmation that
+// starts its data group, before its check, nothing holds the database alone yet, and a main
+// program started then runs (its start-up's own question, for data that wait for their
+// version-up). Confirmed, the run names it and changes nothing; the program ends as it would.
+TEST_P(ExclusionCrossTest, AManagementRunConfirmedAfterAMainProgramStartedNamesItAndChangesNothing)
+{
+    for (const Action &a : actions()) {
+        if (a.program != QStringLiteral("Admintra") || !crossed(a.name))
+            continue;
+        SCOPED_TRACE(a.name);
+        if (!a.dataVersion.isEmpty())
+            dataVersion(a.dataVersion);
+        ProgramRun run(a.program, path({}));
+        ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
+        for (const QString &c : a.choices)
+            run.send(c);
+        run.send(QStringLiteral("go"));
+        ASSERT_FALSE(run.awaitLine(QStringLiteral("box 「データ」の")).isEmpty()) << run.boxes.join(u'\n').toStdString();
+        ProgramRun main(QStringLiteral("Soltena"), path({}));
+        const QString reached = main.next();
+        ASSERT_TRUE(reached == QStringLiteral("idle") || reached.startsWith(QStringLiteral("box "))) << reached.toStdString();
+        const QStringList before = state();
+        run.send(QString::number(platform::vbOK));
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_TRUE(std::any_of(run.boxes.begin(), run.boxes.end(), [](const QString &b) {
+            return b.startsWith(RunsAlready) && b.contains(QStringLiteral("Soltena"));
+        })) << run.boxes.join(u'\n').toStdString();
+        EXPECT_EQ(state(), before);
+        if (reached == QStringLiteral("idle"))
+            main.send(QStringLiteral("end"));
+        else
+            main.send(QString::number(platform::vbNo));
+        EXPECT_EQ(main.finish([](const QString &box) { return box.contains(u'？') ? platform::vbNo : platform::vbOK; }), 0);
+        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), before.mid(0, 1));
+        EXPECT_EQ(tasksInLockRecords(), 0);
+        if (!a.dataVersion.isEmpty())
+            dataVersion(ProgramVersion);
+    }
+}
+
 // A management run in the midst of its work, past its check and its questions: the version-up of
 // data that hold one patient twice (once under the number typed short) stops at the second with a
 // step's error box while it builds the new database. Every program started then refuses and changes

@@ -1,8 +1,9 @@
 // Running programs and the management runs that replace the database or reset the claims exclude
 // each other, whatever moment of its life a program is at: every program a process of its own
 // (program_task), every pairing generated from the moments of a main program's life and the
-// management actions, in both directions, on both engines; each case checks the database's rows and
-// the files afterwards, not only the boxes.
+// management actions, in both directions, on both engines, with the parameter file as shipped and
+// with the lock file on; each case checks the database's rows, the lock records and the files
+// afterwards, not only the boxes.
 #include "admin_fixture.h"
 
 #include <QDir>
@@ -442,9 +443,11 @@ TEST_P(ExclusionCrossTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion)
             EXPECT_EQ(rowsOf(platform::databaseBeside(database, a.keptCopy), QStringLiteral("tblKanja")), patients);
             platform::removeDatabase(platform::databaseBeside(database, a.keptCopy));
         }
+        // The gone task's slot (the file's records as hex) is cleared, and nothing half-built is left.
         if (a.resetsClaims)
-            EXPECT_FALSE(lockRecords().join(u' ').contains(onServer() ? QStringLiteral("PC09") : QStringLiteral("50433039")));
-        EXPECT_TRUE(QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::AllEntries).isEmpty());
+            EXPECT_FALSE(lockRecords().join(u' ').contains(onServer() ? QStringLiteral("PC09") : QString::fromLatin1(QByteArray("PC09").toHex())));
+        const QStringList after = state();
+        EXPECT_TRUE(after.filter(QStringLiteral(".tmp")).isEmpty()) << after.join(u'\n').toStdString();
         // The next action starts from an installation with its patient.
         if (!a.patientsKept) {
             ASSERT_EQ(LabelMdb_Open(1), platform::True);

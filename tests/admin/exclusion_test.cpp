@@ -120,6 +120,13 @@ private:
     QProcess process_;
 };
 
+// A refused management run told the administrator that the main program runs.
+bool namesTheMainProgram(const QStringList &boxes)
+{
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [](const QString &b) { return b.startsWith(RunsAlready) && b.contains(QStringLiteral("Soltena")); });
+}
+
 // A moment of a main program's life: how it is brought there, and how it is let go on from there.
 struct Moment {
     const char *name;
@@ -338,6 +345,21 @@ protected:
         if (std::get<1>(GetParam()) == LockFile::On)
             claimsOn();
     }
+    // A main program, a second management program and the lock reset, each started now, refuse at
+    // once with one box that names `holder`, end, and change nothing.
+    void everyProgramStartedNowRefuses(const QString &holder)
+    {
+        const QStringList before = state();
+        for (const char *program : {"Soltena", "Admintra", "Wipelatch"}) {
+            SCOPED_TRACE(program);
+            ProgramRun late(QString::fromLatin1(program), path({}));
+            EXPECT_EQ(late.finish(), 0);
+            ASSERT_EQ(late.boxes.size(), 1) << late.boxes.join(u'\n').toStdString();
+            EXPECT_TRUE(late.boxes.first().startsWith(WaitForTheRun) && late.boxes.first().contains(holder))
+                << late.boxes.first().toStdString();
+            EXPECT_EQ(state(), before);
+        }
+    }
     // The server with the lock file on is the slowest setting: there a representative subset of
     // each table is run, the moments before the program has its slot, with a window over it and at
     // its end, and the management actions of each kind (a question of its own, the reset's
@@ -384,9 +406,7 @@ TEST_P(ExclusionCrossTest, NoManagementRunActsUnderAMainProgramAtAnyMomentOfItsL
             const QStringList before = state();
             QStringList shown;
             EXPECT_EQ(runAction(a, &shown), 0);
-            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) {
-                return b.startsWith(RunsAlready) && b.contains(QStringLiteral("Soltena"));
-            })) << shown.join(u'\n').toStdString();
+            EXPECT_TRUE(namesTheMainProgram(shown)) << shown.join(u'\n').toStdString();
             EXPECT_EQ(state(), before);
             if (!a.dataVersion.isEmpty())
                 dataVersion(ProgramVersion);
@@ -424,17 +444,7 @@ TEST_P(ExclusionCrossTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion)
             run.send(c);
         run.send(QStringLiteral("go"));
         ASSERT_FALSE(run.awaitLine(QStringLiteral("box ") + question, goAhead).isEmpty()) << run.boxes.join(u'\n').toStdString();
-        const QStringList before = state();
-        for (const char *program : {"Soltena", "Admintra", "Wipelatch"}) {
-            SCOPED_TRACE(program);
-            ProgramRun late(QString::fromLatin1(program), path({}));
-            EXPECT_EQ(late.finish(), 0);
-            ASSERT_FALSE(late.boxes.isEmpty());
-            EXPECT_TRUE(late.boxes.first().startsWith(WaitForTheRun)) << late.boxes.join(u'\n').toStdString();
-            EXPECT_TRUE(late.boxes.first().contains(a.program));
-            EXPECT_EQ(late.boxes.size(), 1) << late.boxes.join(u'\n').toStdString();
-            EXPECT_EQ(state(), before);
-        }
+        everyProgramStartedNowRefuses(a.program);
         run.send(QString::number(platform::vbYes));
         EXPECT_EQ(run.finish(goAhead), 0);
         EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{SystemVersionManageNo + QStringLiteral("|") + ProgramVersion});
@@ -481,9 +491,7 @@ TEST_P(ExclusionCrossTest, AManagementRunConfirmedAfterAMainProgramStartedNamesI
         const QStringList before = state();
         run.send(QString::number(platform::vbOK));
         EXPECT_EQ(run.finish(), 0);
-        EXPECT_TRUE(std::any_of(run.boxes.begin(), run.boxes.end(), [](const QString &b) {
-            return b.startsWith(RunsAlready) && b.contains(QStringLiteral("Soltena"));
-        })) << run.boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(namesTheMainProgram(run.boxes)) << run.boxes.join(u'\n').toStdString();
         EXPECT_EQ(state(), before);
         if (reached == QStringLiteral("idle"))
             main.send(QStringLiteral("end"));
@@ -524,16 +532,7 @@ TEST_P(ExclusionCrossTest, NoProgramStartsWhileAVersionUpIsInTheMidstOfItsWork)
     run.send(QStringLiteral("go"));
     ASSERT_FALSE(run.awaitLine(QStringLiteral("box (ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)")).isEmpty())
         << run.boxes.join(u'\n').toStdString();
-    const QStringList before = state();
-    for (const char *program : {"Soltena", "Admintra", "Wipelatch"}) {
-        SCOPED_TRACE(program);
-        ProgramRun late(QString::fromLatin1(program), path({}));
-        EXPECT_EQ(late.finish(), 0);
-        ASSERT_EQ(late.boxes.size(), 1) << late.boxes.join(u'\n').toStdString();
-        EXPECT_TRUE(late.boxes.first().startsWith(WaitForTheRun) && late.boxes.first().contains(QStringLiteral("Admintra")))
-            << late.boxes.first().toStdString();
-        EXPECT_EQ(state(), before);
-    }
+    everyProgramStartedNowRefuses(QStringLiteral("Admintra"));
     run.send(QString::number(platform::vbCancel));
     EXPECT_EQ(run.finish(), 0);
     EXPECT_TRUE(run.showed(QStringLiteral("「データ」のバージョンアップを中断しました。"))) << run.boxes.join(u'\n').toStdString();

@@ -1,8 +1,9 @@
 // Running programs and the management runs that replace the database or reset the claims exclude
 // each other, whatever moment of its life a program is at: every program a process of its own
 // (program_task), every pairing generated from the moments of a main program's life and the
-// management actions, in both directions, on both engines; each case checks the database's rows and
-// the files afterwards, not only the boxes.
+// management actions, in both directions, on both engines, with the parameter file as shipped and
+// with the lock file on; each case checks the database's rows, the lock records and the files
+// afterwards, not only the boxes.
 #include "admin_fixture.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@
 #include "datastore/LKanjaRockStore.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
+#include "datastore/LtblSystem.h"
 #include "platform/db/dao.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
@@ -118,6 +120,13 @@ private:
     QProcess process_;
 };
 
+// A refused management run told the administrator that the main program runs.
+bool namesTheMainProgram(const QStringList &boxes)
+{
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [](const QString &b) { return b.startsWith(RunsAlready) && b.contains(QStringLiteral("Soltena")); });
+}
+
 // A moment of a main program's life: how it is brought there, and how it is let go on from there.
 struct Moment {
     const char *name;
@@ -161,50 +170,92 @@ const std::vector<Moment> &moments()
     return all;
 }
 
-// A management action as the administrator starts it: the program, what is chosen before the start.
+// A management action as the administrator starts it: the program, what is chosen before the start,
+// and what it finds and does once it goes ahead.
 struct Action {
     const char *name;
     QString program;
-    QStringList choices; // program_task commands before "go"
+    QStringList choices;  // program_task commands before "go"
+    QString dataVersion;  // the version row it finds: older data are upgraded ("" the current version)
+    QString question;     // its own question behind its check; "" when only a slot of a task that is gone asks one
+    QString keptCopy;     // the copy of the database it leaves beside it ("" none)
+    bool patientsKept;    // the patients are there after it
+    bool resetsClaims;    // the lock records are blank after it
 };
 
 const std::vector<Action> &actions()
 {
     static const std::vector<Action> all = {
-        {"Recreate", QStringLiteral("Admintra"), {QStringLiteral("data 3")}},
-        {"TablesAnew", QStringLiteral("Admintra"), {QStringLiteral("data 3"), QStringLiteral("choose 14 15 16 17")}},
-        {"LockResetOfTheManagement", QStringLiteral("Admintra"), {QStringLiteral("data 3"), QStringLiteral("choose 0")}},
-        {"LockReset", QStringLiteral("Wipelatch"), {}},
+        {"Recreate", QStringLiteral("Admintra"), {QStringLiteral("data 3")}, {}, RecreateQuestion, QStringLiteral(".bak.2.1.5.001"), false, true},
+        {"TablesAnew", QStringLiteral("Admintra"), {QStringLiteral("data 3"), QStringLiteral("choose 14 15 16 17")}, {}, {}, {}, false, false},
+        {"LockResetOfTheManagement", QStringLiteral("Admintra"), {QStringLiteral("data 3"), QStringLiteral("choose 0")}, {}, {}, {}, true, true},
+        {"LockReset", QStringLiteral("Wipelatch"), {}, {}, {}, {}, true, true},
+        // Data of the version before, as a workstation still running the earlier programs keeps them
+        // while the new ones are installed: the start offers the version-up, which carries them over.
+        {"VersionUp", QStringLiteral("Admintra"), {}, QStringLiteral("2.1.4"), {}, QStringLiteral(".old.2.1.4.001"), true, true},
     };
     return all;
 }
 
-class ExclusionTest : public AdminEngineTest {
+enum class LockFile { AsShipped, On };
+
+// The installation each case starts from, on the engine of its parameter: the shipped files and one
+// patient.
+template <class Param>
+class ExclusionFixture : public AdminTest, public ::testing::WithParamInterface<Param> {
 protected:
+    static Engine engineOf(Engine e) { return e; }
+    static Engine engineOf(const std::tuple<Engine, LockFile> &p) { return std::get<0>(p); }
+    bool onServer() const { return engineOf(this->GetParam()) == Engine::Server; }
+
     void SetUp() override
     {
-        AdminEngineTest::SetUp();
-        if (IsSkipped())
-            return;
+        AdminTest::SetUp();
+        if (!useEngine(engineOf(this->GetParam())))
+            GTEST_SKIP() << "no database server is installed";
         copyShippedFiles();
         for (const QString &f : MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"})
             ASSERT_TRUE(QFile::copy(path(f + QStringLiteral(".org.2.1.5")), path(f)));
         nameDatabaseIn(QStringLiteral("Soltena.ini"));
         writeDatabase(QStringLiteral("2.1.5"));
         ASSERT_EQ(LabelMdb_Open(1), platform::True);
-        KanjaRecord = {};
+        LtblKanja_Record(RecordOpe_Clear); // a patient as the clerk saves one, its dates stamped
         KanjaRecord.KanjaNo = QStringLiteral("0000000123");
         KanjaRecord.KanjaKanaName = QStringLiteral("ﾔﾏﾀﾞ ﾊﾅｺ");
         KanjaRecord.KanjaName = QStringLiteral("山田　花子");
         ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, KanjaRecord.KanjaNo, {}, {}, 0), platform::True);
         LabelMdb_Open(6);
     }
-    // The installation's state the runs must leave alone: the patients, the lock records, the names
-    // of the files beside the database.
+    // The installation's state the runs must leave alone: the patients and the version row, the
+    // database's tables, the lock records, the files of the folder (copies kept beside the database,
+    // temporaries) and on the server the schemas (copies, databases being built).
     QStringList state()
     {
         QStringList s = rowsOf(database, QStringLiteral("tblKanja"));
-        s << QString::fromLatin1(readBytes(QStringLiteral("LKanjaRock.dat")).toHex());
+        s << rowsOf(database, QStringLiteral("tblSystem"));
+        {
+            platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
+            QStringList tables = db.TableNames();
+            tables.sort();
+            s << tables.join(u' ');
+            if (onServer()) {
+                platform::Recordset rs = db.OpenRecordset(
+                    QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE ? AND nspname <> ? ORDER BY nspname"),
+                    {QStringLiteral("pg\\_%"), QStringLiteral("information_schema")});
+                for (; !rs.Eof(); rs.MoveNext())
+                    s << QStringLiteral("schema ") + rs.Fields(QStringLiteral("nspname")).toString();
+                rs.Close();
+            }
+            db.Close();
+        }
+        s << lockRecords();
+        s << QDir(path({})).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return s;
+    }
+    // The lock records: the lock file's bytes, and on the server its table's rows.
+    QStringList lockRecords()
+    {
+        QStringList s{QString::fromLatin1(readBytes(QStringLiteral("LKanjaRock.dat")).toHex())};
         if (onServer()) {
             try {
                 s << rowsOf(database, QStringLiteral("tblKanjaRock"));
@@ -212,8 +263,27 @@ protected:
                 s << QStringLiteral("no lock records yet");
             }
         }
-        s << QString::number(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
         return s;
+    }
+    // The slots of the lock records that name a task.
+    int tasksInLockRecords()
+    {
+        iniFileLabelDB = database;
+        std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(database, path(QStringLiteral("LKanjaRock.dat")));
+        if (!records->open(KanjaRockOpen::Existing))
+            return 0;
+        int tasks = 0;
+        for (int n = 2; n <= KanjaRockSlotLast; ++n)
+            tasks += !records->get(n).ComputerName.replace(QChar(0), u' ').trimmed().isEmpty();
+        records->close();
+        return tasks;
+    }
+    // The version row the database holds.
+    void dataVersion(const QString &version)
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
+        db.Execute(QStringLiteral("UPDATE tblSystem SET DataVersion = ? WHERE ManageNo = ?"), {version, SystemVersionManageNo});
+        db.Close();
     }
     void departmentsInUtf8()
     {
@@ -260,87 +330,217 @@ protected:
     }
 };
 
+// The tests of the hold itself, on each engine.
+using ExclusionTest = ExclusionFixture<Engine>;
+
+// The tables of moments and actions, on each engine with the parameter file as shipped and with the
+// lock file on.
+class ExclusionCrossTest : public ExclusionFixture<std::tuple<Engine, LockFile>> {
+protected:
+    void SetUp() override
+    {
+        ExclusionFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (std::get<1>(GetParam()) == LockFile::On)
+            claimsOn();
+    }
+    // A main program, a second management program and the lock reset, each started now, refuse at
+    // once with one box that names `holder`, end, and change nothing.
+    void everyProgramStartedNowRefuses(const QString &holder)
+    {
+        const QStringList before = state();
+        for (const char *program : {"Soltena", "Admintra", "Wipelatch"}) {
+            SCOPED_TRACE(program);
+            ProgramRun late(QString::fromLatin1(program), path({}));
+            EXPECT_EQ(late.finish(), 0);
+            ASSERT_EQ(late.boxes.size(), 1) << late.boxes.join(u'\n').toStdString();
+            EXPECT_TRUE(late.boxes.first().startsWith(WaitForTheRun) && late.boxes.first().contains(holder))
+                << late.boxes.first().toStdString();
+            EXPECT_EQ(state(), before);
+        }
+    }
+    // The server with the lock file on is the slowest setting: there a representative subset of
+    // each table is run, the moments before the program has its slot, with a window over it and at
+    // its end, and the management actions of each kind (a question of its own, the reset's
+    // question, the version-up).
+    bool crossed(const char *name) const
+    {
+        static const QStringList subset = {"StartUpBox", "SearchWindowOpen", "Ending", "Recreate", "LockReset", "VersionUp"};
+        return !(onServer() && std::get<1>(GetParam()) == LockFile::On) || subset.contains(QLatin1String(name));
+    }
+};
+
 } // namespace
 
 ON_BOTH_ENGINES(ExclusionTest);
+INSTANTIATE_TEST_SUITE_P(Settings, ExclusionCrossTest,
+                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server),
+                                            ::testing::Values(LockFile::AsShipped, LockFile::On)),
+                         [](const ::testing::TestParamInfo<std::tuple<Engine, LockFile>> &info) {
+                             return std::string(std::get<0>(info.param) == Engine::File ? "File" : "Server") +
+                                    (std::get<1>(info.param) == LockFile::On ? "_LockFileOn" : "_AsShipped");
+                         });
 
 // Every moment of a main program's life crossed with every management action: the action names
 // the program and changes nothing, and the program goes on to its end through its shut-down. A
 // refused action changes nothing, so one program at one moment meets every action in turn.
-TEST_P(ExclusionTest, NoManagementRunActsUnderAMainProgramAtAnyMomentOfItsLife)
+TEST_P(ExclusionCrossTest, NoManagementRunActsUnderAMainProgramAtAnyMomentOfItsLife)
 {
     for (const Moment &m : moments()) {
+        if (!crossed(m.name))
+            continue;
         SCOPED_TRACE(m.name);
         if (m.utf8Departments)
             departmentsInUtf8();
+        const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
         ProgramRun main(QStringLiteral("Soltena"), path({}));
         ASSERT_TRUE(m.reach(main)) << main.boxes.join(u'\n').toStdString();
-        const QStringList before = state();
+        // With the lock file on, a program past its start-up has its task's slot in the lock records.
+        if (std::get<1>(GetParam()) == LockFile::On && !m.utf8Departments)
+            EXPECT_EQ(tasksInLockRecords(), 1);
         for (const Action &a : actions()) {
             SCOPED_TRACE(a.name);
+            if (!a.dataVersion.isEmpty())
+                dataVersion(a.dataVersion);
+            const QStringList before = state();
             QStringList shown;
             EXPECT_EQ(runAction(a, &shown), 0);
-            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) {
-                return b.startsWith(RunsAlready) && b.contains(QStringLiteral("Soltena"));
-            })) << shown.join(u'\n').toStdString();
+            EXPECT_TRUE(namesTheMainProgram(shown)) << shown.join(u'\n').toStdString();
             EXPECT_EQ(state(), before);
+            if (!a.dataVersion.isEmpty())
+                dataVersion(ProgramVersion);
         }
         m.release(main);
         EXPECT_EQ(main.finish([](const QString &box) { return box.contains(u'？') ? platform::vbNo : platform::vbOK; }), 0);
-        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), before.mid(0, 1));
+        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+        EXPECT_EQ(tasksInLockRecords(), 0); // its slot signed off
         if (m.utf8Departments)
             ASSERT_TRUE(QFile::remove(path(QStringLiteral("LKa.txt"))) &&
                         QFile::copy(path(QStringLiteral("LKa.txt.org.2.1.5")), path(QStringLiteral("LKa.txt"))));
     }
 }
 
-// The reverse: while a management run waits at its question (the run's check is behind it), a main
-// program, a second management program and the lock reset started then refuse at once, naming it,
-// and end; the run then goes through, and only its own change is made.
-TEST_P(ExclusionTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion)
+// The reverse: while each management action waits at its question (its own, or the one about a
+// slot of a task that is gone; the run's check is behind it), a main program, a second management
+// program and the lock reset started then refuse at once, naming it, and end without changing
+// anything; the run then goes through, and only its own change is made.
+TEST_P(ExclusionCrossTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion)
 {
-    struct Run {
-        const char *name;
-        Action action;
-        QString question;
-    };
-    const Run runs[] = {
-        {"Recreate", actions()[0], RecreateQuestion},
-        {"LockReset", actions()[3], StaleSlotQuestion},
-    };
     const auto goAhead = [](const QString &box) { return box.contains(u'？') ? platform::vbYes : platform::vbOK; };
-    for (const Run &r : runs) {
-        SCOPED_TRACE(r.name);
-        if (r.question == StaleSlotQuestion)
+    for (const Action &a : actions()) {
+        if (!crossed(a.name))
+            continue;
+        SCOPED_TRACE(a.name);
+        const QString question = a.question.isEmpty() ? StaleSlotQuestion : a.question;
+        if (a.question.isEmpty())
             staleSlot();
-        const QStringList before = rowsOf(database, QStringLiteral("tblKanja"));
-        ProgramRun run(r.action.program, path({}));
+        if (!a.dataVersion.isEmpty())
+            dataVersion(a.dataVersion);
+        const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+        ProgramRun run(a.program, path({}));
         ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
-        for (const QString &c : r.action.choices)
+        for (const QString &c : a.choices)
             run.send(c);
         run.send(QStringLiteral("go"));
-        ASSERT_FALSE(run.awaitLine(QStringLiteral("box ") + r.question, goAhead).isEmpty()) << run.boxes.join(u'\n').toStdString();
-        for (const char *program : {"Soltena", "Admintra", "Wipelatch"}) {
-            SCOPED_TRACE(program);
-            ProgramRun late(QString::fromLatin1(program), path({}));
-            EXPECT_EQ(late.finish(), 0);
-            ASSERT_FALSE(late.boxes.isEmpty());
-            EXPECT_TRUE(late.boxes.first().startsWith(WaitForTheRun)) << late.boxes.join(u'\n').toStdString();
-            EXPECT_TRUE(late.boxes.first().contains(QString::fromLatin1(r.action.program.toLatin1())));
-            EXPECT_EQ(late.boxes.size(), 1) << late.boxes.join(u'\n').toStdString();
-            EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), before);
-        }
+        ASSERT_FALSE(run.awaitLine(QStringLiteral("box ") + question, goAhead).isEmpty()) << run.boxes.join(u'\n').toStdString();
+        everyProgramStartedNowRefuses(a.program);
         run.send(QString::number(platform::vbYes));
         EXPECT_EQ(run.finish(goAhead), 0);
-        if (r.question == RecreateQuestion) {
-            EXPECT_TRUE(rowsOf(database, QStringLiteral("tblKanja")).isEmpty());
-            EXPECT_TRUE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
-        } else {
-            EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), before);
-            if (!onServer())
-                EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), (QByteArray(70, '\0') + "\r\n").repeated(51));
+        EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{SystemVersionManageNo + QStringLiteral("|") + ProgramVersion});
+        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), a.patientsKept ? patients : QStringList{}) << run.boxes.join(u'\n').toStdString();
+        if (!a.keptCopy.isEmpty()) {
+            EXPECT_EQ(rowsOf(platform::databaseBeside(database, a.keptCopy), QStringLiteral("tblKanja")), patients);
+            platform::removeDatabase(platform::databaseBeside(database, a.keptCopy));
+        }
+        // The gone task's slot (the file's records as hex) is cleared, and nothing half-built is left.
+        if (a.resetsClaims)
+            EXPECT_FALSE(lockRecords().join(u' ').contains(onServer() ? QStringLiteral("PC09") : QString::fromLatin1(QByteArray("PC09").toHex())));
+        const QStringList after = state();
+        EXPECT_TRUE(after.filter(QStringLiteral(".tmp")).isEmpty()) << after.join(u'\n').toStdString();
+        // The next action starts from an installation with its patient.
+        if (!a.patientsKept) {
+            ASSERT_EQ(LabelMdb_Open(1), platform::True);
+            ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, KanjaRecord.KanjaNo, {}, {}, 0), platform::True);
+            LabelMdb_Open(6);
         }
     }
+}
+
+// The other side of the run's check: while the management program waits at the confirmation that
+// starts its data group, before its check, nothing holds the database alone yet, and a main
+// program started then runs (its start-up's own question, for data that wait for their
+// version-up). Confirmed, the run names it and changes nothing; the program ends as it would.
+TEST_P(ExclusionCrossTest, AManagementRunConfirmedAfterAMainProgramStartedNamesItAndChangesNothing)
+{
+    for (const Action &a : actions()) {
+        if (a.program != QStringLiteral("Admintra") || !crossed(a.name))
+            continue;
+        SCOPED_TRACE(a.name);
+        if (!a.dataVersion.isEmpty())
+            dataVersion(a.dataVersion);
+        ProgramRun run(a.program, path({}));
+        ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
+        for (const QString &c : a.choices)
+            run.send(c);
+        run.send(QStringLiteral("go"));
+        ASSERT_FALSE(run.awaitLine(QStringLiteral("box 「データ」の")).isEmpty()) << run.boxes.join(u'\n').toStdString();
+        ProgramRun main(QStringLiteral("Soltena"), path({}));
+        const QString reached = main.next();
+        ASSERT_TRUE(reached == QStringLiteral("idle") || reached.startsWith(QStringLiteral("box "))) << reached.toStdString();
+        const QStringList before = state();
+        run.send(QString::number(platform::vbOK));
+        EXPECT_EQ(run.finish(), 0);
+        EXPECT_TRUE(namesTheMainProgram(run.boxes)) << run.boxes.join(u'\n').toStdString();
+        EXPECT_EQ(state(), before);
+        if (reached == QStringLiteral("idle"))
+            main.send(QStringLiteral("end"));
+        else
+            main.send(QString::number(platform::vbNo));
+        EXPECT_EQ(main.finish([](const QString &box) { return box.contains(u'？') ? platform::vbNo : platform::vbOK; }), 0);
+        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), before.mid(0, 1));
+        EXPECT_EQ(tasksInLockRecords(), 0);
+        if (!a.dataVersion.isEmpty())
+            dataVersion(ProgramVersion);
+    }
+}
+
+// A management run in the midst of its work, past its check and its questions: the version-up of
+// data that hold one patient twice (once under the number typed short) stops at the second with a
+// step's error box while it builds the new database. Every program started then refuses and changes
+// nothing; cancelled, the run leaves the database in use as it was, its old-version copy beside it
+// and nothing half-built.
+TEST_P(ExclusionCrossTest, NoProgramStartsWhileAVersionUpIsInTheMidstOfItsWork)
+{
+    dataVersion(QStringLiteral("2.1.4"));
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
+        const QStringList columns = db.TableDefinition(QStringLiteral("tblKanja")).fieldNames();
+        const QStringList first = rowsOf(db, QStringLiteral("tblKanja")).first().split(u'|');
+        QVariantList row;
+        for (int c = 0; c < columns.size(); ++c)
+            row << (columns[c] == QStringLiteral("KanjaNo") ? QVariant(QStringLiteral("123"))
+                    : columns[c].endsWith(QStringLiteral("Date")) && !first[c].isEmpty()
+                        ? QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)))
+                        : QVariant(first[c]));
+        db.Insert(QStringLiteral("tblKanja"), columns, row);
+        db.Close();
+    }
+    const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+    ProgramRun run(QStringLiteral("Admintra"), path({}));
+    ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
+    run.send(QStringLiteral("go"));
+    ASSERT_FALSE(run.awaitLine(QStringLiteral("box (ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)")).isEmpty())
+        << run.boxes.join(u'\n').toStdString();
+    everyProgramStartedNowRefuses(QStringLiteral("Admintra"));
+    run.send(QString::number(platform::vbCancel));
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_TRUE(run.showed(QStringLiteral("「データ」のバージョンアップを中断しました。"))) << run.boxes.join(u'\n').toStdString();
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{SystemVersionManageNo + QStringLiteral("|2.1.4")});
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+    EXPECT_EQ(rowsOf(platform::databaseBeside(database, QStringLiteral(".old.2.1.4.001")), QStringLiteral("tblKanja")), patients);
+    const QStringList after = state();
+    EXPECT_TRUE(after.filter(QStringLiteral(".tmp")).isEmpty()) << after.join(u'\n').toStdString();
 }
 
 // The record of who runs beside the database is no lock: removed, emptied, grown to 10 GB (a

@@ -492,14 +492,24 @@ TEST_P(ExclusionTest, ASignalOrTheWindowsCloseDuringARunLeavesTheRunWhole)
 }
 
 // The server restarts as a power cut ends it while a main program with a patient claimed waits at
-// a box (no step and no tick runs). Within seconds its hold and the running mark of its slot are
-// held again by themselves: another main program's open of the patient is refused as claimed, and
-// the lock reset names the program and changes nothing. Once the clerk answers, the
-// program's next claim and read of the patient show no box.
-TEST_P(ExclusionTest, AfterAServerRestartAMainProgramAtABoxKeepsItsHoldAndItsClaim)
+// a box or with a search window open (no step and no tick runs). Within seconds its hold and the
+// running mark of its slot are held again by themselves: another main program's open of the
+// patient is refused as claimed, and the lock reset names the program and changes nothing. Once
+// the clerk goes on, the program's next claim and read of the patient show no box.
+TEST_P(ExclusionTest, AfterAServerRestartAWaitingMainProgramKeepsItsHoldAndItsClaim)
 {
     if (!onServer())
         GTEST_SKIP() << "a restart of the server";
+    struct Waiting {
+        const char *name;
+        QString command, shown, goOn; // what brings it there, the line that says it is, what lets it go on
+        QStringList boxes;             // the boxes and modal windows it shows in all
+    };
+    const Waiting waits[] = {
+        {"AtABox", QStringLiteral("box"), QStringLiteral("box 確認"), QString::number(platform::vbOK), {QStringLiteral("確認")}},
+        {"SearchWindowOpen", QStringLiteral("find"), QStringLiteral("find"), QStringLiteral("close"),
+         {QStringLiteral("カナ名称　期限付き検索")}}, // the window, told as it opens modal
+    };
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
     claimsOn();
     // The fixture's patient row lacks fields a clerk's save fills (an open reads it): this case
@@ -510,52 +520,53 @@ TEST_P(ExclusionTest, AfterAServerRestartAMainProgramAtABoxKeepsItsHoldAndItsCla
         db.Close();
     }
     const QStringList heldAndSlot{QStringLiteral("1"), QStringLiteral("2")};
-    ProgramRun main(QStringLiteral("Soltena"), path({}));
-    ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
-    main.send(QStringLiteral("open 456"));
-    ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
-    main.send(QStringLiteral("box"));
-    ASSERT_FALSE(main.awaitLine(QStringLiteral("box 確認")).isEmpty());
-    EXPECT_EQ(main.boxes.join(u'\n').toStdString(), "確認");
-    EXPECT_EQ(serverLocksOf(database, main.processId()), heldAndSlot);
+    for (const Waiting &w : waits) {
+        SCOPED_TRACE(w.name);
+        ProgramRun main(QStringLiteral("Soltena"), path({}));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        main.send(QStringLiteral("open 456"));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
+        main.send(w.command);
+        ASSERT_FALSE(main.awaitLine(w.shown).isEmpty());
+        EXPECT_EQ(serverLocksOf(database, main.processId()), heldAndSlot);
 
-    server.stop(true);
-    server.start(false);
-    ASSERT_TRUE(server.running());
-    QElapsedTimer clock;
-    clock.start();
-    bool heldAgain = false;
-    while (!(heldAgain = serverLocksOf(database, main.processId()) == heldAndSlot) &&
-           clock.elapsed() < 3000 * platform::serverHoldRetakeSeconds)
-        QThread::msleep(100);
-    EXPECT_TRUE(heldAgain) << serverLocksOf(database, main.processId()).join(u' ').toStdString();
-    EXPECT_LT(clock.elapsed(), 1000 * platform::serverHoldRetakeSeconds);
+        server.stop(true);
+        server.start(false);
+        ASSERT_TRUE(server.running());
+        QElapsedTimer clock;
+        clock.start();
+        bool heldAgain = false;
+        while (!(heldAgain = serverLocksOf(database, main.processId()) == heldAndSlot) &&
+               clock.elapsed() < 3000 * platform::serverHoldRetakeSeconds)
+            QThread::msleep(100);
+        EXPECT_TRUE(heldAgain) << serverLocksOf(database, main.processId()).join(u' ').toStdString();
+        EXPECT_LT(clock.elapsed(), 1000 * platform::serverHoldRetakeSeconds);
 
-    {
-        ProgramRun other(QStringLiteral("Soltena"), path({}));
-        ASSERT_FALSE(other.awaitLine(QStringLiteral("idle")).isEmpty()) << other.boxes.join(u'\n').toStdString();
-        other.send(QStringLiteral("open 456"));
-        EXPECT_FALSE(other.awaitLine(QStringLiteral("box 該当患者は他のタスクで使用中です。")).isEmpty())
-            << other.boxes.join(u'\n').toStdString();
-        other.send(QString::number(platform::vbOK));
-        EXPECT_EQ(other.finish(), 0);
+        {
+            ProgramRun other(QStringLiteral("Soltena"), path({}));
+            ASSERT_FALSE(other.awaitLine(QStringLiteral("idle")).isEmpty()) << other.boxes.join(u'\n').toStdString();
+            other.send(QStringLiteral("open 456"));
+            EXPECT_FALSE(other.awaitLine(QStringLiteral("box 該当患者は他のタスクで使用中です。")).isEmpty())
+                << other.boxes.join(u'\n').toStdString();
+            other.send(QString::number(platform::vbOK));
+            EXPECT_EQ(other.finish(), 0);
+        }
+        const QStringList before = state();
+        // Management looks once the server has been up as long as the holds take to be taken again.
+        QThread::sleep(platform::serverHoldRetakeSeconds);
+        QStringList shown;
+        EXPECT_EQ(runAction(actions()[3], &shown), 0);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) {
+            return b.startsWith(RunsAlready) && b.count(QStringLiteral("　Soltena　")) == 1;
+        })) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(state(), before);
+
+        main.send(w.goOn);
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
+        main.send(QStringLiteral("open 456"));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
+        main.send(QStringLiteral("end"));
+        EXPECT_EQ(main.finish(), 0);
+        EXPECT_EQ(main.boxes.join(u'\n').toStdString(), w.boxes.join(u'\n').toStdString());
     }
-    const QStringList before = state();
-    // Management looks once the server has been up as long as the holds take to be taken again.
-    QThread::sleep(platform::serverHoldRetakeSeconds);
-    QStringList shown;
-    EXPECT_EQ(runAction(actions()[3], &shown), 0);
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) {
-        return b.startsWith(RunsAlready) && b.count(QStringLiteral("　Soltena　")) == 1;
-    })) << shown.join(u'\n').toStdString();
-    EXPECT_EQ(state(), before);
-
-    main.send(QString::number(platform::vbOK));
-    ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
-    main.send(QStringLiteral("open 456"));
-    ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
-    EXPECT_EQ(main.boxes.join(u'\n').toStdString(), "確認");
-    main.send(QStringLiteral("end"));
-    EXPECT_EQ(main.finish(), 0);
-    EXPECT_EQ(main.boxes.join(u'\n').toStdString(), "確認");
 }

@@ -1708,8 +1708,11 @@ struct ServerHold::State {
     bool renamed = false;
     bool lost = false;
     // The further locks (key, number): true while held or waiting for the link to be taken again,
-    // false once another session took one meanwhile.
+    // false once another session took one meanwhile. Changed under both mutexes; read under
+    // `furtherMutex` alone, which is never held over a statement, so the program's thread asks
+    // whether it holds one without waiting for the keeper's statements on a server that went away.
     std::map<std::pair<qint32, int>, bool> further;
+    mutable std::mutex furtherMutex;
     std::atomic<bool> stop{false};
     int wake[2] = {-1, -1}; // written to as the hold ends: the keeper stops at once
     std::thread keeper;
@@ -1764,8 +1767,11 @@ struct ServerHold::State {
     void retakeFurther()
     {
         for (auto &[lock, held] : further)
-            if (held)
-                held = lockFurther(lock.first, lock.second);
+            if (held) {
+                const bool taken = lockFurther(lock.first, lock.second);
+                std::lock_guard<std::mutex> guard(furtherMutex);
+                held = taken;
+            }
     }
 
     bool linkUp() const { return pg && PQstatus(pg) == CONNECTION_OK && !lost; }
@@ -1944,12 +1950,13 @@ bool ServerHold::holdAlso(qint32 key, int number)
         return true; // taken once: the server counts every taking, and one letting go must end it
     if (!s.linkUp())
         raise(daoDiskError, QStringLiteral("データベース %1 への接続が切れています。").arg(label(s.place.shown)));
-    if (!s.lockFurther(key, number)) {
+    const bool taken = s.lockFurther(key, number);
+    std::lock_guard<std::mutex> change(s.furtherMutex);
+    if (taken)
+        s.further[{key, number}] = true;
+    else
         s.further.erase({key, number});
-        return false;
-    }
-    s.further[{key, number}] = true;
-    return true;
+    return taken;
 }
 
 void ServerHold::letGo(qint32 key, int number)
@@ -1960,7 +1967,10 @@ void ServerHold::letGo(qint32 key, int number)
     if (found == s.further.end())
         return;
     const bool held = found->second;
-    s.further.erase(found);
+    {
+        std::lock_guard<std::mutex> change(s.furtherMutex);
+        s.further.erase(found);
+    }
     // A link that is away took the lock with it, and the keeper no longer takes it again.
     if (held && s.linkUp()) {
         try {
@@ -1972,7 +1982,7 @@ void ServerHold::letGo(qint32 key, int number)
 
 bool ServerHold::holdsAlso(qint32 key, int number) const
 {
-    std::lock_guard<std::mutex> guard(state_->mutex);
+    std::lock_guard<std::mutex> guard(state_->furtherMutex);
     const auto found = state_->further.find({key, number});
     return found != state_->further.end() && found->second;
 }

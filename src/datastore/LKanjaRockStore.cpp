@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <optional>
 
 #include <fcntl.h>
@@ -173,6 +174,44 @@ bool holdsAdvisory(platform::Database &db, qint32 key, int n)
                         {qlonglong(quint32(key)), n}) > 0;
 }
 
+// The programs' holds on servers while they live, by location. A task keeps the running mark of
+// its slot on its program's hold link: the keeper that takes the hold again after a server restart
+// takes the mark again with it, whatever the program's own thread is doing, so the task's claims
+// stay its own meanwhile (on the link of the lock records the mark would wait for the task's next
+// step, which a box holds back).
+class ProgramHolds {
+public:
+    static void add(const QString &location, const std::shared_ptr<platform::ServerHold> &hold)
+    {
+        std::lock_guard<std::mutex> guard(mutex());
+        auto &all = holds();
+        std::erase_if(all, [&](const Entry &e) { return e.second.expired() || e.first == location; });
+        all.emplace_back(location, hold);
+    }
+    // The hold of a program of this process on the location; none where no program holds it.
+    static std::shared_ptr<platform::ServerHold> of(const QString &location)
+    {
+        std::lock_guard<std::mutex> guard(mutex());
+        for (const Entry &e : holds())
+            if (e.first == location)
+                return e.second.lock();
+        return nullptr;
+    }
+
+private:
+    using Entry = std::pair<QString, std::weak_ptr<platform::ServerHold>>;
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<Entry> &holds()
+    {
+        static std::vector<Entry> all;
+        return all;
+    }
+};
+
 void endSession(platform::Workspace &workspace, platform::Database &db)
 {
     db.Close();
@@ -221,6 +260,8 @@ public:
     {
         if (db_.isNull())
             return;
+        if (onHold_)
+            unmark();
         // Ending the session drops the running mark and undoes a hold left open.
         endSession(workspace_, db_);
         held_ = RecordLock::None;
@@ -301,7 +342,7 @@ public:
             return true;
         if (marked_ != 0)
             unmark();
-        if (!tryMark(n))
+        if (!takeMark(n))
             return false;
         marked_ = n;
         return true;
@@ -312,6 +353,13 @@ public:
             return;
         const int n = marked_;
         marked_ = 0;
+        if (onHold_) {
+            onHold_ = false;
+            if (const std::shared_ptr<platform::ServerHold> hold = markHold_.lock())
+                hold->letGo(key_, n);
+            markHold_.reset();
+            return;
+        }
         try {
             number(QStringLiteral("SELECT CASE WHEN pg_advisory_unlock(?, ?) THEN 1 ELSE 0 END AS r"), {key_, n});
         } catch (const platform::PlatformError &) {
@@ -322,6 +370,8 @@ public:
     {
         if (marked_ == n && holdsOwn(n))
             return false;
+        // Looked at from the lock records' session, which never holds a mark of this task's when
+        // the program's hold keeps it: one that another session took is found taken.
         if (!tryMark(n))
             return true;
         number(QStringLiteral("SELECT CASE WHEN pg_advisory_unlock(?, ?) THEN 1 ELSE 0 END AS r"), {key_, n});
@@ -401,13 +451,37 @@ private:
         return number(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(?, ?) THEN 1 ELSE 0 END AS r"), {key_, n}) == 1;
     }
 
-    bool holdsOwn(int n) { return holdsAdvisory(db_, key_, n); }
+    // Takes the task's mark of slot n: on its program's hold where the program holds one on this
+    // location, else on the lock records' session.
+    bool takeMark(int n)
+    {
+        const std::shared_ptr<platform::ServerHold> hold = ProgramHolds::of(location_);
+        if (!hold)
+            return tryMark(n);
+        if (!hold->holdAlso(key_, n))
+            return false;
+        markHold_ = hold;
+        onHold_ = true;
+        return true;
+    }
+
+    // A mark on the program's hold counts as held while its link is away and the keeper has not
+    // taken it again yet; not once another session took it meanwhile, nor once the hold is gone.
+    bool holdsOwn(int n)
+    {
+        if (!onHold_)
+            return holdsAdvisory(db_, key_, n);
+        const std::shared_ptr<platform::ServerHold> hold = markHold_.lock();
+        return hold && hold->holdsAlso(key_, n);
+    }
 
     QString location_;
     platform::Workspace workspace_;
     platform::Database db_;
     RecordLock held_ = RecordLock::None;
     int marked_ = 0;
+    bool onHold_ = false;                            // the mark is kept on the program's hold
+    std::weak_ptr<platform::ServerHold> markHold_;   // that hold, which the program may give up first
     qint32 key_ = 0;
     QHash<int, KanjaRockRecord> cache_; // the records while the exclusive hold lasts
 };
@@ -610,6 +684,8 @@ public:
             // that holds it, by the name it carries.
             try {
                 hold_ = platform::ServerHold::take(location_, key(), MarkNo, exclusive, self.text());
+                if (hold_)
+                    ProgramHolds::add(location_, hold_);
             } catch (const platform::PlatformError &e) {
                 if (e.number() == platform::daoFileNotFound)
                     return true; // no system's schema: nobody can work on it yet
@@ -650,7 +726,7 @@ private:
     qint32 key() const { return platform::serverLockKey(location_, QStringLiteral("soltena.running.")); }
 
     QString location_;
-    std::unique_ptr<platform::ServerHold> hold_;
+    std::shared_ptr<platform::ServerHold> hold_; // the only owner: the lock records keep marks on it while it lives
     QString named_;
 };
 

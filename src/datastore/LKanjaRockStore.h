@@ -7,7 +7,8 @@
 //
 // A running task is told from a slot left by a task that stopped without signing off by a mark
 // the task holds on its slot for as long as its process lives: a byte-range lock beyond the
-// file's records, a session lock on the server. The lock manager drops it however the task ends
+// file's records, a session lock on the server (kept on the session of its program's hold, where
+// the program holds one, so it is taken again with the hold after the server restarts). The lock manager drops it however the task ends
 // (a crash or a kill at once; a machine gone when its NFS lease runs out or the server notices the
 // session gone). No clock is involved, so workstations whose clocks differ never mistake one another.
 #include <QDateTime>

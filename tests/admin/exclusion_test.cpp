@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -27,8 +28,10 @@
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblSystem.h"
 #include "platform/db/dao.h"
+#include "platform/db/server_hold.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
+#include "support/database_server.h"
 #include "support/unwritable.h"
 
 using namespace soltena;
@@ -125,6 +128,26 @@ bool namesTheMainProgram(const QStringList &boxes)
 {
     return std::any_of(boxes.begin(), boxes.end(),
                        [](const QString &b) { return b.startsWith(RunsAlready) && b.contains(QStringLiteral("Soltena")); });
+}
+
+// The numbers of the server's advisory locks that the program of process `pid` holds, in order,
+// on the sessions that carry its name.
+QStringList serverLocksOf(const QString &database, qint64 pid)
+{
+    QStringList numbers;
+    try {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
+        for (platform::Recordset rs = db.OpenRecordset(
+                 QStringLiteral("SELECT l.objid::text AS n FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                                "WHERE l.locktype = 'advisory' AND l.granted AND a.application_name LIKE ? ORDER BY l.objid"),
+                 {QStringLiteral("%|%1|%").arg(pid)});
+             !rs.Eof(); rs.MoveNext())
+            numbers << platform::daoText(rs.Fields(QStringLiteral("n")));
+        db.Close();
+    } catch (const platform::PlatformError &) {
+        numbers << QStringLiteral("(the server cannot be asked)");
+    }
+    return numbers;
 }
 
 // A moment of a main program's life: how it is brought there, and how it is let go on from there.
@@ -666,4 +689,84 @@ TEST_P(ExclusionTest, ASignalOrTheWindowsCloseDuringARunLeavesTheRunWhole)
     EXPECT_TRUE(closedAtQuestion);
     EXPECT_TRUE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.002"))));
     EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")).size(), 1);
+}
+
+// The server restarts as a power cut ends it while a main program with a patient claimed waits at
+// a box or with a search window open (no step and no tick runs). Within seconds its hold and the
+// running mark of its slot are held again by themselves: another main program's open of the
+// patient is refused as claimed, and the lock reset names the program and changes nothing. Once
+// the clerk goes on, the program's next claim and read of the patient show no box.
+TEST_P(ExclusionTest, AfterAServerRestartAWaitingMainProgramKeepsItsHoldAndItsClaim)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a restart of the server";
+    struct Waiting {
+        const char *name;
+        QString command, shown, goOn; // what brings it there, the line that says it is, what lets it go on
+        QStringList boxes;             // the boxes and modal windows it shows in all
+    };
+    const Waiting waits[] = {
+        {"AtABox", QStringLiteral("box"), QStringLiteral("box 確認"), QString::number(platform::vbOK), {QStringLiteral("確認")}},
+        {"SearchWindowOpen", QStringLiteral("find"), QStringLiteral("find"), QStringLiteral("close"),
+         {QStringLiteral("カナ名称　期限付き検索")}}, // the window, told as it opens modal
+    };
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    claimsOn();
+    // The fixture's patient row lacks fields a clerk's save fills (an open reads it): this case
+    // claims a new patient of its own.
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
+        db.Execute(QStringLiteral("DELETE FROM tblKanja"));
+        db.Close();
+    }
+    const QStringList heldAndSlot{QStringLiteral("1"), QStringLiteral("2")};
+    for (const Waiting &w : waits) {
+        SCOPED_TRACE(w.name);
+        ProgramRun main(QStringLiteral("Soltena"), path({}));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        main.send(QStringLiteral("open 456"));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
+        main.send(w.command);
+        ASSERT_FALSE(main.awaitLine(w.shown).isEmpty());
+        EXPECT_EQ(serverLocksOf(database, main.processId()), heldAndSlot);
+
+        server.stop(true);
+        server.start(false);
+        ASSERT_TRUE(server.running());
+        QElapsedTimer clock;
+        clock.start();
+        bool heldAgain = false;
+        while (!(heldAgain = serverLocksOf(database, main.processId()) == heldAndSlot) &&
+               clock.elapsed() < 3000 * platform::serverHoldRetakeSeconds)
+            QThread::msleep(100);
+        EXPECT_TRUE(heldAgain) << serverLocksOf(database, main.processId()).join(u' ').toStdString();
+        EXPECT_LT(clock.elapsed(), 1000 * platform::serverHoldRetakeSeconds);
+
+        {
+            ProgramRun other(QStringLiteral("Soltena"), path({}));
+            ASSERT_FALSE(other.awaitLine(QStringLiteral("idle")).isEmpty()) << other.boxes.join(u'\n').toStdString();
+            other.send(QStringLiteral("open 456"));
+            EXPECT_FALSE(other.awaitLine(QStringLiteral("box 該当患者は他のタスクで使用中です。")).isEmpty())
+                << other.boxes.join(u'\n').toStdString();
+            other.send(QString::number(platform::vbOK));
+            EXPECT_EQ(other.finish(), 0);
+        }
+        const QStringList before = state();
+        // Management looks once the server has been up as long as the holds take to be taken again.
+        QThread::sleep(platform::serverHoldRetakeSeconds);
+        QStringList shown;
+        EXPECT_EQ(runAction(actions()[3], &shown), 0);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) {
+            return b.startsWith(RunsAlready) && b.count(QStringLiteral("　Soltena　")) == 1;
+        })) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(state(), before);
+
+        main.send(w.goOn);
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
+        main.send(QStringLiteral("open 456"));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
+        main.send(QStringLiteral("end"));
+        EXPECT_EQ(main.finish(), 0);
+        EXPECT_EQ(main.boxes.join(u'\n').toStdString(), w.boxes.join(u'\n').toStdString());
+    }
 }

@@ -14,6 +14,7 @@
 #include "platform/db/server_hold.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -164,9 +165,9 @@ TEST_F(ServerLockRecordsTest, RunningProgramsAreSeenWhateverTheControlAndAKilled
 
 // The server restarts as a power cut ends it while a task waits for its clerk (a box on its screen:
 // no step and no tick runs). At first a lock reset from another folder refuses to look (the
-// server is too new to tell); within seconds the task holds its running mark again by itself, and
-// the reset names it and changes nothing. The task's next lock step works without a box (a box
-// would end it).
+// server is too new to tell); within seconds the task holds its running mark again by itself, so
+// another task is refused its patient, and the reset names it by its slot and changes nothing.
+// The task's next lock step works without a box (a box would end it).
 TEST_F(ServerLockRecordsTest, AfterAServerRestartAWaitingTaskIsHeldAgainAndALockResetNamesIt)
 {
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
@@ -184,12 +185,64 @@ TEST_F(ServerLockRecordsTest, AfterAServerRestartAWaitingTaskIsHeldAgainAndALock
     EXPECT_EQ(LKanjaRock_Reset(), False);
 
     QThread::sleep(platform::serverHoldRetakeSeconds);
+    ScriptedTask b(go, QStringLiteral("PCB"), location, folder(QStringLiteral("b")) + QStringLiteral("/LKanjaRock.dat"));
+    EXPECT_EQ(b.ask("start"), "slot 3 0001");
+    EXPECT_EQ(b.ask("lock 2001"), "lock 3 3 0001");
+    EXPECT_EQ(b.ask("end"), "end -1");
     const QString title = QStringLiteral("ソルテナ　メッセージ");
-    boxes.expectContaining(QStringLiteral("次の業務が動作中です。\r\n"), platform::vbOK, title);
+    boxes.expect(QStringLiteral("次の業務が動作中です。\r\n　PCA (1)　患者番号 0000002001\r\n"
+                                "業務を終了してから、もう一度実行して下さい。"),
+                 platform::vbOK, title);
     EXPECT_EQ(LKanjaRock_Reset(), False);
-    EXPECT_TRUE(boxes.log().back().text.contains(QStringLiteral("PCA"))) << boxes.log().back().text.toStdString();
     EXPECT_EQ(row(2), before);
 
     EXPECT_EQ(a.ask("lock 2002"), "lock -1 2 0001");
     EXPECT_EQ(a.ask("end"), "end -1");
+}
+
+// The mark of a task's slot is kept on its program's hold link. While that link is away another
+// session takes the slot's mark: once the link is made again the hold is held and the slot's mark
+// is not, so the task does not count it as its own (another task's look finds it taken by that
+// session), and takes it again once that session lets go.
+TEST_F(ServerLockRecordsTest, ASlotMarkTakenElsewhereWhileTheHoldsLinkWasAwayIsNotHeld)
+{
+    ComputerName = QStringLiteral("PCA");
+    ASSERT_TRUE(LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared));
+    ASSERT_EQ(LKanjaRock_Open(1), True);
+    QString none;
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, {}), True);
+    ASSERT_EQ(KanjaRockSlotNo, 2);
+    std::unique_ptr<KanjaRockStore> another = KanjaRockStore_For(location, {});
+    ASSERT_TRUE(another->open(KanjaRockOpen::Existing));
+    EXPECT_TRUE(another->marked(2));
+    EXPECT_FALSE(KanjaRockStorage->marked(2));
+
+    const qint32 running = platform::serverLockKey(location, QStringLiteral("soltena.running."));
+    const qint32 slotKey = platform::serverLockKey(location, QStringLiteral("soltena.LKanjaRock."));
+    platform::Workspace otherSide = platform::DBEngine::CreateWorkspace(QStringLiteral("Other"));
+    platform::Database other = otherSide.OpenDatabase(location);
+    const auto ask = [&](const char *sql, const QVariantList &params) {
+        platform::Recordset rs = other.OpenRecordset(QString::fromLatin1(sql), params);
+        return platform::daoText(rs.Fields(QStringLiteral("v")));
+    };
+    EXPECT_TRUE(testing_support::cutHoldLink(location, other, running, QStringLiteral("Soltena|0001|%"), [&] {
+        EXPECT_EQ(ask("SELECT pg_try_advisory_lock(?, 2)::text AS v", {slotKey}), QStringLiteral("true"));
+        EXPECT_FALSE(KanjaRockStorage->marked(2)); // the link away: still the task's own
+    }));
+    QElapsedTimer clock;
+    clock.start();
+    while (platform::serverHolders(location, running, 1).empty() && clock.elapsed() < 5000)
+        QThread::msleep(100);
+    ASSERT_EQ(platform::serverHolders(location, running, 1).size(), 1u);
+    EXPECT_TRUE(KanjaRockStorage->marked(2));
+    EXPECT_FALSE(KanjaRockStorage->mark(2));
+
+    EXPECT_EQ(ask("SELECT pg_advisory_unlock(?, 2)::text AS v", {slotKey}), QStringLiteral("true"));
+    EXPECT_FALSE(another->marked(2));
+    EXPECT_TRUE(KanjaRockStorage->mark(2));
+    EXPECT_TRUE(another->marked(2));
+    EXPECT_FALSE(KanjaRockStorage->marked(2));
+    another->close();
+    other.Close();
+    EXPECT_EQ(LKanjaRock_Control(2, QDateTime::currentDateTime(), none, {}), True);
 }

@@ -569,9 +569,9 @@ TEST_F(ServerPatientTest, ASaveCutOffByTheServerIsRunAgainWholeOrLeavesNothing)
 }
 
 // With claims on, the server restarts as a power cut ends it while the clerk looks at a box (the
-// ten-second tick does nothing then). Within seconds the program holds its running mark again by
-// itself, so a management check finds it; the clerk's next claim and save then work on links made
-// anew, without a box.
+// ten-second tick does nothing then). Within seconds the program holds its running mark and the
+// mark of its slot again by itself, so a management check finds it and another task finds its
+// claim; the clerk's next claim and save then work on links made anew, without a box.
 TEST_F(ServerPatientTest, AfterARestartUnderABoxTheWorkstationIsHeldAgainAndItsNextStepsShowNoBox)
 {
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
@@ -593,7 +593,9 @@ TEST_F(ServerPatientTest, AfterARestartUnderABoxTheWorkstationIsHeldAgainAndItsN
         while (!heldAgain && clock.elapsed() < 3000 * platform::serverHoldRetakeSeconds) {
             QThread::msleep(200);
             try {
-                heldAgain = platform::serverHolders(iniFileLabelDB, key, 1).size() == 1;
+                std::unique_ptr<KanjaRockStore> another = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+                heldAgain = platform::serverHolders(iniFileLabelDB, key, 1).size() == 1 &&
+                            another->open(KanjaRockOpen::Existing) && another->marked(KanjaRockSlotNo);
             } catch (const platform::PlatformError &) {
             }
         }

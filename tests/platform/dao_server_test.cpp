@@ -292,6 +292,56 @@ TEST_F(ServerTest, AfterARestartIdleLinksWorkAndHoldsAreTakenAgainBeforeAnyCheck
     db.Close();
 }
 
+// Further locks kept on a hold's session are taken again with the hold once its link is made anew,
+// with no session of their own. One that another session took while the link was away is no
+// longer counted as held (lost), and the others are held again; while the link is away each still
+// counts as held, but no new one can be taken.
+TEST_F(ServerTest, FurtherLocksOfAHoldAreTakenAgainWithItAndOneTakenMeanwhileIsLost)
+{
+    Database db = filled(location);
+    const qint32 key = serverLockKey(location, QStringLiteral("test.hold."));
+    const qint32 marks = serverLockKey(location, QStringLiteral("test.marks."));
+    std::unique_ptr<ServerHold> hold = ServerHold::take(location, key, 1, false, QStringLiteral("PC1 Soltena"));
+    ASSERT_TRUE(hold);
+    ASSERT_TRUE(hold->holdAlso(marks, 7));
+    ASSERT_TRUE(hold->holdAlso(marks, 8));
+    EXPECT_TRUE(hold->holdAlso(marks, 8)); // taken once, let go once
+    const auto heldByHold = [&] {
+        return column(db,
+                      QStringLiteral("SELECT objid::text AS Kana FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                                     "WHERE l.locktype = 'advisory' AND l.granted AND a.application_name = ? ORDER BY objid"),
+                      {QStringLiteral("PC1 Soltena")});
+    };
+    EXPECT_EQ(heldByHold(), (QStringList{"1", "7", "8"}));
+
+    // The hold's link is cut, and another session takes lock 7 before the link is made again.
+    Workspace otherSide = DBEngine::CreateWorkspace(QStringLiteral("Other"));
+    Database other = otherSide.OpenDatabase(location);
+    EXPECT_TRUE(testing_support::cutHoldLink(location, other, key, QStringLiteral("PC1 Soltena"), [&] {
+        EXPECT_EQ(column(other, QStringLiteral("SELECT pg_try_advisory_lock(?, 7)::text AS Kana"), {marks}),
+                  QStringList{QStringLiteral("true")});
+        EXPECT_TRUE(within(5, [&] { return errorOf([&] { hold->holdAlso(marks, 9); }) == daoDiskError; }));
+        EXPECT_TRUE(hold->holdsAlso(marks, 7));
+        EXPECT_TRUE(hold->holdsAlso(marks, 8));
+    }));
+
+    EXPECT_TRUE(within(5, [&] { return heldByHold() == QStringList{"1", "8"}; })) << heldByHold().join(u' ').toStdString();
+    EXPECT_FALSE(hold->holdsAlso(marks, 7));
+    EXPECT_TRUE(hold->holdsAlso(marks, 8));
+    EXPECT_FALSE(hold->holdAlso(marks, 7));
+
+    // Once the other lets go, it is taken again; one let go is no longer held.
+    column(other, QStringLiteral("SELECT pg_advisory_unlock(?, 7)::text AS Kana"), {marks});
+    EXPECT_TRUE(hold->holdAlso(marks, 7));
+    hold->letGo(marks, 8);
+    EXPECT_FALSE(hold->holdsAlso(marks, 8));
+    EXPECT_EQ(heldByHold(), (QStringList{"1", "7"}));
+    hold.reset();
+    EXPECT_TRUE(heldByHold().isEmpty());
+    other.Close();
+    db.Close();
+}
+
 // Schemas a version-up or re-create that was killed left beside the database are removed at the
 // next start, as the temporary files of such a run are: only those of a process of this computer
 // that is gone.

@@ -1,6 +1,7 @@
 #include "support/database_server.h"
 
 #include "platform/db/server_hold.h"
+#include "platform/system/runtime.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QVersionNumber>
 
 #include <libpq-fe.h>
+
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -331,6 +334,47 @@ PasswordFile::~PasswordFile()
         qputenv("PGPASSFILE", previous_);
     else
         qunsetenv("PGPASSFILE");
+}
+
+bool cutHoldLink(const QString &location, platform::Database &other, qint32 key, const QString &name, const std::function<void()> &meanwhile)
+{
+    const auto value = [](platform::Database &db, const QString &sql, const QVariantList &params) {
+        platform::Recordset rs = db.OpenRecordset(sql, params);
+        return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
+    };
+    platform::Workspace watching = platform::DBEngine::CreateWorkspace(QStringLiteral("Watcher"));
+    platform::Database watcher = watching.OpenDatabase(location);
+    bool waited = false;
+    std::thread waiter([&] {
+        try {
+            value(other, QStringLiteral("SELECT pg_advisory_lock(?, 1)::text AS v"), {key});
+            waited = true;
+        } catch (const platform::PlatformError &) {
+        }
+    });
+    bool queued = false;
+    for (int i = 0; i < 100 && !queued; ++i) {
+        queued = value(watcher, QStringLiteral("SELECT count(*)::text AS v FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
+                                               "AND objid = 1 AND classid = ?::bigint::oid"),
+                       {qlonglong(quint32(key))}) == QStringLiteral("1");
+        if (!queued)
+            QThread::msleep(50);
+    }
+    const bool cut = queued && value(watcher,
+                                     QStringLiteral("SELECT bool_and(pg_terminate_backend(pid, 10000))::text AS v "
+                                                    "FROM pg_stat_activity WHERE application_name LIKE ?"),
+                                     {name}) == QStringLiteral("true");
+    if (!cut) // the waiter is let go by the hold it waits for no longer being asked for
+        value(watcher, QStringLiteral("SELECT pg_cancel_backend(pid)::text AS v FROM pg_locks WHERE locktype = 'advisory' "
+                                      "AND NOT granted AND objid = 1 AND classid = ?::bigint::oid"),
+              {qlonglong(quint32(key))});
+    waiter.join();
+    watcher.Close();
+    if (!cut || !waited)
+        return false;
+    meanwhile();
+    value(other, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS v"), {key});
+    return true;
 }
 
 } // namespace testing_support

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "platform/db/dao.h"
@@ -30,6 +31,12 @@ QString testDatabaseLocation();
 enum class Fault { Abort, Skip, CutLink, DiskFull };
 void installFault(platform::Database &db, const QString &name, const QString &event, const QString &table, Fault fault);
 void removeFault(platform::Database &db, const QString &name, const QString &table);
+
+// On the database of `location`: the link of the hold whose session is named `name` (a LIKE pattern) is cut while the session of
+// `other` waits for the hold's lock `key` (number 1) exclusive, so `other` holds it before the
+// link can be made again; `meanwhile` runs then (what other sessions take now, the hold's link
+// takes nothing of), and `other` lets the hold's lock go. False when the link could not be cut so.
+bool cutHoldLink(const QString &location, platform::Database &other, qint32 key, const QString &name, const std::function<void()> &meanwhile);
 
 // A location on a server that refuses every connection: a loopback port nobody listens on.
 QString refusingLocation();

@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -1706,6 +1707,12 @@ struct ServerHold::State {
     QByteArray name;
     bool renamed = false;
     bool lost = false;
+    // The further locks (key, number): true while held or waiting for the link to be taken again,
+    // false once another session took one meanwhile. Changed under both mutexes; read under
+    // `furtherMutex` alone, which is never held over a statement, so the program's thread asks
+    // whether it holds one without waiting for the keeper's statements on a server that went away.
+    std::map<std::pair<qint32, int>, bool> further;
+    mutable std::mutex furtherMutex;
     std::atomic<bool> stop{false};
     int wake[2] = {-1, -1}; // written to as the hold ends: the keeper stops at once
     std::thread keeper;
@@ -1750,6 +1757,25 @@ struct ServerHold::State {
         return field(r.get(), 0, 0) == u"t";
     }
 
+    bool lockFurther(qint32 k, int n)
+    {
+        const Result r = ask(pg, "SELECT pg_try_advisory_lock($1::int, $2::int)", {QByteArray::number(k), QByteArray::number(n)});
+        return field(r.get(), 0, 0) == u"t";
+    }
+
+    // Takes the further locks again on a link made anew, right after the hold.
+    void retakeFurther()
+    {
+        for (auto &[lock, held] : further)
+            if (held) {
+                const bool taken = lockFurther(lock.first, lock.second);
+                std::lock_guard<std::mutex> guard(furtherMutex);
+                held = taken;
+            }
+    }
+
+    bool linkUp() const { return pg && PQstatus(pg) == CONNECTION_OK && !lost; }
+
     void unlock(bool strong)
     {
         ask(pg, strong ? "SELECT pg_advisory_unlock($1::int, $2::int)" : "SELECT pg_advisory_unlock_shared($1::int, $2::int)",
@@ -1778,6 +1804,8 @@ struct ServerHold::State {
         pg = made;
         try {
             lost = !take();
+            if (!lost)
+                retakeFurther();
         } catch (const PlatformError &) {
             lost = false;
             drop();
@@ -1879,7 +1907,7 @@ bool ServerHold::change(bool exclusive)
     State &s = *state_;
     if (s.exclusive == exclusive)
         return true;
-    if (!s.pg || PQstatus(s.pg) != CONNECTION_OK || s.lost)
+    if (!s.linkUp())
         raise(daoDiskError, QStringLiteral("データベース %1 への接続が切れています。").arg(label(s.place.shown)));
     // The session takes the new strength beside the old one before it lets the old go: its own
     // lock never stands in its way, and there is no moment without either.
@@ -1911,6 +1939,52 @@ bool ServerHold::lost() const
 {
     std::lock_guard<std::mutex> guard(state_->mutex);
     return state_->lost;
+}
+
+bool ServerHold::holdAlso(qint32 key, int number)
+{
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    State &s = *state_;
+    const auto found = s.further.find({key, number});
+    if (found != s.further.end() && found->second)
+        return true; // taken once: the server counts every taking, and one letting go must end it
+    if (!s.linkUp())
+        raise(daoDiskError, QStringLiteral("データベース %1 への接続が切れています。").arg(label(s.place.shown)));
+    const bool taken = s.lockFurther(key, number);
+    std::lock_guard<std::mutex> change(s.furtherMutex);
+    if (taken)
+        s.further[{key, number}] = true;
+    else
+        s.further.erase({key, number});
+    return taken;
+}
+
+void ServerHold::letGo(qint32 key, int number)
+{
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    State &s = *state_;
+    const auto found = s.further.find({key, number});
+    if (found == s.further.end())
+        return;
+    const bool held = found->second;
+    {
+        std::lock_guard<std::mutex> change(s.furtherMutex);
+        s.further.erase(found);
+    }
+    // A link that is away took the lock with it, and the keeper no longer takes it again.
+    if (held && s.linkUp()) {
+        try {
+            ask(s.pg, "SELECT pg_advisory_unlock($1::int, $2::int)", {QByteArray::number(key), QByteArray::number(number)});
+        } catch (const PlatformError &) {
+        }
+    }
+}
+
+bool ServerHold::holdsAlso(qint32 key, int number) const
+{
+    std::lock_guard<std::mutex> guard(state_->furtherMutex);
+    const auto found = state_->further.find({key, number});
+    return found != state_->further.end() && found->second;
 }
 
 std::vector<QString> serverHolders(const QString &location, qint32 key, int number)

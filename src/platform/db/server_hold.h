@@ -34,6 +34,18 @@ public:
     // that one lets go.
     bool lost() const;
 
+    // Further exclusive locks of the same session, kept as the hold is: after the link is made
+    // again each is taken again right after the hold, so they need no session of their own.
+    // Takes lock `number` of `key`, or keeps it where the session has it (true); false where
+    // another session holds it. Raises while the link is away.
+    bool holdAlso(qint32 key, int number);
+    // Lets it go; one waiting to be taken again, or lost, is forgotten.
+    void letGo(qint32 key, int number);
+    // Whether the session holds it, or will take it again as soon as its link is back; false once
+    // another session took it while the link was away (it is then no longer kept) or where it was
+    // never taken.
+    bool holdsAlso(qint32 key, int number) const;
+
 private:
     ServerHold();
     struct State;

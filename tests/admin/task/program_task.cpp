@@ -7,7 +7,8 @@
 //   box <text>     a box is shown (its line breaks as "|"); one line is then read: the answer's code
 //   idle           the start-up is done, or a command's work is: commands are read, one a line
 //   find           the main program's kana search window is open (command "find")
-// Commands: "box" shows a box from an event of the window, "find" opens the search window (it stays
+// Commands: "box" shows a box from an event of the window, "open <no>" opens a patient by its number
+// as the number box does (its claim taken where the claims are on), "find" opens the search window (it stays
 // open until "close"), "end" runs the program's shut-down, with a changed parameter that the
 // shut-down asks about ("pending" first); for the management programs "data <n>" chooses the data
 // operation, "choose <i> ..." ticks just those of its choices, and "go" starts the run.
@@ -18,6 +19,7 @@
 #include "lockreset/FrmWipelatch.h"
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmMain.h"
+#include "mainwindow/KanjaRead.h"
 #include "mainwindow/PendingWork.h"
 #include "platform/files/paths.h"
 #include "platform/ui/application.h"
@@ -98,6 +100,8 @@ int main(int argc, char **argv)
             platform::runGuarded(command, [&] {
                 if (command == QStringLiteral("box")) {
                     platform::MsgBox(QStringLiteral("確認"), platform::vbOKOnly, MsgTitleNormal);
+                } else if (command.startsWith(QStringLiteral("open "))) {
+                    PatientOpen_Sub({command.mid(5), OpenRoute::NumberBoxUp});
                 } else if (command == QStringLiteral("find")) {
                     QTimer::singleShot(0, [] { say(QStringLiteral("find")); });
                     frmMain().cmdFindKana_Click();

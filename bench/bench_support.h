@@ -95,8 +95,8 @@ inline void createPatientDatabase(int patients)
         std::abort();
     }
     LabelMdb_CommitTrans();
-    // A server's own upkeep goes over new rows within a minute of their coming (it marks the
-    // table's pages as seen by everyone and takes its statistics): measured as a ward runs, after it.
+    // A server's own upkeep takes the statistics of new rows within a minute of their coming:
+    // measured as a ward runs, after it.
     if (platform::isServerDatabase(iniFileLabelDB))
         LabelMdbDatabase.Execute(QStringLiteral("VACUUM ANALYZE tblKanja"));
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,10 +96,14 @@ inline void createPatientDatabase(int patients)
         std::abort();
     }
     LabelMdb_CommitTrans();
-    // A server's own upkeep takes the statistics of new rows within a minute of their coming:
-    // measured as a ward runs, after it.
-    if (platform::isServerDatabase(iniFileLabelDB))
+    // A server's own upkeep goes over new rows within a minute of their coming: it takes their
+    // statistics and marks the table's pages as seen by everyone, so a count can be read from an
+    // index. Measured as a ward runs, after it. The throwaway server does not wait for its commits
+    // to reach the disk, and pages are marked only once they have: a moment later.
+    if (platform::isServerDatabase(iniFileLabelDB)) {
+        QThread::sleep(1);
         LabelMdbDatabase.Execute(QStringLiteral("VACUUM ANALYZE tblKanja"));
+    }
 }
 
 // Runs the benchmarks named on the command line in an offscreen application.

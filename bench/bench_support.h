@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "program_folder.h"
+#include "support/database_server.h"
 
 namespace bench {
 
@@ -39,6 +41,20 @@ inline QString kanaName(std::mt19937 &rng)
     return name;
 }
 
+// Where a benchmark's database lies: the file the shipped parameters name, or (server) a new
+// database of a throwaway server started once for the run, the one the server tests use; empty
+// when no server can run here.
+inline QString databaseLocation(bool server)
+{
+    if (!server)
+        return QStringLiteral(".\\Label_db.mdb");
+    if (!testing_support::serverUnavailable().isEmpty())
+        return {};
+    return testing_support::ThrowawayServer::instance().newDatabase();
+}
+
+inline const char *engineName(bool server) { return server ? "server" : "file"; }
+
 // The database of the current folder (iniFileLabelDB) with the system's tables, the version row
 // of this program's version, and `patients` patients with their two label rows each; left open.
 inline void createPatientDatabase(int patients)
@@ -50,6 +66,8 @@ inline void createPatientDatabase(int patients)
     std::uniform_int_distribution<int> section(1, 20), room(1, 30), day(0, 730), comment(0, 3);
     const QDateTime today(QDate::currentDate(), QTime(10, 0));
     LabelMdb_BeginTrans();
+    // A server takes the rows by one copy of many, as a version-up sends them.
+    LabelMdbDatabase.BeginBulk();
     for (int n = 1; n <= patients; ++n) {
         LtblKanja_Record(RecordOpe_Clear);
         QString no = QString::number(n);
@@ -73,7 +91,19 @@ inline void createPatientDatabase(int patients)
             LtblLabel01_Access(DbAccess_Insert, 0, no, seq, 0, 0);
         }
     }
+    if (!LabelMdbDatabase.EndBulk()) {
+        std::fprintf(stderr, "the server refused a patient's row\n");
+        std::abort();
+    }
     LabelMdb_CommitTrans();
+    // A server's own upkeep goes over new rows within a minute of their coming: it takes their
+    // statistics and marks the table's pages as seen by everyone, so a count can be read from an
+    // index. Measured as a ward runs, after it. The throwaway server does not wait for its commits
+    // to reach the disk, and pages are marked only once they have: a moment later.
+    if (platform::isServerDatabase(iniFileLabelDB)) {
+        QThread::sleep(1);
+        LabelMdbDatabase.Execute(QStringLiteral("VACUUM ANALYZE tblKanja"));
+    }
 }
 
 // Runs the benchmarks named on the command line in an offscreen application.

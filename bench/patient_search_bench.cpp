@@ -1,13 +1,15 @@
 // Opening and searching patients in a database of 100,000 patients with their label rows:
 // a patient by number (with its two label rows, as the main window reads it), the kana-name
 // search and the section-and-room list, each listing its first 50 rows as the search window
-// shows them first.
+// shows them first. Each on the file and (server 1) on a database server.
 #include "bench_support.h"
 
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblLabel01.h"
+
+#include <memory>
 
 using namespace soltena;
 using bench::Kana;
@@ -16,21 +18,40 @@ namespace {
 
 constexpr int Patients = 100000;
 
-// The database, filled once for every benchmark of the run.
+// The database of an engine, filled once for every benchmark of the run.
 struct Data {
     bench::ProgramFolder folder;
-    Data()
+    QString location;
+    explicit Data(bool server)
     {
         MessageTitle_Init();
         Parameter_Values_Reset();
+        location = bench::databaseLocation(server);
+        if (location.isEmpty())
+            return;
+        iniFileLabelDB = location;
         bench::createPatientDatabase(Patients);
     }
 };
 
-Data &data()
+// The engine's database, open; false (the benchmark skipped) when no server can run here.
+bool data(benchmark::State &state, bool server)
 {
-    static Data d;
-    return d;
+    static std::unique_ptr<Data> engines[2];
+    std::unique_ptr<Data> &d = engines[server];
+    if (!d)
+        d = std::make_unique<Data>(server);
+    if (d->location.isEmpty()) {
+        state.SkipWithError("no database server can run here");
+        return false;
+    }
+    if (iniFileLabelDB != d->location) {
+        LabelMdb_Open(6);
+        d->folder.enter();
+        iniFileLabelDB = d->location;
+        LabelMdb_Open(1);
+    }
+    return true;
 }
 
 // Walks a list select for at most `rows` rows; gives the rows loaded.
@@ -49,7 +70,8 @@ int walk(int16_t kind, const QString &first, const QString &second, const QDateT
 
 void BM_OpenPatientByNumber(benchmark::State &state)
 {
-    data();
+    if (!data(state, state.range(0)))
+        return;
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> number(1, Patients);
     for (auto _ : state) {
@@ -60,12 +82,13 @@ void BM_OpenPatientByNumber(benchmark::State &state)
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_OpenPatientByNumber)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenPatientByNumber)->ArgName("server")->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 // A kana-name prefix of one or two characters; the first 50 rows in Japanese order.
 void BM_KanaSearchFirst50(benchmark::State &state)
 {
-    data();
+    if (!data(state, state.range(1)))
+        return;
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> letter(0, static_cast<int>(Kana.size()) - 1);
     const int length = static_cast<int>(state.range(0));
@@ -78,25 +101,33 @@ void BM_KanaSearchFirst50(benchmark::State &state)
     }
     state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_KanaSearchFirst50)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KanaSearchFirst50)
+    ->ArgNames({"length", "server"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The kana search with a date limit of 30 days (kind 3), first 50 rows.
 void BM_KanaSearchSinceFirst50(benchmark::State &state)
 {
-    data();
+    if (!data(state, state.range(1)))
+        return;
     const QDateTime since = QDateTime::currentDateTime().addDays(-30);
     int64_t rows = 0;
     for (auto _ : state)
         rows += walk(3, state.range(0) ? QStringLiteral("ｶ") : QString(), {}, since, 50);
     state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_KanaSearchSinceFirst50)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KanaSearchSinceFirst50)
+    ->ArgNames({"name", "server"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // Section and room listing (kind 4): a section, a section and room prefix, or every patient
 // by section and room; first 50 rows, and the whole list of one section.
 void BM_SectionRoomFirst50(benchmark::State &state)
 {
-    data();
+    if (!data(state, state.range(1)))
+        return;
     const QString sections[] = {QStringLiteral("NS05"), QStringLiteral("NS05"), QString()};
     const QString rooms[] = {QString(), QStringLiteral("2"), QString()};
     const int c = static_cast<int>(state.range(0));
@@ -106,18 +137,22 @@ void BM_SectionRoomFirst50(benchmark::State &state)
         rows += walk(4, sections[c], rooms[c], since, 50);
     state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_SectionRoomFirst50)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionRoomFirst50)
+    ->ArgNames({"case", "server"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SectionWholeList(benchmark::State &state)
 {
-    data();
+    if (!data(state, state.range(0)))
+        return;
     const QDateTime since = QDateTime::currentDateTime().addYears(-3);
     int64_t rows = 0;
     for (auto _ : state)
         rows += walk(4, QStringLiteral("NS05"), QString(), since, Patients);
     state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_SectionWholeList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionWholeList)->ArgName("server")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,7 +4,8 @@
 // file, opening the database and reading its version row), the master files also at a large
 // hospital's size (1,000 rooms in 40 wards, 60 departments, 200 entries in each comment file),
 // and the main window's whole start-up up to its windows shown, for 10,000 and 100,000 patients;
-// and a search window's first screenful of its list at 100,000 patients.
+// and a search window's first screenful of its list at 100,000 patients, on the file and on a
+// database server.
 #include "bench_support.h"
 
 #include <map>
@@ -104,28 +105,37 @@ void writeLargeMasterFiles(const bench::ProgramFolder &folder)
 }
 
 // A program folder as system management leaves it, with the shipped files (or a large
-// hospital's master files) and `patients` patients in the database.
+// hospital's master files) and `patients` patients in the database, the file or (server) a
+// server's database named in the parameter file.
 struct Site {
     bench::ProgramFolder folder;
-    Site(int patients, bool largeMasters)
+    Site(int patients, bool largeMasters, bool server)
     {
         bench::installShippedFiles(folder);
         if (largeMasters)
             writeLargeMasterFiles(folder);
         MessageTitle_Init();
         Parameter_Values_Reset();
+        const QString location = bench::databaseLocation(server);
+        if (location.isEmpty())
+            fail("no database server can run here");
+        if (server) {
+            const QString ini = folder.path(QStringLiteral("Soltena.ini"));
+            platform::writeAllLines(ini, platform::readAllLines(ini) << QStringLiteral("FileLabelDB= ") + location);
+        }
+        iniFileLabelDB = location;
         bench::createPatientDatabase(patients);
         LabelMdb_Open(6);
     }
 };
 
 // The folder of a size; made once and entered, with the parameters read from it.
-Site &site(int patients, bool largeMasters = false)
+Site &site(int patients, bool largeMasters = false, bool server = false)
 {
-    static std::map<std::pair<int, bool>, std::unique_ptr<Site>> sites;
-    auto &s = sites[{patients, largeMasters}];
+    static std::map<std::tuple<int, bool, bool>, std::unique_ptr<Site>> sites;
+    auto &s = sites[{patients, largeMasters, server}];
     if (!s)
-        s = std::make_unique<Site>(patients, largeMasters);
+        s = std::make_unique<Site>(patients, largeMasters, server);
     s->folder.enter();
     if (!bench::readParameters())
         fail("the parameter file was not read");
@@ -251,10 +261,11 @@ BENCHMARK(BM_MainStartUp)->ArgName("patients")->Arg(10000)->Arg(Patients)->Unit(
 
 // A search window's list filled by its search without a name (every patient it lists) and its
 // first screenful drawn, after the start-up: 0 all patients, 1 kana with the limit, 2 section
-// and room; with end 1 the list's last line is then chosen (the End key) and its screenful drawn.
+// and room; with end 1 the list's last line is then chosen (the End key) and its screenful drawn;
+// on the file or (server 1) on a database server.
 void BM_SearchListFirstScreen(benchmark::State &state)
 {
-    site(Patients);
+    site(Patients, false, state.range(2) == 1);
     platform::setModalRunner([](platform::Form &) {});
     platform::setEndHandler([](int) { throw ShutDownEnded{}; });
     mainProgramFresh();
@@ -284,8 +295,8 @@ void BM_SearchListFirstScreen(benchmark::State &state)
     platform::setEndHandler({});
 }
 BENCHMARK(BM_SearchListFirstScreen)
-    ->ArgNames({"window", "end"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"window", "end", "server"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

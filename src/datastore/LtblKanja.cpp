@@ -191,7 +191,12 @@ DaoCondition kanaNamePrefix(const QString &searchForm)
 {
     const QString column = QStringLiteral("KanjaKanaName");
     const int16_t mode = iniKanjaKanaNameAutoMake;
-    if (mode == 0 || searchForm.isEmpty())
+    // No search text lists every patient, one whose kana name is Null (a hand edit of the
+    // database) too; with no condition on the name the server counts the list from its smallest
+    // index instead of from every row of the table.
+    if (searchForm.isEmpty())
+        return {QStringLiteral("1 = 1"), {}};
+    if (mode == 0)
         return platform::daoPrefix(column, searchForm, true);
     const std::vector<KanaFold> folds = KanaName_Folds(mode);
     QString compared = QStringLiteral("UPPER(%1)").arg(column);
@@ -245,8 +250,9 @@ KanjaList KanjaList_Of(int16_t SelectKind, const QString &SearchText1, const QSt
 {
     const QString first = platform::Trim(SearchText1), second = platform::Trim(SearchText2);
     // Patients of equal names come by number: the order is whole on either engine, so a list
-    // read in parts reads it alike.
-    const QString kanaOrder = QStringLiteral("KanjaKanaName COLLATE JAPANESE ASC, KanjaNo");
+    // read in parts reads it alike. A Null name comes last on both (the file's own order puts it
+    // first); either engine still walks the index of the order.
+    const QString kanaOrder = QStringLiteral("KanjaKanaName COLLATE JAPANESE ASC NULLS LAST, KanjaNo");
     const auto statement = [&](bool counted) {
         switch (SelectKind) {
         case 2:

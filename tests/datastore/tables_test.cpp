@@ -228,6 +228,61 @@ TEST_F(TablesTest, ListsComeInJapaneseOrderAndByNumber)
     EXPECT_EQ(kanjaNos(5, QStringLiteral("00000000")), (QStringList{"0000000010", "0000000020", "0000000030", "0000000040"}));
 }
 
+// The lists without a search name hold every patient, one whose kana name is Null (a hand edit of
+// the database) last, alike on either engine. They are counted with no condition on the names, so
+// the server counts them from an index rather than from every row of the table, and a block of
+// their rows is read through the index of the kana order, never sorted whole.
+TEST_F(TablesTest, ListsWithoutANameHoldEveryPatientAndAreReadThroughTheKanaOrder)
+{
+    const bool server = platform::isServerDatabase(iniFileLabelDB);
+    const QStringList kana = {QStringLiteral("ｱ"), QStringLiteral("ｲ"), QStringLiteral("ｶﾞ"), QStringLiteral("ﾔ"),
+                              QStringLiteral("ﾝ"), QStringLiteral("A"), QStringLiteral("b")};
+    constexpr int Patients = 3000;
+    ASSERT_EQ(LabelMdb_BeginTrans(), True);
+    LabelMdbDatabase.BeginBulk();
+    for (int i = 1; i <= Patients; ++i)
+        savePatient(QString::number(i), kana[i % kana.size()] + kana[(i / 7) % kana.size()]);
+    ASSERT_TRUE(LabelMdbDatabase.EndBulk());
+    ASSERT_EQ(LabelMdb_CommitTrans(), True);
+    const QStringList nulls = {QStringLiteral("0000000003"), QStringLiteral("0000000007")};
+    LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET KanjaKanaName = NULL WHERE KanjaNo IN (?, ?)"),
+                             {nulls[0], nulls[1]});
+    LabelMdbDatabase.Execute(QStringLiteral("ANALYZE tblKanja"));
+
+    const auto plan = [&](const QString &sql, const QVariantList &params) {
+        QStringList lines;
+        const QString explain = server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
+        for (platform::Recordset rs = LabelMdbDatabase.OpenRecordset(explain + sql, params); !rs.Eof(); rs.MoveNext())
+            lines << rs.Fields(server ? QStringLiteral("QUERY PLAN") : QStringLiteral("detail")).toString();
+        return lines.join(u'\n');
+    };
+    KanjaRecordType patient;
+    platform::Recordset rows;
+    const KanjaTable table = LtblKanja_Table(patient, rows);
+    for (int16_t kind : {int16_t(2), int16_t(3)}) {
+        SCOPED_TRACE(kind);
+        const QStringList listed = kanjaNos(kind, QString(), {}, Noon.addDays(-1));
+        ASSERT_EQ(listed.size(), Patients);
+        EXPECT_EQ(listed.mid(Patients - 2), nulls);
+        const KanjaList list = KanjaList_Of(kind, QString(), {}, Noon.addDays(-1));
+        EXPECT_EQ(KanjaList_Count(table, list), Patients);
+
+        const QString count =
+            QStringLiteral("SELECT COUNT(*) AS RowCount FROM (SELECT 1 FROM tblKanja WHERE %1) AS Listed").arg(list.countWhere);
+        EXPECT_FALSE(plan(count, list.params).contains(QStringLiteral("kanjakananame"), Qt::CaseInsensitive));
+        const QString block =
+            QStringLiteral("SELECT * FROM tblKanja WHERE %1 ORDER BY %2 LIMIT 64 OFFSET 0").arg(list.where, list.order);
+        const QString p = plan(block, list.params);
+        if (server) {
+            EXPECT_TRUE(p.contains(QStringLiteral("tblkanja_kanaorder"))) << p.toStdString();
+            EXPECT_FALSE(p.contains(QRegularExpression(QStringLiteral("(?<!Incremental )Sort  \\(")))) << p.toStdString();
+        } else {
+            EXPECT_TRUE(p.contains(QStringLiteral("KanaOrder"))) << p.toStdString();
+            EXPECT_FALSE(p.contains(QStringLiteral("B-TREE FOR ORDER BY"))) << p.toStdString();
+        }
+    }
+}
+
 TEST_F(TablesTest, NamesWithQuotesAndWildcardsAreStoredAndFoundExactly)
 {
     savePatient(QStringLiteral("1"), QStringLiteral("ｵ'ﾆｰﾙ"));

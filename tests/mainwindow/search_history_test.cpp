@@ -3,11 +3,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "mainwindow/FindList.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/ReadHistory.h"
+#include "platform/db/collation.h"
 
 using namespace main_testing;
 
@@ -187,6 +189,88 @@ TEST_F(SearchTest, AListOfThousandsReadsWhatItShowsAndOpensLinesFarDown)
         expectLine(lst, all, row, kanaLine);
         expectLine(frmFindHeya().lstHeya, limited, std::min(row, 1998), roomLine);
     }
+}
+
+// The list of every patient, as the all window shows it after a search without a name and after
+// a refresh, has the same lines in the same order on the file and on the server, in Japanese order
+// of the kana names and by number among equal names: names mixed from plain, voiced and small kana,
+// the long-sound mark, Latin letters and digits, and names that are Null (a hand edit) last.
+TEST_F(SearchTest, TheListOfEveryPatientIsTheSameOnTheFileAndOnTheServer)
+{
+    if (!testing_support::serverUnavailable().isEmpty())
+        GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
+    iniKanjaNoLen = 10;
+    const QStringList pieces = {QStringLiteral("ｱ"),  QStringLiteral("ｧ"), QStringLiteral("ｲ"),  QStringLiteral("ｶ"),
+                                QStringLiteral("ｶﾞ"), QStringLiteral("ｶｰ"), QStringLiteral("ﾊ"), QStringLiteral("ﾊﾞ"),
+                                QStringLiteral("ﾊﾟ"), QStringLiteral("ﾂ"), QStringLiteral("ｯ"),  QStringLiteral("ﾔ"),
+                                QStringLiteral("ｬ"),  QStringLiteral("ｮ"), QStringLiteral("ｰ"),  QStringLiteral("ﾝ"),
+                                QStringLiteral("ｳﾞ"), QStringLiteral("A"), QStringLiteral("a"),  QStringLiteral("1"),
+                                QStringLiteral(" ")};
+    std::mt19937 rng(43);
+    std::uniform_int_distribution<int> piece(0, int(pieces.size()) - 1), length(1, 5);
+    struct Patient {
+        QString no; // stored form
+        QString kana;
+    };
+    std::vector<Patient> patients;
+    for (int n = 1; n <= 150; ++n) {
+        QString kana;
+        for (int k = length(rng); k > 0; --k)
+            kana += pieces[piece(rng)];
+        patients.push_back({QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')), kana.trimmed()});
+    }
+    patients[20].kana = patients[10].kana; // equal names come by number
+    patients[5].kana.clear();               // Null in the database
+    patients[70].kana.clear();
+
+    // The order the lists must have: the names by the Japanese collation, equal ones by number,
+    // the Null names last.
+    std::vector<Patient> ordered = patients;
+    void *collator = platform::japaneseCollatorOpen();
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const Patient &a, const Patient &b) {
+        if (a.kana.isEmpty() || b.kana.isEmpty())
+            return !a.kana.isEmpty() && b.kana.isEmpty();
+        const QByteArray x = a.kana.toUtf8(), y = b.kana.toUtf8();
+        const int c = platform::japaneseCompare(collator, int(x.size()), x.constData(), int(y.size()), y.constData());
+        return c != 0 ? c < 0 : a.no < b.no;
+    });
+    platform::japaneseCollatorClose(collator);
+    QStringList expected;
+    for (const Patient &p : ordered)
+        expected << p.no;
+
+    const QDateTime recent = KensakuLimitDate.startOfDay().addSecs(3600);
+    const auto listOn = [&](const QString &location) {
+        LabelMdb_Open(6);
+        iniFileLabelDB = location;
+        if (!platform::databaseExists(location))
+            testing_support::systemDatabaseCreate(location);
+        EXPECT_EQ(LabelMdb_Open(1), platform::True);
+        for (const Patient &p : patients)
+            storePatient(p.no, p.kana.isEmpty() ? QStringLiteral("ｱ") : p.kana, QStringLiteral("患者") + p.no, recent);
+        for (const Patient &p : patients)
+            if (p.kana.isEmpty())
+                LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET KanjaKanaName = NULL WHERE KanjaNo = ?"), {p.no});
+        QStringList lines, numbers;
+        FrmFindAll &w = frmFindAll();
+        for (bool refresh : {false, true}) {
+            EXPECT_TRUE(refresh ? FindListRefresh_Sub() : FindAllList_Sub(QString()));
+            lines << w.lblDataSu_All.text();
+            numbers.clear();
+            for (int i = 0; i < w.lstKanjaAll.listCount(); ++i) {
+                lines << w.lstKanjaAll.list(i);
+                numbers << w.lstKanjaAll.itemData(i);
+            }
+            EXPECT_EQ(numbers.join(u' ').toStdString(), expected.join(u' ').toStdString()) << location.toStdString();
+        }
+        return lines;
+    };
+    const QStringList file = listOn(QStringLiteral(".\\Label_db.mdb"));
+    const QStringList server = listOn(testing_support::ThrowawayServer::instance().newDatabase());
+    EXPECT_EQ(server.join(u'\n').toStdString(), file.join(u'\n').toStdString());
+    ASSERT_EQ(file.size(), 2 * (1 + 150));
+    EXPECT_EQ(file[0].toStdString(), " 150件");
+    EXPECT_EQ(file[150].toStdString(), QStringLiteral("          (%1患者%1)").arg(patients[70].no).toStdString());
 }
 
 class HistoryTest : public MainTest {

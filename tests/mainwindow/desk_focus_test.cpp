@@ -4,12 +4,14 @@
 #include "shipped_folder.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -19,6 +21,8 @@
 #include "designer/FrmLPSet_LN.h"
 #include "mainwindow/FrmFind.h"
 #include "output/FrmLPrinterSet.h"
+#include "platform/db/server_hold.h"
+#include "support/database_server.h"
 #include "support/desk.h"
 
 using namespace main_testing;
@@ -60,6 +64,7 @@ struct Places {
     QPoint designerOk;  // its ＯＫ
     QPoint startRow;    // the name plate's start row in プリンタ設定
     int tabsToSave = 0;
+    QPoint nameBox;     // the main window's name box, where the Tab presses to the save button start
     QPoint findAll;     // 全件検索... of the main window
     QPoint findBox;     // the all-patients window's search box
     QPoint findChoose;  // its 選択
@@ -89,6 +94,7 @@ protected:
             if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&m) && m.isAncestorOf(w))
                 ++p.tabsToSave;
         ++p.tabsToSave;
+        p.nameBox = spot(m.txtKanjaName);
         p.findAll = spot(m.cmdFindAll);
         p.findBox = spot(frmFindAll().txtKensakuAll_Start);
         p.findChoose = spot(frmFindAll().cmdOK);
@@ -197,7 +203,7 @@ protected:
     // A column of the stored patient; "(none)" while the patient is not stored.
     QString storedField(const QString &no, const QString &field)
     {
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(storedIn);
         QString n = no;
         platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT %1 AS v FROM tblKanja WHERE KanjaNo = ?").arg(field),
                                                   {KanjaNo_Edit(n, 0)});
@@ -273,6 +279,7 @@ protected:
         ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
     }
 
+    QString storedIn = QStringLiteral(".\\Label_db.mdb"); // the database the stored fields are read from
     const QString mainTitle = QStringLiteral("ソルテナ //");
     const QString inputTitle = QStringLiteral("入力");
     const QString dateTitle = QStringLiteral("ラベル日付");
@@ -574,4 +581,123 @@ TEST_F(DeskFocusTest, EveryWayOutOfARefusedBoxKeepsTheBox)
         if (box != QStringLiteral("文字等/左から"))
             EXPECT_TRUE(taken(QStringLiteral("window ")));
     }
+}
+
+namespace {
+// The main program at desks of a ward whose database is on a server.
+class ServerDeskTest : public DeskFocusTest {};
+} // namespace
+
+// Two workstations on one server schema: one with a patient open and claimed (the lock records in
+// use), one with the all-patients window open. The server stops as a power cut stops it and starts
+// again: within seconds, while the search window is still open, both programs hold the database again
+// and the claim's task is seen running, so a management check names both and the claimed patient
+// stays the first one's; the first then saves its patient with no further box.
+TEST_F(ServerDeskTest, AtTheDeskAfterAServerRestartEveryWorkstationIsSeenAgainWhateverItShows)
+{
+    SKIP_WITHOUT_DESK();
+    const QString location = testing_support::testDatabaseLocation();
+    if (location.isEmpty())
+        GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
+    // Where the clerk clicks, measured on a file database before the folders name the server.
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    mainWindowsRelease();
+    mainProgramInit();
+
+    platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(location);
+    for (const platform::TableDef &def :
+         {TblSystem_Definition(LabelMdbTableNames.tblSystem), TblKanja_Definition(LabelMdbTableNames.tblKanja),
+          TblLabel01_Definition(LabelMdbTableNames.tblLabel01), TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt)})
+        db.AppendTableDef(def);
+    db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+               {SystemVersionManageNo, QStringLiteral("2.1.5")});
+    db.Close();
+    storedIn = location;
+    // The second workstation's folder: the shipped files naming the server; the first's claims too.
+    const QString second = path(QStringLiteral("second"));
+    ASSERT_TRUE(QDir().mkpath(second));
+    installShippedFiles({QStringLiteral("FileLabelDB= ") + location});
+    for (const QString &name : QDir(path(QString())).entryList(QDir::Files))
+        if (name != QStringLiteral("Label_db.mdb"))
+            QFile::copy(path(name), second + u'/' + name);
+    QFile::copy(QStringLiteral(SOLTENA_PROGRAM), second + QStringLiteral("/Soltena"));
+    writeText(QStringLiteral("Soltena.ini"), readText(QStringLiteral("Soltena.ini")) << QStringLiteral("KanjaRockControl= 1"));
+
+    const auto within = [](int seconds, const std::function<bool()> &holds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!holds() && waited.elapsed() < seconds * 1000)
+            QThread::msleep(300);
+        return holds();
+    };
+    // The first workstation: a new patient typed, then the all-patients window open over it.
+    const QString findTitle = QStringLiteral("全件検索");
+    ASSERT_NO_FATAL_FAILURE(started());
+    ASSERT_NO_FATAL_FAILURE(newPatient(QStringLiteral("1002")));
+    clickIn(mainTitle, at.findAll);
+    ASSERT_TRUE(focusedOn(findTitle)) << desk.focusedWindowTitle().toStdString();
+    // The second, its windows over the first's, with its all-patients window open.
+    QProcess other;
+    ASSERT_TRUE(testing_support::startProgram(other, second + QStringLiteral("/Soltena"), {}, &desk));
+    ASSERT_EQ(desk.settledWindows(other.processId(), 6).size(), 6) << other.readAllStandardError().toStdString();
+    const auto otherWindow = [&](const QString &title) -> std::optional<Desk::Window> {
+        for (const Desk::Window &w : desk.windows(other.processId()))
+            if (w.title.startsWith(title))
+                return w;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(otherWindow(mainTitle));
+    desk.click(otherWindow(mainTitle)->client.topLeft() + at.findAll);
+    ASSERT_TRUE(within(15, [&] { return bool(otherWindow(findTitle)); }));
+
+    // The programs running, as a management run lists them; the slots whose task is seen running.
+    const auto listed = [&] {
+        try {
+            return int(RunningMarks_For(location)->held().size());
+        } catch (const platform::PlatformError &) {
+            return -1; // the server has only just come up: nobody may be listed yet
+        }
+    };
+    const auto runningSlots = [&] {
+        std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(location, QString());
+        int running = 0;
+        try {
+            if (records->open(KanjaRockOpen::Existing))
+                for (int n = KanjaRockSlotFirst; n <= KanjaRockSlotLast; ++n)
+                    running += records->marked(n) ? 1 : 0;
+        } catch (const platform::PlatformError &) {
+            return -1;
+        }
+        return running;
+    };
+    ASSERT_TRUE(within(20, [&] { return listed() == 2 && runningSlots() == 1; }));
+
+    testing_support::ThrowawayServer::instance().stop(true);
+    testing_support::ThrowawayServer::instance().start(false);
+    // The search window still open and nobody touching either program.
+    EXPECT_TRUE(within(platform::serverHoldRetakeSeconds + 10, [&] { return listed() == 2; })) << listed();
+    EXPECT_TRUE(within(5, [&] { return runningSlots() == 1; })) << runningSlots();
+    EXPECT_TRUE(otherWindow(findTitle));
+    EXPECT_TRUE(window(findTitle));
+
+    // The second ends; the first closes its search window and saves its patient: at most one box on
+    // the way, naming the server.
+    ::kill(static_cast<pid_t>(other.processId()), SIGTERM);
+    EXPECT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(other.exitCode(), 0);
+    if (const std::optional<Desk::Window> find = window(findTitle))
+        desk.click(titleBar(*find));
+    ASSERT_TRUE(focusedOn(findTitle)) << desk.focusedWindowTitle().toStdString();
+    desk.key(QStringLiteral("Escape"));
+    EXPECT_LE(boxesShown(1000), 1);
+    EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+    clickIn(mainTitle, at.nameBox);
+    EXPECT_EQ(savedFromMainWindow(mainTitle, at.tabsToSave, QStringLiteral("1002"), QStringLiteral("KanjaKanaName")),
+              QStringLiteral("ABC"));
+    EXPECT_EQ(boxesShown(1000), 0);
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    EXPECT_TRUE(program.waitForFinished(30000));
 }

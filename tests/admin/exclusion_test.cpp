@@ -712,13 +712,6 @@ TEST_P(ExclusionTest, AfterAServerRestartAWaitingMainProgramKeepsItsHoldAndItsCl
     };
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
     claimsOn();
-    // The fixture's patient row lacks fields a clerk's save fills (an open reads it): this case
-    // claims a new patient of its own.
-    {
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
-        db.Execute(QStringLiteral("DELETE FROM tblKanja"));
-        db.Close();
-    }
     const QStringList heldAndSlot{QStringLiteral("1"), QStringLiteral("2")};
     for (const Waiting &w : waits) {
         SCOPED_TRACE(w.name);

@@ -269,6 +269,15 @@ protected:
         return stored;
     }
 
+    // A program at the desk ended as the system ends it (a shutdown, a logout): through its
+    // shut-down, with status 0.
+    static void ended(QProcess &p)
+    {
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+
     // The program at the desk, its windows shown and the main window with the focus.
     void started()
     {
@@ -334,8 +343,7 @@ TEST_P(LeavingTest, ARefusedDateShowsItsBoxOnceAndTheFocusComesBack)
     desk.type(QStringLiteral("x"));
     refusedOnceThenTaken(c.how, dateTitle, at.dateConfirm, QStringLiteral("2020/1/2"));
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    EXPECT_TRUE(program.waitForFinished(30000));
+    ended(program);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, LeavingTest, ::testing::ValuesIn(leaveCases),
@@ -419,8 +427,7 @@ TEST_F(DeskFocusTest, TabOpensTheTypedNumberAsEnterDoesAndChoosingNoLineKeepsThe
     EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
     EXPECT_FALSE(window(findTitle));
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    EXPECT_TRUE(program.waitForFinished(30000));
+    ended(program);
 }
 
 // The designer opened from the menu of a program just started: a value its box refuses, followed by
@@ -445,8 +452,7 @@ TEST_F(DeskFocusTest, TheDesignersOkAfterARefusedValueIsTakenOnceTheValueIsMende
     desk.type(QStringLiteral("100"));
     designerOkCloses(at.designerOk);
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    EXPECT_TRUE(program.waitForFinished(30000));
+    ended(program);
 }
 
 // The designer at the desk: a first-label position, a label width and a line width of 99999999,
@@ -479,8 +485,7 @@ TEST_F(DeskFocusTest, TheDesignerRefusesLengthsNoSheetHoldsWhereTyped)
         designerOkCloses(at.designerOk);
     }
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    EXPECT_TRUE(program.waitForFinished(30000));
+    ended(program);
 }
 
 // A start row off the sheet, typed in プリンタ設定 of a program just started (a new patient open in
@@ -511,8 +516,7 @@ TEST_F(DeskFocusTest, KeysTypedAfterAStartRowsBoxLandInTheRowBox)
     // Saved from the main window: the "3" is nowhere in the patient.
     EXPECT_EQ(savedFromMainWindow(printerTitle, at.tabsToSave, QStringLiteral("77"), QStringLiteral("BedNo")), QString());
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    EXPECT_TRUE(program.waitForFinished(30000));
+    ended(program);
 }
 
 // Keys typed ahead of an open, while the program is still busy with it, are the boxes' the open
@@ -540,8 +544,7 @@ TEST_F(DeskFocusTest, KeysTypedAheadOfAnOpenLandInTheBoxesItMovesOnTo)
     EXPECT_EQ(storedField(QStringLiteral("78"), QStringLiteral("KanjaName")), QStringLiteral("ａｂｃ"));
     EXPECT_EQ(boxesShown(1000), 0);
 
-    ::kill(pid, SIGTERM);
-    EXPECT_TRUE(program.waitForFinished(30000));
+    ended(program);
 }
 
 // Every box checked as the clerk leaves it (the birth date, the label date, a start row and a
@@ -684,9 +687,7 @@ TEST_F(ServerDeskTest, AtTheDeskAfterAServerRestartEveryWorkstationIsSeenAgainWh
 
     // The second ends; the first closes its search window and saves its patient: at most one box on
     // the way, naming the server.
-    ::kill(static_cast<pid_t>(other.processId()), SIGTERM);
-    EXPECT_TRUE(other.waitForFinished(30000));
-    EXPECT_EQ(other.exitCode(), 0);
+    ended(other);
     if (const std::optional<Desk::Window> find = window(findTitle))
         desk.click(titleBar(*find));
     ASSERT_TRUE(focusedOn(findTitle)) << desk.focusedWindowTitle().toStdString();
@@ -698,6 +699,5 @@ TEST_F(ServerDeskTest, AtTheDeskAfterAServerRestartEveryWorkstationIsSeenAgainWh
               QStringLiteral("ABC"));
     EXPECT_EQ(boxesShown(1000), 0);
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    EXPECT_TRUE(program.waitForFinished(30000));
+    ended(program);
 }

@@ -8,6 +8,8 @@
 // database server.
 #include "bench_support.h"
 
+#include <QElapsedTimer>
+
 #include <map>
 #include <memory>
 
@@ -262,7 +264,8 @@ BENCHMARK(BM_MainStartUp)->ArgName("patients")->Arg(10000)->Arg(Patients)->Unit(
 // A search window's list filled by its search without a name (every patient it lists) and its
 // first screenful drawn, after the start-up: 0 all patients, 1 kana with the limit, 2 section
 // and room; with end 1 the list's last line is then chosen (the End key) and its screenful drawn;
-// on the file or (server 1) on a database server.
+// on the file or (server 1) on a database server. A list longer than a screenful is counted
+// after its first screen shows: that count's time is the count_ms counter.
 void BM_SearchListFirstScreen(benchmark::State &state)
 {
     site(Patients, false, state.range(2) == 1);
@@ -276,20 +279,32 @@ void BM_SearchListFirstScreen(benchmark::State &state)
     FrmFind &w = *windows[state.range(0)];
     w.show();
     int lines = 0;
+    qint64 counting = 0;
     for (auto _ : state) {
         w.searchBox.setText(QString());
         w.cmdKensaku_Start_Click();
         w.list.viewport()->grab();
-        lines = w.list.listCount();
         if (state.range(1) == 1) {
+            // Reaching the end needs the list's count first.
+            lines = w.list.listCount();
             w.list.setListIndex(lines - 1);
             w.list.scrollToBottom();
             w.list.viewport()->grab();
+        } else {
+            // The count comes once the first screen shows: timed apart.
+            state.PauseTiming();
+            QElapsedTimer counted;
+            counted.start();
+            lines = w.list.listCount();
+            counting += counted.nsecsElapsed();
+            state.ResumeTiming();
         }
     }
     if (lines < 1000)
         fail("the list showed too few patients");
     state.counters["lines"] = lines;
+    if (state.range(1) == 0)
+        state.counters["count_ms"] = benchmark::Counter(double(counting) / 1e6, benchmark::Counter::kAvgIterations);
     w.hide();
     shutDown();
     platform::setEndHandler({});

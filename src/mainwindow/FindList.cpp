@@ -3,6 +3,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,15 +80,45 @@ std::vector<platform::KeyedLine> readLines(ListSource &source, int first, int co
     return lines;
 }
 
-// Shows the list's patients in the list; gives their count (0 after Cancel in the error box).
-int fillList(platform::KeyedList &list, const KanjaList &query, QString (*lineText)(const KanjaRecordType &))
+QString countText(long long count)
 {
-    KanjaRecordType patient;
-    platform::Recordset rows;
-    const long long count = std::max(0LL, KanjaList_Count(LtblKanja_Table(patient, rows), query));
+    // Sign-blank form: a blank before a number that is not negative.
+    return (count >= 0 ? QStringLiteral(" ") : QString()) + QString::number(count) + QStringLiteral("件");
+}
+
+// Shows the list's patients in the list and tells `counted` their count (0 after Cancel in the
+// error box): at once for a list of a screenful or so, once its first screen shows for a longer
+// one, whose count costs the server a pass over every listed patient.
+void fillList(platform::KeyedList &list, const KanjaList &query, QString (*lineText)(const KanjaRecordType &),
+              std::function<void(int)> counted)
+{
     auto source = std::make_shared<ListSource>(ListSource{query, lineText, iniKanjaNoLen, iniKanjaNoAttri, std::nullopt});
-    list.setLines(static_cast<int>(count), [source](int first, int n) { return readLines(*source, first, n); });
-    return static_cast<int>(count);
+    list.setLines([source](int first, int n) { return readLines(*source, first, n); },
+                  [query] {
+                      KanjaRecordType patient;
+                      platform::Recordset rows;
+                      const long long count = KanjaList_Count(LtblKanja_Table(patient, rows), query);
+                      return static_cast<int>(std::clamp(count, 0LL, static_cast<long long>(INT_MAX)));
+                  },
+                  std::move(counted));
+}
+
+void showAllCount(int count)
+{
+    DataSu_All = count;
+    frmFindAll().lblDataSu_All.setText(countText(DataSu_All));
+}
+
+void showKanaCount(int count)
+{
+    DataSu_Kana = count;
+    frmFindKana().lblDataSu_Kana.setText(countText(DataSu_Kana));
+}
+
+void showHeyaCount(int count)
+{
+    DataSu_Heya = static_cast<int16_t>(count);
+    frmFindHeya().lblDataSu_Heya.setText(countText(DataSu_Heya));
 }
 
 QDateTime limitDate(const QDate &limit) { return limit.isValid() ? limit.startOfDay() : QDateTime(); }
@@ -116,35 +148,23 @@ QString heyaLine(const KanjaRecordType &patient)
            patient.KanjaName + QStringLiteral(")");
 }
 
-QString countText(long long count)
-{
-    // Sign-blank form: a blank before a number that is not negative.
-    return (count >= 0 ? QStringLiteral(" ") : QString()) + QString::number(count) + QStringLiteral("件");
-}
-
 } // namespace
 
 bool FindAllList_Sub(const QString &name)
 {
-    FrmFindAll &w = frmFindAll();
-    DataSu_All = fillList(w.lstKanjaAll, KanjaList_Of(2, name, QString(), QDateTime()), kanaLine);
-    w.lblDataSu_All.setText(countText(DataSu_All));
+    fillList(frmFindAll().lstKanjaAll, KanjaList_Of(2, name, QString(), QDateTime()), kanaLine, showAllCount);
     return true;
 }
 
 bool FindKanaList_Sub(const QString &name, const QDate &limit)
 {
-    FrmFindKana &w = frmFindKana();
-    DataSu_Kana = fillList(w.lstKanjaKanaName, KanjaList_Of(3, name, QString(), limitDate(limit)), kanaLine);
-    w.lblDataSu_Kana.setText(countText(DataSu_Kana));
+    fillList(frmFindKana().lstKanjaKanaName, KanjaList_Of(3, name, QString(), limitDate(limit)), kanaLine, showKanaCount);
     return true;
 }
 
 bool FindHeyaList_Sub(const QString &bumon, const QString &heya, const QDate &limit)
 {
-    FrmFindHeya &w = frmFindHeya();
-    DataSu_Heya = static_cast<int16_t>(fillList(w.lstHeya, roomList(KanjaList_Of(4, bumon, heya, limitDate(limit))), heyaLine));
-    w.lblDataSu_Heya.setText(countText(DataSu_Heya));
+    fillList(frmFindHeya().lstHeya, roomList(KanjaList_Of(4, bumon, heya, limitDate(limit))), heyaLine, showHeyaCount);
     return true;
 }
 
@@ -157,18 +177,12 @@ QString TextPad_Sub(QString &text)
 
 bool FindListRefresh_Sub()
 {
-    FrmFindAll &all = frmFindAll();
-    FrmFindKana &kana = frmFindKana();
-    FrmFindHeya &heya = frmFindHeya();
     // Every patient in kana order; the kana and room lists as the limited kana search without a
     // name gives them, the room list only with the patients who have a room.
     const KanjaList recent = KanjaList_Of(3, QString(), QString(), limitDate(KensakuLimitDate));
-    DataSu_All = fillList(all.lstKanjaAll, KanjaList_Of(2, QString(), QString(), QDateTime()), kanaLine);
-    DataSu_Kana = fillList(kana.lstKanjaKanaName, recent, kanaLine);
-    DataSu_Heya = static_cast<int16_t>(fillList(heya.lstHeya, roomList(KanjaList_WithRoom(recent)), heyaLine));
-    all.lblDataSu_All.setText(countText(DataSu_All));
-    kana.lblDataSu_Kana.setText(countText(DataSu_Kana));
-    heya.lblDataSu_Heya.setText(countText(DataSu_Heya));
+    fillList(frmFindAll().lstKanjaAll, KanjaList_Of(2, QString(), QString(), QDateTime()), kanaLine, showAllCount);
+    fillList(frmFindKana().lstKanjaKanaName, recent, kanaLine, showKanaCount);
+    fillList(frmFindHeya().lstHeya, roomList(KanjaList_WithRoom(recent)), heyaLine, showHeyaCount);
     return true;
 }
 

@@ -137,20 +137,23 @@ TEST_F(SearchTest, AListOfThousandsReadsWhatItShowsAndOpensLinesFarDown)
     ASSERT_TRUE(FindListRefresh_Sub());
     FrmFindAll &w = frmFindAll();
     platform::KeyedList &lst = w.lstKanjaAll;
-    EXPECT_EQ(w.lblDataSu_All.text(), QStringLiteral(" 3000件"));
-    EXPECT_EQ(frmFindKana().lblDataSu_Kana.text(), QStringLiteral(" 2000件"));
-    EXPECT_EQ(frmFindHeya().lblDataSu_Heya.text(), QStringLiteral(" 2000件"));
-    ASSERT_EQ(lst.listCount(), Patients);
     w.show();
     lst.viewport()->grab();
-    // The first screenful is one block read, not every patient.
+    // The first screenful is one block read, not every patient, and shows before the lists are
+    // counted.
     EXPECT_EQ(lst.linesRead(), platform::KeyedList::BlockLines);
-    expectLine(lst, all, 0, kanaLine);
-
-    lst.setListIndex(0); // as the list's focus in its active window makes it
+    EXPECT_EQ(w.lblDataSu_All.text(), QString());
+    // End pressed before the count came reaches the last patient all the same.
+    lst.selectionModel()->setCurrentIndex(lst.model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(&lst, Qt::Key_End);
     ASSERT_EQ(lst.listIndex(), Patients - 1);
     expectLine(lst, all, Patients - 1, kanaLine);
+    EXPECT_EQ(w.lblDataSu_All.text(), QStringLiteral(" 3000件"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frmFindKana().lblDataSu_Kana.text(), QStringLiteral(" 2000件"));
+    EXPECT_EQ(frmFindHeya().lblDataSu_Heya.text(), QStringLiteral(" 2000件"));
+    ASSERT_EQ(lst.listCount(), Patients);
+    expectLine(lst, all, 0, kanaLine);
     QTest::keyClick(&lst, Qt::Key_Home);
     QTest::keyClick(&lst, Qt::Key_PageDown);
     const int page = lst.listIndex();
@@ -255,6 +258,7 @@ TEST_F(SearchTest, TheListOfEveryPatientIsTheSameOnTheFileAndOnTheServer)
         FrmFindAll &w = frmFindAll();
         for (bool refresh : {false, true}) {
             EXPECT_TRUE(refresh ? FindListRefresh_Sub() : FindAllList_Sub(QString()));
+            QCoreApplication::processEvents(); // the count comes once the first screen shows
             lines << w.lblDataSu_All.text();
             numbers.clear();
             for (int i = 0; i < w.lstKanjaAll.listCount(); ++i) {

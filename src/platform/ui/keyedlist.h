@@ -22,6 +22,8 @@ struct KeyedLine {
 // Reads the lines [first, first + count) of the source, in order. A source that has fewer lines
 // by now gives fewer; the lines it does not give show empty.
 using KeyedLineReader = std::function<std::vector<KeyedLine>(int first, int count)>;
+// Counts the source's lines (0 when they cannot be counted).
+using KeyedLineCounter = std::function<int()>;
 
 class KeyedLineModel;
 
@@ -35,6 +37,13 @@ public:
     // Shows `count` lines of the source; the first block is read at once, the others when shown
     // or asked for. No line is chosen.
     void setLines(int count, KeyedLineReader reader);
+    // Shows the source's lines with its first block read at once: a source of fewer lines than a
+    // block is counted by that read; a larger one is counted once the first screen has been
+    // drawn (counting every line of a long list costs more than reading a screenful), or at
+    // once when the clerk or the code reaches further into the list first. `counted` is told the
+    // count when it is known, at once or later; a later fill or Clear forgets an earlier count
+    // still to come.
+    void setLines(KeyedLineReader reader, KeyedLineCounter counter, std::function<void(int)> counted);
     void Clear();
     int listCount() const;
     // The text and the key of a line; errInvalidCall outside the list.
@@ -47,8 +56,11 @@ public:
     int linesRead() const;
 
 private:
+    // Counts a list whose count is still to come.
+    void settle() const;
+
     KeyedLineModel *model_;
-    bool clearing_ = false;
+    mutable bool clearing_ = false;
 };
 
 } // namespace platform

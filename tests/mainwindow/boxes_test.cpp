@@ -133,8 +133,7 @@ TEST_F(BoxesTest, NameBoxPassesTheFocusToTheInputWindowsPage)
     FrmMain &m = frmMain();
     FrmLabelInput &li = frmLabelInput();
     li.show();
-    QString n = QStringLiteral("5");
-    ControlEnabled_Sub(KanjaRead_Sub(n));
+    openNumber(QStringLiteral("5"));
     li.stbTab1.setTab(2);
     m.txtKanjaName.SetFocus();
     focused();

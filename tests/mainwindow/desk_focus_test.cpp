@@ -69,6 +69,8 @@ struct Places {
     QPoint findBox;     // the all-patients window's search box
     QPoint findChoose;  // its 選択
     QPoint findFirst;   // the first line of its list
+    QPoint numberBox;   // the main window's number box
+    QPoint save;        // its 保存
 };
 
 class DeskFocusTest : public ShippedFolderTest {
@@ -96,6 +98,8 @@ protected:
         ++p.tabsToSave;
         p.nameBox = spot(m.txtKanjaName);
         p.findAll = spot(m.cmdFindAll);
+        p.numberBox = spot(m.txtKanjaNo);
+        p.save = spot(m.cmdWrite);
         p.findBox = spot(frmFindAll().txtKensakuAll_Start);
         p.findChoose = spot(frmFindAll().cmdOK);
         const platform::KeyedList &list = frmFindAll().lstKanjaAll;
@@ -355,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(EachWay, LeavingTest, ::testing::ValuesIn(leaveCases),
 
 // The number box of a program just started, with the lock file in use: another number typed over
 // the open patient opens when the box is left by Tab, as it does by Enter; 選択 in the all-patients
-// window with no line chosen opens nothing and leaves the window, its list and the open patient.
+// window with no line chosen opens nothing and leaves the window, its list and the open patient; a
+// number another task holds, typed with Enter, leaves the open patient open, claimed and saved by 保存.
 TEST_F(DeskFocusTest, TabOpensTheTypedNumberAsEnterDoesAndChoosingNoLineKeepsThePatient)
 {
     SKIP_WITHOUT_DESK();
@@ -426,6 +431,32 @@ TEST_F(DeskFocusTest, TabOpensTheTypedNumberAsEnterDoesAndChoosingNoLineKeepsThe
     clickIn(findTitle, at.findChoose);
     EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
     EXPECT_FALSE(window(findTitle));
+
+    // Another task of another computer holds 1001, its slot marked as running: 1001 typed over 1003
+    // with Enter is refused with one box, and 1003 stays open with its claim and its 保存, which
+    // stores it and gives the claim up.
+    std::unique_ptr<KanjaRockStore> other = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+    ASSERT_TRUE(other->open(KanjaRockOpen::Existing));
+    other->lock(platform::RecordLock::Exclusive);
+    KanjaRockRecord held = other->get(KanjaRockSlotLast);
+    held.ComputerName = QStringLiteral("PC02");
+    held.TaskSeq = QStringLiteral("0001");
+    held.TimeStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    held.TaskType = QStringLiteral("2");
+    held.KanjaNo = QStringLiteral("0000001001");
+    other->put(KanjaRockSlotLast, held);
+    other->unlock(true);
+    ASSERT_TRUE(other->mark(KanjaRockSlotLast));
+    clickIn(mainTitle, at.numberBox);
+    desk.key(QStringLiteral("ctrl+a"));
+    desk.type(QStringLiteral("1001"));
+    desk.key(QStringLiteral("Return"));
+    EXPECT_EQ(boxesShown(5000), 1);
+    EXPECT_EQ(claimed(QStringLiteral("0000001003 0000001001")), QStringLiteral("0000001003 0000001001"));
+    clickIn(mainTitle, at.save);
+    EXPECT_EQ(claimed(QStringLiteral("0000001001")), QStringLiteral("0000001001"));
+    EXPECT_EQ(boxesShown(1500), 0);
+    other.reset();
 
     ended(program);
 }

@@ -150,6 +150,13 @@ protected:
         ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()), platform::True);
     }
 
+    // The patient this task claims in the lock file.
+    QString claimed()
+    {
+        LKanjaRock_Get(KanjaRockSlotNo);
+        return KanjaRockSlot.KanjaNo.trimmed();
+    }
+
     // Another full-access task on another computer holds the patient (number as the lock file holds it).
     void heldByAnotherTask(const QString &kanjaNo)
     {

@@ -3,6 +3,7 @@
 #include "main_fixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 #include <QThread>
 
@@ -10,6 +11,7 @@
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/ReadHistory.h"
+#include "platform/files/paths.h"
 
 using namespace main_testing;
 using platform::True;
@@ -41,13 +43,6 @@ protected:
         SetDisplay_Sub();
         frmMain().cmdWrite_Click();
         ASSERT_EQ(rowsOf(QStringLiteral("tblKanja"), no), 1);
-    }
-
-    // The patient this task claims in the lock file.
-    QString claimed()
-    {
-        LKanjaRock_Get(KanjaRockSlotNo);
-        return KanjaRockSlot.KanjaNo.trimmed();
     }
 
     void printNamePlate()
@@ -354,8 +349,9 @@ TEST_F(OpenPatientTest, LettersInNumbersAndKanaNamesMatchInEitherCase)
 
 // Every route that opens a patient, each way the clerk takes it, crossed with what can stop the
 // open: one that goes through shows the patient with its number, claim, buttons and history mark;
-// one refused by another task's claim, by a read that failed, or by Cancel at the question about
-// the work on the screen leaves the open patient as it was, with all of these.
+// one refused by another task's claim, by a patient row or a format file that could not be read,
+// or by Cancel at the question about the work on the screen leaves the open patient as it was,
+// with all of these and its format.
 TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
 {
     FrmMain &m = frmMain();
@@ -364,7 +360,17 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
     const QDateTime now = QDateTime::currentDateTime();
     storePatient(QStringLiteral("1001"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), now, QStringLiteral("01"), QStringLiteral("301"));
     storePatient(QStringLiteral("1003"), QStringLiteral("ｳｴﾀﾞ"), QStringLiteral("上田"), now, QStringLiteral("01"), QStringLiteral("303"));
+    // 1001 prints on a format of its own, so every open of 1003 after it reads the common format file again.
+    ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+    frmLabelDisplay().cmdPrintPara_Copy(0).click(); // 共通 ⇒ 個別
+    m.cmdWrite_Click();
+    ASSERT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("UsePrintPara")), QStringLiteral("1"));
     ASSERT_TRUE(FindListRefresh_Sub());
+    const QString commonPath = platform::localPath(CurrentFileLabelPrtIni);
+    QFile commonFile(commonPath);
+    ASSERT_TRUE(commonFile.open(QIODevice::ReadOnly));
+    const QByteArray common = commonFile.readAll();
+    commonFile.close();
 
     const auto settle = [] {
         QTest::qWait(5);
@@ -445,9 +451,9 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
         EXPECT_TRUE(taken) << "a route no way here takes: " << int(route);
     }
 
-    enum class Stop { None, Claim, ReadFails, Cancel };
+    enum class Stop { None, Claim, ReadFails, FormatFails, Cancel };
     for (const auto &way : ways) {
-        for (Stop stop : {Stop::None, Stop::Claim, Stop::ReadFails, Stop::Cancel}) {
+        for (Stop stop : {Stop::None, Stop::Claim, Stop::ReadFails, Stop::FormatFails, Stop::Cancel}) {
             SCOPED_TRACE(testing::Message() << way.name << ", stop " << int(stop));
             ReadHistory.fill({});
             ReadHistoryLast = ReadHistoryPos = -1;
@@ -466,6 +472,11 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
                 LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanja RENAME TO tblKanjaAway"));
                 boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
                 break;
+            case Stop::FormatFails:
+                ASSERT_TRUE(QFile::remove(commonPath));
+                boxes.expectContaining(QStringLiteral("ﾌｧｲﾙNo= 103"), platform::vbCancel);
+                boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
+                break;
             case Stop::Cancel:
                 frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
                 boxes.expect(OpenOverChangesQuestion, platform::vbCancel, MsgTitleNormal,
@@ -475,6 +486,11 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
             way.open();
             if (stop == Stop::ReadFails)
                 LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanjaAway RENAME TO tblKanja"));
+            if (stop == Stop::FormatFails) {
+                ASSERT_TRUE(commonFile.open(QIODevice::WriteOnly));
+                commonFile.write(common);
+                commonFile.close();
+            }
             anotherTask.reset();
 
             const bool opened = stop == Stop::None;
@@ -483,6 +499,7 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
             EXPECT_EQ(KanjaRecord.KanjaName, opened ? QStringLiteral("上田") : QStringLiteral("青木"));
             EXPECT_EQ(KanjaMode, KanjaMode_Stored);
             EXPECT_EQ(claimed(), QStringLiteral("000000") + no);
+            EXPECT_EQ(CommonFormatLoaded != 0, opened); // the format is the shown patient's
             EXPECT_TRUE(m.cmdWrite.isEnabled());
             EXPECT_TRUE(m.cmdDelete.isEnabled());
             EXPECT_TRUE(m.tbrBar0.button(QStringLiteral("tbrWrite")).isEnabled());

@@ -328,10 +328,8 @@ TEST_F(HistoryTest, StepsOpenTheNeighboursAndKeepTheOrder)
 {
     storePatient(QStringLiteral("1"), QStringLiteral("ｱ"), QStringLiteral("甲"), QDateTime::currentDateTime());
     storePatient(QStringLiteral("2"), QStringLiteral("ｲ"), QStringLiteral("乙"), QDateTime::currentDateTime());
-    for (const char *no : {"1", "2"}) {
-        QString n = QString::fromLatin1(no);
-        ControlEnabled_Sub(KanjaRead_Sub(n));
-    }
+    for (const char *no : {"1", "2"})
+        openNumber(QString::fromLatin1(no));
     const QStringList before = numbers();
     FrmMain &m = frmMain();
     m.tbrBar0_ButtonClick(QStringLiteral("tbrBefore"));

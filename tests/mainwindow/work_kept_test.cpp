@@ -495,6 +495,7 @@ TEST_F(WorkKeptTest, ACommonFormatThatCannotBeReadAgainRefusesTheOpenAndKeepsThe
     QFile file(commonPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray original = file.readAll();
+    lockFileTaskStart();
     storePatient(QStringLiteral("3"), QStringLiteral("ｻﾄｳ"), QStringLiteral("佐藤"), Noon);
     ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_New);
     m.txtKanjaKanaName.setText(QStringLiteral("ｲﾄｳ"));
@@ -527,11 +528,20 @@ TEST_F(WorkKeptTest, ACommonFormatThatCannotBeReadAgainRefusesTheOpenAndKeepsThe
             fileWrite(c.bytes);
         boxes.expectContaining(c.readerBox, c.answer);
         boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
-        int16_t result = -2;
-        EXPECT_EQ(expectEnd([&] { result = openNumber(QStringLiteral("3")); }), -1);
-        EXPECT_EQ(result, KanjaRead_Refused);
+        // Typed in the number box as the clerk opens a patient.
+        EXPECT_EQ(expectEnd([&] {
+                      m.txtKanjaNo.setText(QStringLiteral("3"));
+                      int enter = platform::vbKeyReturn;
+                      m.txtKanjaNo_KeyDown(enter, 0);
+                  }),
+                  -1);
         EXPECT_EQ(loadedWidth(), 4000);
         EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("伊藤"));
+        EXPECT_EQ(m.txtKanjaNo.text(), QStringLiteral("0000000002"));
+        EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+        EXPECT_EQ(claimed(), QStringLiteral("0000000002"));
+        EXPECT_TRUE(m.cmdWrite.isEnabled());
+        EXPECT_TRUE(m.cmdDelete.isEnabled());
         EXPECT_EQ(CurrentFileLabelPrtIni, commonFile);
         EXPECT_EQ(colLabeliniRenew.Count(), 1);
         fileWrite(original);

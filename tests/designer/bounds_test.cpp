@@ -3,7 +3,11 @@
 // and nothing of it reaches a drawing.
 #include "designer_fixture.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include "output/LabelOutput.h"
 #include "platform/print/canvas.h"
@@ -61,10 +65,23 @@ protected:
 
 TEST_F(BoundsTest, EveryLengthBoxTakesTheLargestValueItsRangeNamesAndRefusesTheNext)
 {
+    // Every kind of item out on the label: the string, a line, a circle and a picture.
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path(QStringLiteral("p.png"))));
+    const auto printed = [](const auto &item, int order) {
+        item->OutputF = 1;
+        item->PrintOrder = QString::number(order);
+    };
+    printed(colLabelPrtString.Item("2" + LN_String_Key2[2]), 1);
+    printed(colLabelPrtLine.Item("2" + LN_Line_Key2[2]), 2);
+    printed(colLabelPrtCircle.Item("2" + LN_Circle_Key2[2]), 3);
+    printed(colLabelPrtPicture.Item("2" + LN_Picture_Key2[2]), 4);
+    colLabelPrtPicture.Item("2" + LN_Picture_Key2[2])->PicturePath = QStringLiteral("p.png");
+    LabelPrtini_PrintOrder_Make();
+    frmMain().txtKanjaNo.setText(QStringLiteral("123"));
     open([&](FrmLPSet_LN &w) {
         w.chkLPS_LN_PictureClip_Use.setValue(1);
-        w.optLPS_LN_Line_OutPut(1).setValue(true);
-        w.optLPS_LN_Circle_OutPut(1).setValue(true);
         // The length boxes are the ones that show a length in the display unit: 1440 twips read
         // as one inch. Counts, ratios, percentages and texts stay as typed. (Typed last to first,
         // so a size is typed after the percentage that sets it.)
@@ -97,13 +114,20 @@ TEST_F(BoundsTest, EveryLengthBoxTakesTheLargestValueItsRangeNamesAndRefusesTheN
         boxes.expectContaining("ラベルの縦サイズを超えています", vbOK, MsgTitleNormal);
         w.cmdLPS_OK.click();
     });
-    // The format with every length at its largest is taken and printed with no error box (the
-    // scripted boxes refuse any box not expected).
+    // The format with every length at its largest is taken and printed to a PDF with no error box
+    // (the scripted boxes refuse any box not expected): each kind of item is drawn.
     boxes.verifyAllShown();
     EXPECT_GT(colLabelPrtPaper.Item("200")->Left, 60000);
+    QStringList drawn;
+    Printer().setLog(&drawn);
     EXPECT_TRUE(LabelOutput_Sub(OutputTarget_Printer, 100, 1));
-    EXPECT_GT(Printer().drawings(), 0);
-    Printer().KillDoc();
+    Printer().EndDoc();
+    Printer().setLog(nullptr);
+    for (const char *item : {"Print ", "Line ", "Circle ", "PaintPicture "})
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const QString &l) { return l.startsWith(QLatin1String(item)); }))
+            << item << drawn.join('\n').toStdString();
+    ASSERT_FALSE(Printer().lastDocument().isEmpty());
+    EXPECT_TRUE(QFileInfo(Printer().lastDocument()).size() > 0) << Printer().lastDocument().toStdString();
 }
 
 TEST_F(BoundsTest, TheIssuesValuesAreRefusedWhereTyped)

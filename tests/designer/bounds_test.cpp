@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "designer/LPSet_LN_ItemRules.h"
 #include "output/LabelOutput.h"
 #include "platform/print/canvas.h"
 #include "platform/print/printers.h"
@@ -106,6 +107,8 @@ TEST_F(BoundsTest, EveryLengthBoxTakesTheLargestValueItsRangeNamesAndRefusesTheN
             ASSERT_TRUE(m.hasMatch()) << refusal.toStdString();
             EXPECT_EQ(m.captured(2).toLongLong(), largest) << refusal.toStdString();
             EXPECT_EQ(typed(box, QString::number(largest + 1)), refusal);
+            // Refused, it is not taken: no working item holds a value beyond its bound.
+            EXPECT_TRUE(LNOutOfBounds_Find().tabKey.isEmpty());
             // Each box is left at its largest: every later box and every drawing meets them all.
             EXPECT_TRUE(typed(box, QString::number(largest)).isEmpty());
             EXPECT_EQ(box.text(), QString::number(largest));

@@ -213,3 +213,37 @@ TEST_F(BoundsTest, AFormatFileHoldingTooMuchIsRefusedWhenOpenedAndNeverDrawn)
     }
     EXPECT_EQ(colLabelPrtLine.Item("262")->DrawWidth, 30);
 }
+
+// Each kind of bounded value, held by a loaded format beyond what the designer takes (as a file
+// written elsewhere leaves it): the designer opens on its tab and tells that tab's range once, and
+// no drawing shows an error box (the scripted boxes refuse any other).
+TEST_F(BoundsTest, EveryKindOfValueBeyondItsBoundIsToldWhenTheDesignerOpens)
+{
+    const struct {
+        const char *tab;
+        std::shared_ptr<LclsLabelPrtini_Item> item;
+        const char *field;
+        int value; // as large as the field holds, or ten million twips
+    } cases[] = {
+        {"LN_Paper", colLabelPrtPaper.Item("200"), "Left", 10000000},
+        {"LN_Paper", colLabelPrtPaper.Item("200"), "Width", 10000000},
+        {"LN_String", colLabelPrtString.Item("2" + LN_String_Key2[2]), "Top", 10000000},
+        {"LN_String", colLabelPrtString.Item("2" + LN_String_Key2[2]), "FontSize", INT16_MAX},
+        {"LN_Line", colLabelPrtLine.Item("2" + LN_Line_Key2[2]), "X2", 10000000},
+        {"LN_Circle", colLabelPrtCircle.Item("2" + LN_Circle_Key2[2]), "Radius", 10000000},
+        {"LN_Picture", colLabelPrtPicture.Item("2" + LN_Picture_Key2[2]), "Clip_Width2", 10000000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.tab) + " " + c.field);
+        const QVariant before = c.item->get(QString::fromLatin1(c.field));
+        c.item->set(QString::fromLatin1(c.field), c.value);
+        boxes.expectContaining(QStringLiteral("の数値を入力して下さい"), vbOK, MsgTitleNormal);
+        open([&](FrmLPSet_LN &w) {
+            boxes.verifyAllShown();
+            EXPECT_TRUE(RangeMessage.match(boxes.log().back().text).hasMatch()) << boxes.log().back().text.toStdString();
+            EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), c.tab);
+            w.cmdLPS_Cancel.click();
+        });
+        c.item->set(QString::fromLatin1(c.field), before);
+    }
+}

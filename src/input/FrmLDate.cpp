@@ -172,6 +172,8 @@ FrmLDate::FrmLDate()
     setDefaultButton(&cmdLDateOK);
     setCancelButton(&cmdLDateHide);
     cmdLDateHide.setDiscards(true);
+    // Closed by its close box the window goes as 戻る takes it away: the edit menu shows it again.
+    setCloseRequestPresses(&cmdLDateHide);
 
     optLDate.Click = [this](int i) { optLDate_Click(i); };
     cmdLDateOK.Click = [this] { cmdLDateOK_Click(); };
@@ -229,12 +231,5 @@ void FrmLDate::txtLDate_Validate(bool &Cancel)
         Cancel);
 }
 void FrmLDate::cmdLDateHide_Click() { hide(); }
-
-// Closed by its close box the window only goes away as 戻る takes it away: the edit menu shows it again.
-void FrmLDate::Form_Unload(int &Cancel)
-{
-    Cancel = 1;
-    cmdLDateHide_Click();
-}
 
 } // namespace soltena

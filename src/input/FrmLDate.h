@@ -55,7 +55,6 @@ public:
     void txtLDate_Change();
     void txtLDate_Validate(bool &Cancel);
     void cmdLDateHide_Click();
-    void Form_Unload(int &Cancel) override;
 };
 
 // The one label-date window of the program, made on first use.

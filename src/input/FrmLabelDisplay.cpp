@@ -91,6 +91,8 @@ void SetRowColor_Sub(int16_t row)
 FrmLabelDisplay::FrmLabelDisplay()
 {
     setWindowTitle(QStringLiteral("ラベルセット"));
+    // Nothing shows the window again once it is gone: its close box leaves it where it is.
+    setCloseRequestPresses(nullptr);
     for (int p = 0; p < 3; ++p)
         picLabelDisplay.Load(p, this);
     // The label sets stand on the label page's panel; the dates and the format choice on the
@@ -470,8 +472,5 @@ void FrmLabelDisplay::cmdPrintPara_Delete_Click()
 }
 
 void FrmLabelDisplay::Form_Activate() { StartPositionColor_Sub(); }
-
-// Nothing shows the window again once it is gone: its close box leaves it where it is.
-void FrmLabelDisplay::Form_Unload(int &Cancel) { Cancel = 1; }
 
 } // namespace soltena

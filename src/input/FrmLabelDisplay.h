@@ -88,7 +88,6 @@ public:
     void cmdPrintPara_Copy_Click(int Index);
     void cmdPrintPara_Delete_Click();
     void Form_Activate() override;
-    void Form_Unload(int &Cancel) override;
 
 private:
     // The re-label buttons: with the common format in use only "共通 ⇒ 個別" is enabled.

@@ -57,6 +57,8 @@ FrmLabelInput::FrmLabelInput()
                    &cboBumonName, &cboHeyaNo, &txtBedNo}
 {
     setWindowTitle(QStringLiteral("入力"));
+    // Nothing shows the window again once it is gone: its close box leaves it where it is.
+    setCloseRequestPresses(nullptr);
     for (int i = 0; i < 8; ++i)
         picLBColorLamp.Load(i, &fraLB_Input);
 
@@ -363,9 +365,6 @@ void FrmLabelInput::stbTab1_Click()
 }
 
 void FrmLabelInput::Form_Activate() { StartPositionColor_Sub(); }
-
-// Nothing shows the window again once it is gone: its close box leaves it where it is.
-void FrmLabelInput::Form_Unload(int &Cancel) { Cancel = 1; }
 
 // A date typed and left unchecked would stay unconverted and without an age until Enter or a save:
 // the check runs as the clerk leaves the box, however the box is left, as Enter runs it.

@@ -119,7 +119,6 @@ public:
 
     // ---- The window, tabs and buttons ----
     void stbTab1_Click();
-    void Form_Unload(int &Cancel) override;
     void Form_Activate() override;
     void cmdPrintLabel_Click();
     void cmdLBPreView_Click();

@@ -28,6 +28,8 @@ FrmLCurrentView::FrmLCurrentView()
 {
     setWindowTitle(QStringLiteral("カレントビュー   （ビューのクリックにより表示を更新）"));
     setWindowFlag(Qt::Tool);
+    // Nothing shows the window again once it is gone: its close box leaves it where it is.
+    setCloseRequestPresses(nullptr);
     platform::Move(picLCurrentView, 80, 0, 5700, 3820);
     platform::setBackColor(picLCurrentView, 0x00FFFFFF);
     // The window's inner area as designed, 5835 x 3915 twips.
@@ -38,9 +40,6 @@ FrmLCurrentView::FrmLCurrentView()
 FrmLCurrentView::~FrmLCurrentView() = default;
 
 void FrmLCurrentView::Form_Resize() { CurrentViewForm_Resize(platform::Width(*this), platform::Height(*this)); }
-
-// Nothing shows the window again once it is gone: its close box leaves it where it is.
-void FrmLCurrentView::Form_Unload(int &Cancel) { Cancel = 1; }
 
 void FrmLCurrentView::picLCurrentView_Click() { CurrentView_Redraw_Sub(); }
 

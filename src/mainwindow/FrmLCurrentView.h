@@ -15,7 +15,6 @@ public:
 
     void Form_Resize() override;
     // The view stays for the whole run: closing it only hides it behind the main window's docking.
-    void Form_Unload(int &Cancel) override;
     void picLCurrentView_Click();
 };
 

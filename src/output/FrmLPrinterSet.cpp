@@ -72,6 +72,8 @@ FrmLPrinterSet::FrmLPrinterSet()
     platform::setClientSize(*this, 5300, 4500);
 
     cmdLPrinterSetHide.Click = [this] { cmdLPrinterSetHide_Click(); };
+    // Closed by its close box the window goes as 戻る takes it away: the edit menu shows it again.
+    setCloseRequestPresses(&cmdLPrinterSetHide);
     DI.cmdPosBack.Click = [this](int i) { cmdPSDI_PosBack_Click(i); };
     DI.cmdPosNext.Click = [this](int i) { cmdPSDI_PosNext_Click(i); };
     DI.txtPos.Change = [this](int i) { txtPSDI_Pos_Change(i); };
@@ -112,13 +114,6 @@ void FrmLPrinterSet::StartValues_Set()
 }
 
 void FrmLPrinterSet::cmdLPrinterSetHide_Click() { hide(); }
-
-// Closed by its close box the window only goes away as 戻る takes it away: the edit menu shows it again.
-void FrmLPrinterSet::Form_Unload(int &Cancel)
-{
-    Cancel = 1;
-    cmdLPrinterSetHide_Click();
-}
 
 void FrmLPrinterSet::cmdPSDI_PosBack_Click(int Index) { posStep(KindDI, Index, -1); }
 void FrmLPrinterSet::cmdPSDI_PosNext_Click(int Index) { posStep(KindDI, Index, 1); }

@@ -85,8 +85,6 @@ public:
     void txtPSDI_Pos_Validate(int Index, bool &Cancel);
     void txtPSNP_Pos_KeyDown(int Index, int &KeyCode, int Shift);
     void txtPSNP_Pos_Validate(int Index, bool &Cancel);
-    // The window's close box does what 戻る does.
-    void Form_Unload(int &Cancel) override;
 
 private:
     void posStep(int kind, int Index, int step);

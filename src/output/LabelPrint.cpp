@@ -111,6 +111,26 @@ bool onTheSheet(const PrintKind &k, const LclsLabelPrtini_Paper &paper)
     return true;
 }
 
+bool printerDocumentOpen()
+{
+    try {
+        return Printer().documentOpen();
+    } catch (const PlatformError &) {
+        return false;
+    }
+}
+
+// A document given up unprinted (Cancel in a drawing's or the ejection's box) leaves its paper
+// blank: the positions go back to where its first copy went, or the next document would begin
+// with empty places where the dropped copies were.
+void backToStartWhenDropped(const PrintKind &k, const State &atStart)
+{
+    Printer().whenDropped([&k, atStart] {
+        PrintPositionState = atStart;
+        NextPositionShow_Sub(k.positionShown);
+    });
+}
+
 // One copy at the next position. False when the run must not go on: a step was given up, or the
 // copy's drawing was, which then takes no place on the sheet (its document is given up with it).
 bool printOne(const PrintKind &k, int16_t target)
@@ -133,9 +153,13 @@ bool printOne(const PrintKind &k, int16_t target)
             s.*k.originY = CLng(float(pitchY * float(s.*k.nextRow) + paper->Top));
         }))
         return false;
+    const bool startsDocument = !printerDocumentOpen();
+    const State atStart = s;
     bool drawn = true;
     if (!printOneStep([&] { drawn = k.output(target, 100, 0); }) || !drawn)
         return false;
+    if (startsDocument)
+        backToStartWhenDropped(k, atStart);
     s.Shared_SheetUsed = 1;
     s.*k.sheetUsed = 1;
     s.*k.nextCol += 1;

@@ -3,8 +3,13 @@
 // and nothing of it reaches a drawing.
 #include "designer_fixture.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
+
+#include "designer/LPSet_LN_ItemRules.h"
 #include "output/LabelOutput.h"
 #include "platform/print/canvas.h"
 #include "platform/print/printers.h"
@@ -61,10 +66,23 @@ protected:
 
 TEST_F(BoundsTest, EveryLengthBoxTakesTheLargestValueItsRangeNamesAndRefusesTheNext)
 {
+    // Every kind of item out on the label: the string, a line, a circle and a picture.
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path(QStringLiteral("p.png"))));
+    const auto printed = [](const auto &item, int order) {
+        item->OutputF = 1;
+        item->PrintOrder = QString::number(order);
+    };
+    printed(colLabelPrtString.Item("2" + LN_String_Key2[2]), 1);
+    printed(colLabelPrtLine.Item("2" + LN_Line_Key2[2]), 2);
+    printed(colLabelPrtCircle.Item("2" + LN_Circle_Key2[2]), 3);
+    printed(colLabelPrtPicture.Item("2" + LN_Picture_Key2[2]), 4);
+    colLabelPrtPicture.Item("2" + LN_Picture_Key2[2])->PicturePath = QStringLiteral("p.png");
+    LabelPrtini_PrintOrder_Make();
+    frmMain().txtKanjaNo.setText(QStringLiteral("123"));
     open([&](FrmLPSet_LN &w) {
         w.chkLPS_LN_PictureClip_Use.setValue(1);
-        w.optLPS_LN_Line_OutPut(1).setValue(true);
-        w.optLPS_LN_Circle_OutPut(1).setValue(true);
         // The length boxes are the ones that show a length in the display unit: 1440 twips read
         // as one inch. Counts, ratios, percentages and texts stay as typed. (Typed last to first,
         // so a size is typed after the percentage that sets it.)
@@ -89,6 +107,8 @@ TEST_F(BoundsTest, EveryLengthBoxTakesTheLargestValueItsRangeNamesAndRefusesTheN
             ASSERT_TRUE(m.hasMatch()) << refusal.toStdString();
             EXPECT_EQ(m.captured(2).toLongLong(), largest) << refusal.toStdString();
             EXPECT_EQ(typed(box, QString::number(largest + 1)), refusal);
+            // Refused, it is not taken: no working item holds a value beyond its bound.
+            EXPECT_TRUE(LNOutOfBounds_Find().tabKey.isEmpty());
             // Each box is left at its largest: every later box and every drawing meets them all.
             EXPECT_TRUE(typed(box, QString::number(largest)).isEmpty());
             EXPECT_EQ(box.text(), QString::number(largest));
@@ -97,13 +117,20 @@ TEST_F(BoundsTest, EveryLengthBoxTakesTheLargestValueItsRangeNamesAndRefusesTheN
         boxes.expectContaining("ラベルの縦サイズを超えています", vbOK, MsgTitleNormal);
         w.cmdLPS_OK.click();
     });
-    // The format with every length at its largest is taken and printed with no error box (the
-    // scripted boxes refuse any box not expected).
+    // The format with every length at its largest is taken and printed to a PDF with no error box
+    // (the scripted boxes refuse any box not expected): each kind of item is drawn.
     boxes.verifyAllShown();
     EXPECT_GT(colLabelPrtPaper.Item("200")->Left, 60000);
+    QStringList drawn;
+    Printer().setLog(&drawn);
     EXPECT_TRUE(LabelOutput_Sub(OutputTarget_Printer, 100, 1));
-    EXPECT_GT(Printer().drawings(), 0);
-    Printer().KillDoc();
+    Printer().EndDoc();
+    Printer().setLog(nullptr);
+    for (const char *item : {"Print ", "Line ", "Circle ", "PaintPicture "})
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const QString &l) { return l.startsWith(QLatin1String(item)); }))
+            << item << drawn.join('\n').toStdString();
+    ASSERT_FALSE(Printer().lastDocument().isEmpty());
+    EXPECT_TRUE(QFileInfo(Printer().lastDocument()).size() > 0) << Printer().lastDocument().toStdString();
 }
 
 TEST_F(BoundsTest, TheIssuesValuesAreRefusedWhereTyped)
@@ -185,4 +212,38 @@ TEST_F(BoundsTest, AFormatFileHoldingTooMuchIsRefusedWhenOpenedAndNeverDrawn)
         });
     }
     EXPECT_EQ(colLabelPrtLine.Item("262")->DrawWidth, 30);
+}
+
+// Each kind of bounded value, held by a loaded format beyond what the designer takes (as a file
+// written elsewhere leaves it): the designer opens on its tab and tells that tab's range once, and
+// no drawing shows an error box (the scripted boxes refuse any other).
+TEST_F(BoundsTest, EveryKindOfValueBeyondItsBoundIsToldWhenTheDesignerOpens)
+{
+    const struct {
+        const char *tab;
+        std::shared_ptr<LclsLabelPrtini_Item> item;
+        const char *field;
+        int value; // as large as the field holds, or ten million twips
+    } cases[] = {
+        {"LN_Paper", colLabelPrtPaper.Item("200"), "Left", 10000000},
+        {"LN_Paper", colLabelPrtPaper.Item("200"), "Width", 10000000},
+        {"LN_String", colLabelPrtString.Item("2" + LN_String_Key2[2]), "Top", 10000000},
+        {"LN_String", colLabelPrtString.Item("2" + LN_String_Key2[2]), "FontSize", INT16_MAX},
+        {"LN_Line", colLabelPrtLine.Item("2" + LN_Line_Key2[2]), "X2", 10000000},
+        {"LN_Circle", colLabelPrtCircle.Item("2" + LN_Circle_Key2[2]), "Radius", 10000000},
+        {"LN_Picture", colLabelPrtPicture.Item("2" + LN_Picture_Key2[2]), "Clip_Width2", 10000000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.tab) + " " + c.field);
+        const QVariant before = c.item->get(QString::fromLatin1(c.field));
+        c.item->set(QString::fromLatin1(c.field), c.value);
+        boxes.expectContaining(QStringLiteral("の数値を入力して下さい"), vbOK, MsgTitleNormal);
+        open([&](FrmLPSet_LN &w) {
+            boxes.verifyAllShown();
+            EXPECT_TRUE(RangeMessage.match(boxes.log().back().text).hasMatch()) << boxes.log().back().text.toStdString();
+            EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), c.tab);
+            w.cmdLPS_Cancel.click();
+        });
+        c.item->set(QString::fromLatin1(c.field), before);
+    }
 }

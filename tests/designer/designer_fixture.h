@@ -16,6 +16,7 @@
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
 #include "mainwindow/FrmMain.h"
+#include "mainwindow/PendingWork.h"
 #include "output/CurrentView.h"
 #include "platform/ui/forms.h"
 
@@ -32,6 +33,8 @@ protected:
         soltena::LSubPrt_Default_Set();
         soltena::LPSet_LN_Init();
         soltena::CurrentView_Init();
+        // No format work left over from another test: the fatal end's shut-down would ask about it.
+        soltena::FormatWork_Init();
         soltena::CurrentPaperKubun = QStringLiteral("2");
         soltena::CommonFileLabelPrtIni = QStringLiteral("/folder/SoltenaPrt.inp");
         chooseCommonFormat(true);

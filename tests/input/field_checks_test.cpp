@@ -133,6 +133,27 @@ TEST_F(FieldChecksTest, BirthDateIsShownInItsFormAndKeepsTheWesternDateAndAge)
     EXPECT_EQ(frmMain().lblHD_KanjaAge.text(), QString());
 }
 
+// The forms of a birth date the clerk's guide names: each is taken as the same day and shown in the
+// shipped form; a date with dots is refused.
+TEST_F(FieldChecksTest, TheBirthDateFormsTheGuideNamesAreTaken)
+{
+    for (const char *typed : {"1975/4/1", "1975-4-1", "1975年4月1日", "S50/4/1", "s50/4/1", "昭和50/4/1",
+                              "昭50/4/1", "75/4/1"}) {
+        SCOPED_TRACE(typed);
+        QString text = QString::fromUtf8(typed);
+        EXPECT_TRUE(KanjaBirthDateCheck_Sub(text, 1));
+        EXPECT_EQ(KanjaBirthDateNorm, QStringLiteral("1975/04/01"));
+        EXPECT_EQ(frmLabelInput().txtKanjaBirthDate.text(), QStringLiteral("昭和50年04月01日"));
+    }
+    // A two-digit year below 30 is this century's.
+    QString text = QStringLiteral("05/4/1");
+    EXPECT_TRUE(KanjaBirthDateCheck_Sub(text, 1));
+    EXPECT_EQ(KanjaBirthDateNorm, QStringLiteral("2005/04/01"));
+    text = QStringLiteral("S50.4.1");
+    expectNotice(QStringLiteral("「生年月日」を，'9999/99/99(西暦)'または\r\n'H99/99/99(和暦)'の形式で入力して下さい。"));
+    EXPECT_FALSE(KanjaBirthDateCheck_Sub(text, 1));
+}
+
 TEST_F(FieldChecksTest, AgeRisesOnTheDayBeforeTheBirthday)
 {
     const QDate today = QDate::currentDate();

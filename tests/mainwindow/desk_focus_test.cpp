@@ -519,6 +519,65 @@ TEST_F(DeskFocusTest, TheDesignerRefusesLengthsNoSheetHoldsWhereTyped)
     ended(program);
 }
 
+// Every side window of the main program closed at the desk, by Alt+F4 and by its close box (the
+// window manager asks the window to close either way): プリンタ設定 and ラベル日付 go as their 戻る
+// takes them and come back from the 編集 menu's keys; the input window, the current view and the
+// label-set window, which nothing shows again, stay. No box, and the program goes on.
+TEST_F(DeskFocusTest, ASideWindowClosedAtTheDeskIsNeverLost)
+{
+    SKIP_WITHOUT_DESK();
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_NO_FATAL_FAILURE(started());
+    const auto shown = [&](const QString &title, bool expected) {
+        QElapsedTimer waited;
+        waited.start();
+        while (window(title).has_value() != expected && waited.elapsed() < 10000)
+            QThread::msleep(200);
+        QThread::msleep(500); // a window that goes late goes within this
+        return window(title).has_value();
+    };
+    const struct {
+        QString title;
+        const char *showAgain; // the 編集 menu's keys; none for a window that stays
+    } windows[] = {{inputTitle, nullptr},
+                   {QStringLiteral("カレントビュー"), nullptr},
+                   {QStringLiteral("ラベルセット"), nullptr},
+                   {QStringLiteral("プリンタ設定"), "ctrl+p"},
+                   {dateTitle, "ctrl+d"}};
+    // The close box is the last button of the title bar, at its right end.
+    const std::function<void(const Desk::Window &)> routes[] = {
+        [&](const Desk::Window &w) {
+            const int bar = w.client.top() - w.frame.top();
+            desk.click({w.frame.right() - bar / 2 - 2, titleBar(w).y()});
+        },
+        [&](const Desk::Window &) { desk.key(QStringLiteral("alt+F4")); }};
+    for (const auto &close : routes) {
+        for (const auto &c : windows) {
+            SCOPED_TRACE(c.title.toStdString());
+            const std::optional<Desk::Window> w = window(c.title);
+            ASSERT_TRUE(w);
+            desk.click(titleBar(*w));
+            ASSERT_TRUE(focusedOn(c.title)) << desk.focusedWindowTitle().toStdString();
+            close(*w);
+            EXPECT_EQ(shown(c.title, !c.showAgain), !c.showAgain);
+            EXPECT_EQ(boxesShown(500), 0);
+            if (c.showAgain) {
+                const std::optional<Desk::Window> main = window(mainTitle);
+                ASSERT_TRUE(main);
+                desk.click(titleBar(*main));
+                ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+                desk.key(QString::fromLatin1(c.showAgain));
+                EXPECT_TRUE(shown(c.title, true));
+            }
+        }
+    }
+    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_EQ(desk.windows(program.processId()).size(), 6);
+
+    ended(program);
+}
+
 // A start row off the sheet, typed in プリンタ設定 of a program just started (a new patient open in
 // the input window): no box while it is typed, one box at Enter, and the keys typed right after the
 // box's OK land in the row box, not in the patient: the row typed then is taken without a box, and

@@ -386,37 +386,70 @@ TEST_F(KeepingTest, AFailedReloadOfTheCommonFormatKeepsTheIndividualFormatAndCho
     EXPECT_EQ(loadedWidth(), 4000);
 }
 
-// Closing a side window by its close box (Alt+F4 asks the same) does what its own way out does:
-// プリンタ設定 and ラベル日付 go as 戻る takes them and come back from the 編集 menu; the input window,
-// the current view and the label-set window, which nothing shows again, stay where they are.
+// Closing a side window by its close box or Alt+F4 (the window manager asks the window to close
+// either way) does what its own way out does: プリンタ設定 and ラベル日付 go as 戻る takes them and
+// come back from the 編集 menu; the input window, the current view and the label-set window, which
+// nothing shows again, stay where they are. A text the window would refuse is dealt with as its way
+// out deals with it: ラベル日付's 戻る drops it unchecked, and a window that stays keeps it as typed;
+// no box either way (the scripted boxes expect none). The program's own unload still unloads.
 TEST_F(KeepingTest, ASideWindowClosedByItsCloseBoxIsNeverLost)
 {
     FrmMain &m = frmMain();
     m.show();
+    LDateOptEventsOn = true;
+    CurrentPaperKubun = QStringLiteral("2");
+    FrmLDate &d = frmLDate();
+    FrmLabelInput &li = frmLabelInput();
     const struct {
         const char *name;
         platform::Form *window;
         std::function<void()> showAgain; // none: the window stays
+        platform::TextBox *refusing;      // a box left holding a text it refuses, or none
+        const char *typed;
     } cases[] = {
-        {"printer settings", &frmLPrinterSet(), [&] { m.mnuEditPrinterSet_Click(); }},
-        {"label date", &frmLDate(), [&] { m.mnuEditDate_Click(); }},
-        {"input", &frmLabelInput(), {}},
-        {"current view", &frmLCurrentView(), {}},
-        {"label sets", &frmLabelDisplay(), {}},
+        {"printer settings", &frmLPrinterSet(), [&] { m.mnuEditPrinterSet_Click(); }, nullptr, ""},
+        {"label date", &d, [&] { m.mnuEditDate_Click(); }, &d.txtLDate, "x"},
+        {"input", &li, {}, &li.txtKanjaBirthDate, "abc"},
+        {"current view", &frmLCurrentView(), {}, nullptr, ""},
+        {"label sets", &frmLabelDisplay(), {}, nullptr, ""},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        c.window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
-        c.window->windowHandle()->close();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(c.window->isVisible(), !c.showAgain);
-        if (c.showAgain) {
-            c.showAgain();
-            EXPECT_TRUE(c.window->isVisible());
+    // Twice over: a window shown again is closed as before.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.showAgain)
+                c.showAgain();
+            else
+                c.window->show();
+            c.window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+            if (&c == &cases[1])
+                d.optLDate(2).setValue(true);
+            if (c.refusing) {
+                c.refusing->SetFocus();
+                c.refusing->selectAll();
+                QTest::keyClicks(c.refusing, QString::fromLatin1(c.typed));
+            }
+            // The close box's and Alt+F4's request, as the window system hands it to the window.
+            c.window->windowHandle()->close();
+            QTest::qWait(50);
+            EXPECT_EQ(c.window->isVisible(), !c.showAgain);
+            if (c.refusing && !c.showAgain)
+                EXPECT_EQ(c.refusing->text(), QString::fromLatin1(c.typed));
+            if (c.showAgain) {
+                c.showAgain();
+                EXPECT_TRUE(c.window->isVisible());
+            }
+            EXPECT_TRUE(m.isVisible());
+            if (c.refusing)
+                c.refusing->setText({});
         }
-        EXPECT_TRUE(m.isVisible());
     }
+    EXPECT_EQ(LDateValue[2], QString());
+    boxes.verifyAllShown();
+
+    li.Unload();
+    EXPECT_FALSE(li.isVisible());
 }
 
 // The buttons that discard run no check of the box the clerk leaves for them: after a value its box

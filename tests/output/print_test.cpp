@@ -354,35 +354,53 @@ TEST_F(PrintTest, CopiesThatDrawNothingSayThatNothingWasPrinted)
 TEST_F(PrintTest, ALabelWhoseDrawingIsGivenUpTakesNoPlaceAndTheRunAsksOnce)
 {
     separatePrinters();
-    labelSet(0, 5, 1);
-    // A line the format can hold but no printer draws: ten million twips wide.
     useOrder("2", {1, 60});
-    colLabelPrtLine.Item("260")->DrawWidth = 10000000;
     platform::TextBox lastOutput{nullptr};
     const QDateTime saved(QDate(2024, 3, 1), QTime(9, 30, 0));
-    lastOutput.setText("2024/03/01 09:30:00");
     outputSources.txtLabelLastOutputDate = &lastOutput;
     outputSources.SavedLabelLastOutputDate = [&] { return saved; };
-
-    // One box for the run of five; Cancel gives the run up with its document.
-    boxes.expectContaining(QStringLiteral("ここは LabelOutput_Sub 関数です。"), platform::vbCancel);
-    PrintLabel_Click_Sub(0);
-    boxes.verifyAllShown();
     const PrintPositionStateType &s = PrintPositionState;
-    EXPECT_EQ(s.DI_NextRow, 0);
-    EXPECT_EQ(s.DI_NextCol, 0);
-    EXPECT_EQ(s.DI_SheetUsed, 0);
-    EXPECT_FALSE(Printer().documentOpen());
-    EXPECT_EQ(lastOutput.text(), "2024/03/01 09:30:00");
 
-    // Mended, the run prints its five from the sheet's first place.
-    colLabelPrtLine.Item("260")->DrawWidth = 15;
-    log.clear();
-    PrintLabel_Click_Sub(0);
-    EXPECT_EQ(placed().mid(0, 2), (QStringList{"567,300", "5727,300"}));
-    EXPECT_EQ(placed().size(), 5);
-    EXPECT_EQ(s.DI_NextRow, 1);
-    EXPECT_EQ(s.DI_NextCol, 2);
+    // The run fails on a fresh sheet, and on a sheet that already holds two copies of an earlier
+    // run: giving the run up gives their document up too, so their places are free again.
+    for (int16_t before : {0, 2}) {
+        SCOPED_TRACE(before);
+        PrintPosition_Init();
+        NextPositionShow_Sub(2);
+        log.clear();
+        if (before > 0) {
+            labelSet(0, before, 1);
+            colLabelPrtLine.Item("260")->DrawWidth = 15;
+            PrintLabel_Click_Sub(0);
+            ASSERT_EQ(s.DI_NextCol, before);
+            ASSERT_TRUE(Printer().documentOpen());
+        }
+        lastOutput.setText("2024/03/01 09:30:00");
+        labelSet(0, 5, 1);
+        // A line the format can hold but no printer draws: ten million twips wide.
+        colLabelPrtLine.Item("260")->DrawWidth = 10000000;
+
+        // One box for the run of five; Cancel gives the run up with its document.
+        boxes.expectContaining(QStringLiteral("ここは LabelOutput_Sub 関数です。"), platform::vbCancel);
+        PrintLabel_Click_Sub(0);
+        boxes.verifyAllShown();
+        EXPECT_EQ(s.DI_NextRow, 0);
+        EXPECT_EQ(s.DI_NextCol, 0);
+        EXPECT_EQ(s.DI_SheetUsed, 0);
+        EXPECT_EQ(nextPos.text(), "次位置( 1, 1)");
+        EXPECT_FALSE(Printer().documentOpen());
+        EXPECT_EQ(lastOutput.text(), "2024/03/01 09:30:00");
+
+        // Mended, the run prints its five from the sheet's first place.
+        colLabelPrtLine.Item("260")->DrawWidth = 15;
+        log.clear();
+        PrintLabel_Click_Sub(0);
+        EXPECT_EQ(placed().mid(0, 2), (QStringList{"567,300", "5727,300"}));
+        EXPECT_EQ(placed().size(), 5);
+        EXPECT_EQ(s.DI_NextRow, 1);
+        EXPECT_EQ(s.DI_NextCol, 2);
+        Printer().KillDoc();
+    }
 }
 
 TEST_F(PrintTest, ASheetStartedAgainBeyondRowOneWarnsOnceAfterEachEjection)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -244,7 +245,11 @@ void Form::ShowModal()
     setWindowModality(Qt::NonModal);
 }
 
-void Form::Unload() { close(); }
+void Form::Unload()
+{
+    const QScopedValueRollback byProgram(unloading_, true);
+    close();
+}
 
 void Form::setDefaultButton(CommandButton *button)
 {
@@ -416,8 +421,24 @@ void Form::focusChanged(QWidget *old, QWidget *now)
         fire(dynamic_cast<Events *>(control)->GotFocus);
 }
 
+void Form::setCloseRequestPresses(CommandButton *wayOut)
+{
+    closeRequestOwn_ = true;
+    wayOut_ = wayOut;
+}
+
 void Form::closeEvent(QCloseEvent *e)
 {
+    // A close the program did not ask for is the window system's: the close box, Alt+F4.
+    if (!unloading_ && closeRequestOwn_) {
+        e->ignore();
+        // As a press of the button: the focus moves to it once the box it leaves let it go.
+        if (CommandButton *b = wayOut_; b && canFocus(*b) && mayLeaveFocus(b)) {
+            b->setFocus(Qt::OtherFocusReason);
+            b->click();
+        }
+        return;
+    }
     int cancel = 0;
     Form_Unload(cancel);
     if (cancel)

@@ -48,6 +48,11 @@ public:
     void ShowModal();
     // Closes the window through Form_Unload, which may cancel.
     void Unload();
+    // The close box and Alt+F4, the window system's request to close the window, unload it as Unload
+    // does unless the window has a way out of its own: then the request presses that button as a
+    // click does (its leave check included), or, with none (a window nothing shows again), does
+    // nothing. The program's own Unload still unloads.
+    void setCloseRequestPresses(CommandButton *wayOut);
 
     // The buttons that Enter and Esc press, at most one each; null for none. A hidden or disabled
     // button presses nothing, and Enter then reaches the focused control.
@@ -110,6 +115,9 @@ private:
     QPointer<QWidget> validated_; // checked before the clerk's move that follows: not checked again
     bool awayChecked_ = false;    // the control's leave for another window was checked
     QEventLoop *modalLoop_ = nullptr;
+    bool unloading_ = false;       // closed by Unload
+    bool closeRequestOwn_ = false; // the close box takes the way out below, or nothing
+    QPointer<CommandButton> wayOut_;
 };
 
 // Takes down every window still made, the newest first, while the application lives; the end of a

@@ -90,7 +90,9 @@ void utilityStart(const QString &program)
     }
     if (task != 0)
         frmMain().UnloadMain();
-    EndWorkSettled = false; // staying, the work let go at the exit's questions is the clerk's again
+    // Staying, the work let go at the exit's questions is the clerk's again, and pending.
+    EndWorkSettled = false;
+    PendingWork_TakeBack();
 }
 
 // After a file dialog the program folder is the working folder again.

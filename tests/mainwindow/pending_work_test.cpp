@@ -499,7 +499,7 @@ TEST_F(PendingWorkTest, AnOwnFormatThatCannotBeReadRefusesTheChoiceAndKeepsEvery
 }
 
 // An action that does not go through after the clerk answered No about some of the work (Cancel at
-// a later question, a file that cannot be read) gives that work back: nothing took its place, so
+// a later question, a program that cannot be started, a file that cannot be read) gives that work back: nothing took its place, so
 // the next end asks about it again and the save entries show it.
 TEST_F(PendingWorkTest, WorkLetGoByANoIsKeptWhenTheActionStops)
 {
@@ -531,6 +531,20 @@ TEST_F(PendingWorkTest, WorkLetGoByANoIsKeptWhenTheActionStops)
         ASSERT_EQ(LabelMdb_Open(1), platform::True);
         EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")), QStringLiteral("4400"));
     }
+
+    // A hand-over whose program cannot be started after the own format's changes were let go.
+    fresh(0, false);
+    ASSERT_EQ(openNumber(QStringLiteral("1004")), KanjaRead_Stored);
+    designerChange();
+    setProgramStarter([](const QString &, const QStringList &) -> qint64 { throw platform::PlatformError(53); });
+    boxes.expect(saveQuestion(QStringLiteral("個別フォーマット")), platform::vbNo, MsgTitleNormal);
+    boxes.expectContaining(iniAdmintraExe, platform::vbOK);
+    EXPECT_EQ(expectEnd([&m] { m.mnuUtilInit_Click(); }), -1);
+    boxes.verifyAllShown();
+    EXPECT_TRUE(PendingWork_Exists(WorkLeave::End));
+    boxes.expect(saveQuestion(QStringLiteral("個別フォーマット")), platform::vbNo, MsgTitleNormal);
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+    ASSERT_EQ(LabelMdb_Open(1), platform::True);
 
     // A format file that cannot be read after the common format's changes were let go.
     fresh(1, false);

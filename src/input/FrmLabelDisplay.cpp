@@ -363,19 +363,16 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
         copyButtons(false);
         commonMarkersToIndividual();
     } else {
-        if (!CommonFileLabelPrtIni.isEmpty()) {
-            CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
-        } else {
+        if (CommonFileLabelPrtIni.isEmpty()) {
             MsgText = QStringLiteral("個別フォーマットを共通フォーマットにコピーした操作により、共通フォーマットパスが放棄されている為、") +
                       CrLf + QStringLiteral("最後に使用した共通フォーマットパスを読み直します。");
             MsgBox(MsgText, vbExclamation, MsgTitleError);
             CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
             CommonPathShow();
         }
-        // A read that fails leaves the loaded format, and with it the patient's choice, as they were.
-        if (!LabelPrtini_Read(1)) {
-            MsgText = QStringLiteral("共通フォーマットの読み込みに失敗しました。");
-            MsgBox(MsgText, vbExclamation, MsgTitleError);
+        // A read that fails leaves the loaded format, and with it the patient's choice, as they were:
+        // the same refusal as an open whose common format cannot be read again.
+        if (!CommonFormatReRead_Sub()) {
             CommonFileLabelPrtIni.clear();
             CommonPathShow();
             refused();

@@ -90,7 +90,9 @@ void utilityStart(const QString &program)
     }
     if (task != 0)
         frmMain().UnloadMain();
-    EndWorkSettled = false; // staying, the work let go at the exit's questions is the clerk's again
+    // Staying, the work let go at the exit's questions is the clerk's again, and pending.
+    EndWorkSettled = false;
+    PendingWork_TakeBack();
 }
 
 // After a file dialog the program folder is the working folder again.
@@ -344,14 +346,10 @@ void FrmMain::mnuLPSet_LN_Read_Click()
         programFolderBack();
         return;
     }
-    const QString previous = CurrentFileLabelPrtIni;
-    CurrentFileLabelPrtIni = *chosen;
-    if (!LabelPrtini_Read(1)) {
-        // A file that was not read leaves the format in use (the reader put it back), the program
-        // and the clerk's work as they were.
-        CurrentFileLabelPrtIni = previous;
-        MsgText = QStringLiteral("共通フォーマットの読み込みに失敗しました。");
-        platform::MsgBox(MsgText, platform::vbExclamation, MsgTitleError);
+    if (!FormatFileRead_Sub(*chosen)) {
+        // A file that was not read leaves the format in use, the program and the clerk's work as
+        // they were: what a No let go is pending again.
+        PendingWork_TakeBack();
         programFolderBack();
         return;
     }

@@ -231,10 +231,10 @@ bool CommonFormatSave_Sub()
     return true;
 }
 
-bool CommonFormatReRead_Sub()
+bool FormatFileRead_Sub(const QString &file)
 {
     const QString previous = CurrentFileLabelPrtIni;
-    CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
+    CurrentFileLabelPrtIni = file;
     // A file that was not read refuses what asked for it instead of ending the program.
     if (!LabelPrtini_Read(1)) {
         CurrentFileLabelPrtIni = previous;
@@ -243,6 +243,8 @@ bool CommonFormatReRead_Sub()
     }
     return true;
 }
+
+bool CommonFormatReRead_Sub() { return FormatFileRead_Sub(CommonFileLabelPrtIni); }
 
 QString ChangedQuestion_Text(const QString &what)
 {

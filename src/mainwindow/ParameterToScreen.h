@@ -12,8 +12,10 @@ QString MainCaption_Make();
 void ParameterToScreen_Sub();
 // Writes the loaded common format into its file, clears its change marks and refreshes the windows.
 bool CommonFormatSave_Sub();
-// Reads the common format's own file again into the loaded items. False, having said so, when it
-// could not be read: the reader put the format in use back.
+// Reads a format file into the loaded items, the file then being the one in use. False, having
+// said so, when it could not be read: the reader put the format in use back, and its file stays.
+bool FormatFileRead_Sub(const QString &file);
+// The same for the common format's own file, read again.
 bool CommonFormatReRead_Sub();
 // "「what」が変更されています。" and the question whether to save the new settings over the file.
 QString ChangedQuestion_Text(const QString &what);

@@ -269,11 +269,17 @@ bool PendingWork_Settle(WorkLeave leave)
                     other.drop();
             continue;
         }
-        if (answer != platform::vbYes)
+        // Staying keeps all the work, also what an earlier No of these questions let go: nothing
+        // takes its place.
+        if (answer != platform::vbYes) {
+            PendingWork_TakeBack();
             return false;
+        }
         // A save refused by a check, failed or not chosen a file for leaves the work where it is.
-        if (!kind.save() || kind.pending(leave))
+        if (!kind.save() || kind.pending(leave)) {
+            PendingWork_TakeBack();
             return false;
+        }
     }
     if (leave == WorkLeave::End)
         EndWorkSettled = true;

@@ -52,7 +52,8 @@ WorkLeave PendingWork_OpenLeave(const QString &number);
 bool PendingWork_Exists(WorkLeave leave);
 // Asks about each kind of work leaving so would drop, in turn: Yes saves it, No lets it go, Cancel
 // stays. False after Cancel or a save that did not go through (a check refused it): the caller
-// then changes nothing. A patient and its own format are saved together, so one answer covers both.
+// then changes nothing, and what a No before it let go is pending again. A patient and its own
+// format are saved together, so one answer covers both.
 bool PendingWork_Settle(WorkLeave leave);
 
 // An exit the clerk asked for and settled: the shut-down does not ask again what was answered.

@@ -6,8 +6,12 @@
 #include "main_fixture.h"
 
 #include <QFile>
+#include <QTest>
 
 #include "designer/FrmLPSet_LN.h"
+#include "mainwindow/FindList.h"
+#include "mainwindow/FrmFind.h"
+#include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/PendingWork.h"
 #include "platform/files/paths.h"
@@ -65,7 +69,9 @@ protected:
         storePatient(QStringLiteral("1003"), QStringLiteral("ｳｴﾀﾞ"), QStringLiteral("上田"), Noon);
         ownFormatPatient(QStringLiteral("1002"), QStringLiteral("ｲﾄｳ"), QStringLiteral("伊藤"), 4000);
         ownFormatPatient(QStringLiteral("1004"), QStringLiteral("ｴﾉﾓﾄ"), QStringLiteral("榎本"), 4400);
-        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LastModifiedDate = ?"), {Noon});
+        // In a room, so the list by class order shows them too.
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LastModifiedDate = ?, BumonCode = '01', HeyaNo = '301'"),
+                                 {Noon});
     }
 
     // A patient stored with a format of its own, its name plate `width` twips wide.
@@ -167,6 +173,7 @@ protected:
         ReadHistory.fill({});
         ReadHistoryLast = ReadHistoryPos = -1;
         started.clear();
+        ASSERT_TRUE(FindListRefresh_Sub());
     }
 
     int historyIndex(const QString &no) const
@@ -194,6 +201,7 @@ protected:
 TEST_F(PendingWorkTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
 {
     FrmMain &m = frmMain();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m)); // the number box is left as the clerk leaves it
     enum class Kind { Patient, OwnFormat, OwnFormatFile, Common, CommonNoPatient, Parameters };
     const struct {
         const char *name;
@@ -208,50 +216,89 @@ TEST_F(PendingWorkTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
         {"parameters", Kind::Parameters, "1003"},
     };
 
-    // The ways of opening another patient, each for a stored patient on either format, and the
-    // number box for a number not stored, which opens on the format UsePrintPara gives.
+    // Every way of opening another patient, one or more for each route the opening code knows, each
+    // for a stored patient on either format, and the number box for a number not stored, which
+    // opens on the format UsePrintPara gives; then every end.
     struct Route {
         std::string name;
         std::function<void()> go;
         const Target *target; // null: an end
         bool newNumber = false;
         bool idle = false;
+        bool close = false; // the number box emptied: the patient goes, no other comes
     };
-    std::vector<Route> routes;
-    for (const Target *t : {&CommonPatient, &OwnFormatPatient}) {
-        const QString no = QString::fromLatin1(t->no);
-        const QString kana = QString::fromUtf8(t->kana);
-        const std::string on = t->ownFormat ? " (own format)" : " (common format)";
-        routes.push_back({"number box, Enter" + on,
-                          [&m, no] {
-                              m.txtKanjaNo.setText(no);
-                              int enter = platform::vbKeyReturn;
-                              m.txtKanjaNo_KeyDown(enter, 0);
-                          },
-                          t});
-        routes.push_back({"search list" + on,
-                          [kana] {
-                              FrmFindAll &all = frmFindAll();
-                              all.txtKensakuAll_Start.setText(kana);
-                              all.cmdKensaku_Start_Click();
-                              all.lstKanjaAll.setListIndex(0);
-                              all.cmdOK_Click();
-                          },
-                          t});
-        routes.push_back({"read history menu" + on,
-                          [this, &m, no] { m.mnuFileKanjaReadHistory_Click(historyIndex(QStringLiteral("000000") + no)); }, t});
-        routes.push_back({"toolbar 前のデータを開く" + on, [&m] { m.tbrBar0_ButtonClick(QStringLiteral("tbrBefore")); }, t});
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QTest::qWait(5);
+    };
+    const auto typed = [&m, settle](const QString &no) {
+        m.activateWindow(); // a window the work was made in may have kept the focus
+        m.txtKanjaNo.SetFocus();
+        settle();
+        m.txtKanjaNo.setText(no);
+    };
+    const auto numberKey = [&m, typed](const QString &no, int code) {
+        typed(no);
+        int k = code;
+        m.txtKanjaNo.KeyDown(k, 0);
+    };
+    const auto chosen = [](FrmFind &w, const QString &no) {
+        for (int i = 0; i < w.list.listCount(); ++i)
+            if (w.list.itemData(i).trimmed().endsWith(no))
+                w.list.setListIndex(i);
+        ASSERT_GE(w.list.listIndex(), 0);
+        w.cmdOK_Click();
+    };
+    struct Way {
+        const char *name;
+        OpenRoute route;
+        std::function<void(const QString &)> open;
+    };
+    const Way ways[] = {
+        {"number box Enter", OpenRoute::NumberBoxEnter, [&](const QString &no) { numberKey(no, platform::vbKeyReturn); }},
+        {"number box Up", OpenRoute::NumberBoxUp, [&](const QString &no) { numberKey(no, platform::vbKeyUp); }},
+        {"number box left by Tab", OpenRoute::NumberBoxLeft,
+         [&](const QString &no) {
+             typed(no);
+             QTest::keyClick(&m.txtKanjaNo, Qt::Key_Tab);
+             settle();
+         }},
+        {"toolbar 開く", OpenRoute::OpenButton,
+         [&m](const QString &no) {
+             m.txtKanjaNo.setText(no);
+             m.tbrBar0_ButtonClick(QStringLiteral("tbrCurrent"));
+         }},
+        {"全件検索", OpenRoute::SearchList, [&](const QString &no) { chosen(frmFindAll(), no); }},
+        {"カナ名称　期限付き検索", OpenRoute::SearchList, [&](const QString &no) { chosen(frmFindKana(), no); }},
+        {"分類順　期限付き検索", OpenRoute::SearchList, [&](const QString &no) { chosen(frmFindHeya(), no); }},
+        {"file menu history", OpenRoute::HistoryMenu,
+         [this, &m](const QString &no) { m.mnuFileKanjaReadHistory_Click(historyIndex(QStringLiteral("000000") + no)); }},
+        {"toolbar 前のデータを開く", OpenRoute::HistoryStep,
+         [&m](const QString &) { m.tbrBar0_ButtonClick(QStringLiteral("tbrBefore")); }},
+    };
+    for (OpenRoute route : OpenRoutes) {
+        bool taken = false;
+        for (const Way &way : ways)
+            taken = taken || way.route == route;
+        EXPECT_TRUE(taken) << "a route no way here takes: " << int(route);
     }
+    // Which format the patient opens on is read from its number, the same for every way: the ways
+    // after the first open a patient whose own format takes the place of the one in use.
+    std::vector<Route> routes;
+    for (const Way &way : ways)
+        for (const Target *t : {&CommonPatient, &OwnFormatPatient})
+            if (t->ownFormat || &way == &ways[0])
+                routes.push_back({std::string(way.name) + (t->ownFormat ? " (own format)" : " (common format)"),
+                              [&way, t] { way.open(QString::fromLatin1(t->no)); }, t});
     static const Target NewNumber{"1009", "", false};
-    routes.push_back({"number box, a number not stored",
-                      [&m] {
-                          m.txtKanjaNo.setText(QStringLiteral("1009"));
-                          int enter = platform::vbKeyReturn;
-                          m.txtKanjaNo_KeyDown(enter, 0);
-                      },
+    routes.push_back({"number box, a number not stored", [&] { numberKey(QStringLiteral("1009"), platform::vbKeyReturn); },
                       &NewNumber, true});
+    static const Target NoNumber{"", "", false};
+    routes.push_back({"number box emptied", [&] { numberKey(QString(), platform::vbKeyReturn); }, &NoNumber, false, false, true});
     routes.push_back({"終了", [&m] { m.cmdExit_Click(); }, nullptr});
+    routes.push_back({"file menu 終了", [&m] { m.mnuFileExit_Click(); }, nullptr});
     routes.push_back({"hand-over to system management", [&m] { m.mnuUtilInit_Click(); }, nullptr});
+    routes.push_back({"hand-over to the lock reset", [&m] { m.mnuUtilHaitaInit_Click(); }, nullptr});
     routes.push_back({"idle restart",
                       [&m] {
                           iniLabelEndTime = 1;
@@ -285,7 +332,7 @@ TEST_F(PendingWorkTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
                         if (host.isEmpty()) {
                             ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
                         }
-                        if (route.target && !route.newNumber) {
+                        if (route.target && !route.newNumber && !route.close) {
                             ASSERT_NE(openNumber(QString::fromLatin1(route.target->no)), KanjaRead_Refused);
                         }
                         if (!host.isEmpty()) {
@@ -341,6 +388,8 @@ TEST_F(PendingWorkTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
                             const bool targetOwn = route.newNumber ? usePrintPara != 0 : route.target->ownFormat;
                             if (work.kind == Kind::Parameters)
                                 drops = false;
+                            else if (route.close)
+                                drops = work.kind == Kind::Patient || own;
                             else if (common)
                                 // Another patient on the common format reads the file again only
                                 // where the display shows the own-format option.
@@ -368,7 +417,8 @@ TEST_F(PendingWorkTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
                             EXPECT_EQ(ended, -1);
                             const QString open = KanjaRecord.KanjaNo.trimmed();
                             const QString shown = stays ? (host.isEmpty() ? QString() : QStringLiteral("000000") + host)
-                                                        : QStringLiteral("000000") + QString::fromLatin1(route.target->no);
+                                        : route.close ? QString()
+                                                      : QStringLiteral("000000") + QString::fromLatin1(route.target->no);
                             EXPECT_EQ(open, shown);
                         }
 
@@ -446,4 +496,71 @@ TEST_F(PendingWorkTest, AnOwnFormatThatCannotBeReadRefusesTheChoiceAndKeepsEvery
             boxes.expect(saveQuestion(QStringLiteral("共通フォーマット")), platform::vbNo, MsgTitleNormal);
         EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
     }
+}
+
+// An action that does not go through after the clerk answered No about some of the work (Cancel at
+// a later question, a program that cannot be started, a file that cannot be read) gives that work back: nothing took its place, so
+// the next end asks about it again and the save entries show it.
+TEST_F(PendingWorkTest, WorkLetGoByANoIsKeptWhenTheActionStops)
+{
+    FrmMain &m = frmMain();
+    const struct {
+        const char *name;
+        std::function<void()> go;
+    } ends[] = {
+        {"終了", [&m] { m.cmdExit_Click(); }},
+        {"file menu 終了", [&m] { m.mnuFileExit_Click(); }},
+        {"hand-over to system management", [&m] { m.mnuUtilInit_Click(); }},
+        {"hand-over to the lock reset", [&m] { m.mnuUtilHaitaInit_Click(); }},
+    };
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.name);
+        fresh(0, false);
+        ASSERT_EQ(openNumber(QStringLiteral("1004")), KanjaRead_Stored);
+        designerChange();
+        parameterChange();
+        boxes.expect(saveQuestion(QStringLiteral("個別フォーマット")), platform::vbNo, MsgTitleNormal);
+        boxes.expect(saveQuestion(QStringLiteral("パラメータ")), platform::vbCancel, MsgTitleNormal);
+        EXPECT_EQ(expectEnd(end.go), -1);
+        boxes.verifyAllShown();
+        EXPECT_TRUE(PendingWork_Exists(WorkLeave::CommonChosen));
+        // Asked again, both; let go this time.
+        boxes.expect(saveQuestion(QStringLiteral("個別フォーマット")), platform::vbNo, MsgTitleNormal);
+        boxes.expect(saveQuestion(QStringLiteral("パラメータ")), platform::vbNo, MsgTitleNormal);
+        EXPECT_EQ(expectEnd(end.go), 0);
+        ASSERT_EQ(LabelMdb_Open(1), platform::True);
+        EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")), QStringLiteral("4400"));
+    }
+
+    // A hand-over whose program cannot be started after the own format's changes were let go.
+    fresh(0, false);
+    ASSERT_EQ(openNumber(QStringLiteral("1004")), KanjaRead_Stored);
+    designerChange();
+    setProgramStarter([](const QString &, const QStringList &) -> qint64 { throw platform::PlatformError(53); });
+    boxes.expect(saveQuestion(QStringLiteral("個別フォーマット")), platform::vbNo, MsgTitleNormal);
+    boxes.expectContaining(iniAdmintraExe, platform::vbOK);
+    EXPECT_EQ(expectEnd([&m] { m.mnuUtilInit_Click(); }), -1);
+    boxes.verifyAllShown();
+    EXPECT_TRUE(PendingWork_Exists(WorkLeave::End));
+    boxes.expect(saveQuestion(QStringLiteral("個別フォーマット")), platform::vbNo, MsgTitleNormal);
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+    ASSERT_EQ(LabelMdb_Open(1), platform::True);
+
+    // A format file that cannot be read after the common format's changes were let go.
+    fresh(1, false);
+    ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+    designerChange();
+    const float changed = loadedWidth();
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("gone.inp")));
+    boxes.expect(saveQuestion(QStringLiteral("共通フォーマット")), platform::vbNo, MsgTitleNormal);
+    boxes.expectContaining(QStringLiteral("ﾌｧｲﾙNo= 103"), platform::vbCancel);
+    boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
+    EXPECT_EQ(expectEnd([&m] { m.mnuLPSet_LN_Read_Click(); }), -1);
+    boxes.verifyAllShown();
+    EXPECT_EQ(loadedWidth(), changed);
+    EXPECT_EQ(CurrentFileLabelPrtIni, commonPath);
+    EXPECT_TRUE(m.mnuLPSet_LN_Write.isEnabled());
+    boxes.expect(saveQuestion(QStringLiteral("共通フォーマット")), platform::vbYes, MsgTitleNormal);
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+    EXPECT_NE(fileBytes(), commonBytes);
 }

@@ -30,7 +30,6 @@ protected:
         soltena::MessageTitle_Init();
         soltena::Parameter_Values_Reset();
         soltena::LSubPrt_Init();
-        soltena::FormatWork_Init(); // the format work an earlier OK left is not this test's
         soltena::LSubPrt_Default_Set();
         soltena::LPSet_LN_Init();
         soltena::CurrentView_Init();

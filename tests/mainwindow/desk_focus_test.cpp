@@ -1,11 +1,14 @@
 // The main program at a desk of 1366 x 768 with a window manager, driven by real key presses and
 // clicks: a date refused as the clerk leaves its box shows its box once and gives the focus back,
-// however the box was left, in a program just started.
+// however the box was left, in a program just started; opens refused or asked about keep the
+// clerk's work and the open patient.
 #include "shipped_folder.h"
 
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLayout>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -71,6 +74,8 @@ struct Places {
     QPoint findFirst;   // the first line of its list
     QPoint numberBox;   // the main window's number box
     QPoint save;        // its 保存
+    QPoint before;      // the toolbar's 前のデータを開く
+    QPoint individual;  // 個別フォーマットを使用 in the label-set window
 };
 
 class DeskFocusTest : public ShippedFolderTest {
@@ -100,6 +105,13 @@ protected:
         p.findAll = spot(m.cmdFindAll);
         p.numberBox = spot(m.txtKanjaNo);
         p.save = spot(m.cmdWrite);
+        p.individual = spot(frmLabelDisplay().optUsePrintPara(1));
+        // The toolbar lays its buttons out as the window is laid out.
+        if (m.layout())
+            m.layout()->activate();
+        for (QObject *o : m.tbrBar0.button(QStringLiteral("tbrBefore")).associatedObjects())
+            if (auto *button = qobject_cast<QWidget *>(o); button && !qobject_cast<QMenu *>(o))
+                p.before = spot(*button);
         p.findBox = spot(frmFindAll().txtKensakuAll_Start);
         p.findChoose = spot(frmFindAll().cmdOK);
         const platform::KeyedList &list = frmFindAll().lstKanjaAll;
@@ -151,27 +163,76 @@ protected:
 
     // The boxes the program shows, each answered with Enter as it comes: the first within `firstMs`,
     // each further one within `quietMs` of the one before.
-    int boxesShown(int firstMs, int quietMs = 3000) const
+    int boxesShown(int firstMs, int quietMs = 3000) const { return boxesAnswered({}, firstMs, quietMs); }
+
+    // The boxes the program shows (its messages and its error messages), each answered as it comes
+    // with the next of `keys` (Return once they run out): the first within `firstMs`, each further
+    // one within `quietMs` of the one before.
+    int boxesAnswered(const QStringList &keys, int firstMs = 20000, int quietMs = 3000) const
     {
+        const auto box = [this]() -> std::optional<Desk::Window> {
+            for (const QString &title : {MsgTitleNormal, MsgTitleError})
+                if (const std::optional<Desk::Window> w = window(title))
+                    return w;
+            return std::nullopt;
+        };
         int shown = 0;
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < (shown == 0 ? firstMs : quietMs)) {
-            if (const std::optional<Desk::Window> box = window(MsgTitleNormal)) {
+            if (const std::optional<Desk::Window> w = box()) {
+                if (desk.focusedWindowTitle() != w->title)
+                    desk.click(titleBar(*w));
+                focusedOn(w->title, 5000);
+                desk.key(shown < keys.size() ? keys[shown] : QStringLiteral("Return"));
                 ++shown;
-                if (!desk.focusedWindowTitle().startsWith(MsgTitleNormal))
-                    desk.click(titleBar(*box));
-                focusedOn(MsgTitleNormal, 5000);
-                desk.key(QStringLiteral("Return"));
+                // Gone, or another box in its place (seen by its place or its title).
                 QElapsedTimer gone;
                 gone.start();
-                while (window(MsgTitleNormal) && gone.elapsed() < 10000)
+                for (std::optional<Desk::Window> now = box(); now && now->title == w->title && now->frame == w->frame &&
+                                                               gone.elapsed() < 10000;
+                     now = box())
                     QThread::msleep(100);
                 waited.restart();
             }
             QThread::msleep(150);
         }
         return shown;
+    }
+
+    QByteArray fileBytes(const QString &name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A statement run on the program's database from outside, as another program would run it.
+    void execute(const QString &sql) const
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(storedIn);
+        db.Execute(sql);
+        db.Close();
+    }
+
+    // The patient's own format as stored, one line a row (empty when it has none).
+    QString storedOwnFormat(const QString &no) const
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(storedIn);
+        QString n = no;
+        platform::Recordset rs = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM tblLabelPrt WHERE KanjaNo = ? ORDER BY LabelSetNo, PaperKubun, ItemCode"),
+            {KanjaNo_Edit(n, 0)});
+        QStringList rows;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QStringList fields{rs.Fields(QStringLiteral("LabelSetNo")).toString(), rs.Fields(QStringLiteral("PaperKubun")).toString(),
+                               rs.Fields(QStringLiteral("ItemCode")).toString()};
+            for (int i = 0; i < 14; ++i)
+                fields << rs.Fields(QStringLiteral("ParaField") + QString::number(i)).toString();
+            rows << fields.join(u'|');
+        }
+        rs = {};
+        db.Close();
+        return rows.join(u'\n');
     }
 
     // Leaves the box that has the focus the way of the case; `clickAt` is the place a click goes to.
@@ -273,6 +334,67 @@ protected:
         return stored;
     }
 
+    // Two patients stored, on the common format: 1001 山田 and 1003 鈴木, printed today.
+    static void twoPatientsStored()
+    {
+        ASSERT_EQ(LabelMdb_Open(1), platform::True);
+        for (const auto &[no, kana, name] : {std::tuple{"1001", "YAMADA", "山田"}, std::tuple{"1003", "SUZUKI", "鈴木"}}) {
+            LtblKanja_Record(RecordOpe_Clear);
+            QString n = QString::fromLatin1(no);
+            KanjaRecord.KanjaNo = KanjaNo_Edit(n, 0);
+            KanjaRecord.KanjaKanaName = QString::fromLatin1(kana);
+            KanjaRecord.KanjaName = QString::fromUtf8(name);
+            KanjaRecord.UsePrintPara = 0;
+            KanjaRecord.LabelLastOutputDate = QDateTime::currentDateTime();
+            ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, n, {}, {}, 0), platform::True);
+        }
+        LabelMdb_Open(6);
+    }
+
+    // The patient the program claims in the lock file, once it claims `expected` (or the time is up).
+    static QString claimed(const QString &expected)
+    {
+        std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+        QString held;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            held.clear();
+            if (records->open(KanjaRockOpen::Existing)) {
+                for (int n = 1; n <= KanjaRockSlotLast; ++n) {
+                    // A slot given up is filled with zero characters.
+                    const QString no = records->get(n).KanjaNo.remove(QChar(0)).trimmed();
+                    if (!no.isEmpty())
+                        held += (held.isEmpty() ? QString() : QStringLiteral(" ")) + no;
+                }
+                records->close();
+            }
+            if (held == expected)
+                break;
+            QThread::msleep(300);
+        } while (waited.elapsed() < 15000);
+        return held;
+    }
+
+    // Another task of another computer holds the number, its slot (the last) marked as running while
+    // the store given back lives; null when the lock file could not be opened.
+    static std::unique_ptr<KanjaRockStore> otherTaskHolds(const QString &number)
+    {
+        std::unique_ptr<KanjaRockStore> other = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+        if (!other->open(KanjaRockOpen::Existing))
+            return nullptr;
+        other->lock(platform::RecordLock::Exclusive);
+        KanjaRockRecord held = other->get(KanjaRockSlotLast);
+        held.ComputerName = QStringLiteral("PC02");
+        held.TaskSeq = QStringLiteral("0001");
+        held.TimeStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        held.TaskType = QStringLiteral("2");
+        held.KanjaNo = number;
+        other->put(KanjaRockSlotLast, held);
+        other->unlock(true);
+        return other->mark(KanjaRockSlotLast) ? std::move(other) : nullptr;
+    }
+
     // A program at the desk ended as the system ends it (a shutdown, a logout): through its
     // shut-down, with status 0.
     static void ended(QProcess &p)
@@ -367,40 +489,8 @@ TEST_F(DeskFocusTest, TabOpensTheTypedNumberAsEnterDoesAndChoosingNoLineKeepsThe
     installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
     createDatabase(QStringLiteral("2.1.5"));
     const Places at = places();
-    ASSERT_EQ(LabelMdb_Open(1), platform::True);
-    for (const auto &[no, kana, name] : {std::tuple{"1001", "YAMADA", "山田"}, std::tuple{"1003", "SUZUKI", "鈴木"}}) {
-        LtblKanja_Record(RecordOpe_Clear);
-        QString n = QString::fromLatin1(no);
-        KanjaRecord.KanjaNo = KanjaNo_Edit(n, 0);
-        KanjaRecord.KanjaKanaName = QString::fromLatin1(kana);
-        KanjaRecord.KanjaName = QString::fromUtf8(name);
-        KanjaRecord.LabelLastOutputDate = QDateTime::currentDateTime();
-        ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, n, {}, {}, 0), platform::True);
-    }
-    LabelMdb_Open(6);
+    ASSERT_NO_FATAL_FAILURE(twoPatientsStored());
     ASSERT_NO_FATAL_FAILURE(started());
-    // The patient the program claims in the lock file, once it claims `expected` (or the time is up).
-    const auto claimed = [](const QString &expected) {
-        std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
-        QString held;
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            held.clear();
-            if (records->open(KanjaRockOpen::Existing)) {
-                for (int n = 1; n <= KanjaRockSlotLast; ++n) {
-                    const QString no = records->get(n).KanjaNo.trimmed();
-                    if (!no.isEmpty())
-                        held += (held.isEmpty() ? QString() : QStringLiteral(" ")) + no;
-                }
-                records->close();
-            }
-            if (held == expected)
-                break;
-            QThread::msleep(300);
-        } while (waited.elapsed() < 15000);
-        return held;
-    };
 
     desk.type(QStringLiteral("1001"));
     desk.key(QStringLiteral("Return"));
@@ -435,18 +525,8 @@ TEST_F(DeskFocusTest, TabOpensTheTypedNumberAsEnterDoesAndChoosingNoLineKeepsThe
     // Another task of another computer holds 1001, its slot marked as running: 1001 typed over 1003
     // with Enter is refused with one box, and 1003 stays open with its claim and its 保存, which
     // stores it and gives the claim up.
-    std::unique_ptr<KanjaRockStore> other = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
-    ASSERT_TRUE(other->open(KanjaRockOpen::Existing));
-    other->lock(platform::RecordLock::Exclusive);
-    KanjaRockRecord held = other->get(KanjaRockSlotLast);
-    held.ComputerName = QStringLiteral("PC02");
-    held.TaskSeq = QStringLiteral("0001");
-    held.TimeStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-    held.TaskType = QStringLiteral("2");
-    held.KanjaNo = QStringLiteral("0000001001");
-    other->put(KanjaRockSlotLast, held);
-    other->unlock(true);
-    ASSERT_TRUE(other->mark(KanjaRockSlotLast));
+    std::unique_ptr<KanjaRockStore> other = otherTaskHolds(QStringLiteral("0000001001"));
+    ASSERT_TRUE(other);
     clickIn(mainTitle, at.numberBox);
     desk.key(QStringLiteral("ctrl+a"));
     desk.type(QStringLiteral("1001"));
@@ -674,6 +754,135 @@ TEST_F(DeskFocusTest, EveryWayOutOfARefusedBoxKeepsTheBox)
         if (box != QStringLiteral("文字等/左から"))
             EXPECT_TRUE(taken(QStringLiteral("window ")));
     }
+}
+
+// The clerk's work and the open patient at the desk, with the patient's own format as the parameter
+// for new numbers and the lock file in use, in one run of the program: the common format changed in
+// the designer and a number not yet stored typed asks about it, Cancel keeps the change (the exit
+// asks, its Cancel stays) and Yes stores it before the number opens; a history step refused by
+// another task's claim leaves the open patient, and the next step goes from there; 個別 chosen when
+// the patient's own format cannot be read is refused and the program goes on with the patient; a
+// format file read onto the patient's own format is asked about and stored with the patient when
+// another patient opens; the common format changed again is asked about and stored by the exit.
+TEST_F(DeskFocusTest, WorkAndThePatientStayThroughEveryRefusedOrAskedStep)
+{
+    SKIP_WITHOUT_DESK();
+    installShippedFiles({QStringLiteral("KanjaRockControl= 1"), QStringLiteral("UsePrintPara= 1")});
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    ASSERT_NO_FATAL_FAILURE(twoPatientsStored());
+    const QString formatFile = QStringLiteral("SoltenaPrt.inp");
+    const QByteArray shippedFormat = fileBytes(formatFile);
+    ASSERT_FALSE(shippedFormat.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(started());
+
+    const auto widthChanged = [&](const char *width) {
+        ASSERT_NO_FATAL_FAILURE(designerFromMenu({"Up", "Up", "Right", "Return"}));
+        retype(designerTitle, at.paperWidth, QString::fromLatin1(width));
+        designerOkCloses(at.designerOk);
+    };
+    const auto typed = [&](const char *number) {
+        clickIn(mainTitle, at.numberBox);
+        desk.key(QStringLiteral("ctrl+a"));
+        desk.type(QString::fromLatin1(number));
+        desk.key(QStringLiteral("Return"));
+    };
+
+    // The common format changed, then a number not yet stored: the question comes, and Cancel
+    // opens nothing and keeps the change, which the exit then asks about; staying there too, the
+    // file is as shipped. The number typed again, Yes stores the change and the number opens.
+    ASSERT_NO_FATAL_FAILURE(widthChanged("50"));
+    typed("2001");
+    EXPECT_EQ(boxesAnswered({QStringLiteral("Escape")}), 1);
+    EXPECT_EQ(claimed(QString()), QString());
+    desk.key(QStringLiteral("ctrl+x"));
+    EXPECT_EQ(boxesAnswered({QStringLiteral("Escape")}), 1);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_EQ(fileBytes(formatFile), shippedFormat);
+    typed("2001");
+    EXPECT_EQ(boxesAnswered({QStringLiteral("Return")}), 1);
+    EXPECT_EQ(claimed(QStringLiteral("0000002001")), QStringLiteral("0000002001"));
+    const QByteArray savedFormat = fileBytes(formatFile);
+    EXPECT_NE(savedFormat, shippedFormat);
+
+    // Two stored patients opened one after the other; another task then holds the first. The
+    // step back is refused and the second stays open and claimed; once the other task lets go,
+    // the same step opens the first: the mark stayed on the second.
+    typed("1001");
+    EXPECT_EQ(claimed(QStringLiteral("0000001001")), QStringLiteral("0000001001"));
+    typed("1003");
+    EXPECT_EQ(claimed(QStringLiteral("0000001003")), QStringLiteral("0000001003"));
+    EXPECT_EQ(boxesAnswered({}, 1500), 0);
+    std::unique_ptr<KanjaRockStore> other = otherTaskHolds(QStringLiteral("0000001001"));
+    ASSERT_TRUE(other);
+    clickIn(mainTitle, at.before);
+    EXPECT_EQ(boxesAnswered({QStringLiteral("Return")}), 1);
+    EXPECT_EQ(claimed(QStringLiteral("0000001003 0000001001")), QStringLiteral("0000001003 0000001001"));
+    other->lock(platform::RecordLock::Exclusive);
+    other->putReset(KanjaRockSlotLast);
+    other->unlock(true);
+    other.reset();
+    clickIn(mainTitle, at.before);
+    EXPECT_EQ(claimed(QStringLiteral("0000001001")), QStringLiteral("0000001001"));
+    EXPECT_EQ(boxesAnswered({}, 1500), 0);
+
+    // 個別 chosen while the patient's own formats cannot be read: the reader's boxes, and the
+    // program goes on with the patient open and claimed on the common format, the file untouched.
+    execute(QStringLiteral("ALTER TABLE tblLabelPrt RENAME TO tblLabelPrtAway"));
+    clickIn(QStringLiteral("ラベルセット"), at.individual);
+    EXPECT_EQ(boxesAnswered({QStringLiteral("Escape"), QStringLiteral("Return")}), 2);
+    execute(QStringLiteral("ALTER TABLE tblLabelPrtAway RENAME TO tblLabelPrt"));
+    EXPECT_EQ(program.state(), QProcess::Running);
+    EXPECT_EQ(claimed(QStringLiteral("0000001001")), QStringLiteral("0000001001"));
+    EXPECT_EQ(fileBytes(formatFile), savedFormat);
+
+    // 個別 chosen again, readable now (the patient has no format of its own yet: the common one is
+    // copied for it, which a notice says), and saved: the patient closes with its own format stored.
+    clickIn(QStringLiteral("ラベルセット"), at.individual);
+    EXPECT_EQ(boxesAnswered({}), 1);
+    clickIn(mainTitle, at.save);
+    EXPECT_EQ(claimed(QString()), QString());
+    EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("UsePrintPara")), QStringLiteral("1"));
+    const QString ownFormat = storedOwnFormat(QStringLiteral("1001"));
+    EXPECT_FALSE(ownFormat.isEmpty());
+    EXPECT_EQ(boxesAnswered({}, 1500), 0);
+
+    // Opened again, on its own format, and a format file (the shipped one) read onto it from the
+    // menu, past its question: another patient opened asks, and Yes stores the format read.
+    typed("1001");
+    EXPECT_EQ(claimed(QStringLiteral("0000001001")), QStringLiteral("0000001001"));
+    EXPECT_EQ(boxesAnswered({}, 1500), 0);
+    const QString readFile = QStringLiteral("Shipped.inp");
+    {
+        QFile f(path(readFile));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(shippedFormat);
+    }
+    desk.key(QStringLiteral("alt+p"));
+    for (const char *k : {"Home", "Return"}) {
+        QThread::msleep(300);
+        desk.key(QString::fromLatin1(k));
+    }
+    EXPECT_EQ(boxesAnswered({QStringLiteral("Return")}), 1); // read onto the patient's own format?
+    ASSERT_TRUE(focusedOn(QStringLiteral("印刷フォーマットを開く"))) << desk.focusedWindowTitle().toStdString();
+    desk.key(QStringLiteral("ctrl+a"));
+    desk.type(path(readFile));
+    desk.key(QStringLiteral("Return"));
+    EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+    EXPECT_EQ(boxesAnswered({}, 1500), 0);
+    EXPECT_EQ(storedOwnFormat(QStringLiteral("1001")), ownFormat);
+    typed("1003");
+    EXPECT_EQ(boxesAnswered({QStringLiteral("Return")}), 1);
+    EXPECT_EQ(claimed(QStringLiteral("0000001003")), QStringLiteral("0000001003"));
+    EXPECT_NE(storedOwnFormat(QStringLiteral("1001")), ownFormat);
+
+    // The common format changed once more: the exit asks, and Yes stores it before the end.
+    ASSERT_NO_FATAL_FAILURE(widthChanged("60"));
+    desk.key(QStringLiteral("ctrl+x"));
+    EXPECT_GE(boxesAnswered({QStringLiteral("Return"), QStringLiteral("Return")}), 1);
+    EXPECT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_NE(fileBytes(formatFile), savedFormat);
 }
 
 namespace {

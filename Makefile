@@ -4,7 +4,7 @@ TESTBUILD  ?= build-test
 JOBS       ?= $(shell nproc)
 # The tests that drive the real programs at a desk with real input: timed as a person types, so they
 # run apart from the busy rest, two at a time (one at a time on a machine of fewer than four cores).
-DESK_TESTS := DeskFocusTest|DeskTest[.]|LeavingTest|AtTheDesk|AtADesk|ImeEngineTest
+DESK_TESTS := DeskFocusTest|DeskLeaveTest|DeskTest[.]|LeavingTest|AtTheDesk|AtADesk|ImeEngineTest
 DESK_JOBS  ?= $(shell [ $(JOBS) -ge 4 ] && echo 2 || echo 1)
 
 .PHONY: deps build run test bench clean

@@ -61,10 +61,13 @@ struct Places {
     QPoint dateOption;  // "指定した日付を出力", in the label-date window
     QPoint dateBox;     // the label date's box
     QPoint dateConfirm; // "確定"
+    QPoint dateHide;    // "戻る"
     QPoint paperLeft;   // the designer's first box of the paper tab
     QPoint paperWidth;  // its label width
     QPoint lineWidth;   // the line tab's line width
     QPoint designerOk;  // its ＯＫ
+    QPoint designerCancel; // its ｷｬﾝｾﾙ
+    QPoint stringLeft;  // the string tab's 左から
     QPoint startRow;    // the name plate's start row in プリンタ設定
     int tabsToSave = 0;
     QPoint nameBox;     // the main window's name box, where the Tab presses to the save button start
@@ -95,6 +98,7 @@ protected:
         p.dateOption = spot(ld.optLDate(2));
         p.dateBox = spot(ld.txtLDate);
         p.dateConfirm = spot(ld.cmdLDateOK);
+        p.dateHide = spot(ld.cmdLDateHide);
         p.startRow = spot(frmLPrinterSet().txtPSNP_Pos(0));
         FrmMain &m = frmMain();
         for (QWidget *w = m.txtKanjaName.nextInFocusChain(); w && w != &m.cmdWrite; w = w->nextInFocusChain())
@@ -122,6 +126,8 @@ protected:
                 p.paperWidth = spot(designer->txtLPS_LN_Width);
                 p.lineWidth = spot(designer->txtLPS_LN_Line_DrawWidth);
                 p.designerOk = spot(designer->cmdLPS_OK);
+                p.designerCancel = spot(designer->cmdLPS_Cancel);
+                p.stringLeft = spot(designer->txtLPS_LN_String_Left);
             }
         });
         m.mnuLPSet_NamePlatePaper_Click();
@@ -658,6 +664,42 @@ TEST_F(DeskFocusTest, ASideWindowClosedAtTheDeskIsNeverLost)
     ended(program);
 }
 
+// The buttons that discard, pressed right after a value their window refuses, of a program just
+// started: the designer's ｷｬﾝｾﾙ after "abc" in the string tab's 左から closes the designer at the first
+// click, the label date's 戻る after "x" hides its window at the first click, with no box either time.
+TEST_F(DeskFocusTest, ButtonsThatDiscardTakeTheFirstClickAfterARefusedValue)
+{
+    SKIP_WITHOUT_DESK();
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    ASSERT_NO_FATAL_FAILURE(started());
+    // 印刷ﾌｫｰﾏｯﾄ設定 > ネームプレート > 文字列...
+    ASSERT_NO_FATAL_FAILURE(designerFromMenu({"Up", "Up", "Right", "Down", "Return"}));
+    clickIn(designerTitle, at.stringLeft);
+    desk.key(QStringLiteral("ctrl+a"));
+    desk.type(QStringLiteral("abc"));
+    clickIn(designerTitle, at.designerCancel);
+    EXPECT_EQ(boxesShown(3000), 0);
+    EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+    EXPECT_FALSE(window(designerTitle));
+
+    desk.key(QStringLiteral("ctrl+d"));
+    ASSERT_TRUE(focusedOn(dateTitle)) << desk.focusedWindowTitle().toStdString();
+    clickIn(dateTitle, at.dateOption);
+    clickIn(dateTitle, at.dateBox);
+    desk.type(QStringLiteral("x"));
+    clickIn(dateTitle, at.dateHide);
+    EXPECT_EQ(boxesShown(3000), 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (window(dateTitle) && waited.elapsed() < 10000)
+        QThread::msleep(100);
+    EXPECT_FALSE(window(dateTitle));
+
+    ended(program);
+}
+
 // A start row off the sheet, typed in プリンタ設定 of a program just started (a new patient open in
 // the input window): no box while it is typed, one box at Enter, and the keys typed right after the
 // box's OK land in the row box, not in the patient: the row typed then is taken without a box, and
@@ -717,30 +759,50 @@ TEST_F(DeskFocusTest, KeysTypedAheadOfAnOpenLandInTheBoxesItMovesOnTo)
     ended(program);
 }
 
-// Every box checked as the clerk leaves it (the birth date, the label date, a start row and a
-// designer length), a refused text left by every way its window offers, the ways taken from the
-// program's own widgets at run time (leave_task): one box a way, the focus back in the box, no other
-// control changed, nothing stored, the keys typed after the box in the box; then a valid text taken.
-TEST_F(DeskFocusTest, EveryWayOutOfARefusedBoxKeepsTheBox)
+namespace {
+// A window whose checked boxes are all left by every way (leave_task), and whether its boxes are
+// left for other windows too (a modal window holds the program to itself).
+struct CheckedWindow {
+    const char *task; // the task's name of the window
+    bool tabs;        // it has a tab strip of its own
+    bool otherWindows;
+};
+class DeskLeaveTest : public DeskFocusTest, public ::testing::WithParamInterface<CheckedWindow> {};
+} // namespace
+
+// Every box of the window checked as the clerk leaves it, on every page of its tab strips, a refused
+// text left by every way the window offers, the boxes and the ways taken from the program's own
+// widgets at run time (leave_task): one box a way, the focus back in the box, no other control and
+// no page changed, nothing stored, the keys typed after the box in the box; then a valid text taken.
+// One run of the program for all the boxes and ways of one window.
+TEST_P(DeskLeaveTest, ARefusedBoxKeepsTheFocusWhateverTheClerkReachesFor)
 {
     SKIP_WITHOUT_DESK();
+    const CheckedWindow &c = GetParam();
     installShippedFiles();
     createDatabase(QStringLiteral("2.1.5"));
     QString why;
     ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
     QProcess task;
-    ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LEAVE_TASK), {path(QString())}, &desk));
-    ASSERT_TRUE(task.waitForFinished(600000))
+    ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LEAVE_TASK),
+                                              {path(QString()), QString::fromLatin1(c.task)}, &desk));
+    ASSERT_TRUE(task.waitForFinished(1800000))
         << task.readAllStandardOutput().toStdString() << task.readAllStandardError().right(3000).toStdString();
     EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     for (const QString &line : lines)
         EXPECT_FALSE(line.startsWith(QStringLiteral("fail "))) << line.toStdString();
-    EXPECT_EQ(lines.last().section(u' ', 0, 1), QStringLiteral("done 4")) << lines.last().toStdString();
-    // Each box was left by keys, by controls and by tabs; the modeless windows' boxes by other windows too.
-    for (const QString box : {QStringLiteral("生年月日"), QStringLiteral("ラベル日付"), QStringLiteral("プリンタ設定/行"),
-                              QStringLiteral("文字等/左から")}) {
+    ASSERT_TRUE(lines.last().startsWith(QStringLiteral("done "))) << lines.last().toStdString();
+    std::printf("%s\n", qPrintable(lines.last()));
+    // The window has boxes checked on leaving, and each was left by keys, by controls and by the
+    // window's own tabs; a modeless window's by other windows too.
+    QStringList boxes;
+    for (const QString &line : lines)
+        if (line.startsWith(QStringLiteral("box ")))
+            boxes << line.mid(4);
+    EXPECT_FALSE(boxes.isEmpty());
+    for (const QString &box : boxes) {
         SCOPED_TRACE(box.toStdString());
         const auto taken = [&](const QString &kind) {
             return std::any_of(lines.begin(), lines.end(), [&](const QString &l) {
@@ -749,10 +811,12 @@ TEST_F(DeskFocusTest, EveryWayOutOfARefusedBoxKeepsTheBox)
         };
         EXPECT_TRUE(taken(QStringLiteral("key ")));
         EXPECT_TRUE(taken(QStringLiteral("control ")));
-        if (box != QStringLiteral("ラベル日付"))
+        if (c.tabs) {
             EXPECT_TRUE(taken(QStringLiteral("tab ")));
-        if (box != QStringLiteral("文字等/左から"))
+        }
+        if (c.otherWindows) {
             EXPECT_TRUE(taken(QStringLiteral("window ")));
+        }
     }
 }
 
@@ -884,6 +948,12 @@ TEST_F(DeskFocusTest, WorkAndThePatientStayThroughEveryRefusedOrAskedStep)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_NE(fileBytes(formatFile), savedFormat);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWindow, DeskLeaveTest,
+                         ::testing::Values(CheckedWindow{"input", true, true}, CheckedWindow{"date", false, true},
+                                           CheckedWindow{"printer", true, true},
+                                           CheckedWindow{"designer", true, false}),
+                         [](const ::testing::TestParamInfo<CheckedWindow> &c) { return std::string(c.param.task); });
 
 namespace {
 // The main program at desks of a ward whose database is on a server.

@@ -497,3 +497,47 @@ TEST_F(KeepingTest, ButtonsThatDiscardLeaveARefusedBoxUnchecked)
     EXPECT_TRUE(closed);
     EXPECT_EQ(colLabelPrtString.Item(QStringLiteral("101"))->Left, left);
 }
+
+// A label date typed, and then a press on the input window's tab of the other paper kind: a text it
+// cannot read is refused with its box, the tab, the kind and the typed text staying, the focus back
+// in the box; the date then mended and the tab pressed again, it is taken for the kind it was typed
+// for before the tab changes, and the window then shows the other kind's date.
+TEST_F(KeepingTest, ALabelDateLeftForTheOtherKindsTabIsCheckedForTheKindItWasTypedFor)
+{
+    FrmMain &m = frmMain();
+    m.show();
+    FrmLabelInput &input = frmLabelInput();
+    input.Show();
+    LDateOptEventsOn = true;
+    input.stbTab1.setTab(1);
+    ASSERT_EQ(CurrentPaperKubun, QStringLiteral("1"));
+    m.mnuEditDate_Click();
+    FrmLDate &d = frmLDate();
+    d.optLDate(2).setValue(true);
+    QTabBar &tabs = *input.stbTab1.tabBar();
+    const auto typeThenPressLabelTab = [&](const QString &text) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.txtLDate.SetFocus();
+        d.txtLDate.setText(text); // as typed: the box holds text not checked yet
+        d.txtLDate.setModified(true);
+        QTest::mouseClick(input.windowHandle(), Qt::LeftButton, {}, tabs.mapTo(&input, tabs.tabRect(2).center()));
+    };
+
+    boxes.expect(QStringLiteral("「ラベル日付」は，'9999/99/99(西暦)'または\r\n'H99/99/99(和暦)'の形式で入力して下さい。"),
+                 platform::vbOK, MsgTitleNormal);
+    typeThenPressLabelTab(QStringLiteral("x"));
+    boxes.verifyAllShown();
+    EXPECT_EQ(input.stbTab1.currentIndex(), 1);
+    EXPECT_EQ(CurrentPaperKubun, QStringLiteral("1"));
+    EXPECT_EQ(d.txtLDate.text(), QStringLiteral("x"));
+    EXPECT_EQ(QApplication::focusWidget(), &d.txtLDate);
+    EXPECT_EQ(LDateValue[1], QString());
+
+    typeThenPressLabelTab(QStringLiteral("2021/3/4"));
+    EXPECT_EQ(LDateValue[1], QStringLiteral("2021/03/04"));
+    EXPECT_EQ(LDateValue[2], QString());
+    EXPECT_EQ(input.stbTab1.currentIndex(), 2);
+    EXPECT_EQ(CurrentPaperKubun, QStringLiteral("2"));
+    EXPECT_EQ(d.txtLDate.text(), QString());
+}

@@ -480,6 +480,25 @@ TEST_F(ControlsTest, CheckAndOptionClicksComeForTheUserAndForCodeWithTheArrayInd
     EXPECT_EQ(opt.UBound(), 2);
 }
 
+// A box of an array is checked on leaving when its array has a check, or when it was given one of
+// its own; a box of an array with none is left unchecked, and so is a box with none.
+TEST_F(ControlsTest, ABoxIsCheckedOnLeavingOnlyWhereACheckIsGiven)
+{
+    Form f;
+    TextBox single{&f};
+    ControlArray<TextBox> boxes;
+    boxes.Load(0, &f);
+    boxes.Load(1, &f);
+    EXPECT_FALSE(checksOnLeaving(single));
+    EXPECT_FALSE(checksOnLeaving(boxes(0)));
+    boxes(1).Validate = [](bool &) {};
+    EXPECT_TRUE(checksOnLeaving(boxes(1)));
+    boxes.Validate = [](int, bool &) {};
+    EXPECT_TRUE(checksOnLeaving(boxes(0)));
+    single.Validate = [](bool &) {};
+    EXPECT_TRUE(checksOnLeaving(single));
+}
+
 TEST_F(ControlsTest, ATabChangeByCodeRunsTheSameReactionAsAClick)
 {
     Form f;

@@ -315,9 +315,9 @@ void Form::PopupMenu(MenuItem &menu)
 
 bool Form::validateLeaving(QWidget *control)
 {
-    auto *ev = dynamic_cast<Events *>(control);
-    if (!ev || !ev->Validate)
+    if (!checksOnLeaving(*control))
         return true;
+    auto *ev = dynamic_cast<Events *>(control);
     const ReentryGuard guard(validating);
     if (!guard)
         return true;
@@ -367,7 +367,13 @@ bool Form::mayLeaveForAnotherWindow()
     if (awayChecked_ || validating || !active_)
         return true;
     awayChecked_ = true;
-    return validateLeaving(active_);
+    // A refusal ends this leave: the control has the focus back, and the clerk's next reach for
+    // another window is a leave of its own, checked anew (the window may never have lost its
+    // activation, which would otherwise mark the new leave).
+    if (validateLeaving(active_))
+        return true;
+    awayChecked_ = false;
+    return false;
 }
 
 void Form::leftForAnotherWindow(QWidget *control)

@@ -45,6 +45,15 @@ void checkOnLeaving(TextBox &box, const std::function<bool()> &check, bool &Canc
         Cancel = true;
 }
 
+bool checksOnLeaving(const QWidget &control)
+{
+    const auto *ev = dynamic_cast<const Events *>(&control);
+    if (!ev || !ev->Validate)
+        return false;
+    const auto *forward = ev->Validate.target<detail::ArrayValidate>();
+    return !forward || *forward->array;
+}
+
 void markChecked(QWidget &box)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(&box))

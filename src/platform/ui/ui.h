@@ -538,6 +538,18 @@ private:
     bool enabled_ = true;
 };
 
+namespace detail {
+// An element's Validate handing the check to its array's, with the element's index.
+struct ArrayValidate {
+    const std::function<void(int Index, bool &Cancel)> *array;
+    int index;
+    void operator()(bool &Cancel) const { fire(*array, index, Cancel); }
+};
+} // namespace detail
+
+// Whether a check runs as the clerk leaves the control: its own Validate, or its array's.
+bool checksOnLeaving(const QWidget &control);
+
 // Control array: elements by index, their events carrying the index.
 template <class T>
 class ControlArray {
@@ -594,7 +606,7 @@ private:
         e.KeyDown = [this, i](int &k, int s) { fire(KeyDown, i, k, s); };
         e.KeyUp = [this, i](int &k, int s) { fire(KeyUp, i, k, s); };
         e.KeyPress = [this, i](int &k) { fire(KeyPress, i, k); };
-        e.Validate = [this, i](bool &c) { fire(Validate, i, c); };
+        e.Validate = detail::ArrayValidate{&Validate, i};
         e.MouseDown = [this, i](int b, int s, float x, float y) { fire(MouseDown, i, b, s, x, y); };
         e.MouseMove = [this, i](int b, int s, float x, float y) { fire(MouseMove, i, b, s, x, y); };
         e.MouseUp = [this, i](int b, int s, float x, float y) { fire(MouseUp, i, b, s, x, y); };

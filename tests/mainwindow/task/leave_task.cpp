@@ -1,15 +1,19 @@
 // The main program started as the clerk starts it, on the desk its environment names (an X display
 // with a window manager), run as a process of its own that drives itself with real input events
-// (XTest, through xdotool). For each box that is checked as the clerk leaves it, a text the box
-// refuses is typed and the box is left by every way its window offers, taken from the widgets at
-// run time: the keys, a click on every control that takes the focus by a click, on every other tab
-// of every tab strip, and on every other window of the program (its title bar, its first control
-// and every other tab of its tab strips). Each box the program shows is answered with Enter as the clerk answers it. Each way
-// must show one box, leave the focus in the box with its window active, change no other control's
-// value (pages included) and store nothing; the refused text typed anew right after the box's OK
-// must reach the box. Then a valid text, left by Tab, is taken without a box.
-//   leave_task <folder>
+// (XTest, through xdotool). For every box of a window that is checked as the clerk leaves it, found
+// on every page of the window's tab strips, a text the box refuses is typed and the box is left by
+// every way its window offers, taken from the widgets at run time: the keys, a click on every
+// control that takes the focus by a click, on every other tab of every tab strip, and on every other
+// window of the program (its title bar, its first control and every other tab of its tab strips).
+// Each box the program shows is answered with Enter as the clerk answers it. Each way must show one
+// box, leave the focus in the box with its window active, change no other control's value (pages
+// included) and store nothing; the refused text typed anew right after the box's OK must reach the
+// box. A refusal by Enter counts as checked: Tab then goes on with no second box. Then a valid text,
+// left by Tab, is taken without a box. The label date typed and left for the input window's tab of
+// the other paper kind is taken for the kind it was typed for.
+//   leave_task <folder> [input|date|printer|designer]
 // Printed, one a line:
+//   box <box>                        a checked box found, its ways following
 //   way <box> <way>                  a way that held
 //   fail <box> <way> <what>          a way that did not
 //   done <boxes> <ways>
@@ -236,7 +240,7 @@ struct CheckedBox {
     QString refused, taken;
     QStringList keys; // the keys that leave or check it
     bool otherWindows;
-    std::function<bool()> wasTaken;
+    std::function<bool()> wasTaken; // null: taken when the box is left with no box shown
 };
 
 int waysTaken = 0;
@@ -246,12 +250,23 @@ bool focusBack(platform::TextBox &box)
     return QApplication::focusWidget() == &box && box.window()->isActiveWindow();
 }
 
-// The refused text typed into the box (which has the focus), as the clerk types it.
-bool typeRefused(const CheckedBox &c)
+// A text typed over what the box (which has the focus) holds, as the clerk types it.
+bool typeInto(platform::TextBox &box, const QString &text)
 {
     key(QStringLiteral("ctrl+a"));
-    type(c.refused);
-    return runUntil([&] { return c.box->text() == c.refused; }, 3000);
+    type(text);
+    return runUntil([&] { return box.text() == text; }, 3000);
+}
+bool typeRefused(const CheckedBox &c) { return typeInto(*c.box, c.refused); }
+
+// The focus given back to the box by code, as the way before or a page change may have left it.
+bool focusInto(platform::TextBox &box)
+{
+    if (focusBack(box))
+        return true;
+    box.window()->activateWindow();
+    box.setFocus(Qt::OtherFocusReason);
+    return runUntil([&] { return focusBack(box); }, 5000);
 }
 
 void leaveEveryWay(const CheckedBox &c, Boxes &boxes)
@@ -260,19 +275,15 @@ void leaveEveryWay(const CheckedBox &c, Boxes &boxes)
     const auto fail = [&](const QString &way, const QString &what) {
         say(QStringLiteral("fail %1 %2 %3").arg(c.name, way, what));
     };
-    box.window()->activateWindow();
-    box.setFocus(Qt::OtherFocusReason);
-    if (!runUntil([&] { return focusBack(box); }, 5000)) {
+    if (!focusInto(box)) {
         fail(QStringLiteral("-"), QStringLiteral("the box did not take the focus"));
         return;
     }
+    // The value the box held, taken before: typed back at the end when no other is named.
+    const QString taken = c.taken.isNull() ? box.text() : c.taken;
+    say(QStringLiteral("box %1").arg(c.name));
     for (const Way &way : waysOut(box, c.keys, c.otherWindows)) {
-        if (!focusBack(box)) {
-            // A way that went wrong before: the focus back by code, to go on with the next.
-            box.window()->activateWindow();
-            box.setFocus(Qt::OtherFocusReason);
-            runUntil([&] { return focusBack(box); }, 5000);
-        }
+        focusInto(box);
         std::fprintf(stderr, "taking %s %s\n", qPrintable(c.name), qPrintable(way.name));
         // Typed right after the box of the way before was answered: it must reach the box.
         if (!typeRefused(c)) {
@@ -310,25 +321,111 @@ void leaveEveryWay(const CheckedBox &c, Boxes &boxes)
         else
             fail(way.name, what.join(QStringLiteral("; ")));
     }
+    // A refusal by Enter counts as checked: the same text left by Tab goes on with no second box
+    // (a save checks it again).
+    if (c.keys.contains(QStringLiteral("Return")) && focusInto(box) && typeRefused(c)) {
+        const int shownBefore = boxes.shown;
+        key(QStringLiteral("Return"));
+        runUntil([&] { return boxes.shown > shownBefore && !boxes.open() && focusBack(box); }, 8000);
+        key(QStringLiteral("Tab"));
+        runUntil([&] { return QApplication::focusWidget() != &box; }, 5000);
+        runUntil([&] { return boxes.sinceLast.elapsed() > 800 && !boxes.open(); }, 8000);
+        if (boxes.shown - shownBefore != 1 || QApplication::focusWidget() == &box)
+            fail(QStringLiteral("Tab after a refusal by Enter"),
+                 QStringLiteral("%1 boxes, the focus %2").arg(boxes.shown - shownBefore)
+                     .arg(QApplication::focusWidget() == &box ? QStringLiteral("kept") : QStringLiteral("gone on")));
+    }
     // A valid text is taken as the box is left.
-    box.window()->activateWindow();
-    box.setFocus(Qt::OtherFocusReason);
-    runUntil([&] { return focusBack(box); }, 5000);
+    focusInto(box);
     const int shownBefore = boxes.shown;
-    key(QStringLiteral("ctrl+a"));
-    type(c.taken);
+    typeInto(box, taken);
     key(QStringLiteral("Tab"));
     runUntil([&] { return QApplication::focusWidget() != &box && !boxes.open(); }, 5000);
-    runFor(800);
-    if (boxes.shown != shownBefore || !c.wasTaken())
-        fail(QStringLiteral("valid text"), QStringLiteral("%1 boxes, taken %2").arg(boxes.shown - shownBefore).arg(c.wasTaken()));
+    runUntil([&] { return boxes.sinceLast.elapsed() > 800 && !boxes.open(); }, 8000);
+    const bool wasTaken = c.wasTaken ? c.wasTaken() : QApplication::focusWidget() != &box && box.text() == taken;
+    if (boxes.shown != shownBefore || !wasTaken)
+        fail(QStringLiteral("valid 「%1」").arg(taken),
+             QStringLiteral("%1 boxes, taken %2").arg(boxes.shown - shownBefore).arg(wasTaken));
+}
+
+// The caption standing left of a box on its line, which the clerk reads as its name.
+QString captionOf(const QWidget &box)
+{
+    const QRect at(box.mapTo(box.window(), QPoint()), box.size());
+    const QLabel *best = nullptr;
+    int bestGap = 0;
+    for (const QLabel *l : box.window()->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty())
+            continue;
+        const QRect r(l->mapTo(box.window(), QPoint()), l->size());
+        const int gap = at.left() - r.right();
+        if (gap >= -2 && r.top() <= at.center().y() && at.center().y() <= r.bottom() && (!best || gap < bestGap)) {
+            best = l;
+            bestGap = gap;
+        }
+    }
+    return best ? best->text().remove(u'&').simplified().remove(u' ') : QStringLiteral("?");
+}
+
+// What a checked box is told apart by where the generated ways are concerned; null texts take the
+// defaults: a text no such box reads, and the value it held.
+struct Known {
+    const QWidget *box;
+    QString name, refused, taken;
+    std::function<bool()> wasTaken;
+};
+
+// Every box of the window checked as the clerk leaves it, on every page of its tab strips (each
+// page chosen as a click would choose it), each left by every way the window offers.
+int leaveEveryCheckedBox(QWidget &window, const QString &windowName, const QStringList &keys, bool otherWindows,
+                         const std::vector<Known> &known, Boxes &boxes)
+{
+    std::vector<std::pair<QTabBar *, int>> pages{{nullptr, -1}};
+    for (QTabBar *bar : window.findChildren<QTabBar *>())
+        if (bar->isVisible())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabEnabled(i))
+                    pages.emplace_back(bar, i);
+    std::vector<const QWidget *> done;
+    for (const auto &[bar, index] : pages) {
+        QString page;
+        if (bar) {
+            bar->setCurrentIndex(index);
+            runFor(300);
+            page = bar->tabText(index).isEmpty() ? QString::number(index + 1) : bar->tabText(index);
+            if (bar->currentIndex() != index) {
+                say(QStringLiteral("fail %1/%2 - the page was not chosen").arg(windowName, page));
+                continue;
+            }
+        }
+        for (platform::TextBox *box : window.findChildren<platform::TextBox *>()) {
+            if (!platform::checksOnLeaving(*box) || !box->isVisible() || !box->isEnabled() || box->isReadOnly() ||
+                std::find(done.begin(), done.end(), box) != done.end())
+                continue;
+            done.push_back(box);
+            CheckedBox c{windowName + u'/' + (page.isEmpty() ? QString() : page + u'/') + captionOf(*box), box,
+                         QStringLiteral("abc"), QString(), keys, otherWindows, {}};
+            for (const Known &k : known) {
+                if (k.box != box)
+                    continue;
+                c.name = k.name.isNull() ? c.name : k.name;
+                c.refused = k.refused.isNull() ? c.refused : k.refused;
+                c.taken = k.taken;
+                c.wasTaken = k.wasTaken;
+            }
+            leaveEveryWay(c, boxes);
+        }
+    }
+    return int(done.size());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return testing_support::runMainProgramTask(argc, argv, []() -> int {
+    // The window whose boxes are taken, given after the folder; all of them without it.
+    const QString which = argc == 3 ? QString::fromLatin1(argv[2]) : QString();
+    return testing_support::runMainProgramTask(std::min(argc, 2), argv, [&which]() -> int {
         FrmMain &main = frmMain();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible())
@@ -359,20 +456,40 @@ int main(int argc, char **argv)
         runFor(1000);
         const QStringList allKeys{QStringLiteral("Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Return"),
                                   QStringLiteral("Up"), QStringLiteral("Down")};
-        std::vector<CheckedBox> checked{
-            {QStringLiteral("生年月日"), &input.txtKanjaBirthDate, QStringLiteral("S50.4.1"), QStringLiteral("S50/4/1"),
-             allKeys, true, [] { return KanjaBirthDateNorm == QStringLiteral("1975/04/01"); }},
-            {QStringLiteral("ラベル日付"), &date.txtLDate, QStringLiteral("x"), QStringLiteral("2020/1/2"), allKeys, true,
+        const std::vector<Known> known{
+            {&input.txtKanjaBirthDate, QStringLiteral("生年月日"), QStringLiteral("S50.4.1"), QStringLiteral("S50/4/1"),
+             [] { return KanjaBirthDateNorm == QStringLiteral("1975/04/01"); }},
+            {&date.txtLDate, QStringLiteral("ラベル日付"), QStringLiteral("x"), QStringLiteral("2020/1/2"),
              [] { return LDateValue[size_t(platform::Val(CurrentPaperKubun))] == QStringLiteral("2020/01/02"); }},
-            {QStringLiteral("プリンタ設定/行"), &printer.txtPSNP_Pos(0), QStringLiteral("99"), QStringLiteral("2"),
-             {QStringLiteral("Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Return")}, true,
-             [] { return PrintPositionState.NP_NextRow == 1; }},
         };
-        for (const CheckedBox &c : checked)
-            leaveEveryWay(c, boxes);
+        int checked = 0;
+        if (which.isEmpty() || which == QStringLiteral("input"))
+            checked += leaveEveryCheckedBox(input, QStringLiteral("入力"), allKeys, true, known, boxes);
+        if (which.isEmpty() || which == QStringLiteral("date")) {
+            checked += leaveEveryCheckedBox(date, QStringLiteral("ラベル日付"), allKeys, true, known, boxes);
+            // A date it reads, left for the input window's tab of the other paper kind: taken for the
+            // kind it was typed for before the tab changes.
+            QTabBar &tabs = *input.stbTab1.tabBar();
+            click(tabs.mapToGlobal(tabs.tabRect(1).center()));
+            runUntil([&] { return input.stbTab1.currentIndex() == 1 && input.isActiveWindow(); }, 5000);
+            click(centreOf(date.txtLDate));
+            runUntil([&] { return focusBack(date.txtLDate); }, 5000);
+            if (!typeInto(date.txtLDate, QStringLiteral("2021/3/4")))
+                say(QStringLiteral("fail ラベル日付 valid-for-the-other-tab the date did not reach the box"));
+            click(tabs.mapToGlobal(tabs.tabRect(2).center()));
+            runUntil([&] { return input.stbTab1.currentIndex() == 2; }, 5000);
+            runUntil([&] { return boxes.sinceLast.elapsed() > 800 && !boxes.open(); }, 8000);
+            if (LDateValue[1] != QStringLiteral("2021/03/04") || input.stbTab1.currentIndex() != 2)
+                say(QStringLiteral("fail ラベル日付 valid-for-the-other-tab 「%1」 taken, page %2")
+                        .arg(LDateValue[1])
+                        .arg(input.stbTab1.currentIndex()));
+        }
+        if (which.isEmpty() || which == QStringLiteral("printer"))
+            checked += leaveEveryCheckedBox(printer, QStringLiteral("プリンタ設定"),
+                                            {QStringLiteral("Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Return")},
+                                            true, known, boxes);
 
         // The designer, modal: its ways are taken while it stands, then it is cancelled.
-        int designerBoxes = 0;
         QTimer designerShown;
         designerShown.setInterval(100);
         QObject::connect(&designerShown, &QTimer::timeout, [&] {
@@ -382,19 +499,17 @@ int main(int argc, char **argv)
             FrmLPSet_LN &d = *frmLPSet_LN;
             platform::awaitFrame(d);
             runFor(500);
-            const CheckedBox left{QStringLiteral("文字等/左から"), &d.txtLPS_LN_String_Left, QStringLiteral("abc"),
-                                  QStringLiteral("100"), allKeys, false,
-                                  [&d] { return std::abs(platform::Val(d.txtLPS_LN_String_Left.text()) - 100) < 0.01; }};
-            leaveEveryWay(left, boxes);
-            ++designerBoxes;
+            checked += leaveEveryCheckedBox(d, QStringLiteral("デザイナ"), allKeys, false, known, boxes);
             d.cmdLPS_Cancel.click();
         });
-        designerShown.start();
-        main.mnuLPSet_NamePlateString_Click();
+        if (which.isEmpty() || which == QStringLiteral("designer")) {
+            designerShown.start();
+            main.mnuLPSet_NamePlateString_Click();
+        }
         for (const QString &text : boxes.unfocused)
             say(QStringLiteral("fail - - a box without the focus: %1").arg(text));
 
-        say(QStringLiteral("done %1 %2").arg(checked.size() + designerBoxes).arg(waysTaken));
+        say(QStringLiteral("done %1 %2").arg(checked).arg(waysTaken));
         std::fflush(stdout);
         // Ends as a killed program does: the test looks only at what was driven.
         std::_Exit(0);

@@ -77,7 +77,14 @@ void loadField(KanjaRecordType &record, const QString &column, const QVariant &v
 
 QString selectFrom(const KanjaTable &t, const QString &where, const QString &order = {})
 {
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(daoQuoted(t.table), where);
+    QString columns = QStringLiteral("*");
+    if (t.selectsColumns) {
+        QStringList quoted;
+        for (const QString &column : t.columns)
+            quoted << daoQuoted(column);
+        columns = quoted.join(QStringLiteral(", "));
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, daoQuoted(t.table), where);
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
     return sql;
@@ -348,6 +355,17 @@ KanjaLookup LtblKanja_Lookup(QString &number)
     if (Table_SelectOne(routineOf(t), selectFrom(t, match.sql), match.params, &found) == platform::True)
         return KanjaLookup::Found;
     return found == RowFound::No ? KanjaLookup::Missing : KanjaLookup::Failed;
+}
+
+KanjaTable LtblKanja_ListTable(KanjaRecordType &record, platform::Recordset &recordset)
+{
+    static const QStringList lineColumns = {QStringLiteral("KanjaNo"), QStringLiteral("KanjaKanaName"),
+                                            QStringLiteral("KanjaName"), QStringLiteral("BumonCode"),
+                                            QStringLiteral("HeyaNo")};
+    KanjaTable t = LtblKanja_Table(record, recordset);
+    t.columns = lineColumns;
+    t.selectsColumns = true;
+    return t;
 }
 
 const QStringList &TblKanja_Columns()

@@ -72,10 +72,14 @@ struct KanjaTable {
     int32_t *listCount; // record count of the last list by number (kind 5)
     bool olderVersion = false;
     int16_t *formatExists = nullptr; // cleared with the record
+    bool selectsColumns = false;     // selects `columns` alone, not every column of the table
 };
 // tblKanja of the shared database with its rows loaded into a record and recordset of the
 // caller's own: a list walk or a search leaves the open patient's KanjaRecord alone.
 KanjaTable LtblKanja_Table(KanjaRecordType &record, platform::Recordset &recordset);
+// The same for the lines of a search list: only the number, the names, the section and the room
+// are read (a list's first screen reads no more than it shows).
+KanjaTable LtblKanja_ListTable(KanjaRecordType &record, platform::Recordset &recordset);
 // A patient looked up by number (select kind 1 into KanjaRecord): found, missing (the record
 // cleared), or the read failed (Cancel in the error box).
 enum class KanjaLookup { Found, Missing, Failed };

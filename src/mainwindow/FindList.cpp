@@ -59,7 +59,7 @@ std::vector<platform::KeyedLine> readLines(ListSource &source, int first, int co
     // A record and recordset of the list's own, so the open patient stays what the screen shows.
     KanjaRecordType patient;
     platform::Recordset rows;
-    const KanjaTable table = LtblKanja_Table(patient, rows);
+    const KanjaTable table = LtblKanja_ListTable(patient, rows);
     std::vector<platform::KeyedLine> lines;
     if (first == 0 && !source.numbers) {
         KanjaList_Rows(table, source.query, 0, count, [&](const KanjaRecordType &p) {

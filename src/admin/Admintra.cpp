@@ -136,8 +136,9 @@ SetupFound SetupFile_Keep(int32_t fileNo, const QString &target, const QByteArra
     // Anything else of the name (a folder, a FIFO) is refused by the copy that would keep it.
     if (platform::fileKind(target) == platform::FileKind::Absent)
         return SetupFound::Write;
-    QFile found(platform::localPath(target));
-    if (found.open(QIODevice::ReadOnly) && found.size() == written.size() && found.readAll() == written)
+    QFile found;
+    if (platform::openForReading(found, platform::localPath(target)) && found.size() == written.size() &&
+        found.readAll() == written)
         return SetupFound::Same;
     found.close();
     const QString name = keptName();
@@ -152,9 +153,9 @@ SetupFound SetupFile_Keep(int32_t fileNo, const QString &target, const QByteArra
 bool SetupCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target, const std::function<QString()> &keptName,
                     const QString &keptFailed)
 {
-    QFile org(platform::localPath(orgPath));
+    QFile org;
     // A shipped copy that cannot be read is reported by the copy, which then changes nothing.
-    if (!org.open(QIODevice::ReadOnly))
+    if (!platform::openForReading(org, platform::localPath(orgPath)))
         return FileCopy_Func(fileNo, orgPath, target);
     switch (SetupFile_Keep(fileNo, target, org.readAll(), keptName, keptFailed)) {
     case SetupFound::Same: return true;

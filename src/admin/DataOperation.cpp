@@ -222,8 +222,8 @@ private:
 // Two files of the same bytes.
 bool sameBytes(const QString &a, const QString &b)
 {
-    QFile one(a), other(b);
-    if (!one.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly) || one.size() != other.size())
+    QFile one, other;
+    if (!platform::openForReading(one, a) || !platform::openForReading(other, b) || one.size() != other.size())
         return false;
     while (!one.atEnd())
         if (one.read(1 << 20) != other.read(1 << 20))

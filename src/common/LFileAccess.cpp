@@ -43,9 +43,28 @@ bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord)
 
 bool BrokenLines_Ask(const QString &fileWord, const QString &contentWord)
 {
-    MsgText = QStringLiteral("「") + fileWord + QStringLiteral("」に、書式の正しくない行があります。") + CrLf +
-              QStringLiteral("したがって、該当する") + contentWord + QStringLiteral("は信頼できません。") + CrLf +
-              QStringLiteral("プログラムの動作を継続しますか？");
+    return IncompleteFile_Ask(fileWord, contentWord, true, {});
+}
+
+bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, bool brokenLines, const QStringList &missing)
+{
+    // A box holds a dozen names, four to a line; a file cut near its start lacks hundreds.
+    constexpr qsizetype namedMost = 12, namesPerLine = 4;
+    QStringList lines;
+    if (brokenLines)
+        lines << QStringLiteral("「") + fileWord + QStringLiteral("」に、書式の正しくない行があります。");
+    if (!missing.isEmpty()) {
+        lines << QStringLiteral("「") + fileWord + QStringLiteral("」に、次の") + contentWord +
+                     QStringLiteral("項目がありません。");
+        const QStringList named = missing.mid(0, namedMost);
+        for (qsizetype at = 0; at < named.size(); at += namesPerLine)
+            lines << QStringLiteral("　　") + named.mid(at, namesPerLine).join(QStringLiteral("、"));
+        if (missing.size() > named.size())
+            lines << QStringLiteral("　　ほか　") + QString::number(missing.size() - named.size()) + QStringLiteral("　項目");
+    }
+    lines << QStringLiteral("したがって、該当する") + contentWord + QStringLiteral("は信頼できません。")
+          << QStringLiteral("プログラムの動作を継続しますか？");
+    MsgText = lines.join(CrLf);
     return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbYes;
 }
 

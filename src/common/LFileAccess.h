@@ -4,6 +4,7 @@
 // TextFile_Sub is the one routine behind every text-file routine of the system; each file's
 // own routine names its number, path, line buffer and the operations it has.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -64,6 +65,10 @@ bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
 // (a file whose end was lost): 「fileWord」 and the contents it holds (`contentWord`) are named.
 // True when the user chooses to go on.
 bool BrokenLines_Ask(const QString &fileWord, const QString &contentWord);
+// The same question about a file that lost part of what it holds: lines not of their form
+// (`brokenLines`) and the items it should hold but lacks (`missing`, the first of them named).
+bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, bool brokenLines,
+                        const QStringList &missing);
 
 // The parameter file CurrentFileLabelIni (file number 101) and the pre-2.0.3 parameter file
 // FileLabelIni_2_0_2 (number 100), each with its line buffer; operations 0, 3, 4, 6, 11, 12.

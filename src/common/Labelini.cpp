@@ -13,7 +13,10 @@
 #include "platform/system/runtime.h"
 #include "platform/files/textfile.h"
 
+#include <QSet>
+
 #include <array>
+#include <vector>
 
 namespace soltena {
 
@@ -127,13 +130,19 @@ bool Labelini_Read()
         TextFileTooLong_Notice(path);
         return false;
     }
-    // A file whose last line has no end lost its tail: the keys after the cut would keep their
-    // built-in values (a local database for a ward on a server) unasked. Asked before any is taken.
-    if (!TextFileEncoding_Accept(fileNo, QStringLiteral("パラメータファイル")) ||
-        (!platform::LastLineEnded(fileNo) && !BrokenLines_Ask(QStringLiteral("パラメータファイル"), QStringLiteral("パラメータ")))) {
+    if (!TextFileEncoding_Accept(fileNo, QStringLiteral("パラメータファイル"))) {
         platform::FileClose(fileNo);
         return false;
     }
+    // The whole file is read before any key is taken: a file that lost its tail or some of its
+    // lines would leave the keys it lacks at their built-in values (a local database for a ward
+    // on a shared one) unasked.
+    struct Setting {
+        QString key, value;
+    };
+    std::vector<Setting> settings;
+    QSet<QString> present;
+    QString fileVersion;
     for (;;) {
         bool atEnd = false;
         step([&] { atEnd = platform::Eof(fileNo); });
@@ -141,7 +150,6 @@ bool Labelini_Read()
             break;
         QString line;
         step([&] { line = platform::LineInput(fileNo); });
-
         line = platform::Trim(line);
         // Leading TABs, "#" and spaces are dropped: "#" marks no comment in this file.
         qsizetype lead = 0;
@@ -150,10 +158,22 @@ bool Labelini_Read()
         line.remove(0, lead);
         if (line.startsWith(u';'))
             continue;
-
         key = LabeliniLine_Split(line, 1);
-        const QString value = LabeliniLine_Split(line, 2);
+        Setting setting{key, LabeliniLine_Split(line, 2)};
+        if (setting.key == u"fixParameterVersion")
+            fileVersion = setting.value;
+        present.insert(setting.key);
+        settings.push_back(std::move(setting));
+    }
+    const bool cutInALine = !platform::LastLineEnded(fileNo);
+    step([&] { platform::FileClose(fileNo); });
+    const QStringList missing = ParameterKeys_Missing(present, fileVersion);
+    if ((cutInALine || !missing.isEmpty()) &&
+        !IncompleteFile_Ask(QStringLiteral("パラメータファイル"), QStringLiteral("パラメータ"), cutInALine, missing))
+        return false;
 
+    for (const Setting &setting : settings) {
+        key = setting.key;
         // fixParameterVersion is the version read so far: a version line changes it for the lines after it.
         if (program_2_1_0 && fixParameterVersion <= QStringLiteral("2.0.3") &&
             !LabeliniKey_2_1_0_Filter(key, QStringLiteral("2.1.0")).isEmpty())
@@ -168,7 +188,7 @@ bool Labelini_Read()
 
         step([&] {
             try {
-                ParameterKey_Store(*found, value);
+                ParameterKey_Store(*found, setting.value);
             } catch (const platform::PlatformError &e) {
                 // A value that does not convert, or that would size or index something beyond what
                 // it can, is reported and passed over; the key keeps its value.
@@ -184,7 +204,6 @@ bool Labelini_Read()
             CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
         }
     }
-    step([&] { platform::FileClose(fileNo); });
     return true;
 }
 

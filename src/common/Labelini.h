@@ -17,8 +17,9 @@ void Labelini_Init();
 // takes its line's value (the last line of a key wins), keys the file lacks keep theirs.
 // A value that does not convert is reported and passed over; any other failure offers
 // Retry, and Cancel ends the program. False, with nothing taken from the file, when the file is
-// refused: a line longer than any the programs write, or another encoding than the code page or a
-// last line cut short (no line end) that the user chose not to use.
+// refused: a line longer than any the programs write, or another encoding than the code page, a
+// last line cut short (no line end) or keys missing that a file of its version holds
+// (ParameterKeys_Missing) that the user chose not to use.
 bool Labelini_Read();
 
 // The value when the key is one whose meaning changed in version 2.1.0, else "".

@@ -1,5 +1,6 @@
 #include "common/LabeliniKeys.h"
 
+#include "common/LSub_Bas.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
 
@@ -449,6 +450,29 @@ void ParameterKey_Store(const ParameterKey &key, const QString &text)
         *std::get<QString *>(key.value) = text;
         break;
     }
+}
+
+QStringList ParameterKeys_Missing(const QSet<QString> &present, const QString &version)
+{
+    // The table is the key list of this program's version, the one its shipped file holds. Which
+    // keys earlier versions had is not known key by key: a file of another version is held only to
+    // the keys every version's file has, the version itself and the database it works on. A file
+    // that gives no version is of none, and is held to them all.
+    static const QSet<QString> everyVersion = {QStringLiteral("fixParameterVersion"), QStringLiteral("FileLabelDB")};
+    const bool whole = version.isEmpty() || version == ProgramVersion_Make();
+    // Those first, then the keys that name the files the programs share: their built-in values are
+    // files of this folder, so a ward on shared ones would go on with others unawares.
+    QStringList first, files, rest;
+    for (const ParameterKey &k : ParameterKeys()) {
+        const QString name = QString::fromLatin1(k.name);
+        if (present.contains(name))
+            continue;
+        if (everyVersion.contains(name))
+            first << name;
+        else if (whole)
+            (name.startsWith(u"File") ? files : rest) << name;
+    }
+    return first + files + rest;
 }
 
 QString ParameterKey_Text(const ParameterKey &key)

@@ -3,7 +3,9 @@
 // built-in defaults, the working values that shadow twelve of them while a program
 // runs, and the built-in values that have no key. The keys form one table that the
 // default setter, the parameter file reader and the writers walk.
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <array>
 #include <cstdint>
@@ -374,6 +376,10 @@ const ParameterKey *ParameterKey_Find(QStringView name);
 // 6 for a number outside its type and 380 for one outside the key's values (lowest to
 // highest). A failed conversion leaves the value unchanged.
 void ParameterKey_Store(const ParameterKey &key, const QString &text);
+// The keys a parameter file of `version` (its fixParameterVersion, empty when it gives none) must
+// hold that are not among `present`: the version and the database first, then the keys that name
+// files, then the others, each in the order of the table.
+QStringList ParameterKeys_Missing(const QSet<QString> &present, const QString &version);
 // The key's value as it is written into the file.
 QString ParameterKey_Text(const ParameterKey &key);
 // Copies the key's value into its working value, if it has one.

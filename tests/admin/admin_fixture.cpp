@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "support/desk.h"
+#include "support/parameter_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +104,7 @@ void AdminTest::writeParameterFile(const QString &name, const QString &version, 
     QStringList lines{QStringLiteral("fixParameterVersion= ") + version};
     if (database != QStringLiteral(".\\Label_db.mdb"))
         lines << QStringLiteral("FileLabelDB= ") + database;
-    writeText(name, lines + more);
+    writeText(name, testing_support::wholeParameterFile(lines + more));
 }
 
 bool AdminTest::useEngine(Engine engine)

@@ -30,7 +30,8 @@ protected:
     // start-up ended the program.
     bool startUp(const QStringList &arguments = {});
 
-    // A parameter file with its version line (and the lines given after it).
+    // A whole parameter file with its version line (and the lines given after it), the shipped
+    // file's lines of the other keys following.
     void writeParameterFile(const QString &name, const QString &version, const QStringList &more = {});
     // The built-in format written as the format writer writes it, with this version.
     void writeFormatFile(const QString &name, const QString &version);

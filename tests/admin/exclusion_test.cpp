@@ -636,6 +636,38 @@ TEST_P(ExclusionTest, ANameThatIsNoFileStopsEveryProgramWithOneBoxNamingIt)
     }
 }
 
+// The engine's own files under the database's name (its journal, a write-ahead log and the log's
+// index) are looked at as the database is: a FIFO or a folder there stops each program that opens
+// the database with its box naming it (75), never a wait in the engine that would hold its lock and
+// the program's hold for good; it ends through its shut-down and the patients stay.
+TEST_P(ExclusionTest, TheEnginesFilesBesideTheDatabaseStopEveryProgramWithItsBoxNeverAWait)
+{
+    if (onServer())
+        GTEST_SKIP() << "the side files are the file engine's";
+    const QStringList before = rowsOf(database, QStringLiteral("tblKanja"));
+    const auto answerOf = [](const QString &box) {
+        return box.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ")) ? platform::vbCancel : platform::vbOK;
+    };
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        for (const char *kind : {"folder", "FIFO"}) {
+            const QString side = path(QStringLiteral("Label_db.mdb") + QLatin1String(suffix));
+            const QByteArray local = QFile::encodeName(side);
+            ASSERT_EQ(kind[0] == 'f' ? ::mkdir(local.constData(), 0700) : ::mkfifo(local.constData(), 0600), 0);
+            for (const char *program : {"Soltena", "Admintra"}) {
+                SCOPED_TRACE(std::string(suffix) + " as a " + kind + ", " + program);
+                ProgramRun run(QString::fromLatin1(program), path({}));
+                EXPECT_EQ(run.finish(answerOf), 0);
+                EXPECT_TRUE(std::any_of(run.boxes.begin(), run.boxes.end(), [&](const QString &b) {
+                    return b.contains(side) && b.contains(QStringLiteral("75)"));
+                })) << run.boxes.join(u'\n').toStdString();
+            }
+            ::rmdir(local.constData());
+            ::unlink(local.constData());
+            EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), before);
+        }
+    }
+}
+
 // A program folder this user may not write: the program cannot record that it runs and does not
 // run; the box names the file and the reason.
 TEST_P(ExclusionTest, AProgramThatCannotRecordThatItRunsDoesNotRun)

@@ -5,6 +5,7 @@
 #include "support/jet3_writer.h"
 
 #include "admin/FrmLDataInit.h"
+#include "admin/ParameterOperation.h"
 #include "common/LSubMsg.h"
 #include "common/Labelini.h"
 #include "common/LabeliniKeys.h"
@@ -261,4 +262,33 @@ TEST_F(StartUpTest, ADatabaseFileThatCannotBeTakenIsRefusedWithItsReason)
         EXPECT_EQ(boxes.log().at(boxes.log().size() - 2).buttons, platform::vbExclamation | c.buttons);
         EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), c.bytes);
     }
+}
+
+// A parameter file cut at a line end is asked about when system management starts too, naming what
+// it lost; going on, the parameter re-create makes it whole again from the shipped copy, keeping
+// every value the file held, and it is then read without a question.
+TEST_F(StartUpTest, AParameterFileCutAtALineEndIsAskedAboutAndTheRecreateMakesItWhole)
+{
+    copyShippedFiles();
+    writeFormatFile(QStringLiteral("SoltenaPrt.inp"), QStringLiteral("2.1.5"));
+    writeDatabase(QStringLiteral("2.1.5"));
+    QStringList lines = readText(QStringLiteral("Soltena.ini.org.2.1.5"));
+    for (QString &line : lines)
+        if (line.startsWith(QStringLiteral("KensakuKikan=")))
+            line = QStringLiteral("KensakuKikan= 45");
+    writeText(QStringLiteral("Soltena.ini"), lines.mid(0, 400));
+    boxes.expectContaining(QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　FileLabelDB、"), platform::vbYes,
+                           MsgTitleNormal);
+    ASSERT_TRUE(startUp());
+    boxes.verifyAllShown();
+    EXPECT_EQ(fixParameterVersion, QStringLiteral("2.1.5"));
+
+    ParameterMenuOp = ManageOp_Recreate;
+    ASSERT_TRUE(ParameterOperation_Func());
+    const QStringList made = readText(QStringLiteral("Soltena.ini"));
+    EXPECT_TRUE(made.contains(QStringLiteral("KensakuKikan= 45")));
+    EXPECT_TRUE(made.contains(QStringLiteral("FileLabelDB= .\\Label_db.mdb")));
+    iniKensakuKikan = 0;
+    EXPECT_TRUE(Labelini_Read()); // whole: no question
+    EXPECT_EQ(iniKensakuKikan, 45);
 }

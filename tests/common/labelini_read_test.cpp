@@ -1,6 +1,10 @@
 #include "support/fixture.h"
+#include "support/parameter_file.h"
 
 #include <QFile>
+#include <QSet>
+
+#include <algorithm>
 
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
@@ -36,11 +40,20 @@ protected:
     }
 
     // Writes the parameter file in use and reads it.
-    void read(const QStringList &lines)
+    void readAsIs(const QStringList &lines)
     {
         writeText("Soltena.ini", lines);
         EXPECT_TRUE(Labelini_Read());
         EXPECT_FALSE(platform::IsFileOpen(101));
+    }
+    // The same with the lines in a whole file of their version (this program's when they give
+    // none): the shipped file's lines of the keys they do not set follow them.
+    void read(const QStringList &lines)
+    {
+        const bool versioned = std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+            return testing_support::parameterKeyOf(line) == QStringLiteral("fixParameterVersion");
+        });
+        readAsIs(testing_support::wholeParameterFile(versioned ? lines : QStringList{"fixParameterVersion= 2.1.5"} + lines));
     }
 
     static QString overflowBox(const QString &key)
@@ -159,11 +172,13 @@ TEST_F(LabeliniReadTest, KeysOf_2_1_0_InOlderFiles)
 TEST_F(LabeliniReadTest, SecondReadGoesOverTheValuesInMemory)
 {
     read({"fixParameterVersion = 2.1.5", "KensakuKikan = 45", "UpdateWord1 = w1"});
+    const int32_t comBLeft = inilblComB_Left;
     // The version of the first file holds until the second file's own version line.
-    read({"lblComA_Left = 500", "fixParameterVersion = 2.0.2", "lblComB_Left = 600", "UpdateWord1 = w2"});
+    readAsIs({"lblComA_Left = 500", "fixParameterVersion = 2.0.2", "lblComB_Left = 600", "UpdateWord1 = w2",
+              "FileLabelDB = .\\Label_db.mdb"});
     EXPECT_EQ(iniKensakuKikan, 45);
     EXPECT_EQ(inilblComA_Left, 500);
-    EXPECT_EQ(inilblComB_Left, 0);
+    EXPECT_EQ(inilblComB_Left, comBLeft); // a 2.1.0 key of an older file
     EXPECT_EQ(iniUpdateWord1, "w2");
     EXPECT_EQ(fixParameterVersion, "2.0.2");
 }
@@ -172,7 +187,7 @@ TEST_F(LabeliniReadTest, FileBefore_2_0_3)
 {
     writeText("Soltena.ini", {"KensakuKikan = 1"});
     writeText("Label.ini", {"fixParameterVersion = 2.0.2", "KensakuKikan = 20", "ControlFormCaption = old",
-                            "LPreViewFormTop = 77"});
+                            "LPreViewFormTop = 77", "FileLabelDB = .\\Label_db.mdb"});
     LabeliniReadMode = 1;
     EXPECT_TRUE(Labelini_Read());
     EXPECT_EQ(iniKensakuKikan, 20);
@@ -229,7 +244,7 @@ TEST_F(LabeliniReadTest, RetryOpensTheFileThatAppeared)
 {
     platform::setBoxResponder([this](const platform::BoxCall &call) {
         EXPECT_TRUE(call.text.contains("(ﾌｧｲﾙNo= 101  ｴﾗｰｺｰﾄﾞ= 53)"));
-        writeText("Soltena.ini", {"KensakuKikan = 60"});
+        writeText("Soltena.ini", testing_support::wholeParameterFile({"fixParameterVersion= 2.1.5", "KensakuKikan = 60"}));
         return QVariant(platform::vbRetry);
     });
     EXPECT_TRUE(Labelini_Read());
@@ -261,15 +276,18 @@ TEST_F(LabeliniReadTest, AFileThatCannotBeReadHonestlyIsRefusedBeforeAnyKeyIsTak
 
 // A file that lost its tail (its last line has no end, or ends inside a value) is asked about before
 // any of its values is used: No takes nothing, not even the keys before the cut; Yes reads what is
-// there. The same with the shipped parameter file cut short.
+// there. The keys after the cut are named with it.
 TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
 {
-    const QString question = QStringLiteral("「パラメータファイル」に、書式の正しくない行があります。\r\n"
-                                            "したがって、該当するパラメータは信頼できません。\r\nプログラムの動作を継続しますか？");
+    const QString cutLine = QStringLiteral("「パラメータファイル」に、書式の正しくない行があります。\r\n");
+    const QString trust = QStringLiteral("したがって、該当するパラメータは信頼できません。\r\nプログラムの動作を継続しますか？");
     QFile shippedFile(QStringLiteral(SOLTENA_BIN_DIR) + QStringLiteral("/Soltena.ini.org.2.1.5"));
     ASSERT_TRUE(shippedFile.open(QIODevice::ReadOnly));
     const QByteArray shipped = shippedFile.readAll();
-    const QByteArray hand = "KensakuKikan= 45\r\nKanjaRockControl= 1\r\nFileLabelDB= postgresql://ward/label\r\n";
+    QByteArray hand = shipped;
+    hand.replace("KensakuKikan= 31", "KensakuKikan= 45")
+        .replace("KanjaRockControl= 0", "KanjaRockControl= 1")
+        .replace("FileLabelDB= .\\Label_db.mdb", "FileLabelDB= postgresql://ward/label");
     // The file up to the middle of the value of the line of `key`.
     const auto cutInside = [](const QByteArray &file, const QByteArray &key) {
         const qsizetype line = file.indexOf("\n" + key + "=") + 1;
@@ -279,18 +297,24 @@ TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
         const char *what;
         QByteArray bytes;
         int16_t kensakuKikan; // what a Yes takes
+        QString question;
     };
-    for (const Case &c : {Case{"no line end", hand.chopped(2), 45}, Case{"cut inside a value", cutInside(hand, "FileLabelDB"), 45},
-                          Case{"shipped, no line end", shipped.chopped(2), 31},
-                          Case{"shipped, cut inside a value", cutInside(shipped, "FileLabelDB"), 31}}) {
+    // Cut inside its value, the database's line is there, and the keys after it are not.
+    const QString afterTheDatabase = cutLine + QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n"
+                                                              "　　FileControlFormPicture、FileLabelHelp、RelaydexExe、LabelExe\r\n");
+    for (const Case &c : {Case{"no line end", hand.chopped(2), 45, cutLine + trust},
+                          Case{"cut inside a value", cutInside(hand, "FileLabelDB"), 45, afterTheDatabase},
+                          Case{"shipped, no line end", shipped.chopped(2), 31, cutLine + trust},
+                          Case{"shipped, cut inside a value", cutInside(shipped, "FileLabelDB"), 31, afterTheDatabase}}) {
         for (const int answer : {platform::vbNo, platform::vbYes}) {
             Parameter_Values_Reset();
             iniKensakuKikan = 12;
             iniKanjaRockControl = 7;
             writeBytes("Soltena.ini", c.bytes);
-            boxes.expect(question, answer, QStringLiteral("ソルテナ　メッセージ"), platform::vbYesNo | platform::vbExclamation);
+            boxes.expectContaining(c.question, answer, QStringLiteral("ソルテナ　メッセージ"));
             EXPECT_EQ(Labelini_Read(), answer == platform::vbYes) << c.what;
             boxes.verifyAllShown();
+            EXPECT_EQ(boxes.log().back().buttons, platform::vbYesNo | platform::vbExclamation);
             EXPECT_FALSE(platform::IsFileOpen(101)) << c.what;
             EXPECT_EQ(iniKensakuKikan, answer == platform::vbYes ? c.kensakuKikan : 12) << c.what << answer;
             EXPECT_EQ(iniKanjaRockControl, answer == platform::vbYes ? (c.kensakuKikan == 45 ? 1 : 0) : 7) << c.what;
@@ -300,6 +324,124 @@ TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
     for (const QByteArray &whole : {shipped, hand, hand + "\x1a"}) {
         writeBytes("Soltena.ini", whole);
         EXPECT_TRUE(Labelini_Read());
+    }
+}
+
+// The shipped file cut at each of its line ends (and between the CR and the LF of each): whatever
+// keys the cut took are asked about before any value is used, the database's key named whenever it
+// is among them, so a ward on a shared database never goes on with the built-in local one unasked.
+// No takes nothing; Yes takes the lines that are there.
+TEST_F(LabeliniReadTest, AFileCutAtAnyLineEndIsAskedAboutNamingTheKeysItLacks)
+{
+    QFile shippedFile(testing_support::shippedParameterFile());
+    ASSERT_TRUE(shippedFile.open(QIODevice::ReadOnly));
+    const QByteArray shipped = shippedFile.readAll();
+    const QStringList lines = platform::readAllLines(testing_support::shippedParameterFile());
+    const QString shared = QStringLiteral("postgresql://ward/label");
+    int asked = 0;
+    int shownHere = 0;
+    qsizetype end = 0; // the byte after the n-th line end
+    for (qsizetype n = 0; n <= lines.size(); ++n) {
+        QSet<QString> lost;
+        for (qsizetype i = n; i < lines.size(); ++i)
+            if (const QString key = testing_support::parameterKeyOf(lines[i]); !key.isEmpty())
+                lost.insert(key);
+        for (const bool betweenCrAndLf : {false, true}) {
+            if (betweenCrAndLf && n == 0)
+                continue;
+            const QByteArray bytes = shipped.left(betweenCrAndLf ? end - 1 : end);
+            SCOPED_TRACE("cut after line " + std::to_string(n) + (betweenCrAndLf ? " and its CR" : ""));
+            Parameter_Values_Reset();
+            iniFileLabelDB = shared;
+            iniKensakuKikan = 12;
+            writeBytes("Soltena.ini", bytes);
+            const int answer = n % 2 ? platform::vbYes : platform::vbNo;
+            const int shown = shownHere;
+            platform::setBoxResponder([&](const platform::BoxCall &call) {
+                ++shownHere;
+                EXPECT_EQ(call.title, QStringLiteral("ソルテナ　メッセージ"));
+                EXPECT_EQ(call.buttons, platform::vbYesNo | platform::vbExclamation);
+                const QStringList text = call.text.split(QStringLiteral("\r\n"));
+                EXPECT_EQ(text.value(0), QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。"));
+                EXPECT_EQ(text.mid(text.size() - 2), (QStringList{QStringLiteral("したがって、該当するパラメータは信頼できません。"),
+                                                                QStringLiteral("プログラムの動作を継続しますか？")}));
+                QStringList named;
+                for (const QString &line : text.mid(1, text.size() - 3))
+                    if (!line.startsWith(QStringLiteral("　　ほか")))
+                        named << line.mid(2).split(QStringLiteral("、"));
+                for (const QString &key : named)
+                    EXPECT_TRUE(lost.contains(key)) << key.toStdString();
+                EXPECT_EQ(named.contains(QStringLiteral("FileLabelDB")), lost.contains(QStringLiteral("FileLabelDB")));
+                EXPECT_EQ(named.size(), std::min<qsizetype>(lost.size(), 12));
+                if (lost.size() > 12)
+                    EXPECT_EQ(text.value(text.size() - 3),
+                              QStringLiteral("　　ほか　%1　項目").arg(lost.size() - 12));
+                return QVariant(answer);
+            });
+            const bool read = Labelini_Read();
+            const bool wasAsked = shownHere > shown;
+            EXPECT_EQ(wasAsked, !lost.isEmpty());
+            asked += wasAsked;
+            EXPECT_EQ(read, !wasAsked || answer == platform::vbYes);
+            EXPECT_FALSE(platform::IsFileOpen(101));
+            // The database stays the one named before unless the file names it.
+            EXPECT_EQ(iniFileLabelDB, read && !lost.contains(QStringLiteral("FileLabelDB")) ? QStringLiteral(".\\Label_db.mdb") : shared);
+            EXPECT_EQ(iniKensakuKikan, read && !lost.contains(QStringLiteral("KensakuKikan")) ? 31 : 12);
+        }
+        if (n < lines.size())
+            end = shipped.indexOf('\n', end) + 1;
+    }
+    platform::setBoxResponder([this](const platform::BoxCall &call) { return boxes.respond(call); });
+    EXPECT_GT(asked, 600);
+}
+
+// A key that a hand edit lost is asked about as the cut is, named in the box. Files of other
+// versions are held only to the keys every version's file holds (the version and the database):
+// the keys of this version that an older file never had are no loss.
+TEST_F(LabeliniReadTest, KeysTheFileOfItsVersionShouldHoldAreNamedWhenMissing)
+{
+    const QStringList shipped = platform::readAllLines(testing_support::shippedParameterFile());
+    const auto without = [&](const QStringList &keys) {
+        QStringList lines;
+        for (const QString &line : shipped)
+            if (!keys.contains(testing_support::parameterKeyOf(line)))
+                lines << line;
+        return lines;
+    };
+    const QString ask = QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　%1\r\n"
+                                       "したがって、該当するパラメータは信頼できません。\r\nプログラムの動作を継続しますか？");
+    struct Case {
+        const char *what;
+        int16_t readMode;
+        QStringList lines;
+        const char *named; // "" when nothing is asked
+    } cases[] = {
+        {"lost two lines", 0, without({"KanjaRockControl", "FileLKanjaRockdat"}), "FileLKanjaRockdat、KanjaRockControl"},
+        {"lost the version", 0, without({"fixParameterVersion"}), "fixParameterVersion"},
+        {"lost the database", 0, without({"FileLabelDB", "PrDI_PaperSize"}), "FileLabelDB、PrDI_PaperSize"},
+        {"older, with its database", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB= x.mdb", "KensakuKikan= 3"}, ""},
+        {"older, without", 0, {"fixParameterVersion= 2.1.4", "KensakuKikan= 3"}, "FileLabelDB"},
+        {"later", 0, {"fixParameterVersion= 2.1.6", "FileLabelDB= x.mdb"}, ""},
+        {"before 2.0.3, with its database", 1, {"fixParameterVersion= 2.0.2", "FileLabelDB= x.mdb"}, ""},
+        {"before 2.0.3, without", 1, {"fixParameterVersion= 2.0.2", "KensakuKikan= 3"}, "FileLabelDB"},
+        {"empty", 0, {}, "fixParameterVersion、FileLabelDB、FileLabelPrtInp、FileLKanjaRockdat\r\n"
+                         "　　FileLBloodGroup、FileLKa、FileLByoshitsu、FileLShikibetsu\r\n"
+                         "　　FileLComA、FileLComB、FileLComC、FileLComD\r\n　　ほか　296　項目"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Parameter_Values_Reset();
+        LabeliniReadMode = c.readMode;
+        writeText(c.readMode ? "Label.ini" : "Soltena.ini", c.lines);
+        if (*c.named) {
+            boxes.expect(ask.arg(QString::fromUtf8(c.named)), platform::vbNo, QStringLiteral("ソルテナ　メッセージ"),
+                         platform::vbYesNo | platform::vbExclamation);
+            EXPECT_FALSE(Labelini_Read());
+            EXPECT_EQ(fixParameterVersion, QString());
+        } else {
+            EXPECT_TRUE(Labelini_Read());
+        }
+        boxes.verifyAllShown();
     }
 }
 

@@ -126,9 +126,11 @@ TEST_F(LabeliniSaveTest, RewriteKeepsEveryLineAndChangesOnlyTheRecordedKeys)
     EXPECT_EQ(colLabeliniRenew.Count(), 0);
     EXPECT_EQ(refreshes, 2);
 
-    // The changes take effect when the file is read again, the twice-set key included.
+    // The changes take effect when the file is read again, the twice-set key included (this short
+    // file is asked about: it lacks most keys).
     Parameter_Values_Reset();
-    Labelini_Read();
+    boxes.expectContaining(QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。"), platform::vbYes);
+    EXPECT_TRUE(Labelini_Read());
     EXPECT_EQ(iniKensakuKikan, 45);
     EXPECT_EQ(iniKanjaNoLen, 8);
     EXPECT_EQ(iniLabelFormCaption, QStringLiteral("ラベル"));

@@ -1,6 +1,7 @@
 // The lock reset: the blanked lock file byte by byte, and the program's window that asks first
 // and runs only with a parameter file of its own version.
 #include "support/fixture.h"
+#include "support/parameter_file.h"
 #include "support/unwritable.h"
 
 #include <QDir>
@@ -66,8 +67,8 @@ protected:
     }
     void parameterFile(const QString &version)
     {
-        writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion = ") + version,
-                                                  QStringLiteral("LabelFormCaption = 名札")});
+        writeText(QStringLiteral("Soltena.ini"), testing_support::wholeParameterFile({QStringLiteral("fixParameterVersion = ") + version,
+                                                                                      QStringLiteral("LabelFormCaption = 名札")}));
     }
     // Runs the window's start-up; true when it ended the program.
     bool load(const QStringList &arguments = {})

@@ -1,4 +1,5 @@
 #include "main_fixture.h"
+#include "support/parameter_file.h"
 
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/PendingWork.h"
@@ -149,7 +150,8 @@ TEST_F(FileMenuTest, ParameterSaveAsThenOverwriteUseTheNewFile)
 TEST_F(FileMenuTest, OpenParameterFileOfAnotherVersion)
 {
     writeText(QStringLiteral("old.ini"), {QStringLiteral("fixParameterVersion= 2.1.4"),
-                                          QStringLiteral("lblKanjaNoCaption= 番号")});
+                                          QStringLiteral("lblKanjaNoCaption= 番号"),
+                                          QStringLiteral("FileLabelDB= .\\Label_db.mdb")});
     iniKensakuKikan = 45;
     LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
     ParameterToScreen_Sub();
@@ -171,10 +173,10 @@ TEST_F(FileMenuTest, OpenParameterFileOfAnotherVersion)
 // use first, No lets them go, Cancel keeps the file in use and the changes.
 TEST_F(FileMenuTest, AnotherParameterFileAsksAboutThePendingChangesFirst)
 {
-    writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= 2.1.5"),
-                                               QStringLiteral("lblKanjaNameCaption= 氏名")});
-    writeText(QStringLiteral("other.ini"), {QStringLiteral("fixParameterVersion= 2.1.5"),
-                                             QStringLiteral("lblKanjaNoCaption= 番号")});
+    writeText(QStringLiteral("Soltena.ini"), testing_support::wholeParameterFile({QStringLiteral("fixParameterVersion= 2.1.5"),
+                                                                                  QStringLiteral("lblKanjaNameCaption= 氏名")}));
+    writeText(QStringLiteral("other.ini"), testing_support::wholeParameterFile({QStringLiteral("fixParameterVersion= 2.1.5"),
+                                                                                QStringLiteral("lblKanjaNoCaption= 番号")}));
     FrmMain &m = frmMain();
     for (int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
         SCOPED_TRACE(answer);
@@ -244,7 +246,7 @@ TEST_F(FileMenuTest, CommonFormatSaveEntriesAndAFailedSaveAs)
 // Each file dialog sets what it needs: after an open dialog, "save as" may still name a new file.
 TEST_F(FileMenuTest, SaveAsAfterAnOpenMayNameANewFile)
 {
-    writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= ") + ProgramVersion});
+    writeText(QStringLiteral("Soltena.ini"), testing_support::wholeParameterFile({QStringLiteral("fixParameterVersion= ") + ProgramVersion}));
     FrmMain &m = frmMain();
     const auto lastDialogMustExist = [this] {
         return boxes.log().back().value.toMap().value(QStringLiteral("mustExist")).toBool();

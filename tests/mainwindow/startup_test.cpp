@@ -32,6 +32,17 @@ namespace {
 // master files under their own names and a database of the program's version.
 class StartUpTest : public ShippedFolderTest {
 protected:
+    // A new start of the main program in a folder as system management leaves it.
+    void freshInstallation()
+    {
+        mainWindowsRelease();
+        mainProgramInit();
+        started.clear();
+        installShippedFiles();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        createDatabase(QStringLiteral("2.1.5"));
+    }
+
     // Gives both paper records of the installed common format a width of 1E+14 twips, a size the
     // drawing cannot take.
     void paperWidthsBeyondTheDrawing()
@@ -300,14 +311,43 @@ TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
         createDatabase(QStringLiteral("2.1.5"));
         writeBytes(QStringLiteral("Soltena.ini"), content);
-        // Bytes whose last line has no end are asked about first, as any file cut short is.
-        if (!content.isEmpty())
-            boxes.expectContaining(QStringLiteral("「パラメータファイル」に、書式の正しくない行があります。"), platform::vbYes,
-                                   MsgTitleNormal);
+        // A file without keys is asked about first, as any file cut short is (and bytes whose last
+        // line has no end are said to be so).
+        boxes.expectContaining((content.isEmpty() ? QString() : QStringLiteral("「パラメータファイル」に、書式の正しくない行があります。\r\n")) +
+                                   QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　fixParameterVersion、FileLabelDB、"),
+                               platform::vbYes, MsgTitleNormal);
         boxes.expectContaining(QStringLiteral("パラメータファイルが壊れています。"), platform::vbOK, MsgTitleNormal);
         EXPECT_EQ(startUp(), 0);
         EXPECT_TRUE(started.isEmpty());
         EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), content);
+    }
+}
+
+// A parameter file that lost its tail at a line end, here before the line naming the ward's shared
+// database, is asked about before anything is used, the database's key named first: No ends the
+// start with nothing handed over and no database made; Yes goes on knowingly, and the local
+// database the built-in name gives is only offered, never made unasked.
+TEST_F(StartUpTest, AParameterFileCutAtALineEndNamesTheDatabaseItLostBeforeAnythingIsUsed)
+{
+    for (const int answer : {platform::vbNo, platform::vbYes}) {
+        SCOPED_TRACE(answer);
+        freshInstallation();
+        ASSERT_TRUE(QDir(path({})).mkpath(QStringLiteral("shared")));
+        ASSERT_TRUE(QFile::rename(path(QStringLiteral("Label_db.mdb")), path(QStringLiteral("shared/Label_db.mdb"))));
+        QStringList lines = readText(QStringLiteral("Soltena.ini"));
+        for (QString &line : lines)
+            if (line.startsWith(QStringLiteral("FileLabelDB=")))
+                line = QStringLiteral("FileLabelDB= .\\shared\\Label_db.mdb");
+        writeText(QStringLiteral("Soltena.ini"), lines.mid(0, 400)); // head -n 400
+        boxes.expectContaining(QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　FileLabelDB、"), answer,
+                               MsgTitleNormal);
+        if (answer == platform::vbYes)
+            boxes.expectContaining(QStringLiteral("データベースファイルが存在しません。"), platform::vbNo, MsgTitleNormal);
+        EXPECT_EQ(startUp(), 0);
+        boxes.verifyAllShown();
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("Label_db.mdb"))));
+        QDir(path(QStringLiteral("shared"))).removeRecursively();
     }
 }
 
@@ -345,9 +385,9 @@ TEST_F(StartUpTest, ADatabaseWithoutATableItNeedsEndsTheStartNamingIt)
     }
 }
 
-// A folder or FIFO under the name of the parameter file, the database or a master file is no
-// absent file: no first-start question, no wait in open(); its box names it with 75 and Cancel ends
-// the start with nothing handed over.
+// A folder or FIFO under the name of the parameter file, the database (or the engine's files beside
+// it) or a master file is no absent file: no first-start question, no wait in open(); its box names
+// it with 75 and Cancel ends the start with nothing handed over.
 TEST_F(StartUpTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverTakenForAbsent)
 {
     struct Case {
@@ -360,14 +400,16 @@ TEST_F(StartUpTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverTakenForAbsent
     for (const Case &c : {Case{"Soltena.ini", false, "(ﾌｧｲﾙNo= 101", {}}, Case{"Soltena.ini", true, "(ﾌｧｲﾙNo= 101", {}},
                           Case{"Label_db.mdb", false, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
                           Case{"Label_db.mdb", true, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+                          // The engine's own files beside the database are looked at as the database is.
+                          Case{"Label_db.mdb-journal", false, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+                          Case{"Label_db.mdb-journal", true, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+                          Case{"Label_db.mdb-wal", false, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+                          Case{"Label_db.mdb-wal", true, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+                          Case{"Label_db.mdb-shm", false, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+                          Case{"Label_db.mdb-shm", true, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
                           Case{"LKa.txt", true, "(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 75)", {}}}) {
         SCOPED_TRACE(std::string(c.name) + (c.fifo ? " fifo" : " folder"));
-        mainWindowsRelease();
-        mainProgramInit();
-        started.clear();
-        installShippedFiles();
-        QFile::remove(path(QStringLiteral("Label_db.mdb")));
-        createDatabase(QStringLiteral("2.1.5"));
+        freshInstallation();
         const QByteArray name = QFile::encodeName(path(QString::fromLatin1(c.name)));
         QFile::remove(path(QString::fromLatin1(c.name)));
         ASSERT_EQ(c.fifo ? ::mkfifo(name.constData(), 0600) : ::mkdir(name.constData(), 0700), 0);

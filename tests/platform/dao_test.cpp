@@ -8,8 +8,11 @@
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -602,4 +605,85 @@ TEST_F(DaoTest, TransactionsSurviveTheEnginesOwnRollback)
     add(QStringLiteral("5"), QStringLiteral("ｵ"));
     ws.CommitTrans();
     EXPECT_EQ(rows(), QStringList{"5"});
+}
+
+// The engine's own files beside a database (its journal, a write-ahead log and the log's index) are
+// looked at as the database is: a FIFO or a folder under one of their names is refused with 75
+// naming it, at the open, at the creation, and at any statement that meets one put there while the
+// database is open; none is ever waited on, and nothing is written past it.
+TEST_F(SoltenaTest, TheEnginesFilesBesideTheDatabaseAreNeverWaitedOn)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    {
+        Database made = ws.CreateDatabase(QStringLiteral(".\\side.mdb"));
+        made.AppendTableDef(people());
+        made.Insert(QStringLiteral("tblPeople"), peopleColumns,
+                    {QStringLiteral("1"), QStringLiteral("ア"), QString(), 0, QDateTime(QDate(2024, 1, 2), QTime(9, 0))});
+        made.Close();
+    }
+    const auto refused = [](const std::function<void()> &use, const QString &name) {
+        try {
+            use();
+        } catch (const PlatformError &e) {
+            EXPECT_EQ(e.number(), errPathFileAccess) << e.what();
+            EXPECT_EQ(e.file(), name);
+            return true;
+        }
+        return false;
+    };
+    const auto rows = [](Database &db) {
+        Recordset rs = db.OpenRecordset(QStringLiteral("SELECT No FROM tblPeople"));
+        int n = 0;
+        for (; !rs.Eof(); rs.MoveNext())
+            ++n;
+        return n;
+    };
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE(std::string(suffix) + (fifo ? " FIFO" : " folder"));
+            const auto make = [&](const QString &name) {
+                const QByteArray local = QFile::encodeName(name);
+                ASSERT_EQ(fifo ? ::mkfifo(local.constData(), 0600) : ::mkdir(local.constData(), 0700), 0);
+            };
+            const auto remove = [](const QString &name) {
+                ::rmdir(QFile::encodeName(name).constData());
+                ::unlink(QFile::encodeName(name).constData());
+            };
+            const QString side = path(QStringLiteral("side.mdb") + QLatin1String(suffix));
+            const QString other = path(QStringLiteral("new.mdb") + QLatin1String(suffix));
+            QElapsedTimer clock;
+            clock.start();
+
+            make(side);
+            EXPECT_TRUE(refused([&] { ws.OpenDatabase(QStringLiteral(".\\side.mdb")); }, side));
+            make(other);
+            EXPECT_TRUE(refused([&] { ws.CreateDatabase(QStringLiteral(".\\new.mdb")); }, other));
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.mdb"))));
+            remove(other);
+            remove(side);
+
+            // Put there while the database is open: a statement that meets it is refused, one that
+            // does not works, and once it is gone the database works again.
+            Database db = ws.OpenDatabase(QStringLiteral(".\\side.mdb"));
+            make(side);
+            int count = -1;
+            const bool readRefused = refused([&] { count = rows(db); }, side);
+            EXPECT_TRUE(readRefused || count == 1);
+            const bool writeRefused = refused(
+                [&] {
+                    db.Insert(QStringLiteral("tblPeople"), peopleColumns,
+                              {QStringLiteral("2"), QStringLiteral("イ"), QString(), 0, QDateTime(QDate(2024, 1, 2), QTime(9, 0))});
+                },
+                side);
+            // The journal is met by every write, the log by any statement, the index by none here.
+            EXPECT_EQ(writeRefused, std::string(suffix) != "-shm");
+            EXPECT_EQ(readRefused, std::string(suffix) == "-journal" || std::string(suffix) == "-wal");
+            remove(side);
+            EXPECT_EQ(rows(db), writeRefused ? 1 : 2);
+            if (!writeRefused)
+                db.Execute(QStringLiteral("DELETE FROM tblPeople WHERE No = ?"), {QStringLiteral("2")});
+            db.Close();
+            EXPECT_LT(clock.elapsed(), 10000);
+        }
+    }
 }

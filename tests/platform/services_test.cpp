@@ -7,12 +7,14 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
 #include <QtEndian>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -396,4 +398,39 @@ TEST_F(SoltenaTest, HelpAndRegistryAnswerAsWhenTheyAreAbsent)
     EXPECT_FALSE(readRegistryValue(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
                                    QStringLiteral("PATH"), value));
     EXPECT_EQ(value, "");
+}
+
+// A signal ends a program through its event loop; a program held in a system call, where the event
+// loop never comes back, is still ended, within the grace time the event loop has to take it up.
+TEST_F(SoltenaTest, ASignalEndsAProgramEvenWhileItIsHeldInASystemCall)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("nobody-writes"))).constData(), 0600), 0);
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        int exitCode;
+        qint64 within; // milliseconds after the signal
+    } cases[] = {
+        {"in its event loop", {QStringLiteral("idle")}, 0, 5000},
+        {"held in open()", {QStringLiteral("blocked"), path(QStringLiteral("nobody-writes"))}, 128 + SIGTERM, 20000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess peer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        peer.setProcessEnvironment(environment);
+        peer.start(peerProgram(), c.arguments);
+        ASSERT_TRUE(peer.waitForStarted(10000));
+        ASSERT_TRUE(peer.waitForReadyRead(10000));
+        QTest::qWait(500); // into the event loop, or into open()
+        ::kill(static_cast<pid_t>(peer.processId()), SIGTERM);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(peer.waitForFinished(30000)) << "the program did not end";
+        EXPECT_LT(clock.elapsed(), c.within);
+        EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(peer.exitCode(), c.exitCode);
+        EXPECT_FALSE(peer.readAllStandardOutput().contains("opened"));
+    }
 }

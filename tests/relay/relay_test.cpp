@@ -1,6 +1,7 @@
 // The relay program: its start-up checks and hand-over decisions, the wait mode's buttons, and
 // the program itself started in its folder and ended by the main program's poke.
 #include "support/fixture.h"
+#include "support/parameter_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,7 +82,8 @@ protected:
     }
     void parameterFile(const char *name, const char *version, const QStringList &more = {})
     {
-        writeText(QString::fromLatin1(name), QStringList{QStringLiteral("fixParameterVersion = ") + QLatin1String(version)} + more);
+        writeText(QString::fromLatin1(name), testing_support::wholeParameterFile(
+                                                 QStringList{QStringLiteral("fixParameterVersion = ") + QLatin1String(version)} + more));
     }
 
     std::unique_ptr<FrmControl> form;

@@ -1059,8 +1059,8 @@ bool isEarlierEngineDatabase(const QString &location)
 {
     if (serverLocation(location))
         return false;
-    QFile file(localPath(location));
-    return file.open(QIODevice::ReadOnly) && earlierEngineFormat(file.read(32)) != EarlierFormat::None;
+    QFile file;
+    return openForReading(file, localPath(location)) && earlierEngineFormat(file.read(32)) != EarlierFormat::None;
 }
 
 std::shared_ptr<Connection> jetOpen(const QString &name, const QString &local)

@@ -25,9 +25,11 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <climits>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -42,6 +44,58 @@ constexpr int statementCacheLimit = 64;
 QString fileLabel(const QString &path) { return QStringLiteral("'%1'").arg(path); }
 
 [[noreturn]] void itemNotFound() { daoRaiseItemNotFound(); }
+
+// The engine's own files under a database's name: its rollback journal, a write-ahead log and
+// that log's index.
+constexpr std::array<const char *, 3> sideFileSuffixes = {"-journal", "-wal", "-shm"};
+
+// The engine's files beside a database are looked at as the database is: a FIFO, folder or device
+// under one of their names would hold the engine in open() or read() for good (its check for an
+// unfinished journal opens and reads one); 75 naming it.
+void sideFilesCheck(const QString &local)
+{
+    for (const char *suffix : sideFileSuffixes) {
+        const QString side = local + QLatin1String(suffix);
+        if (fileKind(side) == FileKind::Other)
+            throw notRegularFile(side);
+    }
+}
+
+// Whether a name that exists is something else than a regular file.
+bool namesNoRegularFile(const char *name)
+{
+    struct stat st;
+    return name && ::stat(name, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// The file layer the engine opens its files through: the machine's own, except that nothing but a
+// regular file is ever opened, so a FIFO or device put under a journal's name while a program
+// runs fails the statement that meets it (75 naming it, see fail) rather than holding the program.
+// The log's index is opened by the log itself: it is looked at when the log is opened.
+sqlite3_vfs *guardedFiles()
+{
+    static sqlite3_vfs guarded;
+    static const bool registered = [] {
+        sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+        if (!base)
+            return false;
+        guarded = *base;
+        guarded.zName = "soltena-files";
+        guarded.pAppData = base;
+        guarded.pNext = nullptr;
+        guarded.xOpen = [](sqlite3_vfs *self, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {
+            auto *machine = static_cast<sqlite3_vfs *>(self->pAppData);
+            if (namesNoRegularFile(name))
+                return SQLITE_CANTOPEN;
+            if ((flags & SQLITE_OPEN_WAL) && name &&
+                namesNoRegularFile((QByteArray(sqlite3_filename_database(name)) + "-shm").constData()))
+                return SQLITE_CANTOPEN;
+            return machine->xOpen(machine, name, file, flags, outFlags);
+        };
+        return sqlite3_vfs_register(&guarded, 0) == SQLITE_OK;
+    }();
+    return registered ? &guarded : nullptr;
+}
 
 enum class ColumnKind { Other, Text, Integer, Date };
 
@@ -209,6 +263,11 @@ void SqliteConnection::fail(int rc) const
 {
     const int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
     const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    // A journal the engine could not open (or whose recovery it could not lock) may be a FIFO or a
+    // folder put there while the database was open: that is said, naming it.
+    if (const int primary = ext & 0xFF; (primary == SQLITE_CANTOPEN || primary == SQLITE_BUSY ||
+                                         primary == SQLITE_IOERR) && !name().isEmpty() && !name().startsWith(u':'))
+        sideFilesCheck(localPath(name()));
     switch (ext & 0xFF) {
     case SQLITE_CONSTRAINT:
         if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
@@ -760,7 +819,9 @@ std::shared_ptr<SqliteConnection> connect(const QString &stored, const QString &
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)configured;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(local.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_vfs *files = guardedFiles();
+    const int rc = sqlite3_open_v2(local.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   files ? files->zName : nullptr);
     auto conn = std::make_shared<SqliteConnection>(stored, db);
     if (rc != SQLITE_OK)
         conn->fail(rc);
@@ -878,6 +939,7 @@ std::shared_ptr<Connection> fileOpen(const QString &path)
     // A file of the earlier engine is read whole into a database of this process and never written.
     if (earlier == EarlierFormat::Jet3)
         return jetOpen(path, local);
+    sideFilesCheck(local);
     closeToOthers(path); // a database an earlier version left readable by every user
     return connect(path, local);
 }
@@ -890,6 +952,7 @@ std::shared_ptr<Connection> fileCreate(const QString &path)
         raise(daoDatabaseExists, QStringLiteral("データベース %1 は既に存在します。").arg(fileLabel(path)));
     if (!info.dir().exists())
         raise(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(fileLabel(path)));
+    sideFilesCheck(local);
     // For owner and group only from its first moment; the engine's journals take the file's mode.
     try {
         createPatientFile(path);

@@ -140,6 +140,20 @@ int openRegularFile(const QString &local, int flags)
     return fd;
 }
 
+bool openForReading(QFile &file, const QString &local)
+{
+    int fd = -1;
+    try {
+        fd = openRegularFile(local, O_RDONLY);
+    } catch (const PlatformError &) {
+        return false;
+    }
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
+}
+
 bool folderExists(const QString &stored)
 {
     QFileInfo fi(localPath(stored));
@@ -161,9 +175,9 @@ void copyFile(const QString &from, const QString &to, unsigned keep)
     if (kind == FileKind::Absent)
         throw PlatformError(errFileNotFound);
     requireFolderOf(dst);
-    QFile in(src);
-    if (!in.open(QIODevice::ReadOnly))
-        throw PlatformError(errPermissionDenied);
+    // Opened without waiting: a FIFO put under the name since the look-up is refused, not waited on.
+    QFile in;
+    in.open(openRegularFile(src, O_RDONLY), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     // The copy is written beside the target and renamed over it, so a copy that fails
     // part-way never leaves a truncated target behind. It is private while it is written and
     // then takes the source's mode: a copy never opens what its source keeps closed.

@@ -9,6 +9,8 @@
 #include "platform/files/recordfile.h"
 #include "platform/system/runtime.h"
 
+class QFile;
+
 namespace platform {
 
 // Folder of the running executable (or the one a test set).
@@ -43,6 +45,9 @@ FileKind fileKind(const QString &stored);
 int openRegularFile(const QString &local, int flags);
 // The error 75 on a name that is no regular file, naming it.
 PlatformError notRegularFile(const QString &local);
+// Opens a local path for reading into `file`, as openRegularFile does (never waiting on a FIFO or
+// device); false when it names no regular file or cannot be read, and the file stays closed.
+bool openForReading(QFile &file, const QString &local);
 bool folderExists(const QString &stored);
 // Names of the plain files of a folder that match a wildcard pattern ("*.bak.*"), sorted.
 QStringList filesMatching(const QString &folder, const QString &pattern);

@@ -10,12 +10,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
+#include <ctime>
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <unistd.h>
@@ -63,13 +67,65 @@ QString className(const QObject *object)
 }
 
 int signalPipe[2] = {-1, -1};
+// The same signals, for the watch that ends a program whose event loop does not take them up.
+int watchPipe[2] = {-1, -1};
+// How long a signal may wait for the event loop before the watch ends the process.
+constexpr int signalGraceMilliseconds = 10000;
+// Signals the event loop has read from signalPipe.
+std::atomic<unsigned> signalsTaken{0};
 
 void noteSignal(int signo)
 {
     const int saved = errno;
     const unsigned char b = static_cast<unsigned char>(signo);
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &b, 1);
+    [[maybe_unused]] const ssize_t w = ::write(watchPipe[1], &b, 1);
     errno = saved;
+}
+
+// A signal's handler can only note it: a program held in a system call (a share that does not
+// answer, a lock the kernel waits on) never comes back to the event loop that ends it. A signal the
+// event loop has not taken up within the grace time ends the process here, on a thread of its own.
+// What is stored stays whole: the database's changes are transactions its journal completes or
+// undoes, saved files replace their targets by a rename, and the kernel drops the locks and holds
+// of a process that ends.
+void watchSignals()
+{
+    unsigned received = 0;
+    for (;;) {
+        unsigned char signo = 0;
+        const ssize_t n = ::read(watchPipe[0], &signo, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1)
+            return;
+        ++received;
+        for (int waited = 0; signalsTaken.load() < received; waited += 100) {
+            if (waited >= signalGraceMilliseconds) {
+                static const char told[] = "the program did not answer a signal: it ends without its shut-down\n";
+                [[maybe_unused]] const ssize_t e = ::write(STDERR_FILENO, told, sizeof told - 1);
+                ::_exit(128 + signo);
+            }
+            const timespec step{0, 100 * 1000 * 1000};
+            ::nanosleep(&step, nullptr);
+        }
+    }
+}
+
+bool watchStarted()
+{
+    if (::pipe2(watchPipe, O_CLOEXEC) != 0)
+        return false;
+    // The handler never waits on the watch.
+    ::fcntl(watchPipe[1], F_SETFL, ::fcntl(watchPipe[1], F_GETFL) | O_NONBLOCK);
+    try {
+        std::thread(watchSignals).detach();
+        return true;
+    } catch (const std::system_error &) {
+        ::close(std::exchange(watchPipe[0], -1));
+        ::close(std::exchange(watchPipe[1], -1));
+        return false;
+    }
 }
 
 // With no TZ in the environment the C library looks at the time-zone file again (a stat of
@@ -187,11 +243,13 @@ void endOnSignals()
         return;
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    watchStarted(); // without it, signals still end a program whose event loop runs
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         unsigned char signo = 0;
         if (::read(signalPipe[0], &signo, 1) != 1)
             return;
+        ++signalsTaken;
         signalNoted = true;
         if (signalsDeferred == 0)
             End(0);

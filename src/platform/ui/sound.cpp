@@ -98,8 +98,8 @@ void Sound::open(const QString &storedPath)
     const QFileInfo info(absolutePath(storedPath));
     if (!info.isFile() || info.size() > MaxSoundFileBytes)
         return;
-    QFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForReading(file, info.absoluteFilePath()))
         return;
     // Read up to the bound only, should the file have grown since it was looked at.
     const QByteArray bytes = file.read(MaxSoundFileBytes + 1);

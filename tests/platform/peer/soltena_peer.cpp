@@ -5,6 +5,10 @@
 //                                                      ends after the text "Quit"
 //   soltena_peer connect-as <uid> <socket path>        drops to another user and tries the socket;
 //                                                      prints "connected" or "refused"
+//   soltena_peer idle                                  ends on signals as the programs do; prints
+//                                                      "idle" and runs its event loop
+//   soltena_peer blocked <fifo>                        the same, but held in the open of the FIFO,
+//                                                      after printing "blocked"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,9 +16,11 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/system/dde.h"
+#include "platform/ui/application.h"
 
 namespace {
 void say(const QString &line)
@@ -71,6 +77,21 @@ int main(int argc, char **argv)
         s.connectToServer(args[2]);
         say(s.waitForConnected(2000) ? QStringLiteral("connected") : QStringLiteral("refused"));
         return 0;
+    }
+    if (args.size() == 1 && args[0] == QStringLiteral("idle")) {
+        platform::endOnSignals();
+        say(QStringLiteral("idle"));
+        return app.exec();
+    }
+
+    if (args.size() == 2 && args[0] == QStringLiteral("blocked")) {
+        platform::endOnSignals();
+        say(QStringLiteral("blocked"));
+        // Waits for a writer that never comes.
+        const int fd = ::open(QFile::encodeName(args[1]).constData(), O_RDONLY);
+        say(QStringLiteral("opened"));
+        ::close(fd);
+        return app.exec();
     }
     return 1;
 }

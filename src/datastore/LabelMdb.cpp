@@ -158,7 +158,11 @@ platform::Database Database_Open(const QString &location, const QString &workspa
 {
     // Every route takes its hold before it gets here; where one did not, the hold is taken here
     // (its box says why where it cannot be), and nothing is opened without it.
-    if (!LKanjaRock_HoldFor(location))
+    const int32_t fileNo = ErrorFileNo, tableNo = ErrorTableNo; // the open's own context, for its box
+    const bool held = LKanjaRock_HoldFor(location);
+    ErrorFileNo = fileNo;
+    ErrorTableNo = tableNo;
+    if (!held)
         throw platform::PlatformError::onFile(platform::errPermissionDenied, platform::databaseShownName(location),
                                               QStringLiteral("データベースを使用中であることを示す排他を取得できませんでした。"));
     return (workspace.isEmpty() ? platform::DBEngine::Workspaces(0) : platform::DBEngine::Workspaces(workspace)).OpenDatabase(location);

@@ -645,6 +645,7 @@ TEST_P(ExclusionTest, ANameThatIsNoFileStopsEveryProgramWithOneBoxNamingIt)
         for (const char *kind : {"folder", "FIFO"}) {
             SCOPED_TRACE(std::string(name) + " as a " + kind + ", " + program);
             const QString file = path(QString::fromLatin1(name));
+            QFile::remove(file); // a record left by the fixture's own writes
             ASSERT_EQ(kind[0] == 'f' ? ::mkdir(QFile::encodeName(file).constData(), 0700)
                                      : ::mkfifo(QFile::encodeName(file).constData(), 0600),
                       0);
@@ -668,6 +669,7 @@ TEST_P(ExclusionTest, AProgramThatCannotRecordThatItRunsDoesNotRun)
         GTEST_SKIP() << "the record is the file engine's";
     iniFileLabelDB = database;
     ComputerName = QStringLiteral("PC01");
+    QFile::remove(path(QStringLiteral("Label_db.mdb.running"))); // made when the fixture wrote the database
     testing_support::UnwritableFolder unwritable(path({}));
     if (!unwritable.active())
         GTEST_SKIP() << "the folder cannot be made unwritable here";

@@ -181,6 +181,7 @@ public:
     {
         live_ = iniFileLabelDB;
         building_ = platform::temporaryDatabaseBeside(live_);
+        held_.emplace(building_, live_);
         platform::databaseBuildBegin(building_);
     }
 
@@ -199,6 +200,7 @@ public:
             }))
             return false; // the destructor removes the new database; the one in use stays
         building_.clear();
+        held_.reset();
         return true;
     }
 
@@ -213,10 +215,12 @@ private:
         } catch (const platform::PlatformError &) {
         }
         building_.clear();
+        held_.reset();
     }
 
     QString live_;
     QString building_;
+    std::optional<HeldBuild> held_; // the build is opened under the run's exclusive hold on the one in use
 };
 
 // Two files of the same bytes.

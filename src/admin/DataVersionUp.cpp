@@ -6,6 +6,8 @@
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LKanjaRock.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
@@ -66,6 +68,8 @@ int16_t DataVersionUp_Func(const NewLabelDB &target)
         return stop("（警告）旧データバージョンに対応するモジュールが存在しません。処理を中断します。");
     // The path argument serves only the wait for a file, which is not used here.
     const QString unused = QStringLiteral("0");
+    // The old version's copy is this run's own, read under its exclusive hold.
+    const HeldBuild oldCopy(LabelDBOldPath, iniFileLabelDB);
     if (route->open(-1, unused) != True)
         return stop("（警告）ラベルＤＢのCreateWorkspaceに失敗しました。処理を中断します。");
     if (route->open(1, unused) != True)

@@ -86,15 +86,19 @@ bool olderInstallationFound()
     if (iniFileLabelDB == builtIn || !FileLookUp(builtIn))
         return false;
     QString version;
+    // Read under its own hold, given up once read: no management run replaces it meanwhile.
+    if (!LKanjaRock_HoldFor(builtIn))
+        return false;
+    platform::Database db;
     const StepOutcome read = Database_Step(FileNoLabelMdb, TableNoSystem, [&] {
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(builtIn);
+        db = Database_Open(builtIn);
         platform::Recordset rs = db.OpenRecordset(
             QStringLiteral("SELECT DataVersion FROM %1 WHERE ManageNo = ?").arg(platform::daoQuoted(LabelMdbTableNames.tblSystem)),
             {SystemVersionManageNo});
         version = rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("DataVersion")));
         rs.Close();
-        db.Close();
     });
+    Database_Close(db);
     // Only an older version has a conversion; a current or unreadable file is left alone. The
     // earlier engine's file of an installation of the original is carried whatever its version.
     const int order = Version_Compare(version, ProgramVersion);
@@ -310,12 +314,14 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
             MainForm_Unload(*this);
         // Retry cannot help a file of a later format or of another system: refused with OK alone.
         if (OwnDatabase_Open(FileNoLabelMdb, iniFileLabelDB, LabelMdbDatabase, platform::isEarlierEngineDatabase(iniFileLabelDB),
-                             [](const QString &location) { return platform::DBEngine::Workspaces(0).OpenDatabase(location); }) !=
+                             [](const QString &location) { return Database_Open(location); }) !=
             platform::True) {
             NoticeBox(openFailed);
             MainForm_Unload(*this);
         }
         LabelMdbOpenF = platform::True;
+        LabelMdbLocation = iniFileLabelDB;
+        LKanjaRock_OpenedOn(iniFileLabelDB);
         if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != platform::True) {
             NoticeBox(QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、") + CrLf +
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。") +

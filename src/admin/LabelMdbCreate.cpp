@@ -27,17 +27,17 @@ constexpr int32_t TableExistsResult = platform::daoTableExists;
 int32_t createTable(const QString &location, int32_t errorTableNo, const platform::TableDef &def, bool existsIsResult)
 {
     platform::Database own;
-    if (LabelMdb_Step(errorTableNo, [&] { own = platform::DBEngine::Workspaces(0).OpenDatabase(location); }).cancelled)
+    if (LabelMdb_Step(errorTableNo, [&] { own = Database_Open(location); }).cancelled)
         return False;
     std::initializer_list<int> none{}, exists{platform::daoTableExists};
     const StepOutcome made = LabelMdb_Step(errorTableNo, [&] { own.AppendTableDef(def); }, existsIsResult ? exists : none);
     if (made.cancelled)
         return False;
     if (made.passedError == platform::daoTableExists) {
-        own.Close();
+        Database_Close(own);
         return TableExistsResult;
     }
-    if (LabelMdb_Step(errorTableNo, [&] { own.Close(); }).cancelled)
+    if (LabelMdb_Step(errorTableNo, [&] { Database_Close(own); }).cancelled)
         return False;
     return True;
 }
@@ -55,13 +55,13 @@ int32_t createCurrentOrBackup(const QString &location, int32_t tableNo, int32_t 
 int16_t deleteTable(const QString &location, int32_t tableNo, const QString &table)
 {
     platform::Database own;
-    if (LabelMdb_Step(tableNo, [&] { own = platform::DBEngine::Workspaces(0).OpenDatabase(location); }).cancelled)
+    if (LabelMdb_Step(tableNo, [&] { own = Database_Open(location); }).cancelled)
         return False;
     if (LabelMdb_Step(tableNo, [&] { own.DeleteTableDef(table); }).cancelled) {
-        own.Close();
+        Database_Close(own);
         return False;
     }
-    return LabelMdb_Step(tableNo, [&] { own.Close(); }).cancelled ? False : True;
+    return LabelMdb_Step(tableNo, [&] { Database_Close(own); }).cancelled ? False : True;
 }
 
 // Looked up as a file is waited for: a file, or the schema of a server database.

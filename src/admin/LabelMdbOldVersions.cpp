@@ -131,7 +131,7 @@ namespace {
 int16_t openOld(const OldDatabase &d)
 {
     const int16_t opened = OwnDatabase_Open(d.fileNo, LabelDBOldPath, d.database, true, [&](const QString &location) {
-        platform::Database db = platform::DBEngine::Workspaces(QString::fromLatin1(d.workspaceName)).OpenDatabase(location);
+        platform::Database db = Database_Open(location, QString::fromLatin1(d.workspaceName));
         OldLayout_Check(db, location);
         return db;
     });

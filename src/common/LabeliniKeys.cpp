@@ -492,6 +492,49 @@ void ParameterKey_CopyToWorking(const ParameterKey &key)
         assign(key.working, **p, {});
 }
 
+namespace {
+
+// What a slot holds, or a slot given what it held.
+std::variant<std::monostate, int16_t, int32_t, QString> slotValue(const ParameterSlot &slot)
+{
+    if (auto p = std::get_if<int16_t *>(&slot))
+        return **p;
+    if (auto p = std::get_if<int32_t *>(&slot))
+        return **p;
+    if (auto p = std::get_if<QString *>(&slot))
+        return **p;
+    return {};
+}
+
+void slotRestore(const ParameterSlot &slot, const std::variant<std::monostate, int16_t, int32_t, QString> &value)
+{
+    if (auto p = std::get_if<int16_t *>(&slot))
+        **p = std::get<int16_t>(value);
+    else if (auto p = std::get_if<int32_t *>(&slot))
+        **p = std::get<int32_t>(value);
+    else if (auto p = std::get_if<QString *>(&slot))
+        **p = std::get<QString>(value);
+}
+
+} // namespace
+
+ParameterValues::ParameterValues() : currentFormat_(CurrentFileLabelPrtIni), commonFormat_(CommonFileLabelPrtIni)
+{
+    for (const ParameterKey &k : ParameterKeys())
+        values_.emplace_back(slotValue(k.value), slotValue(k.working));
+}
+
+void ParameterValues::restore() const
+{
+    const std::vector<ParameterKey> &keys = ParameterKeys();
+    for (size_t i = 0; i < keys.size() && i < values_.size(); ++i) {
+        slotRestore(keys[i].value, values_[i].first);
+        slotRestore(keys[i].working, values_[i].second);
+    }
+    CurrentFileLabelPrtIni = currentFormat_;
+    CommonFileLabelPrtIni = commonFormat_;
+}
+
 void Parameter_Default_Set()
 {
     for (const ParameterKey &k : ParameterKeys()) {

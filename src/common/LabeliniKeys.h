@@ -371,6 +371,18 @@ struct ParameterKey {
 const std::vector<ParameterKey> &ParameterKeys();
 // The key of that exact name (case-sensitive), or null.
 const ParameterKey *ParameterKey_Find(QStringView name);
+// Every key's value and working value, and the common format file in use, as they were when the
+// object was made; `restore` puts them back (a parameter file read and then refused gives no value).
+class ParameterValues {
+public:
+    ParameterValues();
+    void restore() const;
+
+private:
+    using Value = std::variant<std::monostate, int16_t, int32_t, QString>;
+    std::vector<std::pair<Value, Value>> values_;
+    QString currentFormat_, commonFormat_;
+};
 // Converts a value text by the key's type and stores it: a text key takes it as it is;
 // a number key raises platform error 13 for text that is no number (the empty text too),
 // 6 for a number outside its type and 380 for one outside the key's values (lowest to

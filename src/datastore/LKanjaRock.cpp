@@ -33,9 +33,22 @@ std::unique_ptr<RunningMarks> KanjaRunningMark;
 RunningProgram KanjaRunningOwn;
 
 namespace {
-// The strength of this program's hold and the database it is on (a parameter change may name another).
+// The strength of this program's hold and the place of the database it is on (a parameter change
+// may name another).
 HoldStrength KanjaRunningStrength = HoldStrength::Shared;
-QString KanjaRunningDatabase;
+QString KanjaRunningPlace;
+// This program's holds on databases other than the one FileLabelDB names now (one it named before,
+// one opened beside it), each kept until nothing of this program is open on it any more.
+struct OtherHold {
+    QString place;
+    std::unique_ptr<RunningMarks> marks;
+};
+std::vector<OtherHold> KanjaRunningOthers;
+// Databases this program builds beside the one it holds: the build's place and the held one's.
+std::vector<std::pair<QString, QString>> KanjaRunningBuilds;
+// The places of the databases this program has open (the database, the lock records), one entry an open.
+std::vector<QString> KanjaOpenPlaces;
+QString KanjaRockStorageDatabase; // the database whose lock records are open
 } // namespace
 
 const std::array<KanjaRockField, 7> KanjaRockLayout{{
@@ -387,6 +400,16 @@ QString taskLine(const KanjaRockRecord &r)
     return line;
 }
 
+// The running slot a main program holds among `found`; null where it holds none.
+const TaskFound *slotOf(const RunningProgram &p, const std::vector<TaskFound> &found)
+{
+    for (const TaskFound &t : found)
+        if (t.running && number(p.taskSeq) != 0 && number(t.record.TaskSeq) == number(p.taskSeq) &&
+            Trim(t.record.ComputerName) == Trim(fixed(p.computer, 16)))
+            return &t;
+    return nullptr;
+}
+
 // Programs other than this one that hold their running marks on the database, but for main
 // programs listed by the running slot they hold.
 std::vector<RunningProgram> programsRunning(const std::vector<TaskFound> &found)
@@ -395,11 +418,7 @@ std::vector<RunningProgram> programsRunning(const std::vector<TaskFound> &found)
     for (const RunningProgram &p : RunningMarks_For(iniFileLabelDB)->held()) {
         if (KanjaRunningMark && p.sameRun(KanjaRunningOwn))
             continue;
-        bool bySlot = false;
-        for (const TaskFound &t : found)
-            bySlot = bySlot || (t.running && number(p.taskSeq) != 0 && number(t.record.TaskSeq) == number(p.taskSeq) &&
-                                Trim(t.record.ComputerName) == Trim(fixed(p.computer, 16)));
-        if (!bySlot)
+        if (!slotOf(p, found))
             programs.push_back(p);
     }
     return programs;
@@ -491,11 +510,31 @@ int16_t withOwnRecords(KanjaRockOpen how, const std::function<bool(KanjaRockStor
 // the record, says that something runs.
 QString holderLines(RunningMarks &marks)
 {
+    // With the claims on, a main program is named with its task number and the patient it holds.
+    std::vector<TaskFound> found;
+    if (iniKanjaRockControl != 0) {
+        try {
+            std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+            if (records->open(KanjaRockOpen::Existing)) {
+                KanjaRockHold hold(*records, RecordLock::Shared);
+                found = tasksIn(*records);
+                hold.end();
+                records->close();
+            }
+        } catch (const platform::PlatformError &) {
+            found.clear(); // the programs are named without their tasks
+        }
+    }
     QString lines;
     try {
         for (const RunningProgram &p : marks.held())
-            if (!p.sameRun(KanjaRunningOwn))
-                lines += programLine(p) + CrLf;
+            if (!p.sameRun(KanjaRunningOwn)) {
+                const TaskFound *slot = slotOf(p, found);
+                lines += (slot ? taskLine(slot->record) + QStringLiteral("　") + p.program + QStringLiteral("　") +
+                                     p.started.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral(" 起動")
+                               : programLine(p)) +
+                         CrLf;
+            }
     } catch (const platform::PlatformError &) {
     }
     return lines.isEmpty() ? programLine({}) + CrLf : lines;
@@ -515,9 +554,9 @@ void holdRefusedBox(RunningMarks &marks, HoldStrength strength)
 }
 
 // The hold can be neither taken nor refused for certain: where and why, and the program does not go on.
-void holdFailedBox(const platform::PlatformError &e)
+void holdFailedBox(const platform::PlatformError &e, const QString &database)
 {
-    const QString where = e.file().isEmpty() ? platform::databaseShownName(iniFileLabelDB) : e.file();
+    const QString where = e.file().isEmpty() ? platform::databaseShownName(database) : e.file();
     const QString reason = e.description().isEmpty() ? platform::errorDescription(e.number()) : e.description();
     MsgText = QStringLiteral("（警告）ラベルＤＢを使用中であることを示す排他を取得できませんでした。") + CrLf +
               QStringLiteral("　場所＝ ") + where + CrLf + QStringLiteral("　理由＝ ") + reason +
@@ -568,40 +607,147 @@ KanjaRockRecord KanjaRockRecord_HeaderForm(const QDateTime &time)
 
 QString KanjaRock_TimeText(const QDateTime &time) { return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")); }
 
-bool LKanjaRock_Hold(const QString &program, HoldStrength strength)
+namespace {
+
+void ownNamed(const QString &program)
 {
-    enterRoutine();
-    if (KanjaRunningOwn.program.isEmpty())
+    if (KanjaRunningOwn.program.isEmpty()) {
+        if (ComputerName.isEmpty())
+            ComputerName_Get();
         KanjaRunningOwn = {program, ComputerName, FreeTaskSeq, QCoreApplication::applicationPid(), QDateTime::currentDateTime()};
+    }
     KanjaRunningOwn.taskSeq = KanjaRockSlotNo != 0 ? Trim(KanjaRockOwn.TaskSeq) : FreeTaskSeq;
-    // The hold follows the database the parameter file names now; the one held before stays until
-    // the new one is held.
-    std::unique_ptr<RunningMarks> fresh;
-    if (!KanjaRunningMark || KanjaRunningDatabase != iniFileLabelDB)
-        fresh = RunningMarks_For(iniFileLabelDB);
-    RunningMarks &marks = fresh ? *fresh : *KanjaRunningMark;
+}
+
+// Takes or changes the hold of `marks`; the boxes where it is refused or cannot be taken.
+bool holdTaken(RunningMarks &marks, HoldStrength strength, const QString &database)
+{
     try {
         if (!marks.hold(KanjaRunningOwn, strength)) {
             holdRefusedBox(marks, strength);
             return false;
         }
     } catch (const platform::PlatformError &e) {
-        holdFailedBox(e);
+        holdFailedBox(e, database);
+        return false;
+    }
+    return true;
+}
+
+bool holdsPlace(const QString &place, HoldStrength need)
+{
+    if (KanjaRunningMark && KanjaRunningPlace == place)
+        return need == HoldStrength::Shared || KanjaRunningStrength == HoldStrength::Exclusive;
+    if (need == HoldStrength::Shared)
+        for (const OtherHold &o : KanjaRunningOthers)
+            if (o.place == place)
+                return true;
+    // A build beside the held database is of this run alone while the run holds that one alone.
+    for (const auto &[build, held] : KanjaRunningBuilds)
+        if (build == place && KanjaRunningMark && KanjaRunningPlace == held && KanjaRunningStrength == HoldStrength::Exclusive)
+            return true;
+    return false;
+}
+
+QString programOfHolds() { return KanjaRunningOwn.program.isEmpty() ? platform::programName() : KanjaRunningOwn.program; }
+
+} // namespace
+
+bool LKanjaRock_Hold(const QString &program, HoldStrength strength)
+{
+    enterRoutine();
+    ownNamed(program);
+    // The hold follows the database the parameter file names now; the one held before stays until
+    // the new one is held, and after that until nothing of this program is open on it.
+    const QString place = RunningMarks_Place(iniFileLabelDB);
+    std::unique_ptr<RunningMarks> fresh;
+    bool keptBefore = false;
+    if (!KanjaRunningMark || KanjaRunningPlace != place) {
+        const auto had = std::find_if(KanjaRunningOthers.begin(), KanjaRunningOthers.end(),
+                                      [&](const OtherHold &o) { return o.place == place; });
+        if (had != KanjaRunningOthers.end()) {
+            fresh = std::move(had->marks);
+            KanjaRunningOthers.erase(had);
+            keptBefore = true;
+        } else {
+            fresh = RunningMarks_For(iniFileLabelDB);
+        }
+    }
+    RunningMarks &marks = fresh ? *fresh : *KanjaRunningMark;
+    if (!holdTaken(marks, strength, iniFileLabelDB)) {
+        // A hold kept on that database before is kept as it was (a refused change keeps its strength).
+        if (keptBefore)
+            KanjaRunningOthers.push_back({place, std::move(fresh)});
         return false;
     }
     if (fresh) {
+        if (KanjaRunningMark)
+            KanjaRunningOthers.push_back({KanjaRunningPlace, std::move(KanjaRunningMark)});
         KanjaRunningMark = std::move(fresh);
-        KanjaRunningDatabase = iniFileLabelDB;
+        KanjaRunningPlace = place;
+        LKanjaRock_HoldsTrim();
     }
     KanjaRunningStrength = strength;
     return true;
 }
 
+bool LKanjaRock_HoldFor(const QString &database, HoldStrength strength)
+{
+    const QString place = RunningMarks_Place(database);
+    if (holdsPlace(place, strength))
+        return true;
+    enterRoutine();
+    ownNamed(programOfHolds());
+    std::unique_ptr<RunningMarks> marks = RunningMarks_For(database);
+    if (!holdTaken(*marks, strength, database))
+        return false;
+    KanjaRunningOthers.push_back({place, std::move(marks)});
+    return true;
+}
+
+bool LKanjaRock_Holds(const QString &database, HoldStrength strength)
+{
+    return holdsPlace(RunningMarks_Place(database), strength);
+}
+
+void LKanjaRock_HoldsTrim()
+{
+    std::erase_if(KanjaRunningOthers, [](const OtherHold &o) {
+        return std::find(KanjaOpenPlaces.begin(), KanjaOpenPlaces.end(), o.place) == KanjaOpenPlaces.end();
+    });
+}
+
+void LKanjaRock_OpenedOn(const QString &database) { KanjaOpenPlaces.push_back(RunningMarks_Place(database)); }
+
+void LKanjaRock_ClosedOn(const QString &database)
+{
+    const auto one = std::find(KanjaOpenPlaces.begin(), KanjaOpenPlaces.end(), RunningMarks_Place(database));
+    if (one != KanjaOpenPlaces.end())
+        KanjaOpenPlaces.erase(one);
+    LKanjaRock_HoldsTrim();
+}
+
+HeldBuild::HeldBuild(const QString &build, const QString &held) : place_(RunningMarks_Place(build))
+{
+    KanjaRunningBuilds.emplace_back(place_, RunningMarks_Place(held));
+}
+
+HeldBuild::~HeldBuild()
+{
+    const auto last = std::find_if(KanjaRunningBuilds.rbegin(), KanjaRunningBuilds.rend(),
+                                   [&](const auto &b) { return b.first == place_; });
+    if (last != KanjaRunningBuilds.rend())
+        KanjaRunningBuilds.erase(std::next(last).base());
+}
+
 void LKanjaRock_RunningMarkDrop()
 {
+    KanjaOpenPlaces.clear();
+    KanjaRunningBuilds.clear();
+    KanjaRunningOthers.clear();
     KanjaRunningMark.reset();
     KanjaRunningOwn = {};
-    KanjaRunningDatabase.clear();
+    KanjaRunningPlace.clear();
     KanjaRunningStrength = HoldStrength::Shared;
 }
 
@@ -615,7 +761,18 @@ ExclusiveRun::~ExclusiveRun()
     if (!held_)
         return;
     if (!hadShared_) {
-        LKanjaRock_RunningMarkDrop();
+        // Nothing was held before the run: a database still open stays held, shared, until its close.
+        if (KanjaRunningMark) {
+            try {
+                KanjaRunningMark->hold(KanjaRunningOwn, HoldStrength::Shared);
+                KanjaRunningOthers.push_back({KanjaRunningPlace, std::move(KanjaRunningMark)});
+            } catch (const platform::PlatformError &) {
+            }
+        }
+        KanjaRunningMark.reset();
+        KanjaRunningPlace.clear();
+        KanjaRunningStrength = HoldStrength::Shared;
+        LKanjaRock_HoldsTrim();
         return;
     }
     // Back to the program's shared hold; a hold that cannot be kept is said so and given up.
@@ -649,15 +806,23 @@ int16_t LKanjaRock_Open(int16_t FileOpeCode)
             platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
             return platform::False;
         }
+        // The lock records live with the database (on the server, in it): opened under its hold only.
+        if (!LKanjaRock_HoldFor(iniFileLabelDB))
+            return platform::False;
         return platform::truth(step([] {
-            if (!KanjaRockStorage)
+            if (!KanjaRockStorage) {
                 KanjaRockStorage = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+                KanjaRockStorageDatabase = iniFileLabelDB;
+                LKanjaRock_OpenedOn(KanjaRockStorageDatabase);
+            }
             if (!KanjaRockStorage->open(KanjaRockOpen::Create))
                 throw platform::PlatformError(platform::daoFileNotFound);
         }));
     }
-    if (FileOpeCode == 6)
+    if (FileOpeCode == 6 && KanjaRockStorage) {
         KanjaRockStorage.reset(); // the program's hold stays until after its last close
+        LKanjaRock_ClosedOn(KanjaRockStorageDatabase);
+    }
     return platform::True;
 }
 

@@ -93,6 +93,34 @@ extern RunningProgram KanjaRunningOwn;
 // that hold it in a strength that excludes this one were named, or the file or server and the
 // reason it could not be taken, in one box with OK only; the program then does not go on.
 bool LKanjaRock_Hold(const QString &program, HoldStrength strength);
+// No database is opened without this program's hold on that very database (LabelMdb_Open and
+// Database_Open ask for it): true where the program holds it in `strength` (or stronger) already —
+// the one on FileLabelDB's database, one kept on a database it named before or opened beside it, or,
+// for a database it builds beside the one it holds exclusively, that one's. Else the hold is taken,
+// naming this program, as a further hold kept until nothing of this program is open on it (the
+// program's own lasting hold is LKanjaRock_Hold's); false with the hold's box where it is not held.
+bool LKanjaRock_HoldFor(const QString &database, HoldStrength strength = HoldStrength::Shared);
+// Whether this program holds the hold on `database` so; takes nothing and shows nothing.
+bool LKanjaRock_Holds(const QString &database, HoldStrength strength = HoldStrength::Shared);
+// Gives up the further holds on databases nothing of this program has open any more.
+void LKanjaRock_HoldsTrim();
+// What this program has open on a database (the database, the lock records), so its hold stays:
+// told at each open and at each close (which gives up the holds nothing is open on any more).
+void LKanjaRock_OpenedOn(const QString &database);
+void LKanjaRock_ClosedOn(const QString &database);
+// A database of a management run alone (one it builds, or the copy it made to read from) beside the
+// one it holds exclusively: held through that one's hold while this object lives.
+class HeldBuild {
+public:
+    HeldBuild(const QString &build, const QString &held);
+    ~HeldBuild();
+    HeldBuild(const HeldBuild &) = delete;
+    HeldBuild &operator=(const HeldBuild &) = delete;
+
+private:
+    QString place_;
+};
+// Gives every hold of this program up.
 void LKanjaRock_RunningMarkDrop();
 
 // A management run's exclusive hold for a scope: taken (or refused, with its box) by the

@@ -13,13 +13,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace soltena {
@@ -494,8 +494,9 @@ constexpr int RunningRecordLength = RunningTextLength + 3; // blank-padded text,
 // the record of who runs is read no further, whatever size the file has been given.
 constexpr int RunningRecordsMax = 256;
 
-// Why the kernel refused a lock or an open, in the words of the boxes.
-QString holdReason(int e)
+} // namespace
+
+QString HoldReason(int e)
 {
     switch (e) {
     case ENOENT:
@@ -506,31 +507,68 @@ QString holdReason(int e)
     case EINVAL:
     case EBADF:
     case EOPNOTSUPP: return QStringLiteral("このファイルシステムでは排他をかけられません。");
-    default: return QString::fromLocal8Bit(std::strerror(e));
+    case EAGAIN: return QStringLiteral("他のプログラムが排他を保持しています。");
+    case EROFS: return QStringLiteral("読み取り専用のファイルシステムです。");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("ディスクの空き領域が不足しています。");
+    case EIO: return QStringLiteral("入出力エラーが発生しました（ディスクまたはネットワークの障害）。");
+    case ESTALE:
+    case ENODEV:
+    case ENXIO: return QStringLiteral("ネットワーク上のフォルダとの接続が失われました。");
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ECONNREFUSED:
+    case ECONNRESET: return QStringLiteral("ネットワーク上のフォルダが応答しません。");
+    case ELOOP: return QStringLiteral("シンボリックリンクが多すぎるか、循環しています。");
+    case ENAMETOOLONG: return QStringLiteral("パス名が長すぎます。");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("開いているファイルが多すぎます。");
+    case ENOMEM: return QStringLiteral("メモリが不足しています。");
+    case EINTR: return QStringLiteral("処理が割り込まれました。");
+    default: return QStringLiteral("予期しないエラーが発生しました（システムのエラー番号 %1）。").arg(e);
     }
 }
 
-// The hold on the file engine: a lock on the database's folder (flock, of the open folder, dropped
-// by the kernel with the process). The folder is what no person and no management run replaces
-// under a running program: the database, its copies and any file beside it may be moved, removed,
-// emptied or grown, and the lock stays with the programs that hold it. Who holds it is recorded in
-// a record file beside the database (its name with ".running" added), one record a program, each
-// under a mark the kernel drops with its process as well.
+namespace {
+
+QString holdReason(int e) { return HoldReason(e); }
+
+// The byte of the record of who runs that carries the hold's record lock, past every record's mark.
+constexpr int HoldMarkNo = RunningRecordsMax + 1;
+
+// The hold on the file engine, on what identifies the database, not on the name it was reached by:
+// its path with every symbolic link resolved, and no second name (a hard link) allowed. It is two
+// locks of one strength, each taken at once or not at all:
+// - a lock on the database's folder (flock, of the open folder, dropped by the kernel with the
+//   process). The folder is what no person and no management run replaces under a running program:
+//   the database, its copies and any file beside it may be moved, removed, emptied or grown, and
+//   the lock stays with the programs that hold it. A network client keeps it on its own machine;
+// - a record lock (fcntl, of the open file) on a byte of the record of who runs (the database's
+//   name with ".running" added), opened for writing: the lock NFS version 4 and SMB 3 clients pass
+//   to the server, so that programs of other machines that share the folder see it.
+// Who holds it is recorded in that file, one record a program, each under a mark the kernel
+// drops with its process as well.
 class FileRunningMarks final : public RunningMarks {
 public:
     FileRunningMarks(const QString &database)
-        : folder_(platform::folderOf(database)), stored_(database + QStringLiteral(".running"))
+        : database_(platform::resolvedPath(database)), folder_(platform::folderOf(database_)),
+          stored_(database_ + QStringLiteral(".running"))
     {
     }
     ~FileRunningMarks() override { drop(); }
 
     bool hold(const RunningProgram &self, HoldStrength strength) override
     {
-        if (folderFd_ < 0)
-            folderFd_ = openFolder();
         if (!strength_ || *strength_ != strength) {
-            if (!lockFolder(strength))
-                return false;
+            try {
+                if (!lockBoth(strength))
+                    return false;
+            } catch (...) {
+                if (!strength_)
+                    drop(); // nothing is held: nothing of it is kept either
+                throw;
+            }
             strength_ = strength;
         }
         record(self);
@@ -539,7 +577,7 @@ public:
 
     void drop() override
     {
-        names_.close(); // its mark goes with it
+        names_.close(); // its marks and the hold's record lock go with it
         own_ = 0;
         named_.clear();
         if (folderFd_ >= 0)
@@ -583,6 +621,23 @@ private:
                                                what, holdReason(e));
     }
 
+    // A second name of the database file (a hard link, in this folder or another) would let a
+    // program that reached it by that name hold another folder and another record: refused, for
+    // the program and the management run alike.
+    void refuseSecondNames() const
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(database_).constData(), &st) != 0) {
+            if (errno == ENOENT)
+                return; // made later, under this one name
+            throw holdError(errno, database_);
+        }
+        if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+            throw platform::PlatformError::onFile(
+                platform::errPathFileAccess, database_,
+                QStringLiteral("データベースファイルに別の名前（ハードリンク）があります。別の名前を削除して下さい。"));
+    }
+
     int openFolder() const
     {
         int fd;
@@ -592,6 +647,34 @@ private:
         if (fd < 0)
             throw holdError(errno, folder_);
         return fd;
+    }
+
+    // Both locks in `strength`, or (false) this program keeps what it held before. The record lock
+    // changes strength in one step; the folder's lock may not (see lockFolder).
+    bool lockBoth(HoldStrength strength)
+    {
+        refuseSecondNames();
+        if (folderFd_ < 0)
+            folderFd_ = openFolder();
+        if (!names_.isOpen())
+            openNames();
+        const auto kind = [](HoldStrength s) { return s == HoldStrength::Exclusive ? RecordLock::Exclusive : RecordLock::Shared; };
+        bool taken = false;
+        try {
+            taken = names_.holdMark(HoldMarkNo, kind(strength));
+        } catch (const platform::PlatformError &) {
+            const int e = errno; // as the refused lock left it
+            throw holdError(e != 0 ? e : EIO, stored_);
+        }
+        if (!taken)
+            return false;
+        if (lockFolder(strength))
+            return true;
+        if (strength_)
+            names_.holdMark(HoldMarkNo, kind(*strength_)); // back to what was held: a weaker lock is never refused
+        else
+            names_.dropMark(HoldMarkNo);
+        return false;
     }
 
     // Takes the folder's lock in `strength` at once or not at all (false). A refused change of
@@ -624,8 +707,12 @@ private:
     // Opens the record of who holds the hold; an error names the file.
     void openNames()
     {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(stored_).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw platform::PlatformError::onFile(platform::errPathFileAccess, stored_,
+                                                  QStringLiteral("シンボリックリンクです。ファイルではありません。"));
         if (platform::fileKind(stored_) == platform::FileKind::Other)
-            throw platform::PlatformError::onFile(platform::errPathFileAccess, platform::absolutePath(stored_),
+            throw platform::PlatformError::onFile(platform::errPathFileAccess, stored_,
                                                   QStringLiteral("ファイルではありません（フォルダ、名前付きパイプなど）。"));
         try {
             names_.open(stored_, RunningRecordLength);
@@ -633,7 +720,7 @@ private:
             if (!e.file().isEmpty())
                 throw;
             throw platform::PlatformError::onFile(
-                e.number(), platform::absolutePath(stored_),
+                e.number(), stored_,
                 e.number() == platform::errPermissionDenied ? holdReason(EACCES) : platform::errorDescription(e.number()));
         }
     }
@@ -649,7 +736,7 @@ private:
         try {
             for (int n = 1; own_ == 0; ++n) {
                 if (n > RunningRecordsMax)
-                    throw platform::PlatformError::onFile(platform::errPathFileAccess, platform::absolutePath(stored_));
+                    throw platform::PlatformError::onFile(platform::errPathFileAccess, stored_);
                 if (names_.holdMark(n))
                     own_ = n;
             }
@@ -662,6 +749,7 @@ private:
         names_.unlock();
     }
 
+    QString database_;
     QString folder_;
     QString stored_;
     int folderFd_ = -1;
@@ -756,6 +844,13 @@ bool RunningProgram::sameRun(const RunningProgram &other) const
     // Compared as the marks keep them (whole seconds, a long computer name cut).
     const RunningProgram a = parse(text()), b = parse(other.text());
     return a.program == b.program && a.computer == b.computer && a.pid == b.pid && a.started == b.started;
+}
+
+QString RunningMarks_Place(const QString &database)
+{
+    if (platform::isServerDatabase(database))
+        return database.trimmed();
+    return platform::resolvedPath(database);
 }
 
 std::unique_ptr<RunningMarks> RunningMarks_For(const QString &database)

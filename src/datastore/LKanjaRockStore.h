@@ -90,6 +90,12 @@ public:
 };
 
 std::unique_ptr<RunningMarks> RunningMarks_For(const QString &database);
+// Why the kernel refused the hold's lock or an open of its files (errno `e`), as the boxes say it:
+// in Japanese, whatever the kernel answers.
+QString HoldReason(int e);
+// What the hold on `database` is on: two locations with one place share one hold (the file's path
+// with its links resolved; the server's location).
+QString RunningMarks_Place(const QString &database);
 
 // A store's lock for one scope. Inside a scope that already holds a lock at least as strong it
 // does nothing, so routines that lock for themselves nest in a longer sequence. `end` ends the

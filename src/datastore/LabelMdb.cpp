@@ -4,6 +4,8 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
+#include "datastore/LKanjaRock.h"
+#include "datastore/LKanjaRockStore.h"
 #include "datastore/LabelMdbSchema.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
@@ -26,6 +28,7 @@ QString TblLabel01BakName;
 QString TblLabelPrtBakName;
 platform::Database LabelMdbDatabase;
 int16_t LabelMdbOpenF = False;
+QString LabelMdbLocation;
 bool LabelMdbUnitOpen = false;
 
 void LabelMdb_Init()
@@ -40,6 +43,7 @@ void LabelMdb_Init()
     TblLabelPrtBakName.clear();
     LabelMdbDatabase = platform::Database();
     LabelMdbOpenF = False;
+    LabelMdbLocation.clear();
 }
 
 namespace {
@@ -113,24 +117,62 @@ int16_t LabelMdb_Open(int16_t FileOpeCode, const QString &location)
     case FileOpe_WaitExists:
         return Database_LookUp(location) == DatabaseLookUp::Found ? True : False;
     case FileOpe_Open:
-        return LabelMdb_Step(0, [&] {
-                   LabelMdbDatabase = platform::DBEngine::Workspaces(0).OpenDatabase(location);
-                   LabelMdbOpenF = True;
-               }).cancelled
-                   ? False
-                   : True;
-    case FileOpe_Close:
+        if (!LKanjaRock_HoldFor(location))
+            return False;
+        // Counted open from here, so the close of the database open before keeps its hold.
+        LKanjaRock_OpenedOn(location);
+        if (LabelMdbOpenF != False && LabelMdb_Open(FileOpe_Close) != True) {
+            LKanjaRock_ClosedOn(location);
+            return False;
+        }
+        ErrorFileNo = FileNoLabelMdb;
+        ErrorTableNo = 0;
+        if (LabelMdb_Step(0, [&] {
+                LabelMdbDatabase = Database_Open(location);
+                LabelMdbOpenF = True;
+                LabelMdbLocation = location;
+            }).cancelled) {
+            LKanjaRock_ClosedOn(location);
+            return False;
+        }
+        return True;
+    case FileOpe_Close: {
         if (LabelMdbOpenF == False)
             return True;
-        return LabelMdb_Step(0, [] {
-                   LabelMdbDatabase.Close();
-                   LabelMdbOpenF = False;
-               }).cancelled
-                   ? False
-                   : True;
+        const QString closed = LabelMdbLocation;
+        if (LabelMdb_Step(0, [] {
+                LabelMdbDatabase.Close();
+                LabelMdbOpenF = False;
+                LabelMdbLocation.clear();
+            }).cancelled)
+            return False;
+        LKanjaRock_ClosedOn(closed);
+        return True;
+    }
     default:
         return True;
     }
+}
+
+platform::Database Database_Open(const QString &location, const QString &workspace)
+{
+    // Every route takes its hold before it gets here; where one did not, the hold is taken here
+    // (its box says why where it cannot be), and nothing is opened without it.
+    const int32_t fileNo = ErrorFileNo, tableNo = ErrorTableNo; // the open's own context, for its box
+    const bool held = LKanjaRock_HoldFor(location);
+    ErrorFileNo = fileNo;
+    ErrorTableNo = tableNo;
+    if (!held)
+        throw platform::PlatformError::onFile(platform::errPermissionDenied, platform::databaseShownName(location),
+                                              QStringLiteral("データベースを使用中であることを示す排他を取得できませんでした。"));
+    return (workspace.isEmpty() ? platform::DBEngine::Workspaces(0) : platform::DBEngine::Workspaces(workspace)).OpenDatabase(location);
+}
+
+void Database_Close(platform::Database &database)
+{
+    database.Close();
+    database = platform::Database();
+    LKanjaRock_HoldsTrim();
 }
 
 DatabaseLookUp Database_LookUp(const QString &location, int32_t fileNo)

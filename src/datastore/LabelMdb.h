@@ -36,9 +36,10 @@ extern QString TblKanjaBakName;
 extern QString TblLabel01BakName;
 extern QString TblLabelPrtBakName;
 
-// The one open database of the program and whether LabelMdb_Open has it open.
+// The one open database of the program, whether it is open, and where it lies.
 extern platform::Database LabelMdbDatabase;
 extern int16_t LabelMdbOpenF;
+extern QString LabelMdbLocation;
 
 // Context numbers of the database's error boxes.
 constexpr int32_t FileNoLabelMdb = 1001;
@@ -73,10 +74,18 @@ void LabelMdb_Init();
 
 // File access routine of the database (file number 1001, path FileLabelDB): 0 waits until the
 // file exists (10 look-ups), 1 opens it into LabelMdbDatabase, 6 closes it when open. True
-// unless operation 0 found nothing or the user chose Cancel in the error box.
+// unless operation 0 found nothing or the user chose Cancel in the error box. The open is of a
+// database this program holds (LKanjaRock_HoldFor): where the hold cannot be had, its box was
+// shown and the answer is False with nothing opened; a hold kept for a database named before is
+// given up after its close.
 int16_t LabelMdb_Open(int16_t FileOpeCode);
 // The same for the database at `location` (one being built beside the one FileLabelDB names).
 int16_t LabelMdb_Open(int16_t FileOpeCode, const QString &location);
+// Every database handle of the programs is made here: of a database this program holds
+// (LKanjaRock_Holds), else nothing is opened and error 70 names it. `workspace` empty: the default one.
+platform::Database Database_Open(const QString &location, const QString &workspace = {});
+// Closes `database` (when open) and gives up the further holds nothing is open on any more.
+void Database_Close(platform::Database &database);
 // What the look-ups of a database found.
 enum class DatabaseLookUp { Found, Missing, Failed };
 // Up to 10 look-ups of a database (a file, or a server database's schema), pending window events

@@ -11,6 +11,7 @@
 #include "common/LabeliniKeys.h"
 #include "common/LabeliniSave.h"
 #include "common/ProgramStart.h"
+#include "datastore/LKanjaRock.h"
 #include "designer/LPSet_LN.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
@@ -267,11 +268,15 @@ void FrmMain::mnuLPSet_Read_Click()
         return;
     }
     const QString previous = CurrentFileLabelIni;
+    const ParameterValues inUse;
     CurrentFileLabelIni = *chosen;
     // The chosen file is the one read, also after a start on the file of an older version.
     LabeliniReadMode = 0;
-    if (!Labelini_Read()) {
-        // A refused file gave no value: the parameters in use, and the work, stay.
+    // A file that names another database is taken only with this program's hold on that database
+    // (the one held so far stays until its last close); refused, it gives no value: the parameters
+    // in use, and the work, stay.
+    if (!Labelini_Read() || !LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared)) {
+        inUse.restore();
         CurrentFileLabelIni = previous;
         programFolderBack();
         return;

@@ -334,6 +334,43 @@ protected:
         records->put(2, r);
         records->close();
     }
+    // The parameter file `from` written as `name` with its FileLabelDB line naming `databaseLine`.
+    void parameterFileNaming(const QString &name, const QString &from, const QString &databaseLine)
+    {
+        QStringList lines = this->readText(from);
+        for (QString &line : lines)
+            if (line.startsWith(QStringLiteral("FileLabelDB=")))
+                line = QStringLiteral("FileLabelDB= ") + databaseLine;
+        this->writeText(name, lines);
+    }
+    // A folder of programs in the test folder, with the shipped files, whose parameter file names
+    // `databaseLine` (FileLabelDB) and, where given, a database file of its own copied from that one.
+    void besideFolder(const QString &folder, const QString &databaseLine, const QString &ownDatabaseFrom = {})
+    {
+        ASSERT_TRUE(QDir().mkpath(this->path(folder)));
+        for (const QString &f : MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"})
+            ASSERT_TRUE(QFile::copy(this->path(f + QStringLiteral(".org.2.1.5")), this->path(folder + u'/' + f)));
+        parameterFileNaming(folder + QStringLiteral("/Soltena.ini"), folder + QStringLiteral("/Soltena.ini"), databaseLine);
+        if (!ownDatabaseFrom.isEmpty())
+            ASSERT_TRUE(QFile::copy(ownDatabaseFrom, this->path(folder + QStringLiteral("/Label_db.mdb"))));
+    }
+    // Data of the version before holding a second row of patient 123 in an older form, which stops
+    // the version-up with an error box in the midst of building the new database.
+    void versionUpStoppingMidway()
+    {
+        dataVersion(QStringLiteral("2.1.4"));
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
+        const QStringList columns = db.TableDefinition(QStringLiteral("tblKanja")).fieldNames();
+        const QStringList first = rowsOf(db, QStringLiteral("tblKanja")).first().split(u'|');
+        QVariantList row;
+        for (int c = 0; c < columns.size(); ++c)
+            row << (columns[c] == QStringLiteral("KanjaNo") ? QVariant(QStringLiteral("123"))
+                    : columns[c].endsWith(QStringLiteral("Date")) && !first[c].isEmpty()
+                        ? QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)))
+                        : QVariant(first[c]));
+        db.Insert(QStringLiteral("tblKanja"), columns, row);
+        db.Close();
+    }
     // Runs a management action to its end; every box is answered so that it goes ahead.
     int runAction(const Action &a, QStringList *shown)
     {
@@ -535,20 +572,7 @@ TEST_P(ExclusionCrossTest, AManagementRunConfirmedAfterAMainProgramStartedNamesI
 // and nothing half-built.
 TEST_P(ExclusionCrossTest, NoProgramStartsWhileAVersionUpIsInTheMidstOfItsWork)
 {
-    dataVersion(QStringLiteral("2.1.4"));
-    {
-        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
-        const QStringList columns = db.TableDefinition(QStringLiteral("tblKanja")).fieldNames();
-        const QStringList first = rowsOf(db, QStringLiteral("tblKanja")).first().split(u'|');
-        QVariantList row;
-        for (int c = 0; c < columns.size(); ++c)
-            row << (columns[c] == QStringLiteral("KanjaNo") ? QVariant(QStringLiteral("123"))
-                    : columns[c].endsWith(QStringLiteral("Date")) && !first[c].isEmpty()
-                        ? QVariant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)))
-                        : QVariant(first[c]));
-        db.Insert(QStringLiteral("tblKanja"), columns, row);
-        db.Close();
-    }
+    versionUpStoppingMidway();
     const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
     ProgramRun run(QStringLiteral("Admintra"), path({}));
     ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
@@ -621,6 +645,7 @@ TEST_P(ExclusionTest, ANameThatIsNoFileStopsEveryProgramWithOneBoxNamingIt)
         for (const char *kind : {"folder", "FIFO"}) {
             SCOPED_TRACE(std::string(name) + " as a " + kind + ", " + program);
             const QString file = path(QString::fromLatin1(name));
+            QFile::remove(file); // a record left by the fixture's own writes
             ASSERT_EQ(kind[0] == 'f' ? ::mkdir(QFile::encodeName(file).constData(), 0700)
                                      : ::mkfifo(QFile::encodeName(file).constData(), 0600),
                       0);
@@ -676,6 +701,7 @@ TEST_P(ExclusionTest, AProgramThatCannotRecordThatItRunsDoesNotRun)
         GTEST_SKIP() << "the record is the file engine's";
     iniFileLabelDB = database;
     ComputerName = QStringLiteral("PC01");
+    QFile::remove(path(QStringLiteral("Label_db.mdb.running"))); // made when the fixture wrote the database
     testing_support::UnwritableFolder unwritable(path({}));
     if (!unwritable.active())
         GTEST_SKIP() << "the folder cannot be made unwritable here";
@@ -794,4 +820,331 @@ TEST_P(ExclusionTest, AfterAServerRestartAWaitingMainProgramKeepsItsHoldAndItsCl
         EXPECT_EQ(main.finish(), 0);
         EXPECT_EQ(main.boxes.join(u'\n').toStdString(), w.boxes.join(u'\n').toStdString());
     }
+}
+
+namespace {
+
+// The lock reset of Wipelatch run from `folder` to its end: true when it reset, false when it was
+// refused because programs run (`shown` gets its boxes).
+bool resetFrom(const QString &folder, QStringList *shown)
+{
+    ProgramRun run(QStringLiteral("Wipelatch"), folder);
+    if (run.awaitLine(QStringLiteral("idle")).isEmpty()) {
+        *shown = run.boxes;
+        run.finish();
+        return false;
+    }
+    run.send(QStringLiteral("go"));
+    EXPECT_EQ(run.finish([](const QString &box) { return box.contains(u'？') ? platform::vbYes : platform::vbOK; }), 0);
+    *shown = run.boxes;
+    return run.showed(QStringLiteral("排他は解除されました"));
+}
+
+// Refused by the hold: as a program that runs, or (a management run that holds the database alone)
+// as a run that must end first.
+bool refusedAsRunning(const QStringList &shown)
+{
+    return std::any_of(shown.begin(), shown.end(),
+                       [](const QString &b) { return b.startsWith(RunsAlready) || b.startsWith(WaitForTheRun); });
+}
+
+// Where the file engine's hold keeps its record lock: one byte of the record of who runs, past the
+// records' lock (1 GiB) and the 256 marks of who runs.
+constexpr off_t HoldByte = (off_t(1) << 30) + 257;
+
+// A process that honours only record locks (fcntl, of the open file), as the file server does for a
+// program of another machine: it sees no flock. It takes the hold's byte of `record` shared, or only
+// looks whether it could; its answer comes back at once, and it keeps what it took until released.
+class OtherMachine {
+public:
+    enum class Does { Take, Look };
+    OtherMachine(const QString &record, Does does)
+    {
+        if (::pipe(answer_) != 0 || ::pipe(release_) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(record);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only calls that are safe after a fork: open, fcntl, read, write, _exit.
+            char said = 'e';
+            const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0) {
+                struct flock fl {};
+                fl.l_type = F_RDLCK;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = HoldByte;
+                fl.l_len = 1;
+                if (does == Does::Take)
+                    said = ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 'y' : 'n';
+                else
+                    said = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 ? 'e' : fl.l_type == F_UNLCK ? 'y' : 'n';
+            }
+            [[maybe_unused]] ssize_t w = ::write(answer_[1], &said, 1);
+            char c;
+            [[maybe_unused]] ssize_t r = ::read(release_[0], &c, 1);
+            ::_exit(0);
+        }
+        char said = 'e';
+        if (pid_ > 0 && ::read(answer_[0], &said, 1) == 1)
+            answer = said;
+    }
+    ~OtherMachine() { release(); }
+    void release()
+    {
+        if (pid_ <= 0)
+            return;
+        const char c = 'x';
+        [[maybe_unused]] ssize_t w = ::write(release_[1], &c, 1);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        for (int fd : {answer_[0], answer_[1], release_[0], release_[1]})
+            ::close(fd);
+    }
+    // 'y' taken (or free to take), 'n' refused (or held elsewhere), 'e' the file could not be opened.
+    char answer = 'e';
+
+private:
+    int answer_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+} // namespace
+
+// Every way a program comes to use a database, each checked against a management run from another
+// folder (the lock reset of Wipelatch, which holds the database alone): refused while the program
+// can use that database, free once it has let go. The way onto another database by パラメータを開く
+// starts from a folder working on a database of its own.
+TEST_P(ExclusionTest, EveryWayOfComingToADatabaseHoldsItAgainstAManagementRunFromAnotherFolder)
+{
+    const QString shared = onServer() ? database : path(QStringLiteral("Label_db.mdb"));
+    besideFolder(QStringLiteral("management"), shared);
+    if (!onServer()) {
+        besideFolder(QStringLiteral("F3"), QStringLiteral(".\\Label_db.mdb"), path(QStringLiteral("Label_db.mdb")));
+        parameterFileNaming(QStringLiteral("F3/H.ini"), QStringLiteral("F3/Soltena.ini"), shared);
+    }
+    struct Way {
+        const char *name;
+        QString program, folder;
+        std::function<bool(ProgramRun &)> reach;
+        std::function<void(ProgramRun &)> release = [](ProgramRun &p) { p.send(QStringLiteral("end")); };
+        bool olderData = false; // the version-up is offered
+    };
+    const auto idle = [](ProgramRun &p) { return !p.awaitLine(QStringLiteral("idle")).isEmpty(); };
+    const std::vector<Way> ways = {
+        {"start-up", QStringLiteral("Soltena"), path({}), idle},
+        {"パラメータを開く onto a file naming another database", QStringLiteral("Soltena"), path(QStringLiteral("F3")),
+         [&](ProgramRun &p) {
+             if (!idle(p))
+                 return false;
+             p.send(QStringLiteral("params"));
+             if (p.awaitLine(QStringLiteral("file")).isEmpty())
+                 return false;
+             p.send(path(QStringLiteral("F3/H.ini")));
+             return idle(p);
+         }},
+        {"Admintra's groups", QStringLiteral("Admintra"), path({}), idle},
+        {"Wipelatch", QStringLiteral("Wipelatch"), path({}), idle},
+        // Stopped in the midst of building the new database beside the one in use.
+        {"the version-up's temporary database", QStringLiteral("Admintra"), path({}),
+         [&](ProgramRun &p) {
+             if (!idle(p))
+                 return false;
+             p.send(QStringLiteral("go"));
+             return !p.awaitLine(QStringLiteral("box (ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)")).isEmpty();
+         },
+         [](ProgramRun &p) { p.send(QString::number(platform::vbCancel)); }, true},
+    };
+    for (const Way &w : ways) {
+        SCOPED_TRACE(w.name);
+        if (onServer() && w.folder != path({}))
+            continue; // the folder's own database is a file; the file engine's run covers the way
+        if (w.olderData)
+            versionUpStoppingMidway();
+        ProgramRun user(w.program, w.folder);
+        ASSERT_TRUE(w.reach(user)) << user.boxes.join(u'\n').toStdString();
+        const QStringList before = state();
+        QStringList shown;
+        EXPECT_FALSE(resetFrom(path(QStringLiteral("management")), &shown)) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(refusedAsRunning(shown) && shown.join(u'\n').contains(w.program)) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(state(), before);
+        w.release(user);
+        EXPECT_EQ(user.finish(), 0);
+        EXPECT_TRUE(resetFrom(path(QStringLiteral("management")), &shown)) << shown.join(u'\n').toStdString();
+    }
+}
+
+// The way onto another database, with the programs a ward uses: a main program of folder F3
+// opens a parameter file naming the database of this folder (G3); Admintra's data initialisation in
+// G3 is then refused and moves nothing aside, and the main program's patient goes on being saved
+// there. While G3 is held alone (Wipelatch at its question), the same file is refused with the
+// hold's box and the main program stays on its own database: G3 is free as soon as the run ends.
+TEST_P(ExclusionTest, AParameterFileNamingAnotherDatabaseIsTakenOnlyWithItsHold)
+{
+    if (onServer())
+        GTEST_SKIP() << "the folder's own database is a file; the way onto the server is that of the file";
+    const QString shared = path(QStringLiteral("Label_db.mdb"));
+    besideFolder(QStringLiteral("F3"), QStringLiteral(".\\Label_db.mdb"), path(QStringLiteral("Label_db.mdb")));
+    parameterFileNaming(QStringLiteral("F3/H.ini"), QStringLiteral("F3/Soltena.ini"), shared);
+    const auto openH = [&](ProgramRun &p) {
+        p.send(QStringLiteral("params"));
+        ASSERT_FALSE(p.awaitLine(QStringLiteral("file")).isEmpty());
+        p.send(path(QStringLiteral("F3/H.ini")));
+    };
+    {
+        staleSlot();
+        ProgramRun reset(QStringLiteral("Wipelatch"), path({}));
+        ASSERT_FALSE(reset.awaitLine(QStringLiteral("idle")).isEmpty());
+        reset.send(QStringLiteral("go"));
+        ASSERT_FALSE(reset.awaitLine(QStringLiteral("box ") + StaleSlotQuestion).isEmpty()) << reset.boxes.join(u'\n').toStdString();
+        ProgramRun main(QStringLiteral("Soltena"), path(QStringLiteral("F3")));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        openH(main);
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("box ") + WaitForTheRun).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        main.send(QString::number(platform::vbOK));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
+        EXPECT_TRUE(main.boxes.last().contains(QStringLiteral("Wipelatch"))) << main.boxes.last().toStdString();
+        reset.send(QString::number(platform::vbNo));
+        EXPECT_EQ(reset.finish(), 0);
+        // The refused file left the program on its own database: G3 is free for a management run.
+        QStringList shown;
+        EXPECT_TRUE(resetFrom(path({}), &shown)) << shown.join(u'\n').toStdString();
+        main.send(QStringLiteral("end"));
+        EXPECT_EQ(main.finish(), 0);
+    }
+    ProgramRun main(QStringLiteral("Soltena"), path(QStringLiteral("F3")));
+    ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+    openH(main);
+    ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+    const QStringList before = state();
+    QStringList shown;
+    EXPECT_EQ(runAction(actions()[0], &shown), 0);
+    EXPECT_TRUE(namesTheMainProgram(shown)) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Label_db.mdb.bak.2.1.5.001"))));
+    main.send(QStringLiteral("end"));
+    EXPECT_EQ(main.finish(), 0);
+    EXPECT_TRUE(resetFrom(path({}), &shown)) << shown.join(u'\n').toStdString();
+}
+
+// A symbolic link to the database file, or to its folder, reaches the one hold of the real file: a
+// management run on the real path is refused while a program works through the link. A second name
+// of the file (a hard link) is refused by every program, the management run on the real path too,
+// until it is removed.
+TEST_P(ExclusionTest, LinksToTheDatabaseShareItsHoldAndASecondNameIsRefused)
+{
+    if (onServer())
+        GTEST_SKIP() << "links are the file engine's";
+    const QString real = path(QStringLiteral("Label_db.mdb"));
+    besideFolder(QStringLiteral("h2"), QStringLiteral(".\\Label_db.mdb"));
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(path(QStringLiteral("h2/Label_db.mdb"))).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(path({})).constData(), QFile::encodeName(path(QStringLiteral("linked"))).constData()), 0);
+    besideFolder(QStringLiteral("h4"), path(QStringLiteral("linked/Label_db.mdb")));
+    for (const char *folder : {"h2", "h4"}) {
+        SCOPED_TRACE(folder);
+        ProgramRun main(QStringLiteral("Soltena"), path(QString::fromLatin1(folder)));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        const QStringList before = state();
+        QStringList shown;
+        EXPECT_FALSE(resetFrom(path({}), &shown));
+        EXPECT_TRUE(namesTheMainProgram(shown)) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(state(), before);
+        main.send(QStringLiteral("end"));
+        EXPECT_EQ(main.finish(), 0);
+        EXPECT_TRUE(resetFrom(path({}), &shown)) << shown.join(u'\n').toStdString();
+    }
+    besideFolder(QStringLiteral("h3"), QStringLiteral(".\\Label_db.mdb"));
+    ASSERT_EQ(::link(QFile::encodeName(real).constData(), QFile::encodeName(path(QStringLiteral("h3/Label_db.mdb"))).constData()), 0);
+    const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+    for (const auto &[program, folder] : {std::pair{"Soltena", "h3"}, std::pair{"Wipelatch", ""}}) {
+        SCOPED_TRACE(program);
+        ProgramRun run(QString::fromLatin1(program), path(QString::fromLatin1(folder)));
+        EXPECT_EQ(run.finish(), 0);
+        ASSERT_EQ(run.boxes.size(), 1) << run.boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(run.boxes.first().startsWith(HoldFailed) && run.boxes.first().contains(QStringLiteral("ハードリンク")))
+            << run.boxes.first().toStdString();
+    }
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("h3/Label_db.mdb"))));
+    QStringList shown;
+    EXPECT_TRUE(resetFrom(path({}), &shown)) << shown.join(u'\n').toStdString();
+}
+
+// A program of another machine that shares the database's folder sees only the record locks the
+// file server passes on, never the folder's flock: a management run is seen by it, and it is seen by
+// a management run, in both directions.
+TEST_P(ExclusionTest, AProgramOfAnotherMachineSeesTheHoldAndIsSeenByIt)
+{
+    if (onServer())
+        GTEST_SKIP() << "the record lock is the file engine's";
+    const QString record = path(QStringLiteral("Label_db.mdb.running"));
+    {
+        staleSlot();
+        ProgramRun reset(QStringLiteral("Wipelatch"), path({}));
+        ASSERT_FALSE(reset.awaitLine(QStringLiteral("idle")).isEmpty());
+        reset.send(QStringLiteral("go"));
+        ASSERT_FALSE(reset.awaitLine(QStringLiteral("box ") + StaleSlotQuestion).isEmpty()) << reset.boxes.join(u'\n').toStdString();
+        EXPECT_EQ(OtherMachine(record, OtherMachine::Does::Look).answer, 'n');
+        EXPECT_EQ(OtherMachine(record, OtherMachine::Does::Take).answer, 'n');
+        reset.send(QString::number(platform::vbNo));
+        EXPECT_EQ(reset.finish(), 0);
+        EXPECT_EQ(OtherMachine(record, OtherMachine::Does::Take).answer, 'y');
+    }
+    OtherMachine other(record, OtherMachine::Does::Take);
+    ASSERT_EQ(other.answer, 'y');
+    const QStringList before = state();
+    QStringList shown;
+    EXPECT_FALSE(resetFrom(path({}), &shown));
+    EXPECT_TRUE(refusedAsRunning(shown)) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(state(), before);
+    other.release();
+    EXPECT_TRUE(resetFrom(path({}), &shown)) << shown.join(u'\n').toStdString();
+}
+
+// The record of who runs and the lock file are never opened through a symbolic link: a link laid
+// under either name in the shared folder stops the program with one box naming it, and the file the
+// link names keeps its bytes and its mode.
+TEST_P(ExclusionTest, ALinkUnderTheRecordsNameIsNeverFollowed)
+{
+    if (onServer())
+        GTEST_SKIP() << "the record and the lock file are the file engine's";
+    claimsOn();
+    const QString victim = path(QStringLiteral("victim.txt"));
+    writeBytes(QStringLiteral("victim.txt"), "another user's file\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0644), 0);
+    for (const char *name : {"Label_db.mdb.running", "LKanjaRock.dat"}) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromLatin1(name));
+        QFile::remove(file);
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(file).constData()), 0);
+        ProgramRun run(QStringLiteral("Soltena"), path({}));
+        EXPECT_EQ(run.finish(), 0);
+        ASSERT_EQ(run.boxes.size(), 1) << run.boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(run.boxes.first().contains(file)) << run.boxes.first().toStdString();
+        EXPECT_EQ(readBytes(QStringLiteral("victim.txt")), QByteArray("another user's file\n"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        ASSERT_TRUE(QFile::remove(file));
+    }
+}
+
+// With the claims on, a management run refused by a main program names it by its computer, its task
+// number and the patient it has open, as well as by program and start.
+TEST_P(ExclusionTest, TheRunningListNamesTheTaskAndThePatientWithTheClaimsOn)
+{
+    claimsOn();
+    ProgramRun main(QStringLiteral("Soltena"), path({}));
+    ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+    main.send(QStringLiteral("open 123"));
+    ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+    QStringList shown;
+    EXPECT_FALSE(resetFrom(path({}), &shown));
+    const QString box = shown.join(u'\n');
+    EXPECT_TRUE(box.startsWith(RunsAlready) && box.contains(QStringLiteral(" (1)")) && box.contains(QStringLiteral("患者番号 ")) &&
+                box.contains(QStringLiteral("123")) && box.contains(QStringLiteral("山田　花子")) && box.contains(QStringLiteral("Soltena")))
+        << box.toStdString();
+    main.send(QStringLiteral("end"));
+    EXPECT_EQ(main.finish(), 0);
 }

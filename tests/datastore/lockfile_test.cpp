@@ -7,6 +7,7 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LKanjaRock.h"
+#include "datastore/LKanjaRockStore.h"
 #include "platform/files/codepage.h"
 #include "platform/files/recordfile.h"
 
@@ -525,4 +526,16 @@ TEST_F(LockFileTest, RunningProgramsAreSeenWhateverTheControlAndAKilledTasksClai
     expectRunningProgramsSeen(boxes, path(QString()), iniFileLabelDB, [&](const QString &) { return lockFile; },
                               [this] { return file(); });
     EXPECT_EQ(file(), (QByteArray(70, '\0') + "\r\n").repeated(51));
+}
+
+// Whatever the kernel answers when the hold's lock or an open of its files is refused, the box gives
+// the reason in Japanese, never the system's English text.
+TEST(HoldReasonTest, EveryKernelAnswerHasAJapaneseReason)
+{
+    for (int e = 1; e < 134; ++e) {
+        const QString reason = HoldReason(e);
+        SCOPED_TRACE(e);
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << reason.toStdString();
+    }
 }

@@ -10,6 +10,9 @@
 #include <QSysInfo>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -93,6 +96,37 @@ QString absolutePath(const QString &stored)
 QString fileNameOf(const QString &stored) { return QFileInfo(localPath(stored)).fileName(); }
 QString baseNameOf(const QString &stored) { return QFileInfo(localPath(stored)).completeBaseName(); }
 QString folderOf(const QString &stored) { return QFileInfo(absolutePath(stored)).absolutePath(); }
+
+QString resolvedPath(const QString &stored)
+{
+    const auto real = [](const QString &path) -> std::optional<QString> {
+        char buf[PATH_MAX];
+        if (::realpath(QFile::encodeName(path).constData(), buf))
+            return QFile::decodeName(buf);
+        return std::nullopt;
+    };
+    QString path = absolutePath(stored);
+    // A name not there yet may still be a link to where it will be made: followed by hand, as the
+    // database engine follows it when it makes the file.
+    for (int links = 0; links < 40; ++links) {
+        if (const auto found = real(path))
+            return *found;
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(name.constData(), target.data(), target.size());
+        if (n <= 0)
+            break;
+        target.truncate(n);
+        path = QDir::cleanPath(QDir(QFileInfo(path).absolutePath()).absoluteFilePath(QFile::decodeName(target)));
+    }
+    const QFileInfo info(path);
+    if (const auto folder = real(info.absolutePath()))
+        return QDir(*folder).filePath(info.fileName());
+    return path;
+}
 
 PlatformError notRegularFile(const QString &local)
 {

@@ -31,6 +31,9 @@ QString absolutePath(const QString &stored);
 QString fileNameOf(const QString &stored);
 QString baseNameOf(const QString &stored);
 QString folderOf(const QString &stored);
+// The absolute path with every symbolic link on the way resolved, the name's own included (where
+// the name is not there, its folder's), so that two names of one file or folder give one path.
+QString resolvedPath(const QString &stored);
 
 // What has a name: nothing (the name, or a folder on its way, is not there), a regular file, or
 // something else (a folder, FIFO, device or socket), which is neither a file nor its absence.

@@ -75,13 +75,15 @@ void RecordFile::open(const QString &stored, int recordLength)
     bool created = true;
     int fd;
     do {
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, shared);
+        // Never through a symbolic link: a link laid in a shared folder would make this user's
+        // program write records into, and change the mode of, whatever file the link names.
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, shared);
         if (fd < 0 && errno == EEXIST) {
             created = false;
-            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         }
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && (errno == EISDIR || errno == ENXIO))
+    if (fd < 0 && (errno == EISDIR || errno == ENXIO || errno == ELOOP))
         throw notRegularFile(localPath(stored));
     if (fd < 0)
         raiseAccessError(errno);
@@ -198,12 +200,12 @@ void RecordFile::unlock()
     held_ = RecordLock::None;
 }
 
-bool RecordFile::holdMark(int n)
+bool RecordFile::holdMark(int n, RecordLock kind)
 {
     requireOpen();
-    if (n < 1)
+    if (n < 1 || kind == RecordLock::None)
         throw PlatformError(errInvalidCall);
-    if (rangeLock(fd_, F_OFD_SETLK, F_WRLCK, marksStart + n, 1) == 0)
+    if (rangeLock(fd_, F_OFD_SETLK, kind == RecordLock::Shared ? F_RDLCK : F_WRLCK, marksStart + n, 1) == 0)
         return true;
     if (errno != EAGAIN && errno != EACCES)
         raiseAccessError(errno);
@@ -216,13 +218,13 @@ void RecordFile::dropMark(int n)
         rangeLock(fd_, F_OFD_SETLK, F_UNLCK, marksStart + n, 1);
 }
 
-bool RecordFile::markHeldElsewhere(int n) const
+bool RecordFile::markHeldElsewhere(int n, RecordLock kind) const
 {
     requireOpen();
-    if (n < 1)
+    if (n < 1 || kind == RecordLock::None)
         throw PlatformError(errInvalidCall);
     struct flock fl {};
-    if (rangeLock(fd_, F_OFD_GETLK, F_WRLCK, marksStart + n, 1, &fl) != 0)
+    if (rangeLock(fd_, F_OFD_GETLK, kind == RecordLock::Shared ? F_RDLCK : F_WRLCK, marksStart + n, 1, &fl) != 0)
         raiseAccessError(errno);
     return fl.l_type != F_UNLCK;
 }

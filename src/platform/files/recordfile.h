@@ -24,7 +24,8 @@ public:
     RecordFile(const RecordFile &) = delete;
     RecordFile &operator=(const RecordFile &) = delete;
 
-    // Opens a stored path for reading and writing, shared; a missing file is created empty.
+    // Opens a stored path for reading and writing, shared; a missing file is created empty. A
+    // symbolic link under the name is refused as no regular file (75), never followed.
     void open(const QString &stored, int recordLength);
     // Closes the file (and so drops any lock it holds); nothing happens when it is closed.
     void close();
@@ -47,12 +48,14 @@ public:
     void unlock();
     RecordLock held() const { return held_; }
 
-    // Mark n (1 and up): taken by this open file (true; taking it again keeps it), or held by
-    // another (false, at once).
-    bool holdMark(int n);
+    // Mark n (1 and up): taken by this open file (true; taking it again keeps it, or changes its
+    // strength), or held by another in a way that excludes `kind` (false, at once). A shared mark
+    // may be held by many open files at once.
+    bool holdMark(int n, RecordLock kind = RecordLock::Exclusive);
     void dropMark(int n);
-    // Whether another open file, of this process or any other, holds mark n.
-    bool markHeldElsewhere(int n) const;
+    // Whether another open file, of this process or any other, holds mark n in a way that
+    // excludes `kind` (any hold for Exclusive, an exclusive one for Shared).
+    bool markHeldElsewhere(int n, RecordLock kind = RecordLock::Exclusive) const;
 
 private:
     void requireOpen() const;

@@ -7,9 +7,10 @@
 //   box <text>     a box is shown (its line breaks as "|"); one line is then read: the answer's code
 //   idle           the start-up is done, or a command's work is: commands are read, one a line
 //   find           the main program's kana search window is open (command "find")
+//   file <title>   a file is to be chosen; one line is then read: its path
 // Commands: "box" shows a box from an event of the window, "open <no>" opens a patient by its number
 // as the number box does (its claim taken where the claims are on), "find" opens the search window (it stays
-// open until "close"), "end" runs the program's shut-down, with a changed parameter that the
+// open until "close"), "params" opens another parameter file (パラメータを開く), "end" runs the program's shut-down, with a changed parameter that the
 // shut-down asks about ("pending" first); for the management programs "data <n>" chooses the data
 // operation, "choose <i> ..." ticks just those of its choices, and "go" starts the run.
 // The exit code is the program's own: 0 through its shut-down.
@@ -63,6 +64,10 @@ int main(int argc, char **argv)
     platform::enterProgramFolder();
     EventGuard_Install();
     platform::setBoxResponder([](const platform::BoxCall &call) -> QVariant {
+        if (call.kind == QStringLiteral("openfile")) {
+            say(QStringLiteral("file ") + call.text);
+            return readLine(); // the path chosen
+        }
         QString text = call.text;
         say(QStringLiteral("box ") + text.replace(QStringLiteral("\r\n"), QStringLiteral("|")));
         const QString answer = readLine();
@@ -107,6 +112,8 @@ int main(int argc, char **argv)
                     frmMain().cmdFindKana_Click();
                 } else if (command == QStringLiteral("close")) {
                     frmFindKana().hide();
+                } else if (command == QStringLiteral("params")) {
+                    frmMain().mnuLPSet_Read_Click();
                 } else if (command == QStringLiteral("pending")) {
                     CommonFormatChanged = true;
                 } else if (command.startsWith(QStringLiteral("data "))) {

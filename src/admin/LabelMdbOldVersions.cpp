@@ -163,7 +163,8 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
     const std::vector<platform::TableDef> definitions = checkedDefinitions();
     const auto def = std::find_if(definitions.begin(), definitions.end(),
                                   [&](const platform::TableDef &d) { return d.name.compare(table, Qt::CaseInsensitive) == 0; });
-    if (def == definitions.end())
+    // A table the database does not have by that name is left to the walk, which says so.
+    if (def == definitions.end() || !db.TableNames().contains(table, Qt::CaseInsensitive))
         return;
     const QString quoted = platform::daoQuoted(table);
     const platform::TableDef old = db.TableDefinition(table);

@@ -124,6 +124,17 @@ RowsUnder rowsUnder(const OldNumbers &rows, const QString &number, const ConvPas
     return found.size() == 1 ? RowsUnder{RowsUnder::Number, found.front()} : RowsUnder{RowsUnder::Unmatched, {}};
 }
 
+// The old table's rows hold only what the new tables can hold, checked before anything is
+// carried; false after Cancel in the box of a refusal. A table the engine cannot take a statement
+// on is left to the walk, which shows why for each patient.
+bool oldRowsChecked(const Walk &w, int32_t fileNo, int32_t table, const QString &name)
+{
+    return !Database_Step(
+                fileNo, OldTableNo(fileNo, table), [&] { OldRows_Check(w.oldDatabase, LabelDBOldPath, name); },
+                {platform::daoSyntaxError})
+                .cancelled;
+}
+
 enum class Found { Yes, No, Cancelled, Unmatched };
 
 Found foundOf(RowFound f)
@@ -317,10 +328,12 @@ int16_t runWalk(const Walk &w, int16_t (*perPatient)(const ConvPass &), bool bui
 {
     ConvPass pass;
     pass.builtWhole = builtWhole;
+    const QString labelTable = w.oneRow ? QStringLiteral("tblLabel") : LabelMdbTableNames.tblLabel01;
     if (!oldNumbers(w, w.fileNo, 2, QStringLiteral("tblKanja"), pass.patients) ||
-        !oldNumbers(w, w.labelFileNo, 3, w.oneRow ? QStringLiteral("tblLabel") : LabelMdbTableNames.tblLabel01,
-                    pass.labelNumbers) ||
-        (w.readFormat && !oldNumbers(w, w.fileNo, 11, LabelMdbTableNames.tblLabelPrt, pass.formatNumbers)))
+        !oldNumbers(w, w.labelFileNo, 3, labelTable, pass.labelNumbers) ||
+        (w.readFormat && !oldNumbers(w, w.fileNo, 11, LabelMdbTableNames.tblLabelPrt, pass.formatNumbers)) ||
+        !oldRowsChecked(w, w.fileNo, 2, QStringLiteral("tblKanja")) || !oldRowsChecked(w, w.labelFileNo, 3, labelTable) ||
+        (w.readFormat && !oldRowsChecked(w, w.fileNo, 11, LabelMdbTableNames.tblLabelPrt)))
         return False;
     for (const QString &number : std::as_const(pass.patients.held))
         for (const QString &form : otherForms(number))

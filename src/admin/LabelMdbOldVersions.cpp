@@ -5,12 +5,15 @@
 #include "admin/LtblLabelOldVersions.h"
 #include "datastore/LabelMdbSchema.h"
 #include "datastore/LtblSystem.h"
+#include "formats/LclsLabelPrtini.h"
+#include "formats/LtblLabelPrt.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "datastore/LabelMdb.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -91,12 +94,43 @@ std::vector<std::pair<QString, QStringList>> oldLayout(const QString &version)
     return tables;
 }
 
+[[noreturn]] void refuseDamaged(const QString &location, const QString &what)
+{
+    throw platform::PlatformError(platform::daoCorrupt,
+                                  QStringLiteral("データベース '%1' の%2ファイルが壊れている可能性があります。ファイルは変更していません。")
+                                      .arg(platform::databaseShownName(location), what));
+}
+
+// The tables the old rows are checked against, by the names they have in every layout.
+std::vector<platform::TableDef> checkedDefinitions()
+{
+    return {TblKanja_Definition(QStringLiteral("tblKanja")), TblLabel01_Definition(LabelMdbTableNames.tblLabel01),
+            TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt),
+            platform::TableDef{QStringLiteral("tblLabel"), {{QStringLiteral("KanjaNo"), platform::FieldType::Text, 10, false}},
+                               {}, {QStringLiteral("KanjaNo")}, {}}};
+}
+
+// The row of the recordset named by its key, as a refusal names it.
+QString rowNamed(const platform::Recordset &rs, const platform::TableDef &def, const QString &what)
+{
+    QStringList key;
+    for (const QString &column : def.primaryKeyFields) {
+        const QVariant v = rs.Fields(column);
+        const platform::FieldDef *f = def.field(column);
+        key << column + u' ' +
+                   (!v.isValid() ? QStringLiteral("Null")
+                    : f && f->type == platform::FieldType::Text ? u'\'' + v.toString() + u'\''
+                                                                 : v.toString());
+    }
+    return QStringLiteral("テーブル %1 の行（%2）%3").arg(def.name, key.join(QStringLiteral("、")), what);
+}
+
+} // namespace
+
 // A file of the earlier engine, as the original programs wrote it, holds every table of its
 // version's layout with every column. One without is damaged where no invariant of the file can
 // show it (a name in the catalog or a definition changed): it is refused as damaged, naming the
 // table, before the conversion would stop at it with an error that names neither.
-} // namespace
-
 void OldLayout_Check(platform::Database &db, const QString &location)
 {
     if (!platform::isEarlierEngineDatabase(location))
@@ -120,9 +154,55 @@ void OldLayout_Check(platform::Database &db, const QString &location)
             continue;
         db.Close();
         db = platform::Database();
-        throw platform::PlatformError(platform::daoCorrupt,
-                                      QStringLiteral("データベース '%1' の%2ファイルが壊れている可能性があります。ファイルは変更していません。")
-                                          .arg(platform::databaseShownName(location), missing));
+        refuseDamaged(location, missing);
+    }
+}
+
+void OldRows_Check(platform::Database &db, const QString &location, const QString &table)
+{
+    const std::vector<platform::TableDef> definitions = checkedDefinitions();
+    const auto def = std::find_if(definitions.begin(), definitions.end(),
+                                  [&](const platform::TableDef &d) { return d.name.compare(table, Qt::CaseInsensitive) == 0; });
+    // A table the database does not have by that name is left to the walk, which says so.
+    if (def == definitions.end() || !db.TableNames().contains(table, Qt::CaseInsensitive))
+        return;
+    const QString quoted = platform::daoQuoted(table);
+    const platform::TableDef old = db.TableDefinition(table);
+    // A first row the condition finds is refused as `what` says.
+    const auto refuseFirst = [&](const QString &condition, const QString &what) {
+        platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted, condition));
+        if (!rs.Eof())
+            refuseDamaged(location, rowNamed(rs, *def, what));
+    };
+    for (const platform::FieldDef &f : def->fields)
+        if (f.type == platform::FieldType::Text && !f.allowZeroLength && old.field(f.name))
+            refuseFirst(platform::daoQuoted(f.name) + QStringLiteral(" = ''"),
+                        QStringLiteral("の列 %1 が空の文字列です（この列は空の文字列を持ちません）。").arg(f.name));
+    if (def->name == LabelMdbTableNames.tblLabel01)
+        refuseFirst(QStringLiteral("LabelRecSeq NOT IN (1, 2)"), QStringLiteral("の LabelRecSeq が 1 でも 2 でもありません。"));
+    if (def->name != LabelMdbTableNames.tblLabelPrt)
+        return;
+    refuseFirst(QStringLiteral("LabelSetNo <> 0"), QStringLiteral("の LabelSetNo が 0 ではありません。"));
+    const ColumnValues read{true};
+    const int paraFields = int(old.fields.size()) - 4;
+    platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(quoted));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        LabelPrtRowType row;
+        row.PaperKubun = read.text(rs.Fields(QStringLiteral("PaperKubun")));
+        row.ItemCode = read.text(rs.Fields(QStringLiteral("ItemCode")));
+        for (int n = 0; n < paraFields && n < int(row.ParaField.size()); ++n)
+            row.ParaField[n] = read.text(rs.Fields(QStringLiteral("ParaField%1").arg(n)));
+        // The header row, or an item of the name plate or the label.
+        const LabelPrtFamily family = LabelPrtFamily_Of(row.ItemCode);
+        const bool header = row.PaperKubun == u"0" && family == LabelPrtFamily::Version;
+        const bool item = (row.PaperKubun == u"1" || row.PaperKubun == u"2") && family != LabelPrtFamily::Version &&
+                          family != LabelPrtFamily::None && row.ItemCode.size() == 2 && row.ItemCode[0].isDigit() &&
+                          row.ItemCode[1].isDigit();
+        if (!header && !item)
+            refuseDamaged(location, rowNamed(rs, *def, QStringLiteral("の PaperKubun と ItemCode が、フォーマットの項目を指していません。")));
+        const QString field = LabelPrtRow_UnconvertedField(row);
+        if (!field.isEmpty())
+            refuseDamaged(location, rowNamed(rs, *def, QStringLiteral("の値が、項目の %1 の値になりません。").arg(field)));
     }
 }
 

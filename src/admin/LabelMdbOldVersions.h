@@ -52,6 +52,14 @@ int16_t OwnDatabase_Open(int32_t fileNo, const QString &location, platform::Data
 // system, are left to the caller.
 void OldLayout_Check(platform::Database &db, const QString &location);
 
+// The rows of the old table `table` hold only what the system's tables can: no empty text where
+// the column refuses one, label rows 1 and 2, and format rows of set 0, each of an item of the
+// format whose every field converts into it. Rows the original programs wrote always do; a row
+// that does not is damaged where the file's own layout cannot show it (a boundary between two
+// texts moved): raised as damaged (3049), naming the file, the table and the row, before any row
+// is carried.
+void OldRows_Check(platform::Database &db, const QString &location, const QString &table);
+
 // -1 creates the routine's workspace and appends it to the engine's workspaces; 0 waits until
 // `path` exists (10 look-ups); 1 opens LabelDBOldPath (the name under which the data operation
 // moved the old file aside) in the workspace; 6 closes the database

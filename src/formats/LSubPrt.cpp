@@ -389,13 +389,54 @@ bool LabelPrtFamily_RecordConverts(LabelPrtFamily family)
 {
     bool converts = true;
     withFamily(family, [&](const auto &f) {
-        const auto item = f.items.find(f.buffer.PaperKubun() + f.buffer.ItemCode());
-        if (!item)
-            return;
-        auto trial = *item;
-        converts = recordToItem(trial, f.buffer, Conversion::Record, [](const PlatformError &) { return false; });
+        if (f.items.find(f.buffer.PaperKubun() + f.buffer.ItemCode()))
+            converts = LabelPrtRecord_UnconvertedField(family, f.buffer).isEmpty();
     });
     return converts;
+}
+
+namespace {
+
+// Whether the text of a number or truth value is that value whole (or nothing), as the stores
+// write them: a conversion reads a number from the text's head and passes over what follows.
+template <class T>
+bool wholeValue(const LabelPrtField<T> &f, const QString &text)
+{
+    const QString t = text.trimmed();
+    return std::visit(
+        [&](auto member) {
+            using V = std::remove_cvref_t<decltype(std::declval<T &>().*member)>;
+            if constexpr (std::is_same_v<V, bool>)
+                return t.isEmpty() || t.compare(u"True", Qt::CaseInsensitive) == 0 ||
+                       t.compare(u"False", Qt::CaseInsensitive) == 0 || platform::IsNumeric(t);
+            else if constexpr (std::is_arithmetic_v<V>)
+                return t.isEmpty() || platform::IsNumeric(t);
+            else
+                return true;
+        },
+        f.member);
+}
+
+} // namespace
+
+QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRecord &record, bool wholeValues)
+{
+    QString unconverted;
+    withFamily(family, [&]<class T>(const Family<T> &) {
+        T trial;
+        for (const auto &f : T::fields()) {
+            const QString text = record.field(f.slot);
+            try {
+                takeField(trial, f, text, Conversion::Record);
+                if (wholeValues && !wholeValue(f, text))
+                    throw PlatformError(platform::errTypeMismatch);
+            } catch (const PlatformError &) {
+                unconverted = utf8(f.name);
+                return;
+            }
+        }
+    });
+    return unconverted;
 }
 
 LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family)

@@ -118,6 +118,10 @@ LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family);
 // Whether the family's record buffer converts into its item without an error (a record cut
 // short may end inside a number or truth value); nothing is changed.
 bool LabelPrtFamily_RecordConverts(LabelPrtFamily family);
+// The name of the first field of the family's item that its text in the record does not convert
+// into (a number or truth value that is none), as the item takes it; "" when every field converts.
+// With `wholeValues` a number or truth value must also be its text whole (or the text empty).
+QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRecord &record, bool wholeValues = false);
 
 // RenewOpeCode 2 of the update function of the family of an LP_Key3, with the caller's
 // procedure text in its error box.

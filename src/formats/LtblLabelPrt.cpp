@@ -351,19 +351,27 @@ void takeHeader(const LabelPrtRowType &row, int16_t mode, bool notice)
     // Whether the common format stays loaded is the items' matter: a header alone brings none.
 }
 
-// An item row into its family's record, then into its loaded item. False after Cancel in the
-// update function's box.
-bool takeItem(const LabelPrtRowType &row)
+// The family of an item row; Version or None for rows of no item.
+LabelPrtFamily itemFamily(const LabelPrtRowType &row) { return LabelPrtFamily_Of(row.ItemCode); }
+
+void rowToRecord(const LabelPrtRowType &row, LabelPrtRecord &record)
 {
-    const LabelPrtFamily family = LabelPrtFamily_Of(row.ItemCode);
-    if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
-        return true;
-    const LabelPrtFamilyRecord target = LabelPrtFamily_Record(family);
-    LabelPrtRecord &record = *target.buffer;
     record.setPaperKubun(row.PaperKubun);
     record.setItemCode(row.ItemCode);
     for (int n = 0; n < 14; ++n)
         record.setP(n, row.ParaField[n]);
+}
+
+// An item row into its family's record, then into its loaded item. False after Cancel in the
+// update function's box.
+bool takeItem(const LabelPrtRowType &row)
+{
+    const LabelPrtFamily family = itemFamily(row);
+    if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
+        return true;
+    const LabelPrtFamilyRecord target = LabelPrtFamily_Record(family);
+    LabelPrtRecord &record = *target.buffer;
+    rowToRecord(row, record);
     if (family == LabelPrtFamily::Paper && IndividualFormatSizeGapConvert == True)
         LabelPrtRecPaper_SizeGap_Convert();
     return target.renew(1, QString());
@@ -401,6 +409,16 @@ int16_t LtblLabelPrt_Write(bool newPatient)
         return True;
     NoticeBox(QStringLiteral("（警告）個別フォーマットテーブルの書き込みに失敗しました。処理を中断します。"));
     return False;
+}
+
+QString LabelPrtRow_UnconvertedField(const LabelPrtRowType &row)
+{
+    const LabelPrtFamily family = itemFamily(row);
+    if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
+        return {};
+    LabelPrtRecord record = *LabelPrtFamily_Record(family).buffer; // the family's field widths
+    rowToRecord(row, record);
+    return LabelPrtRecord_UnconvertedField(family, record, true);
 }
 
 int16_t LtblLabelPrt_Read(int16_t mode) { return LabelPrtTable_Read(currentTable(), KanjaRecord.KanjaNo, mode, false); }

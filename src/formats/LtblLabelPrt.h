@@ -73,6 +73,11 @@ int16_t LtblLabelPrt_Write(bool newPatient = false);
 // the common format is then in use (read again when an individual format was loaded); False
 // when the rows could not be read, with the loaded format as it was before the call.
 int16_t LtblLabelPrt_Read(int16_t mode);
+// The name of the first field of the item of a format row that the row's text does not convert
+// into, as a read of the row takes it (a number or truth value that is none), or whose number or
+// truth value is not the text whole, as every store writes it ("144" followed by anything else);
+// "" when every field converts, or the row is the header or of no item.
+QString LabelPrtRow_UnconvertedField(const LabelPrtRowType &row);
 
 // A format table as an access routine works on it: the current tblLabelPrt of the shared
 // database, or that of an older version in a database of its own, with its own row buffer and

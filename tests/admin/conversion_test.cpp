@@ -1260,6 +1260,37 @@ struct OldReading {
 
 } // namespace
 
+namespace {
+
+// Whether the rows read differ from those before in one row only, where the boundary between two
+// neighbouring texts moved: the two texts together are the same.
+bool boundaryMoved(const std::map<QString, QStringList> &before, const std::map<QString, QStringList> &after)
+{
+    int changed = 0;
+    for (const auto &[table, rows] : before) {
+        const auto now = after.find(table);
+        if (now == after.end() || now->second.size() != rows.size())
+            return false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows[i] == now->second[i])
+                continue;
+            ++changed;
+            const QStringList a = rows[i].split(u'|'), b = now->second[i].split(u'|');
+            qsizetype first = -1, last = -1;
+            for (qsizetype k = 0; k < a.size() && a.size() == b.size(); ++k)
+                if (a[k] != b[k]) {
+                    first = first < 0 ? k : first;
+                    last = k;
+                }
+            if (first < 0 || last != first + 1 || a[first] + a[last] != b[first] + b[last])
+                return false;
+        }
+    }
+    return changed == 1;
+}
+
+} // namespace
+
 // A seeded corpus of damaged copies of a file of the earlier engine holding this system's tables
 // (pages zeroed, pages copied over others of their table and of another table, flipped bits in
 // page headers, row offsets, row headers and table definitions, files cut at and inside pages).
@@ -1300,6 +1331,7 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
             for (const QString &table : tables) {
                 r.table = table;
                 r.rows[table] = rowsOf(db, table);
+                OldRows_Check(db, location, table);
             }
             db.Close();
         } catch (const platform::PlatformError &e) {
@@ -1378,4 +1410,35 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
         std::printf("%-40s read whole %2d, refused %2d\n", testing_support::jetDamageName(kind), readWhole, refused);
         EXPECT_GT(readWhole + refused, 0) << testing_support::jetDamageName(kind);
     }
+
+    // Bits flipped in the headers of the format table's rows, whose texts the format model reads as
+    // numbers and truth values: each copy is refused as damaged (3049) naming the file, the table
+    // and the row, before anything is carried; or read as the original and carried identical; or
+    // read with the boundary between two texts of one row moved while both stay whole within their
+    // widths, the one change the README says the format cannot show. Never another error box.
+    uint32_t formatTable = 0; // the definition page of the table written last
+    for (qsizetype p = 1; (p + 1) * 2048 <= original.size(); ++p)
+        if (original[p * 2048] == 0x01)
+            formatTable = std::max(formatTable, uint32_t(uchar(original[p * 2048 + 4]) | uchar(original[p * 2048 + 5]) << 8));
+    int refused = 0, moved = 0;
+    for (const testing_support::DamagedCopy &copy : testing_support::jet3RowHeaderCopies(original, 20261216, 30, formatTable)) {
+        SCOPED_TRACE(copy.where.toStdString());
+        const OldReading r = read(copy.bytes);
+        if (r.error != 0) {
+            EXPECT_EQ(r.error, platform::daoCorrupt) << r.says.toStdString();
+            EXPECT_TRUE(r.says.contains(oldName) && r.says.contains(u" tblLabelPrt の") && r.says.contains(u"行（"))
+                << r.says.toStdString();
+            ++refused;
+        } else if (r.rows != whole.rows) {
+            EXPECT_TRUE(boundaryMoved(whole.rows, r.rows)) << "read differently without a word";
+            ++moved;
+        }
+        const auto [done, carried] = versionUp(copy.bytes, r.error != 0);
+        EXPECT_EQ(done, r.error == 0);
+        if (done && r.rows == whole.rows)
+            EXPECT_EQ(carried, expected);
+    }
+    std::printf("format rows' headers: refused %d, boundary moved %d\n", refused, moved);
+    EXPECT_GT(refused, 0);
 }
+

@@ -15,8 +15,10 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <optional>
 
 #include "platform/print/canvas.h"
+#include "platform/print/metafile.h"
 #include "platform/print/metafile_convert.h"
 #include "platform/files/codepage.h"
 #include "platform/print/picture.h"
@@ -561,6 +563,22 @@ void put32At(QByteArray &b, qsizetype at, quint32 v)
 
 } // namespace
 
+// A refusal remembered for a file keeps its reason: the second load of a metafile too large says
+// so as the first did.
+TEST_F(MetafileTest, ARememberedRefusalKeepsItsReason)
+{
+    QFile big(path(QStringLiteral("big.emf")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    big.write(enhancedMetafile());
+    ASSERT_TRUE(big.resize(MaxMetafileBytes + 4096)); // most of it a hole
+    big.close();
+    for (int load = 0; load < 2; ++load) {
+        const auto loadBig = [] { LoadPicture(QStringLiteral("big.emf")); };
+        EXPECT_EQ(errorOf(loadBig), errInvalidPicture) << load;
+        EXPECT_TRUE(errorDescriptionOf(loadBig).contains(QStringLiteral("ファイルが大きすぎます"))) << load;
+    }
+}
+
 // A metafile larger than any converted is refused by its size before its bytes are read, and the
 // refusal is remembered for the file as a failed conversion is: loading it again reads nothing.
 TEST_F(MetafileTest, AMetafileTooLargeIsRefusedBeforeItIsRead)
@@ -584,9 +602,10 @@ TEST_F(MetafileTest, AMetafileTooLargeIsRefusedBeforeItIsRead)
     }
 }
 
-// An EMF header whose description or pixel format lies (partly) past the end of the file, or that
-// claims more bytes than the file holds, is refused before the converter, which would read those
-// parts where the header says, sees it; a header whose parts lie inside is drawn.
+// An EMF header whose description lies outside the header record, or whose description or pixel
+// format lies (partly) past the end of the file, or that claims more bytes than the file holds, is
+// refused before the converter, which would read those parts where the header says, sees it; a
+// header whose parts lie inside is drawn.
 TEST_F(MetafileTest, AnEmfHeaderPointingPastTheFileIsRefusedBeforeTheConverterReadsIt)
 {
     const QByteArray drawing = enhancedMetafile();
@@ -622,6 +641,10 @@ TEST_F(MetafileTest, AnEmfHeaderPointingPastTheFileIsRefusedBeforeTheConverterRe
         {"description of 2^31 characters", withHeader(shortRecords, 88, 0x80000000u, 88)},
         {"pixel format past the end", withHeader(shortRecords, 100, 0, 0, 40, 180)},
         {"header longer than the file", withHeader(shortRecords, 4000, 0, 0).left(192)},
+        // No characters counted at the file's very end: the converter reads on to an end mark.
+        {"empty description at the end of the file", withHeader(shortRecords, 88, 0, 192)},
+        // Inside the file, but in the records after the header.
+        {"description outside the header record", withHeader(shortRecords, 88, 4, 120)},
     };
     for (const auto &c : lying) {
         EXPECT_FALSE(metafile_convert::emf(c.bytes)) << c.what;
@@ -633,4 +656,69 @@ TEST_F(MetafileTest, AnEmfHeaderPointingPastTheFileIsRefusedBeforeTheConverterRe
     EXPECT_TRUE(metafile_convert::emf(sound));
     writeBytes(QStringLiteral("described.emf"), sound);
     EXPECT_EQ(Drawn(LoadPicture(QStringLiteral("described.emf"))).reds(), 70 * 30);
+}
+
+// An EMF's pen is as wide as its units say in the device's pixels, however far the window and
+// viewport extents set the units apart: a width beyond every integer is bounded, never a
+// negative or wrapped width.
+TEST_F(MetafileTest, AHugeExtentRatioGivesABoundedPen)
+{
+    // A viewport 2^31 - 1 pixels across for the window of 2880 units, and a pen of 2^30 units.
+    const QByteArray bytes = enhancedMetafile(
+        QStringLiteral("Ab"), QStringLiteral("Arial"),
+        {emfRecord(11, {0x7FFFFFFF, 0x7FFFFFFF}), emfRecord(38, {7, 0, 0x40000000, 0, 0}), emfRecord(37, {7}),
+         emfRecord(27, {1000, 1000}), emfRecord(54, {2000, 1000})});
+    const std::optional<QByteArray> converted = metafile_convert::emf(bytes);
+    ASSERT_TRUE(converted);
+    const QRegularExpression width(QStringLiteral("stroke-width=\"([^\"]*)\""));
+    int widths = 0;
+    for (auto it = width.globalMatch(QString::fromUtf8(*converted)); it.hasNext();) {
+        const QString value = it.next().captured(1).remove(QStringLiteral("px"));
+        bool number = false;
+        const double w = value.toDouble(&number);
+        EXPECT_TRUE(number && w >= 0 && w < 1e12) << value.toStdString();
+        ++widths;
+    }
+    EXPECT_GT(widths, 0);
+    writeBytes(QStringLiteral("ratio.emf"), bytes);
+    EXPECT_EQ(errorOf([] { LoadPicture(QStringLiteral("ratio.emf")); }), 0);
+}
+
+// An EMF's ANSI texts are decoded from the character set of the font they are drawn in, as a WMF's
+// are: Shift-JIS bytes under a Japanese font are Japanese characters, a Western font's bytes its
+// letters.
+TEST_F(MetafileTest, AnsiEmfTextsAreDecodedFromTheirFontsCharacterSet)
+{
+    // A font at slot 7 with the character set given, then an ExtTextOutA with those bytes and one
+    // spacing step of 100 units a byte.
+    const auto font = [](int charset) {
+        return emfRecord(82, {7, -300, 0, 0, 0, 400, qint64(charset) << 24, 0}, utf16(QStringLiteral("Font")).leftJustified(64, '\0'));
+    };
+    const auto ansiText = [](const QByteArray &text) {
+        QByteArray dx;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            dx += QByteArray("\x64\0\0\0", 4);
+        const QByteArray padded = text.leftJustified((text.size() + 3) / 4 * 4, '\0');
+        return emfRecord(83, {0, 0, -1, -1, 1, 0, 0, 2800, 1550, text.size(), 76, 0, 0, 0, 0, 0, 76 + padded.size()},
+                         padded + dx);
+    };
+    const QByteArray japanese = toCP932(QStringLiteral("患者ｶﾅ"));
+    const struct {
+        const char *what;
+        QList<QByteArray> records;
+        QString drawn;
+    } cases[] = {
+        {"Shift-JIS font", {font(128), emfRecord(37, {7}), ansiText(japanese)}, QStringLiteral("患者ｶﾅ")},
+        {"Western font", {font(0), emfRecord(37, {7}), ansiText("caf\xE9")}, QStringLiteral("café")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = enhancedMetafile(QString(), QStringLiteral("Arial"), c.records);
+        const std::optional<QByteArray> converted = metafile_convert::emf(bytes);
+        ASSERT_TRUE(converted);
+        EXPECT_TRUE(QString::fromUtf8(*converted).contains(QStringLiteral("<![CDATA[") + c.drawn + QStringLiteral("]]>")))
+            << converted->toStdString();
+        writeBytes(QStringLiteral("ansi.emf"), bytes);
+        EXPECT_EQ(errorOf([] { LoadPicture(QStringLiteral("ansi.emf")); }), 0);
+    }
 }

@@ -86,7 +86,7 @@ public:
             return flip(b, qsizetype(page) * PageSize + 10 + between(0, 2 * rows - 1), copy.where);
         }
         case JetDamage::RowHeaderBit:
-            return rowHeader(b, copy.where);
+            return rowHeader(b, map_.allData, copy.where);
         case JetDamage::DefinitionBit: {
             if (map_.definitions.empty())
                 return false;
@@ -133,10 +133,10 @@ private:
 
     // A bit of the layout of a row stored on its page: its column count, or what stands between
     // its data and its mask (the variable columns' offsets, the jump table, their count).
-    bool rowHeader(QByteArray &b, QString &where)
+    bool rowHeader(QByteArray &b, const std::vector<int> &pages, QString &where)
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const int page = pick(map_.allData);
+        for (int attempt = 0; attempt < 20 && !pages.empty(); ++attempt) {
+            const int page = pick(pages);
             const qsizetype base = qsizetype(page) * PageSize;
             const int rows = int(int16At(file_, base + 8));
             if (rows == 0)
@@ -165,6 +165,16 @@ private:
         return false;
     }
 
+public:
+    // A copy with a bit flipped in a row header of the table whose definition is on page `table`.
+    bool rowHeaderOf(uint32_t table, DamagedCopy &copy)
+    {
+        copy = {JetDamage::RowHeaderBit, {}, file_};
+        const auto pages = map_.dataPages.find(table);
+        return pages != map_.dataPages.end() && rowHeader(copy.bytes, pages->second, copy.where);
+    }
+
+private:
     const QByteArray &file_;
     FileMap map_;
     std::mt19937 random_;
@@ -209,6 +219,23 @@ std::vector<DamagedCopy> jet3DamagedCopies(const QByteArray &file, uint32_t seed
                 break;
             copies.push_back(std::move(copy));
         }
+    return copies;
+}
+
+} // namespace testing_support
+
+namespace testing_support {
+
+std::vector<DamagedCopy> jet3RowHeaderCopies(const QByteArray &file, uint32_t seed, int count, uint32_t table)
+{
+    Damager damager(file, seed);
+    std::vector<DamagedCopy> copies;
+    for (int n = 0; n < count; ++n) {
+        DamagedCopy copy;
+        if (!damager.rowHeaderOf(table, copy))
+            break;
+        copies.push_back(std::move(copy));
+    }
     return copies;
 }
 

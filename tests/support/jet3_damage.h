@@ -37,5 +37,8 @@ struct DamagedCopy {
 // `perKind` copies of each kind, drawn from `seed`; a kind the file offers no place for (a table
 // of one page has no page of its own to be copied over) gives none.
 std::vector<DamagedCopy> jet3DamagedCopies(const QByteArray &file, uint32_t seed, int perKind);
+// `count` copies with a bit flipped in the header of a row of the table whose definition stands on
+// page `table` (as `RowHeaderBit` does for any table), drawn from `seed`.
+std::vector<DamagedCopy> jet3RowHeaderCopies(const QByteArray &file, uint32_t seed, int count, uint32_t table);
 
 } // namespace testing_support

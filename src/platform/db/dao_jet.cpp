@@ -105,9 +105,8 @@ bool isLong(int type) { return type == MDB_MEMO || type == MDB_OLE; }
 
 // A text of the file's code page, sent decoded (UTF-16, little-endian): the child decodes while
 // the parent stores what it sent before.
-void putDecoded(QByteArray &out, const QByteArray &cp932)
+void putDecoded(QByteArray &out, const QString &text)
 {
-    const QString text = fromCP932(cp932);
     const qsizetype at = out.size();
     Sender::put32(out, uint32_t(text.size() * 2));
     out.resize(at + 4 + text.size() * 2);
@@ -117,6 +116,42 @@ void putDecoded(QByteArray &out, const QByteArray &cp932)
         *to++ = char(c.unicode() >> 8);
     }
 }
+
+// A date value the engine stores: days since 30 December 1899 within the years 100 to 9999.
+bool engineDate(double value) { return std::isfinite(value) && value >= -657434.0 && value < 2958466.0; }
+
+double doubleOf(const char *bytes, int size)
+{
+    uint64_t bits = 0;
+    for (int i = size - 1; i >= 0; --i)
+        bits = (bits << 8) | uint8_t(bytes[i]);
+    if (size == 4) {
+        float f;
+        const uint32_t narrow = uint32_t(bits);
+        std::memcpy(&f, &narrow, sizeof f);
+        return double(f);
+    }
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// The row number of a whole page that cannot be accounted for.
+constexpr uint32_t NoRow = 0xFFFFFFFF;
+// What is wrong with the page or row a refusal names.
+enum class Fault : uint8_t {
+    Unreadable,     // the page or row cannot be read as the format lays it down
+    KeyTwice,       // the row's key is that of a row read before
+    Definition,     // the table's definition (on the page named) cannot be read whole
+    Text,           // a text of the row (its column named) is no text of the code page
+    Date,           // a date of the row lies outside the years the engine stores
+    Number,         // a floating-point number of the row is none (infinite, not a number)
+};
+// A fault of a row, and the column whose value it is in.
+struct RowFault {
+    Fault fault;
+    QByteArray column;
+};
 
 // What a table's definition says of its rows, read from the definition's own bytes.
 struct RowShape {
@@ -327,23 +362,28 @@ bool rowWhole(const MdbHandle *mdb, const RowShape &shape, int start, size_t siz
 }
 
 // The values of the row at `start` (its `size` bytes) of the page in mdb->pg_buf, and the bytes
-// of its key's columns (`keyColumns`, in libmdb's order) into `key`; false when the row cannot be
-// taken apart, a text is longer than its column, a Null holds bytes or a key column is Null.
-bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out, const std::vector<int> &keyColumns,
-               QByteArray &key)
+// of its key's columns (`keyColumns`, in libmdb's order) into `key`; a fault when the row cannot be
+// taken apart, a text is longer than its column, a Null holds bytes or a key column is Null, or a
+// value is none of its column's type: a text that is no text of the code page (a boundary moved
+// into a double-byte character), a date outside the years the engine stores, a floating-point
+// number that is none. A file the engine wrote holds none of these.
+std::optional<RowFault> rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out,
+                                  const std::vector<int> &keyColumns, QByteArray &key)
 {
+    const RowFault unreadable{Fault::Unreadable, {}};
     MdbHandle *mdb = table->entry->mdb;
     std::vector<MdbField> fields(table->num_cols);
     if (mdb_crack_row(table, start, size, fields.data()) < 0)
-        return false;
+        return unreadable;
     out.clear();
     for (unsigned i = 0; i < table->num_cols; ++i) {
         const MdbField &f = fields[i];
         auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, f.colnum));
+        const auto fault = [&](Fault kind) { return RowFault{kind, QByteArray(col->name)}; };
         const bool boolean = col->col_type == MDB_BOOL;
         if (f.is_null && !boolean) {
             if (!f.is_fixed && f.siz != 0)
-                return false;
+                return unreadable;
             out.append(char(1));
             Sender::put32(out, 0);
             continue;
@@ -355,22 +395,38 @@ bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out, cons
             continue;
         }
         if (f.siz < 0 || f.start < 0 || size_t(f.start) + size_t(f.siz) > size_t(mdb->fmt->pg_size))
-            return false;
+            return unreadable;
         if (col->col_type == MDB_TEXT && f.siz > col->col_size)
-            return false;
+            return unreadable;
         if (!isLong(col->col_type)) {
             const char *bytes = reinterpret_cast<const char *>(mdb->pg_buf) + f.start;
-            if (col->col_type == MDB_TEXT)
-                putDecoded(out, QByteArray::fromRawData(bytes, f.siz));
-            else {
-                Sender::put32(out, uint32_t(f.siz));
-                out.append(bytes, f.siz);
+            switch (col->col_type) {
+            case MDB_TEXT: {
+                const std::optional<QString> text = fromCP932Exact(QByteArray::fromRawData(bytes, f.siz));
+                if (!text)
+                    return fault(Fault::Text);
+                putDecoded(out, *text);
+                continue;
             }
+            case MDB_DATETIME:
+                if (f.siz != 8 || !engineDate(doubleOf(bytes, 8)))
+                    return fault(Fault::Date);
+                break;
+            case MDB_FLOAT:
+            case MDB_DOUBLE:
+                if ((f.siz != 4 && f.siz != 8) || !std::isfinite(doubleOf(bytes, f.siz)))
+                    return fault(Fault::Number);
+                break;
+            default:
+                break;
+            }
+            Sender::put32(out, uint32_t(f.siz));
+            out.append(bytes, f.siz);
             continue;
         }
         // Memo and long binary values: a header, then the value in the row or on pages of its own.
         if (f.siz < MDB_MEMO_OVERHEAD)
-            return false;
+            return unreadable;
         std::vector<char> bound(MDB_PGSIZE + MDB_MEMO_OVERHEAD);
         std::memcpy(bound.data(), mdb->pg_buf + f.start, MDB_MEMO_OVERHEAD);
         col->bind_ptr = bound.data();
@@ -380,28 +436,31 @@ bool rowValues(MdbTableDef *table, int start, size_t size, QByteArray &out, cons
         void *value = mdb_ole_read_full(mdb, col, &length);
         col->bind_ptr = nullptr;
         if (!value)
-            return false;
+            return unreadable;
         const uint32_t declared = pageInt32(mdb, f.start) & 0x00FFFFFF;
-        const QByteArray bytes = QByteArray::fromRawData(static_cast<const char *>(value), qsizetype(length));
-        if (col->col_type == MDB_MEMO)
-            putDecoded(out, bytes);
-        else {
+        const QByteArray bytes(static_cast<const char *>(value), qsizetype(length));
+        std::free(value);
+        if (length != declared)
+            return unreadable;
+        if (col->col_type == MDB_MEMO) {
+            const std::optional<QString> text = fromCP932Exact(bytes);
+            if (!text)
+                return fault(Fault::Text);
+            putDecoded(out, *text);
+        } else {
             Sender::put32(out, uint32_t(length));
             out.append(bytes);
         }
-        std::free(value);
-        if (length != declared)
-            return false;
     }
     key.clear();
     for (const int k : keyColumns) {
         const MdbField &f = fields[size_t(k)];
         if (f.is_null)
-            return false;
+            return unreadable;
         Sender::put16(key, uint32_t(f.siz));
         key.append(reinterpret_cast<const char *>(mdb->pg_buf) + f.start, f.siz);
     }
-    return true;
+    return std::nullopt;
 }
 
 QByteArray tableMessage(MdbTableDef *table)
@@ -431,22 +490,14 @@ QByteArray tableMessage(MdbTableDef *table)
     return t;
 }
 
-// The row number of a whole page that cannot be accounted for.
-constexpr uint32_t NoRow = 0xFFFFFFFF;
-// What is wrong with the page or row a refusal names.
-enum class Fault : uint8_t {
-    Unreadable,     // the page or row cannot be read as the format lays it down
-    KeyTwice,       // the row's key is that of a row read before
-    Definition,     // the table's definition (on the page named) cannot be read whole
-};
-
-void sendUnreadable(Sender &out, const char *table, uint32_t page, uint32_t row, Fault fault)
+void sendUnreadable(Sender &out, const char *table, uint32_t page, uint32_t row, Fault fault, const QByteArray &column = {})
 {
     QByteArray u;
     Sender::putText(u, table);
     Sender::put32(u, page);
     Sender::put32(u, row);
     u.append(char(fault));
+    Sender::putText(u, column.constData());
     out.send(MsgUnreadable, u);
 }
 
@@ -495,7 +546,7 @@ bool usedPages(MdbTableDef *table, uint32_t filePages, std::vector<uint32_t> &pa
 // inside it, and the live rows as many as the table's definition counts: libmdb's own walk passes
 // over pages it cannot read or that belong elsewhere, which would carry a damaged file over short
 // of rows without a word. `take` answers whether the row was taken, or names what is wrong.
-using RowTaker = std::function<std::optional<Fault>(int, size_t, uint32_t, uint32_t)>;
+using RowTaker = std::function<std::optional<RowFault>(int, size_t, uint32_t, uint32_t)>;
 bool walkRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t filePages, const RowTaker &take)
 {
     MdbHandle *mdb = table->entry->mdb;
@@ -503,13 +554,13 @@ bool walkRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t f
     const int count = mdb->fmt->row_count_offset;
     const uint32_t owner = uint32_t(table->entry->table_pg);
     std::vector<unsigned char> page(static_cast<size_t>(pageSize));
-    const auto unreadable = [&](uint32_t pageNo, uint32_t row, Fault fault = Fault::Unreadable) {
-        sendUnreadable(out, table->name, pageNo, row, fault);
+    const auto unreadable = [&](uint32_t pageNo, uint32_t row, const RowFault &fault = {Fault::Unreadable, {}}) {
+        sendUnreadable(out, table->name, pageNo, row, fault.fault, fault.column);
         return false;
     };
-    const auto taken = [&](int at, size_t size, uint32_t pageNo, uint32_t row) -> std::optional<Fault> {
+    const auto taken = [&](int at, size_t size, uint32_t pageNo, uint32_t row) -> std::optional<RowFault> {
         if (!rowWhole(mdb, shape, at, size))
-            return Fault::Unreadable;
+            return RowFault{Fault::Unreadable, {}};
         return take(at, size, pageNo, row);
     };
     // A data page of this table, read whole into mdb->pg_buf.
@@ -538,7 +589,7 @@ bool walkRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t f
             if (start < rowsFrom || start >= rowEnd)
                 return unreadable(pageNo, r);
             ++live;
-            std::optional<Fault> read = Fault::Unreadable;
+            std::optional<RowFault> read = RowFault{Fault::Unreadable, {}};
             if (slot & PointerSlot) {
                 if (start + 4 > rowEnd)
                     return unreadable(pageNo, r);
@@ -593,14 +644,14 @@ bool sendRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t f
     QByteArray values, key;
     const std::vector<int> keyColumns = primaryKey(table);
     QSet<QByteArray> keys;
-    return walkRows(out, table, shape, filePages, [&](int start, size_t size, uint32_t, uint32_t) -> std::optional<Fault> {
-        if (!rowValues(table, start, size, values, keyColumns, key))
-            return Fault::Unreadable;
+    return walkRows(out, table, shape, filePages, [&](int start, size_t size, uint32_t, uint32_t) -> std::optional<RowFault> {
+        if (std::optional<RowFault> fault = rowValues(table, start, size, values, keyColumns, key))
+            return fault;
         if (!keyColumns.empty()) {
             const qsizetype before = keys.size();
             keys.insert(key);
             if (keys.size() == before)
-                return Fault::KeyTwice;
+                return RowFault{Fault::KeyTwice, {}};
         }
         out.send(MsgRow, values);
         return std::nullopt;
@@ -626,9 +677,9 @@ bool catalogWhole(Sender &out, MdbHandle *mdb, uint32_t filePages)
         return false;
     }
     std::vector<MdbField> fields(catalog->num_cols);
-    const bool whole = walkRows(out, catalog, shape, filePages, [&](int start, size_t size, uint32_t, uint32_t) -> std::optional<Fault> {
+    const bool whole = walkRows(out, catalog, shape, filePages, [&](int start, size_t size, uint32_t, uint32_t) -> std::optional<RowFault> {
         if (mdb_crack_row(catalog, start, size, fields.data()) < 0)
-            return Fault::Unreadable;
+            return RowFault{Fault::Unreadable, {}};
         return std::nullopt;
     });
     mdb_free_tabledef(catalog);
@@ -758,20 +809,13 @@ int64_t littleEndian(const QByteArray &b)
     return v;
 }
 
-double doubleOf(const QByteArray &b)
-{
-    const uint64_t bits = uint64_t(littleEndian(b));
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
 
 // A date of the engine as this layer stores it: days since 30 December 1899, the time of day
 // as the fraction (counted away from that day before it); "" outside the years the engine stores.
 // Taken apart by hand: a local date and time would look at the time zone for every row.
 QString dateTextOf(double value)
 {
-    if (!std::isfinite(value) || value < -657434.0 || value >= 2958466.0)
+    if (!engineDate(value))
         return {};
     const double day = std::trunc(value);
     qint64 seconds = std::llround(std::fabs(value - day) * 86400.0);
@@ -793,19 +837,18 @@ bool valueOf(const JetColumn &c, const QByteArray &raw, QVariant &value)
     case MDB_BYTE: value = int(first); return sized(1);
     case MDB_INT: value = int(int16_t(littleEndian(raw))); return sized(2);
     case MDB_LONGINT: value = int(int32_t(littleEndian(raw))); return sized(4);
-    case MDB_FLOAT: {
-        const uint32_t bits = uint32_t(littleEndian(raw));
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        value = double(f);
-        return sized(4);
+    case MDB_FLOAT:
+    case MDB_DOUBLE: {
+        if (!sized(c.type == MDB_FLOAT ? 4 : 8))
+            return false;
+        value = doubleOf(raw.constData(), int(raw.size()));
+        return std::isfinite(value.toDouble());
     }
-    case MDB_DOUBLE: value = doubleOf(raw); return sized(8);
     case MDB_MONEY: value = double(littleEndian(raw)) / 10000.0; return sized(8);
     case MDB_DATETIME: {
         if (!sized(8))
             return false;
-        value = dateTextOf(doubleOf(raw));
+        value = dateTextOf(doubleOf(raw.constData(), 8));
         return !value.toString().isEmpty();
     }
     case MDB_TEXT:
@@ -869,11 +912,17 @@ private:
             const QString table = r.text();
             const uint32_t page = r.u32(), row = r.u32();
             const Fault fault = Fault(r.u8());
+            const QString column = r.text();
             const QString place = row == NoRow ? QStringLiteral("ページ %1 ").arg(page)
                                                : QStringLiteral("行（ページ %1 の %2 行目）").arg(page).arg(row + 1);
             switch (fault) {
             case Fault::KeyTwice: damagedTable(table, place + QStringLiteral("のキーが、先に読んだ行のキーと同じです。"));
             case Fault::Definition: damagedTable(table, QStringLiteral("定義（ページ %1）を読めません。").arg(page));
+            case Fault::Text:
+                damagedTable(table, place + QStringLiteral("の列 %1 の値が、コードページ 932 の文字になっていません。").arg(column));
+            case Fault::Date:
+                damagedTable(table, place + QStringLiteral("の列 %1 の日付が、データベースの扱う 100 年から 9999 年の外です。").arg(column));
+            case Fault::Number: damagedTable(table, place + QStringLiteral("の列 %1 の値が数値ではありません。").arg(column));
             default: damagedTable(table, place + QStringLiteral("を読めません。"));
             }
         }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace platform {
 
@@ -124,6 +126,28 @@ QString fromCP932(const QByteArray &bytes)
     return out;
 }
 
+std::optional<QString> fromCP932Exact(const QByteArray &bytes)
+{
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) < 0x80; }) && asciiReadsAsItself())
+        return QString::fromLatin1(bytes);
+    UConverter *c = converter();
+    ucnv_reset(c);
+    // Stopped at the first sequence that is no character, instead of reading it as U+FFFD.
+    UErrorCode status = U_ZERO_ERROR;
+    UConverterToUCallback substitute;
+    const void *context;
+    ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_STOP, nullptr, &substitute, &context, &status);
+    QString out(bytes.size() + 1, Qt::Uninitialized);
+    const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar *>(out.data()), out.size(), bytes.constData(),
+                                    bytes.size(), &status);
+    UErrorCode restored = U_ZERO_ERROR;
+    ucnv_setToUCallBack(c, substitute, context, nullptr, nullptr, &restored);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    out.resize(n);
+    return out;
+}
+
 int cp932Length(const QString &text)
 {
     int total = 0;
@@ -233,23 +257,38 @@ const char *codePageOfCharset(int charset)
     }
 }
 
-std::unique_ptr<UConverter, ConverterDeleter> openConverter(int charset)
+// The converter of a character set, opened once per thread and set back to its start.
+UConverter *charsetConverter(int charset)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter *c = ucnv_open(codePageOfCharset(charset), &status);
-    if (U_FAILURE(status) || !c) {
-        status = U_ZERO_ERROR;
-        c = ucnv_open("windows-31j", &status);
+    thread_local std::map<std::string, std::unique_ptr<UConverter, ConverterDeleter>> open;
+    const std::string name = codePageOfCharset(charset);
+    auto it = open.find(name);
+    if (it == open.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter *c = ucnv_open(name.c_str(), &status);
+        if (U_FAILURE(status) || !c) {
+            status = U_ZERO_ERROR;
+            c = ucnv_open("windows-31j", &status);
+        }
+        it = open.emplace(name, std::unique_ptr<UConverter, ConverterDeleter>(U_FAILURE(status) ? nullptr : c)).first;
     }
-    return std::unique_ptr<UConverter, ConverterDeleter>(U_FAILURE(status) ? nullptr : c);
+    if (it->second)
+        ucnv_reset(it->second.get());
+    return it->second.get();
 }
 
 } // namespace
 
+void charsetConvertersOpen()
+{
+    for (const int charset : {0, 2, 77, 128, 129, 130, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238})
+        charsetConverter(charset);
+}
+
 QList<CharsetCharacter> charactersOfCharset(const QByteArray &bytes, int charset)
 {
     QList<CharsetCharacter> characters;
-    const auto c = openConverter(charset);
+    UConverter *const c = charsetConverter(charset);
     if (!c || bytes.isEmpty())
         return characters;
     const char *begin = bytes.constData();
@@ -258,7 +297,7 @@ QList<CharsetCharacter> charactersOfCharset(const QByteArray &bytes, int charset
     while (at < end) {
         const char *start = at;
         UErrorCode status = U_ZERO_ERROR;
-        const UChar32 code = ucnv_getNextUChar(c.get(), &at, end, &status);
+        const UChar32 code = ucnv_getNextUChar(c, &at, end, &status);
         if (at <= start) // nothing taken: the rest cannot be read
             break;
         const char32_t unit = U_FAILURE(status) ? U'\uFFFD' : char32_t(code);

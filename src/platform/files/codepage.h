@@ -5,12 +5,17 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 // Unicode -> CP932. A character with no CP932 form becomes "?".
 QByteArray toCP932(const QString &text);
 // CP932 -> Unicode. A byte sequence with no Unicode form becomes U+FFFD.
 QString fromCP932(const QByteArray &bytes);
+// CP932 -> Unicode when every byte sequence is a character of the code page; nullopt otherwise
+// (a double-byte character cut in two, a byte no character starts with).
+std::optional<QString> fromCP932Exact(const QByteArray &bytes);
 // Length in CP932 bytes.
 int cp932Length(const QString &text);
 // The longest head of the text that fits in n CP932 bytes (never half a double-byte character).
@@ -31,5 +36,8 @@ struct CharsetCharacter {
     QString text;
 };
 QList<CharsetCharacter> charactersOfCharset(const QByteArray &bytes, int charset);
+// Opens the converters of every character set in this thread before a child process is forked
+// from it: the child then never opens one (a lock another thread held at the fork could stay locked).
+void charsetConvertersOpen();
 
 } // namespace platform

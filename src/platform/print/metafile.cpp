@@ -98,6 +98,9 @@ std::optional<QByteArray> convertInChild(const QByteArray &bytes, MetafileKind k
     // Loaded before the fork: the child never enters the loader, nor loads it again for each picture.
     if (!metafile_convert::loadConverter(kind == MetafileKind::Wmf))
         return std::nullopt;
+    // An EMF's ANSI texts are decoded in the child, with converters opened here.
+    if (kind == MetafileKind::Emf)
+        charsetConvertersOpen();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;

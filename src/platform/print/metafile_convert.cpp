@@ -4,10 +4,13 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <vector>
 
 #include <emf2svg.h>
@@ -15,6 +18,7 @@
 #include <libwmf/defs.h>
 #include <libwmf/ipa.h>
 
+#include "platform/files/codepage.h"
 #include "platform/print/metafile_format.h"
 
 namespace platform::metafile_convert {
@@ -684,8 +688,14 @@ struct EmfMapping {
         default: return 1;
         }
     }
-    // A pen width in logical units as pixels, never below one.
-    qint32 pixels(qint32 width) const { return qint32(std::max(1.0, std::round(width * pixelsPerUnit()))); }
+    // A pen width in logical units as pixels, never below one. The ratio of two extents reaches
+    // 2^31, and a width times it far beyond any integer: bounded before it becomes one.
+    qint32 pixels(qint32 width) const
+    {
+        return qint32(std::clamp(std::round(width * pixelsPerUnit()), 1.0, MaxPenPixels));
+    }
+    // Wider than any picture a label or window holds.
+    static constexpr double MaxPenPixels = 1 << 20;
 };
 
 // A text written into the SVG must never end the section that holds it.
@@ -735,6 +745,31 @@ bool defuseEmrText(QByteArray &b, qsizetype record, qsizetype end, qsizetype at,
     return true;
 }
 
+// The description the header points at, as the converter reads it: its first string up to its
+// end mark, then from after that mark as many characters as the header counts (none counted: up
+// to the next end mark), wherever the header says. It must lie inside the header record, and what
+// the converter reads for it inside the file.
+bool emfDescriptionInside(const QByteArray &b, quint64 headerBytes)
+{
+    const quint64 chars = le32(b, 60), offset = le32(b, 64);
+    if (offset == 0) // no description: the converter reads none
+        return true;
+    if (offset > headerBytes || chars * 2 > headerBytes - offset)
+        return false;
+    const quint64 fileBytes = quint64(b.size());
+    // The place after the end mark of the string at `from`; 0 when the file ends before one.
+    const auto afterEndMark = [&](quint64 from) -> quint64 {
+        for (quint64 at = from; at + 2 <= fileBytes; at += 2)
+            if (le16(b, qsizetype(at)) == 0)
+                return at + 2;
+        return 0;
+    };
+    const quint64 second = afterEndMark(offset);
+    if (second == 0)
+        return false;
+    return chars == 0 ? afterEndMark(second) != 0 : chars * 2 <= fileBytes - second;
+}
+
 // Makes the parts of an EMF that libemf2svg copies into its SVG as they are (texts, font names)
 // unable to be read as markup, and gives pens wider than a pixel the width GDI draws them with.
 // Every record up to the end-of-file record is walked as the converter walks them; a file whose
@@ -750,16 +785,119 @@ bool emfHeaderInside(const QByteArray &b)
     if (headerBytes < EmfHeaderBytes || headerBytes > fileBytes)
         return false;
     const auto inside = [&](quint64 offset, quint64 bytes) { return bytes == 0 || (offset <= fileBytes && bytes <= fileBytes - offset); };
-    if (!inside(le32(b, 64), quint64(le32(b, 60)) * 2))
+    if (!emfDescriptionInside(b, headerBytes))
         return false;
     // The pixel format's place is part of the header only when the header is that long.
     return headerBytes < EmfHeaderBytes + 12 || inside(le32(b, 92), le32(b, 88));
+}
+
+constexpr quint32 EmrSaveDc = 33, EmrRestoreDc = 34, EmrSelectObject = 37, EmrDeleteObject = 40;
+// The character set of the device's own font, and of a font the file names by a stock number: the
+// system's, Shift-JIS on a Japanese system.
+constexpr int DefaultCharset = 1;
+constexpr quint32 PerCharacterDy = 0x2000;
+
+// ANSI texts (ExtTextOutA) rewritten as the wide texts they stand for: their bytes decoded by the
+// character set of the font selected when they are drawn, as GDI decodes them (the converter
+// would draw every byte beyond ASCII as a space). Each character's spacing is the sum of its
+// bytes'. Records that cannot be walked are left for the walk that refuses them.
+QByteArray widenAnsiTexts(const QByteArray &b)
+{
+    std::map<quint32, int> fonts; // charset by object number
+    std::vector<int> saved;
+    int charset = DefaultCharset;
+    QByteArray out;
+    qsizetype at = 0;
+    while (at + 8 <= b.size()) {
+        const quint32 type = le32(b, at);
+        const quint32 size = le32(b, at + 4);
+        if (size < 8 || size % 4 || size > quint32(b.size() - at))
+            break;
+        const qsizetype end = at + size;
+        QByteArray record = b.mid(at, size);
+        switch (type) {
+        case EmrExtCreateFontIndirectW:
+            if (size >= 36)
+                fonts[le32(b, at + 8)] = uchar(b[at + 35]);
+            break;
+        case EmrSelectObject:
+            if (size >= 12) {
+                const quint32 object = le32(b, at + 8);
+                if (object & 0x80000000u)
+                    charset = DefaultCharset;
+                else if (const auto font = fonts.find(object); font != fonts.end())
+                    charset = font->second;
+            }
+            break;
+        case EmrDeleteObject:
+            if (size >= 12)
+                fonts.erase(le32(b, at + 8));
+            break;
+        case EmrSaveDc:
+            saved.push_back(charset);
+            break;
+        case EmrRestoreDc:
+            if (size >= 12) {
+                const qint64 back = -qint64(s32(b, at + 8));
+                if (back > 0 && back <= qint64(saved.size())) {
+                    charset = saved[saved.size() - size_t(back)];
+                    saved.resize(saved.size() - size_t(back));
+                }
+            }
+            break;
+        case EmrExtTextOutA: {
+            if (size < ExtTextOutBytes)
+                break;
+            const qint64 count = le32(b, at + 44), offset = le32(b, at + 48), dxAt = le32(b, at + 72);
+            const quint32 options = le32(b, at + 52);
+            if ((options & TextGlyphIndex) || offset < ExtTextOutBytes || count > end - at - offset)
+                break;
+            const QList<CharsetCharacter> characters = charactersOfCharset(b.mid(at + offset, count), charset);
+            const int perByte = (options & PerCharacterDy) ? 2 : 1;
+            const bool spaced = dxAt >= ExtTextOutBytes && dxAt <= end - at && count * 4 * perByte <= end - at - dxAt;
+            QByteArray text, spacing;
+            for (qsizetype i = 0; i < characters.size(); ++i) {
+                const QString &c = characters[i].text;
+                text += QByteArray(reinterpret_cast<const char *>(c.utf16()), c.size() * 2);
+                if (!spaced)
+                    continue;
+                const qint64 from = characters[i].offset, to = i + 1 < characters.size() ? characters[i + 1].offset : count;
+                for (qsizetype unit = 0; unit < c.size(); ++unit)
+                    for (int k = 0; k < perByte; ++k) {
+                        qint64 sum = 0;
+                        if (unit == 0)
+                            for (qint64 byte = from; byte < to; ++byte)
+                                sum += s32(b, at + dxAt + (byte * perByte + k) * 4);
+                        spacing += QByteArray(4, '\0');
+                        set32(spacing, spacing.size() - 4, quint32(qint32(std::clamp<qint64>(sum, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))));
+                    }
+            }
+            text = text.leftJustified((text.size() + 3) / 4 * 4, '\0');
+            record = b.mid(at, ExtTextOutBytes) + text + spacing;
+            set32(record, 0, EmrExtTextOutW);
+            set32(record, 4, quint32(record.size()));
+            set32(record, 44, quint32(text.size() / 2));
+            set32(record, 48, ExtTextOutBytes);
+            set32(record, 72, spaced ? quint32(ExtTextOutBytes + text.size()) : 0);
+            break;
+        }
+        default:
+            break;
+        }
+        out += record;
+        at = end;
+    }
+    out += b.mid(at);
+    if (out.size() >= EmfHeaderBytes)
+        set32(out, 48, quint32(out.size())); // the header's count of the file's bytes
+    return out;
 }
 
 bool prepareEmf(QByteArray &b)
 {
     if (!emfHeaderInside(b))
         return false;
+    b = widenAnsiTexts(b);
     EmfMapping mapping;
     if (s32(b, 80) > 0)
         mapping.pixelsPerMillimetre = double(s32(b, 72)) / s32(b, 80);

@@ -84,30 +84,35 @@ private:
 
 // Converted metafiles by file (path, size, time): a print run or a preview loads the same
 // pictures again and again, and converting costs far more than drawing. A file that could not be
-// converted is remembered too, so a damaged file is not converted again on every print.
+// converted is remembered too, with the reason it was refused, so a damaged file is not converted
+// again on every print and each load says the same.
 class MetafileCache {
 public:
     using Key = std::tuple<QString, qint64, qint64, qint64>;
+    struct Entry {
+        std::shared_ptr<const Metafile> metafile; // null: refused
+        QString refusal;                          // why, when not the picture error's own words
+    };
     static Key key(const QString &local, const struct stat &st)
     {
         return {QFileInfo(local).absoluteFilePath(), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
                 qint64(st.st_mtim.tv_nsec)};
     }
-    const std::shared_ptr<const Metafile> *find(const Key &k) const
+    const Entry *find(const Key &k) const
     {
         auto it = entries_.find(k);
         return it == entries_.end() ? nullptr : &it->second;
     }
-    void add(const Key &k, std::shared_ptr<const Metafile> m)
+    void add(const Key &k, Entry e)
     {
         if (entries_.size() >= MaxEntries) // a long session meets few distinct pictures; start afresh
             entries_.clear();
-        entries_[k] = std::move(m);
+        entries_[k] = std::move(e);
     }
 
 private:
     static constexpr size_t MaxEntries = 64;
-    std::map<Key, std::shared_ptr<const Metafile>> entries_;
+    std::map<Key, Entry> entries_;
 };
 
 MetafileCache &metafileCache()
@@ -130,22 +135,22 @@ void Picture::load(const QString &path)
     const QString local = localPath(path);
     const PictureFile file(local);
     const MetafileCache::Key key = MetafileCache::key(local, file.status());
-    if (const auto *known = metafileCache().find(key)) {
-        if (!*known)
-            throw PlatformError(errInvalidPicture);
-        metafile_ = *known;
+    if (const MetafileCache::Entry *known = metafileCache().find(key)) {
+        if (!known->metafile)
+            throw PlatformError(errInvalidPicture, known->refusal);
+        metafile_ = known->metafile;
         return;
     }
     // A metafile too large to convert is refused by its size before it is read, and remembered as
     // a failed conversion is: a print run loads it for every copy.
     if (metafileKind(file.head()) != MetafileKind::None && file.status().st_size > MaxMetafileBytes) {
-        metafileCache().add(key, nullptr);
+        metafileCache().add(key, {nullptr, TooLargeText});
         throw PlatformError(errInvalidPicture, TooLargeText);
     }
     QByteArray bytes = file.read();
     if (metafileKind(bytes) != MetafileKind::None) {
         std::shared_ptr<const Metafile> metafile = Metafile::convert(bytes);
-        metafileCache().add(key, metafile);
+        metafileCache().add(key, {metafile, {}});
         if (!metafile)
             throw PlatformError(errInvalidPicture);
         metafile_ = std::move(metafile);

@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/ui/forms.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/ui.h"
 
 #include <QCoreApplication>
@@ -173,10 +174,18 @@ bool signalNoted = false;
 
 SignalsDeferred::SignalsDeferred() { ++signalsDeferred; }
 
+// A signal ends the program through its shut-down, with no box: nobody may be there to answer, and
+// a box open when it came (its own event loop delivered the signal) gets no second one inside it.
+[[noreturn]] static void endOnSignal()
+{
+    withholdBoxes();
+    ShutDown();
+}
+
 SignalsDeferred::~SignalsDeferred()
 {
     if (--signalsDeferred == 0 && signalNoted)
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { End(0); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { endOnSignal(); });
 }
 
 bool signalPending() { return signalNoted; }
@@ -194,7 +203,7 @@ void endOnSignals()
             return;
         signalNoted = true;
         if (signalsDeferred == 0)
-            End(0);
+            endOnSignal();
     });
     struct sigaction sa = {};
     sa.sa_handler = noteSignal;

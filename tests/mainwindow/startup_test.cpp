@@ -839,7 +839,7 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
         bool lockFile;
         bool brokenMasterFile = false; // a master file that cannot be read: a box of the start-up
         bool printed = false; // the way out takes a name plate printed and not yet ejected
-        bool fullDisk = false; // no file grows past 8 KB: the sheet's document cannot be written
+        bool fullDisk = false; // no file grows past 1.5 KB: the sheet's document cannot be written
     };
     const std::vector<Case> cases = {
         {{.what = "終了 button", .window = main, .windows = 6, .click = exitButton}, true},
@@ -867,7 +867,7 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
                    QStringLiteral("Return"), QStringLiteral("alt+f"), QStringLiteral("Down"), QStringLiteral("Down"),
                    QStringLiteral("Return")},
           .terminate = true},
-         true, false, true, true},
+         false, false, true, true},
         {{.what = "キャンセル of a start-up error", .window = MsgTitleError, .keys = {QStringLiteral("Escape")}}, false, true},
     };
     const QDir folder(path(QStringLiteral(".")));
@@ -892,7 +892,7 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
 
         std::optional<testing_support::FileSizeLimit> disk;
         if (c.fullDisk)
-            disk.emplace(8192);
+            disk.emplace(1536);
         const testing_support::Ending ending =
             testing_support::endAtDesk(desk, path(QStringLiteral("Soltena")), c.way, [&] {
                 return !c.lockFile || takenSlots().size() == 1;

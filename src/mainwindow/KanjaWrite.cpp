@@ -411,6 +411,10 @@ bool KanjaWrite_Sub()
     // state read, and the claim is released only by the caller that clears the screen.
     const KanjaRecordType was = KanjaRecordSaved;
     KanjaRecordSaved = r;
+    // The stamp of copies not yet output was saved with the patient (stored once their document is
+    // written): the patient kept open shows what it saved.
+    if (outputUnwritten)
+        KanjaRecordSaved.LabelLastOutputDate = dateTimeOfText(outputShown);
     LabelRecordSaved = LabelRecord;
     // Designer changes of the patient's own format went with it: none of them is pending any more.
     if (r.UsePrintPara != 0) {

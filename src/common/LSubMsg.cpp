@@ -99,7 +99,7 @@ void EventGuard_Install()
     platform::setEscapedErrorHandler([](const platform::PlatformError &e, const QString &procedure) {
         if (ProcedureErrorBox(e, QStringLiteral("  ( ここは ") + procedure + QStringLiteral(" 関数内です。) ")))
             return true;
-        platform::End();
+        platform::ShutDown();
         return false;
     });
     platform::endOnSignals();

@@ -49,8 +49,8 @@ bool ProcedureErrorBox(const platform::PlatformError &e, const QString &procedur
 
 // Every program's guard over its events: an error that no handler caught shows the procedure's
 // error box naming the window and event; Retry runs the event again, Cancel ends the program
-// through its fatal end (the task signed off, the database closed). SIGTERM, SIGHUP and SIGINT
-// end the program the same way, without questions.
+// through its shut-down (platform::ShutDown). SIGTERM, SIGHUP and SIGINT end the program the same
+// way, with no box.
 void EventGuard_Install();
 
 // Shows `text` (put into MsgText) in an information box with OK and MsgTitleNormal.

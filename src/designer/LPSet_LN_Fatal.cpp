@@ -1,29 +1,26 @@
 #include "designer/LPSet_LN_Fatal.h"
 
 #include "common/LSubMsg.h"
-#include "datastore/LKanjaRock.h"
-#include "datastore/LabelMdb.h"
 #include "designer/FrmLPSet_LN.h"
 #include "designer/LPSet_LN.h"
 #include "input/FrmLabelInput.h"
 #include "mainwindow/FrmMain.h"
+#include "mainwindow/PendingWork.h"
 #include "platform/system/runtime.h"
 
 namespace soltena {
 
 void LPSet_LN_FatalEnd(LNFatalUnload windows)
 {
-    LabelMdb_Open(6);
-    LKanjaRock_FatalClose();
+    // The change of the loaded format stopped halfway: it is not offered for saving.
+    LoadedFormatUnsure = true;
     if (windows == LNFatalUnload::DesignerAndMainWindows && frmLPSet_LN)
         frmLPSet_LN->Unload();
     if (windows != LNFatalUnload::MainWindowOnly)
         frmLabelInput().Unload();
-    // The main window's unload runs the program's shut-down and ends it; it is run here directly,
-    // since the program does not come back to close the window.
-    int cancel = 0;
-    frmMain().Form_Unload(cancel);
-    platform::End();
+    // The program's one shut-down asks about the rest of the work, ends the pending sheets and then
+    // closes the database and the lock file.
+    frmMain().UnloadMain();
 }
 
 bool LNStep(const std::function<void()> &step, const QString &procedureText, LNFatalUnload windows)

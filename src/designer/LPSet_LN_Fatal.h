@@ -1,7 +1,7 @@
 #pragma once
 // The error handling that the designer's item tabs and its commit share: a step whose key is
 // missing from a collection is passed over, and any other error offers Retry, or Cancel, which
-// closes the database and the lock file, unloads windows and ends the program.
+// unloads windows and ends the program through its shut-down.
 #include <QString>
 
 #include <functional>
@@ -15,7 +15,8 @@ enum class LNFatalUnload {
     MainWindowOnly,         // the main window alone
 };
 
-// Closes the database and the lock file, unloads the windows and ends the program.
+// Unloads the windows and ends the program through its shut-down, which closes the database and
+// the lock file; the loaded format, changed halfway, is not offered for saving.
 [[noreturn]] void LPSet_LN_FatalEnd(LNFatalUnload windows);
 
 // Runs one step. A missing collection key (error 5) passes the step over and answers false;

@@ -352,6 +352,12 @@ void FrmLabelDisplay::optUsePrintPara_Click(int Index)
         otherChosenAgain();
         return;
     }
+    // A save asked for on the way stored the patient on the format it had (showing that choice for
+    // it) and left it open: the clerk's choice now goes on with the same patient.
+    {
+        GuardOff guard(UsePrintParaEventsOn);
+        optUsePrintPara(Index).setValue(true);
+    }
     if (Index == 1) {
         KanjaRecord.UsePrintPara = 1;
         // A patient's own format that cannot be read refuses the choice, the reader having said so:

@@ -13,7 +13,6 @@
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelNotify.h"
 #include "datastore/LtblLabel01.h"
-#include "designer/LPSet_LN.h"
 #include "formats/LSubPrt.h"
 #include "input/FrmLDate.h"
 #include "input/FrmLabelDisplay.h"
@@ -22,6 +21,7 @@
 #include "input/LLabelSetComment.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainState.h"
+#include "mainwindow/ParameterToScreen.h"
 #include "output/CurrentView.h"
 #include "output/FrmLPrinterSet.h"
 #include "output/FrmPreView.h"
@@ -417,8 +417,7 @@ void FrmLabelInput::cmdNP_ParaSet_Click() { formatButton(cmdNP_ParaSet, QStringL
 void FrmLabelInput::formatButton(CommandButton &button, const QString &kind)
 {
     button.setEnabled(false);
-    CurrentPaperKubun = kind;
-    LPSet_LN_Show();
+    DesignerShow_Sub(kind, QString());
     button.setEnabled(true);
 }
 

@@ -136,16 +136,22 @@ QString patientNumber(const KanjaRecordType &patient)
     return KanjaNo_Edit(no, 1);
 }
 
+// The number and the name in brackets, a blank between them: run together, a name that begins with
+// a digit or a letter would read as part of the number.
+QString numberAndName(const KanjaRecordType &patient)
+{
+    return QStringLiteral("(") + patientNumber(patient) + QStringLiteral(" ") + patient.KanjaName + QStringLiteral(")");
+}
+
 QString kanaLine(const KanjaRecordType &patient)
 {
     QString kana = platform::Trim(patient.KanjaKanaName);
-    return TextPad_Sub(kana) + QStringLiteral("(") + patientNumber(patient) + patient.KanjaName + QStringLiteral(")");
+    return TextPad_Sub(kana) + numberAndName(patient);
 }
 
 QString heyaLine(const KanjaRecordType &patient)
 {
-    return patient.BumonCode + QStringLiteral("-") + patient.HeyaNo + QStringLiteral(" (") + patientNumber(patient) +
-           patient.KanjaName + QStringLiteral(")");
+    return patient.BumonCode + QStringLiteral("-") + patient.HeyaNo + QStringLiteral(" ") + numberAndName(patient);
 }
 
 } // namespace

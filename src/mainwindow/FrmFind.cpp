@@ -107,8 +107,17 @@ void FrmFind::searchBox_KeyDown(int &KeyCode, int Shift)
     QString name = searchBox.text();
     const bool passed = NameCheck(name);
     searchBox.SetFocus();
-    if (passed)
-        Start(searchBox.text());
+    if (!passed)
+        return;
+    Start(searchBox.text());
+    // Down goes on into the list the search filled, on its first line, so a patient is found and
+    // chosen (Enter, 選択) with the keyboard alone.
+    if (KeyCode == platform::vbKeyDown && list.listCount() > 0) {
+        KeyCode = 0;
+        if (list.listIndex() < 0)
+            list.setListIndex(0);
+        platform::SetFocus(list);
+    }
 }
 
 void FrmFind::list_GotFocus()

@@ -174,15 +174,15 @@ QString screenValue(FrmLPSet &w, int index)
 QString currentValue(const ScreenKey &k) { return k.text ? *k.text : QString::number(*k.number); }
 
 // Errors of the screen's steps: a missing pending change (5) skips the step; any other error
-// offers Retry, and Cancel ends the program.
+// offers Retry, and Cancel ends the program through its shut-down.
 void lpsetStep(const QString &procedureText, const std::function<void()> &step)
 {
     const StepOutcome outcome = RunStep(step, {platform::errInvalidCall},
                                         [&](const platform::PlatformError &e) { return ProcedureErrorBox(e, procedureText); });
     if (!outcome.cancelled)
         return;
-    LabelMdb_Open(6);
-    LKanjaRock_FatalClose();
+    // The shut-down asks about the work and ends the pending sheets while the database and the
+    // lock file are still open, then closes them.
     frmLabelInput().hide();
     frmMain().UnloadMain();
 }

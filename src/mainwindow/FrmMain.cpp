@@ -15,6 +15,7 @@
 #include "mainwindow/ParameterToScreen.h"
 #include "mainwindow/PendingWork.h"
 #include "platform/ui/msgbox.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 
@@ -54,6 +55,7 @@ bool frmMainExists() { return frmMainPtr != nullptr; }
 
 void frmMain_Release()
 {
+    platform::setShutDown({});
     frmFind_Release();
     frmLPSet_Release();
     delete frmMainPtr;

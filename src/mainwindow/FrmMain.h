@@ -240,6 +240,9 @@ private:
 FrmMain &frmMain();
 // Whether the main window exists now.
 bool frmMainExists();
+// Every end the program does not choose itself (an error box's キャンセル, a signal) goes through the
+// main window's shut-down, as its own ends do (platform::ShutDown). Start-up installs it.
+void MainShutDown_Install();
 // Releases the main window (shut-down, and tests between cases).
 void frmMain_Release();
 

@@ -433,8 +433,10 @@ void KanjaDisplay_Sub()
     li.txtBedNo.setText(r.BedNo);
 
     ld.FormatChoiceShow(r.UsePrintPara);
-    ld.txtLastModifiedDate.setText(dateTimeText(r.LastModifiedDate));
-    ld.txtLabelLastOutputDate.setText(dateTimeText(r.LabelLastOutputDate));
+    // Without a patient there are no dates to show: a cleared record holds the time it was cleared.
+    const bool noPatient = Trim(r.KanjaNo).isEmpty();
+    ld.txtLastModifiedDate.setText(noPatient ? QString() : dateTimeText(r.LastModifiedDate));
+    ld.txtLabelLastOutputDate.setText(noPatient ? QString() : dateTimeText(r.LabelLastOutputDate));
 
     if (ReadHistoryAddF == -1) {
         // A number not stored yet enters the history with its save, never before: it may never be.

@@ -411,6 +411,10 @@ bool KanjaWrite_Sub()
     // state read, and the claim is released only by the caller that clears the screen.
     const KanjaRecordType was = KanjaRecordSaved;
     KanjaRecordSaved = r;
+    // The stamp of copies not yet output was saved with the patient (stored once their document is
+    // written): the patient kept open shows what it saved.
+    if (outputUnwritten)
+        KanjaRecordSaved.LabelLastOutputDate = dateTimeOfText(outputShown);
     LabelRecordSaved = LabelRecord;
     // Designer changes of the patient's own format went with it: none of them is pending any more.
     if (r.UsePrintPara != 0) {
@@ -496,44 +500,64 @@ int16_t Label01Delete_Sub()
     return LtblLabel01_Access(DbAccess_Delete, 1, no, 0, 0, 0);
 }
 
-void FrmMain::cmdWrite_Click()
+bool KanjaSave_Sub(bool closing)
 {
     if (UpdateMode != -1 || KanjaMode == KanjaMode_None)
-        return; // saving belongs to the full access level and an open patient
-    cmdWrite.setEnabled(false);
-    cmdDelete.setEnabled(false);
-    cmdExit.setEnabled(false);
+        return false; // saving belongs to the full access level and an open patient
+    FrmMain &m = frmMain();
+    m.cmdWrite.setEnabled(false);
+    m.cmdDelete.setEnabled(false);
+    m.cmdExit.setEnabled(false);
     platform::setScreenMousePointer(platform::vbHourglass);
-    if (!InputCheckAll_Sub()) {
+    const auto done = [&m] {
         platform::setScreenMousePointer(platform::vbDefault);
+        m.cmdExit.setEnabled(true);
+    };
+    if (!InputCheckAll_Sub()) {
         // The buttons follow the patient's mode: a new patient, never saved, has nothing to delete.
         RecordButtons_Sub(KanjaMode);
-        cmdExit.setEnabled(true);
-        return;
+        done();
+        return false;
     }
     FrmLabelDisplay &ld = frmLabelDisplay();
     const QString modifiedShown = ld.txtLastModifiedDate.text();
     if (KanjaChangeCheck_Sub() && dateTimeOfText(modifiedShown) == KanjaRecordSaved.LastModifiedDate)
         ld.txtLastModifiedDate.setText(nowText());
-    const bool written = KanjaWrite_Sub();
-    // A save that stored nothing takes its time stamp back, so the next save stamps its own time.
-    if (!written)
+    if (!KanjaWrite_Sub()) {
+        // A save that stored nothing takes its time stamp back, so the next save stamps its own time.
         ld.txtLastModifiedDate.setText(modifiedShown);
-    if (written) {
-        ReadHistory_Sub(0, Trim(txtKanjaNo.text()), Trim(txtKanjaName.text()));
-        QString none;
-        LKanjaRock_Control(4, QDateTime::currentDateTime(), none, QString());
-        screenClear();
-        CurrentViewLabel_Redraw();
-        ControlEnabled_Sub(KanjaMode_None);
-        KanjaReadPending = -1;
-        txtKanjaNo.SetFocus();
-    } else if (!KanjaSaveFailed) {
-        KanjaSaveFailed = true;
-        new EditAfterFailure(this);
+        if (!KanjaSaveFailed) {
+            KanjaSaveFailed = true;
+            new EditAfterFailure(&m);
+        }
+        done();
+        return false;
     }
-    platform::setScreenMousePointer(platform::vbDefault);
-    cmdExit.setEnabled(true);
+    // Saved and staying open (a save asked for on the way to another action), the patient is a
+    // stored one, the newest entry of the history and marked there; closing, the screen clears.
+    KanjaNotFound = False;
+    if (!closing) {
+        if (KanjaMode == KanjaMode_New)
+            KanjaMode = KanjaMode_Stored;
+        OpenNumberShow_Sub(); // the history takes the number from the box
+    }
+    ReadHistory_Sub(closing ? 0 : 1, Trim(m.txtKanjaNo.text()), Trim(m.txtKanjaName.text()));
+    RecordButtons_Sub(KanjaMode);
+    done();
+    return true;
+}
+
+void FrmMain::cmdWrite_Click()
+{
+    if (!KanjaSave_Sub(true))
+        return;
+    QString none;
+    LKanjaRock_Control(4, QDateTime::currentDateTime(), none, QString());
+    screenClear();
+    CurrentViewLabel_Redraw();
+    ControlEnabled_Sub(KanjaMode_None);
+    KanjaReadPending = -1;
+    txtKanjaNo.SetFocus();
 }
 
 void FrmMain::cmdDelete_Click()

@@ -16,6 +16,11 @@ extern bool IndividualFormatDeleteWithSave;
 bool KanjaChangeCheck_Sub();
 // Writes the patient on the screen; true when every part was stored.
 bool KanjaWrite_Sub();
+// The clerk's save of the open patient: its checks, its time stamp, the write and the history.
+// False when a check refused it or nothing was stored (a box has said why); the patient stays open
+// with what was typed. Saved, the patient stays open as a stored one unless `closing` (保存, which
+// then clears the screen).
+bool KanjaSave_Sub(bool closing);
 // Stores the output dates of a written document's patients in one transaction, each number held as
 // a save holds it; a patient deleted meanwhile is passed over. The open patient's box and saved
 // values follow what was stored. False when nothing was stored (the error box has said why).

@@ -41,24 +41,6 @@ namespace {
 
 void actionNow() { LastActionTime = QDateTime::currentDateTime(); }
 
-// The format designer for a paper kind ("1" name plates, "2" labels) on one tab.
-void designerShow(const QString &kind, const QString &tabKey)
-{
-    actionNow();
-    // With no patient open the designer works on the common format: a format a patient left
-    // loaded is nobody's, and its changes would be saved over the common format's file.
-    if (KanjaMode == KanjaMode_None && CommonFormatLoaded == 0 && LabelPrtFromIndividual == 0 &&
-        !CommonFileLabelPrtIni.isEmpty()) {
-        if (!CommonFormatReRead_Sub())
-            return;
-        colLabelPrtRenew.Clear();
-        FormatRefresh_Sub();
-    }
-    CurrentPaperKubun = kind;
-    LN_TabKey[kind.toInt()] = tabKey;
-    LPSet_LN_Show();
-}
-
 // The parameter screen on one tab; it is made for this opening and goes when it closes.
 void parameterScreenShow(const QString &tabKey)
 {
@@ -121,6 +103,30 @@ std::optional<QString> fileDialog(bool save, const QString &title, const QString
 }
 
 } // namespace
+
+void DesignerShow_Sub(const QString &kind, const QString &tabKey)
+{
+    actionNow();
+    // With no patient open the designer works on the common format: a format a patient left loaded
+    // (after its save or delete) is nobody's, and its changes would be counted for no one and lost.
+    // The common format is read again in its place; with no file of its own (given up by a
+    // re-label), the loaded format stands as the common one, as an open on the common format takes it.
+    if (KanjaMode == KanjaMode_None && CommonFormatLoaded == 0 && LabelPrtFromIndividual == 0) {
+        if (CommonFileLabelPrtIni.isEmpty()) {
+            CommonFormatLoaded = 1;
+        } else {
+            if (!CommonFormatReRead_Sub())
+                return;
+            colLabelPrtRenew.Clear();
+            FormatRefresh_Sub();
+            CurrentViewRedraw_Sub(true);
+        }
+    }
+    CurrentPaperKubun = kind;
+    if (!tabKey.isEmpty())
+        LN_TabKey[kind.toInt()] = tabKey;
+    LPSet_LN_Show();
+}
 
 // ---- Window ----
 
@@ -408,16 +414,16 @@ void FrmMain::mnuLPSet_LN_CurrentFile_Click()
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbInformation, MsgTitleNormal);
 }
 
-void FrmMain::mnuLPSet_NamePlatePaper_Click() { designerShow(QStringLiteral("1"), QStringLiteral("LN_Paper")); }
-void FrmMain::mnuLPSet_NamePlateString_Click() { designerShow(QStringLiteral("1"), QStringLiteral("LN_String")); }
-void FrmMain::mnuLPSet_NamePlateLine_Click() { designerShow(QStringLiteral("1"), QStringLiteral("LN_Line")); }
-void FrmMain::mnuLPSet_NamePlateCircle_Click() { designerShow(QStringLiteral("1"), QStringLiteral("LN_Circle")); }
-void FrmMain::mnuLPSet_NamePlatePicture_Click() { designerShow(QStringLiteral("1"), QStringLiteral("LN_Picture")); }
-void FrmMain::mnuLPSet_LabelPaper_Click() { designerShow(QStringLiteral("2"), QStringLiteral("LN_Paper")); }
-void FrmMain::mnuLPSet_LabelString_Click() { designerShow(QStringLiteral("2"), QStringLiteral("LN_String")); }
-void FrmMain::mnuLPSet_LabelLine_Click() { designerShow(QStringLiteral("2"), QStringLiteral("LN_Line")); }
-void FrmMain::mnuLPSet_LabelCircle_Click() { designerShow(QStringLiteral("2"), QStringLiteral("LN_Circle")); }
-void FrmMain::mnuLPSet_LabelPicture_Click() { designerShow(QStringLiteral("2"), QStringLiteral("LN_Picture")); }
+void FrmMain::mnuLPSet_NamePlatePaper_Click() { DesignerShow_Sub(QStringLiteral("1"), QStringLiteral("LN_Paper")); }
+void FrmMain::mnuLPSet_NamePlateString_Click() { DesignerShow_Sub(QStringLiteral("1"), QStringLiteral("LN_String")); }
+void FrmMain::mnuLPSet_NamePlateLine_Click() { DesignerShow_Sub(QStringLiteral("1"), QStringLiteral("LN_Line")); }
+void FrmMain::mnuLPSet_NamePlateCircle_Click() { DesignerShow_Sub(QStringLiteral("1"), QStringLiteral("LN_Circle")); }
+void FrmMain::mnuLPSet_NamePlatePicture_Click() { DesignerShow_Sub(QStringLiteral("1"), QStringLiteral("LN_Picture")); }
+void FrmMain::mnuLPSet_LabelPaper_Click() { DesignerShow_Sub(QStringLiteral("2"), QStringLiteral("LN_Paper")); }
+void FrmMain::mnuLPSet_LabelString_Click() { DesignerShow_Sub(QStringLiteral("2"), QStringLiteral("LN_String")); }
+void FrmMain::mnuLPSet_LabelLine_Click() { DesignerShow_Sub(QStringLiteral("2"), QStringLiteral("LN_Line")); }
+void FrmMain::mnuLPSet_LabelCircle_Click() { DesignerShow_Sub(QStringLiteral("2"), QStringLiteral("LN_Circle")); }
+void FrmMain::mnuLPSet_LabelPicture_Click() { DesignerShow_Sub(QStringLiteral("2"), QStringLiteral("LN_Picture")); }
 
 // ---- Utility and help menus ----
 

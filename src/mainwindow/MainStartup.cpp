@@ -451,6 +451,7 @@ void windowsShow()
 
 void FrmMain::Form_Load()
 {
+    MainShutDown_Install();
     try {
         frmLabelInput();
         frmLabelDisplay();
@@ -526,6 +527,11 @@ void FrmMain::Form_Load()
     } catch (const StartUpEnds &) {
         UnloadMain();
     }
+}
+
+void MainShutDown_Install()
+{
+    platform::setShutDown([] { frmMain().UnloadMain(); });
 }
 
 void FrmMain::Form_Unload(int &Cancel)

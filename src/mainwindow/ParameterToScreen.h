@@ -29,6 +29,11 @@ bool CommonFormatChanges_Settle();
 bool IndividualFormatChanges_Settle();
 // The same for the format in use, common or individual, before a format file is read onto it.
 bool FormatChanges_Settle();
+// The one door to the format designer, for every route that opens it (the menus, the popup menus,
+// the input window's buttons): the paper kind ("1" name plates, "2" labels) on one tab (empty: the
+// tab it showed last). Its changes always belong to the format's owner: without a patient open,
+// the common format is loaded first in place of a format a patient left.
+void DesignerShow_Sub(const QString &kind, const QString &tabKey);
 // Installs ParameterToScreen_Sub as the parameter save's refresh.
 void ParameterToScreen_Install();
 

@@ -6,6 +6,7 @@
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "common/LabeliniSave.h"
+#include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
@@ -20,6 +21,7 @@
 namespace soltena {
 
 bool EndWorkSettled = false;
+bool LoadedFormatUnsure = false;
 bool CommonFormatChanged = false;
 bool IndividualFormatChanged = false;
 
@@ -40,7 +42,7 @@ struct WorkKind {
     bool (*pending)(WorkLeave);    // whether there is such work that leaving so drops
     bool (*save)();                // saves it; what went wrong was said
     void (*drop)();                // the clerk's No: the work is let go
-    bool (*pendingAtShutDown)();   // what the shut-down asks about by itself; null for nothing
+    bool withFormat;               // its save stores the loaded format
 };
 
 bool optionChosen(int index)
@@ -53,6 +55,7 @@ bool optionChosen(int index)
 struct {
     bool common = false;
     bool individual = false;
+    int16_t commonLoaded = 0; // the loaded common format counted as read before the No
 } letGo;
 
 enum class FormatKind : uint8_t { None, Common, Individual };
@@ -78,11 +81,9 @@ bool patientPending(WorkLeave)
     return UpdateMode == -1 && KanjaMode != KanjaMode_None && KanjaChangeCheck_Sub();
 }
 
-bool patientSave()
-{
-    frmMain().cmdWrite_Click();
-    return true; // a save that went through empties the screen, which the pending test sees
-}
+// A save asked for on the way to another action keeps the patient open: the action then goes on
+// from it, or is refused with the saved patient still open, claimed and marked.
+bool patientSave() { return KanjaSave_Sub(false); }
 
 void patientDrop() {} // what was typed goes with the screen
 
@@ -131,14 +132,15 @@ bool commonSave()
 void commonDrop()
 {
     letGo.common = CommonFormatChanged;
+    letGo.commonLoaded = CommonFormatLoaded;
+    // The changes let go are no longer the common format as its file holds it: whatever takes the
+    // common format next (a patient without a format of its own) reads the file again.
+    if (CommonFormatChanged)
+        CommonFormatLoaded = 0;
     CommonFormatChanged = false;
 }
 
-bool commonPendingAtShutDown() { return commonPending(WorkLeave::End) && !CommonFileLabelPrtIni.isEmpty(); }
-
-bool parametersPendingAtShutDown() { return FullAccess() && colLabeliniRenew.Count() > 0; }
-
-bool parametersPending(WorkLeave) { return parametersPendingAtShutDown(); }
+bool parametersPending(WorkLeave) { return FullAccess() && colLabeliniRenew.Count() > 0; }
 
 bool parametersSave()
 {
@@ -149,14 +151,14 @@ bool parametersSave()
 void parametersDrop() {} // the file read in their place, or the end, lets them go
 
 const WorkKind kinds[] = {
-    {u"患者情報", PatientGoes, true, true, patientPending, patientSave, patientDrop, nullptr},
+    {u"患者情報", PatientGoes, true, true, patientPending, patientSave, patientDrop, false},
     {u"個別フォーマット", PatientGoes | bit(WorkLeave::FormatFile) | bit(WorkLeave::CommonChosen), true, false,
-     individualPending, individualSave, individualDrop, nullptr},
+     individualPending, individualSave, individualDrop, true},
     {u"共通フォーマット",
      AnyOpen | bit(WorkLeave::End) | bit(WorkLeave::FormatFile) | bit(WorkLeave::IndividualChosen), false, false,
-     commonPending, commonSave, commonDrop, commonPendingAtShutDown},
+     commonPending, commonSave, commonDrop, true},
     {u"パラメータ", bit(WorkLeave::End) | bit(WorkLeave::ParameterFile), false, false, parametersPending, parametersSave,
-     parametersDrop, parametersPendingAtShutDown},
+     parametersDrop, false},
 };
 
 QString question(const WorkKind &kind, WorkLeave leave)
@@ -211,6 +213,8 @@ bool CommonFormatWork_Exists()
 
 void PendingWork_TakeBack()
 {
+    if (letGo.common && !CommonFormatChanged)
+        CommonFormatLoaded = letGo.commonLoaded;
     CommonFormatChanged = CommonFormatChanged || letGo.common;
     IndividualFormatChanged = IndividualFormatChanged || letGo.individual;
     letGo = {};
@@ -220,6 +224,7 @@ void FormatWork_Init()
 {
     CommonFormatChanged = false;
     IndividualFormatChanged = false;
+    LoadedFormatUnsure = false;
     letGo = {};
 }
 
@@ -288,13 +293,24 @@ bool PendingWork_Settle(WorkLeave leave)
 
 void PendingWork_ShutDownAsk()
 {
-    if (EndWorkSettled)
+    // An end the clerk settled was asked already; a signal's end asks nothing, as nobody may be
+    // there to answer.
+    if (EndWorkSettled || platform::boxesWithheld())
         return;
+    bool patientAsked = false;
     for (const WorkKind &kind : kinds) {
-        if (!kind.pendingAtShutDown || !kind.pendingAtShutDown())
+        if (!(kind.droppedBy & bit(WorkLeave::End)) || (kind.withPatient && patientAsked) || !kind.pending(WorkLeave::End))
             continue;
+        // What cannot be stored whole is not offered: a patient without its database, a format a
+        // failed change left halfway (nor the patient whose save would store it).
+        if (kind.withPatient && LabelMdbOpenF != platform::True)
+            continue;
+        const bool storesFormat = kind.withFormat || (kind.withPatient && optionChosen(1));
+        if (storesFormat && LoadedFormatUnsure)
+            continue;
+        patientAsked = patientAsked || kind.withPatient;
         // Nothing stays the shut-down: a failed save has said so, and the end goes on.
-        if (platform::MsgBox(ChangedQuestion_Text(QString::fromUtf16(kind.name)), platform::vbYesNo | platform::vbInformation,
+        if (platform::MsgBox(question(kind, WorkLeave::End), platform::vbYesNo | platform::vbInformation,
                              MsgTitleNormal) == platform::vbYes)
             kind.save();
     }

@@ -58,8 +58,12 @@ bool PendingWork_Settle(WorkLeave leave);
 
 // An exit the clerk asked for and settled: the shut-down does not ask again what was answered.
 extern bool EndWorkSettled;
-// The shut-down's own questions, Yes and No only, as nothing can stay it: a changed common format
-// with a file of its own and changed parameters, unless the exit has settled them already.
+// A change of the loaded format that failed halfway (the designer's fatal end): the format is no
+// longer one to store, and the shut-down does not offer it.
+extern bool LoadedFormatUnsure;
+// The shut-down's own questions, Yes and No only, as nothing can stay it: every kind of work the
+// end drops, in the exit's order, unless the exit has settled them already, the end comes from a
+// signal (nobody is asked), or the work cannot be stored whole.
 void PendingWork_ShutDownAsk();
 
 } // namespace soltena

@@ -1,5 +1,6 @@
 // The input window: the keys of the general-information fields, the page change, the right
 // button and the format buttons.
+#include "formats/LabelPrtini.h"
 #include "input_fixture.h"
 
 #include <QApplication>
@@ -192,6 +193,7 @@ TEST_F(InputWindowTest, FormatButtonIsDisabledWhileTheDesignerIsOpen)
     LSubPrt_Init();
     LSubPrt_Default_Set();
     LPSet_LN_Init(); // the designer opens on the first item of each list
+    soltena::CommonFormatLoaded = 1; // the built-in format stands as the common format, as read at start-up
     for (const char *key : {"100", "200"}) {
         auto paper = colLabelPrtPaper.Item(QString::fromLatin1(key));
         paper->YokoSu = 2;

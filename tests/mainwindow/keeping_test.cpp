@@ -332,7 +332,9 @@ TEST_F(KeepingTest, PendingCommonFormatChangesAreSettledBeforeAnotherFormatTakes
             }
             EXPECT_EQ(colLabelPrtRenew.Count(), 0);
             EXPECT_TRUE(d.optUsePrintPara(1).value());
-            EXPECT_EQ(loadedWidth(), way.opensPatient ? 4000 : 3333);
+            // A patient without a format of its own takes the common format as its file holds it:
+            // the changes saved by Yes, not those let go by No.
+            EXPECT_EQ(loadedWidth(), way.opensPatient ? 4000 : answer == platform::vbYes ? 3333 : commonWidth);
             // What Yes saved is what the common file gives when it is read again.
             if (answer == platform::vbNo) {
                 EXPECT_EQ(fileBytes(commonFile), original);

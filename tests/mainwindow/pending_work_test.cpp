@@ -5,10 +5,15 @@
 // choice and keeps the program, the patient and the work.
 #include "main_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include "designer/FrmLPSet_LN.h"
+#include "designer/LPSet_LN_Fatal.h"
+#include "platform/print/printers.h"
+#include "platform/ui/application.h"
 #include "mainwindow/FindList.h"
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/KanjaRead.h"
@@ -563,4 +568,290 @@ TEST_F(PendingWorkTest, WorkLetGoByANoIsKeptWhenTheActionStops)
     boxes.expect(saveQuestion(QStringLiteral("共通フォーマット")), platform::vbYes, MsgTitleNormal);
     EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
     EXPECT_NE(fileBytes(), commonBytes);
+}
+
+// Every door to the designer (the menus, the popup menus, the input window's フォーマット buttons)
+// × every state of the loaded format × every leave (an open on the common format, one on the
+// patient's own, the exit, the idle restart): the change made there belongs to the format's owner
+// and is asked about exactly when the leave would drop it, never lost unasked. Each door meets
+// every state, and each leave every door and every state.
+TEST_F(PendingWorkTest, EveryDoorToTheDesignerGivesItsWorkAnOwner)
+{
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    struct Door {
+        std::string name;
+        std::function<void()> open;
+    };
+    std::vector<Door> doors;
+    const std::pair<const char *, platform::MenuItem *> menus[] = {
+        {"ﾈｰﾑﾌﾟﾚｰﾄ用紙", &m.mnuLPSet_NamePlatePaper},   {"ﾈｰﾑﾌﾟﾚｰﾄ 文字", &m.mnuLPSet_NamePlateString},
+        {"ﾈｰﾑﾌﾟﾚｰﾄ 線", &m.mnuLPSet_NamePlateLine},     {"ﾈｰﾑﾌﾟﾚｰﾄ 円", &m.mnuLPSet_NamePlateCircle},
+        {"ﾈｰﾑﾌﾟﾚｰﾄ 画像", &m.mnuLPSet_NamePlatePicture}, {"ラベル用紙", &m.mnuLPSet_LabelPaper},
+        {"ラベル 文字", &m.mnuLPSet_LabelString},         {"ラベル 線", &m.mnuLPSet_LabelLine},
+        {"ラベル 円", &m.mnuLPSet_LabelCircle},           {"ラベル 画像", &m.mnuLPSet_LabelPicture},
+        {"popup ﾈｰﾑﾌﾟﾚｰﾄ用紙", &m.popmnuLPSet_NamePlatePaper}, {"popup ﾈｰﾑﾌﾟﾚｰﾄ 文字", &m.popmnuLPSet_NamePlateString},
+        {"popup ﾈｰﾑﾌﾟﾚｰﾄ 線", &m.popmnuLPSet_NamePlateLine},   {"popup ﾈｰﾑﾌﾟﾚｰﾄ 円", &m.popmnuLPSet_NamePlateCircle},
+        {"popup ﾈｰﾑﾌﾟﾚｰﾄ 画像", &m.popmnuLPSet_NamePlatePicture}, {"popup ラベル用紙", &m.popmnuLPSet_LabelPaper},
+        {"popup ラベル 文字", &m.popmnuLPSet_LabelString},     {"popup ラベル 線", &m.popmnuLPSet_LabelLine},
+        {"popup ラベル 円", &m.popmnuLPSet_LabelCircle},       {"popup ラベル 画像", &m.popmnuLPSet_LabelPicture},
+    };
+    for (const auto &[name, item] : menus)
+        doors.push_back({std::string("menu ") + name, [item] { item->Click(); }});
+    doors.push_back({"input window ネームプレート「フォーマット...」", [&li] { li.cmdNP_ParaSet.click(); }});
+    doors.push_back({"input window ラベル「フォーマット...」", [&li] { li.cmdLB_ParaSet.click(); }});
+
+    // The papers of both kinds of a patient's own format as stored.
+    const auto ownPapers = [](const QString &no) {
+        QString n = no;
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT ParaField2 AS v FROM tblLabelPrt WHERE KanjaNo = ? AND ItemCode = '00' ORDER BY PaperKubun"),
+            {KanjaNo_Edit(n, 0)});
+        QStringList widths;
+        for (; !rs.Eof(); rs.MoveNext())
+            widths << rs.Fields(QStringLiteral("v")).toString().trimmed();
+        return widths.join(u',');
+    };
+    // The loaded format's states, and whose work a change of it is then.
+    enum class Owner { Common, Own, Patient };
+    struct State {
+        const char *name;
+        std::function<void()> make;
+        Owner owner;
+    };
+    const State states[] = {
+        {"the common format as read", [] {}, Owner::Common},
+        {"a patient's own", [this] { ASSERT_EQ(openNumber(QStringLiteral("1004")), KanjaRead_Stored); }, Owner::Own},
+        {"a patient's own left after its save",
+         [this, &m] {
+             ASSERT_EQ(openNumber(QStringLiteral("1004")), KanjaRead_Stored);
+             m.cmdWrite_Click();
+             ASSERT_EQ(KanjaMode, KanjaMode_None);
+         },
+         Owner::Common},
+        {"a patient's own left after its delete",
+         [this, &m, &d] {
+             ASSERT_EQ(openNumber(QStringLiteral("1009")), KanjaRead_New);
+             m.txtKanjaKanaName.setText(QStringLiteral("ｶﾄｳ"));
+             m.txtKanjaName.setText(QStringLiteral("加藤"));
+             d.cmdPrintPara_Copy(0).click(); // 共通 ⇒ 個別
+             LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 4900);
+             m.cmdWrite_Click();
+             ASSERT_EQ(openNumber(QStringLiteral("1009")), KanjaRead_Stored);
+             ASSERT_EQ(loadedWidth(), 4900);
+             boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+             m.cmdDelete_Click();
+             ASSERT_EQ(KanjaMode, KanjaMode_None);
+         },
+         Owner::Common},
+        {"共通⇒個別", [this, &d] {
+             ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+             d.cmdPrintPara_Copy(0).click();
+         },
+         Owner::Patient},
+    };
+    enum class Leave { OpenCommon, OpenOwn, End, Idle };
+    const std::pair<Leave, const char *> leaves[] = {
+        {Leave::OpenCommon, "open on the common format"},
+        {Leave::OpenOwn, "open on its own format"},
+        {Leave::End, "終了"},
+        {Leave::Idle, "idle restart"},
+    };
+
+    for (size_t di = 0; di < doors.size(); ++di) {
+        for (size_t si = 0; si < std::size(states); ++si) {
+            const Door &door = doors[di];
+            const State &state = states[si];
+            const auto [leave, leaveName] = leaves[(di + si) % std::size(leaves)];
+            SCOPED_TRACE(door.name + ", " + state.name + ", " + leaveName);
+            fresh(0, false);
+            LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET UsePrintPara = 0 WHERE KanjaNo = '0000001003'"));
+            LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM tblLabelPrt WHERE KanjaNo = '0000001003'"));
+            state.make();
+            if (HasFatalFailure())
+                return;
+            boxes.verifyAllShown();
+            const bool hadPatient = KanjaMode != KanjaMode_None;
+            const QString patient = KanjaRecord.KanjaNo.trimmed();
+            // The paper of the kind the door shows made one twip wider, confirmed with OK.
+            bool shown = false;
+            platform::setModalRunner([&shown](platform::Form &f) {
+                shown = true;
+                auto &w = static_cast<FrmLPSet_LN &>(f);
+                w.txtLPS_LN_Width.setText(QString::number(w.txtLPS_LN_Width.text().toDouble() + 1));
+                int enter = platform::vbKeyReturn;
+                platform::fire(w.txtLPS_LN_Width.KeyDown, enter, 0);
+                w.cmdLPS_OK.click();
+            });
+            door.open();
+            platform::setModalRunner({});
+            boxes.verifyAllShown();
+            ASSERT_TRUE(shown);
+            // The door leaves the patient as it was, and the change is somebody's work.
+            EXPECT_EQ(KanjaMode != KanjaMode_None, hadPatient);
+            EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), patient);
+            ASSERT_TRUE(PendingWork_Exists(WorkLeave::End));
+            EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), state.owner == Owner::Common);
+
+            // A patient's choice changed with its format: one question covers both.
+            const QString kindName = state.owner == Owner::Common ? QStringLiteral("共通フォーマット")
+                                     : state.owner == Owner::Own  ? QStringLiteral("個別フォーマット")
+                                                                  : QStringLiteral("患者情報");
+            const auto question = [&](bool end) {
+                return state.owner == Owner::Patient
+                           ? QStringLiteral("「患者情報") + Question +
+                                 (end ? QStringLiteral("保存してから終了しますか？") : QStringLiteral("保存してから開きますか？"))
+                           : saveQuestion(kindName);
+            };
+            const QString ownBefore = hadPatient ? ownPapers(patient) : QString();
+            // What the leave drops: any open drops a patient's work; an open on the common format
+            // keeps the common format loaded, one on a patient's own format does not.
+            const bool drops = leave == Leave::End || (leave == Leave::OpenCommon && state.owner != Owner::Common) ||
+                               leave == Leave::OpenOwn;
+            const bool asked = drops && leave != Leave::Idle;
+            // The exit is answered Yes, and its save is checked; an open is answered Cancel and stays.
+            const int answer = leave == Leave::End ? platform::vbYes : platform::vbCancel;
+            if (asked)
+                boxes.expect(question(leave == Leave::End), answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+            const int ended = expectEnd([&] {
+                switch (leave) {
+                case Leave::OpenCommon:
+                    openNumber(QStringLiteral("1001"));
+                    break;
+                case Leave::OpenOwn:
+                    openNumber(QStringLiteral("1002"));
+                    break;
+                case Leave::End:
+                    m.cmdExit_Click();
+                    break;
+                case Leave::Idle:
+                    iniLabelEndTime = 1;
+                    LastActionTime = QDateTime::currentDateTime().addSecs(-600);
+                    m.tmrTimer0_Timer();
+                    break;
+                }
+            });
+            boxes.verifyAllShown();
+            if (leave == Leave::End) {
+                EXPECT_EQ(ended, 0);
+                ASSERT_EQ(LabelMdb_Open(1), platform::True);
+                // Saved where it belongs: the common format's file, or the patient's own format rows
+                // with its choice.
+                EXPECT_EQ(fileBytes() != commonBytes, state.owner == Owner::Common);
+                if (hadPatient) {
+                    EXPECT_EQ(ownPapers(patient) != ownBefore, state.owner != Owner::Common);
+                    EXPECT_EQ(storedField(patient, QStringLiteral("UsePrintPara")), QStringLiteral("1"));
+                }
+                continue;
+            }
+            // Not dropped, or the clerk stayed: the work is still there, and the exit asks about it.
+            EXPECT_EQ(ended, -1);
+            ASSERT_TRUE(PendingWork_Exists(WorkLeave::End));
+            if (asked || leave == Leave::Idle) {
+                EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), patient);
+            }
+            boxes.expectContaining(kindName + Question, platform::vbNo);
+            EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+            boxes.verifyAllShown();
+        }
+    }
+}
+
+// Every end the program does not choose itself × every kind of work: the キャンセル of the
+// designer's fatal box, of the box of an error no handler caught, and a signal. Each goes through the one shut-down: it asks
+// Yes or No about each kind the end drops (not about a format a failed change left halfway, nor
+// anything at a signal, which shows no box at all), stores what was answered Yes, and signs off and
+// closes the database after that.
+TEST_F(PendingWorkTest, EveryEndAsksAboutTheWorkItDropsAndASignalAsksNothing)
+{
+    enum class Route { DesignerFatal, EventErrorCancel, Signal };
+    const std::pair<Route, const char *> routes[] = {
+        {Route::DesignerFatal, "designer's fatal box キャンセル"},
+        {Route::EventErrorCancel, "an error no handler caught, キャンセル"},
+        {Route::Signal, "a signal"},
+    };
+    enum class Kind { Patient, OwnFormat, Common, Parameters };
+    const std::pair<Kind, const char *> kinds[] = {
+        {Kind::Patient, "患者情報"},
+        {Kind::OwnFormat, "個別フォーマット"},
+        {Kind::Common, "共通フォーマット"},
+        {Kind::Parameters, "パラメータ"},
+    };
+    for (const auto &[route, routeName] : routes) {
+        for (const auto &[kind, kindName] : kinds) {
+            for (const int answer : {platform::vbYes, platform::vbNo}) {
+                const bool lockFile = answer == platform::vbNo;
+                SCOPED_TRACE(std::string(routeName) + ", " + kindName + ", answer " + std::to_string(answer));
+                fresh(0, lockFile);
+                MainShutDown_Install();
+                ASSERT_EQ(openNumber(kind == Kind::OwnFormat ? QStringLiteral("1004") : QStringLiteral("1003")), KanjaRead_Stored);
+                switch (kind) {
+                case Kind::Patient:
+                    frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
+                    break;
+                case Kind::OwnFormat:
+                case Kind::Common:
+                    designerChange();
+                    break;
+                case Kind::Parameters:
+                    parameterChange();
+                    break;
+                }
+                const QString name = QString::fromUtf8(kindName);
+                const bool formatKind = kind == Kind::OwnFormat || kind == Kind::Common;
+                const bool asked = route != Route::Signal && !(route == Route::DesignerFatal && formatKind);
+                const auto question = [&] {
+                    if (!asked)
+                        return;
+                    boxes.expect(kind == Kind::Patient ? QStringLiteral("「患者情報") + Question + QStringLiteral("保存してから終了しますか？")
+                                                       : saveQuestion(name),
+                                 answer, MsgTitleNormal, platform::vbYesNo | platform::vbInformation);
+                };
+                int ended = -1;
+                switch (route) {
+                case Route::DesignerFatal:
+                    question();
+                    ended = expectEnd([] { LPSet_LN_FatalEnd(LNFatalUnload::MainWindowOnly); });
+                    break;
+                case Route::EventErrorCancel: {
+                    EventGuard_Install();
+                    QTimer timer;
+                    timer.setSingleShot(true);
+                    QObject::connect(&timer, &QTimer::timeout, [] { throw platform::PlatformError(platform::errInvalidCall); });
+                    boxes.expectContaining(QStringLiteral("ここは qTimer_Timer 関数内です。"), platform::vbCancel, MsgTitleError);
+                    question();
+                    timer.start(0);
+                    ended = expectEnd([] {
+                        for (int i = 0; i < 50; ++i)
+                            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    });
+                    platform::setEscapedErrorHandler({});
+                    break;
+                }
+                case Route::Signal:
+                    // What the signal's notice runs: no box, the shut-down.
+                    ended = expectEnd([] {
+                        platform::withholdBoxes();
+                        platform::ShutDown();
+                    });
+                    platform::showBoxesAgain();
+                    break;
+                }
+                boxes.verifyAllShown();
+                EXPECT_EQ(ended, 0);
+                // Signed off and closed after the questions.
+                EXPECT_NE(LabelMdbOpenF, platform::True);
+                EXPECT_FALSE(LKanjaRock_IsOpen());
+                EXPECT_FALSE(platform::documentPending());
+                ASSERT_EQ(LabelMdb_Open(1), platform::True);
+                const bool saved = asked && answer == platform::vbYes;
+                EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("BedNo")),
+                          kind == Kind::Patient && saved ? QStringLiteral("7") : QString());
+                EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")) != QStringLiteral("4400"), kind == Kind::OwnFormat && saved);
+                EXPECT_EQ(fileBytes() != commonBytes, kind == Kind::Common && saved);
+                EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, kind == Kind::Parameters && saved);
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "main_fixture.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <algorithm>
@@ -31,21 +32,103 @@ TEST_F(SearchTest, RefreshFillsTheThreeListsByDateAndRoom)
 
     FrmFindAll &all = frmFindAll();
     ASSERT_EQ(all.lstKanjaAll.listCount(), 3);
-    EXPECT_EQ(all.lstKanjaAll.list(0), QStringLiteral("ｱｵｷ       (000123青木)"));
-    EXPECT_EQ(all.lstKanjaAll.list(1), QStringLiteral("ｲﾄｳ ｼﾞﾛｳｻﾌﾞﾛｳ(000007伊藤)"));
+    EXPECT_EQ(all.lstKanjaAll.list(0), QStringLiteral("ｱｵｷ       (000123 青木)"));
+    EXPECT_EQ(all.lstKanjaAll.list(1), QStringLiteral("ｲﾄｳ ｼﾞﾛｳｻﾌﾞﾛｳ(000007 伊藤)"));
     EXPECT_EQ(all.lblDataSu_All.text(), QStringLiteral(" 3件"));
     FrmFindKana &kana = frmFindKana();
     ASSERT_EQ(kana.lstKanjaKanaName.listCount(), 2); // the day before the limit is left out
-    EXPECT_EQ(kana.lstKanjaKanaName.list(1), QStringLiteral("ｳｴﾀﾞ      (000008上田)"));
+    EXPECT_EQ(kana.lstKanjaKanaName.list(1), QStringLiteral("ｳｴﾀﾞ      (000008 上田)"));
     FrmFindHeya &heya = frmFindHeya();
     ASSERT_EQ(heya.lstHeya.listCount(), 1);
-    EXPECT_EQ(heya.lstHeya.list(0), QStringLiteral("W1-101 (000123青木)"));
+    EXPECT_EQ(heya.lstHeya.list(0), QStringLiteral("W1-101 (000123 青木)"));
     EXPECT_EQ(heya.lblDataSu_Heya.text(), QStringLiteral(" 1件"));
 
     // A search that finds nothing.
     ASSERT_TRUE(FindAllList_Sub(QStringLiteral("ﾝ")));
     EXPECT_EQ(all.lstKanjaAll.listCount(), 0);
     EXPECT_EQ(all.lblDataSu_All.text(), QStringLiteral(" 0件"));
+}
+
+// A new patient saved without a print is listed by the limited searches from the moment it was
+// opened, as the README says, and no longer once that moment is older than the period. Without a
+// patient the label-set window shows no dates.
+TEST_F(SearchTest, ASavedPatientNeverPrintedIsListedFromTheMomentItWasOpened)
+{
+    FrmMain &m = frmMain();
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    InputEventsOn_Set();
+    ControlEnabled_Sub(KanjaMode_None);
+    KanjaDisplay_Sub();
+    EXPECT_EQ(ld.txtLastModifiedDate.text(), QString());
+    EXPECT_EQ(ld.txtLabelLastOutputDate.text(), QString());
+
+    const QDateTime before = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    ASSERT_EQ(openNumber(QStringLiteral("21")), KanjaRead_New);
+    const QString opened = ld.txtLabelLastOutputDate.text();
+    EXPECT_GE(QDateTime::fromString(opened, QStringLiteral("yyyy/MM/dd HH:mm:ss")), before);
+    m.txtKanjaKanaName.setText(QStringLiteral("ﾐﾀﾆ"));
+    m.txtKanjaName.setText(QStringLiteral("三谷"));
+    m.cmdWrite_Click();
+    ASSERT_EQ(KanjaMode, KanjaMode_None);
+    // The cleared screen shows no dates again.
+    EXPECT_EQ(ld.txtLastModifiedDate.text(), QString());
+    EXPECT_EQ(ld.txtLabelLastOutputDate.text(), QString());
+    FrmFindKana &kana = frmFindKana();
+    ASSERT_EQ(kana.lstKanjaKanaName.listCount(), 1);
+    EXPECT_TRUE(kana.lstKanjaKanaName.list(0).endsWith(QStringLiteral("三谷)")));
+    EXPECT_EQ(storedField(QStringLiteral("21"), QStringLiteral("LabelLastOutputDate")).left(10),
+              opened.left(10).replace(u'/', u'-'));
+
+    // Opened longer ago than the period: no longer listed.
+    LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LabelLastOutputDate = ?"),
+                             {KensakuLimitDate.startOfDay().addSecs(-1)});
+    ASSERT_TRUE(FindListRefresh_Sub());
+    EXPECT_EQ(kana.lstKanjaKanaName.listCount(), 0);
+    EXPECT_EQ(frmFindAll().lstKanjaAll.listCount(), 1);
+}
+
+// Down in the search name searches and goes on into the list, on its first line; Down moves on in
+// the list and Enter opens the line chosen: a patient is found with the keyboard alone.
+TEST_F(SearchTest, TheListIsReachedAndChosenFromWithTheKeyboardAlone)
+{
+    storePatient(QStringLiteral("31"), QStringLiteral("ｻｶｲ"), QStringLiteral("酒井"), QDateTime::currentDateTime());
+    storePatient(QStringLiteral("32"), QStringLiteral("ｻﾄｳ"), QStringLiteral("佐藤"), QDateTime::currentDateTime());
+    storePatient(QStringLiteral("33"), QStringLiteral("ﾀﾅｶ"), QStringLiteral("田中"), QDateTime::currentDateTime());
+    ASSERT_TRUE(FindListRefresh_Sub());
+    InputEventsOn_Set();
+    frmMain().show();
+    // The three windows share their keys; the all-patients window stands for them.
+    {
+        FrmFind *w = &frmFindAll();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        // The window puts the focus in its list when it is activated: the clerk clicks the name box.
+        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [w] {
+                w->searchBox.SetFocus();
+                return w->searchBox.hasFocus();
+            },
+            2000));
+        w->searchBox.setText(QStringLiteral("ｻ"));
+        int down = platform::vbKeyDown;
+        platform::fire(w->searchBox.KeyDown, down, 0);
+        ASSERT_EQ(w->list.listCount(), 2) << w->searchBox.text().toStdString() << " " << w->list.list(0).toStdString();
+        EXPECT_EQ(w->list.listIndex(), 0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [w] {
+                QWidget *f = QApplication::focusWidget();
+                return f == &w->list || w->list.isAncestorOf(f);
+            },
+            2000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(w->list.listIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+        EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("佐藤"));
+        EXPECT_FALSE(w->isVisible());
+    }
 }
 
 TEST_F(SearchTest, SearchNameIsNormalisedOrRefusedAndTheRoomNameSplitsAtTheHyphen)
@@ -125,9 +208,9 @@ TEST_F(SearchTest, AListOfThousandsReadsWhatItShowsAndOpensLinesFarDown)
     const auto number = [](int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); };
     const auto stored = [](int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); };
     const auto kanaLine = [&](int n) {
-        return QStringLiteral("ｶ%1     (%2患者%3)").arg(Patients - n, 4, 10, QLatin1Char('0')).arg(number(n)).arg(n);
+        return QStringLiteral("ｶ%1     (%2 患者%3)").arg(Patients - n, 4, 10, QLatin1Char('0')).arg(number(n)).arg(n);
     };
-    const auto roomLine = [&](int n) { return QStringLiteral("W1-101 (%1患者%2)").arg(number(n)).arg(n); };
+    const auto roomLine = [&](int n) { return QStringLiteral("W1-101 (%1 患者%2)").arg(number(n)).arg(n); };
     const auto expectLine = [&](platform::KeyedList &list, const std::vector<int> &order, int row, auto line) {
         SCOPED_TRACE(row);
         EXPECT_EQ(list.list(row), line(order[size_t(row)]));
@@ -274,7 +357,7 @@ TEST_F(SearchTest, TheListOfEveryPatientIsTheSameOnTheFileAndOnTheServer)
     EXPECT_EQ(server.join(u'\n').toStdString(), file.join(u'\n').toStdString());
     ASSERT_EQ(file.size(), 2 * (1 + 150));
     EXPECT_EQ(file[0].toStdString(), " 150件");
-    EXPECT_EQ(file[150].toStdString(), QStringLiteral("          (%1患者%1)").arg(patients[70].no).toStdString());
+    EXPECT_EQ(file[150].toStdString(), QStringLiteral("          (%1 患者%1)").arg(patients[70].no).toStdString());
 }
 
 class HistoryTest : public MainTest {

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@
 #include "platform/files/paths.h"
 #include "platform/print/printers.h"
 #include "support/desk.h"
+#include "support/file_size_limit.h"
 #include "support/jet3_writer.h"
 #include "support/way_out.h"
 
@@ -879,6 +881,7 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
         bool lockFile;
         bool brokenMasterFile = false; // a master file that cannot be read: a box of the start-up
         bool printed = false; // the way out takes a name plate printed and not yet ejected
+        bool fullDisk = false; // no file grows past 1.5 KB: the sheet's document cannot be written
     };
     const std::vector<Case> cases = {
         {{.what = "終了 button", .window = main, .windows = 6, .click = exitButton}, true},
@@ -896,6 +899,17 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
                    QStringLiteral("Return")},
           .terminate = true},
          true, false, true},
+        // The sheet printed and ejected on a full disk: its 482 box is open when the signal comes.
+        // The shut-down ends the sheet once more without a box inside the open one, and the
+        // document, not writable, is dropped whole.
+        {{.what = "SIGTERM at the 482 box of an ejection on a full disk",
+          .window = main,
+          .windows = 6,
+          .keys = {QStringLiteral("1"), QStringLiteral("Return"), QStringLiteral("alt+f"), QStringLiteral("Down"),
+                   QStringLiteral("Return"), QStringLiteral("alt+f"), QStringLiteral("Down"), QStringLiteral("Down"),
+                   QStringLiteral("Return")},
+          .terminate = true},
+         false, false, true, true},
         {{.what = "キャンセル of a start-up error", .window = MsgTitleError, .keys = {QStringLiteral("Escape")}}, false, true},
     };
     const QDir folder(path(QStringLiteral(".")));
@@ -918,17 +932,26 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
             ASSERT_TRUE(folder.mkdir(QStringLiteral("LBloodGroup.txt")));
         }
 
+        std::optional<testing_support::FileSizeLimit> disk;
+        if (c.fullDisk)
+            disk.emplace(1536);
         const testing_support::Ending ending =
             testing_support::endAtDesk(desk, path(QStringLiteral("Soltena")), c.way, [&] {
                 return !c.lockFile || takenSlots().size() == 1;
             });
+        disk.reset();
         ASSERT_TRUE(ending.finished) << ending.log;
         EXPECT_EQ(ending.status, QProcess::NormalExit) << ending.log;
         EXPECT_EQ(ending.code, 0) << ending.log;
         if (c.lockFile) {
             EXPECT_EQ(takenSlots(), QList<int>());
         }
-        EXPECT_EQ(QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), c.printed ? 1 : 0);
+        EXPECT_EQ(QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(),
+                  c.printed && !c.fullDisk ? 1 : 0);
+        if (c.fullDisk) {
+            // A box was open and the end showed none inside it.
+            EXPECT_NE(ending.log.find("a box withheld while the program ends"), std::string::npos) << ending.log;
+        }
         const bool utility = c.way.what == "utility menu";
         EXPECT_EQ(QTest::qWaitFor([&] { return QFile::exists(path(QStringLiteral("utility-started"))); }, utility ? 10000 : 0),
                   utility);

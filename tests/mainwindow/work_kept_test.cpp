@@ -363,9 +363,17 @@ TEST_F(WorkKeptTest, PendingFormatChangesAreAskedAboutBeforeTheyAreDropped)
         EXPECT_EQ(loadedWidth(), commonWidth); // the common format in use again
         EXPECT_EQ(colLabelPrtRenew.Count(), 0);
         if (answer == platform::vbYes) {
-            // Saved with the patient: its own format as changed.
-            EXPECT_EQ(KanjaMode, KanjaMode_None);
+            // Saved with the patient on its own format as changed; the same patient stays open, now
+            // on the common format the clerk chose, which is its change to save.
+            EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+            EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), QStringLiteral("0000000002"));
+            EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("伊藤"));
+            EXPECT_TRUE(d.optUsePrintPara(0).value());
+            EXPECT_FALSE(d.optUsePrintPara(1).value());
             EXPECT_EQ(storedField(QStringLiteral("2"), QStringLiteral("UsePrintPara")), QStringLiteral("1"));
+            EXPECT_TRUE(KanjaChangeCheck_Sub());
+            boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
+            openNumber(QString());
             ASSERT_EQ(openNumber(QStringLiteral("2")), KanjaRead_Stored);
             EXPECT_EQ(loadedWidth(), 4100);
         } else {

@@ -6,6 +6,7 @@
 #include "platform/files/codepage.h"
 #include "platform/db/dao.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "platform/print/printers.h"
 #include "platform/system/runtime.h"
@@ -70,6 +71,8 @@ void SoltenaTest::SetUp()
     platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
     platform::clearFatalEndHandlers();
     platform::setEndHandler([](int code) { throw platform::ProgramEnded{code}; });
+    platform::showBoxesAgain();
+    platform::setShutDown({});
     platform::resetPrinters();
     // No composition of the test before carries over into this one.
     platform::watchCompositions();

@@ -307,7 +307,22 @@ std::function<void()> &applicationEnd()
 }
 } // namespace
 
+static std::function<void()> &shutDownSet()
+{
+    static std::function<void()> shutDown;
+    return shutDown;
+}
+
 void onFatalEnd(std::function<void()> handler) { fatalHandlers().push_back(std::move(handler)); }
+void setShutDown(std::function<void()> shutDown) { shutDownSet() = std::move(shutDown); }
+
+void ShutDown()
+{
+    // A copy: the shut-down may release what holds it.
+    if (const std::function<void()> shutDown = shutDownSet())
+        shutDown();
+    End();
+}
 void clearFatalEndHandlers() { fatalHandlers().clear(); }
 void setEndHandler(std::function<void(int)> handler) { endHandler() = std::move(handler); }
 void setApplicationEnd(std::function<void()> ending) { applicationEnd() = std::move(ending); }

@@ -214,6 +214,12 @@ struct ProgramEnded {
 void onFatalEnd(std::function<void()> handler);
 void clearFatalEndHandlers();
 void setEndHandler(std::function<void(int)> handler); // null restores exit()
+// The program's one shut-down (its questions where someone can answer, its pending documents, its
+// sign-off and closes), which ends the program and never returns. Every end a program does not
+// choose itself (an error box's Cancel, a signal) goes through ShutDown: the shut-down set, or End
+// where the program has none.
+void setShutDown(std::function<void()> shutDown);
+[[noreturn]] void ShutDown();
 // What End does after the handlers and before the exit: the program's application object sets it
 // to take its windows down and destroy itself.
 void setApplicationEnd(std::function<void()> ending);

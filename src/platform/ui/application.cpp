@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/ui/forms.h"
+#include "platform/ui/msgbox.h"
 #include "platform/ui/ui.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,9 @@ int watchPipe[2] = {-1, -1};
 constexpr int signalGraceMilliseconds = 10000;
 // Signals the event loop has read from signalPipe.
 std::atomic<unsigned> signalsTaken{0};
+// Work that must not be cut (SignalsDeferred) is open: the watch does not count that time, since
+// ending such work half-way is what deferring exists to prevent.
+std::atomic<int> signalsDeferred{0};
 
 void noteSignal(int signo)
 {
@@ -100,7 +104,7 @@ void watchSignals()
         if (n != 1)
             return;
         ++received;
-        for (int waited = 0; signalsTaken.load() < received; waited += 100) {
+        for (int waited = 0; signalsTaken.load() < received; waited += signalsDeferred.load() > 0 ? 0 : 100) {
             if (waited >= signalGraceMilliseconds) {
                 static const char told[] = "the program did not answer a signal: it ends without its shut-down\n";
                 [[maybe_unused]] const ssize_t e = ::write(STDERR_FILENO, told, sizeof told - 1);
@@ -223,16 +227,23 @@ void runGuarded(const QString &procedure, const std::function<void()> &work)
 }
 
 namespace {
-int signalsDeferred = 0;
 bool signalNoted = false;
 } // namespace
 
 SignalsDeferred::SignalsDeferred() { ++signalsDeferred; }
 
+// A signal ends the program through its shut-down, with no box: nobody may be there to answer, and
+// a box open when it came (its own event loop delivered the signal) gets no second one inside it.
+[[noreturn]] static void endOnSignal()
+{
+    withholdBoxes();
+    ShutDown();
+}
+
 SignalsDeferred::~SignalsDeferred()
 {
     if (--signalsDeferred == 0 && signalNoted)
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { End(0); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { endOnSignal(); });
 }
 
 bool signalPending() { return signalNoted; }
@@ -252,7 +263,7 @@ void endOnSignals()
         ++signalsTaken;
         signalNoted = true;
         if (signalsDeferred == 0)
-            End(0);
+            endOnSignal();
     });
     struct sigaction sa = {};
     sa.sa_handler = noteSignal;

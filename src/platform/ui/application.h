@@ -40,10 +40,10 @@ QString eventProcedureName(QObject *receiver, QEvent *event);
 // same guard.
 void runGuarded(const QString &procedure, const std::function<void()> &work);
 
-// From now on SIGTERM, SIGHUP and SIGINT end the program through End(0) (its fatal-end handlers
-// sign the task off, end what is pending and close the files). The signal handler only notes the
-// signal; the event loop does the ending. A program whose event loop does not take a signal up
-// within seconds (held in a system call) is ended without its shut-down.
+// From now on SIGTERM, SIGHUP and SIGINT end the program through its shut-down (ShutDown) with every
+// box withheld: nothing is asked, and a box open when the signal came gets no box inside it. The
+// signal handler only notes the signal; the event loop does the ending. A program whose event loop
+// does not take a signal up within seconds (held in a system call) is ended without its shut-down.
 void endOnSignals();
 
 // Work that must not be cut at an arbitrary point (a management run that replaces files): while a

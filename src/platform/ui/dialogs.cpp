@@ -33,6 +33,8 @@ private:
 
 std::optional<QString> showFile(const QString &kind, const FileDialogSettings &s)
 {
+    if (boxesWithheld())
+        return std::nullopt;
     KeepWorkingFolder keep;
     if (hasBoxResponder()) {
         const QVariantMap settings{{QStringLiteral("filter"), s.filter},

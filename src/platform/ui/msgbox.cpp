@@ -70,12 +70,37 @@ void fitTitle(QMessageBox &box)
 
 } // namespace
 
+namespace {
+bool withheld = false;
+
+// The answer of a box nobody is asked: the button that gives up or stays out of it.
+int withheldAnswer(int buttons)
+{
+    switch (buttons & 0x7) {
+    case vbOKCancel:
+    case vbRetryCancel:
+    case vbYesNoCancel: return vbCancel;
+    case vbAbortRetryIgnore: return vbAbort;
+    case vbYesNo: return vbNo;
+    default: return vbOK;
+    }
+}
+} // namespace
+
+void withholdBoxes() { withheld = true; }
+bool boxesWithheld() { return withheld; }
+void showBoxesAgain() { withheld = false; }
+
 void setBoxResponder(BoxResponder r) { responder() = std::move(r); }
 bool hasBoxResponder() { return static_cast<bool>(responder()); }
 QVariant respondToBox(const BoxCall &call) { return responder() ? responder()(call) : QVariant(); }
 
 int MsgBox(const QString &prompt, int buttons, const QString &title)
 {
+    if (withheld) {
+        qWarning("a box withheld while the program ends: %s", qPrintable(prompt));
+        return withheldAnswer(buttons);
+    }
     if (responder()) {
         QVariant v = responder()({QStringLiteral("msgbox"), prompt, title, buttons, {}});
         return v.isValid() ? v.toInt() : vbCancel;
@@ -127,6 +152,8 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
+    if (withheld)
+        return {};
     if (responder()) {
         QVariant v = responder()({QStringLiteral("inputbox"), prompt, title, 0, defaultText});
         return v.toString();

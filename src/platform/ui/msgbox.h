@@ -51,6 +51,14 @@ bool hasBoxResponder();
 // Passes a call to the installed responder; without one, answers with an invalid QVariant.
 QVariant respondToBox(const BoxCall &call);
 
+// From now on no box is shown (a signal ends the program, and nobody may be there to answer): each
+// answers at once with the button that gives up or stays out of it (Cancel, Abort, No, or OK), as
+// an input box with an empty text and a file dialog as cancelled.
+void withholdBoxes();
+bool boxesWithheld();
+// Back to shown boxes (tests between cases).
+void showBoxesAgain();
+
 // Shows a message box and returns the button pressed (vbOK, vbCancel, ...).
 // Lines of the prompt are joined with CR LF.
 int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = {});

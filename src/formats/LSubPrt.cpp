@@ -385,7 +385,7 @@ std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItem_Find(const QString &key3) { r
 
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItemLN_Find(const QString &key3) { return findItem(key3, true); }
 
-bool LabelPrtFamily_RecordConverts(LabelPrtFamily family)
+bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error)
 {
     bool converts = true;
     withFamily(family, [&](const auto &f) {
@@ -393,7 +393,11 @@ bool LabelPrtFamily_RecordConverts(LabelPrtFamily family)
         if (!item)
             return;
         auto trial = *item;
-        converts = recordToItem(trial, f.buffer, Conversion::Record, [](const PlatformError &) { return false; });
+        converts = recordToItem(trial, f.buffer, Conversion::Record, [&](const PlatformError &e) {
+            if (error)
+                *error = e.number();
+            return false;
+        });
     });
     return converts;
 }

@@ -116,8 +116,9 @@ struct LabelPrtFamilyRecord {
 };
 LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family);
 // Whether the family's record buffer converts into its item without an error (a record cut
-// short may end inside a number or truth value); nothing is changed.
-bool LabelPrtFamily_RecordConverts(LabelPrtFamily family);
+// short may end inside a number or truth value); nothing is changed. `error` gets the number of
+// the error a field raised (6 a number beyond its field, 13 no value of its kind).
+bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error = nullptr);
 
 // RenewOpeCode 2 of the update function of the family of an LP_Key3, with the caller's
 // procedure text in its error box.

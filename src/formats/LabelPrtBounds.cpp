@@ -23,9 +23,6 @@ LabelPrtBound fontSizeBound(const LclsLabelPrtini_Paper *) { return {0, float(pl
 LabelPrtBound drawStyleBound(const LclsLabelPrtini_Paper *) { return {0, 6}; }
 LabelPrtBound fillStyleBound(const LclsLabelPrtini_Paper *) { return {0, 7}; }
 
-// A circle's proportions: a drawing divides by them.
-LabelPrtBound aspectBound(const LclsLabelPrtini_Paper *) { return {1, 2147483647.0f}; }
-
 const BoundedField stringBounded[] = {{"Left", positionBound}, {"Top", positionBound}, {"FontSize", fontSizeBound}};
 const BoundedField lineBounded[] = {{"DrawWidth", LabelPrtLineWidth_Bound}, {"X1", positionBound},
                                     {"Y1", positionBound},                 {"X2", positionBound},
@@ -33,8 +30,7 @@ const BoundedField lineBounded[] = {{"DrawWidth", LabelPrtLineWidth_Bound}, {"X1
                                     {"FillStyle", fillStyleBound}};
 const BoundedField circleBounded[] = {{"DrawWidth", LabelPrtLineWidth_Bound}, {"CenterX", positionBound},
                                       {"CenterY", positionBound},            {"Radius", lengthBound},
-                                      {"DrawStyle", drawStyleBound},         {"FillStyle", fillStyleBound},
-                                      {"AspectX", aspectBound},              {"AspectY", aspectBound}};
+                                      {"DrawStyle", drawStyleBound},         {"FillStyle", fillStyleBound}};
 const BoundedField pictureBounded[] = {{"X1", positionBound},          {"Y1", positionBound},
                                        {"Width1", positionBound},      {"Height1", positionBound},
                                        {"Clip_X2", positionBound},     {"Clip_Y2", positionBound},
@@ -54,7 +50,6 @@ std::span<const BoundedField> boundedFields(LabelPrtFamily family)
     }
 }
 
-// The texts a drawing takes as they stand: colours and a font name.
 const char *const colourFields[] = {"ForeColor", "FillColor"};
 
 bool isColour(const QString &text)
@@ -67,8 +62,11 @@ bool isColour(const QString &text)
     }
 }
 
-const char *textOutOfBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family)
+// Texts a drawing takes as they stand, and a circle's width proportion, by which it divides.
+const char *otherOutOfBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family)
 {
+    if (family == LabelPrtFamily::Circle && item.get(QStringLiteral("AspectX")).toInt() == 0)
+        return "AspectX";
     if (family == LabelPrtFamily::String && item.get(QStringLiteral("FontName")).toString().trimmed().isEmpty())
         return "FontName";
     const int colours = family == LabelPrtFamily::String ? 1
@@ -110,7 +108,7 @@ const char *LabelPrtItem_OutOfBounds(const LclsLabelPrtini_Item &item, LabelPrtF
         if (!(value >= bound.low && value <= bound.high))
             return f.name;
     }
-    return textOutOfBounds(item, family);
+    return otherOutOfBounds(item, family);
 }
 
 LabelPrtItemSet LabelPrtItems_Loaded()

@@ -184,11 +184,12 @@ LineRead handleLine(QString line, bool ended, int16_t mode)
     }
     if (family == LabelPrtFamily::Paper && LabelPrtSizeGapConvert == -1)
         LabelPrtRecPaper_SizeGap_Convert();
-    // A record cut inside a number or truth value is one of the broken lines the user is asked
-    // about; a whole one holding a number its field cannot hold is refused with the file's line.
-    // Neither reaches the update function, whose error box would be a type error.
-    if (!LabelPrtFamily_RecordConverts(family))
-        return ended ? LineRead::OutOfBounds : LineRead::Broken;
+    // A record cut inside a number or truth value, or holding a field that is no value of its
+    // kind, is one of the broken lines the user is asked about; a whole one holding a number its
+    // field cannot hold is refused with the file's line. Neither reaches the update function,
+    // whose error box would be a type error.
+    if (int error = 0; !LabelPrtFamily_RecordConverts(family, &error))
+        return ended && error == platform::errOverflow ? LineRead::OutOfBounds : LineRead::Broken;
     reading.renew(1, QString());
     return ended ? LineRead::Taken : LineRead::Broken;
 }

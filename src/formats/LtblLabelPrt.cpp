@@ -373,8 +373,8 @@ RowTaken takeItem(const LabelPrtRowType &row)
         LabelPrtRecPaper_SizeGap_Convert();
     // A row holding a number its field cannot hold is refused with the bounds' box, never met as
     // a type error of the update function.
-    if (!LabelPrtFamily_RecordConverts(family))
-        return RowTaken::OutOfBounds;
+    if (int error = 0; !LabelPrtFamily_RecordConverts(family, &error))
+        return error == platform::errOverflow ? RowTaken::OutOfBounds : RowTaken::Failed;
     return target.renew(1, QString()) ? RowTaken::Taken : RowTaken::Failed;
 }
 

@@ -309,7 +309,8 @@ bool NP_OutputSuCheck_Sub(QString text, int16_t mode)
     if (text.isEmpty())
         return true;
     double number = 0;
-    if (TypedNumber_Read(text, WholeNumberForm, number) != TypedNumber::Taken) {
+    // This box is checked as it stands: a blank is no digit to it.
+    if (text != text.trimmed() || TypedNumber_Read(text, WholeNumberForm, number) != TypedNumber::Taken) {
         NoticeBox(iniLabelTab1Caption + QStringLiteral("「出力枚数」に数字を入力して下さい"));
         return false;
     }

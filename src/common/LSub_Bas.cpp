@@ -267,6 +267,35 @@ const SexTableEntry *sexEntry(QString &sex)
 }
 } // namespace
 
+TypedNumber TypedNumber_Read(const QString &text, TypedNumberForm form, double &value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return TypedNumber::Empty;
+    qsizetype i = 0;
+    if (form.sign && (t[0] == u'-' || t[0] == u'+'))
+        ++i;
+    int digits = 0, points = 0;
+    for (qsizetype j = i; j < t.size(); ++j) {
+        const char16_t c = t[j].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && form.fraction && ++points == 1)
+            continue;
+        else
+            return TypedNumber::NotNumber;
+    }
+    if (digits == 0)
+        return TypedNumber::NotNumber;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    // Only a text of some hundred digits still fails here: too large for any box, never a number to it.
+    if (!ok || !std::isfinite(v))
+        return TypedNumber::NotNumber;
+    value = v == 0 ? 0.0 : v; // "-0" is 0
+    return TypedNumber::Taken;
+}
+
 QString KanjaSex_Code_Get(QString &sex)
 {
     const SexTableEntry *e = sexEntry(sex);
@@ -318,6 +347,17 @@ float UnitText_To_Twip(const QString &text, float stored, int16_t displayUnit)
         // A stored length too large to show is never what the box shows.
     }
     return platform::CSng(Unit_To_Twip(static_cast<float>(platform::Val(typed)), displayUnit));
+}
+
+double Unit_TwipsPer(int16_t displayUnit)
+{
+    switch (displayUnit) {
+    case Unit_MilliInch: return 1.44;
+    case Unit_HundredthMm: return 0.567;
+    case Unit_Inch: return 1440;
+    case Unit_Mm: return 56.7;
+    default: return 1;
+    }
 }
 
 QString FontStyle_Name_Get(int16_t italic, int16_t bold)

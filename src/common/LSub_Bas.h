@@ -67,6 +67,21 @@ bool KanaName_IsSoundMark(QChar c);
 // letters, digits and kana (not empty), 8 the same and the space; any other type accepts anything.
 bool CharType_Check(int16_t type, const QString &text);
 
+// What a person typed into a numeric box, read as the box shows numbers and nothing else:
+// half-width digits, at most one decimal point where the box takes fractions, a leading "-" or
+// "+" where it takes a sign. No exponent, "inf", "nan", hexadecimal, thousands separator or
+// full-width digit: such a text is no number to the box, so no conversion that can fail is ever
+// reached from a typed text. Blanks at the ends are left out.
+struct TypedNumberForm {
+    bool sign = false;
+    bool fraction = false;
+};
+enum class TypedNumber { Empty, NotNumber, Taken };
+// Every whole number a box takes (a count, a row).
+inline constexpr TypedNumberForm WholeNumberForm{false, false};
+// The read; `value` is set only when the text is Taken (a finite value, however many digits).
+TypedNumber TypedNumber_Read(const QString &text, TypedNumberForm form, double &value);
+
 // Sex code and name from either of them (SexTable); "" when none matches. Trims the caller's text.
 QString KanjaSex_Code_Get(QString &sex);
 QString KanjaSex_Name_Get(QString &sex);
@@ -95,6 +110,9 @@ QString Unit_To_Twip(float length, int16_t displayUnit);
 // `stored` shows as in that unit stands for `stored` itself: units 1 and 2 show a length cut
 // short, so reading the shown text back would lose a twip each time it is shown and read.
 float UnitText_To_Twip(const QString &text, float stored, int16_t displayUnit);
+// Twips in one of a display unit (a length typed is measured against its bounds with it before
+// any conversion that a number out of range would fail).
+double Unit_TwipsPer(int16_t displayUnit);
 
 // Font style and flag texts of the format designer ("標準", "斜体", "太字", "太字 斜体"; "あり", "なし").
 QString FontStyle_Name_Get(int16_t italic, int16_t bold);

@@ -320,7 +320,7 @@ bool FrmLPSet_LN::txtLPS_LN_Circle_AspectXY_Check(QString &Text, int16_t Index, 
         [&] {
             try {
                 // The whole text as a 16-bit whole number, halves to the even neighbour.
-                const int16_t value = platform::CInt(platform::CDbl(Text));
+                const int16_t value = platform::CInt(platform::Val(Text));
                 auto item = workingCircle();
                 (Index == 0 ? item->AspectX : item->AspectY) = value;
                 txtLPS_LN_Circle_AspectXY(Index).setText(QString::number(value));

@@ -115,33 +115,44 @@ static bool paperFieldCheck(FrmLPSet_LN &w, const PaperField &f, QString &Text, 
     QString shown;
     try {
         if (f.range == PaperRange::Count) {
-            if (!CharType_Check(3, Text)) {
+            double typed = 0;
+            if (TypedNumber_Read(Text, WholeNumberForm, typed) != TypedNumber::Taken) {
                 NoticeBox(name + QStringLiteral("は、整数の数値を入力して下さい"));
                 return false;
             }
-            if (Val(Text) == 0) {
+            if (typed == 0) {
                 NoticeBox(name + QStringLiteral("は、０より大きい数値を入力して下さい"));
                 return false;
             }
-            const int16_t count = CInt(Val(Text));
-            if (!paperFieldFits(*paper, f, count, name))
+            if (!paperFieldFits(*paper, f, typed, name))
                 return false;
+            const int16_t count = CInt(typed);
             paper.get()->*f.count = count;
             shown = QString::number(paper.get()->*f.count);
         } else {
-            if (!IsNumeric(Text)) {
+            double typed = 0;
+            if (TypedNumber_Read(Text, LNNumberForm, typed) != TypedNumber::Taken) {
                 NoticeBox(name + QStringLiteral("は、数値を入力して下さい"));
                 return false;
             }
-            const double value = Val(Text);
-            if (f.range == PaperRange::AboveZero ? value <= 0 : value < 0) {
-                NoticeBox(name + (f.range == PaperRange::AboveZero ? QStringLiteral("は、０より大きい数値を入力して下さい")
-                                                                   : QStringLiteral("は、０以上の数値を入力して下さい")));
+            const QString belowMessage = f.range == PaperRange::AboveZero ? QStringLiteral("は、０より大きい数値を入力して下さい")
+                                                                          : QStringLiteral("は、０以上の数値を入力して下さい");
+            if (f.range == PaperRange::AboveZero ? typed <= 0 : typed < 0) {
+                NoticeBox(name + belowMessage);
                 return false;
             }
+            // A number far past the sheet is refused with the range before it is converted.
+            const double roughTwips = typed * Unit_TwipsPer(paper->DisplayUnit);
+            if (roughTwips > 2.0 * LNSheetMax && !paperFieldFits(*paper, f, roughTwips, name))
+                return false;
             // The text the box showed for the stored length keeps that length, so a length is not
             // cut short each time it is shown and taken again.
             const float twips = UnitText_To_Twip(Text, paper.get()->*f.length, paper->DisplayUnit);
+            // The value is checked as it is stored: a length that rounds to no twips is no length.
+            if (f.range == PaperRange::AboveZero && twips <= 0) {
+                NoticeBox(name + belowMessage);
+                return false;
+            }
             // A length the box could not show again is refused before anything is stored.
             shown = Twip_To_Unit(twips, paper->DisplayUnit).text();
             if (!paperFieldFits(*paper, f, twips, name))

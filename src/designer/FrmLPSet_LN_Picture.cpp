@@ -369,8 +369,8 @@ bool sizeCheck(FrmLPSet_LN &form, const PictureAxis &axis, QString &Text, int16_
 // percentage keeps the size, so two decimals never cut it short.
 bool percentCheck(FrmLPSet_LN &form, const PictureAxis &axis, QString &Text, int16_t Flag)
 {
-    if (platform::IsNumeric(Text))
-        Text = percentText(platform::Val(Text));
+    if (double typed = 0; TypedNumber_Read(Text, LNNumberForm, typed) == TypedNumber::Taken && std::fabs(typed) < 1e9)
+        Text = percentText(typed);
     const QString name = words(axis.percentWords);
     if (!LNNumber_Accept(Text, name, LNRange::None))
         return false;

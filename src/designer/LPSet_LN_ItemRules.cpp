@@ -39,11 +39,11 @@ bool LNNumber_Accept(QString &text, const QString &name, LNRange range)
         NoticeBox(name + QStringLiteral("を入力して下さい"));
         return false;
     }
-    if (!platform::IsNumeric(text)) {
+    double value = 0;
+    if (TypedNumber_Read(text, LNNumberForm, value) != TypedNumber::Taken) {
         NoticeBox(name + QStringLiteral("は、数値を入力して下さい"));
         return false;
     }
-    const double value = platform::Val(text);
     if (range == LNRange::ZeroUp && value < 0) {
         NoticeBox(name + QStringLiteral("は、０以上の数値を入力して下さい"));
         return false;
@@ -72,12 +72,7 @@ bool LNFormatText_Accept(const QString &text, const QString &what)
 
 void LNNumber_TooLarge(const QString &name) { NoticeBox(name + QStringLiteral("の数値が大きすぎます。")); }
 
-LNBound LNLineWidthBound()
-{
-    const auto paper = colLabelPrtPaperLN.Item(CurrentPaperKubun + QStringLiteral("00"));
-    const float side = std::max(paper->Width, paper->Height);
-    return {0, side > 0 && side < LNSheetMax ? std::floor(side) : LNSheetMax};
-}
+LNBound LNLineWidthBound() { return LabelPrtLineWidth_Bound(colLabelPrtPaperLN.find(CurrentPaperKubun + QStringLiteral("00")).get()); }
 
 void LNRange_Refuse(const QString &name, double low, double high, const std::function<QString(double)> &shown)
 {
@@ -108,40 +103,6 @@ bool LNFontSize_Accept(double points)
 
 namespace {
 
-// The bounded fields of each item family, by the names of the items' field tables.
-struct LNBoundedField {
-    const char *name;
-    LNBound (*bound)();
-};
-LNBound positionBound() { return LNPositionBound; }
-LNBound lengthBound() { return {0, LNSheetMax}; }
-LNBound fontSizeBound() { return {0, float(platform::FontSizeMax)}; }
-
-const LNBoundedField stringBounded[] = {{"Left", positionBound}, {"Top", positionBound}, {"FontSize", fontSizeBound}};
-const LNBoundedField lineBounded[] = {{"DrawWidth", LNLineWidthBound}, {"X1", positionBound}, {"Y1", positionBound},
-                                      {"X2", positionBound},           {"Y2", positionBound}};
-const LNBoundedField circleBounded[] = {{"DrawWidth", LNLineWidthBound}, {"CenterX", positionBound},
-                                        {"CenterY", positionBound},      {"Radius", lengthBound}};
-const LNBoundedField pictureBounded[] = {{"X1", positionBound},      {"Y1", positionBound},
-                                         {"Width1", positionBound},  {"Height1", positionBound},
-                                         {"Clip_X2", positionBound}, {"Clip_Y2", positionBound},
-                                         {"Clip_Width2", positionBound}, {"Clip_Height2", positionBound}};
-
-const LNBoundedField paperBounded[] = {{"Left", lengthBound},  {"Top", lengthBound},      {"Width", lengthBound},
-                                       {"Height", lengthBound}, {"WidthGap", lengthBound}, {"HeightGap", lengthBound}};
-
-std::span<const LNBoundedField> boundedFields(LabelPrtFamily family)
-{
-    switch (family) {
-    case LabelPrtFamily::Paper: return paperBounded;
-    case LabelPrtFamily::String: return stringBounded;
-    case LabelPrtFamily::Line: return lineBounded;
-    case LabelPrtFamily::Circle: return circleBounded;
-    case LabelPrtFamily::Picture: return pictureBounded;
-    default: return {};
-    }
-}
-
 template <class Listed, class Item>
 QString firstOutOfBounds(const platform::Collection<Listed> &listed, const platform::Collection<Item> &working,
                          LabelPrtFamily family)
@@ -158,13 +119,7 @@ QString firstOutOfBounds(const platform::Collection<Listed> &listed, const platf
 
 bool LNItem_InBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family)
 {
-    for (const LNBoundedField &f : boundedFields(family)) {
-        const double value = item.get(QString::fromLatin1(f.name)).toDouble();
-        const LNBound bound = f.bound();
-        if (!(value >= bound.low && value <= bound.high))
-            return false;
-    }
-    return true;
+    return !LabelPrtItem_OutOfBounds(item, family, colLabelPrtPaperLN.find(CurrentPaperKubun + QStringLiteral("00")).get());
 }
 
 LNOutOfBounds LNOutOfBounds_Find()
@@ -186,6 +141,16 @@ LNOutOfBounds LNOutOfBounds_Find()
 
 bool LNLength_Read(const QString &text, float stored, const QString &name, float &twips, LNBound bound)
 {
+    double typed = 0;
+    if (TypedNumber_Read(text, LNNumberForm, typed) != TypedNumber::Taken) {
+        NoticeBox(name + QStringLiteral("は、数値を入力して下さい"));
+        return false;
+    }
+    // A number far past the bound is refused before it is converted: no conversion can fail.
+    if (!(std::fabs(typed * Unit_TwipsPer(LNDisplayUnit())) <= 2.0 * LNSheetMax)) {
+        LNRange_Refuse(name, bound.low, bound.high);
+        return false;
+    }
     float value = 0;
     try {
         value = UnitText_To_Twip(text, stored, LNDisplayUnit());

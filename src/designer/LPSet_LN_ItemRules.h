@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "common/LSub_Bas.h"
 #include "designer/LPSet_LN_Fatal.h"
+#include "formats/LabelPrtBounds.h"
 #include "formats/LclsLabelPrtini.h"
 #include "platform/ui/ui.h"
 
@@ -32,6 +34,9 @@ enum class LNRange { None, ZeroUp, OneUp };
 // The tests of a typed number: the text is trimmed in place; an empty text, a text that is no
 // number as a whole and a value below the range are refused with the field's message.
 bool LNNumber_Accept(QString &text, const QString &name, LNRange range);
+// How the designer's number boxes read a text: a sign and a fraction are numbers to every box, a
+// box's range then refuses what it does not take.
+inline constexpr TypedNumberForm LNNumberForm{true, true};
 
 // A text the user gives for a field of a format line (picture path, prefix, suffix): "^" separates
 // the fields and a control character (a line feed above all) would split the line, so either is
@@ -41,20 +46,15 @@ bool LNFormatText_Accept(const QString &text, const QString &what);
 // The message for a number too large to be converted: the field's name and "の数値が大きすぎます。".
 void LNNumber_TooLarge(const QString &name);
 
-// The longest side of a sheet the designer takes, in twips: 50 inches, longer than the largest
-// standard paper; a pen as wide as such a label still stays within the widest pen a printer draws,
-// and every position on the sheet within what a drawing addresses at any scale.
-inline constexpr float LNSheetMax = 72000;
+// The longest side of a sheet the designer takes, in twips (what a format can hold).
+inline constexpr float LNSheetMax = LabelPrtSheetMax;
 
 // The values a length field takes, in twips.
-struct LNBound {
-    float low;
-    float high;
-};
+using LNBound = LabelPrtBound;
 // Positions and sizes of items: anywhere on or about the longest sheet.
-inline constexpr LNBound LNPositionBound{-LNSheetMax, LNSheetMax};
-// A line width: no wider than the label's longer side (the sheet's longest when the label has no
-// size yet).
+inline constexpr LNBound LNPositionBound = LabelPrtPositionBound;
+// A line width: no wider than the working label's longer side (the sheet's longest when the label
+// has no size yet).
 LNBound LNLineWidthBound();
 
 // The range message of a field: "…は、{high}以下の数値を入力して下さい" for a field whose lowest
@@ -69,16 +69,15 @@ bool LNBound_Accept(double value, const QString &name, LNBound bound);
 bool LNFontSize_Accept(double points);
 
 // The paper of the designed kind when it holds a length beyond the longest sheet, else the first
-// item, in the order of the item tabs and their lists, that holds a
-// position, size, width or font size beyond what the designer takes (a format written elsewhere):
-// the key of its tab and its two-digit code; both empty when there is none. The fields are found
-// by their names in the items' own field tables.
+// working item, in the order of the item tabs and their lists, beyond the bounds of the format
+// model: the key of its tab and its two-digit code; both empty when there is none.
 struct LNOutOfBounds {
     QString tabKey;
     QString key2;
 };
 LNOutOfBounds LNOutOfBounds_Find();
-// Whether every bounded field of an item (or of the paper) of the family lies within its bound.
+// Whether every bounded field of a working item (or of the paper) of the family lies within its
+// bound, measured against the working paper of the designed kind.
 bool LNItem_InBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family);
 
 // A length typed in the display unit, in twips. A text that is what `stored` shows as stands for

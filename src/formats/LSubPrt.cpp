@@ -385,12 +385,19 @@ std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItem_Find(const QString &key3) { r
 
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtItemLN_Find(const QString &key3) { return findItem(key3, true); }
 
-bool LabelPrtFamily_RecordConverts(LabelPrtFamily family)
+bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error)
 {
     bool converts = true;
     withFamily(family, [&](const auto &f) {
-        if (f.items.find(f.buffer.PaperKubun() + f.buffer.ItemCode()))
-            converts = LabelPrtRecord_UnconvertedField(family, f.buffer).isEmpty();
+        const auto item = f.items.find(f.buffer.PaperKubun() + f.buffer.ItemCode());
+        if (!item)
+            return;
+        auto trial = *item;
+        converts = recordToItem(trial, f.buffer, Conversion::Record, [&](const PlatformError &e) {
+            if (error)
+                *error = e.number();
+            return false;
+        });
     });
     return converts;
 }

@@ -116,8 +116,9 @@ struct LabelPrtFamilyRecord {
 };
 LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family);
 // Whether the family's record buffer converts into its item without an error (a record cut
-// short may end inside a number or truth value); nothing is changed.
-bool LabelPrtFamily_RecordConverts(LabelPrtFamily family);
+// short may end inside a number or truth value); nothing is changed. `error` gets the number of
+// the error a field raised (6 a number beyond its field, 13 no value of its kind).
+bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error = nullptr);
 // The name of the first field of the family's item that its text in the record does not convert
 // into (a number or truth value that is none), as the item takes it; "" when every field converts.
 // With `wholeValues` a number or truth value must also be its text whole (or the text empty).

@@ -8,10 +8,13 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
+#include "formats/LabelPrtBounds.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "platform/files/textfile.h"
 #include "platform/system/runtime.h"
+
+#include <QHash>
 
 #include <functional>
 
@@ -152,35 +155,43 @@ void versionRules(int16_t mode)
 // Whether a line has the form of a record: kind, "^", a two-character code, "^".
 bool isRecordLine(const QString &line) { return line.size() >= 5 && line[1] == u'^' && line[4] == u'^'; }
 
-// False for a line that is neither a record, a comment nor blank (the rest of a record a line
-// break cut in two, say), and for a record cut short (the end of a file cut in the middle of a
-// record): every record is written with its line end (older versions' records hold fewer fields). A cut record
-// is still read, for a user who chooses to go on with the file.
-bool handleLine(QString line, bool ended, int16_t mode)
+// How a line was taken.
+enum class LineRead {
+    Taken,
+    Broken,      // neither a record, a comment nor blank (the rest of a record a line break cut in
+                 // two, say), or a record cut short (the end of a file cut in the middle of a record)
+    OutOfBounds, // a whole record holding a number beyond what its field converts to
+};
+
+// Every record is written with its line end (older versions' records hold fewer fields). A cut
+// record is still read, for a user who chooses to go on with the file.
+LineRead handleLine(QString line, bool ended, int16_t mode)
 {
     while (line.startsWith(u'\t'))
         line.remove(0, 1);
     if (line.startsWith(u';') || platform::Trim(line).isEmpty())
-        return true;
+        return LineRead::Taken;
     if (!isRecordLine(line))
-        return false;
+        return LineRead::Broken;
     const LabelPrtFamily family = LabelPrtFamily_Of(line.mid(2, 2));
     const FamilyReading reading = readingOf(family);
     if (!reading.buffer)
-        return true;
+        return LineRead::Taken;
     cutLine(line, reading);
     if (family == LabelPrtFamily::Version) {
         versionRules(mode);
-        return ended;
+        return ended ? LineRead::Taken : LineRead::Broken;
     }
     if (family == LabelPrtFamily::Paper && LabelPrtSizeGapConvert == -1)
         LabelPrtRecPaper_SizeGap_Convert();
-    // A record cut inside a number or truth value is one of the broken lines the user is asked
-    // about, not an error of the update function: it is left out.
-    if (!ended && !LabelPrtFamily_RecordConverts(family))
-        return false;
+    // A record cut inside a number or truth value, or holding a field that is no value of its
+    // kind, is one of the broken lines the user is asked about; a whole one holding a number its
+    // field cannot hold is refused with the file's line. Neither reaches the update function,
+    // whose error box would be a type error.
+    if (int error = 0; !LabelPrtFamily_RecordConverts(family, &error))
+        return ended && error == platform::errOverflow ? LineRead::OutOfBounds : LineRead::Broken;
     reading.renew(1, QString());
-    return ended;
+    return ended ? LineRead::Taken : LineRead::Broken;
 }
 
 // Lines, circles and pictures the file does not mention end up switched off.
@@ -191,7 +202,7 @@ void resetSwitchableItems()
             readingOf(LabelPrtFamily_Of(platform::Digits2(code))).renew(0, kind + platform::Digits2(code));
 }
 
-bool readLines(int16_t mode)
+bool readLines(int16_t mode, bool &refusalShown)
 {
     bool result = true;
     // A file is read for what it holds: a version left by an earlier read does not count.
@@ -203,6 +214,10 @@ bool readLines(int16_t mode)
     LabelPrtOrderUpgrade = 0;
     LabelPrtFromIndividual = 0;
     int brokenLines = 0;
+    // Where each item was read, for the box that refuses a value beyond its bounds; the first line
+    // whose number no field holds.
+    QHash<QString, int> lineOf;
+    int lineNumber = 0, firstOutOfBounds = 0;
 
     for (;;) {
         const int32_t read = LabelPrtiniFile_Sub(FileOpe_ReadLine, -1);
@@ -213,7 +228,15 @@ bool readLines(int16_t mode)
             break;
         }
         const bool ended = platform::LineEnded(103);
-        guarded([&] { brokenLines += handleLine(LabelPrtiniLine, ended, mode) ? 0 : 1; });
+        ++lineNumber;
+        if (isRecordLine(LabelPrtiniLine.trimmed()))
+            lineOf.insert(LabelPrtiniLine.trimmed().left(1) + LabelPrtiniLine.trimmed().mid(2, 2), lineNumber);
+        guarded([&] {
+            const LineRead read = handleLine(LabelPrtiniLine, ended, mode);
+            brokenLines += read == LineRead::Broken ? 1 : 0;
+            if (read == LineRead::OutOfBounds && firstOutOfBounds == 0)
+                firstOutOfBounds = lineNumber;
+        });
     }
 
     guarded([] {
@@ -223,6 +246,22 @@ bool readLines(int16_t mode)
     });
     if (LabelPrtiniFile_Sub(FileOpe_Close, 0) != platform::True)
         return false;
+    // A value no drawing can take is refused as the file is read, not met at every drawing.
+    const QString source = QStringLiteral("共通フォーマットファイル");
+    const auto place = [&](int line, const QString &key3) {
+        return QStringLiteral("ファイル= ") + CurrentFileLabelPrtIni +
+               (line > 0 ? QStringLiteral("    ") + QString::number(line) + QStringLiteral("行目")
+                         : QStringLiteral("    項目= ") + key3);
+    };
+    if (result && firstOutOfBounds > 0) {
+        LabelPrtLoad_Refuse(source, place(firstOutOfBounds, {}));
+        refusalShown = true;
+        return false;
+    }
+    if (result && !LabelPrtLoad_InBounds(source, [&](const QString &key3) { return place(lineOf.value(key3), key3); })) {
+        refusalShown = true;
+        return false;
+    }
     // A file with lines that are no records is not read as whole: the user decides whether to go on.
     if (result && brokenLines > 0 && !BrokenLines_Ask(QStringLiteral("共通フォーマットファイル"), QStringLiteral("共通フォーマット")))
         result = false;
@@ -238,8 +277,9 @@ bool readLines(int16_t mode)
 
 } // namespace
 
-bool LabelPrtini_Read(int16_t mode)
+bool LabelPrtini_Read(int16_t mode, bool *refusalShown)
 {
+    bool told = false;
     ErrorFileNo = 103;
     ErrorTableNo = 0;
     if (LabelPrtiniFile_Sub(FileOpe_OpenRead, 0) != platform::True)
@@ -253,9 +293,11 @@ bool LabelPrtini_Read(int16_t mode)
     loaded.keep(LabelPrtVersionDiffer).keep(LabelPrtSizeGapConvert).keep(LabelPrtOrderUpgrade);
     loaded.keep(LabelPrtFromIndividual).keep(CommonFormatLoaded).keep(LabelPrtRecVersion);
     loaded.keep(colLabelPrtPrintOrder).keep(PrintOrderMax);
-    if (readLines(mode))
+    if (readLines(mode, told))
         return true;
     loaded.restore();
+    if (refusalShown)
+        *refusalShown = told;
     return false;
 }
 

@@ -28,8 +28,10 @@ int32_t LabelPrtiniFile_Sub(int16_t FileOpeCode, int32_t flag);
 
 // Reads the common format file into the loaded items. Mode 1 applies the rules of older
 // versions. False: the file could not be opened, read or closed, or the user chose not to
-// go on with a file that has no version record.
-bool LabelPrtini_Read(int16_t mode);
+// go on with a file that has no version record, or a value of the file lies beyond what a format
+// holds (then `refusalShown` is set: the box naming the file and line was shown). On false the
+// format that was loaded stays.
+bool LabelPrtini_Read(int16_t mode, bool *refusalShown = nullptr);
 
 // ---- The save ----------------------------------------------------------------------
 // Line buffers of the temporary file (written) and of a backup (read).

@@ -1,5 +1,7 @@
 #include "formats/LtblLabelPrt.h"
 
+#include "formats/LabelPrtBounds.h"
+
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
@@ -362,19 +364,26 @@ void rowToRecord(const LabelPrtRowType &row, LabelPrtRecord &record)
         record.setP(n, row.ParaField[n]);
 }
 
-// An item row into its family's record, then into its loaded item. False after Cancel in the
-// update function's box.
-bool takeItem(const LabelPrtRowType &row)
+// How an item row was taken.
+enum class RowTaken { Taken, Failed, OutOfBounds };
+
+// An item row into its family's record, then into its loaded item. Failed after Cancel in the
+// update function's box; OutOfBounds for a row holding a number its field cannot hold.
+RowTaken takeItem(const LabelPrtRowType &row)
 {
     const LabelPrtFamily family = itemFamily(row);
     if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
-        return true;
+        return RowTaken::Taken;
     const LabelPrtFamilyRecord target = LabelPrtFamily_Record(family);
     LabelPrtRecord &record = *target.buffer;
     rowToRecord(row, record);
     if (family == LabelPrtFamily::Paper && IndividualFormatSizeGapConvert == True)
         LabelPrtRecPaper_SizeGap_Convert();
-    return target.renew(1, QString());
+    // A row holding a number its field cannot hold is refused with the bounds' box, never met as
+    // a type error of the update function.
+    if (int error = 0; !LabelPrtFamily_RecordConverts(family, &error))
+        return error == platform::errOverflow ? RowTaken::OutOfBounds : RowTaken::Failed;
+    return target.renew(1, QString()) ? RowTaken::Taken : RowTaken::Failed;
 }
 
 void readFailed()
@@ -463,14 +472,29 @@ int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mod
     IndividualFormatPrintOrderUpgrade = False;
     if (anyItem)
         CommonFormatLoaded = False;
+    // Rows beyond what a format holds are refused whole, with their one box: the format in use stays.
+    const QString source = QStringLiteral("個別フォーマットテーブル");
+    const auto place = [&](const QString &key3) {
+        return QStringLiteral("患者番号= ") + KanjaNo + QStringLiteral("    項目= ") + key3;
+    };
     for (const LabelPrtRowType &row : rows) {
         if (isHeader(row)) {
             takeHeader(row, mode, !conversion);
-        } else if (!takeItem(row)) {
-            before.restore();
-            readFailed();
-            return False;
+            continue;
         }
+        const RowTaken taken = takeItem(row);
+        if (taken == RowTaken::Taken)
+            continue;
+        before.restore();
+        if (taken == RowTaken::OutOfBounds)
+            LabelPrtLoad_Refuse(source, place(row.PaperKubun.trimmed() + row.ItemCode.trimmed()));
+        else
+            readFailed();
+        return False;
+    }
+    if (!LabelPrtLoad_InBounds(source, place)) {
+        before.restore();
+        return False;
     }
     if (IndividualFormatPrintOrderUpgrade == True)
         LabelPrtini_PrintOrder_Upgrade();

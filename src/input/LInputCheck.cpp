@@ -349,7 +349,8 @@ bool BedNoCheck_Sub(QString &text, int16_t mode)
         return true;
     }
     const QString heyaNo = Trim(f.cboHeyaNo.text());
-    if (!CharType_Check(3, text)) {
+    double bed = 0;
+    if (TypedNumber_Read(text, WholeNumberForm, bed) != TypedNumber::Taken) {
         NoticeBox(caption + QStringLiteral("は数字で入力して下さい"));
         return false;
     }
@@ -360,7 +361,6 @@ bool BedNoCheck_Sub(QString &text, int16_t mode)
         f.txtBedNo.setText(QString());
         return false;
     }
-    const double bed = platform::Val(text);
     if (bed > room->BedSu) {
         NoticeBox(inilblHeyaNoCaption + QStringLiteral("「") + heyaNo + QStringLiteral("」の") + caption +
                   QStringLiteral("は 「") + QString::number(room->BedSu) + QStringLiteral("」以下で入力して下さい"));

@@ -254,11 +254,11 @@ bool OutputSuCheck_Sub(QString text, int16_t setIndex, int16_t row, int16_t mode
         }
         text = QStringLiteral("0");
     }
-    if (!CharType_Check(3, text)) {
+    double number = 0;
+    if (TypedNumber_Read(text, WholeNumberForm, number) != TypedNumber::Taken) {
         NoticeBox(field + QStringLiteral("に数字を入力して下さい"));
         return false;
     }
-    const double number = platform::Val(text);
     const QString plain = platform::CStr(number);
     if (mode == 1)
         setOutputSuIn(plain);
@@ -280,11 +280,11 @@ bool OutputSuHalfCheck_Sub(QString text, int16_t, int16_t, int16_t)
     text = Trim(text);
     int16_t count = 0;
     if (!text.isEmpty()) {
-        if (!CharType_Check(3, text)) {
+        double number = 0;
+        if (TypedNumber_Read(text, WholeNumberForm, number) != TypedNumber::Taken) {
             NoticeBox(iniLabelTab2Caption + QStringLiteral("の「枚数一括」に数字を入力して下さい"));
             return false;
         }
-        const double number = platform::Val(text);
         {
             GuardOff guard(OutputSuHalfInEventsOn);
             f.txtOutputSuHalfIn.setText(platform::CStr(number));
@@ -308,11 +308,12 @@ bool NP_OutputSuCheck_Sub(QString text, int16_t mode)
     FrmLabelInput &f = frmLabelInput();
     if (text.isEmpty())
         return true;
-    if (!CharType_Check(3, text)) {
+    double number = 0;
+    // This box is checked as it stands: a blank is no digit to it.
+    if (text != text.trimmed() || TypedNumber_Read(text, WholeNumberForm, number) != TypedNumber::Taken) {
         NoticeBox(iniLabelTab1Caption + QStringLiteral("「出力枚数」に数字を入力して下さい"));
         return false;
     }
-    const double number = platform::Val(text);
     if (mode == 1)
         f.txtNP_OutputSuIn.setText(platform::CStr(number));
     if (number > iniNPOutputSuMax) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "common/LabeliniSave.h"
 #include "datastore/LKanjaRock.h"
@@ -354,11 +355,12 @@ bool LPSet_KanjaNoLen_Check(QString &text, int16_t allowEmpty)
     if (text.isEmpty() && allowEmpty == 1)
         return true;
     QString message;
+    double length = 0;
     if (text.isEmpty())
         message = QStringLiteral("患者番号タブの「キー長」を入力して下さい");
-    else if (!platform::IsNumeric(text))
+    else if (TypedNumber_Read(text, WholeNumberForm, length) != TypedNumber::Taken)
         message = QStringLiteral("患者番号タブの「キー長」は、数値を入力して下さい");
-    else if (platform::Val(text) < 1 || platform::Val(text) > 10)
+    else if (length < 1 || length > 10)
         message = QStringLiteral("患者番号タブの「キー長」は、1～ ") + QString::number(10) + QStringLiteral("の数値を入力して下さい");
     if (message.isEmpty())
         return true;

@@ -236,9 +236,11 @@ bool FormatFileRead_Sub(const QString &file)
     const QString previous = CurrentFileLabelPrtIni;
     CurrentFileLabelPrtIni = file;
     // A file that was not read refuses what asked for it instead of ending the program.
-    if (!LabelPrtini_Read(1)) {
+    bool told = false;
+    if (!LabelPrtini_Read(1, &told)) {
         CurrentFileLabelPrtIni = previous;
-        platform::MsgBox(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbExclamation, MsgTitleError);
+        if (!told)
+            platform::MsgBox(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbExclamation, MsgTitleError);
         return false;
     }
     return true;

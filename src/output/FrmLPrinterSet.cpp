@@ -1,5 +1,7 @@
 #include "output/FrmLPrinterSet.h"
 
+#include "common/LSub_Bas.h"
+
 #include <QPointer>
 #include <QScopedValueRollback>
 
@@ -137,8 +139,9 @@ void FrmLPrinterSet::posStep(int kind, int Index, int step)
     KindControls &k = kind == KindDI ? DI : NP;
     const double limit = posLimit(kind, Index);
     TextBox &box = k.txtPos(Index);
-    const double v = Val(box.text());
-    const bool moves = step < 0 ? (1 < v && v <= limit) : (0 < v && v < limit);
+    double v = 0;
+    const bool moves = TypedNumber_Read(box.text(), WholeNumberForm, v) == TypedNumber::Taken &&
+                       (step < 0 ? (1 < v && v <= limit) : (0 < v && v < limit));
     if (moves)
         box.setText(CStr(v + step));
     else
@@ -152,8 +155,9 @@ bool FrmLPrinterSet::posInRange(int kind, int Index) const
 {
     const KindControls &k = kind == KindDI ? DI : NP;
     const QString text = Trim(k.txtPos(Index).text());
-    const double v = Val(text);
-    return mirroring_ || text.isEmpty() || (v >= 1 && v <= posLimit(kind, Index));
+    double v = 0;
+    const TypedNumber read = TypedNumber_Read(text, WholeNumberForm, v);
+    return mirroring_ || read == TypedNumber::Empty || (read == TypedNumber::Taken && v >= 1 && v <= posLimit(kind, Index));
 }
 
 // The start checked once, as the clerk leaves the box or presses Enter (a check at every key would

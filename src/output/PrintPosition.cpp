@@ -1,5 +1,7 @@
 #include "output/PrintPosition.h"
 
+#include "common/LSub_Bas.h"
+
 #include "common/LSubMsg.h"
 #include "formats/LSubPrt.h"
 #include "output/FrmLPrinterSet.h"
@@ -30,11 +32,12 @@ void letEventsRun(int times)
         DoEvents();
 }
 
-// Leading number of a text less 1, not below 0; a text whose number does not fit counts as empty.
+// The number of a start box less 1, not below 0; a text that is no whole number or does not fit
+// counts as empty.
 int16_t startIndex(const QString &text)
 {
-    const double v = Val(text);
-    if (!(v > 0) || v > 32767)
+    double v = 0;
+    if (TypedNumber_Read(text, WholeNumberForm, v) != TypedNumber::Taken || !(v > 0) || v > 32767)
         return 0;
     const int16_t index = CInt(v - 1);
     return index > 0 ? index : 0;

@@ -66,20 +66,7 @@ protected:
 
 TEST_F(BoundsTest, EveryLengthBoxTakesTheLargestValueItsRangeNamesAndRefusesTheNext)
 {
-    // Every kind of item out on the label: the string, a line, a circle and a picture.
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(path(QStringLiteral("p.png"))));
-    const auto printed = [](const auto &item, int order) {
-        item->OutputF = 1;
-        item->PrintOrder = QString::number(order);
-    };
-    printed(colLabelPrtString.Item("2" + LN_String_Key2[2]), 1);
-    printed(colLabelPrtLine.Item("2" + LN_Line_Key2[2]), 2);
-    printed(colLabelPrtCircle.Item("2" + LN_Circle_Key2[2]), 3);
-    printed(colLabelPrtPicture.Item("2" + LN_Picture_Key2[2]), 4);
-    colLabelPrtPicture.Item("2" + LN_Picture_Key2[2])->PicturePath = QStringLiteral("p.png");
-    LabelPrtini_PrintOrder_Make();
+    everyItemPrinted();
     frmMain().txtKanjaNo.setText(QStringLiteral("123"));
     open([&](FrmLPSet_LN &w) {
         w.chkLPS_LN_PictureClip_Use.setValue(1);
@@ -186,32 +173,23 @@ TEST_F(BoundsTest, AFontSizeNoPrinterDrawsIsRefusedFromTheDialog)
     });
 }
 
-TEST_F(BoundsTest, AFormatFileHoldingTooMuchIsRefusedWhenOpenedAndNeverDrawn)
+TEST_F(BoundsTest, AFormatFileHoldingTooMuchIsRefusedWhenReadAndTheFormatInUseStays)
 {
     // A common format written elsewhere: a label of 5040 x 2400 twips whose line 62 is ten million
     // twips wide (a width the file can hold, no drawing can).
     writeText("SoltenaPrt.inp", {"0^-1^2.1.5^", "2^00^0^0^5040^2400^0^0^2^5^0^0^1^^^",
                                  "2^62^1^0^10000000^0^1^0^0^0^0^1440^0^^^1"});
-    ASSERT_TRUE(LabelPrtini_Read(1));
-    ASSERT_EQ(colLabelPrtLine.Item("262")->DrawWidth, 10000000);
-    for (int opening = 0; opening < 2; ++opening) {
-        SCOPED_TRACE(opening);
-        // The designer opens on the item and tells its range; the previews draw no error box.
-        boxes.expect("線・長方形タブの「線幅」は、5040以下の数値を入力して下さい", vbOK, MsgTitleNormal);
-        open([&](FrmLPSet_LN &w) {
-            boxes.verifyAllShown();
-            EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Line");
-            EXPECT_EQ(LN_Line_Key2[2], "62");
-            EXPECT_EQ(w.txtLPS_LN_Line_DrawWidth.text(), "10000000");
-            if (opening == 0) {
-                w.cmdLPS_Cancel.click();
-                return;
-            }
-            enter(w.txtLPS_LN_Line_DrawWidth, "30");
-            w.cmdLPS_OK.click();
-        });
-    }
-    EXPECT_EQ(colLabelPrtLine.Item("262")->DrawWidth, 30);
+    const float width = colLabelPrtLine.Item("262")->DrawWidth;
+    boxes.expect(QStringLiteral("「共通フォーマットファイル」に、扱える範囲を超える値があります。\r\n"
+                                "    ファイル= .\\SoltenaPrt.inp    3行目\r\n"
+                                "したがって、該当するフォーマットは使用できません。"),
+                 vbOK, MsgTitleNormal);
+    EXPECT_FALSE(LabelPrtini_Read(1));
+    boxes.verifyAllShown();
+    EXPECT_EQ(colLabelPrtLine.Item("262")->DrawWidth, width);
+    EXPECT_EQ(colLabelPrtPaper.Item("200")->Width, 5040);
+    // The designer opens on the format in use with no box.
+    open([&](FrmLPSet_LN &w) { w.cmdLPS_Cancel.click(); });
 }
 
 // Each kind of bounded value, held by a loaded format beyond what the designer takes (as a file

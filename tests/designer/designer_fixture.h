@@ -3,6 +3,7 @@
 // other windows of the main program fresh, and the designer's state at its start values.
 #include "support/fixture.h"
 
+#include <QImage>
 #include <QStringList>
 
 #include "common/LSubMsg.h"
@@ -102,6 +103,26 @@ protected:
         clear(soltena::colLabelPrtCircleLN);
         clear(soltena::colLabelPrtPictureLN);
         soltena::LabelPrtini_PrintOrderLN_Make(kubun);
+    }
+
+    // Every kind of item of the label out on it, so every item tab acts on a printed item: the
+    // string, a line, a circle and a picture (a small picture file of the test folder).
+    void everyItemPrinted()
+    {
+        using namespace soltena;
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(path(QStringLiteral("p.png"))));
+        const auto printed = [](const auto &item, int order) {
+            item->OutputF = 1;
+            item->PrintOrder = QString::number(order);
+        };
+        printed(colLabelPrtString.Item("2" + LN_String_Key2[2]), 1);
+        printed(colLabelPrtLine.Item("2" + LN_Line_Key2[2]), 2);
+        printed(colLabelPrtCircle.Item("2" + LN_Circle_Key2[2]), 3);
+        printed(colLabelPrtPicture.Item("2" + LN_Picture_Key2[2]), 4);
+        colLabelPrtPicture.Item("2" + LN_Picture_Key2[2])->PicturePath = QStringLiteral("p.png");
+        LabelPrtini_PrintOrder_Make();
     }
 
     static std::shared_ptr<soltena::LclsLabelPrtini_Paper> workingPaper()

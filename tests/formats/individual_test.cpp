@@ -465,10 +465,14 @@ TEST_F(IndividualTest, FailureInTheMiddleOfAReadLoadsNothing)
     LabelPrtini_PrintOrder_Make();
     const auto loaded = allValues();
 
-    // A row the updater cannot take (a font size beyond its range): the rows loaded before it are undone.
+    // A row holding a number its field cannot hold (a font size beyond its range): one box naming
+    // the patient and the item, never the updater's type error; the rows loaded before it are undone.
+    const auto beyond = [](const char *key3) {
+        return s("「個別フォーマットテーブル」に、扱える範囲を超える値があります。\r\n    患者番号= 0000000123    項目= ") +
+               QLatin1String(key3) + s("\r\nしたがって、該当するフォーマットは使用できません。");
+    };
     execute("UPDATE tblLabelPrt SET ParaField4 = '40000' WHERE PaperKubun = '2' AND ItemCode = '50'");
-    boxes.expectContaining(s("文字列設定クラスオブジェクトの更新関数"), vbCancel);
-    boxes.expect(kReadFailed, vbOK, s("ソルテナ　メッセージ"));
+    boxes.expect(beyond("250"), vbOK, s("ソルテナ　メッセージ"));
     EXPECT_EQ(LtblLabelPrt_Read(1), False);
     boxes.verifyAllShown();
     EXPECT_EQ(allValues(), loaded);
@@ -477,8 +481,7 @@ TEST_F(IndividualTest, FailureInTheMiddleOfAReadLoadsNothing)
 
     // A length the drawing could not take (a paper width of 1E+14 twips) is refused as well.
     execute("UPDATE tblLabelPrt SET ParaField2 = '99999999999999' WHERE PaperKubun = '2' AND ItemCode = '00'");
-    boxes.expectContaining(s("用紙設定クラスオブジェクトの更新関数"), vbCancel);
-    boxes.expect(kReadFailed, vbOK, s("ソルテナ　メッセージ"));
+    boxes.expect(beyond("200"), vbOK, s("ソルテナ　メッセージ"));
     EXPECT_EQ(LtblLabelPrt_Read(1), False);
     boxes.verifyAllShown();
     EXPECT_EQ(allValues(), loaded);

@@ -326,22 +326,21 @@ TEST_F(ReaderTest, OnlyAVersionRecord)
     EXPECT_EQ(orderIndex(), QStringList({"102=05"}));
 }
 
-TEST_F(ReaderTest, BrokenLinesShowTheUpdateBoxAndTheReadGoesOn)
+// A record that ends after its output flag (a truth field left empty is no value of its kind) is
+// one of the broken lines asked about, never the update function's type error; Yes leaves it out
+// and reads the rest.
+TEST_F(ReaderTest, ARecordOfNoValuesOfItsKindIsAskedAboutAndLeftOut)
 {
+    const int16_t before = value("102", "OutputF").toInt();
     writeFormat("2.1.5", {
-                             "1^01^1^F^False^False^40000^False^False^0^0^0^0^ ^ ^1",
                              "1^02^0",
                              "1^03^1^F^False^False^9^False^False^0^0^0^0^ ^ ^2",
                          });
-    const QString title = s("ソルテナ　エラーメッセージ");
-    boxes.expectContaining(platform::errorDescription(platform::errOverflow), vbCancel, title);
-    boxes.expectContaining(platform::errorDescription(platform::errTypeMismatch), vbCancel, title);
+    boxes.expect(kBrokenLinesQuestion, vbYes, kNormal);
     ASSERT_TRUE(LabelPrtini_Read(1));
-    EXPECT_EQ(value("101", "FontSize").toInt(), 9);
-    // A record that ends after its output flag: the fields it lacks are empty.
-    EXPECT_EQ(value("102", "OutputF").toInt(), 0);
-    EXPECT_EQ(text("102", "FontName"), "");
-    EXPECT_EQ(orderIndex(), QStringList({"102=03"}));
+    boxes.verifyAllShown();
+    EXPECT_EQ(value("102", "OutputF").toInt(), before);
+    EXPECT_EQ(text("103", "FontName"), "F");
 
     // Bytes that are no text of the code page do not stop the read either.
     writeBytes("SoltenaPrt.inp", QByteArray("0^-1^2.1.5^\r\n1^04^0^\x81\xff\x82^False^False^9^False^False^0^0^0^0^ ^ ^ \r\n"));
@@ -349,40 +348,46 @@ TEST_F(ReaderTest, BrokenLinesShowTheUpdateBoxAndTheReadGoesOn)
     EXPECT_EQ(value("104", "OutputF").toInt(), 0);
 }
 
-TEST_F(ReaderTest, LengthsTheDrawingCannotTakeAreRefusedWhereTheyAreRead)
+// A value no drawing takes, whether no field converts it (a length past 32-bit twips at full
+// scale, a font size past 16 bits) or it lies beyond what a format holds (a sheet of 50 inches):
+// the file is refused as it is read, with one box naming its line, and the format in use stays.
+TEST_F(ReaderTest, ValuesTheDrawingCannotTakeAreRefusedWhereTheyAreRead)
 {
-    const QString title = s("ソルテナ　エラーメッセージ");
-    const QString overflow = platform::errorDescription(platform::errOverflow);
     struct Case {
         QString line;       // the record, with its one out-of-range field
         const char *key;    // the item it names
-        const char *field;  // a field before the bad one, read and kept
+        const char *field;  // a field of it, kept as the format in use holds it
         float kept;         // ... and its value in the fixture file
     } cases[] = {
         {"2^00^10^20^99999999999999^2400^5040^2400^2^10^0^0^1^^^", "200", "Width", 5040},
         {"2^00^10^20^5040^2400^-21474850^2400^2^10^0^0^1^^^", "200", "WidthGap", 5040},
+        {"2^00^10^20^72001^2400^5040^2400^2^10^0^0^1^^^", "200", "Width", 5040},
         {s("1^01^1^明朝^False^True^12^False^False^255^1E+9^200^0^ ^ ^2"), "101", "Left", 100},
+        {"1^01^1^F^False^False^40000^False^False^0^0^0^0^ ^ ^1", "101", "Left", 100},
         {"1^60^1^1^2^0^1^0^0^0^0^30000000^0^^^3", "160", "X2", 1440},
+        {"1^60^1^1^10000000^0^1^0^0^0^0^1440^0^^^3", "160", "X2", 1440},
         {"2^72^1^1^2^1^0^1^0^0^720^720^3E+7^^^1", "272", "Radius", 360},
         {"2^90^1^0^0^1440^99999999^0^0^0^0^1440^720^^a.bmp^2", "290", "Height1", 720},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
         writeFormat("2.1.5");
         ASSERT_TRUE(LabelPrtini_Read(1));
         QStringList body = kBody;
         body << c.line;
         writeFormat("2.1.5", body);
-        // The update function's box names the error; Cancel gives the record up and the read goes on.
-        boxes.expectContaining(overflow, vbCancel, title);
-        EXPECT_TRUE(LabelPrtini_Read(1)) << c.line.toStdString();
+        boxes.expect(s("「共通フォーマットファイル」に、扱える範囲を超える値があります。\r\n    ファイル= .\\SoltenaPrt.inp    ") +
+                         QString::number(body.size() + 1) + s("行目\r\nしたがって、該当するフォーマットは使用できません。"),
+                     vbOK, kNormal);
+        EXPECT_FALSE(LabelPrtini_Read(1));
         boxes.verifyAllShown();
-        EXPECT_EQ(paper(c.key, c.field), c.kept) << c.line.toStdString();
+        EXPECT_EQ(paper(c.key, c.field), c.kept);
     }
-    // The largest length the drawing takes is read as it stands.
-    writeFormat("2.1.5", {"2^00^10^20^21474836^-21474836^5040^2400^2^10^0^0^1^^^"});
+    // The longest sheet a format holds is read as it stands.
+    writeFormat("2.1.5", {"2^00^10^20^72000^72000^5040^2400^2^10^0^0^1^^^"});
     ASSERT_TRUE(LabelPrtini_Read(1));
-    EXPECT_EQ(paper("200", "Width"), 21474836.0f);
-    EXPECT_EQ(paper("200", "Height"), -21474836.0f);
+    EXPECT_EQ(paper("200", "Width"), 72000.0f);
+    EXPECT_EQ(paper("200", "Height"), 72000.0f);
 }
 
 TEST_F(ReaderTest, ALineThatIsNoRecordIsNotReadAsSuccess)

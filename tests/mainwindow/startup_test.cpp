@@ -501,18 +501,45 @@ TEST_F(StartUpTest, AnErrorInAnEventShowsItsBoxInsteadOfEndingTheProgram)
 
 } // namespace
 
-TEST_F(StartUpTest, ALabelSizeTheDrawingCannotTakeIsRefusedByTheReaderAndTheStartGoesOn)
+// A common format holding a value no drawing takes (a paper width of 1E+14 twips that no length
+// field converts to, or the name plate's line 60 ten million twips wide) is refused as the file is
+// read: one box naming the file and its line, and the start ends as for a file it cannot read,
+// instead of an error box at the start and at every drawing.
+TEST_F(StartUpTest, AFormatValueNoDrawingTakesIsRefusedByTheReaderWithOneBoxAndTheStartEnds)
 {
-    // The common format of a set-up folder with its paper widths made 1E+14 twips.
-    installShippedFiles();
-    createDatabase(QStringLiteral("2.1.5"));
-    paperWidthsBeyondTheDrawing();
-    for (int paper = 0; paper < 2; ++paper)
-        boxes.expectContaining(QStringLiteral("オーバーフローしました。"), platform::vbCancel, MsgTitleError);
-    EXPECT_EQ(startUp(), -1);
-    boxes.verifyAllShown();
-    for (const char *key : {"100", "200"})
-        EXPECT_LE(colLabelPrtPaper.Item(QString::fromLatin1(key))->Width, LabelPrtLengthMax) << key;
+    const auto lineOf = [this](const QByteArray &start) {
+        const QList<QByteArray> lines = readBytes(QStringLiteral("SoltenaPrt.inp")).split('\n');
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(start))
+                return i + 1;
+        return 0;
+    };
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind);
+        mainWindowsRelease();
+        mainProgramInit();
+        installShippedFiles();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        createDatabase(QStringLiteral("2.1.5"));
+        int line = 0;
+        if (kind == 0) {
+            paperWidthsBeyondTheDrawing();
+            line = lineOf("1^00^");
+        } else {
+            QByteArray bytes = readBytes(QStringLiteral("SoltenaPrt.inp"));
+            line = lineOf("1^60^1^1^20^");
+            bytes.replace("1^60^1^1^20^", "1^60^1^1^10000000^");
+            writeBytes(QStringLiteral("SoltenaPrt.inp"), bytes);
+        }
+        ASSERT_GT(line, 0);
+        boxes.expectContaining(QStringLiteral("「共通フォーマットファイル」に、扱える範囲を超える値があります。"),
+                               platform::vbOK, MsgTitleNormal);
+        EXPECT_EQ(startUp(), 0);
+        boxes.verifyAllShown();
+        EXPECT_TRUE(boxes.log().back().text.contains(QStringLiteral("SoltenaPrt.inp    %1行目").arg(line)))
+            << boxes.log().back().text.toStdString();
+        EXPECT_TRUE(started.isEmpty());
+    }
 }
 
 // Every control the windows shown at start-up show lies inside its window, in both layouts.

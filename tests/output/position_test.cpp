@@ -50,7 +50,7 @@ TEST_F(PositionTest, StartsOnTheSheetBecomeZeroBasedPositionsAndOthersAreRefused
         QStringList refused;
     } cases[] = {
         {"3", "2", "3", "2", 2, 1, {}},
-        {"8", "2.5", "8", "2.5", 7, 2, {}},
+        {"8", "2.5", "8", "2", 7, 1, {cols}}, // a row or column is a whole number
         {"", "", "", "", 0, 0, {}}, // an emptied box is being typed into: the first position
         {"0", "99", "", "", 0, 0, {rows, cols}},
         {"3", "2", "3", "2", 2, 1, {}},

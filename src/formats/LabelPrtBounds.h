@@ -1,0 +1,64 @@
+#pragma once
+// What a print format can hold: the bounds of every position, size, width, font size, style and
+// proportion of its items, and the colours and font names a drawing takes. A format enters the loaded items only within them, whatever it comes from (the common
+// format file, a patient's own rows, a format file read onto a patient, rows carried from an older
+// database, the designer's working copy), so no drawing meets a value it cannot take.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "formats/LSubPrt.h"
+
+namespace soltena {
+
+// The longest side of a sheet, in twips: 50 inches, longer than the largest standard paper; a pen
+// as wide as such a label still stays within the widest pen a printer draws, and every position on
+// the sheet within what a drawing addresses at any scale.
+inline constexpr float LabelPrtSheetMax = 72000;
+
+// The values a field takes.
+struct LabelPrtBound {
+    float low;
+    float high;
+};
+// Positions and sizes of items: anywhere on or about the longest sheet.
+inline constexpr LabelPrtBound LabelPrtPositionBound{-LabelPrtSheetMax, LabelPrtSheetMax};
+// A line width: no wider than the label's longer side (the longest sheet's when the label of the
+// item's paper kind has no size yet, or there is none).
+LabelPrtBound LabelPrtLineWidth_Bound(const LclsLabelPrtini_Paper *paper);
+
+// The name of the first field of an item of `family` that lies beyond its bound, `paper` being the
+// paper item of the item's kind (null when there is none); null when every field is within.
+const char *LabelPrtItem_OutOfBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family,
+                                     const LclsLabelPrtini_Paper *paper);
+
+// The items of a format, as collections of the loaded items or of the designer's working copies.
+struct LabelPrtItemSet {
+    const platform::Collection<LclsLabelPrtini_Paper> &papers;
+    const platform::Collection<LclsLabelPrtini_String> &strings;
+    const platform::Collection<LclsLabelPrtini_Line> &lines;
+    const platform::Collection<LclsLabelPrtini_Circle> &circles;
+    const platform::Collection<LclsLabelPrtini_Picture> &pictures;
+};
+// The loaded items.
+LabelPrtItemSet LabelPrtItems_Loaded();
+
+// The first item of a format beyond its bounds (papers first, then by key): its LP_Key3 and the
+// field; an empty key when the whole format is within them.
+struct LabelPrtOutOfBounds {
+    QString key3;
+    const char *field = nullptr;
+};
+LabelPrtOutOfBounds LabelPrtItems_OutOfBounds(const LabelPrtItemSet &items);
+
+// The check of a format as it enters the loaded items: true when every item is within its bounds;
+// else one box saying that the format of `source` (its file or table) is not taken, `where` naming
+// the place of the item beyond its bounds (the file's line, the patient), and false. The caller
+// then puts back the format that was in use.
+bool LabelPrtLoad_InBounds(const QString &source, const std::function<QString(const QString &key3)> &where);
+// That box alone, for a value already found beyond its bounds at `where`.
+void LabelPrtLoad_Refuse(const QString &source, const QString &where);
+
+} // namespace soltena

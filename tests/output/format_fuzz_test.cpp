@@ -1,0 +1,160 @@
+// A common format file damaged field by field, through its read, every drawing and a print to PDF:
+// a value no drawing takes is refused as the file is read, with one box naming the file and line,
+// and the format in use stays; a file that is read is drawn and printed with no error box.
+#include "output/output_fixture.h"
+
+#include <QFile>
+
+#include <random>
+
+#include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "formats/LSubPrt.h"
+#include "formats/LabelPrtBounds.h"
+#include "formats/LabelPrtini.h"
+#include "output/LabelOutput.h"
+#include "platform/print/printers.h"
+
+using namespace soltena;
+
+namespace {
+
+// Every field of every loaded item, as text: what "the format in use" is.
+template <class T>
+void fieldsOf(const platform::Collection<T> &items, QStringList &out)
+{
+    for (const auto &[key, item] : items)
+        for (const auto &f : T::fields())
+            out << key + u'.' + QLatin1String(f.name) + u'=' + item->get(QLatin1String(f.name)).toString();
+}
+QStringList loadedFormat()
+{
+    QStringList out;
+    fieldsOf(colLabelPrtPaper, out);
+    fieldsOf(colLabelPrtString, out);
+    fieldsOf(colLabelPrtLine, out);
+    fieldsOf(colLabelPrtCircle, out);
+    fieldsOf(colLabelPrtPicture, out);
+    return out;
+}
+
+class FormatFuzzTest : public OutputTest {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        LabelPrtini_Init();
+        ProgramVersion = QStringLiteral("2.1.5");
+        fixParameterVersion = QStringLiteral("2.1.5");
+        CurrentFileLabelPrtIni = QStringLiteral(".\\SoltenaPrt.inp");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/SoltenaPrt.inp.org.2.1.5"), path("SoltenaPrt.inp")));
+        shipped = readText("SoltenaPrt.inp");
+        platform::setBoxResponder([this](const platform::BoxCall &c) {
+            shown.push_back(c);
+            // The question about lines of no record's form is answered No: the file is not taken.
+            return QVariant((c.buttons & 0x7) == platform::vbYesNo ? platform::vbNo : platform::vbOK);
+        });
+    }
+    void TearDown() override
+    {
+        ProgramVersion.clear();
+        OutputTest::TearDown();
+    }
+
+    // Reads the file; when it was taken, draws both kinds on every surface and prints them to PDF.
+    // Returns whether it was taken; `shown` holds every box.
+    bool readDrawAndPrint()
+    {
+        shown.clear();
+        if (!LabelPrtini_Read(1))
+            return false;
+        EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+        for (int16_t target : {OutputTarget_NCurrentView, OutputTarget_LCurrentView})
+            (target == OutputTarget_NCurrentView ? NamePlateOutput_Sub : LabelOutput_Sub)(target, 100, 1);
+        EXPECT_TRUE(NamePlateOutput_Sub(OutputTarget_Printer, 100, 1));
+        EXPECT_TRUE(LabelOutput_Sub(OutputTarget_Printer, 100, 1));
+        platform::Printer().EndDoc();
+        return true;
+    }
+
+    QStringList shipped;
+    std::vector<platform::BoxCall> shown;
+};
+
+} // namespace
+
+// The line of the report: line 60 of the name plate ten million twips wide.
+TEST_F(FormatFuzzTest, ALineWidthNoDrawingTakesIsRefusedWithOneBoxAndTheFormatInUseStays)
+{
+    ASSERT_TRUE(readDrawAndPrint());
+    const QStringList inUse = loadedFormat();
+    QStringList lines = shipped;
+    int lineNumber = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QLatin1String("1^60^1^1^20^"))) {
+            lines[i].replace(QLatin1String("1^60^1^1^20^"), QLatin1String("1^60^1^1^10000000^"));
+            lineNumber = i + 1;
+        }
+    ASSERT_GT(lineNumber, 0);
+    writeText("SoltenaPrt.inp", lines);
+    EXPECT_FALSE(readDrawAndPrint());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("「共通フォーマットファイル」に、扱える範囲を超える値があります。") + CrLf +
+                                 QStringLiteral("    ファイル= .\\SoltenaPrt.inp    ") + QString::number(lineNumber) +
+                                 QStringLiteral("行目") + CrLf + QStringLiteral("したがって、該当するフォーマットは使用できません。"));
+    EXPECT_EQ(loadedFormat(), inUse);
+    // What stays is drawn and printed as before, with no box.
+    shown.clear();
+    writeText("SoltenaPrt.inp", shipped);
+    EXPECT_TRUE(readDrawAndPrint());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(platform::Printer().lastDocument().isEmpty());
+}
+
+// Seeded damage: one field of one record replaced by a value of every kind a hand or a broken
+// disk leaves. Each file is refused at its read with one box and the format in use kept, or read,
+// drawn and printed with no box at all.
+TEST_F(FormatFuzzTest, EveryDamagedFieldIsRefusedAtTheReadOrDrawnAndPrinted)
+{
+    const QStringList values{"10000000", "-10000000", "1e38",  "-1e38", "1e39",       "nan",  "",
+                             "abc",      "-1",        "32767", "32768", "2147483648", "-0",   "0.5",
+                             "7",        "8",         "0",     "99",    "&H7FFFFFFF", "True", "ＭＳ"};
+    std::vector<int> records;
+    for (int i = 0; i < shipped.size(); ++i)
+        if (shipped[i].size() > 5 && shipped[i][1] == u'^' && !shipped[i].startsWith(QLatin1String("0^-1")))
+            records.push_back(i);
+    ASSERT_FALSE(records.empty());
+    int refused = 0, printed = 0;
+    for (unsigned seed = 1; seed <= 160; ++seed) {
+        std::mt19937 random(seed);
+        const int line = records[random() % records.size()];
+        QStringList fields = shipped[line].split(u'^');
+        const int field = 2 + int(random() % (fields.size() - 3));
+        const QString value = values[random() % values.size()];
+        fields[field] = value;
+        QStringList lines = shipped;
+        lines[line] = fields.join(u'^');
+        SCOPED_TRACE(QStringLiteral("seed %1: line %2 → %3").arg(seed).arg(line + 1).arg(lines[line]).toStdString());
+
+        // Each seed starts from the shipped format in use.
+        writeText("SoltenaPrt.inp", shipped);
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        const QStringList inUse = loadedFormat();
+        writeText("SoltenaPrt.inp", lines);
+        if (readDrawAndPrint()) {
+            ++printed;
+            EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+            EXPECT_TRUE(LabelPrtItems_OutOfBounds(LabelPrtItems_Loaded()).key3.isEmpty());
+        } else {
+            ++refused;
+            EXPECT_EQ(shown.size(), 1u) << (shown.empty() ? std::string() : shown.back().text.toStdString());
+            for (const platform::BoxCall &c : shown)
+                EXPECT_FALSE(c.text.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ"))) << c.text.toStdString();
+            EXPECT_EQ(loadedFormat(), inUse);
+        }
+    }
+    // Both ends are met: the seeds are not all of one kind.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(printed, 0);
+}

@@ -805,21 +805,9 @@ TEST_P(ExclusionTest, AMainProgramWhoseHoldIsTakenOverEndsWithOneBoxWhateverItSh
             platform::Recordset rs = db.OpenRecordset(sql, params);
             return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
         };
-        ask(other, QStringLiteral("SELECT set_config('application_name', ?, false) AS v"), {management});
-        std::thread waiter([&] { ask(other, QStringLiteral("SELECT pg_advisory_lock(?, 1)::text AS v"), {running}); });
-        platform::Workspace watching = platform::DBEngine::CreateWorkspace(QStringLiteral("Watcher"));
-        platform::Database watcher = watching.OpenDatabase(database);
+        ASSERT_TRUE(testing_support::takeHoldOver(other, running, QStringLiteral("Soltena|%|%1|%").arg(main.processId()), management));
         QElapsedTimer clock;
         clock.start();
-        while (ask(watcher, QStringLiteral("SELECT count(*)::text AS v FROM pg_locks WHERE locktype = 'advisory' AND NOT granted")) != u"1" &&
-               clock.elapsed() < 5000)
-            QThread::msleep(50);
-        ask(watcher, QStringLiteral("SELECT bool_and(pg_terminate_backend(l.pid, 10000))::text AS v FROM pg_locks l "
-                                    "JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted "
-                                    "AND l.objid = 1 AND a.application_name LIKE ?"),
-            {QStringLiteral("Soltena|%|%1|%").arg(main.processId())});
-        waiter.join();
-        clock.restart();
         const QString box = main.awaitLine(QStringLiteral("box は、サーバーとの接続が切れている間に"));
         EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_TRUE(box.contains(platform::databaseShownName(database))) << box.toStdString();
@@ -830,7 +818,6 @@ TEST_P(ExclusionTest, AMainProgramWhoseHoldIsTakenOverEndsWithOneBoxWhateverItSh
         EXPECT_EQ(main.boxes.filter(QStringLiteral("は、サーバーとの接続が切れている間に")).size(), 1);
         EXPECT_EQ(main.boxes.size(), m.command.isEmpty() ? 1 : 2) << main.boxes.join(u'\n').toStdString(); // the window, told as it opens
         ask(other, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS v"), {running});
-        watcher.Close();
         other.Close();
         EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
     }

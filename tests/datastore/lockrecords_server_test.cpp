@@ -322,29 +322,14 @@ TEST_F(ServerLockRecordsTest, AHoldTakenOverEndsTheProgramWithOneBoxAndWritesNot
         return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
     };
     const QString management = QStringLiteral("Admintra|0000|4321|20261215090000|PCB");
-    ask(QStringLiteral("SELECT set_config('application_name', ?, false) AS v"), {management});
-    std::thread waiter([&] { ask(QStringLiteral("SELECT pg_advisory_lock(?, 1)::text AS v"), {running}); });
-    platform::Workspace watching = platform::DBEngine::CreateWorkspace(QStringLiteral("Watcher"));
-    platform::Database watcher = watching.OpenDatabase(location);
-    const auto watch = [&](const QString &sql, const QVariantList &params) {
-        platform::Recordset rs = watcher.OpenRecordset(sql, params);
-        return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
-    };
-    QElapsedTimer clock;
-    clock.start();
-    while (watch(QStringLiteral("SELECT count(*)::text AS v FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"), {}) != u"1" &&
-           clock.elapsed() < 5000)
-        QThread::msleep(50);
     boxes.expect(QStringLiteral("データベース '") + platform::databaseShownName(location) +
                      QStringLiteral("' は、サーバーとの接続が切れている間に、次のプログラムがラベルＤＢの作成／初期化、"
                                     "または排他の解除のために使用しました。\r\n　PCB　Admintra　2026/12/15 09:00:00 起動\r\n"
                                     "このプログラムでは、これ以上データを保存できません。処理を終了します。"),
                  platform::vbOK, MsgTitleError, platform::vbOKOnly | platform::vbCritical);
-    watch(QStringLiteral("SELECT bool_and(pg_terminate_backend(pid, 10000))::text AS v FROM pg_stat_activity "
-                         "WHERE application_name LIKE 'Soltena|%'"),
-          {});
-    waiter.join();
-    clock.restart();
+    ASSERT_TRUE(testing_support::takeHoldOver(other, running, QStringLiteral("Soltena|%"), management));
+    QElapsedTimer clock;
+    clock.start();
     while (ended == 0 && clock.elapsed() < 5000) {
         QCoreApplication::processEvents();
         QThread::msleep(50);
@@ -360,7 +345,6 @@ TEST_F(ServerLockRecordsTest, AHoldTakenOverEndsTheProgramWithOneBoxAndWritesNot
     EXPECT_TRUE(LKanjaRock_HoldLost());
     EXPECT_EQ(row(2), before);
     EXPECT_TRUE(platform::serverHolders(location, running, 1).empty());
-    watcher.Close();
     other.Close();
     platform::setServerHoldLostHandler({});
 }

@@ -279,6 +279,12 @@ TEST_F(ServerTest, AfterARestartIdleLinksWorkAndHoldsAreTakenAgainBeforeAnyCheck
         return error == daoLocked || seen == std::vector<QString>{QStringLiteral("PC1 Soltena")};
     };
     EXPECT_TRUE(refusedOrSeen());
+    // The program's own change to exclusive (a lock reset) waits for its link, never fails as a lost one.
+    bool strong = false;
+    const int changeError = errorOf([&] { strong = hold->change(true); });
+    EXPECT_TRUE(changeError == 0 || changeError == daoLocked) << changeError;
+    if (strong)
+        EXPECT_TRUE(hold->change(false));
     std::unique_ptr<ServerHold> early;
     const int error = errorOf([&] { early = ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra")); });
     EXPECT_TRUE(error == daoLocked || (error == 0 && !early)) << error;
@@ -395,24 +401,14 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
     };
     const std::vector<Case> cases = {
         {"the key held elsewhere when the link comes back",
-         [&](Database &asServer) {
-             // The session waits for the key behind the workstation's hold and has it the moment
-             // the server ends the workstation's session, before its link can be made again.
+         [&](Database &) {
              Workspace waiting = DBEngine::CreateWorkspace(QStringLiteral("Waiting"));
-             Database waiter = waiting.OpenDatabase(owned->asServer());
-             column(waiter, QStringLiteral("SELECT set_config('application_name', ?, false) AS Kana"), {management});
+             Database run = waiting.OpenDatabase(owned->asServer());
              const qint32 key = serverLockKey(owned->location, QStringLiteral("test.hold."));
-             std::thread wait([&] { column(waiter, QStringLiteral("SELECT pg_advisory_lock(?, 1)::text AS Kana"), {key}); });
-             ASSERT_TRUE(within(5, [&] {
-                 return column(asServer, QStringLiteral("SELECT count(*)::text AS Kana FROM pg_locks WHERE NOT granted AND locktype = 'advisory'"))
-                     == QStringList{QStringLiteral("1")};
-             }));
-             for (const QString &pid : holdSession(asServer, QStringLiteral("PC1 Soltena")))
-                 column(asServer, QStringLiteral("SELECT pg_terminate_backend(?::int, 10000)::text AS Kana"), {pid});
-             wait.join();
+             ASSERT_TRUE(testing_support::takeHoldOver(run, key, QStringLiteral("PC1 Soltena"), management));
              QThread::sleep(2); // the workstation's link is back meanwhile
-             column(waiter, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS Kana"), {key});
-             waiter.Close();
+             column(run, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS Kana"), {key});
+             run.Close();
          }},
         {"the workstation away while a management run came and went",
          [&](Database &asServer) {

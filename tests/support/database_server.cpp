@@ -397,4 +397,43 @@ bool cutHoldLink(platform::Database &other, const QString &name, const std::func
            cut;
 }
 
+bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName, const QString &runName)
+{
+    const auto value = [](platform::Database &db, const QString &sql, const QVariantList &params = {}) {
+        platform::Recordset rs = db.OpenRecordset(sql, params);
+        return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
+    };
+    value(other, QStringLiteral("SELECT set_config('application_name', ?, false) AS v"), {runName});
+    bool taken = false;
+    std::thread waiter([&] {
+        try {
+            value(other, QStringLiteral("SELECT pg_advisory_lock(?, 1)::text AS v"), {key});
+            taken = true;
+        } catch (const platform::PlatformError &) {
+        }
+    });
+    platform::Workspace watching = platform::DBEngine::CreateWorkspace(QStringLiteral("Watcher"));
+    platform::Database watcher = watching.OpenDatabase(other.Name());
+    bool queued = false;
+    for (int i = 0; i < 100 && !queued; ++i) {
+        queued = value(watcher, QStringLiteral("SELECT count(*)::text AS v FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
+                                               "AND objid = 1 AND classid = ?::bigint::oid"),
+                       {qlonglong(quint32(key))}) == QStringLiteral("1");
+        if (!queued)
+            QThread::msleep(50);
+    }
+    const bool ended = queued && value(watcher,
+                                       QStringLiteral("SELECT bool_and(pg_terminate_backend(l.pid, 10000))::text AS v FROM pg_locks l "
+                                                      "JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' "
+                                                      "AND l.granted AND l.objid = 1 AND l.classid = ?::bigint::oid AND a.application_name LIKE ?"),
+                                       {qlonglong(quint32(key)), holdName}) == QStringLiteral("true");
+    if (!ended) // the waiter is let go by the lock it waits for no longer being asked for
+        value(watcher, QStringLiteral("SELECT pg_cancel_backend(pid)::text AS v FROM pg_locks WHERE locktype = 'advisory' "
+                                      "AND NOT granted AND objid = 1 AND classid = ?::bigint::oid"),
+              {qlonglong(quint32(key))});
+    waiter.join();
+    watcher.Close();
+    return ended && taken;
+}
+
 } // namespace testing_support

@@ -38,6 +38,13 @@ void removeFault(platform::Database &db, const QString &name, const QString &tab
 // database takes no new connection meanwhile. False when the link could not be cut so.
 bool cutHoldLink(platform::Database &other, const QString &name, const std::function<void()> &meanwhile);
 
+// As the server ends a workstation's session it thinks gone while a management run waits for the
+// database: `other` (open on the database as the server's own user) is named `runName` and waits for
+// lock 1 of `key` behind the hold whose session is named `holdName` (a LIKE pattern), which is then
+// ended, so `other` holds the lock before the hold's link can be made again. False when it could
+// not be done so. `other` lets go with pg_advisory_unlock (or its close).
+bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName, const QString &runName);
+
 // A location on a server that refuses every connection: a loopback port nobody listens on.
 QString refusingLocation();
 

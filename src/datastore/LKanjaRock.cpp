@@ -8,6 +8,7 @@
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/db/dao.h"
+#include "platform/db/server_hold.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
 
@@ -97,7 +98,27 @@ void writeRecord(int n, const KanjaRockRecord &record)
     hold.end();
 }
 
-bool step(const std::function<void()> &f) { return RunStep(f).ok(); }
+// The idle tick runs (KanjaRockIdleTick).
+int idleTicks = 0;
+
+// A step of the records. A program whose hold was taken over steps no more (its links refuse,
+// and the box that says why comes once, from the loss itself). The idle tick's step meets a server
+// that cannot be reached without a box.
+bool step(const std::function<void()> &f)
+{
+    if (LKanjaRock_HoldLost())
+        return false;
+    if (idleTicks > 0 && platform::isServerDatabase(iniFileLabelDB)) {
+        try {
+            f();
+            return true;
+        } catch (const platform::PlatformError &e) {
+            if (e.number() == platform::daoConnectFailed || e.number() == platform::daoDiskError || LKanjaRock_HoldLost())
+                return false;
+        }
+    }
+    return RunStep(f).ok();
+}
 
 void enterRoutine()
 {
@@ -739,6 +760,29 @@ HeldBuild::~HeldBuild()
     if (last != KanjaRunningBuilds.rend())
         KanjaRunningBuilds.erase(std::next(last).base());
 }
+
+bool LKanjaRock_HoldLost() { return KanjaRunningMark && KanjaRunningMark->lost(); }
+
+void LKanjaRock_OnHoldLost(std::function<void()> end)
+{
+    platform::setServerHoldLostHandler([end = std::move(end)](const QString &shown, const QString &by) {
+        // Told once, by the keeper or by the first write it refused, whichever comes first.
+        static bool told = false;
+        if (told || !LKanjaRock_HoldLost())
+            return;
+        told = true;
+        MsgText = QStringLiteral("データベース '") + shown +
+                  QStringLiteral("' は、サーバーとの接続が切れている間に、次のプログラムがラベルＤＢの作成／初期化、"
+                                 "または排他の解除のために使用しました。") +
+                  CrLf + programLine(RunningProgram::parse(by)) + CrLf +
+                  QStringLiteral("このプログラムでは、これ以上データを保存できません。処理を終了します。");
+        platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbCritical, MsgTitleError);
+        end();
+    });
+}
+
+KanjaRockIdleTick::KanjaRockIdleTick() { ++idleTicks; }
+KanjaRockIdleTick::~KanjaRockIdleTick() { --idleTicks; }
 
 void LKanjaRock_RunningMarkDrop()
 {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,24 @@ private:
 };
 // Gives every hold of this program up.
 void LKanjaRock_RunningMarkDrop();
+
+// A management run took this program's hold on the server over while its link was away: it
+// writes nothing more, and its end asks about nothing it cannot store.
+bool LKanjaRock_HoldLost();
+// From now on a hold that is lost (see LKanjaRock_HoldLost) is told at once, whatever the screen
+// shows: one box (OK only) naming the server and the management run that took it, then `end`
+// (the program's shut-down).
+void LKanjaRock_OnHoldLost(std::function<void()> end);
+
+// While it lives, the idle tick's steps show no box for a server that cannot be reached: the
+// tick tries again at its next turn, and the hold comes back by itself.
+class KanjaRockIdleTick {
+public:
+    KanjaRockIdleTick();
+    ~KanjaRockIdleTick();
+    KanjaRockIdleTick(const KanjaRockIdleTick &) = delete;
+    KanjaRockIdleTick &operator=(const KanjaRockIdleTick &) = delete;
+};
 
 // A management run's exclusive hold for a scope: taken (or refused, with its box) by the
 // constructor, given back to the program's shared hold (or dropped, where it held none before) by

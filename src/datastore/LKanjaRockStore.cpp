@@ -800,6 +800,15 @@ public:
         named_.clear();
     }
 
+    bool lost(QString *by) const override
+    {
+        if (!hold_ || !hold_->lost())
+            return false;
+        if (by)
+            *by = hold_->lostTo();
+        return true;
+    }
+
     std::vector<RunningProgram> held() override
     {
         std::vector<RunningProgram> found;

@@ -87,6 +87,14 @@ public:
     // Every program that records that it holds the hold, this one's included, as far as their
     // records can be read; raises when they cannot be read at all.
     virtual std::vector<RunningProgram> held() = 0;
+    // A management run took the hold over while this program's link to the server was away: the
+    // program writes nothing more (its server links refuse) and must end. `by` names that run
+    // where it is known.
+    virtual bool lost(QString *by = nullptr) const
+    {
+        (void)by;
+        return false;
+    }
 };
 
 std::unique_ptr<RunningMarks> RunningMarks_For(const QString &database);

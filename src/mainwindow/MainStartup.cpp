@@ -488,6 +488,9 @@ void FrmMain::Form_Load()
         OutputSuIni_Set();
         ComputerName_Get();
         versionChecks();
+        // A hold on the server that a management run took over ends the program at once, whatever
+        // the screen shows, through the shut-down.
+        LKanjaRock_OnHoldLost([] { frmMain().UnloadMain(); });
         // From here on every way out ends the pending sheets as the shut-down does (a signal, an
         // error box's Cancel) before the database is closed.
         platform::onFatalEnd([] {
@@ -567,7 +570,11 @@ void FrmMain::tmrTimer0_Timer()
     // its own over it (one lost link, two boxes) or end the program under it.
     if (QApplication::activeModalWidget())
         return;
-    LockStatusShow_Sub();
+    {
+        // Nobody pressed anything: a server that cannot answer now is tried again at the next tick.
+        const KanjaRockIdleTick quiet;
+        LockStatusShow_Sub();
+    }
     if (iniLabelEndTime <= 0)
         return;
     // Minutes as the calendar counts them: the seconds play no part.

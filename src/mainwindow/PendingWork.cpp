@@ -6,6 +6,7 @@
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "common/LabeliniSave.h"
+#include "datastore/LKanjaRock.h"
 #include "datastore/LabelMdb.h"
 #include "datastore/LtblKanja.h"
 #include "formats/LSubPrt.h"
@@ -301,9 +302,10 @@ void PendingWork_ShutDownAsk()
     for (const WorkKind &kind : kinds) {
         if (!(kind.droppedBy & bit(WorkLeave::End)) || (kind.withPatient && patientAsked) || !kind.pending(WorkLeave::End))
             continue;
-        // What cannot be stored whole is not offered: a patient without its database, a format a
-        // failed change left halfway (nor the patient whose save would store it).
-        if (kind.withPatient && LabelMdbOpenF != platform::True)
+        // What cannot be stored whole is not offered: a patient without its database (or on a
+        // server whose hold a management run took over), a format a failed change left halfway
+        // (nor the patient whose save would store it).
+        if (kind.withPatient && (LabelMdbOpenF != platform::True || LKanjaRock_HoldLost()))
             continue;
         const bool storesFormat = kind.withFormat || (kind.withPatient && optionChosen(1));
         if (storesFormat && LoadedFormatUnsure)

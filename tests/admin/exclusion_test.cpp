@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <thread>
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -1147,4 +1148,62 @@ TEST_P(ExclusionTest, TheRunningListNamesTheTaskAndThePatientWithTheClaimsOn)
         << box.toStdString();
     main.send(QStringLiteral("end"));
     EXPECT_EQ(main.finish(), 0);
+}
+
+// The server ends a main program's hold session (as it does for a workstation it thinks gone) and a
+// management run holds the key before the link is back: whatever the program shows (idle, the
+// search window), within seconds it shows one box (OK only) naming the server and the run,
+// then ends through its shut-down with status 0; nothing of it is written meanwhile or after, and
+// the patients stay as they were.
+TEST_P(ExclusionTest, AMainProgramWhoseHoldIsTakenOverEndsWithOneBoxWhateverItShows)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a hold on the server";
+    struct Moment {
+        const char *name;
+        QString command, shown; // what brings it there and the line that says it is ("" idle)
+    };
+    // (A box of this harness waits for its answer without an event loop, as no real box does: the
+    // moment at a box is the desk's.)
+    const Moment moments[] = {
+        {"Idle", {}, {}},
+        {"SearchWindowOpen", QStringLiteral("find"), QStringLiteral("find")},
+    };
+    claimsOn();
+    const qint32 running = platform::serverLockKey(database, QStringLiteral("soltena.running."));
+    const QString management = QStringLiteral("Admintra|0000|4321|20261215090000|PC09");
+    for (const Moment &m : moments) {
+        SCOPED_TRACE(m.name);
+        ProgramRun main(QStringLiteral("Soltena"), path({}));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        main.send(QStringLiteral("open 123"));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty());
+        if (!m.command.isEmpty()) {
+            main.send(m.command);
+            ASSERT_FALSE(main.awaitLine(m.shown).isEmpty());
+        }
+        const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+
+        platform::Workspace otherSide = platform::DBEngine::CreateWorkspace(QStringLiteral("Other"));
+        platform::Database other = otherSide.OpenDatabase(database);
+        const auto ask = [](platform::Database &db, const QString &sql, const QVariantList &params = {}) {
+            platform::Recordset rs = db.OpenRecordset(sql, params);
+            return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
+        };
+        ASSERT_TRUE(testing_support::takeHoldOver(other, running, QStringLiteral("Soltena|%|%1|%").arg(main.processId()), management));
+        QElapsedTimer clock;
+        clock.start();
+        const QString box = main.awaitLine(QStringLiteral("box は、サーバーとの接続が切れている間に"));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_TRUE(box.contains(platform::databaseShownName(database))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("　PC09　Admintra　2026/12/15 09:00:00 起動"))) << box.toStdString();
+        main.send(QString::number(platform::vbOK));
+        EXPECT_EQ(main.finish(), 0);
+        // One box of its own, over whatever it showed; no question and no error box after it.
+        EXPECT_EQ(main.boxes.filter(QStringLiteral("は、サーバーとの接続が切れている間に")).size(), 1);
+        EXPECT_EQ(main.boxes.size(), m.command.isEmpty() ? 1 : 2) << main.boxes.join(u'\n').toStdString(); // the window, told as it opens
+        ask(other, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS v"), {running});
+        other.Close();
+        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+    }
 }

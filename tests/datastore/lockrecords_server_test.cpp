@@ -13,12 +13,14 @@
 #include "platform/db/dao.h"
 #include "platform/db/server_hold.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <set>
+#include <thread>
 
 using namespace soltena;
 using platform::False;
@@ -164,10 +166,10 @@ TEST_F(ServerLockRecordsTest, RunningProgramsAreSeenWhateverTheControlAndAKilled
 }
 
 // The server restarts as a power cut ends it while a task waits for its clerk (a box on its screen:
-// no step and no tick runs). At first a lock reset from another folder refuses to look (the
-// server is too new to tell); within seconds the task holds its running mark again by itself, so
-// another task is refused its patient, and the reset names it by its slot and changes nothing.
-// The task's next lock step works without a box (a box would end it).
+// no step and no tick runs). Within seconds the task holds its running mark again by itself, so
+// another task is refused its patient, and a lock reset from another folder names it by its slot
+// and changes nothing (until then the reset refuses to look: see the server's own tests). The
+// task's next lock step works without a box (a box would end it).
 TEST_F(ServerLockRecordsTest, AfterAServerRestartAWaitingTaskIsHeldAgainAndALockResetNamesIt)
 {
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
@@ -181,9 +183,6 @@ TEST_F(ServerLockRecordsTest, AfterAServerRestartAWaitingTaskIsHeldAgainAndALock
     server.stop(true);
     server.start(false);
     ASSERT_TRUE(server.running());
-    boxes.expectContaining(QStringLiteral("のサーバーが起動してから"), platform::vbCancel, MsgTitleError);
-    EXPECT_EQ(LKanjaRock_Reset(), False);
-
     QThread::sleep(platform::serverHoldRetakeSeconds);
     ScriptedTask b(go, QStringLiteral("PCB"), location, folder(QStringLiteral("b")) + QStringLiteral("/LKanjaRock.dat"));
     EXPECT_EQ(b.ask("start"), "slot 3 0001");
@@ -225,7 +224,7 @@ TEST_F(ServerLockRecordsTest, ASlotMarkTakenElsewhereWhileTheHoldsLinkWasAwayIsN
         platform::Recordset rs = other.OpenRecordset(QString::fromLatin1(sql), params);
         return platform::daoText(rs.Fields(QStringLiteral("v")));
     };
-    EXPECT_TRUE(testing_support::cutHoldLink(location, other, running, QStringLiteral("Soltena|0001|%"), [&] {
+    EXPECT_TRUE(testing_support::cutHoldLink(other, QStringLiteral("Soltena|0001|%"), [&] {
         EXPECT_EQ(ask("SELECT pg_try_advisory_lock(?, 2)::text AS v", {slotKey}), QStringLiteral("true"));
         EXPECT_FALSE(KanjaRockStorage->marked(2)); // the link away: still the task's own
     }));
@@ -245,4 +244,107 @@ TEST_F(ServerLockRecordsTest, ASlotMarkTakenElsewhereWhileTheHoldsLinkWasAwayIsN
     another->close();
     other.Close();
     EXPECT_EQ(LKanjaRock_Control(2, QDateTime::currentDateTime(), none, {}), True);
+}
+
+// Idle workstations through a server's restart, its slow recovery included (it answers "starting
+// up" for ten seconds): the idle tick shows no box while the server cannot answer, and the hold
+// and the task's claims come back by themselves; the task's next lock step works without a box.
+TEST_F(ServerLockRecordsTest, IdleTicksThroughARestartShowNoBoxAndTheHoldComesBack)
+{
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    ComputerName = QStringLiteral("PCA");
+    ASSERT_TRUE(LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared));
+    ASSERT_EQ(LKanjaRock_Open(1), True);
+    QString none;
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, {}), True);
+    QString patient = QStringLiteral("3001");
+    ASSERT_EQ(LKanjaRock_Control(3, QDateTime::currentDateTime(), patient, QStringLiteral("山田")), True);
+    const auto tick = [] {
+        const KanjaRockIdleTick idle;
+        LKanjaRock_UpdateCheck();
+    };
+    // No box is expected: one would fail the test.
+    server.stop(true);
+    tick();
+    std::thread starting([&] { server.startRecovering(10); });
+    QElapsedTimer clock;
+    clock.start();
+    int ticks = 0;
+    while (!server.running() && clock.elapsed() < 60000) {
+        tick();
+        ++ticks;
+        QThread::msleep(500);
+    }
+    starting.join();
+    ASSERT_TRUE(server.running());
+    EXPECT_GT(ticks, 10);
+    const qint32 running = platform::serverLockKey(location, QStringLiteral("soltena.running."));
+    clock.restart();
+    std::vector<QString> holders;
+    while (clock.elapsed() < 10000) {
+        tick();
+        try {
+            holders = platform::serverHolders(location, running, 1);
+        } catch (const platform::PlatformError &) {
+        }
+        if (holders.size() == 1)
+            break;
+        QThread::msleep(200);
+    }
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_TRUE(holders[0].startsWith(QStringLiteral("Soltena|0001|")));
+    EXPECT_TRUE(KanjaRockStorage->marked(2) == false);
+    patient = QStringLiteral("3002");
+    EXPECT_EQ(LKanjaRock_Control(3, QDateTime::currentDateTime(), patient, QStringLiteral("山田")), True);
+    EXPECT_EQ(LKanjaRock_Control(2, QDateTime::currentDateTime(), none, {}), True);
+}
+
+// The server ends the hold's session (as it does for a workstation it thinks gone) and a
+// management run takes the key before the link is back: the program is told at once with one box
+// (OK only) naming the server and the run, and ends through its shut-down; its steps of the claims
+// write nothing more and show no box of their own; the rows stay as the management run left them.
+TEST_F(ServerLockRecordsTest, AHoldTakenOverEndsTheProgramWithOneBoxAndWritesNothingMore)
+{
+    ComputerName = QStringLiteral("PCA");
+    ASSERT_TRUE(LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared));
+    ASSERT_EQ(LKanjaRock_Open(1), True);
+    QString none;
+    ASSERT_EQ(LKanjaRock_Control(1, QDateTime::currentDateTime(), none, {}), True);
+    int ended = 0;
+    LKanjaRock_OnHoldLost([&] { ++ended; });
+    const QString before = row(2);
+
+    const qint32 running = platform::serverLockKey(location, QStringLiteral("soltena.running."));
+    platform::Workspace otherSide = platform::DBEngine::CreateWorkspace(QStringLiteral("Other"));
+    platform::Database other = otherSide.OpenDatabase(location);
+    const auto ask = [&](const QString &sql, const QVariantList &params) {
+        platform::Recordset rs = other.OpenRecordset(sql, params);
+        return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
+    };
+    const QString management = QStringLiteral("Admintra|0000|4321|20261215090000|PCB");
+    boxes.expect(QStringLiteral("データベース '") + platform::databaseShownName(location) +
+                     QStringLiteral("' は、サーバーとの接続が切れている間に、次のプログラムがラベルＤＢの作成／初期化、"
+                                    "または排他の解除のために使用しました。\r\n　PCB　Admintra　2026/12/15 09:00:00 起動\r\n"
+                                    "このプログラムでは、これ以上データを保存できません。処理を終了します。"),
+                 platform::vbOK, MsgTitleError, platform::vbOKOnly | platform::vbCritical);
+    ASSERT_TRUE(testing_support::takeHoldOver(other, running, QStringLiteral("Soltena|%"), management));
+    QElapsedTimer clock;
+    clock.start();
+    while (ended == 0 && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(LKanjaRock_HoldLost());
+    // The shut-down's steps of the claims write nothing and show nothing.
+    QString patient = QStringLiteral("3001");
+    EXPECT_EQ(LKanjaRock_Control(3, QDateTime::currentDateTime(), patient, QStringLiteral("山田")), False);
+    EXPECT_EQ(LKanjaRock_Control(2, QDateTime::currentDateTime(), none, {}), False);
+    ask(QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS v"), {running});
+    QThread::sleep(2);
+    EXPECT_TRUE(LKanjaRock_HoldLost());
+    EXPECT_EQ(row(2), before);
+    EXPECT_TRUE(platform::serverHolders(location, running, 1).empty());
+    other.Close();
+    platform::setServerHoldLostHandler({});
 }

@@ -9,11 +9,15 @@
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -268,11 +272,26 @@ TEST_F(ServerTest, AfterARestartIdleLinksWorkAndHoldsAreTakenAgainBeforeAnyCheck
     server.start(false);
     ASSERT_TRUE(server.running());
     EXPECT_EQ(column(db, QStringLiteral("SELECT * FROM tblNames WHERE No = ?"), {QStringLiteral("1")}), QStringList{texts[1]});
-    EXPECT_EQ(errorOf([&] { serverHolders(location, key, 1); }), daoLocked);
-    EXPECT_EQ(errorOf([&] { ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra")); }), daoLocked);
+    // Until the program holds its lock again the check refuses; from then on it names it.
+    const auto refusedOrSeen = [&] {
+        std::vector<QString> seen;
+        const int error = errorOf([&] { seen = serverHolders(location, key, 1); });
+        return error == daoLocked || seen == std::vector<QString>{QStringLiteral("PC1 Soltena")};
+    };
+    EXPECT_TRUE(refusedOrSeen());
+    // The program's own change to exclusive (a lock reset) waits for its link, never fails as a lost one.
+    bool strong = false;
+    const int changeError = errorOf([&] { strong = hold->change(true); });
+    EXPECT_TRUE(changeError == 0 || changeError == daoLocked) << changeError;
+    if (strong)
+        EXPECT_TRUE(hold->change(false));
+    std::unique_ptr<ServerHold> early;
+    const int error = errorOf([&] { early = ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra")); });
+    EXPECT_TRUE(error == daoLocked || (error == 0 && !early)) << error;
     EXPECT_TRUE(within(serverHoldRetakeSeconds, [&] { return column(db, heldBy, keyParam) == QStringList{QStringLiteral("1")}; }));
+    EXPECT_FALSE(hold->lost());
 
-    // Once the server has been up long enough, the check sees the program by its name.
+    // Once the program holds its lock again, the check sees the program by its name.
     ASSERT_TRUE(within(serverHoldRetakeSeconds + 5, [&] { return errorOf([&] { serverHolders(location, key, 1); }) == 0; }));
     EXPECT_EQ(serverHolders(location, key, 1), std::vector<QString>{QStringLiteral("PC1 Soltena")});
     EXPECT_FALSE(ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra")));
@@ -317,7 +336,7 @@ TEST_F(ServerTest, FurtherLocksOfAHoldAreTakenAgainWithItAndOneTakenMeanwhileIsL
     // The hold's link is cut, and another session takes lock 7 before the link is made again.
     Workspace otherSide = DBEngine::CreateWorkspace(QStringLiteral("Other"));
     Database other = otherSide.OpenDatabase(location);
-    EXPECT_TRUE(testing_support::cutHoldLink(location, other, key, QStringLiteral("PC1 Soltena"), [&] {
+    EXPECT_TRUE(testing_support::cutHoldLink(other, QStringLiteral("PC1 Soltena"), [&] {
         EXPECT_EQ(column(other, QStringLiteral("SELECT pg_try_advisory_lock(?, 7)::text AS Kana"), {marks}),
                   QStringList{QStringLiteral("true")});
         EXPECT_TRUE(within(5, [&] { return errorOf([&] { hold->holdAlso(marks, 9); }) == daoDiskError; }));
@@ -340,6 +359,177 @@ TEST_F(ServerTest, FurtherLocksOfAHoldAreTakenAgainWithItAndOneTakenMeanwhileIsL
     EXPECT_TRUE(heldByHold().isEmpty());
     other.Close();
     db.Close();
+}
+
+namespace {
+
+// A database of its own owned by an ordinary login (as the system's set-up makes it), reached with
+// the password from a password file while it lives: what such a login may not read of the server
+// does not help the holds.
+struct OwnedDatabase {
+    explicit OwnedDatabase(const QString &folder)
+        : passwords(folder + QStringLiteral("/pgpass"), "*:*:*:soltena_owner:s3cret\n"),
+          location(testing_support::ThrowawayServer::instance().passwordDatabase(QStringLiteral("soltena_owner"),
+                                                                                 QStringLiteral("s3cret")))
+    {
+    }
+    // The same database as the server's own user.
+    QString asServer() const { return QString(location).replace(QStringLiteral("user=soltena_owner"), QStringLiteral("user=soltena_test")); }
+    QString name() const { return location.section(u'/', 3).section(u'?', 0, 0); }
+    testing_support::PasswordFile passwords;
+    QString location;
+};
+
+} // namespace
+
+// A workstation's hold is lost while its link is away and a management run takes the database:
+// either the run holds the lock when the link comes back (the server ended the workstation's
+// session as it does for one it thinks gone), or the run took it over and let go again before the
+// workstation was back. Either way the hold is not taken
+// again, the program is told once, and every write of its own links is refused: no row changes.
+TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
+{
+    std::optional<OwnedDatabase> owned;
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    const QString management = QStringLiteral("Admintra|0000|1234|20261215090000|PC2");
+    struct Case {
+        const char *what;
+        std::function<void(Database &asServer)> takeOver;
+    };
+    const auto holdSession = [](Database &db, const QString &name) {
+        return column(db, QStringLiteral("SELECT pid::text AS Kana FROM pg_stat_activity WHERE application_name = ?"), {name});
+    };
+    const std::vector<Case> cases = {
+        {"the key held elsewhere when the link comes back",
+         [&](Database &) {
+             Workspace waiting = DBEngine::CreateWorkspace(QStringLiteral("Waiting"));
+             Database run = waiting.OpenDatabase(owned->asServer());
+             const qint32 key = serverLockKey(owned->location, QStringLiteral("test.hold."));
+             ASSERT_TRUE(testing_support::takeHoldOver(run, key, QStringLiteral("PC1 Soltena"), management));
+             QThread::sleep(2); // the workstation's link is back meanwhile
+             column(run, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS Kana"), {key});
+             run.Close();
+         }},
+        {"the workstation away while a management run came and went",
+         [&](Database &asServer) {
+             // Its login may not connect; the server did not restart, so a management run finds
+             // it gone, takes the database over and lets go before the workstation is back.
+             ASSERT_TRUE(server.executeIn(QStringLiteral("postgres"), {QStringLiteral("ALTER ROLE soltena_owner CONNECTION LIMIT 0")}));
+             for (const QString &pid : holdSession(asServer, QStringLiteral("PC1 Soltena")))
+                 column(asServer, QStringLiteral("SELECT pg_terminate_backend(?::int, 10000)::text AS Kana"), {pid});
+             const qint32 key = serverLockKey(owned->location, QStringLiteral("test.hold."));
+             {
+                 std::unique_ptr<ServerHold> run = ServerHold::take(owned->asServer(), key, 1, true, management);
+                 EXPECT_TRUE(run);
+             }
+             ASSERT_TRUE(server.executeIn(QStringLiteral("postgres"), {QStringLiteral("ALTER ROLE soltena_owner CONNECTION LIMIT -1")}));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        owned.reset();
+        owned.emplace(path(QString()));
+        ASSERT_FALSE(owned->location.isEmpty());
+        Database db = filled(owned->location);
+        Workspace serverSide = DBEngine::CreateWorkspace(QStringLiteral("Server"));
+        Database asServer = serverSide.OpenDatabase(owned->asServer());
+        std::vector<std::pair<QString, QString>> told;
+        setServerHoldLostHandler([&](const QString &shown, const QString &by) { told.emplace_back(shown, by); });
+        const qint32 key = serverLockKey(owned->location, QStringLiteral("test.hold."));
+        std::unique_ptr<ServerHold> hold = ServerHold::take(owned->location, key, 1, false, QStringLiteral("PC1 Soltena"));
+        ASSERT_TRUE(hold);
+        EXPECT_EQ(db.Execute(QStringLiteral("UPDATE tblNames SET Kind = 1 WHERE No = ?"), {QStringLiteral("1")}), 1);
+
+        c.takeOver(asServer);
+        ASSERT_TRUE(within(10, [&] {
+            QCoreApplication::processEvents();
+            return hold->lost() && !told.empty();
+        }));
+        EXPECT_EQ(hold->lostTo(), management);
+        EXPECT_EQ(told.front(), std::make_pair(databaseShownName(owned->location), management));
+        // Nothing more is written, by any route, and the hold is not taken again.
+        EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("UPDATE tblNames SET Kind = 2 WHERE No = ?"), {QStringLiteral("1")}); }), daoLocked);
+        EXPECT_EQ(errorOf([&] { db.Insert(QStringLiteral("tblNames"), nameColumns, {QStringLiteral("new"), QStringLiteral("x"), 0, QVariant()}); }),
+                  daoLocked);
+        QThread::sleep(2);
+        EXPECT_TRUE(holdSession(asServer, QStringLiteral("PC1 Soltena")).isEmpty());
+        EXPECT_EQ(column(asServer, QStringLiteral("SELECT Kind::text AS Kana FROM tblNames WHERE No = ? OR No = ? ORDER BY No"),
+                         {QStringLiteral("1"), QStringLiteral("new")}),
+                  QStringList{QStringLiteral("1")});
+        // Told of the loss, then again by each refused write (the program's handler shows its box once).
+        EXPECT_EQ(told.size(), 3u);
+        setServerHoldLostHandler({});
+        hold.reset();
+        asServer.Close();
+        db.Close();
+    }
+}
+
+// After the server resets every session (one of its processes killed) or takes connections only
+// after a slow recovery, a management run on an ordinary login is refused until every workstation
+// holds its lock again, and then names them: it never finds the database free meanwhile.
+TEST_F(ServerTest, AfterACrashOrASlowRecoveryManagementWaitsForEveryWorkstation)
+{
+    OwnedDatabase owned(path(QString()));
+    ASSERT_FALSE(owned.location.isEmpty());
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    filled(owned.location).Close();
+    const qint32 key = serverLockKey(owned.location, QStringLiteral("test.hold."));
+    std::unique_ptr<ServerHold> first = ServerHold::take(owned.location, key, 1, false, QStringLiteral("PC1 Soltena"));
+    std::unique_ptr<ServerHold> second = ServerHold::take(owned.location, key, 1, false, QStringLiteral("PC3 Soltena"));
+    ASSERT_TRUE(first && second);
+    const std::vector<QString> both{QStringLiteral("PC1 Soltena"), QStringLiteral("PC3 Soltena")};
+    const auto sorted = [](std::vector<QString> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> restart;
+    };
+    const std::vector<Case> cases = {
+        {"a server process killed", [&] { server.crashBackend(); }},
+        {"a recovery of 10 seconds",
+         [&] {
+             server.stop(true);
+             server.startRecovering(10);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.restart();
+        QElapsedTimer clock;
+        clock.start();
+        int refusals = 0;
+        bool seen = false;
+        while (!seen && clock.elapsed() < 60000) {
+            std::unique_ptr<ServerHold> run;
+            const int error = errorOf([&] { run = ServerHold::take(owned.location, key, 1, true, QStringLiteral("PC2 Admintra")); });
+            ASSERT_FALSE(run) << "the management run found the database free";
+            EXPECT_TRUE(error == 0 || error == daoLocked || error == daoConnectFailed) << error;
+            ++refusals;
+            std::vector<QString> names;
+            if (errorOf([&] { names = serverHolders(owned.location, key, 1); }) == 0)
+                seen = sorted(names) == both;
+            QThread::msleep(50);
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_GT(refusals, 0);
+        EXPECT_FALSE(first->lost());
+        EXPECT_FALSE(second->lost());
+        EXPECT_FALSE(ServerHold::take(owned.location, key, 1, true, QStringLiteral("PC2 Admintra")));
+    }
+    first.reset();
+    second.reset();
+    // A program that ended without a restart and without letting go (killed, or its computer
+    // switched off: its record stays as it was) is not waited for; nor one that let go.
+    ASSERT_TRUE(server.executeIn(owned.name(),
+                                 {QStringLiteral("INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started) "
+                                                 "VALUES ('killed', %1, 1, 999999, 'PC4 Soltena', pg_postmaster_start_time())")
+                                      .arg(quint32(key)),
+                                  QStringLiteral("INSERT INTO public.soltena_running_alive VALUES ('killed')")}));
+    std::unique_ptr<ServerHold> run = ServerHold::take(owned.location, key, 1, true, QStringLiteral("PC2 Admintra"));
+    EXPECT_TRUE(run);
 }
 
 // Schemas a version-up or re-create that was killed left beside the database are removed at the

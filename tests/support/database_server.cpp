@@ -15,6 +15,7 @@
 
 #include <libpq-fe.h>
 
+#include <csignal>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -178,6 +179,59 @@ void ThrowawayServer::start(bool settled)
         QThread::sleep(platform::serverHoldRetakeSeconds);
 }
 
+void ThrowawayServer::startRecovering(int seconds)
+{
+    const QString data = folder_ + QStringLiteral("/data");
+    const QString slept = folder_ + QStringLiteral("/slept");
+    QFile::remove(slept);
+    // A recovery from the archive asks for every piece of the log first: the first ask waits.
+    QFile signal(data + QStringLiteral("/recovery.signal"));
+    if (!signal.open(QIODevice::WriteOnly))
+        return;
+    signal.close();
+    if (asOtherUser_) {
+        const passwd *pw = ::getpwnam(otherUser);
+        if (!pw || ::chown(QFile::encodeName(signal.fileName()).constData(), pw->pw_uid, pw->pw_gid) != 0)
+            return;
+    }
+    const QString options = QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c synchronous_commit=off "
+                                           "-c full_page_writes=off -c max_connections=60 "
+                                           "-c restore_command='test -e %2 || { touch %2; sleep %3; }; false'")
+                                .arg(folder_, slept)
+                                .arg(seconds);
+    running_ = run(binaries_ + QStringLiteral("/pg_ctl"),
+                   {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
+                    folder_ + QStringLiteral("/server.log"), QStringLiteral("-t"), QString::number(seconds + 60),
+                    QStringLiteral("-w"), QStringLiteral("start")});
+}
+
+void ThrowawayServer::crashBackend()
+{
+    const QByteArray conninfo =
+        QStringLiteral("host=%1 user=%2 dbname=postgres").arg(folder_, QString::fromLatin1(serverUser)).toUtf8();
+    PGconn *c = PQconnectdb(conninfo.constData());
+    if (PQstatus(c) == CONNECTION_OK)
+        ::kill(PQbackendPID(c), SIGKILL);
+    PQfinish(c);
+}
+
+bool ThrowawayServer::executeIn(const QString &database, const QStringList &statements)
+{
+    const QByteArray conninfo =
+        QStringLiteral("host=%1 user=%2 dbname=%3").arg(folder_, QString::fromLatin1(serverUser), database).toUtf8();
+    PGconn *c = PQconnectdb(conninfo.constData());
+    bool done = PQstatus(c) == CONNECTION_OK;
+    for (const QString &statement : statements) {
+        if (!done)
+            break;
+        PGresult *r = PQexec(c, statement.toUtf8().constData());
+        done = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+    }
+    PQfinish(c);
+    return done;
+}
+
 void ThrowawayServer::stop(bool immediate)
 {
     // A fast stop cuts every connection and keeps what was committed. This server does not wait for
@@ -191,22 +245,7 @@ void ThrowawayServer::stop(bool immediate)
     running_ = false;
 }
 
-bool ThrowawayServer::execute(const QStringList &statements)
-{
-    const QByteArray conninfo =
-        QStringLiteral("host=%1 user=%2 dbname=postgres").arg(folder_, QString::fromLatin1(serverUser)).toUtf8();
-    PGconn *c = PQconnectdb(conninfo.constData());
-    bool done = PQstatus(c) == CONNECTION_OK;
-    for (const QString &statement : statements) {
-        if (!done)
-            break;
-        PGresult *r = PQexec(c, statement.toUtf8().constData());
-        done = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        PQclear(r);
-    }
-    PQfinish(c);
-    return done;
-}
+bool ThrowawayServer::execute(const QStringList &statements) { return executeIn(QStringLiteral("postgres"), statements); }
 
 QString ThrowawayServer::newDatabase()
 {
@@ -336,22 +375,45 @@ PasswordFile::~PasswordFile()
         qunsetenv("PGPASSFILE");
 }
 
-bool cutHoldLink(const QString &location, platform::Database &other, qint32 key, const QString &name, const std::function<void()> &meanwhile)
+bool cutHoldLink(platform::Database &other, const QString &name, const std::function<void()> &meanwhile)
 {
-    const auto value = [](platform::Database &db, const QString &sql, const QVariantList &params) {
+    const auto value = [&other](const QString &sql, const QVariantList &params) {
+        platform::Recordset rs = other.OpenRecordset(sql, params);
+        return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
+    };
+    const QString database = value(QStringLiteral("SELECT current_database()::text AS v"), {});
+    // Sessions open stay; the keeper's new link is refused until the database takes them again.
+    ThrowawayServer &server = ThrowawayServer::instance();
+    if (!server.executeIn(QStringLiteral("postgres"),
+                          {QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(database)}))
+        return false;
+    const bool cut = value(QStringLiteral("SELECT bool_and(pg_terminate_backend(pid, 10000))::text AS v "
+                                          "FROM pg_stat_activity WHERE application_name LIKE ?"),
+                           {name}) == QStringLiteral("true");
+    if (cut)
+        meanwhile();
+    return server.executeIn(QStringLiteral("postgres"),
+                            {QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(database)}) &&
+           cut;
+}
+
+bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName, const QString &runName)
+{
+    const auto value = [](platform::Database &db, const QString &sql, const QVariantList &params = {}) {
         platform::Recordset rs = db.OpenRecordset(sql, params);
         return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
     };
-    platform::Workspace watching = platform::DBEngine::CreateWorkspace(QStringLiteral("Watcher"));
-    platform::Database watcher = watching.OpenDatabase(location);
-    bool waited = false;
+    value(other, QStringLiteral("SELECT set_config('application_name', ?, false) AS v"), {runName});
+    bool taken = false;
     std::thread waiter([&] {
         try {
             value(other, QStringLiteral("SELECT pg_advisory_lock(?, 1)::text AS v"), {key});
-            waited = true;
+            taken = true;
         } catch (const platform::PlatformError &) {
         }
     });
+    platform::Workspace watching = platform::DBEngine::CreateWorkspace(QStringLiteral("Watcher"));
+    platform::Database watcher = watching.OpenDatabase(other.Name());
     bool queued = false;
     for (int i = 0; i < 100 && !queued; ++i) {
         queued = value(watcher, QStringLiteral("SELECT count(*)::text AS v FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
@@ -360,21 +422,18 @@ bool cutHoldLink(const QString &location, platform::Database &other, qint32 key,
         if (!queued)
             QThread::msleep(50);
     }
-    const bool cut = queued && value(watcher,
-                                     QStringLiteral("SELECT bool_and(pg_terminate_backend(pid, 10000))::text AS v "
-                                                    "FROM pg_stat_activity WHERE application_name LIKE ?"),
-                                     {name}) == QStringLiteral("true");
-    if (!cut) // the waiter is let go by the hold it waits for no longer being asked for
+    const bool ended = queued && value(watcher,
+                                       QStringLiteral("SELECT bool_and(pg_terminate_backend(l.pid, 10000))::text AS v FROM pg_locks l "
+                                                      "JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' "
+                                                      "AND l.granted AND l.objid = 1 AND l.classid = ?::bigint::oid AND a.application_name LIKE ?"),
+                                       {qlonglong(quint32(key)), holdName}) == QStringLiteral("true");
+    if (!ended) // the waiter is let go by the lock it waits for no longer being asked for
         value(watcher, QStringLiteral("SELECT pg_cancel_backend(pid)::text AS v FROM pg_locks WHERE locktype = 'advisory' "
                                       "AND NOT granted AND objid = 1 AND classid = ?::bigint::oid"),
               {qlonglong(quint32(key))});
     waiter.join();
     watcher.Close();
-    if (!cut || !waited)
-        return false;
-    meanwhile();
-    value(other, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS v"), {key});
-    return true;
+    return ended && taken;
 }
 
 } // namespace testing_support

@@ -32,11 +32,18 @@ enum class Fault { Abort, Skip, CutLink, DiskFull };
 void installFault(platform::Database &db, const QString &name, const QString &event, const QString &table, Fault fault);
 void removeFault(platform::Database &db, const QString &name, const QString &table);
 
-// On the database of `location`: the link of the hold whose session is named `name` (a LIKE pattern) is cut while the session of
-// `other` waits for the hold's lock `key` (number 1) exclusive, so `other` holds it before the
-// link can be made again; `meanwhile` runs then (what other sessions take now, the hold's link
-// takes nothing of), and `other` lets the hold's lock go. False when the link could not be cut so.
-bool cutHoldLink(const QString &location, platform::Database &other, qint32 key, const QString &name, const std::function<void()> &meanwhile);
+// On the database of `location` (`other` open on it as the server's own user): the link of the
+// hold whose session is named `name` (a LIKE pattern) is cut, and made again only after
+// `meanwhile` has run (what other sessions take now, the hold's link takes nothing of); the
+// database takes no new connection meanwhile. False when the link could not be cut so.
+bool cutHoldLink(platform::Database &other, const QString &name, const std::function<void()> &meanwhile);
+
+// As the server ends a workstation's session it thinks gone while a management run waits for the
+// database: `other` (open on the database as the server's own user) is named `runName` and waits for
+// lock 1 of `key` behind the hold whose session is named `holdName` (a LIKE pattern), which is then
+// ended, so `other` holds the lock before the hold's link can be made again. False when it could
+// not be done so. `other` lets go with pg_advisory_unlock (or its close).
+bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName, const QString &runName);
 
 // A location on a server that refuses every connection: a loopback port nobody listens on.
 QString refusingLocation();
@@ -100,6 +107,15 @@ public:
     // `settled`: returns once the server has been up as long as the programs' holds take to be
     // taken again after a restart, so the management runs' checks look at it; without, at once.
     void start(bool settled = true);
+    // After an immediate stop: starts the server so that it takes connections only `seconds`
+    // after it started (its recovery waits that long once, as a slow replay of the log would).
+    void startRecovering(int seconds);
+    // Kills one server process as a crash does: the server ends every session, drops every
+    // session lock and takes connections again after its recovery, with no new start time.
+    // Returns at once.
+    void crashBackend();
+    // Runs statements as the server's own user in the database `database`; false when one fails.
+    bool executeIn(const QString &database, const QStringList &statements);
 
 private:
     ThrowawayServer();

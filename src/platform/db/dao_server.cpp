@@ -25,10 +25,12 @@
 #include "platform/db/server_hold.h"
 #include "platform/system/lasting.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUuid>
 
 #include <libpq-fe.h>
 
@@ -678,6 +680,10 @@ PGconn *openLink(const Place &place, bool quiet = false)
     }
 }
 
+// Waits while this process's hold on the place is being taken again, and refuses a write it may not
+// make (see server_hold.h); returns at once where the process holds nothing there.
+void awaitOwnHold(const Place &place);
+
 class ServerConnection;
 
 class ServerCursor final : public Cursor {
@@ -850,6 +856,9 @@ void ServerConnection::setBusyTimeout(int milliseconds)
 void ServerConnection::control(const QString &sql)
 {
     const QByteArray text = sql.toUtf8();
+    // A transaction neither starts nor stands while the program's hold is not held.
+    if (text == "BEGIN" || text == "COMMIT")
+        awaitOwnHold(place_);
     const auto levelOf = [&text](const char *verb) {
         return text.startsWith(verb) ? text.mid(qsizetype(std::strlen(verb))) : QByteArray();
     };
@@ -994,6 +1003,7 @@ long long ServerConnection::insert(const QString &table, const InsertText &text,
         raise(daoTooFewParameters, QStringLiteral("パラメータの数が合いません。%1 個必要です。").arg(text.columns.size()));
     if (bulkRefused_)
         return 1;
+    awaitOwnHold(place_);
     auto it = bulkTableOf_.find(text.sql);
     if (it == bulkTableOf_.end()) {
         QStringList columns;
@@ -1290,6 +1300,7 @@ long long ServerConnection::execute(const QString &sql, const QVariantList &para
     const Statement &s = translateCached(sql);
     if (s.reads)
         raise(daoCannotExecuteSelect, QStringLiteral("選択クエリは実行できません。"));
+    awaitOwnHold(place_);
     const Result r = run(s, params);
     return QByteArray(PQcmdTuples(r.get())).toLongLong();
 }
@@ -1351,6 +1362,7 @@ void ServerConnection::ensureShared()
 void ServerConnection::atomically(const std::function<void()> &work)
 {
     const bool own = transactionDepth == 0;
+    awaitOwnHold(place_);
     plain(own ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT unit"));
     try {
         work();
@@ -1362,6 +1374,8 @@ void ServerConnection::atomically(const std::function<void()> &work)
         }
         throw;
     }
+    if (own)
+        awaitOwnHold(place_);
     plain(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT unit"));
 }
 
@@ -1465,6 +1479,7 @@ QString serverType(const FieldDef &f)
 
 void ServerConnection::appendTableDef(const TableDef &def)
 {
+    awaitOwnHold(place_);
     ensureShared();
     const QString table = ident(def.name);
     QStringList parts;
@@ -1513,6 +1528,7 @@ void ServerConnection::appendTableDef(const TableDef &def)
 
 void ServerConnection::deleteTableDef(const QString &name)
 {
+    awaitOwnHold(place_);
     if (!tableNames().contains(name, Qt::CaseInsensitive))
         daoRaiseItemNotFound();
     plain(QStringLiteral("DROP TABLE %1").arg(ident(name)));
@@ -1652,34 +1668,97 @@ bool ServerCursor::fetch(std::vector<QVariant> &row)
 constexpr int retakeTurnMilliseconds = 1000;
 
 // A statement of the keeper's link with text values; a failure raises (the link went).
-Result ask(PGconn *pg, const char *sql, const std::vector<QByteArray> &values = {})
+Result ask(PGconn *pg, const QByteArray &sql, const std::vector<QByteArray> &values = {})
 {
     std::vector<const char *> pointers;
     for (const QByteArray &v : values)
         pointers.push_back(v.constData());
-    Result r(PQexecParams(pg, sql, int(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0), &PQclear);
+    Result r(PQexecParams(pg, sql.constData(), int(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0), &PQclear);
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         raise(daoDiskError, QStringLiteral("ディスクまたはネットワークのエラーです。"));
     return r;
 }
 
-// A server that started (or came back from a crash of one of its processes) less than
-// serverHoldRetakeSeconds ago may not yet hold again the locks of the programs that ran before:
-// until then a holder is neither found nor excluded for certain, and the check refuses.
-void refuseWhileStarting(PGconn *pg, const Place &place)
+// ---- The record of the holds ----
+//
+// A row a hold while it lives (see server_hold.h): its own token, the lock, the server process of
+// its session (which pg_locks names for every login), its name, when the server it was taken on
+// started, since when a management run has seen it hold nothing, and the management run that took
+// it over. Beside it the token stands in an unlogged table, which the server empties whenever it
+// recovers from a crash (one of its processes killed included): a program whose token is gone
+// from there, or whose server has started since, lost its lock to the server, not by ending, and
+// is waited for.
+
+// The row r's program holds its lock at this moment.
+const QByteArray recordHeld = "EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted AND l.pid = r.pid "
+                              "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                              "AND l.classid = r.lock_key::oid AND l.objid = r.lock_no::oid AND l.objsubid = 2)";
+// The server restarted or recovered since the row's program took its lock.
+const QByteArray recordReset = "(r.started IS DISTINCT FROM pg_postmaster_start_time() OR NOT EXISTS "
+                               "(SELECT 1 FROM public.soltena_running_alive a WHERE a.token = r.token))";
+
+// Makes the table where it is not there yet; raises naming what is missing where it cannot be made.
+void ensureRecords(PGconn *pg, const Place &place)
 {
-    // The server's processes are made anew after a crash of one, and the autovacuum launcher only
-    // once the server takes connections (a login that may read the server's statistics sees when).
-    const Result r = ask(pg, "SELECT extract(epoch FROM now() - greatest(pg_postmaster_start_time(), "
-                             "(SELECT max(backend_start) FROM pg_stat_activity "
-                             "WHERE backend_type IN ('checkpointer', 'autovacuum launcher'))))");
-    const double up = QByteArray(PQgetvalue(r.get(), 0, 0)).toDouble();
-    if (up < serverHoldRetakeSeconds)
-        raise(daoLocked, QStringLiteral("データベース %1 のサーバーが起動してから %2 秒たっていません。各コンピュータで動作中の業務が"
-                                        "サーバーに接続し直すのを待っています。しばらくしてから、もう一度実行して下さい。")
+    const auto present = [pg] {
+        return field(ask(pg, "SELECT (to_regclass('public.soltena_running') IS NOT NULL AND "
+                             "to_regclass('public.soltena_running_alive') IS NOT NULL)::text")
+                         .get(),
+                     0, 0) == u"true";
+    };
+    if (present())
+        return;
+    try {
+        ask(pg, "CREATE TABLE IF NOT EXISTS public.soltena_running (token text PRIMARY KEY, lock_key bigint NOT NULL, "
+                "lock_no integer NOT NULL, pid integer NOT NULL, name text NOT NULL, started timestamptz, "
+                "unheld_since timestamptz, taken_by text)");
+        ask(pg, "CREATE UNLOGGED TABLE IF NOT EXISTS public.soltena_running_alive (token text PRIMARY KEY)");
+    } catch (const PlatformError &) {
+        // Another workstation made it at the same moment, or this login may not make it.
+        if (!present())
+            raise(errPermissionDenied, QStringLiteral("データベース %1 に、動作中のプログラムの記録（public.soltena_running）を作れません。"
+                                                      "ログインがデータベースの所有者か確かめてください。")
+                                           .arg(label(place.shown)));
+    }
+}
+
+// Refuses (3218) while a program recorded as holding lock `number` of `key` lost it to a restart or
+// a recovery of the server, holds nothing and has not been seen so for serverHoldRetakeSeconds:
+// however long the server took to take connections again, its keeper may not have taken it again
+// yet. The first look at such a program starts its count. The row `own` (the looking hold's) is
+// left out. A program that lost its lock otherwise has ended (or its session was ended) and is
+// not waited for.
+void refuseUnsettled(PGconn *pg, const Place &place, const QByteArray &key, const QByteArray &number, const QByteArray &own)
+{
+    ensureRecords(pg, place);
+    const std::vector<QByteArray> which{key, number, own};
+    ask(pg, "UPDATE public.soltena_running r SET unheld_since = now() WHERE lock_key = $1::bigint AND lock_no = $2::int "
+            "AND token <> $3 AND taken_by IS NULL AND unheld_since IS NULL AND " + recordReset + " AND NOT " + recordHeld,
+        which);
+    const Result r = ask(pg, "SELECT count(*) FROM public.soltena_running r WHERE lock_key = $1::bigint AND lock_no = $2::int "
+                             "AND token <> $3 AND taken_by IS NULL AND unheld_since > now() - make_interval(secs => $4::int) "
+                             "AND " + recordReset + " AND NOT " + recordHeld,
+                         {key, number, own, QByteArray::number(serverHoldRetakeSeconds)});
+    if (field(r.get(), 0, 0).toInt() > 0)
+        raise(daoLocked, QStringLiteral("データベース %1 のサーバーに接続し直している業務があります。各コンピュータで動作中の業務が"
+                                        "サーバーに接続し直すのを待っています。%2 秒ほどしてから、もう一度実行して下さい。")
                              .arg(label(place.shown))
                              .arg(serverHoldRetakeSeconds));
+}
+
+// Under the exclusive lock: every other program recorded (none of which can hold it now, and
+// each of which has been seen without it long enough) is taken over by `name`; it finds that
+// when its link comes back, and writes nothing more.
+void takeOverRecorded(PGconn *pg, const QByteArray &key, const QByteArray &number, const QByteArray &own, const QByteArray &name)
+{
+    ask(pg, "UPDATE public.soltena_running r SET taken_by = $4, unheld_since = coalesce(unheld_since, now()) "
+            "WHERE lock_key = $1::bigint AND lock_no = $2::int AND token <> $3 AND taken_by IS NULL AND NOT " + recordHeld,
+        {key, number, own, name});
+    // Rows of programs that never came back are not kept for ever.
+    ask(pg, "DELETE FROM public.soltena_running_alive a USING public.soltena_running r WHERE a.token = r.token "
+            "AND r.taken_by IS NOT NULL");
+    ask(pg, "DELETE FROM public.soltena_running WHERE taken_by IS NOT NULL AND unheld_since < now() - interval '7 days'");
 }
 
 // The schema of the location is on the server.
@@ -1693,7 +1772,39 @@ PGconn *lockLink(const Place &place, bool quiet = false)
 {
     PGconn *pg = openLink(place, quiet);
     PQsetClientEncoding(pg, "UTF8");
+    // The record of the holds outlives a crash of the server whatever its settings: a program
+    // recorded a moment before is waited for after it.
+    try {
+        ask(pg, "SET synchronous_commit = on");
+    } catch (const PlatformError &) {
+        PQfinish(pg);
+        if (quiet)
+            raise(daoConnectFailed);
+        throw;
+    }
     return pg;
+}
+
+} // namespace
+
+namespace {
+
+// The handler told of a hold that is lost; set and called on the program's own thread.
+ServerHoldLostHandler &lostHandler()
+{
+    static ServerHoldLostHandler handler;
+    return handler;
+}
+
+// The names of the sessions that hold lock `number` of `key` exclusive (a management run).
+QString exclusiveHolders(PGconn *pg, const QByteArray &key, const QByteArray &number)
+{
+    const Result r = ask(pg, "SELECT coalesce(string_agg(DISTINCT a.application_name, ' '), '') FROM pg_locks l "
+                             "LEFT JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted "
+                             "AND l.mode = 'ExclusiveLock' AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                             "AND l.classid = $1::bigint::oid AND l.objid = $2::bigint::oid AND l.objsubid = 2",
+                         {key, number});
+    return field(r.get(), 0, 0);
 }
 
 } // namespace
@@ -1701,12 +1812,17 @@ PGconn *lockLink(const Place &place, bool quiet = false)
 struct ServerHold::State {
     Place place;
     QByteArray key, number;
+    QByteArray keyOid; // the key as pg_locks shows it
+    QByteArray token;  // of its row in the record of the holds
     std::mutex mutex;      // over all below but the keeper's own
     PGconn *pg = nullptr;  // while the lock is held on it
     bool exclusive = false;
     QByteArray name;
     bool renamed = false;
+    bool recorded = false;
+    // Taken over by a management run while the link was away: not taken again.
     bool lost = false;
+    QString lostTo;
     // The further locks (key, number): true while held or waiting for the link to be taken again,
     // false once another session took one meanwhile. Changed under both mutexes; read under
     // `furtherMutex` alone, which is never held over a statement, so the program's thread asks
@@ -1735,7 +1851,8 @@ struct ServerHold::State {
     }
 
     // Names the session and takes the lock on `pg`: false when another session holds it in the
-    // other strength.
+    // other strength. The hold's row says that it holds it (made at the first take); false also
+    // where a management run took it over meanwhile (the row says so, or is gone).
     bool take()
     {
         // The server drops the lock of a workstation that went down within a minute, not after the
@@ -1744,17 +1861,56 @@ struct ServerHold::State {
                 "set_config('tcp_keepalives_count', '3', false), set_config('application_name', $1, false)",
             {name});
         renamed = false;
-        return lock(exclusive);
+        if (!recorded) {
+            ensureRecords(pg, place);
+            if (!lock(exclusive))
+                return false;
+            ask(pg, "INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started) "
+                    "VALUES ($1, $2::bigint, $3::int, pg_backend_pid(), $4, pg_postmaster_start_time())",
+                {token, keyOid, number, name});
+            ask(pg, "INSERT INTO public.soltena_running_alive (token) VALUES ($1) ON CONFLICT DO NOTHING", {token});
+            recorded = true;
+            return true;
+        }
+        if (!lock(exclusive)) {
+            lostTo = exclusiveHolders(pg, keyOid, number);
+            return false;
+        }
+        const Result r = ask(pg, "UPDATE public.soltena_running SET pid = pg_backend_pid(), name = $2, unheld_since = NULL, "
+                                 "started = pg_postmaster_start_time() WHERE token = $1 AND taken_by IS NULL",
+                             {token, name});
+        if (QByteArray(PQcmdTuples(r.get())) == "1") {
+            ask(pg, "INSERT INTO public.soltena_running_alive (token) VALUES ($1) ON CONFLICT DO NOTHING", {token});
+            return true;
+        }
+        lostTo = field(ask(pg, "SELECT coalesce(max(taken_by), '') FROM public.soltena_running WHERE token = $1", {token}).get(), 0, 0);
+        unlock(exclusive);
+        return false;
     }
 
+    // Takes the lock in `strong` beside what the session holds. An exclusive one is given only
+    // once every program recorded has taken its lock again after a restart or has been gone long
+    // enough; those gone are taken over.
     bool lock(bool strong)
     {
-        if (strong)
-            refuseWhileStarting(pg, place);
         const Result r = ask(pg, strong ? "SELECT pg_try_advisory_lock($1::int, $2::int)"
                                         : "SELECT pg_try_advisory_lock_shared($1::int, $2::int)",
                              {key, number});
-        return field(r.get(), 0, 0) == u"t";
+        if (field(r.get(), 0, 0) != u"t")
+            return false;
+        if (strong) {
+            try {
+                refuseUnsettled(pg, place, keyOid, number, token);
+                takeOverRecorded(pg, keyOid, number, token, name);
+            } catch (const PlatformError &) {
+                try {
+                    unlock(true);
+                } catch (const PlatformError &) {
+                }
+                throw;
+            }
+        }
+        return true;
     }
 
     bool lockFurther(qint32 k, int n)
@@ -1789,6 +1945,22 @@ struct ServerHold::State {
         pg = nullptr;
     }
 
+    // The hold is lost: the program's thread is told (once).
+    void tellLost()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        const QString shown = place.shown, by = lostTo;
+        QMetaObject::invokeMethod(
+            app,
+            [shown, by] {
+                if (const ServerHoldLostHandler handler = lostHandler())
+                    handler(shown, by);
+            },
+            Qt::QueuedConnection);
+    }
+
     // Makes the link again and takes the lock on it; false while that cannot be done.
     bool retake()
     {
@@ -1808,12 +1980,28 @@ struct ServerHold::State {
                 retakeFurther();
         } catch (const PlatformError &) {
             lost = false;
+            lostTo.clear();
             drop();
             return false;
         }
-        if (lost)
-            drop(); // taken again at a later turn, once the other has let go
+        if (lost) {
+            // Whatever the management run did meanwhile, this program must not write over it.
+            drop();
+            std::lock_guard<std::mutex> change(furtherMutex);
+            for (auto &mark : further)
+                mark.second = false;
+            tellLost();
+        }
         return pg != nullptr;
+    }
+
+    // Whether the session holds the lock at this moment (the program's thread asks).
+    bool heldNow()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (!pg || lost || PQstatus(pg) != CONNECTION_OK)
+            return false;
+        return !linkClosedByServer(pg);
     }
 
     // The keeper's thread: watches the link and, once it is gone, makes it again and takes the lock.
@@ -1827,7 +2015,12 @@ struct ServerHold::State {
         while (!stop) {
             if (socket < 0) {
                 bool readable = false;
-                if (retake()) {
+                bool gone = false;
+                {
+                    std::lock_guard<std::mutex> guard(mutex);
+                    gone = lost;
+                }
+                if (!gone && retake()) {
                     std::lock_guard<std::mutex> guard(mutex);
                     socket = PQsocket(pg);
                 } else {
@@ -1855,9 +2048,75 @@ struct ServerHold::State {
             }
         }
         std::lock_guard<std::mutex> guard(mutex);
+        // A program that lets go says so in the record: nobody waits for it to come back.
+        if (pg && PQstatus(pg) == CONNECTION_OK && !lost) {
+            try {
+                ask(pg, "DELETE FROM public.soltena_running WHERE token = $1", {token});
+                ask(pg, "DELETE FROM public.soltena_running_alive WHERE token = $1", {token});
+            } catch (const PlatformError &) {
+            }
+        }
         drop();
     }
 };
+
+namespace {
+
+// The holds of this process while they live, by the place they hold (connection and schema).
+struct LivingHold {
+    QByteArray where;
+    ServerHold::State *state;
+};
+// Never destroyed: a hold kept in static storage may end after them, at the exit.
+std::mutex &livingMutex = *new std::mutex;
+std::vector<LivingHold> &living = *new std::vector<LivingHold>;
+
+QByteArray placeKey(const Place &place) { return place.conninfo + '\n' + place.schema.toUtf8(); }
+
+void awaitOwnHold(const Place &place)
+{
+    const QByteArray where = placeKey(place);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(serverHoldRetakeSeconds);
+    for (;;) {
+        bool any = false, held = false, lost = false;
+        QString lostTo;
+        {
+            std::lock_guard<std::mutex> guard(livingMutex);
+            for (const LivingHold &h : living) {
+                if (h.where != where)
+                    continue;
+                any = true;
+                std::lock_guard<std::mutex> stateGuard(h.state->mutex);
+                if (h.state->lost) {
+                    lost = true;
+                    lostTo = h.state->lostTo;
+                }
+            }
+            if (any && !lost)
+                for (const LivingHold &h : living)
+                    if (h.where == where && h.state->heldNow())
+                        held = true;
+        }
+        if (!any || held)
+            return;
+        if (lost) {
+            if (const ServerHoldLostHandler handler = lostHandler())
+                handler(place.shown, lostTo);
+            raise(daoLocked, QStringLiteral("データベース %1 は、サーバーとの接続が切れている間に、ほかのプログラム（%2）が"
+                                            "作成／初期化、または排他の解除のために使用しました。このプログラムでは、これ以上データを保存できません。")
+                                 .arg(label(place.shown), lostTo.isEmpty() ? QStringLiteral("不明なプログラム") : lostTo));
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            raise(daoConnectFailed, QStringLiteral("データベース %1 に接続できません。サーバーとの接続が切れていて、このプログラムが"
+                                                   "データベースを使用中であることを示す排他を取り直せません。サーバーとネットワークを確かめてください。")
+                                        .arg(label(place.shown)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+} // namespace
+
+void setServerHoldLostHandler(ServerHoldLostHandler handler) { lostHandler() = std::move(handler); }
 
 std::unique_ptr<ServerHold> ServerHold::take(const QString &location, qint32 key, int number, bool exclusive,
                                              const QString &name)
@@ -1865,9 +2124,11 @@ std::unique_ptr<ServerHold> ServerHold::take(const QString &location, qint32 key
     auto state = std::make_unique<State>();
     state->place = placeOf(location);
     state->key = QByteArray::number(key);
+    state->keyOid = QByteArray::number(quint32(key));
     state->number = QByteArray::number(number);
     state->exclusive = exclusive;
     state->name = name.toUtf8();
+    state->token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     state->pg = lockLink(state->place);
     try {
         if (!schemaThere(state->pg, state->place))
@@ -1888,6 +2149,8 @@ std::unique_ptr<ServerHold> ServerHold::take(const QString &location, qint32 key
     State *kept = state.get();
     hold->state_ = std::move(state);
     kept->keeper = std::thread([kept] { kept->keep(); });
+    std::lock_guard<std::mutex> guard(livingMutex);
+    living.push_back({placeKey(kept->place), kept});
     return hold;
 }
 
@@ -1895,6 +2158,10 @@ ServerHold::ServerHold() = default;
 
 ServerHold::~ServerHold()
 {
+    {
+        std::lock_guard<std::mutex> guard(livingMutex);
+        std::erase_if(living, [this](const LivingHold &h) { return h.state == state_.get(); });
+    }
     state_->stop = true;
     const char stop = 1;
     (void)!::write(state_->wake[1], &stop, 1);
@@ -1903,12 +2170,23 @@ ServerHold::~ServerHold()
 
 bool ServerHold::change(bool exclusive)
 {
+    {
+        std::lock_guard<std::mutex> guard(state_->mutex);
+        if (state_->exclusive == exclusive)
+            return true;
+    }
+    // A link being made again (a restart a moment ago) is waited for as a write waits for it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(serverHoldRetakeSeconds);
+    while (!state_->heldNow() && !lost() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::lock_guard<std::mutex> guard(state_->mutex);
     State &s = *state_;
     if (s.exclusive == exclusive)
         return true;
     if (!s.linkUp())
-        raise(daoDiskError, QStringLiteral("データベース %1 への接続が切れています。").arg(label(s.place.shown)));
+        raise(daoLocked, QStringLiteral("データベース %1 のサーバーに接続し直しています。%2 秒ほどしてから、もう一度実行して下さい。")
+                             .arg(label(s.place.shown))
+                             .arg(serverHoldRetakeSeconds));
     // The session takes the new strength beside the old one before it lets the old go: its own
     // lock never stands in its way, and there is no moment without either.
     if (!s.lock(exclusive))
@@ -1939,6 +2217,12 @@ bool ServerHold::lost() const
 {
     std::lock_guard<std::mutex> guard(state_->mutex);
     return state_->lost;
+}
+
+QString ServerHold::lostTo() const
+{
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    return state_->lostTo;
 }
 
 bool ServerHold::holdAlso(qint32 key, int number)
@@ -1993,7 +2277,7 @@ std::vector<QString> serverHolders(const QString &location, qint32 key, int numb
     std::unique_ptr<PGconn, decltype(&PQfinish)> pg(lockLink(place), &PQfinish);
     if (!schemaThere(pg.get(), place))
         return {};
-    refuseWhileStarting(pg.get(), place);
+    refuseUnsettled(pg.get(), place, QByteArray::number(quint32(key)), QByteArray::number(number), {});
     const Result r = ask(pg.get(),
                          // A session that holds the lock in both strengths is listed once.
                          "SELECT coalesce(a.application_name, '') FROM (SELECT DISTINCT pid FROM pg_locks "

@@ -3,6 +3,7 @@
 // on its database for as long as it runs (see dao.h for locations).
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,18 @@ namespace platform {
 // server closed (a restart) or lost is made again and the lock taken again within
 // `serverHoldRetakeSeconds` of the server accepting links, whatever the program's own thread is
 // doing. The session carries a name (its application name) for those who list the holders.
+//
+// The server forgets every session lock when it restarts or resets its sessions (a crash of one of
+// its processes), and nothing an ordinary login may read tells when it took connections again. So
+// each hold also leaves a row in the table "soltena_running" of the database's "public" schema for
+// as long as it lives: a management run that takes the exclusive hold refuses (3218) while a
+// program recorded there holds nothing and has not been seen without it for
+// serverHoldRetakeSeconds (it is still taking its hold again); one that has been away that long is
+// marked as taken over by the management run, and finds that when it comes back.
+//
+// While a program's hold on a location is not held, its links to that location write nothing:
+// a write waits up to serverHoldRetakeSeconds for the hold to be taken again and then refuses
+// (3151, naming the server); a hold that another session took over (see lost) refuses for good.
 constexpr int serverHoldRetakeSeconds = 5;
 class ServerHold {
 public:
@@ -30,9 +43,12 @@ public:
     bool change(bool exclusive);
     // The session's name from now on.
     void rename(const QString &name);
-    // The lock was lost with its link and another session holds it now: it is taken again once
-    // that one lets go.
+    // The lock was lost with its link and, before it could be taken again, a management run took
+    // it (it holds it now, or it marked this program's record as taken over): the hold is not
+    // taken again, and nothing more is written through the location by this process.
     bool lost() const;
+    // Who took it over, by the session's name; empty where that is not known.
+    QString lostTo() const;
 
     // Further exclusive locks of the same session, kept as the hold is: after the link is made
     // again each is taken again right after the hold, so they need no session of their own.
@@ -46,16 +62,22 @@ public:
     // never taken.
     bool holdsAlso(qint32 key, int number) const;
 
+    struct State; // the engine's own
+
 private:
     ServerHold();
-    struct State;
     std::unique_ptr<State> state_;
 };
 // The names of the sessions that hold lock `number` of `key`, in either strength; none where the
-// server holds no schema of the location. Raises what the link raises, and 3218 while the server
-// has been up less than serverHoldRetakeSeconds (the locks of the programs that ran before may
-// not be taken again yet; exclusive locks are refused then too).
+// server holds no schema of the location. Raises what the link raises, and 3218 while a program
+// recorded as holding it holds nothing and has been seen so for less than serverHoldRetakeSeconds
+// (its link is being made again after a restart; exclusive locks are refused then too).
 std::vector<QString> serverHolders(const QString &location, qint32 key, int number);
+// Called on the program's own thread, once, when a hold of this process is lost (see lost): the
+// location as the boxes show it and who took it over (may be empty). Also called by a write that
+// the loss refuses, before it raises. The handler may end the program.
+using ServerHoldLostHandler = std::function<void(const QString &shown, const QString &by)>;
+void setServerHoldLostHandler(ServerHoldLostHandler handler);
 // The key of the server's locks named `what` for the schema of `location`.
 qint32 serverLockKey(const QString &location, const QString &what);
 

@@ -387,6 +387,18 @@ void TabPages::guardPages()
     });
 }
 
+void TabPages::keyPressEvent(QKeyEvent *e)
+{
+    // Ctrl+Tab refused: the tab widget hands the focus to its tabs when the program has none at that
+    // moment, as while the window waits to be active again after the refusal's box; the control
+    // refused keeps it.
+    const int before = currentIndex();
+    const QPointer<QWidget> had = window()->focusWidget();
+    Control<QTabWidget>::keyPressEvent(e);
+    if (currentIndex() == before && had && had != tabBar() && window()->focusWidget() == tabBar())
+        had->setFocus(Qt::OtherFocusReason);
+}
+
 bool showControl(QWidget &control)
 {
     for (QWidget *w = &control; w && !w->isWindow(); w = w->parentWidget()) {

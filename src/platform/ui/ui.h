@@ -534,6 +534,9 @@ public:
     int Tab() const { return currentIndex(); }
     void setTab(int index) { setCurrentIndex(index); }
 
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
     void guardPages();
     std::vector<QWidget *> pages_;

@@ -213,6 +213,7 @@ TEST_F(BoxesTest, ASaveRefusedForABoxOnAnotherPageShowsThatPageAndBox)
 {
     FrmMain &m = frmMain();
     FrmLabelInput &input = frmLabelInput();
+    input.show();
     numberKey(QStringLiteral("126"), platform::vbKeyReturn);
     ASSERT_EQ(KanjaMode, KanjaMode_New);
     m.txtKanjaKanaName.setText(QStringLiteral("ﾀﾅｶ"));

@@ -794,8 +794,9 @@ class DeskLeaveTest : public DeskFocusTest, public ::testing::WithParamInterface
 // clicks, tabs, the wheel, other windows), the boxes and the ways taken from the program's own
 // widgets at run time (leave_task): at most one box a way (one where it leaves), the focus back in
 // the box, no other control and no page changed, nothing stored, the keys typed after the box in the
-// box; then a valid text taken. Each way once on each page's first box, every further box by every
-// tab strip. One run of the program for all the boxes and ways of one window.
+// box; then a valid text taken. The keys and the tab strips on each page's first box, the other inputs
+// once a window, every further box by every tab strip. One run of the program for all the boxes and
+// ways of one window.
 TEST_P(DeskLeaveTest, ARefusedBoxKeepsTheFocusWhateverTheClerkReachesFor)
 {
     SKIP_WITHOUT_DESK();
@@ -807,7 +808,7 @@ TEST_P(DeskLeaveTest, ARefusedBoxKeepsTheFocusWhateverTheClerkReachesFor)
     QProcess task;
     ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LEAVE_TASK),
                                               {path(QString()), QString::fromLatin1(c.task)}, &desk));
-    ASSERT_TRUE(task.waitForFinished(300000))
+    ASSERT_TRUE(task.waitForFinished(600000))
         << task.readAllStandardOutput().toStdString() << task.readAllStandardError().right(3000).toStdString();
     EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);

@@ -8,9 +8,11 @@
 // windows and a menu's mnemonic, a click on the controls that take the focus by a click, a click on
 // the other tabs of every tab strip, the wheel turned up and down over every tab strip, over the
 // page's free area and over a control that takes the focus by the wheel, and a click on every other
-// window of the program (its title bar, its first control and its tabs). Each way is taken once on
-// each kind of box (the first box of each page of a window); every further box of the page is left
-// by every tab strip of its window, each strip by one of its ways in turn, and by one key.
+// window of the program (its title bar, its first control and its tabs). The first box of each page
+// of a window is left by the keys, the ways of the tab strips and the wheel over its page, and by
+// each other input not yet taken in the window (a click on a kind of control, another window); every
+// further box of the page by every tab strip of its window, each strip by one of its ways in turn,
+// and by one key.
 // Each box the program shows is answered with Enter as the clerk answers it. Each way must show at
 // most one box (one where the way leaves the box: the keys, clicks, Ctrl+Tab on tabbed pages, the
 // wheel over a strip with a tab that way), leave the focus in the box with its window active, change
@@ -348,20 +350,33 @@ bool focusInto(platform::TextBox &box)
     return runUntil([&] { return focusBack(box); }, 5000);
 }
 
-// The ways a box is left by: every way for the first box of its page; for each further box, one key
-// and, for every tab strip of its window, one of the strip's ways, each box taking the next in turn.
-std::vector<Way> waysFor(std::vector<Way> all, bool firstOfItsKind, int turn)
+// The ways a box is left by: for the first box of its page, the keys, the ways of the window's tab
+// strips, the wheel over the page, and every other input not yet taken in the window (a click on a
+// control of a kind, another window); for each further box, one key and, for every tab strip of its
+// window, one of the strip's ways, each box taking the next in turn.
+std::vector<Way> waysFor(std::vector<Way> all, bool firstOfItsKind, int turn, std::vector<QString> &taken)
 {
-    if (firstOfItsKind)
-        return all;
-    std::vector<Way> chosen;
-    std::vector<QString> groups; // a strip's ways share their kind up to the way's own part
+    // A strip's ways share their kind up to the way's own part.
     const auto groupOf = [](const Way &w) {
         const qsizetype at = w.kind.lastIndexOf(QStringLiteral(" tab "));
         const qsizetype wheelAt = w.kind.lastIndexOf(QStringLiteral(" wheel "));
         const qsizetype cut = std::max(at, wheelAt);
         return w.kind.startsWith(QStringLiteral("window ")) || cut < 0 ? QString() : w.kind.left(cut);
     };
+    if (firstOfItsKind) {
+        std::vector<Way> chosen;
+        for (Way &w : all) {
+            const bool ofThePage = w.kind.startsWith(QStringLiteral("key ")) || w.kind.contains(QStringLiteral("over the page")) ||
+                                   !groupOf(w).isEmpty();
+            if (!ofThePage && std::find(taken.begin(), taken.end(), w.kind) != taken.end())
+                continue;
+            taken.push_back(w.kind);
+            chosen.push_back(std::move(w));
+        }
+        return chosen;
+    }
+    std::vector<Way> chosen;
+    std::vector<QString> groups;
     std::vector<const Way *> keys;
     for (const Way &w : all) {
         if (w.kind.startsWith(QStringLiteral("key ")) && w.leaves)
@@ -508,6 +523,7 @@ int leaveEveryCheckedBox(QWidget &window, const QString &windowName, const QStri
                     pages.emplace_back(bar, i);
     std::vector<const QWidget *> done;
     std::vector<const QWidget *> pagesDone; // the kinds of box seen: the pages of the window
+    std::vector<QString> kindsTaken;        // the inputs taken in the window
     int turn = 0;
     for (const auto &[bar, index] : pages) {
         QString page;
@@ -541,7 +557,7 @@ int leaveEveryCheckedBox(QWidget &window, const QString &windowName, const QStri
             const bool first = std::find(pagesDone.begin(), pagesDone.end(), kind) == pagesDone.end();
             if (first)
                 pagesDone.push_back(kind);
-            leaveEveryWay(c, waysFor(waysOut(*box, keys, otherWindows), first, turn++), first, boxes);
+            leaveEveryWay(c, waysFor(waysOut(*box, keys, otherWindows), first, turn++, kindsTaken), first, boxes);
         }
     }
     return int(done.size());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -384,32 +385,38 @@ bool InputCheckAll_Sub()
 {
     FrmLabelInput &f = frmLabelInput();
     FrmLabelDisplay &d = frmLabelDisplay();
-    // Each check reads its box when it runs, after the checks before it may have rewritten boxes.
+    // Each check reads its box when it runs, after the checks before it may have rewritten boxes. A
+    // box of the input window refused is brought to the front, its page shown, for the clerk to mend.
     using Check = bool (*)(QString &, int16_t);
-    const std::pair<Check, std::function<QString()>> fields[] = {
-        {KanaNameCheck_Sub, [] { return frmMain().txtKanjaKanaName.text(); }},
-        {KanjaNameCheck_Sub, [] { return frmMain().txtKanjaName.text(); }},
-        {KanjaSexCheck_Sub, [&] { return f.cboKanjaSex.text(); }},
-        {KanjaBirthDateCheck_Sub, [&] { return f.txtKanjaBirthDate.text(); }},
-        {BloodGroupCheck_Sub, [&] { return f.cboKanjaBloodGroup.text(); }},
-        {KaCheck_Sub, [&] { return f.cboKaName.text(); }},
-        {BumonCheck_Sub, [&] { return f.cboBumonName.text(); }},
-        {HeyaCheck_Sub, [&] { return f.cboHeyaNo.text(); }},
-        {BedNoCheck_Sub, [&] { return f.txtBedNo.text(); }},
-        {LastModifiedDateCheck_Sub, [&] { return d.txtLastModifiedDate.text(); }},
-        {LabelLastOutputDateCheck_Sub, [&] { return d.txtLabelLastOutputDate.text(); }},
+    const std::tuple<Check, std::function<QString()>, QWidget *> fields[] = {
+        {KanaNameCheck_Sub, [] { return frmMain().txtKanjaKanaName.text(); }, nullptr},
+        {KanjaNameCheck_Sub, [] { return frmMain().txtKanjaName.text(); }, nullptr},
+        {KanjaSexCheck_Sub, [&] { return f.cboKanjaSex.text(); }, &f.cboKanjaSex},
+        {KanjaBirthDateCheck_Sub, [&] { return f.txtKanjaBirthDate.text(); }, &f.txtKanjaBirthDate},
+        {BloodGroupCheck_Sub, [&] { return f.cboKanjaBloodGroup.text(); }, &f.cboKanjaBloodGroup},
+        {KaCheck_Sub, [&] { return f.cboKaName.text(); }, &f.cboKaName},
+        {BumonCheck_Sub, [&] { return f.cboBumonName.text(); }, &f.cboBumonName},
+        {HeyaCheck_Sub, [&] { return f.cboHeyaNo.text(); }, &f.cboHeyaNo},
+        {BedNoCheck_Sub, [&] { return f.txtBedNo.text(); }, &f.txtBedNo},
+        {LastModifiedDateCheck_Sub, [&] { return d.txtLastModifiedDate.text(); }, nullptr},
+        {LabelLastOutputDateCheck_Sub, [&] { return d.txtLabelLastOutputDate.text(); }, nullptr},
     };
     bool passed = true;
-    for (const auto &[check, boxText] : fields) {
+    for (const auto &[check, boxText, box] : fields) {
         QString text = boxText();
         if (!check(text, 0)) {
+            if (box)
+                platform::showControl(*box);
             passed = false;
             break;
         }
     }
     // The counts, the displayed label sets and the label date are checked whatever came before.
-    if (!NP_OutputSuCheck_Sub(f.txtNP_OutputSuIn.text(), 0))
+    if (!NP_OutputSuCheck_Sub(f.txtNP_OutputSuIn.text(), 0)) {
+        if (passed)
+            platform::showControl(f.txtNP_OutputSuIn);
         passed = false;
+    }
     if (!ComCheckAll_Sub())
         passed = false;
     if (!ComCheckHidden_Sub())

@@ -207,6 +207,29 @@ TEST_F(BoxesTest, WhatTheKanaCheckAcceptsIsWhatIsStored)
     EXPECT_EQ(KanjaRecord.KanjaKanaName, QStringLiteral("ﾀﾅｶ ﾊﾅｺ"));
 }
 
+// A save refused for a box of the input window on a page not in front shows that page, the box
+// holding the focus of its window for the clerk to mend; nothing is stored.
+TEST_F(BoxesTest, ASaveRefusedForABoxOnAnotherPageShowsThatPageAndBox)
+{
+    FrmMain &m = frmMain();
+    FrmLabelInput &input = frmLabelInput();
+    input.show();
+    numberKey(QStringLiteral("126"), platform::vbKeyReturn);
+    ASSERT_EQ(KanjaMode, KanjaMode_New);
+    m.txtKanjaKanaName.setText(QStringLiteral("ﾀﾅｶ"));
+    m.txtKanjaName.setText(QStringLiteral("田中"));
+    input.txtKanjaBirthDate.setText(QStringLiteral("2099/1/1"));
+    input.stbTab1.setTab(1);
+    ASSERT_EQ(input.stbTab1.Tab(), 1);
+    boxes.expect(QStringLiteral("「") + inilblKanjaBirthDateCaption + QStringLiteral("」は，今日以前の日付を入力して下さい。"),
+                 platform::vbOK, MsgTitleNormal);
+    m.cmdWrite_Click();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("126")), 0);
+    EXPECT_EQ(input.stbTab1.Tab(), 0);
+    EXPECT_TRUE(input.txtKanjaBirthDate.isVisible());
+    EXPECT_EQ(input.focusWidget(), &input.txtKanjaBirthDate);
+}
+
 // Text still being composed is dropped when code moves the focus or a patient is loaded, so it can
 // never be committed into another box.
 TEST_F(BoxesTest, ACompositionIsDroppedWhenCodeMovesTheFocusOrLoadsAPatient)

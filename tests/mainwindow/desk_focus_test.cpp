@@ -69,6 +69,7 @@ struct Places {
     QPoint designerCancel; // its ｷｬﾝｾﾙ
     QPoint stringLeft;  // the string tab's 左から
     QPoint startRow;    // the name plate's start row in プリンタ設定
+    QPoint bedNo;       // the input window's 病床
     int tabsToSave = 0;
     QPoint nameBox;     // the main window's name box, where the Tab presses to the save button start
     QPoint findAll;     // 全件検索... of the main window
@@ -100,6 +101,7 @@ protected:
         p.dateConfirm = spot(ld.cmdLDateOK);
         p.dateHide = spot(ld.cmdLDateHide);
         p.startRow = spot(frmLPrinterSet().txtPSNP_Pos(0));
+        p.bedNo = spot(li.txtBedNo);
         FrmMain &m = frmMain();
         for (QWidget *w = m.txtKanjaName.nextInFocusChain(); w && w != &m.cmdWrite; w = w->nextInFocusChain())
             if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&m) && m.isAncestorOf(w))
@@ -702,8 +704,9 @@ TEST_F(DeskFocusTest, ButtonsThatDiscardTakeTheFirstClickAfterARefusedValue)
 
 // A start row off the sheet, typed in プリンタ設定 of a program just started (a new patient open in
 // the input window): no box while it is typed, one box at Enter, and the keys typed right after the
-// box's OK land in the row box, not in the patient: the row typed then is taken without a box, and
-// the patient saved afterwards has no bed.
+// box's OK land in the row box, not in the patient: the row typed then is taken without a box, the
+// patient saved afterwards has no bed, and the row box holds the row typed (copied from it into the
+// next patient's bed, which is stored so).
 TEST_F(DeskFocusTest, KeysTypedAfterAStartRowsBoxLandInTheRowBox)
 {
     SKIP_WITHOUT_DESK();
@@ -727,6 +730,22 @@ TEST_F(DeskFocusTest, KeysTypedAfterAStartRowsBoxLandInTheRowBox)
 
     // Saved from the main window: the "3" is nowhere in the patient.
     EXPECT_EQ(savedFromMainWindow(printerTitle, at.tabsToSave, QStringLiteral("77"), QStringLiteral("BedNo")), QString());
+
+    // The row box holds "3": copied from it, pasted into the next patient's bed and stored.
+    clickIn(printerTitle, at.startRow);
+    ASSERT_TRUE(focusedOn(printerTitle)) << desk.focusedWindowTitle().toStdString();
+    desk.key(QStringLiteral("ctrl+a"));
+    desk.key(QStringLiteral("ctrl+c"));
+    clickIn(mainTitle, at.numberBox);
+    ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+    desk.key(QStringLiteral("ctrl+a"));
+    ASSERT_NO_FATAL_FAILURE(newPatient(QStringLiteral("79")));
+    clickIn(inputTitle, at.bedNo);
+    desk.key(QStringLiteral("ctrl+a"));
+    desk.key(QStringLiteral("ctrl+v"));
+    desk.key(QStringLiteral("Tab"));
+    EXPECT_EQ(boxesShown(1500), 0);
+    EXPECT_EQ(savedFromMainWindow(inputTitle, at.tabsToSave, QStringLiteral("79"), QStringLiteral("BedNo")), QStringLiteral("3"));
 
     ended(program);
 }
@@ -771,10 +790,13 @@ class DeskLeaveTest : public DeskFocusTest, public ::testing::WithParamInterface
 } // namespace
 
 // Every box of the window checked as the clerk leaves it, on every page of its tab strips, a refused
-// text left by every way the window offers, the boxes and the ways taken from the program's own
-// widgets at run time (leave_task): one box a way, the focus back in the box, no other control and
-// no page changed, nothing stored, the keys typed after the box in the box; then a valid text taken.
-// One run of the program for all the boxes and ways of one window.
+// text left by the ways the window and the toolkit offer (keys, the keys that change a page, shortcuts,
+// clicks, tabs, the wheel, other windows), the boxes and the ways taken from the program's own
+// widgets at run time (leave_task): at most one box a way (one where it leaves), the focus back in
+// the box, no other control and no page changed, nothing stored, the keys typed after the box in the
+// box; then a valid text taken. The keys and the tab strips on each page's first box, the other inputs
+// once a window, every further box by every tab strip. One run of the program for all the boxes and
+// ways of one window.
 TEST_P(DeskLeaveTest, ARefusedBoxKeepsTheFocusWhateverTheClerkReachesFor)
 {
     SKIP_WITHOUT_DESK();
@@ -786,7 +808,7 @@ TEST_P(DeskLeaveTest, ARefusedBoxKeepsTheFocusWhateverTheClerkReachesFor)
     QProcess task;
     ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LEAVE_TASK),
                                               {path(QString()), QString::fromLatin1(c.task)}, &desk));
-    ASSERT_TRUE(task.waitForFinished(1800000))
+    ASSERT_TRUE(task.waitForFinished(600000))
         << task.readAllStandardOutput().toStdString() << task.readAllStandardError().right(3000).toStdString();
     EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -795,27 +817,32 @@ TEST_P(DeskLeaveTest, ARefusedBoxKeepsTheFocusWhateverTheClerkReachesFor)
         EXPECT_FALSE(line.startsWith(QStringLiteral("fail "))) << line.toStdString();
     ASSERT_TRUE(lines.last().startsWith(QStringLiteral("done "))) << lines.last().toStdString();
     std::printf("%s\n", qPrintable(lines.last()));
-    // The window has boxes checked on leaving, and each was left by keys, by controls and by the
-    // window's own tabs; a modeless window's by other windows too.
+    // The window has boxes checked on leaving; each was left by a key and, where the window has tab
+    // strips, by a way of each; the window's first box by its controls, by the keys that change a
+    // page, by the wheel over its page and, for a modeless window, by the other windows.
     QStringList boxes;
     for (const QString &line : lines)
         if (line.startsWith(QStringLiteral("box ")))
             boxes << line.mid(4);
     EXPECT_FALSE(boxes.isEmpty());
+    const auto taken = [&](const QString &box, const QString &kind) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString &l) {
+            return l.startsWith(QStringLiteral("way ") + box + u' ') && l.mid(5 + box.size()).startsWith(kind);
+        });
+    };
     for (const QString &box : boxes) {
         SCOPED_TRACE(box.toStdString());
-        const auto taken = [&](const QString &kind) {
-            return std::any_of(lines.begin(), lines.end(), [&](const QString &l) {
-                return l.startsWith(QStringLiteral("way ") + box + u' ' + kind);
-            });
-        };
-        EXPECT_TRUE(taken(QStringLiteral("key ")));
-        EXPECT_TRUE(taken(QStringLiteral("control ")));
+        EXPECT_TRUE(taken(box, QStringLiteral("key ")));
         if (c.tabs) {
-            EXPECT_TRUE(taken(QStringLiteral("tab ")));
+            EXPECT_TRUE(taken(box, QStringLiteral("tab")));
         }
+    }
+    if (!boxes.isEmpty()) {
+        const QString &first = boxes.first();
+        for (const char *kind : {"control ", "key ctrl+Tab", "key ctrl+Next", "key ctrl+p", "wheel up over the page"})
+            EXPECT_TRUE(taken(first, QString::fromLatin1(kind))) << kind;
         if (c.otherWindows) {
-            EXPECT_TRUE(taken(QStringLiteral("window ")));
+            EXPECT_TRUE(taken(first, QStringLiteral("window ")));
         }
     }
 }

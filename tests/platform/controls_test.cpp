@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -535,6 +536,78 @@ TEST_F(ControlsTest, ATabChangeByCodeRunsTheSameReactionAsAClick)
     QTest::mouseClick(stbTab1.tabBar(), Qt::RightButton, {}, stbTab1.tabBar()->tabRect(1).center());
     EXPECT_EQ(button, vbRightButton);
     EXPECT_EQ(stbTab1.Tab(), 0);
+}
+
+// A page of tabbed pages or a tab of a tab strip does not change while the box being left refuses,
+// whatever changes it: code, Ctrl+Tab and Ctrl+Shift+Tab, a click on a tab, the wheel over the tabs.
+// One check a change, the change put back with no Click, the focus still in the box; once the box
+// lets go, the same change goes through.
+TEST_F(ControlsTest, APageDoesNotChangeAwayFromARefusedBoxByAnyMeans)
+{
+    Form f;
+    f.resize(640, 480);
+    TabPages pages{&f, 2};
+    Move(pages, 0, 0, 6000, 3000);
+    TextBox box{&pages.page(0)};
+    Move(box, 150, 150, 1500, 300);
+    TextBox beyond{&pages.page(1)};
+    Move(beyond, 150, 150, 1500, 300);
+    TabStrip strip{&f};
+    Move(strip, 0, 3300, 6000, 450);
+    strip.Add(QStringLiteral("a"), QStringLiteral("A"));
+    strip.Add(QStringLiteral("b"), QStringLiteral("B"));
+    int checks = 0;
+    bool refuse = true;
+    box.Validate = [&](bool &Cancel) {
+        ++checks;
+        Cancel = refuse;
+    };
+    QStringList clicks;
+    pages.Click = [&] { clicks << QStringLiteral("pages %1").arg(pages.Tab()); };
+    strip.Click = [&] { clicks << QStringLiteral("strip %1").arg(strip.selectedIndex()); };
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    box.SetFocus();
+    QTest::qWait(5);
+    ASSERT_EQ(QApplication::focusWidget(), &box);
+
+    const auto wheel = [](QWidget *w, int delta) {
+        const QPointF at = w->rect().center();
+        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+        QApplication::sendEvent(w, &e);
+    };
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"code", [&] { pages.setTab(1); }},
+        {"Ctrl+Tab", [&] { QTest::keyClick(&box, Qt::Key_Tab, Qt::ControlModifier); }},
+        {"Ctrl+Shift+Tab", [&] { QTest::keyClick(&box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"a click on a tab",
+         [&] { QTest::mouseClick(pages.tabBar(), Qt::LeftButton, {}, pages.tabBar()->tabRect(1).center()); }},
+        {"the wheel over the tabs", [&] { wheel(pages.tabBar(), -120); }},
+        {"code, on a tab strip", [&] { strip.select(2); }},
+        {"the wheel over a tab strip", [&] { wheel(&strip, -120); }},
+    };
+    for (const auto &[how, change] : changes) {
+        SCOPED_TRACE(how);
+        checks = 0;
+        clicks.clear();
+        change();
+        QTest::qWait(5);
+        EXPECT_EQ(checks, 1);
+        EXPECT_EQ(pages.Tab(), 0);
+        EXPECT_EQ(pages.currentWidget(), &pages.page(0));
+        EXPECT_EQ(strip.selectedIndex(), 1);
+        EXPECT_TRUE(clicks.isEmpty()) << clicks.join(u',').toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), &box);
+    }
+
+    refuse = false;
+    clicks.clear();
+    QTest::keyClick(&box, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages.Tab(), 1);
+    EXPECT_EQ(pages.currentWidget(), &pages.page(1));
+    strip.select(2);
+    EXPECT_EQ(clicks, (QStringList{"pages 1", "strip 2"}));
 }
 
 TEST_F(ControlsTest, FocusToAHiddenOrDisabledControlDoesNothing)

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "platform/ui/msgbox.h"
@@ -56,26 +57,26 @@ QWidget *controlOf(QWidget *w, const QWidget *form)
 // leaving of a control, and start no other check.
 bool validating = false;
 
-// The widget a press at `pos` of the window leaves the focused control for, chosen as the toolkit
-// chooses the focus: the widget under the mouse or the nearest container that takes the focus by a
-// click; or a tab strip whose other tab is pressed, which takes no focus by a click but changes the
-// page the clerk sees. Null when the press leaves nothing.
-QWidget *clickFocusTarget(QWidget &window, QPoint pos)
+// The widget a press (or a turn of the wheel, `by` Qt::WheelFocus) at `pos` of the window leaves
+// the focused control for, chosen as the toolkit chooses the focus: the widget under the mouse or the
+// nearest container that takes the focus so; or, for a press, a tab strip whose other tab is pressed,
+// which takes no focus by a click but changes the page the clerk sees. Null when it leaves nothing.
+QWidget *focusTarget(QWidget &window, QPoint pos, Qt::FocusPolicy by)
 {
     QWidget *w = window.childAt(pos);
     if (!w)
         return nullptr;
     QPoint local = w->mapFrom(&window, pos);
     for (; w; w = w->parentWidget()) {
-        if (auto *bar = qobject_cast<QTabBar *>(w); bar && bar->isEnabled()) {
+        if (auto *bar = qobject_cast<QTabBar *>(w); bar && bar->isEnabled() && by == Qt::ClickFocus) {
             const int tab = bar->tabAt(local);
             return tab >= 0 && tab != bar->currentIndex() && bar->isTabEnabled(tab) ? bar : nullptr;
         }
         QWidget *proxy = w;
         while (proxy->focusProxy())
             proxy = proxy->focusProxy();
-        const auto click = [](const QWidget *x) { return (x->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus; };
-        if (w->isEnabled() && w->rect().contains(local) && click(w) && click(proxy))
+        const auto takes = [by](const QWidget *x) { return (x->focusPolicy() & by) == by; };
+        if (w->isEnabled() && w->rect().contains(local) && takes(w) && takes(proxy))
             return w;
         if (w->isWindow() || proxy->hasFocus())
             return nullptr;
@@ -111,8 +112,9 @@ bool keyEvent(const QEvent *e)
 }
 
 // Sees the clerk's input before it reaches a control, so that the control being left runs its
-// Validate first: Tab and Shift+Tab, a press that moves the focus or chooses another tab of a tab
-// strip, and a press on another window of the program. A refused control keeps the focus and the
+// Validate first: Tab and Shift+Tab, a press or a turn of the wheel that moves the focus, a press
+// that chooses another tab of a tab strip, and a press on another window of the program. (Every
+// change of a page is checked where it changes as well: tab strips, ui.cpp.) A refused control keeps the focus and the
 // key or press is dropped, the press with its release.
 class LeaveCheck : public QObject {
 public:
@@ -160,11 +162,28 @@ public:
             }
             if (!form->isActiveWindow())
                 return false;
-            QWidget *target = clickFocusTarget(*form, static_cast<QMouseEvent *>(e)->position().toPoint());
+            QWidget *target = focusTarget(*form, static_cast<QMouseEvent *>(e)->position().toPoint(), Qt::ClickFocus);
             if (!target || form->mayLeaveFocus(target))
                 return false;
             dropRelease = receiver;
             return true;
+        }
+        case QEvent::Wheel: {
+            // The wheel gives the focus to a control that takes it so (a combo box, whose value it
+            // turns at once); a turn over a tab strip changes the page, which is checked where it
+            // changes. Over another window of the program, which it reaches without activating it,
+            // it may change what that window shows: the control being left is checked first.
+            if (!receiver->isWindowType() || QApplication::activePopupWidget())
+                return false;
+            Form *form = formOfWindow(receiver);
+            if (!form)
+                return false;
+            if (auto *active = dynamic_cast<Form *>(QApplication::activeWindow()); active && active != form)
+                return !active->mayLeaveFocus(nullptr);
+            if (!form->isActiveWindow())
+                return false;
+            QWidget *target = focusTarget(*form, static_cast<QWheelEvent *>(e)->position().toPoint(), Qt::WheelFocus);
+            return target && !form->mayLeaveFocus(target);
         }
         case QEvent::MouseButtonRelease:
             if (!dropRelease || receiver != dropRelease)
@@ -328,7 +347,15 @@ bool Form::validateLeaving(QWidget *control)
         const HoldMouseInput hold;
         fire(ev->Validate, cancel);
     }
-    if (!cancel || !alive || !canFocus(*alive))
+    if (!cancel || !alive)
+        return true;
+    // A refusal is never given up because its control lies on a page not in front: the page is shown
+    // (no leave of its own: the control refused is the one being left).
+    if (!canFocus(*alive)) {
+        const ReentryGuard showing(validating);
+        showControl(*alive);
+    }
+    if (!canFocus(*alive))
         return true;
     // The check's box took the focus on its way: it comes back to the control, once, and keys typed
     // before the window is active again go to it.

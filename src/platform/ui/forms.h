@@ -6,11 +6,13 @@
 // GotFocus of the control receiving it. Moving between windows raises no focus events of controls;
 // the windows raise Form_Activate and Form_Deactivate.
 // Validate runs once for each move, however the clerk leaves the control: before Tab, Shift+Tab,
-// Enter that presses the default button, a press of the mouse that moves the focus or chooses
-// another tab of a tab strip, or a press on another window of the program (a refused control keeps
-// the focus, and that key or press is dropped), as code moves it, or once another window of the
-// program has become active. A refused control gets the focus back once, its window activated
-// again, and the keys typed before that window is active reach the control. A button that discards
+// Enter that presses the default button, a press of the mouse or a turn of the wheel that moves the
+// focus or chooses another tab of a tab strip, or a press on another window of the program (a refused
+// control keeps the focus, and that key or press is dropped), before any change of the page of a tab
+// strip, whatever makes it (Ctrl+Tab, the wheel, code: a refused change is put back), as code moves
+// the focus, or once another window of the program has become active. A refused control gets the
+// focus back once, its window activated again, its page shown if it is not in front, and the keys
+// typed before that window is active reach the control. A button that discards
 // (CommandButton::setDiscards) is left for unchecked. While Validate and the box it may show run,
 // the focus moves and window activations they cause raise no events and start no check.
 #include <QAction>

@@ -7,6 +7,10 @@
 #include "platform/ui/forms.h"
 
 #include <QCompleter>
+#include <QScopedValueRollback>
+#include <QStackedWidget>
+
+#include <memory>
 
 namespace platform {
 
@@ -276,11 +280,39 @@ void ProgressBar::setValue(int value)
         QProgressBar::setValue(value);
 }
 
+void detail::guardTabChanges(QTabBar &bar, std::function<int()> shown, std::function<void(int)> show)
+{
+    auto settling = std::make_shared<bool>(false);
+    QObject::connect(&bar, &QTabBar::currentChanged, &bar, [&bar, settling, shown = std::move(shown), show = std::move(show)](int index) {
+        if (*settling)
+            return;
+        const int from = shown();
+        if (index == from)
+            return;
+        if (from >= 0 && from < bar.count() && index >= 0) {
+            // The tab of the page in front stays chosen while the check and its box run.
+            const auto choose = [&](int i) {
+                const QScopedValueRollback quiet(*settling, true);
+                bar.setCurrentIndex(i);
+            };
+            choose(from);
+            auto *form = dynamic_cast<Form *>(bar.window());
+            if (form && !form->mayLeaveFocus(&bar))
+                return;
+            choose(index);
+        }
+        show(index);
+    });
+}
+
 TabStrip::TabStrip(QWidget *parent) : Control<QTabBar>(parent)
 {
-    connect(this, &QTabBar::currentChanged, this, [this] {
+    detail::guardTabChanges(*this, [this] { return shown_; }, [this](int index) {
+        shown_ = index;
         if (!adding_)
             fire(Click);
+        // Click may have put the tab back by itself, its signals blocked.
+        shown_ = currentIndex();
     });
 }
 
@@ -327,6 +359,7 @@ void TabStrip::select(int index)
 
 TabPages::TabPages(QWidget *parent, int pages) : Control<QTabWidget>(parent)
 {
+    guardPages();
     adding_ = true;
     for (int i = 0; i < pages; ++i) {
         auto *page = new QWidget;
@@ -338,6 +371,46 @@ TabPages::TabPages(QWidget *parent, int pages) : Control<QTabWidget>(parent)
         if (!adding_)
             fire(Click);
     });
+}
+
+void TabPages::guardPages()
+{
+    // The tab widget shows the page of a chosen tab by itself, before anyone could refuse it: the
+    // page is shown here instead, once the change is let through.
+    QTabBar *bar = tabBar();
+    disconnect(bar, &QTabBar::currentChanged, this, nullptr);
+    auto *stack = findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    detail::guardTabChanges(*bar, [stack] { return stack->currentIndex(); }, [this, stack](int index) {
+        if (index >= 0 && index < stack->count())
+            stack->setCurrentIndex(index);
+        emit currentChanged(index);
+    });
+}
+
+void TabPages::keyPressEvent(QKeyEvent *e)
+{
+    // Ctrl+Tab refused: the tab widget hands the focus to its tabs when the program has none at that
+    // moment, as while the window waits to be active again after the refusal's box; the control
+    // refused keeps it.
+    const int before = currentIndex();
+    const QPointer<QWidget> had = window()->focusWidget();
+    Control<QTabWidget>::keyPressEvent(e);
+    if (currentIndex() == before && had && had != tabBar() && window()->focusWidget() == tabBar())
+        had->setFocus(Qt::OtherFocusReason);
+}
+
+bool showControl(QWidget &control)
+{
+    for (QWidget *w = &control; w && !w->isWindow(); w = w->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        auto *pages = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (pages && pages->indexOf(w) >= 0 && pages->currentWidget() != w)
+            pages->setCurrentWidget(w);
+    }
+    if (!canFocus(control))
+        return false;
+    control.setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 QWidget &TabPages::page(int index) const

@@ -163,6 +163,10 @@ void focusOnItsWay(QWidget &control);
 } // namespace detail
 // Whether the control can take the focus now (visible and enabled).
 bool canFocus(const QWidget &w);
+// Brings a control to the front of its window: every page of a tab widget it lies on is chosen (each
+// change through the leave check of the control being left, as any change of a page), and the control
+// gets the focus of its window, which is not activated. False when it still cannot take the focus.
+bool showControl(QWidget &control);
 
 // ---- Keys ----
 enum KeyCode : int {
@@ -493,7 +497,16 @@ public:
     void setValue(int value);
 };
 
-// Tab strip with keyed tabs (index from 1). Click when the chosen tab changes, by the user or by code.
+namespace detail {
+// Every change of the tab chosen in `bar` (a click, Ctrl+Tab, Ctrl+PgUp/PgDn, the wheel, a mnemonic,
+// the program's own code) is held back while the control of the window that has the focus is checked
+// as it is left (Form::mayLeaveFocus), and put back when the check refuses: the bar goes on showing
+// the tab of the page in front (`shown`), and only a change let through is shown (`show`).
+void guardTabChanges(QTabBar &bar, std::function<int()> shown, std::function<void(int)> show);
+} // namespace detail
+
+// Tab strip with keyed tabs (index from 1). Click when the chosen tab changes, by the user or by code;
+// a change the control being left refuses is put back, with no Click.
 class TabStrip : public Control<QTabBar> {
 public:
     explicit TabStrip(QWidget *parent);
@@ -507,11 +520,13 @@ public:
 
 private:
     bool adding_ = false;
+    int shown_ = -1;
 };
 
 // Tabbed pages (index from 0), each page a container. Click when the page changes, by the user or
-// by code (setTab). A right or middle click on the tabs, or any click on a page's free area, is the
-// control's own mouse event; a left click on a tab only chooses it.
+// by code (setTab); a change the control being left refuses is put back, the page never changed. A
+// right or middle click on the tabs, or any click on a page's free area, is the control's own mouse
+// event; a left click on a tab only chooses it.
 class TabPages : public Control<QTabWidget> {
 public:
     TabPages(QWidget *parent, int pages);
@@ -519,7 +534,11 @@ public:
     int Tab() const { return currentIndex(); }
     void setTab(int index) { setCurrentIndex(index); }
 
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
+    void guardPages();
     std::vector<QWidget *> pages_;
     bool adding_ = false;
 };

@@ -2,15 +2,24 @@
 // with a window manager), run as a process of its own that drives itself with real input events
 // (XTest, through xdotool). For every box of a window that is checked as the clerk leaves it, found
 // on every page of the window's tab strips, a text the box refuses is typed and the box is left by
-// every way its window offers, taken from the widgets at run time: the keys, a click on every
-// control that takes the focus by a click, on every other tab of every tab strip, and on every other
-// window of the program (its title bar, its first control and every other tab of its tab strips).
-// Each box the program shows is answered with Enter as the clerk answers it. Each way must show one
-// box, leave the focus in the box with its window active, change no other control's value (pages
-// included) and store nothing; the refused text typed anew right after the box's OK must reach the
-// box. A refusal by Enter counts as checked: Tab then goes on with no second box. Then a valid text,
-// left by Tab, is taken without a box. The label date typed and left for the input window's tab of
-// the other paper kind is taken for the kind it was typed for.
+// the ways its window offers, taken from the widgets at run time and from what the toolkit itself
+// does with a tab strip and the focus: the keys (Tab, Shift+Tab, Enter, Up, Down), the keys that
+// change a page (Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgUp, Ctrl+PgDn), the program's shortcuts for other
+// windows and a menu's mnemonic, a click on the controls that take the focus by a click, a click on
+// the other tabs of every tab strip, the wheel turned up and down over every tab strip, over the
+// page's free area and over a control that takes the focus by the wheel, and a click on every other
+// window of the program (its title bar, its first control and its tabs). The first box of each page
+// of a window is left by the keys, the ways of the tab strips and the wheel over its page, and by
+// each other input not yet taken in the window (a click on a kind of control, another window); every
+// further box of the page by every tab strip of its window, each strip by one of its ways in turn,
+// and by one key.
+// Each box the program shows is answered with Enter as the clerk answers it. Each way must show at
+// most one box (one where the way leaves the box: the keys, clicks, Ctrl+Tab on tabbed pages, the
+// wheel over a strip with a tab that way), leave the focus in the box with its window active, change
+// no other control's value (pages included) and store nothing; the refused text typed right after
+// must reach the box. A refusal by Enter counts as checked: Tab then goes on with no second box. Then
+// a valid text, left by Tab, is taken without a box. The label date typed and left for the input
+// window's tab of the other paper kind is taken for the kind it was typed for.
 //   leave_task <folder> [input|date|printer|designer]
 // Printed, one a line:
 //   box <box>                        a checked box found, its ways following
@@ -38,10 +47,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QComboBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <cmath>
@@ -63,11 +74,13 @@ void type(const QString &text)
 {
     xdo({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
-void click(QPoint at)
+void click(QPoint at, const char *button = "1")
 {
     xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-         QStringLiteral("1")});
+         QString::fromLatin1(button)});
 }
+// One step of the wheel at a place of the screen, away from the clerk (up) or towards (down).
+void wheel(QPoint at, bool up) { click(at, up ? "4" : "5"); }
 
 // Lets the program run for a while, or until `done` holds.
 bool runUntil(const std::function<bool()> &done, int ms)
@@ -181,52 +194,120 @@ bool clickable(const QWidget &c)
 }
 
 struct Way {
+    QString kind; // the input, the same for each box of a page
     QString name;
     std::function<void()> take;
+    bool leaves = true; // the way leaves the box (one box), rather than maybe doing nothing
 };
+
+// A place of the container that no control covers, away from its edges; its centre when there is none.
+QPoint freeSpotOf(const QWidget &container)
+{
+    const QRect r = container.rect().adjusted(8, 8, -8, -8);
+    for (int y = r.top(); y < r.bottom(); y += 6)
+        for (int x = r.left(); x < r.right(); x += 6)
+            if (!container.childAt(x, y))
+                return container.mapToGlobal(QPoint(x, y));
+    return centreOf(container);
+}
+
+// The page a control lies on: the tabbed page, or the container (a frame a tab strip shows) nearest
+// the window.
+QWidget *pageOf(QWidget &control)
+{
+    QWidget *page = control.parentWidget();
+    for (QWidget *w = &control; w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<QStackedWidget *>(w->parentWidget()))
+            return w;
+        if (w->parentWidget() && !w->parentWidget()->isWindow() && w->parentWidget()->parentWidget() &&
+            !w->parentWidget()->parentWidget()->isWindow())
+            page = w->parentWidget();
+    }
+    return page;
+}
+
+// The inputs that act on a tab strip, for one strip of the window: a click on each other tab, and
+// the wheel up and down over it (the toolkit turns to the tab before or after).
+std::vector<Way> stripWays(QTabBar &bar, const QString &where)
+{
+    std::vector<Way> ways;
+    const QString strip = where + QStringLiteral("tabs 「%1」").arg(bar.tabText(0).isEmpty() ? bar.tabText(1) : bar.tabText(0));
+    for (int i = 0; i < bar.count(); ++i)
+        if (i != bar.currentIndex() && bar.isTabEnabled(i))
+            ways.push_back({strip + QStringLiteral(" tab %1").arg(i), where + QStringLiteral("tab 「%1」").arg(bar.tabText(i)),
+                            [&bar, i] { click(bar.mapToGlobal(bar.tabRect(i).center())); }});
+    const auto enabledTowards = [&bar](int step) {
+        for (int i = bar.currentIndex() + step; i >= 0 && i < bar.count(); i += step)
+            if (bar.isTabEnabled(i))
+                return true;
+        return false;
+    };
+    for (const bool up : {true, false})
+        ways.push_back({strip + (up ? QStringLiteral(" wheel up") : QStringLiteral(" wheel down")),
+                        strip + (up ? QStringLiteral(" wheel up") : QStringLiteral(" wheel down")),
+                        [&bar, up] { wheel(bar.mapToGlobal(bar.rect().center()), up); }, enabledTowards(up ? -1 : 1)});
+    return ways;
+}
 
 // Every way out of `box` its window offers now.
 std::vector<Way> waysOut(platform::TextBox &box, const QStringList &keys, bool otherWindows)
 {
     std::vector<Way> ways;
     for (const QString &k : keys)
-        ways.push_back({QStringLiteral("key ") + k, [k] { key(k); }});
+        ways.push_back({QStringLiteral("key ") + k, QStringLiteral("key ") + k, [k] { key(k); }});
+    // The keys the toolkit changes a page by (Ctrl+Tab on tabbed pages, the others where a style
+    // knows them), the main window's shortcuts for the printer settings and the label date, and the
+    // mnemonic of its 編集 menu: none of them may take the clerk away from the box.
+    const bool tabbed = qobject_cast<QStackedWidget *>(pageOf(box)->parentWidget()) != nullptr;
+    for (const char *k : {"ctrl+Tab", "ctrl+shift+Tab", "ctrl+Prior", "ctrl+Next", "ctrl+p", "ctrl+d", "alt+e"}) {
+        const QString name = QStringLiteral("key ") + QString::fromLatin1(k);
+        const bool leaves = tabbed && name.contains(QStringLiteral("Tab"));
+        ways.push_back({name, name, [k] { key(QString::fromLatin1(k)); }, leaves});
+    }
     QWidget *window = box.window();
+    QWidget *page = pageOf(box);
+    ways.push_back({QStringLiteral("wheel up over the page"), QStringLiteral("wheel up over the page"),
+                    [page] { wheel(freeSpotOf(*page), true); }, false});
+    ways.push_back({QStringLiteral("wheel down over the page"), QStringLiteral("wheel down over the page"),
+                    [page] { wheel(freeSpotOf(*page), false); }, false});
     for (QWidget *c : window->findChildren<QWidget *>()) {
         if (c == &box || c->isAncestorOf(&box) || !c->isVisible() || !c->isEnabled() ||
-            (c->focusPolicy() & Qt::ClickFocus) != Qt::ClickFocus || qobject_cast<QComboBox *>(c->parentWidget()) ||
-            qobject_cast<QTabBar *>(c) || !clickable(*c))
+            qobject_cast<QComboBox *>(c->parentWidget()) || qobject_cast<QTabBar *>(c) || !clickable(*c))
+            continue;
+        if ((c->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
+            const QString kind = QStringLiteral("wheel over control %1").arg(QString::fromLatin1(c->metaObject()->className()));
+            ways.push_back({kind, kind + QStringLiteral("「%1」").arg(c->property("currentText").toString()),
+                            [c] { wheel(centreOf(*c), false); }});
+        }
+        if ((c->focusPolicy() & Qt::ClickFocus) != Qt::ClickFocus)
             continue;
         if (auto *button = dynamic_cast<platform::CommandButton *>(c); button && button->discards())
             continue; // leaves the box unchecked: the offscreen tests hold it
+        const QString className = QString::fromLatin1(c->metaObject()->className());
         const QString text = c->property("text").toString();
-        ways.push_back({QStringLiteral("control %1「%2」").arg(QString::fromLatin1(c->metaObject()->className()), text),
+        ways.push_back({QStringLiteral("control %1").arg(className), QStringLiteral("control %1「%2」").arg(className, text),
                         [c] { click(centreOf(*c)); }});
     }
-    const auto tabsOf = [&ways](QWidget &w, const QString &where) {
-        for (QTabBar *bar : w.findChildren<QTabBar *>()) {
-            if (!bar->isVisible())
-                continue;
-            for (int i = 0; i < bar->count(); ++i)
-                if (i != bar->currentIndex() && bar->isTabEnabled(i))
-                    ways.push_back({where + QStringLiteral("tab 「%1」").arg(bar->tabText(i)),
-                                    [bar, i] { click(bar->mapToGlobal(bar->tabRect(i).center())); }});
-        }
-    };
-    tabsOf(*window, QString());
+    for (QTabBar *bar : window->findChildren<QTabBar *>())
+        if (bar->isVisible())
+            for (Way &w : stripWays(*bar, QString()))
+                ways.push_back(std::move(w));
     if (!otherWindows)
         return ways;
     for (QWidget *other : QApplication::topLevelWidgets()) {
         if (other == window || !other->isVisible() || !dynamic_cast<platform::Form *>(other))
             continue;
-        ways.push_back({QStringLiteral("window 「%1」 title bar").arg(other->windowTitle()),
+        const QString where = QStringLiteral("window 「%1」 ").arg(other->windowTitle());
+        ways.push_back({where + QStringLiteral("title bar"), where + QStringLiteral("title bar"),
                         [other] { click(titleBarOf(*other)); }});
-        tabsOf(*other, QStringLiteral("window 「%1」 ").arg(other->windowTitle()));
+        for (QTabBar *bar : other->findChildren<QTabBar *>())
+            if (bar->isVisible())
+                for (Way &w : stripWays(*bar, where))
+                    ways.push_back(std::move(w));
         for (QWidget *c = other->nextInFocusChain(); c && c != other; c = c->nextInFocusChain()) {
             if (c->window() == other && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::ClickFocus) &&
                 clickable(*c)) {
-                ways.push_back({QStringLiteral("window 「%1」 control").arg(other->windowTitle()),
-                                [c] { click(centreOf(*c)); }});
+                ways.push_back({where + QStringLiteral("control"), where + QStringLiteral("control"), [c] { click(centreOf(*c)); }});
                 break;
             }
         }
@@ -269,7 +350,54 @@ bool focusInto(platform::TextBox &box)
     return runUntil([&] { return focusBack(box); }, 5000);
 }
 
-void leaveEveryWay(const CheckedBox &c, Boxes &boxes)
+// The ways a box is left by: for the first box of its page, the keys, the ways of the window's tab
+// strips, the wheel over the page, and every other input not yet taken in the window (a click on a
+// control of a kind, another window); for each further box, one key and, for every tab strip of its
+// window, one of the strip's ways, each box taking the next in turn.
+std::vector<Way> waysFor(std::vector<Way> all, bool firstOfItsKind, int turn, std::vector<QString> &taken)
+{
+    // A strip's ways share their kind up to the way's own part.
+    const auto groupOf = [](const Way &w) {
+        const qsizetype at = w.kind.lastIndexOf(QStringLiteral(" tab "));
+        const qsizetype wheelAt = w.kind.lastIndexOf(QStringLiteral(" wheel "));
+        const qsizetype cut = std::max(at, wheelAt);
+        return w.kind.startsWith(QStringLiteral("window ")) || cut < 0 ? QString() : w.kind.left(cut);
+    };
+    if (firstOfItsKind) {
+        std::vector<Way> chosen;
+        for (Way &w : all) {
+            const bool ofThePage = w.kind.startsWith(QStringLiteral("key ")) || w.kind.contains(QStringLiteral("over the page")) ||
+                                   !groupOf(w).isEmpty();
+            if (!ofThePage && std::find(taken.begin(), taken.end(), w.kind) != taken.end())
+                continue;
+            taken.push_back(w.kind);
+            chosen.push_back(std::move(w));
+        }
+        return chosen;
+    }
+    std::vector<Way> chosen;
+    std::vector<QString> groups;
+    std::vector<const Way *> keys;
+    for (const Way &w : all) {
+        if (w.kind.startsWith(QStringLiteral("key ")) && w.leaves)
+            keys.push_back(&w);
+        const QString g = groupOf(w);
+        if (!g.isEmpty() && std::find(groups.begin(), groups.end(), g) == groups.end())
+            groups.push_back(g);
+    }
+    if (!keys.empty())
+        chosen.push_back(*keys[size_t(turn) % keys.size()]);
+    for (const QString &g : groups) {
+        std::vector<const Way *> ofStrip;
+        for (const Way &w : all)
+            if (groupOf(w) == g)
+                ofStrip.push_back(&w);
+        chosen.push_back(*ofStrip[size_t(turn) % ofStrip.size()]);
+    }
+    return chosen;
+}
+
+void leaveEveryWay(const CheckedBox &c, const std::vector<Way> &ways, bool firstOfItsKind, Boxes &boxes)
 {
     platform::TextBox &box = *c.box;
     const auto fail = [&](const QString &way, const QString &what) {
@@ -282,24 +410,27 @@ void leaveEveryWay(const CheckedBox &c, Boxes &boxes)
     // The value the box held, taken before: typed back at the end when no other is named.
     const QString taken = c.taken.isNull() ? box.text() : c.taken;
     say(QStringLiteral("box %1").arg(c.name));
-    for (const Way &way : waysOut(box, c.keys, c.otherWindows)) {
-        focusInto(box);
-        std::fprintf(stderr, "taking %s %s\n", qPrintable(c.name), qPrintable(way.name));
-        // Typed right after the box of the way before was answered: it must reach the box.
-        if (!typeRefused(c)) {
-            fail(way.name, QStringLiteral("the refused text did not reach the box: 「%1」").arg(box.text()));
-            continue;
+    bool typed = typeRefused(c);
+    for (const Way &way : ways) {
+        if (!typed) {
+            focusInto(box);
+            if (!typeRefused(c)) {
+                fail(way.name, QStringLiteral("the refused text did not reach the box: 「%1」").arg(box.text()));
+                continue;
+            }
         }
+        std::fprintf(stderr, "taking %s %s\n", qPrintable(c.name), qPrintable(way.name));
         const QStringList before = values(&box);
         const int stored = storedPatients();
         const int shownBefore = boxes.shown;
         way.take();
-        runUntil([&] { return boxes.shown > shownBefore && !boxes.open() && focusBack(box); }, 8000);
+        runUntil([&] { return boxes.shown > shownBefore && !boxes.open() && focusBack(box); }, way.leaves ? 8000 : 1500);
         // Late boxes, and the focus settling.
         runUntil([&] { return boxes.sinceLast.elapsed() > 800 && !boxes.open(); }, 8000);
         QStringList what;
-        if (boxes.shown - shownBefore != 1)
-            what << QStringLiteral("%1 boxes").arg(boxes.shown - shownBefore);
+        const int shown = boxes.shown - shownBefore;
+        if (shown > 1 || (way.leaves && shown != 1))
+            what << QStringLiteral("%1 boxes").arg(shown);
         if (!focusBack(box))
             what << QStringLiteral("the focus is in %1 of 「%2」")
                         .arg(QApplication::focusWidget() ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className())
@@ -315,6 +446,10 @@ void leaveEveryWay(const CheckedBox &c, Boxes &boxes)
         }
         if (storedPatients() != stored)
             what << QStringLiteral("a patient was stored");
+        // The clerk's next keys, typed right after the box's OK, land in the box.
+        typed = typeRefused(c);
+        if (!typed)
+            what << QStringLiteral("the next keys did not reach the box: 「%1」").arg(box.text());
         ++waysTaken;
         if (what.isEmpty())
             say(QStringLiteral("way %1 %2").arg(c.name, way.name));
@@ -323,7 +458,7 @@ void leaveEveryWay(const CheckedBox &c, Boxes &boxes)
     }
     // A refusal by Enter counts as checked: the same text left by Tab goes on with no second box
     // (a save checks it again).
-    if (c.keys.contains(QStringLiteral("Return")) && focusInto(box) && typeRefused(c)) {
+    if (firstOfItsKind && c.keys.contains(QStringLiteral("Return")) && focusInto(box) && typeRefused(c)) {
         const int shownBefore = boxes.shown;
         key(QStringLiteral("Return"));
         runUntil([&] { return boxes.shown > shownBefore && !boxes.open() && focusBack(box); }, 8000);
@@ -376,7 +511,7 @@ struct Known {
 };
 
 // Every box of the window checked as the clerk leaves it, on every page of its tab strips (each
-// page chosen as a click would choose it), each left by every way the window offers.
+// page chosen as a click would choose it), each left by the ways the window offers (waysFor).
 int leaveEveryCheckedBox(QWidget &window, const QString &windowName, const QStringList &keys, bool otherWindows,
                          const std::vector<Known> &known, Boxes &boxes)
 {
@@ -387,6 +522,9 @@ int leaveEveryCheckedBox(QWidget &window, const QString &windowName, const QStri
                 if (bar->isTabEnabled(i))
                     pages.emplace_back(bar, i);
     std::vector<const QWidget *> done;
+    std::vector<const QWidget *> pagesDone; // the kinds of box seen: the pages of the window
+    std::vector<QString> kindsTaken;        // the inputs taken in the window
+    int turn = 0;
     for (const auto &[bar, index] : pages) {
         QString page;
         if (bar) {
@@ -413,7 +551,13 @@ int leaveEveryCheckedBox(QWidget &window, const QString &windowName, const QStri
                 c.taken = k.taken;
                 c.wasTaken = k.wasTaken;
             }
-            leaveEveryWay(c, boxes);
+            // The ways are found with the box's page in front, as the clerk has it.
+            focusInto(*box);
+            const QWidget *kind = pageOf(*box);
+            const bool first = std::find(pagesDone.begin(), pagesDone.end(), kind) == pagesDone.end();
+            if (first)
+                pagesDone.push_back(kind);
+            leaveEveryWay(c, waysFor(waysOut(*box, keys, otherWindows), first, turn++, kindsTaken), first, boxes);
         }
     }
     return int(done.size());

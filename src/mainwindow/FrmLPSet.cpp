@@ -358,7 +358,8 @@ bool LPSet_KanjaNoLen_Check(QString &text, int16_t allowEmpty)
     double length = 0;
     if (text.isEmpty())
         message = QStringLiteral("患者番号タブの「キー長」を入力して下さい");
-    else if (TypedNumber_Read(text, WholeNumberForm, length) != TypedNumber::Taken)
+    // A fraction is a number here, as it always was: the length stored is its even-rounded whole.
+    else if (TypedNumber_Read(text, TypedNumberForm{false, true}, length) != TypedNumber::Taken)
         message = QStringLiteral("患者番号タブの「キー長」は、数値を入力して下さい");
     else if (length < 1 || length > 10)
         message = QStringLiteral("患者番号タブの「キー長」は、1～ ") + QString::number(10) + QStringLiteral("の数値を入力して下さい");

@@ -208,34 +208,33 @@ const char *jetDamageName(JetDamage kind)
     return "";
 }
 
+namespace {
+// Up to `count` copies that `make` fills, fewer when the file offers no further place to damage.
+template <typename Make> void addCopies(std::vector<DamagedCopy> &copies, int count, Make make)
+{
+    for (int n = 0; n < count; ++n) {
+        DamagedCopy copy;
+        if (!make(copy))
+            return;
+        copies.push_back(std::move(copy));
+    }
+}
+} // namespace
+
 std::vector<DamagedCopy> jet3DamagedCopies(const QByteArray &file, uint32_t seed, int perKind)
 {
     Damager damager(file, seed);
     std::vector<DamagedCopy> copies;
     for (const JetDamage kind : jetDamageKinds())
-        for (int n = 0; n < perKind; ++n) {
-            DamagedCopy copy;
-            if (!damager.make(kind, copy))
-                break;
-            copies.push_back(std::move(copy));
-        }
+        addCopies(copies, perKind, [&](DamagedCopy &copy) { return damager.make(kind, copy); });
     return copies;
 }
-
-} // namespace testing_support
-
-namespace testing_support {
 
 std::vector<DamagedCopy> jet3RowHeaderCopies(const QByteArray &file, uint32_t seed, int count, uint32_t table)
 {
     Damager damager(file, seed);
     std::vector<DamagedCopy> copies;
-    for (int n = 0; n < count; ++n) {
-        DamagedCopy copy;
-        if (!damager.rowHeaderOf(table, copy))
-            break;
-        copies.push_back(std::move(copy));
-    }
+    addCopies(copies, count, [&](DamagedCopy &copy) { return damager.rowHeaderOf(table, copy); });
     return copies;
 }
 

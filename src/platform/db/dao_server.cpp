@@ -1707,19 +1707,22 @@ void ensureRecords(PGconn *pg, const Place &place)
                          .get(),
                      0, 0) == u"true";
     };
-    if (present())
-        return;
-    try {
-        ask(pg, "CREATE TABLE IF NOT EXISTS public.soltena_running (token text PRIMARY KEY, lock_key bigint NOT NULL, "
-                "lock_no integer NOT NULL, pid integer NOT NULL, name text NOT NULL, started timestamptz, "
-                "unheld_since timestamptz, taken_by text)");
-        ask(pg, "CREATE UNLOGGED TABLE IF NOT EXISTS public.soltena_running_alive (token text PRIMARY KEY)");
-    } catch (const PlatformError &) {
-        // Another workstation made it at the same moment, or this login may not make it.
-        if (!present())
-            raise(errPermissionDenied, QStringLiteral("データベース %1 に、動作中のプログラムの記録（public.soltena_running）を作れません。"
-                                                      "ログインがデータベースの所有者か確かめてください。")
-                                           .arg(label(place.shown)));
+    // Workstations starting together on a fresh database race to make the tables: the loser of
+    // the catalog's race fails its CREATE ... IF NOT EXISTS although the table is then there, and
+    // may fail the first while the winner has not made the second yet; so try again before refusing.
+    for (int attempt = 0; !present(); ++attempt) {
+        try {
+            ask(pg, "CREATE TABLE IF NOT EXISTS public.soltena_running (token text PRIMARY KEY, lock_key bigint NOT NULL, "
+                    "lock_no integer NOT NULL, pid integer NOT NULL, name text NOT NULL, started timestamptz, "
+                    "unheld_since timestamptz, taken_by text)");
+            ask(pg, "CREATE UNLOGGED TABLE IF NOT EXISTS public.soltena_running_alive (token text PRIMARY KEY)");
+        } catch (const PlatformError &) {
+            // This login may not make it.
+            if (attempt >= 4 && !present())
+                raise(errPermissionDenied, QStringLiteral("データベース %1 に、動作中のプログラムの記録（public.soltena_running）を作れません。"
+                                                          "ログインがデータベースの所有者か確かめてください。")
+                                               .arg(label(place.shown)));
+        }
     }
 }
 

@@ -703,17 +703,30 @@ TEST_F(MetafileTest, AnsiEmfTextsAreDecodedFromTheirFontsCharacterSet)
                          padded + dx);
     };
     const QByteArray japanese = toCP932(QStringLiteral("患者ｶﾅ"));
+    // The device's state saved and restored, a stock object selected; the stock font and the one
+    // the device starts with are the system's, Shift-JIS.
+    const QByteArray save = emfRecord(33, {}), restore = emfRecord(34, {-1}), restoreTwo = emfRecord(34, {-2});
+    const QByteArray stockFont = emfRecord(37, {0x8000000D}), stockBrush = emfRecord(37, {0x80000005});
+    const QByteArray western = emfRecord(37, {7});
     const struct {
         const char *what;
         QList<QByteArray> records;
         QString drawn;
+        QList<QByteArray> atStart;
     } cases[] = {
         {"Shift-JIS font", {font(128), emfRecord(37, {7}), ansiText(japanese)}, QStringLiteral("患者ｶﾅ")},
         {"Western font", {font(0), emfRecord(37, {7}), ansiText("caf\xE9")}, QStringLiteral("café")},
+        {"starting font restored", {font(0), western, restore, ansiText(japanese)}, QStringLiteral("患者ｶﾅ"), {save}},
+        {"stock font restored", {font(0), stockFont, save, western, restore, ansiText(japanese)}, QStringLiteral("患者ｶﾅ")},
+        {"Western font restored over a stock one", {font(0), western, save, stockFont, restore, ansiText("caf\xE9")},
+         QStringLiteral("café")},
+        {"two states back", {font(0), stockFont, save, western, save, stockFont, restoreTwo, ansiText(japanese)},
+         QStringLiteral("患者ｶﾅ")},
+        {"a stock brush leaves the font", {font(0), western, stockBrush, ansiText("caf\xE9")}, QStringLiteral("café")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray bytes = enhancedMetafile(QString(), QStringLiteral("Arial"), c.records);
+        const QByteArray bytes = enhancedMetafile(QString(), QStringLiteral("Arial"), c.records, c.atStart);
         const std::optional<QByteArray> converted = metafile_convert::emf(bytes);
         ASSERT_TRUE(converted);
         EXPECT_TRUE(QString::fromUtf8(*converted).contains(QStringLiteral("<![CDATA[") + c.drawn + QStringLiteral("]]>")))

@@ -171,7 +171,8 @@ QByteArray emfRecord(int type, std::initializer_list<qint64> values, const QByte
 }
 
 
-QByteArray enhancedMetafile(const QString &textOut, const QString &faceName, const QList<QByteArray> &beforeText)
+QByteArray enhancedMetafile(const QString &textOut, const QString &faceName, const QList<QByteArray> &beforeText,
+                            const QList<QByteArray> &atStart)
 {
     auto x = [](int pixels) { return OriginX + px(pixels); };
     auto y = [](int pixels) { return OriginY + px(pixels); };
@@ -180,6 +181,7 @@ QByteArray enhancedMetafile(const QString &textOut, const QString &faceName, con
     r << emfRecord(9, {Width, Height});    // window extent
     r << emfRecord(10, {OriginX, OriginY}); // window origin
     r << emfRecord(11, {192, 96});         // viewport extent in pixels
+    r << atStart;
     r << emfRecord(38, {1, 0, px(2), 0, 0}) << emfRecord(38, {2, 5, 0, 0, 0}) << emfRecord(37, {2});
     auto brush = [](int handle, quint32 bgr) { return emfRecord(39, {handle, 0, bgr, 0}); };
     r << brush(3, 0x0000FF) << emfRecord(37, {3}) << emfRecord(43, {x(10), y(10), x(80), y(40)});

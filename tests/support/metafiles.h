@@ -22,10 +22,11 @@ QByteArray placeableWmf(int unitsPerInch = 1440, int moreRectangles = 0);
 // The same records without the placeable header, sized by their window and viewport.
 QByteArray plainWmf();
 // The same drawing as an EMF with its frame in 0.01 mm; its text and the font's name may be others,
-// and other records may stand before its text record, as given. Logical units are twips from the
-// corner (1000, 500): the text stands at (2800, 1550).
+// and other records may stand before its text record, as given, and before its first drawing state
+// (pens, brushes, its font). Logical units are twips from the corner (1000, 500): the text stands
+// at (2800, 1550).
 QByteArray enhancedMetafile(const QString &text = QStringLiteral("Ab"), const QString &face = QStringLiteral("Arial"),
-                            const QList<QByteArray> &beforeText = {});
+                            const QList<QByteArray> &beforeText = {}, const QList<QByteArray> &atStart = {});
 // One EMF record: its type, then 32-bit values and raw bytes, padded to four bytes.
 QByteArray emfRecord(int type, std::initializer_list<qint64> values, const QByteArray &raw = {});
 // A text as the UTF-16 characters a metafile holds.

@@ -823,9 +823,13 @@ QByteArray widenAnsiTexts(const QByteArray &b)
         case EmrSelectObject:
             if (size >= 12) {
                 const quint32 object = le32(b, at + 8);
-                if (object & 0x80000000u)
-                    charset = DefaultCharset;
-                else if (const auto font = fonts.find(object); font != fonts.end())
+                // Of the stock objects only the fonts (10 to 17, but the palette at 15) change the
+                // font: a stock brush or pen selected leaves the font as it was.
+                if (object & 0x80000000u) {
+                    const quint32 stock = object & 0x7FFFFFFFu;
+                    if (stock >= 10 && stock <= 17 && stock != 15)
+                        charset = DefaultCharset;
+                } else if (const auto font = fonts.find(object); font != fonts.end())
                     charset = font->second;
             }
             break;

@@ -101,7 +101,10 @@ bool onTheSheet(const PrintKind &k, const LclsLabelPrtini_Paper &paper)
     if (rowsEnded()) {
         s.*k.nextCol = 0;
         s.*k.sheetFull = 1;
-        if (!printOneStep([&] { k.output(OutputTarget_EndOfSheet, 0, 0); }))
+        // A sheet end given up (a document the printer could not write, then Cancel) ends the run:
+        // every later sheet would only ask again.
+        bool ended = true;
+        if (!printOneStep([&] { ended = k.output(OutputTarget_EndOfSheet, 0, 0); }) || !ended)
             return false;
         if (s.*k.nextCol >= std::max<int16_t>(paper.YokoSu, 1) || rowsEnded()) {
             s.*k.nextRow = 0;

@@ -503,6 +503,52 @@ TEST_F(PrintTest, AnEjectionTheDiskCannotTakeIsRefusedAndOnlyAWrittenDocumentKee
     }
 }
 
+// Sheets of two places, each ended as its own document, which the printer cannot write (the output
+// folder is a file): a run of six asks once, and Cancel ends it there, every later sheet would only
+// ask again. Nothing is written and the next run starts where this one did; once the folder is
+// there, a run of six writes its three sheets with no box.
+TEST_F(PrintTest, ASheetEndThePrinterCannotWriteEndsItsRunWithOneBox)
+{
+    DI_NewPageMode = 1;
+    NP_NewPageMode = 1;
+    labelSet(0, 6, 1);
+    outputSources.txtNP_OutputSuIn = [] { return QStringLiteral("6"); };
+    const struct {
+        const char *kind;
+        void (*print)(int16_t);
+        QString procedure;
+    } kinds[] = {
+        {"2", PrintLabel_Click_Sub, QStringLiteral("ここは LabelOutput_Sub 関数です。")},
+        {"1", NP_Print_Click_Sub, QStringLiteral("ここは Error_NamePlateOutput_Sub 関数です。")},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        auto paper = colLabelPrtPaper.Item(QString::fromLatin1(k.kind) + "00");
+        paper->YokoSu = 2;
+        paper->TateSu = 1;
+        PrintPosition_Init();
+        QFile::remove(path("output"));
+        QDir(path("output")).removeRecursively();
+        writeText("output", {"x"});
+        log.clear();
+        boxes.expectContaining(k.procedure, platform::vbCancel, MsgTitleError);
+        k.print(0);
+        boxes.verifyAllShown();
+        EXPECT_EQ(placed(), (QStringList{"567,300", "5727,300"}));
+        EXPECT_FALSE(Printer().documentOpen());
+        const PrintPositionStateType &s = PrintPositionState;
+        EXPECT_EQ(k.kind == QLatin1String("2") ? s.DI_NextCol : s.NP_NextCol, 0);
+        EXPECT_EQ(k.kind == QLatin1String("2") ? s.DI_SheetFull : s.NP_SheetFull, 0);
+
+        QFile::remove(path("output"));
+        log.clear();
+        k.print(0);
+        EXPECT_EQ(placed().size(), 6);
+        EXPECT_EQ(QDir(path("output")).entryList(QDir::Files).size(), 3);
+        EXPECT_FALSE(Printer().documentOpen());
+    }
+}
+
 TEST_F(PrintTest, ARunWhosePrinterIsMissingStopsAndNeverPrintsOnTheOtherKindsPrinter)
 {
     // The other kind's printer is the PDF printer and current, with one copy of its own on it.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 
 #include <csignal>
 #include <fcntl.h>
@@ -1205,5 +1206,128 @@ TEST_P(ExclusionTest, AMainProgramWhoseHoldIsTakenOverEndsWithOneBoxWhateverItSh
         ask(other, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS v"), {running});
         other.Close();
         EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+    }
+}
+
+namespace {
+
+// The throwaway server takes only `connections` sessions while it lives (the server restarts).
+class FewConnections {
+public:
+    explicit FewConnections(int connections)
+    {
+        testing_support::ThrowawayServer::instance().restartWithConnections(connections);
+    }
+    ~FewConnections()
+    {
+        testing_support::ThrowawayServer::instance().restartWithConnections(testing_support::ThrowawayServer::usualConnections);
+    }
+};
+
+// One step of a clerk at a running program, given as its commands: each is sent and its boxes are
+// answered Cancel (a box that offers OK alone takes that as OK) until it is done; the boxes the step
+// showed, the program's windows left out.
+QStringList stepBoxes(ProgramRun &p, const QStringList &commands, const QStringList &windows)
+{
+    const qsizetype before = p.boxes.size();
+    for (const QString &command : commands) {
+        p.send(command);
+        // The search window says so once it shows.
+        bool idle = false, shown = command != QStringLiteral("find");
+        while (!(idle && shown)) {
+            const QString line = p.next();
+            if (line.isEmpty())
+                break;
+            if (line.startsWith(QStringLiteral("box ")))
+                p.send(QString::number(platform::vbCancel));
+            idle = idle || line == QStringLiteral("idle");
+            shown = shown || line == QStringLiteral("find");
+        }
+    }
+    QStringList shown = p.boxes.mid(before);
+    shown.removeIf([&](const QString &b) { return windows.contains(b); });
+    return shown;
+}
+
+} // namespace
+
+// A server that has no connection left for a program's next session (max_connections reached): each
+// step that needs one shows one box, which names the server, and stores nothing — the start of
+// every program, and in a main program whose sessions the server ended, opening a patient, a
+// search, a save and a print that saves (the second setting saves with each print). Once a
+// connection is free again the main program saves with no box.
+TEST_P(ExclusionTest, AStepThatFindsNoFreeConnectionShowsOneBoxNamingTheServerAndStoresNothing)
+{
+    if (!onServer())
+        GTEST_SKIP() << "the server's connection limit";
+    const FewConnections few(12);
+    const QString shown = platform::databaseShownName(database);
+    const QString databaseName = QUrl(database).path().mid(1);
+    const QStringList windows{QStringLiteral("カナ名称　期限付き検索")};
+    const auto oneBoxNamingTheServer = [&](const QStringList &boxes) {
+        return boxes.size() == 1 && boxes.first().contains(shown);
+    };
+    const auto patientRows = [&] {
+        QStringList rows;
+        for (const char *table : {"tblKanja", "tblLabel01", "tblLabelPrt"})
+            rows << rowsOf(database, QString::fromLatin1(table));
+        return rows.join(u'\n').toStdString();
+    };
+    struct Setting {
+        const char *name;
+        QStringList lines; // the parameter file's lines changed from the shipped ones
+    };
+    const Setting settings[] = {
+        {"as shipped", {}},
+        {"the lock file on, a print saves", {QStringLiteral("KanjaRockControl= 1"), QStringLiteral("UpdateWithPrint= 1")}},
+    };
+    for (const Setting &setting : settings) {
+        SCOPED_TRACE(setting.name);
+        QStringList file = readText(QStringLiteral("Soltena.ini"));
+        for (const QString &changed : setting.lines)
+            for (QString &line : file)
+                if (line.startsWith(changed.left(changed.indexOf(u'=') + 1)))
+                    line = changed;
+        writeText(QStringLiteral("Soltena.ini"), file);
+        const std::string patients = patientRows();
+        for (const char *program : {"Soltena", "Admintra", "Wipelatch"}) {
+            SCOPED_TRACE(program);
+            testing_support::FullServer full;
+            ProgramRun started(QString::fromLatin1(program), path({}));
+            EXPECT_EQ(started.finish([](const QString &) { return platform::vbCancel; }), 0);
+            EXPECT_TRUE(oneBoxNamingTheServer(started.boxes)) << started.boxes.join(u'\n').toStdString();
+        }
+
+        ProgramRun main(QStringLiteral("Soltena"), path({}));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        main.send(QStringLiteral("open 123"));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        {
+            // The server ends the program's sessions, and every connection they leave is taken at once.
+            testing_support::FullServer full;
+            ASSERT_TRUE(full.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
+                                         .arg(databaseName)));
+            QElapsedTimer taking;
+            taking.start();
+            while (taking.elapsed() < 500)
+                full.fill();
+            const bool printSaves = setting.lines.contains(QStringLiteral("UpdateWithPrint= 1"));
+            for (const QStringList &step : {QStringList{QStringLiteral("open 123")},
+                                            QStringList{QStringLiteral("find"), QStringLiteral("search"), QStringLiteral("close")},
+                                            QStringList{QStringLiteral("save")}, QStringList{QStringLiteral("print")}}) {
+                SCOPED_TRACE(step.join(u' ').toStdString());
+                const QStringList boxes = stepBoxes(main, step, windows);
+                if (step.first() == QStringLiteral("print") && !printSaves)
+                    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString(); // its date waits for the next save
+                else
+                    EXPECT_TRUE(oneBoxNamingTheServer(boxes)) << boxes.join(u'\n').toStdString();
+            }
+        }
+        EXPECT_EQ(patientRows(), patients);
+        const QStringList saved = stepBoxes(main, {QStringLiteral("save")}, windows);
+        EXPECT_TRUE(saved.isEmpty()) << saved.join(u'\n').toStdString();
+        main.send(QStringLiteral("end"));
+        EXPECT_EQ(main.finish(), 0);
+        EXPECT_EQ(tasksInLockRecords(), 0);
     }
 }

@@ -18,7 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "common/LSubMsg.h"
@@ -1329,5 +1332,99 @@ TEST_P(ExclusionTest, AStepThatFindsNoFreeConnectionShowsOneBoxNamingTheServerAn
         main.send(QStringLiteral("end"));
         EXPECT_EQ(main.finish(), 0);
         EXPECT_EQ(tasksInLockRecords(), 0);
+    }
+}
+
+// After the server resets every session (one of its processes killed) or takes connections only
+// after a recovery of ten seconds, a management run started at once from another folder (the lock
+// reset, a process of its own) on an ordinary login that owns the database is refused until every
+// workstation (a main program in a folder of its own) holds the database again: it cannot connect
+// while the server is away, answers 3218 while a workstation is still taking its hold again, and
+// then names both, within seconds of their being back. It never finds the database free, and goes
+// ahead once they have ended.
+TEST_P(ExclusionTest, AfterACrashOrASlowRecoveryAManagementRunFromAnotherFolderWaitsForEveryWorkstation)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a restart of the server";
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    const testing_support::PasswordFile passwords(path(QStringLiteral("pgpass")), "*:*:*:soltena_owner:s3cret\n");
+    const QString owned = server.passwordDatabase(QStringLiteral("soltena_owner"), QStringLiteral("s3cret"));
+    ASSERT_FALSE(owned.isEmpty());
+    const QStringList workstations{QStringLiteral("W1"), QStringLiteral("W2")};
+    for (const QString &folder : workstations + QStringList{QStringLiteral("management")})
+        besideFolder(folder, owned);
+    for (const QString &shipped : QDir(path({})).entryList({QStringLiteral("*.org.2.1.5")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(path(shipped), path(QStringLiteral("management/") + shipped)));
+    {
+        // The database's set-up, as a new installation's first folder makes it.
+        ProgramRun setUp(QStringLiteral("Admintra"), path(QStringLiteral("management")));
+        ASSERT_FALSE(setUp.awaitLine(QStringLiteral("idle")).isEmpty()) << setUp.boxes.join(u'\n').toStdString();
+        setUp.send(QStringLiteral("go"));
+        ASSERT_EQ(setUp.finish(), 0);
+        ASSERT_TRUE(setUp.showed(QStringLiteral("「データ」の初期設定は完了しました。"))) << setUp.boxes.join(u'\n').toStdString();
+    }
+    struct Restart {
+        const char *what;
+        std::function<void()> restart; // returns once the server takes connections again
+    };
+    const Restart restarts[] = {
+        {"a server process killed", [&] { server.crashBackend(); }},
+        {"a recovery of 10 seconds",
+         [&] {
+             server.stop(true);
+             server.startRecovering(10);
+         }},
+    };
+    for (const Restart &r : restarts) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::unique_ptr<ProgramRun>> running;
+        for (const QString &folder : workstations) {
+            running.push_back(std::make_unique<ProgramRun>(QStringLiteral("Soltena"), path(folder)));
+            ASSERT_FALSE(running.back()->awaitLine(QStringLiteral("idle")).isEmpty()) << running.back()->boxes.join(u'\n').toStdString();
+        }
+        const QStringList held = serverLocksOf(owned, running.front()->processId());
+        ASSERT_FALSE(held.isEmpty());
+        const auto everyOneHolds = [&] {
+            return std::all_of(running.begin(), running.end(),
+                               [&](const auto &w) { return serverLocksOf(owned, w->processId()) == held; });
+        };
+        ASSERT_TRUE(everyOneHolds());
+
+        std::atomic<qint64> restartedAt{-1}; // when the server took connections again
+        QElapsedTimer clock;
+        clock.start();
+        std::thread restarting([&] {
+            r.restart();
+            restartedAt = clock.elapsed();
+        });
+        qint64 namedAt = -1;
+        while (namedAt < 0 && clock.elapsed() < 120000) {
+            // Once every workstation holds the database again, the next run names them: nothing
+            // is waited for any more.
+            const bool back = everyOneHolds();
+            const qint64 startedAt = clock.elapsed();
+            QStringList shown;
+            ASSERT_FALSE(resetFrom(path(QStringLiteral("management")), &shown)) << "the management run found the database free";
+            const QString boxes = shown.join(u'\n');
+            if (boxes.contains(RunsAlready)) {
+                // Refused as programs that run: then by every workstation, none still away.
+                EXPECT_EQ(boxes.count(QStringLiteral("　Soltena　")), 2) << boxes.toStdString();
+                namedAt = startedAt;
+            } else {
+                // The server cannot be reached yet, or a workstation is still taking its hold again.
+                EXPECT_FALSE(back) << boxes.toStdString();
+                EXPECT_TRUE(boxes.contains(QStringLiteral("3151)")) || boxes.contains(QStringLiteral("3218)"))) << boxes.toStdString();
+            }
+        }
+        restarting.join();
+        ASSERT_GE(namedAt, 0) << "no management run named the workstations";
+        EXPECT_LE(namedAt - restartedAt, 1000 * (platform::serverHoldRetakeSeconds + 3));
+        for (const auto &w : running) {
+            w->send(QStringLiteral("end"));
+            EXPECT_EQ(w->finish(), 0);
+            EXPECT_EQ(w->boxes.join(u'\n').toStdString(), std::string()); // the idle workstations showed no box
+        }
+        QStringList shown;
+        EXPECT_TRUE(resetFrom(path(QStringLiteral("management")), &shown)) << shown.join(u'\n').toStdString();
     }
 }

@@ -299,12 +299,10 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
     const QString openFailed = QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。") + CrLf + CrLf +
                                QStringLiteral("処理を中断します。");
     // A database that could not be looked up is no missing one: no set-up is offered over it, and
-    // nothing is written.
+    // nothing is written. The look-up's box has said why: it is the one box of the failure.
     const DatabaseLookUp found = LabelMdb_LookUp();
-    if (found == DatabaseLookUp::Failed) {
-        NoticeBox(openFailed);
+    if (found == DatabaseLookUp::Failed)
         MainForm_Unload(*this);
-    }
     if (found == DatabaseLookUp::Found) {
         // A database that is there is held, shared, before it is opened and until the program ends,
         // so no management run elsewhere replaces it under this one, and none starts while one runs.
@@ -313,10 +311,12 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         if (!LKanjaRock_Hold(QStringLiteral("Admintra"), HoldStrength::Shared))
             MainForm_Unload(*this);
         // Retry cannot help a file of a later format or of another system: refused with OK alone.
+        const BoxesSince opening;
         if (OwnDatabase_Open(FileNoLabelMdb, iniFileLabelDB, LabelMdbDatabase, platform::isEarlierEngineDatabase(iniFileLabelDB),
                              [](const QString &location) { return Database_Open(location); }) !=
             platform::True) {
-            NoticeBox(openFailed);
+            if (opening.none()) // where the open's own box said why, no second box says it again
+                NoticeBox(openFailed);
             MainForm_Unload(*this);
         }
         LabelMdbOpenF = platform::True;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "platform/system/runtime.h"
+#include "platform/ui/msgbox.h"
 
 namespace soltena {
 
@@ -55,6 +56,18 @@ void EventGuard_Install();
 
 // Shows `text` (put into MsgText) in an information box with OK and MsgTitleNormal.
 void NoticeBox(const QString &text);
+
+// One failure, one box: made before a routine that tells its failures in boxes of its own, it says
+// whether that routine showed one. A caller's box about the routine's failure is shown only where
+// none came: the routine's box has said what failed, and the clerk gave up there.
+class BoxesSince {
+public:
+    BoxesSince() : start_(platform::messageBoxesShown()) {}
+    bool none() const { return platform::messageBoxesShown() == start_; }
+
+private:
+    unsigned long long start_;
+};
 
 // How one step of a file or table routine ended.
 struct StepOutcome {

@@ -210,10 +210,14 @@ void shownClaimBack(const ShownPatient &shown, const QDateTime &t)
 bool numberClaim(const QString &number, const QDateTime &t)
 {
     QString lockNo = number;
+    const BoxesSince boxes;
     const int16_t lock = LKanjaRock_Control(3, t, lockNo, QString());
     if (lock == platform::True)
         return true;
-    NoticeBox(lock == 3 ? QStringLiteral("該当患者は他のタスクで使用中です。") : QStringLiteral("エラーが発生しました。"));
+    // A claim given up in its own error box (the server out of connections, the lock file failing)
+    // has been told there: a second box would only say it again.
+    if (lock == 3 || boxes.none())
+        NoticeBox(lock == 3 ? QStringLiteral("該当患者は他のタスクで使用中です。") : QStringLiteral("エラーが発生しました。"));
     return false;
 }
 

@@ -101,13 +101,12 @@ void bloodGroupCodes(const QString &text, QString &abo, QString &rh)
 
 // Why a save or delete stored nothing.
 struct WriteFailure {
-    bool changedMeanwhile = false;                  // another task changed or deleted the patient
-    std::optional<platform::PlatformError> failure; // the database error the clerk gave up on
+    bool changedMeanwhile = false; // another task changed or deleted the patient
 };
 
 // The box of a save or delete that stored nothing (its parts are written together, so none of
-// them is updated). A change by another task gets the conflict message; a database error is named
-// with its number, never blamed on another user.
+// them is updated). A change by another task gets the conflict message; a database error has been
+// told by the unit's own box, and is never blamed on another user.
 void writeFailedMessage(const WriteFailure &why)
 {
     QString headline = QStringLiteral("ファイルの更新を完了できませんでした。");
@@ -115,9 +114,6 @@ void writeFailedMessage(const WriteFailure &why)
     if (why.changedMeanwhile) {
         headline = QStringLiteral("他のユーザとの競合により") + headline;
         code = QString::number(ChangedMeanwhile);
-    } else if (why.failure) {
-        headline = ErrorDescription_Get(*why.failure) + CrLf + headline;
-        code = QString::number(why.failure->number());
     }
     // A part that failed after a message of its own has no number to show.
     const auto line = [&code](const QString &failed) {
@@ -161,8 +157,10 @@ std::optional<QByteArray> patientWrite(const QString &kanjaNo, const std::functi
     // unit stored anything.
     if (unit.done && !after.isEmpty())
         return after;
-    if (!unit.done)
-        why.failure = unit.failure;
+    // The unit's error box named the failure and the clerk gave up there: no second box says it
+    // again (nothing of the unit was stored).
+    if (!unit.done && unit.failure)
+        return std::nullopt;
     writeFailedMessage(why);
     return std::nullopt;
 }

@@ -184,17 +184,21 @@ void versionChecks()
 
     const QStringList openFailed = {QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。"), QString(),
                                     QStringLiteral("処理を中断します。")};
-    // Only a database that is truly absent is a first start; one that could not be looked up
-    // (its box has said why) ends the start as a failed open does.
+    // Only a database that is truly absent is a first start; one that could not be looked up ends
+    // the start with the one box that said why (the server out of connections, say).
     const DatabaseLookUp found = LabelMdb_LookUp();
     if (found == DatabaseLookUp::Failed)
-        noticeAndEnd(openFailed);
+        throw StartUpEnds{};
     if (found == DatabaseLookUp::Missing)
         handOverOffer({QStringLiteral("データベースファイルが存在しません。"),
                        QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),
                        QStringLiteral("システム設定処理を行いますか？")});
-    if (LabelMdb_Open(FileOpe_Open) != True)
+    const BoxesSince opening;
+    if (LabelMdb_Open(FileOpe_Open) != True) {
+        if (!opening.none())
+            throw StartUpEnds{}; // its box said why: one failure, one box
         noticeAndEnd(openFailed);
+    }
     if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != True)
         noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"),
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),

@@ -437,12 +437,15 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         if (changed && showsSavedDate(src.txtLastModifiedDate, sourceValue(src.SavedLastModifiedDate)))
             src.txtLastModifiedDate->setText(now);
         if (iniUpdateWithPrint == 1) {
-            // A save that stored nothing takes its change stamp back, so the next save stamps its
-            // own time.
-            if (src.KanjaWrite_Sub && !src.KanjaWrite_Sub() && src.txtLastModifiedDate)
-                src.txtLastModifiedDate->setText(modifiedShown);
-            if (src.KanjaRecordRead_Sub)
+            if (src.KanjaWrite_Sub && !src.KanjaWrite_Sub()) {
+                // A save that stored nothing takes its change stamp back, so the next save stamps
+                // its own time. The patient stays open with what was typed: reading it again
+                // would drop that, and tell the save's failure in a second box.
+                if (src.txtLastModifiedDate)
+                    src.txtLastModifiedDate->setText(modifiedShown);
+            } else if (src.KanjaRecordRead_Sub) {
                 src.KanjaRecordRead_Sub(KanjaRecord.KanjaNo);
+            }
         }
         // Copies in a document written during the run (a full sheet ended it) were output already.
         if (stamp && printerDocumentsPrinted() != printedBefore)

@@ -11,13 +11,17 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "common/LSubMsg.h"
@@ -1205,5 +1209,222 @@ TEST_P(ExclusionTest, AMainProgramWhoseHoldIsTakenOverEndsWithOneBoxWhateverItSh
         ask(other, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS v"), {running});
         other.Close();
         EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+    }
+}
+
+namespace {
+
+// The throwaway server takes only `connections` sessions while it lives (the server restarts).
+class FewConnections {
+public:
+    explicit FewConnections(int connections)
+    {
+        testing_support::ThrowawayServer::instance().restartWithConnections(connections);
+    }
+    ~FewConnections()
+    {
+        testing_support::ThrowawayServer::instance().restartWithConnections(testing_support::ThrowawayServer::usualConnections);
+    }
+};
+
+// One step of a clerk at a running program, given as its commands: each is sent and its boxes are
+// answered Cancel (a box that offers OK alone takes that as OK) until it is done; the boxes the step
+// showed, the program's windows left out.
+QStringList stepBoxes(ProgramRun &p, const QStringList &commands, const QStringList &windows)
+{
+    const qsizetype before = p.boxes.size();
+    for (const QString &command : commands) {
+        p.send(command);
+        // The search window says so once it shows.
+        bool idle = false, shown = command != QStringLiteral("find");
+        while (!(idle && shown)) {
+            const QString line = p.next();
+            if (line.isEmpty())
+                break;
+            if (line.startsWith(QStringLiteral("box ")))
+                p.send(QString::number(platform::vbCancel));
+            idle = idle || line == QStringLiteral("idle");
+            shown = shown || line == QStringLiteral("find");
+        }
+    }
+    QStringList shown = p.boxes.mid(before);
+    shown.removeIf([&](const QString &b) { return windows.contains(b); });
+    return shown;
+}
+
+} // namespace
+
+// A server that has no connection left for a program's next session (max_connections reached): each
+// step that needs one shows one box, which names the server, and stores nothing — the start of
+// every program, and in a main program whose sessions the server ended, opening a patient, a
+// search, a save and a print that saves (the second setting saves with each print). Once a
+// connection is free again the main program saves with no box.
+TEST_P(ExclusionTest, AStepThatFindsNoFreeConnectionShowsOneBoxNamingTheServerAndStoresNothing)
+{
+    if (!onServer())
+        GTEST_SKIP() << "the server's connection limit";
+    const FewConnections few(12);
+    const QString shown = platform::databaseShownName(database);
+    const QString databaseName = QUrl(database).path().mid(1);
+    const QStringList windows{QStringLiteral("カナ名称　期限付き検索")};
+    const auto oneBoxNamingTheServer = [&](const QStringList &boxes) {
+        return boxes.size() == 1 && boxes.first().contains(shown);
+    };
+    const auto patientRows = [&] {
+        QStringList rows;
+        for (const char *table : {"tblKanja", "tblLabel01", "tblLabelPrt"})
+            rows << rowsOf(database, QString::fromLatin1(table));
+        return rows.join(u'\n').toStdString();
+    };
+    struct Setting {
+        const char *name;
+        QStringList lines; // the parameter file's lines changed from the shipped ones
+    };
+    const Setting settings[] = {
+        {"as shipped", {}},
+        {"the lock file on, a print saves", {QStringLiteral("KanjaRockControl= 1"), QStringLiteral("UpdateWithPrint= 1")}},
+    };
+    for (const Setting &setting : settings) {
+        SCOPED_TRACE(setting.name);
+        QStringList file = readText(QStringLiteral("Soltena.ini"));
+        for (const QString &changed : setting.lines)
+            for (QString &line : file)
+                if (line.startsWith(changed.left(changed.indexOf(u'=') + 1)))
+                    line = changed;
+        writeText(QStringLiteral("Soltena.ini"), file);
+        const std::string patients = patientRows();
+        for (const char *program : {"Soltena", "Admintra", "Wipelatch"}) {
+            SCOPED_TRACE(program);
+            testing_support::FullServer full;
+            ProgramRun started(QString::fromLatin1(program), path({}));
+            EXPECT_EQ(started.finish([](const QString &) { return platform::vbCancel; }), 0);
+            EXPECT_TRUE(oneBoxNamingTheServer(started.boxes)) << started.boxes.join(u'\n').toStdString();
+        }
+
+        ProgramRun main(QStringLiteral("Soltena"), path({}));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        main.send(QStringLiteral("open 123"));
+        ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
+        {
+            // The server ends the program's sessions, and every connection they leave is taken at once.
+            testing_support::FullServer full;
+            ASSERT_TRUE(full.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
+                                         .arg(databaseName)));
+            QElapsedTimer taking;
+            taking.start();
+            while (taking.elapsed() < 500)
+                full.fill();
+            const bool printSaves = setting.lines.contains(QStringLiteral("UpdateWithPrint= 1"));
+            for (const QStringList &step : {QStringList{QStringLiteral("open 123")},
+                                            QStringList{QStringLiteral("find"), QStringLiteral("search"), QStringLiteral("close")},
+                                            QStringList{QStringLiteral("save")}, QStringList{QStringLiteral("print")}}) {
+                SCOPED_TRACE(step.join(u' ').toStdString());
+                const QStringList boxes = stepBoxes(main, step, windows);
+                if (step.first() == QStringLiteral("print") && !printSaves)
+                    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString(); // its date waits for the next save
+                else
+                    EXPECT_TRUE(oneBoxNamingTheServer(boxes)) << boxes.join(u'\n').toStdString();
+            }
+        }
+        EXPECT_EQ(patientRows(), patients);
+        const QStringList saved = stepBoxes(main, {QStringLiteral("save")}, windows);
+        EXPECT_TRUE(saved.isEmpty()) << saved.join(u'\n').toStdString();
+        main.send(QStringLiteral("end"));
+        EXPECT_EQ(main.finish(), 0);
+        EXPECT_EQ(tasksInLockRecords(), 0);
+    }
+}
+
+// After the server resets every session (one of its processes killed) or takes connections only
+// after a recovery of ten seconds, a management run started at once from another folder (the lock
+// reset, a process of its own) on an ordinary login that owns the database is refused until every
+// workstation (a main program in a folder of its own) holds the database again: it cannot connect
+// while the server is away, answers 3218 while a workstation is still taking its hold again, and
+// then names both, within seconds of their being back. It never finds the database free, and goes
+// ahead once they have ended.
+TEST_P(ExclusionTest, AfterACrashOrASlowRecoveryAManagementRunFromAnotherFolderWaitsForEveryWorkstation)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a restart of the server";
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    const testing_support::PasswordFile passwords(path(QStringLiteral("pgpass")), "*:*:*:soltena_owner:s3cret\n");
+    const QString owned = server.passwordDatabase(QStringLiteral("soltena_owner"), QStringLiteral("s3cret"));
+    ASSERT_FALSE(owned.isEmpty());
+    const QStringList workstations{QStringLiteral("W1"), QStringLiteral("W2")};
+    for (const QString &folder : workstations + QStringList{QStringLiteral("management")})
+        besideFolder(folder, owned);
+    for (const QString &shipped : QDir(path({})).entryList({QStringLiteral("*.org.2.1.5")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(path(shipped), path(QStringLiteral("management/") + shipped)));
+    {
+        // The database's set-up, as a new installation's first folder makes it.
+        ProgramRun setUp(QStringLiteral("Admintra"), path(QStringLiteral("management")));
+        ASSERT_FALSE(setUp.awaitLine(QStringLiteral("idle")).isEmpty()) << setUp.boxes.join(u'\n').toStdString();
+        setUp.send(QStringLiteral("go"));
+        ASSERT_EQ(setUp.finish(), 0);
+        ASSERT_TRUE(setUp.showed(QStringLiteral("「データ」の初期設定は完了しました。"))) << setUp.boxes.join(u'\n').toStdString();
+    }
+    struct Restart {
+        const char *what;
+        std::function<void()> restart; // returns once the server takes connections again
+    };
+    const Restart restarts[] = {
+        {"a server process killed", [&] { server.crashBackend(); }},
+        {"a recovery of 10 seconds",
+         [&] {
+             server.stop(true);
+             server.startRecovering(10);
+         }},
+    };
+    for (const Restart &r : restarts) {
+        SCOPED_TRACE(r.what);
+        std::vector<std::unique_ptr<ProgramRun>> running;
+        for (const QString &folder : workstations) {
+            running.push_back(std::make_unique<ProgramRun>(QStringLiteral("Soltena"), path(folder)));
+            ASSERT_FALSE(running.back()->awaitLine(QStringLiteral("idle")).isEmpty()) << running.back()->boxes.join(u'\n').toStdString();
+        }
+        const QStringList held = serverLocksOf(owned, running.front()->processId());
+        ASSERT_FALSE(held.isEmpty());
+        const auto everyOneHolds = [&] {
+            return std::all_of(running.begin(), running.end(),
+                               [&](const auto &w) { return serverLocksOf(owned, w->processId()) == held; });
+        };
+        ASSERT_TRUE(everyOneHolds());
+
+        std::atomic<qint64> restartedAt{-1}; // when the server took connections again
+        QElapsedTimer clock;
+        clock.start();
+        std::thread restarting([&] {
+            r.restart();
+            restartedAt = clock.elapsed();
+        });
+        qint64 namedAt = -1;
+        while (namedAt < 0 && clock.elapsed() < 120000) {
+            // Once every workstation holds the database again, the next run names them: nothing
+            // is waited for any more.
+            const bool back = everyOneHolds();
+            const qint64 startedAt = clock.elapsed();
+            QStringList shown;
+            ASSERT_FALSE(resetFrom(path(QStringLiteral("management")), &shown)) << "the management run found the database free";
+            const QString boxes = shown.join(u'\n');
+            if (boxes.contains(RunsAlready)) {
+                // Refused as programs that run: then by every workstation, none still away.
+                EXPECT_EQ(boxes.count(QStringLiteral("　Soltena　")), 2) << boxes.toStdString();
+                namedAt = startedAt;
+            } else {
+                // The server cannot be reached yet, or a workstation is still taking its hold again.
+                EXPECT_FALSE(back) << boxes.toStdString();
+                EXPECT_TRUE(boxes.contains(QStringLiteral("3151)")) || boxes.contains(QStringLiteral("3218)"))) << boxes.toStdString();
+            }
+        }
+        restarting.join();
+        ASSERT_GE(namedAt, 0) << "no management run named the workstations";
+        EXPECT_LE(namedAt - restartedAt, 1000 * (platform::serverHoldRetakeSeconds + 3));
+        for (const auto &w : running) {
+            w->send(QStringLiteral("end"));
+            EXPECT_EQ(w->finish(), 0);
+            EXPECT_EQ(w->boxes.join(u'\n').toStdString(), std::string()); // the idle workstations showed no box
+        }
+        QStringList shown;
+        EXPECT_TRUE(resetFrom(path(QStringLiteral("management")), &shown)) << shown.join(u'\n').toStdString();
     }
 }

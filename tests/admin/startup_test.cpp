@@ -129,8 +129,8 @@ TEST_F(StartUpTest, ADatabaseWithoutItsVersionRowEndsTheProgram)
 }
 
 // A database server that refuses, never answers, rejects the login or is named with a password is
-// no missing database: its box names why, Cancel ends the program, and no set-up is offered over
-// the ward's files, which stay as they are.
+// no missing database: its one box names why, Cancel ends the program, and no set-up is offered
+// over the ward's files, which stay as they are.
 TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedEndsTheStartWithNothingWritten)
 {
     const testing_support::SilentHost silent;
@@ -142,11 +142,9 @@ TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedEndsTheStartWithNothingWritte
         writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"), {QStringLiteral("FileLabelDB= ") + c.location});
         const testing_support::PasswordFile passwords(path(QStringLiteral("pgpass")), c.passwords);
         const QMap<QString, QByteArray> before = folderFiles();
-        boxes.expectContaining(c.cause, platform::vbCancel, MsgTitleError)
-            .expect(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。"), platform::vbOK,
-                    MsgTitleNormal);
+        boxes.expectContaining(c.cause, platform::vbCancel, MsgTitleError);
         EXPECT_FALSE(restart());
-        const platform::BoxCall &box = boxes.log().at(boxes.log().size() - 2);
+        const platform::BoxCall &box = boxes.log().back();
         EXPECT_TRUE(box.text.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(c.error))) << box.text.toStdString();
         EXPECT_EQ(box.buttons & 7, c.okOnly ? platform::vbOKOnly : platform::vbRetryCancel);
         EXPECT_EQ(folderFiles(), before);
@@ -255,11 +253,9 @@ TEST_F(StartUpTest, ADatabaseFileThatCannotBeTakenIsRefusedWithItsReason)
         SCOPED_TRACE(c.what);
         writeBytes(QStringLiteral("Label_db.mdb"), c.bytes);
         boxes.expectContaining(QString::fromUtf8(c.says), c.buttons == platform::vbOKOnly ? platform::vbOK : platform::vbCancel,
-                               MsgTitleError)
-            .expect(QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。"), platform::vbOK,
-                    MsgTitleNormal);
+                               MsgTitleError);
         EXPECT_FALSE(restart());
-        EXPECT_EQ(boxes.log().at(boxes.log().size() - 2).buttons, platform::vbExclamation | c.buttons);
+        EXPECT_EQ(boxes.log().back().buttons, platform::vbExclamation | c.buttons);
         EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), c.bytes);
     }
 }

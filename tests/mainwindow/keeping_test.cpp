@@ -170,7 +170,6 @@ TEST_F(KeepingTest, DeletingTheIndividualFormatGoesWithTheSaveOrNotAtAll)
                                             "SELECT RAISE(ABORT, 'kept'); END"));
     boxes.expect(question, platform::vbYes, MsgTitleNormal);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
-    boxes.expectContaining(QStringLiteral("★１．患者情報を更新できせんでした★"), platform::vbOK, MsgTitleError);
     d.cmdPrintPara_Delete.click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("3")), formatRows);
     EXPECT_EQ(storedField(QStringLiteral("3"), QStringLiteral("UsePrintPara")), QStringLiteral("1"));
@@ -215,7 +214,6 @@ TEST_F(KeepingTest, AnExitWithAChangedPatientAsksWhetherToSaveIt)
                                             "SELECT RAISE(ABORT, 'kept'); END"));
     boxes.expect(question, platform::vbYes, MsgTitleNormal);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
-    boxes.expectContaining(QStringLiteral("★１．患者情報を更新できせんでした★"), platform::vbOK, MsgTitleError);
     m.close();
     EXPECT_TRUE(m.isVisible());
     EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("鈴木一郎"));

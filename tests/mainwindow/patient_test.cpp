@@ -22,22 +22,6 @@ namespace {
 const QDateTime Noon(QDate::currentDate(), QTime(12, 0));
 
 // The box of a save that stored nothing after a database error, named with its number.
-// The cause a box gives for a link to the database's server that went.
-QString linkCut()
-{
-    return QStringLiteral("データベース '%1' への接続が切れました。ディスクまたはネットワークのエラーです。")
-        .arg(platform::databaseShownName(iniFileLabelDB));
-}
-
-QString saveFailedBox(const QString &cause, int number)
-{
-    const QString code = QStringLiteral(" (ｴﾗｰｺｰﾄﾞ=%1)").arg(number);
-    return QStringLiteral("\r\n") + cause + QStringLiteral("\r\nファイルの更新を完了できませんでした。\r\n\r\n") +
-           QStringLiteral("★１．患者情報を更新できせんでした★") + code + QStringLiteral("\r\n") +
-           QStringLiteral("★２．ラベル情報を更新できせんでした★") + code +
-           QStringLiteral("\r\n\r\n§　時間をおいてから再度操作をして下さい　§");
-}
-
 class PatientTest : public MainTest {};
 
 // The number rules of the parameters: what the box shows, and the messages of refused numbers.
@@ -238,7 +222,7 @@ TEST_F(PatientTest, ASaveRefusedByAFieldLeavesTheButtonsOfThePatientsMode)
     }
 }
 
-// A label row that cannot be written undoes the patient row too, and the message says nothing was updated.
+// A label row that cannot be written undoes the patient row too; its error box is the one box.
 TEST_F(PatientTest, FailedLabelWriteLeavesNothingStored)
 {
     ASSERT_EQ(openNumber(QStringLiteral("43")), KanjaRead_New);
@@ -249,8 +233,8 @@ TEST_F(PatientTest, FailedLabelWriteLeavesNothingStored)
     SetDisplay_Sub(); // the displayed sets are saved as the display window shows them
     testing_support::installFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("INSERT"),
                                   QStringLiteral("tblLabel01"), testing_support::Fault::Abort);
+    // One box, the error's: the clerk gives up there, and no second box says it again.
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100104"), platform::vbCancel);
-    boxes.expect(saveFailedBox(QStringLiteral("引数が無効です。"), platform::daoInvalidArgument), platform::vbOK, MsgTitleError);
     m.cmdWrite_Click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("43")), 0);
     EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("佐藤")); // the screen stays as it was
@@ -292,8 +276,6 @@ TEST_F(PatientTest, ASaveAfterAFailedOneStoresItsOwnTime)
         testing_support::installFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("UPDATE"),
                                       QStringLiteral("tblKanja"), testing_support::Fault::Abort);
         boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
-        boxes.expect(saveFailedBox(QStringLiteral("引数が無効です。"), platform::daoInvalidArgument), platform::vbOK,
-                     MsgTitleError);
         attempt.attempt();
         testing_support::removeFault(LabelMdbDatabase, QStringLiteral("refuse"), QStringLiteral("tblKanja"));
         EXPECT_EQ(ld.txtLastModifiedDate.text(), was);
@@ -345,7 +327,6 @@ TEST_F(PatientTest, FailedDeleteLeavesThePatientWhole)
                                   QStringLiteral("tblKanja"), testing_support::Fault::Abort);
     boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
-    boxes.expectContaining(QStringLiteral("★１．患者情報を更新できせんでした★"), platform::vbOK, MsgTitleError);
     frmMain().cmdDelete_Click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("8")), 1);
     EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("8")), 2);
@@ -539,7 +520,6 @@ TEST_F(ServerPatientTest, ASaveCutOffByTheServerIsRunAgainWholeOrLeavesNothing)
             EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), no), 2);
             continue;
         }
-        boxes.expect(saveFailedBox(linkCut(), platform::daoDiskError), platform::vbOK, MsgTitleError);
         // The server goes while the clerk looks at the box.
         platform::setBoxResponder([&](const platform::BoxCall &c) {
             if (c.text.contains(cutBox)) {

@@ -388,28 +388,22 @@ TEST_F(StartUpTest, ADatabaseWithoutATableItNeedsEndsTheStartNamingIt)
 }
 
 // A folder or FIFO under the name of the parameter file, the database (or the engine's files beside
-// it) or a master file is no absent file: no first-start question, no wait in open(); its box names
-// it with 75 and Cancel ends the start with nothing handed over.
+// it) or a master file is no absent file: no first-start question, no wait in open(); its one box
+// names it with 75 and Cancel ends the start with nothing handed over.
 TEST_F(StartUpTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverTakenForAbsent)
 {
     struct Case {
         const char *name;
         bool fifo;
         const char *context; // the box's numbers
-        QStringList after;   // the boxes that follow Cancel
     };
-    const QString dbFailed = QStringLiteral("（警告）ラベルＤＢのオープンに失敗しました。\r\n\r\n処理を中断します。");
-    for (const Case &c : {Case{"Soltena.ini", false, "(ﾌｧｲﾙNo= 101", {}}, Case{"Soltena.ini", true, "(ﾌｧｲﾙNo= 101", {}},
-                          Case{"Label_db.mdb", false, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
-                          Case{"Label_db.mdb", true, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
+    for (const Case &c : {Case{"Soltena.ini", false, "(ﾌｧｲﾙNo= 101"}, Case{"Soltena.ini", true, "(ﾌｧｲﾙNo= 101"},
+                          Case{"Label_db.mdb", false, "(ﾌｧｲﾙNo= 1001"}, Case{"Label_db.mdb", true, "(ﾌｧｲﾙNo= 1001"},
                           // The engine's own files beside the database are looked at as the database is.
-                          Case{"Label_db.mdb-journal", false, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
-                          Case{"Label_db.mdb-journal", true, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
-                          Case{"Label_db.mdb-wal", false, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
-                          Case{"Label_db.mdb-wal", true, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
-                          Case{"Label_db.mdb-shm", false, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
-                          Case{"Label_db.mdb-shm", true, "(ﾌｧｲﾙNo= 1001", {dbFailed}},
-                          Case{"LKa.txt", true, "(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 75)", {}}}) {
+                          Case{"Label_db.mdb-journal", false, "(ﾌｧｲﾙNo= 1001"}, Case{"Label_db.mdb-journal", true, "(ﾌｧｲﾙNo= 1001"},
+                          Case{"Label_db.mdb-wal", false, "(ﾌｧｲﾙNo= 1001"}, Case{"Label_db.mdb-wal", true, "(ﾌｧｲﾙNo= 1001"},
+                          Case{"Label_db.mdb-shm", false, "(ﾌｧｲﾙNo= 1001"}, Case{"Label_db.mdb-shm", true, "(ﾌｧｲﾙNo= 1001"},
+                          Case{"LKa.txt", true, "(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 75)"}}) {
         SCOPED_TRACE(std::string(c.name) + (c.fifo ? " fifo" : " folder"));
         freshInstallation();
         const QByteArray name = QFile::encodeName(path(QString::fromLatin1(c.name)));
@@ -417,8 +411,6 @@ TEST_F(StartUpTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverTakenForAbsent
         ASSERT_EQ(c.fifo ? ::mkfifo(name.constData(), 0600) : ::mkdir(name.constData(), 0700), 0);
         boxes.expectContaining(QStringLiteral("ファイル名＝ ") + path(QString::fromLatin1(c.name)), platform::vbCancel,
                                MsgTitleError);
-        for (const QString &box : c.after)
-            boxes.expect(box, platform::vbOK, MsgTitleNormal);
         const size_t shown = boxes.log().size();
         EXPECT_EQ(startUp(), 0);
         boxes.verifyAllShown();

@@ -170,8 +170,9 @@ void ThrowawayServer::start(bool settled)
 {
     // Only the socket in the folder: no network; writes are not forced to disk, the data is thrown away.
     const QString options = QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c synchronous_commit=off "
-                                           "-c full_page_writes=off -c max_connections=60")
-                                .arg(folder_);
+                                           "-c full_page_writes=off -c max_connections=%2")
+                                .arg(folder_)
+                                .arg(connections_);
     running_ = run(binaries_ + QStringLiteral("/pg_ctl"),
                    {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-o"), options, QStringLiteral("-l"),
                     folder_ + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("start")});
@@ -195,21 +196,32 @@ void ThrowawayServer::startRecovering(int seconds)
             return;
     }
     const QString options = QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c synchronous_commit=off "
-                                           "-c full_page_writes=off -c max_connections=60 "
+                                           "-c full_page_writes=off -c max_connections=%4 "
                                            "-c restore_command='test -e %2 || { touch %2; sleep %3; }; false'")
                                 .arg(folder_, slept)
-                                .arg(seconds);
+                                .arg(seconds)
+                                .arg(connections_);
     running_ = run(binaries_ + QStringLiteral("/pg_ctl"),
                    {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
                     folder_ + QStringLiteral("/server.log"), QStringLiteral("-t"), QString::number(seconds + 60),
                     QStringLiteral("-w"), QStringLiteral("start")});
 }
 
+QByteArray ThrowawayServer::ownUserLink(const QString &database) const
+{
+    return QStringLiteral("host=%1 user=%2 dbname=%3").arg(folder_, QString::fromLatin1(serverUser), database).toUtf8();
+}
+
+void ThrowawayServer::restartWithConnections(int connections)
+{
+    stop();
+    connections_ = connections;
+    start(false);
+}
+
 void ThrowawayServer::crashBackend()
 {
-    const QByteArray conninfo =
-        QStringLiteral("host=%1 user=%2 dbname=postgres").arg(folder_, QString::fromLatin1(serverUser)).toUtf8();
-    PGconn *c = PQconnectdb(conninfo.constData());
+    PGconn *c = PQconnectdb(ownUserLink(QStringLiteral("postgres")).constData());
     if (PQstatus(c) == CONNECTION_OK)
         ::kill(PQbackendPID(c), SIGKILL);
     PQfinish(c);
@@ -217,9 +229,7 @@ void ThrowawayServer::crashBackend()
 
 bool ThrowawayServer::executeIn(const QString &database, const QStringList &statements)
 {
-    const QByteArray conninfo =
-        QStringLiteral("host=%1 user=%2 dbname=%3").arg(folder_, QString::fromLatin1(serverUser), database).toUtf8();
-    PGconn *c = PQconnectdb(conninfo.constData());
+    PGconn *c = PQconnectdb(ownUserLink(database).constData());
     bool done = PQstatus(c) == CONNECTION_OK;
     for (const QString &statement : statements) {
         if (!done)
@@ -288,6 +298,36 @@ QString ThrowawayServer::passwordDatabase(const QString &user, const QString &pa
     if (!execute({QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, user)}))
         return {};
     return QStringLiteral("postgresql:///%1?host=%2&user=%3").arg(name, folder_, user);
+}
+
+size_t FullServer::fill()
+{
+    const QByteArray link = ThrowawayServer::instance().ownUserLink(QStringLiteral("postgres"));
+    for (;;) {
+        PGconn *c = PQconnectdb(link.constData());
+        if (PQstatus(c) != CONNECTION_OK) {
+            PQfinish(c);
+            return links_.size();
+        }
+        links_.push_back(c);
+    }
+}
+
+bool FullServer::execute(const QString &sql)
+{
+    if (links_.empty())
+        return false;
+    PGresult *r = PQexec(static_cast<PGconn *>(links_.front()), sql.toUtf8().constData());
+    const bool done = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+    return done;
+}
+
+void FullServer::release()
+{
+    for (void *c : links_)
+        PQfinish(static_cast<PGconn *>(c));
+    links_.clear();
 }
 
 QString refusingLocation()

@@ -77,6 +77,25 @@ struct UnusableDatabase {
 };
 std::vector<UnusableDatabase> unusableDatabases(const SilentHost &silent);
 
+// While it lives, the throwaway server takes no new session: every connection it has left is
+// held (by the server's own user, on its "postgres" database), so the next session a program asks
+// for is refused as one past `max_connections` is (53300).
+class FullServer {
+public:
+    FullServer() { fill(); }
+    ~FullServer() { release(); }
+    FullServer(const FullServer &) = delete;
+    FullServer &operator=(const FullServer &) = delete;
+    // Takes every connection that is free now (one freed since included); how many it holds.
+    size_t fill();
+    // Runs `sql` on one of its connections; false when it fails.
+    bool execute(const QString &sql);
+    void release();
+
+private:
+    std::vector<void *> links_;
+};
+
 // While it lives, PGPASSFILE names a password file of these lines (mode 0600).
 class PasswordFile {
 public:
@@ -116,6 +135,11 @@ public:
     void crashBackend();
     // Runs statements as the server's own user in the database `database`; false when one fails.
     bool executeIn(const QString &database, const QStringList &statements);
+    // Stops the server (every connection is cut) and starts it again with `max_connections` set so.
+    void restartWithConnections(int connections);
+    static constexpr int usualConnections = 60;
+    // Connection settings of the server's own user for `database` (a libpq conninfo).
+    QByteArray ownUserLink(const QString &database) const;
 
 private:
     ThrowawayServer();
@@ -127,6 +151,7 @@ private:
     QString binaries_;
     bool asOtherUser_ = false;
     bool running_ = false;
+    int connections_ = usualConnections;
     long long owner_ = 0;
     int databases_ = 0;
 };

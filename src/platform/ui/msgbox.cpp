@@ -72,6 +72,7 @@ void fitTitle(QMessageBox &box)
 
 namespace {
 bool withheld = false;
+unsigned long long shownBoxes = 0;
 
 // The answer of a box nobody is asked: the button that gives up or stays out of it.
 int withheldAnswer(int buttons)
@@ -95,8 +96,11 @@ void setBoxResponder(BoxResponder r) { responder() = std::move(r); }
 bool hasBoxResponder() { return static_cast<bool>(responder()); }
 QVariant respondToBox(const BoxCall &call) { return responder() ? responder()(call) : QVariant(); }
 
+unsigned long long messageBoxesShown() { return shownBoxes; }
+
 int MsgBox(const QString &prompt, int buttons, const QString &title)
 {
+    ++shownBoxes;
     if (withheld) {
         qWarning("a box withheld while the program ends: %s", qPrintable(prompt));
         return withheldAnswer(buttons);

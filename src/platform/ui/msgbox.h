@@ -63,6 +63,10 @@ void showBoxesAgain();
 // Lines of the prompt are joined with CR LF.
 int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = {});
 
+// How many message boxes the program has shown so far (withheld ones included): a caller looks
+// whether a routine it called told something in a box of its own.
+unsigned long long messageBoxesShown();
+
 // Shows an input box; Cancel gives an empty text.
 QString InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
 

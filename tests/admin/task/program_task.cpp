@@ -9,14 +9,17 @@
 //   find           the main program's kana search window is open (command "find")
 //   file <title>   a file is to be chosen; one line is then read: its path
 // Commands: "box" shows a box from an event of the window, "open <no>" opens a patient by its number
-// as the number box does (its claim taken where the claims are on), "find" opens the search window (it stays
-// open until "close"), "params" opens another parameter file (パラメータを開く), "end" runs the program's shut-down, with a changed parameter that the
+// as the number box does (its claim taken where the claims are on), "find" opens the search window
+// (it stays open until "close"; "search" searches there from an empty start), "save" saves the open
+// patient (保存), "print" prints one name plate of it, "params" opens another parameter file
+// (パラメータを開く), "end" runs the program's shut-down, with a changed parameter that the
 // shut-down asks about ("pending" first); for the management programs "data <n>" chooses the data
 // operation, "choose <i> ..." ticks just those of its choices, and "go" starts the run.
 // The exit code is the program's own: 0 through its shut-down.
 #include "admin/FrmAdmintra.h"
 #include "admin/FrmLDataInit.h"
 #include "common/LSubMsg.h"
+#include "input/FrmLabelInput.h"
 #include "lockreset/FrmWipelatch.h"
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmMain.h"
@@ -110,6 +113,13 @@ int main(int argc, char **argv)
                 } else if (command == QStringLiteral("find")) {
                     QTimer::singleShot(0, [] { say(QStringLiteral("find")); });
                     frmMain().cmdFindKana_Click();
+                } else if (command == QStringLiteral("save")) {
+                    frmMain().cmdWrite_Click();
+                } else if (command == QStringLiteral("print")) {
+                    frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
+                    frmMain().mnuFileNamePlatePrint_Click();
+                } else if (command == QStringLiteral("search")) {
+                    frmFindKana().cmdKensaku_Start_Click();
                 } else if (command == QStringLiteral("close")) {
                     frmFindKana().hide();
                 } else if (command == QStringLiteral("params")) {

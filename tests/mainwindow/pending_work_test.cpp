@@ -758,60 +758,86 @@ TEST_F(PendingWorkTest, EveryDoorToTheDesignerGivesItsWorkAnOwner)
     }
 }
 
-// Every end the program does not choose itself × every kind of work: the キャンセル of the
-// designer's fatal box, of the box of an error no handler caught, and a signal. Each goes through the one shut-down: it asks
-// Yes or No about each kind the end drops (not about a format a failed change left halfway, nor
-// anything at a signal, which shows no box at all), stores what was answered Yes, and signs off and
-// closes the database after that.
+// Every end the program does not choose itself × every kind of work, one at a time and all at
+// once: the キャンセル of the designer's fatal box, of the box of an error no handler caught, of a
+// print step's box, of the parameter screen's box, and a signal. Each goes through the one
+// shut-down: it asks Yes or No about each kind the end drops, in the exit's order (not about a
+// format a failed change left halfway, nor anything at a signal, which shows no box at all),
+// stores what was answered Yes, writes the name plate printed before with every print saving and
+// stores its output date, and signs off and closes the database after that.
 TEST_F(PendingWorkTest, EveryEndAsksAboutTheWorkItDropsAndASignalAsksNothing)
 {
-    enum class Route { DesignerFatal, EventErrorCancel, Signal };
+    FrmMain &m = frmMain();
+    enum class Route { DesignerFatal, EventErrorCancel, PrintStepCancel, ParameterScreenCancel, Signal };
     const std::pair<Route, const char *> routes[] = {
         {Route::DesignerFatal, "designer's fatal box キャンセル"},
         {Route::EventErrorCancel, "an error no handler caught, キャンセル"},
+        {Route::PrintStepCancel, "a print step's box キャンセル"},
+        {Route::ParameterScreenCancel, "the parameter screen's box キャンセル"},
         {Route::Signal, "a signal"},
     };
     enum class Kind { Patient, OwnFormat, Common, Parameters };
-    const std::pair<Kind, const char *> kinds[] = {
-        {Kind::Patient, "患者情報"},
-        {Kind::OwnFormat, "個別フォーマット"},
-        {Kind::Common, "共通フォーマット"},
-        {Kind::Parameters, "パラメータ"},
+    const QString kindNames[] = {QStringLiteral("患者情報"), QStringLiteral("個別フォーマット"),
+                                 QStringLiteral("共通フォーマット"), QStringLiteral("パラメータ")};
+    // Each kind alone, and every kind one patient can have pending at once, in the exit's order.
+    const std::vector<std::vector<Kind>> workSets = {
+        {Kind::Patient}, {Kind::OwnFormat}, {Kind::Common}, {Kind::Parameters},
+        {Kind::Patient, Kind::Common, Kind::Parameters},
     };
+    const QDateTime old(QDate(2020, 1, 1), QTime(9, 0));
+    QDir output(path(QStringLiteral("output")));
     for (const auto &[route, routeName] : routes) {
-        for (const auto &[kind, kindName] : kinds) {
+        for (const std::vector<Kind> &work : workSets) {
             for (const int answer : {platform::vbYes, platform::vbNo}) {
                 const bool lockFile = answer == platform::vbNo;
-                SCOPED_TRACE(std::string(routeName) + ", " + kindName + ", answer " + std::to_string(answer));
+                const auto has = [&work](Kind k) { return std::find(work.begin(), work.end(), k) != work.end(); };
+                QString workName;
+                for (Kind k : work)
+                    workName += kindNames[int(k)] + u' ';
+                SCOPED_TRACE(std::string(routeName) + ", " + workName.toStdString() + ", answer " + std::to_string(answer));
                 fresh(0, lockFile);
                 MainShutDown_Install();
-                ASSERT_EQ(openNumber(kind == Kind::OwnFormat ? QStringLiteral("1004") : QStringLiteral("1003")), KanjaRead_Stored);
-                switch (kind) {
-                case Kind::Patient:
-                    frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
-                    break;
-                case Kind::OwnFormat:
-                case Kind::Common:
-                    designerChange();
-                    break;
-                case Kind::Parameters:
-                    parameterChange();
-                    break;
+                output.removeRecursively();
+                const QString patient = has(Kind::OwnFormat) ? QStringLiteral("1004") : QStringLiteral("1003");
+                LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LabelLastOutputDate = ?"), {old});
+                ASSERT_EQ(openNumber(patient), KanjaRead_Stored);
+                // A name plate printed with every print saving: its document is still to be written.
+                iniUpdateWithPrint = 1;
+                const QDateTime printed = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+                frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
+                frmLabelInput().cmdNP_Print_Click();
+                boxes.verifyAllShown();
+                ASSERT_TRUE(platform::Printer().documentOpen());
+                for (Kind k : work) {
+                    switch (k) {
+                    case Kind::Patient:
+                        frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
+                        break;
+                    case Kind::OwnFormat:
+                    case Kind::Common:
+                        designerChange();
+                        break;
+                    case Kind::Parameters:
+                        parameterChange();
+                        break;
+                    }
                 }
-                const QString name = QString::fromUtf8(kindName);
-                const bool formatKind = kind == Kind::OwnFormat || kind == Kind::Common;
-                const bool asked = route != Route::Signal && !(route == Route::DesignerFatal && formatKind);
-                const auto question = [&] {
-                    if (!asked)
-                        return;
-                    boxes.expect(kind == Kind::Patient ? QStringLiteral("「患者情報") + Question + QStringLiteral("保存してから終了しますか？")
-                                                       : saveQuestion(name),
-                                 answer, MsgTitleNormal, platform::vbYesNo | platform::vbInformation);
+                platform::setModalRunner({});
+                const auto asked = [&](Kind k) {
+                    const bool formatKind = k == Kind::OwnFormat || k == Kind::Common;
+                    return has(k) && route != Route::Signal && !(route == Route::DesignerFatal && formatKind);
+                };
+                const auto questions = [&] {
+                    for (Kind k : work)
+                        if (asked(k))
+                            boxes.expect(k == Kind::Patient ? QStringLiteral("「患者情報") + Question + QStringLiteral("保存してから終了しますか？")
+                                                            : saveQuestion(kindNames[int(k)]),
+                                         answer, MsgTitleNormal, platform::vbYesNo | platform::vbInformation);
                 };
                 int ended = -1;
                 switch (route) {
                 case Route::DesignerFatal:
-                    question();
+                    questions();
                     ended = expectEnd([] { LPSet_LN_FatalEnd(LNFatalUnload::MainWindowOnly); });
                     break;
                 case Route::EventErrorCancel: {
@@ -820,13 +846,51 @@ TEST_F(PendingWorkTest, EveryEndAsksAboutTheWorkItDropsAndASignalAsksNothing)
                     timer.setSingleShot(true);
                     QObject::connect(&timer, &QTimer::timeout, [] { throw platform::PlatformError(platform::errInvalidCall); });
                     boxes.expectContaining(QStringLiteral("ここは qTimer_Timer 関数内です。"), platform::vbCancel, MsgTitleError);
-                    question();
+                    questions();
                     timer.start(0);
                     ended = expectEnd([] {
                         for (int i = 0; i < 50; ++i)
                             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                     });
                     platform::setEscapedErrorHandler({});
+                    break;
+                }
+                case Route::PrintStepCancel: {
+                    // The name-plate paper gone from the format while the next plate is placed:
+                    // the print step's own box; it is back once the box shows, so only the box's
+                    // キャンセル ends the program.
+                    std::vector<std::pair<QString, std::shared_ptr<LclsLabelPrtini_Paper>>> papers(colLabelPrtPaper.begin(),
+                                                                                                   colLabelPrtPaper.end());
+                    colLabelPrtPaper.Remove(QStringLiteral("100"));
+                    platform::setBoxResponder([&](const platform::BoxCall &call) {
+                        if (!colLabelPrtPaper.contains(QStringLiteral("100"))) {
+                            colLabelPrtPaper.Clear();
+                            for (const auto &[key, paper] : papers)
+                                colLabelPrtPaper.Add(key, paper);
+                        }
+                        return boxes.respond(call);
+                    });
+                    boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 5)"), platform::vbCancel, MsgTitleError);
+                    questions();
+                    ended = expectEnd([] { frmLabelInput().cmdNP_Print_Click(); });
+                    platform::setBoxResponder([this](const platform::BoxCall &call) { return boxes.respond(call); });
+                    break;
+                }
+                case Route::ParameterScreenCancel: {
+                    // A setting out of the screen's choices: its display step's box; the setting is
+                    // back once the box shows.
+                    const int16_t autoMake = iniKanjaKanaNameAutoMake;
+                    iniKanjaKanaNameAutoMake = 9;
+                    platform::setBoxResponder([&](const platform::BoxCall &call) {
+                        iniKanjaKanaNameAutoMake = autoMake;
+                        return boxes.respond(call);
+                    });
+                    boxes.expectContaining(QStringLiteral("ここは パラメータ設定画面の表示関数内です。"), platform::vbCancel,
+                                           MsgTitleError);
+                    questions();
+                    ended = expectEnd([&m] { m.mnuLPSet_KanjaName_Click(); });
+                    platform::setBoxResponder([this](const platform::BoxCall &call) { return boxes.respond(call); });
+                    frmLPSet_Release(); // the end took it down with the program
                     break;
                 }
                 case Route::Signal:
@@ -840,17 +904,24 @@ TEST_F(PendingWorkTest, EveryEndAsksAboutTheWorkItDropsAndASignalAsksNothing)
                 }
                 boxes.verifyAllShown();
                 EXPECT_EQ(ended, 0);
-                // Signed off and closed after the questions.
+                // Signed off and closed after the questions and the document.
                 EXPECT_NE(LabelMdbOpenF, platform::True);
                 EXPECT_FALSE(LKanjaRock_IsOpen());
                 EXPECT_FALSE(platform::documentPending());
+                EXPECT_EQ(output.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
                 ASSERT_EQ(LabelMdb_Open(1), platform::True);
-                const bool saved = asked && answer == platform::vbYes;
+                const auto saved = [&](Kind k) { return asked(k) && answer == platform::vbYes; };
+                QString number = patient;
+                platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+                    QStringLiteral("SELECT LabelLastOutputDate AS v FROM tblKanja WHERE KanjaNo = ?"), {KanjaNo_Edit(number, 0)});
+                ASSERT_FALSE(rs.Eof());
+                EXPECT_GE(ColumnValues{}.date(rs.Fields(QStringLiteral("v"))), printed);
+                rs.Close();
                 EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("BedNo")),
-                          kind == Kind::Patient && saved ? QStringLiteral("7") : QString());
-                EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")) != QStringLiteral("4400"), kind == Kind::OwnFormat && saved);
-                EXPECT_EQ(fileBytes() != commonBytes, kind == Kind::Common && saved);
-                EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, kind == Kind::Parameters && saved);
+                          saved(Kind::Patient) ? QStringLiteral("7") : QString());
+                EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")) != QStringLiteral("4400"), saved(Kind::OwnFormat));
+                EXPECT_EQ(fileBytes() != commonBytes, saved(Kind::Common));
+                EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, saved(Kind::Parameters));
             }
         }
     }

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 #include "designer/FrmLPSet_LN.h"
 #include "designer/LPSet_LN_Fatal.h"
 #include "platform/print/printers.h"
@@ -20,6 +22,8 @@
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/PendingWork.h"
 #include "platform/files/paths.h"
+#include "support/file_size_limit.h"
+#include "support/pdf.h"
 
 using namespace main_testing;
 
@@ -926,3 +930,183 @@ TEST_F(PendingWorkTest, EveryEndAsksAboutTheWorkItDropsAndASignalAsksNothing)
         }
     }
 }
+
+namespace {
+
+// Every box a print can show, each with a signal while it is open: a print step's, a drawing's,
+// the end of a full sheet's, the ejection's (its folder refused, or the disk full), the store of
+// the output date's, the save of a print's, the blank-start question and the nothing-printed
+// notice, with every print saving and with the lock file on and off. The end goes through the
+// shut-down with no box inside the open one and status 0; the pending sheet is written whole, its
+// output date stored, or not at all (a copy drawn halfway, a folder still refused), the date then
+// as it was; nothing is stored half.
+TEST_F(PendingWorkTest, ASignalAtEveryBoxOfAPrintEndsWithTheSheetWholeOrGivenUp)
+{
+    FrmLabelInput &li = frmLabelInput();
+    const auto printPlates = [&li](const char *count) {
+        li.txtNP_OutputSuIn.setText(QString::fromLatin1(count));
+        li.cmdNP_Print_Click();
+    };
+    const auto eject = [&li] { li.cmdNP_PrinterEndDoc_Click(); };
+    const QString outputFolder = path(QStringLiteral("output"));
+    const auto outputRefused = [&] {
+        QDir(outputFolder).removeRecursively();
+        writeBytes(QStringLiteral("output"), "not a folder");
+    };
+    std::optional<testing_support::FileSizeLimit> disk;
+    std::vector<std::pair<QString, std::shared_ptr<LclsLabelPrtini_Paper>>> papers;
+    const int16_t newPageMode = NP_NewPageMode;
+    struct Box {
+        const char *name;
+        QString shows;                // a part of its text
+        std::function<void()> ready;  // the print so far and the fault
+        std::function<void()> act;    // what shows the box
+        std::function<void()> mend;   // the fault gone by the time the signal comes
+        bool written;                 // the sheet written whole (else nothing written)
+        bool dated;                   // its output date stored
+        QString bed = QString();      // the patient's bed as stored at the end
+    };
+    const std::vector<Box> kinds = {
+        {"a print step's",
+         QStringLiteral("ｴﾗｰｺｰﾄﾞ= 5)"),
+         [&] {
+             printPlates("1");
+             papers.assign(colLabelPrtPaper.begin(), colLabelPrtPaper.end());
+             colLabelPrtPaper.Remove(QStringLiteral("100"));
+         },
+         [&] { printPlates("1"); },
+         [&] {
+             colLabelPrtPaper.Clear();
+             for (const auto &[key, paper] : papers)
+                 colLabelPrtPaper.Add(key, paper);
+         },
+         true, true},
+        // The plate's last item fails after the others are drawn: the copy is halfway.
+        {"a drawing's",
+         QStringLiteral("ここは Error_NamePlateOutput_Sub 関数です。"),
+         [&] {
+             printPlates("1");
+             colLabelPrtString.Item(QStringLiteral("123"))->ForeColor = QStringLiteral("red");
+         },
+         [&] { printPlates("1"); },
+         [] { colLabelPrtString.Item(QStringLiteral("123"))->ForeColor = QStringLiteral("0"); },
+         false, false},
+        // A sheet of one plate, full with the run's first copy, cannot be written as it ends.
+        {"the end of a full sheet's",
+         QStringLiteral("ここは Error_NamePlateOutput_Sub 関数です。"),
+         [&] {
+             const auto paper = LabelPrtItem_Find(QStringLiteral("100"));
+             paper->set(QStringLiteral("YokoSu"), 1);
+             paper->set(QStringLiteral("TateSu"), 1);
+             paper->set(QStringLiteral("NewPageUmu"), 1);
+             NP_NewPageMode = 1;
+             outputRefused();
+         },
+         [&] { printPlates("1"); },
+         [&] { QFile::remove(outputFolder); },
+         true, true},
+        {"the ejection's, its folder refused",
+         QStringLiteral("ここは Error_NP_PrinterEndDoc_Click_Sub 関数です。"),
+         [&] {
+             printPlates("1");
+             outputRefused();
+         },
+         eject, {}, false, false},
+        {"the ejection's 482 on a full disk",
+         QStringLiteral("ディスクの空き容量が不足しています。"),
+         [&] {
+             printPlates("1");
+             disk.emplace(1536);
+         },
+         eject, [&] { disk.reset(); }, true, true},
+        // The document is written; the database refuses its date.
+        {"the output date's store",
+         QStringLiteral("ｴﾗｰｺｰﾄﾞ="),
+         [&] {
+             printPlates("1");
+             LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanja RENAME TO tblKanjaAway"));
+         },
+         eject, [] { LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanjaAway RENAME TO tblKanja")); }, true,
+         false},
+        // Another task changed the patient: the run's save is refused after its copy was drawn.
+        {"the save of a print's",
+         QStringLiteral("他のユーザとの競合により"),
+         [] { LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET BedNo = '9' WHERE KanjaNo = '0000001003'")); },
+         [&] { printPlates("1"); }, {}, true, true, QStringLiteral("9")},
+        {"the blank-start question",
+         QStringLiteral("用紙の先頭に、再び「空白」が入ります。"),
+         [&] {
+             printPlates("1");
+             (PrinterShared() ? PrintPositionState.Shared_BlankStart : PrintPositionState.NP_BlankStart) = 1;
+         },
+         [&] { printPlates("1"); }, {}, true, true},
+        {"the nothing-printed notice",
+         QStringLiteral("出力する「ネームプレート」はありません"),
+         [&] { printPlates("1"); },
+         [&] { printPlates("0"); }, {}, true, true},
+    };
+    const QDateTime old(QDate(2020, 1, 1), QTime(9, 0));
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const Box &c = kinds[i];
+        const bool lockFile = i % 2 == 1;
+        SCOPED_TRACE(std::string("a signal at ") + c.name + " box" + (lockFile ? ", the lock file on" : ""));
+        fresh(0, lockFile);
+        MainShutDown_Install();
+        platform::resetPrinters();
+        PrintPosition_Init();
+        QFile::remove(outputFolder);
+        QDir(outputFolder).removeRecursively();
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LabelLastOutputDate = ?"), {old});
+        ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+        iniUpdateWithPrint = 1;
+        const QDateTime printed = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        c.ready();
+        boxes.verifyAllShown();
+
+        // The box stays open; the signal comes while it is (what the signal's notice runs).
+        QStringList shown;
+        platform::setBoxResponder([&](const platform::BoxCall &call) -> QVariant {
+            shown << call.text;
+            if (shown.size() > 1)
+                return QVariant(platform::vbCancel);
+            if (c.mend)
+                c.mend();
+            platform::withholdBoxes();
+            platform::ShutDown();
+        });
+        const int ended = expectEnd(c.act);
+        platform::showBoxesAgain();
+        platform::setBoxResponder([this](const platform::BoxCall &call) { return boxes.respond(call); });
+        disk.reset();
+        NP_NewPageMode = newPageMode;
+        EXPECT_EQ(ended, 0);
+        ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown[0].contains(c.shows)) << shown[0].toStdString();
+        EXPECT_NE(LabelMdbOpenF, platform::True);
+        EXPECT_FALSE(LKanjaRock_IsOpen());
+        EXPECT_FALSE(platform::documentPending());
+        // Written whole, or nothing in the folder (nor a part of a file).
+        const QStringList files = QDir(outputFolder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files.size(), c.written ? 1 : 0) << files.join(u' ').toStdString();
+        if (c.written && files.size() == 1) {
+            EXPECT_TRUE(files[0].endsWith(QStringLiteral(".pdf"))) << files[0].toStdString();
+            if (testing_support::pdfToolsPresent()) {
+                EXPECT_FALSE(testing_support::pdfWords(QDir(outputFolder).filePath(files[0])).isEmpty());
+            }
+        }
+        ASSERT_EQ(LabelMdb_Open(1), platform::True);
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT LabelLastOutputDate AS v, BedNo AS b FROM tblKanja WHERE KanjaNo = '0000001003'"));
+        ASSERT_FALSE(rs.Eof());
+        const QDateTime stored = ColumnValues{}.date(rs.Fields(QStringLiteral("v")));
+        if (c.dated) {
+            EXPECT_GE(stored, printed);
+        } else {
+            EXPECT_EQ(stored, old);
+        }
+        EXPECT_EQ(rs.Fields(QStringLiteral("b")).toString().trimmed(), c.bed);
+        rs.Close();
+    }
+}
+
+} // namespace

@@ -4,6 +4,8 @@
 // invalid call outside a circle.
 #include "output/LabelOutput.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <functional>
 #include <type_traits>
@@ -70,6 +72,10 @@ const QString LightGrey = QStringLiteral("&H00E0E0E0");
 // Cancel in the engine's error box leaves the whole drawing.
 struct EngineCancelled {};
 
+// Copies being drawn on the printer now: more than none only while a drawing's step or its box
+// is on the way.
+int printerCopiesDrawing = 0;
+
 class Engine {
 public:
     Engine(const EngineKind &kind, int16_t target, int16_t scale, int16_t count)
@@ -80,6 +86,7 @@ public:
     bool run()
     {
         CurrentPaperKubun = k_.paperKubun;
+        const QScopedValueRollback drawing(printerCopiesDrawing, printerCopiesDrawing + (onPrinter() ? 1 : 0));
         try {
             if (target_ == OutputTarget_EndOfSheet)
                 endOfSheet();
@@ -436,6 +443,8 @@ bool NamePlateOutput_Sub(int16_t target, int16_t scale, int16_t count)
 {
     return Engine(namePlateKind(), target, scale, count).run();
 }
+
+bool PrinterCopy_Drawing() { return printerCopiesDrawing > 0; }
 
 Canvas *OutputSurface_Get(int16_t target)
 {

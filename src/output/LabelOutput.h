@@ -29,6 +29,10 @@ enum OutputTarget : int16_t {
 bool LabelOutput_Sub(int16_t target, int16_t scale, int16_t count);
 bool NamePlateOutput_Sub(int16_t target, int16_t scale, int16_t count);
 
+// True while a copy is being drawn on the printer (an end of the program that comes at a box of
+// the drawing finds it there): the printer's document then holds a copy drawn only halfway.
+bool PrinterCopy_Drawing();
+
 // Sets the font of the surface of a target (0 the printer, 10, 20-27, 30-47, 111). Errors
 // reach the caller.
 void OutputFontSet_Sub(int16_t target, const QString &fontName, double fontSize);

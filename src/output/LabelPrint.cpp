@@ -134,9 +134,14 @@ void backToStartWhenDropped(const PrintKind &k, const State &atStart)
     });
 }
 
+struct OwedStamp;
+void oweOnce(const OwedStamp &stamp);
+long printerDrawings();
+
 // One copy at the next position. False when the run must not go on: a step was given up, or the
 // copy's drawing was, which then takes no place on the sheet (its document is given up with it).
-bool printOne(const PrintKind &k, int16_t target)
+// `runStamp`: the output date the run stores, owed by every document that takes one of its copies.
+bool printOne(const PrintKind &k, int16_t target, const OwedStamp *runStamp = nullptr)
 {
     State &s = PrintPositionState;
     std::shared_ptr<LclsLabelPrtini_Paper> paper;
@@ -159,8 +164,13 @@ bool printOne(const PrintKind &k, int16_t target)
     const bool startsDocument = !printerDocumentOpen();
     const State atStart = s;
     bool drawn = true;
+    const long drawnBefore = printerDrawings();
     if (!printOneStep([&] { drawn = k.output(target, 100, 0); }) || !drawn)
         return false;
+    // Owed from the copy on, not from the end of the run: an end of the program before the run is
+    // over (a box's キャンセル, a signal at a box) writes the copies, and their date with them.
+    if (runStamp && printerDrawings() != drawnBefore)
+        oweOnce(*runStamp);
     if (startsDocument)
         backToStartWhenDropped(k, atStart);
     s.Shared_SheetUsed = 1;
@@ -246,6 +256,16 @@ void owe(OwedStamp stamp)
         owedByOpenDocument = owed;
     }
     owed->push_back(std::move(stamp));
+}
+
+// Owes a run's stamp to the open document unless it owes it already.
+void oweOnce(const OwedStamp &stamp)
+{
+    if (const std::shared_ptr<OwedStamps> owed = owedByOpenDocument.lock())
+        for (const OwedStamp &s : *owed)
+            if (s.kanjaNo == stamp.kanjaNo && s.at == stamp.at && s.store == stamp.store)
+                return;
+    owe(stamp);
 }
 
 OwedStamp *owedShown(const QString &kanjaNo, const QString &shown)
@@ -392,6 +412,16 @@ void printRun(const PrintKind &k, int16_t fromPreview)
     }
     const long drawnBefore = printerDrawings();
     const long printedBefore = printerDocumentsPrinted();
+    // With every print saving, the run's output date is stored once a document holding its copies
+    // is written, as the box still shows the saved date; otherwise the box shows it when the run is over.
+    const bool stores = iniUpdateWithPrint == 1 && UpdateMode == -1;
+    std::optional<OwedStamp> runStamp;
+    if (stores && showsSavedDate(src.txtLabelLastOutputDate, sourceValue(src.SavedLabelLastOutputDate))) {
+        const QString began = QDateTime::currentDateTime().toString(DateTimeForm);
+        runStamp = OwedStamp{KanjaRecord.KanjaNo, QDateTime::fromString(began, DateTimeForm), began,
+                             src.txtLabelLastOutputDate->text(), true};
+    }
+    const OwedStamp *owedByCopies = runStamp ? &*runStamp : nullptr;
 
     // The run ends at the first copy given up: its error box was the run's one, and the copies after
     // it would only ask again.
@@ -402,12 +432,12 @@ void printRun(const PrintKind &k, int16_t fromPreview)
             const LabelSetType &set = LabelRecord.Sets[i];
             if (set.OutputSu > 0 && set.OutputUmu == 1)
                 for (int n = 0; n < set.OutputSu && goOn; ++n, ++count)
-                    goOn = LabelPrintOne_Sub(i);
+                    goOn = printOne(k, i, owedByCopies);
         }
     } else {
         const int16_t n = CountOfText(sourceValue(src.txtNP_OutputSuIn));
         for (int i = 0; i < n && goOn; ++i, ++count)
-            goOn = NamePlatePrintOne_Sub();
+            goOn = printOne(k, OutputTarget_Printer, owedByCopies);
     }
 
     // Copies that drew nothing (a format with nothing on its print order) put nothing on paper:
@@ -423,15 +453,13 @@ void printRun(const PrintKind &k, int16_t fromPreview)
             changed = src.KanjaChangeCheck_Sub();
         const QString now = QDateTime::currentDateTime().toString(DateTimeForm);
         // The output date is owed by the copies, not stamped into the record: a run that saves
-        // stores it once their document is written (the box follows what is stored); otherwise
-        // the box shows it at once, taken back should the document be given up.
-        const bool stores = iniUpdateWithPrint == 1 && UpdateMode == -1;
+        // owes it from its first copy (the box follows what is stored); otherwise the box shows it
+        // at once, taken back should the document be given up.
         std::optional<OwedStamp> stamp;
-        if (showsSavedDate(src.txtLabelLastOutputDate, sourceValue(src.SavedLabelLastOutputDate))) {
+        if (!stores && showsSavedDate(src.txtLabelLastOutputDate, sourceValue(src.SavedLabelLastOutputDate))) {
             stamp = OwedStamp{KanjaRecord.KanjaNo, QDateTime::fromString(now, DateTimeForm), now,
-                              src.txtLabelLastOutputDate->text(), stores};
-            if (!stores)
-                src.txtLabelLastOutputDate->setText(now);
+                              src.txtLabelLastOutputDate->text(), false};
+            src.txtLabelLastOutputDate->setText(now);
         }
         const QString modifiedShown = src.txtLastModifiedDate ? src.txtLastModifiedDate->text() : QString();
         if (changed && showsSavedDate(src.txtLastModifiedDate, sourceValue(src.SavedLastModifiedDate)))
@@ -447,10 +475,9 @@ void printRun(const PrintKind &k, int16_t fromPreview)
                 src.KanjaRecordRead_Sub(KanjaRecord.KanjaNo);
             }
         }
-        // Copies in a document written during the run (a full sheet ended it) were output already.
-        if (stamp && printerDocumentsPrinted() != printedBefore)
-            stampsWritten({*stamp});
-        else if (stamp)
+        // The stamp shown is taken back should its document be given up; copies in a document
+        // written during the run (a full sheet ended it) were output already.
+        if (stamp && printerDocumentsPrinted() == printedBefore)
             owe(std::move(*stamp));
     }
 
@@ -467,6 +494,12 @@ void endDoc(const PrintKind &k)
     if (src.LastActionTime_Now)
         src.LastActionTime_Now();
     const bool shared = PrinterShared();
+    // An end of the program at a box of a copy's drawing finds that copy halfway: its sheet is
+    // given up, never written with a copy that is not whole.
+    if (PrinterCopy_Drawing()) {
+        Printer().KillDoc();
+        return;
+    }
     // Each step under the routine's trap; Cancel gives the document up and skips the rest.
     auto step = [&](const std::function<void()> &f) {
         const bool ok = RunStep(f, {}, [&](const PlatformError &e) { return ProcedureCodeErrorBox(e, k.endDocProcedure); }).ok();

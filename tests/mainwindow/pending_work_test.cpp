@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 #include "designer/FrmLPSet_LN.h"
 #include "designer/LPSet_LN_Fatal.h"
 #include "platform/print/printers.h"
@@ -20,6 +22,8 @@
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/PendingWork.h"
 #include "platform/files/paths.h"
+#include "support/file_size_limit.h"
+#include "support/pdf.h"
 
 using namespace main_testing;
 
@@ -758,60 +762,86 @@ TEST_F(PendingWorkTest, EveryDoorToTheDesignerGivesItsWorkAnOwner)
     }
 }
 
-// Every end the program does not choose itself × every kind of work: the キャンセル of the
-// designer's fatal box, of the box of an error no handler caught, and a signal. Each goes through the one shut-down: it asks
-// Yes or No about each kind the end drops (not about a format a failed change left halfway, nor
-// anything at a signal, which shows no box at all), stores what was answered Yes, and signs off and
-// closes the database after that.
+// Every end the program does not choose itself × every kind of work, one at a time and all at
+// once: the キャンセル of the designer's fatal box, of the box of an error no handler caught, of a
+// print step's box, of the parameter screen's box, and a signal. Each goes through the one
+// shut-down: it asks Yes or No about each kind the end drops, in the exit's order (not about a
+// format a failed change left halfway, nor anything at a signal, which shows no box at all),
+// stores what was answered Yes, writes the name plate printed before with every print saving and
+// stores its output date, and signs off and closes the database after that.
 TEST_F(PendingWorkTest, EveryEndAsksAboutTheWorkItDropsAndASignalAsksNothing)
 {
-    enum class Route { DesignerFatal, EventErrorCancel, Signal };
+    FrmMain &m = frmMain();
+    enum class Route { DesignerFatal, EventErrorCancel, PrintStepCancel, ParameterScreenCancel, Signal };
     const std::pair<Route, const char *> routes[] = {
         {Route::DesignerFatal, "designer's fatal box キャンセル"},
         {Route::EventErrorCancel, "an error no handler caught, キャンセル"},
+        {Route::PrintStepCancel, "a print step's box キャンセル"},
+        {Route::ParameterScreenCancel, "the parameter screen's box キャンセル"},
         {Route::Signal, "a signal"},
     };
     enum class Kind { Patient, OwnFormat, Common, Parameters };
-    const std::pair<Kind, const char *> kinds[] = {
-        {Kind::Patient, "患者情報"},
-        {Kind::OwnFormat, "個別フォーマット"},
-        {Kind::Common, "共通フォーマット"},
-        {Kind::Parameters, "パラメータ"},
+    const QString kindNames[] = {QStringLiteral("患者情報"), QStringLiteral("個別フォーマット"),
+                                 QStringLiteral("共通フォーマット"), QStringLiteral("パラメータ")};
+    // Each kind alone, and every kind one patient can have pending at once, in the exit's order.
+    const std::vector<std::vector<Kind>> workSets = {
+        {Kind::Patient}, {Kind::OwnFormat}, {Kind::Common}, {Kind::Parameters},
+        {Kind::Patient, Kind::Common, Kind::Parameters},
     };
+    const QDateTime old(QDate(2020, 1, 1), QTime(9, 0));
+    QDir output(path(QStringLiteral("output")));
     for (const auto &[route, routeName] : routes) {
-        for (const auto &[kind, kindName] : kinds) {
+        for (const std::vector<Kind> &work : workSets) {
             for (const int answer : {platform::vbYes, platform::vbNo}) {
                 const bool lockFile = answer == platform::vbNo;
-                SCOPED_TRACE(std::string(routeName) + ", " + kindName + ", answer " + std::to_string(answer));
+                const auto has = [&work](Kind k) { return std::find(work.begin(), work.end(), k) != work.end(); };
+                QString workName;
+                for (Kind k : work)
+                    workName += kindNames[int(k)] + u' ';
+                SCOPED_TRACE(std::string(routeName) + ", " + workName.toStdString() + ", answer " + std::to_string(answer));
                 fresh(0, lockFile);
                 MainShutDown_Install();
-                ASSERT_EQ(openNumber(kind == Kind::OwnFormat ? QStringLiteral("1004") : QStringLiteral("1003")), KanjaRead_Stored);
-                switch (kind) {
-                case Kind::Patient:
-                    frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
-                    break;
-                case Kind::OwnFormat:
-                case Kind::Common:
-                    designerChange();
-                    break;
-                case Kind::Parameters:
-                    parameterChange();
-                    break;
+                output.removeRecursively();
+                const QString patient = has(Kind::OwnFormat) ? QStringLiteral("1004") : QStringLiteral("1003");
+                LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LabelLastOutputDate = ?"), {old});
+                ASSERT_EQ(openNumber(patient), KanjaRead_Stored);
+                // A name plate printed with every print saving: its document is still to be written.
+                iniUpdateWithPrint = 1;
+                const QDateTime printed = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+                frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
+                frmLabelInput().cmdNP_Print_Click();
+                boxes.verifyAllShown();
+                ASSERT_TRUE(platform::Printer().documentOpen());
+                for (Kind k : work) {
+                    switch (k) {
+                    case Kind::Patient:
+                        frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
+                        break;
+                    case Kind::OwnFormat:
+                    case Kind::Common:
+                        designerChange();
+                        break;
+                    case Kind::Parameters:
+                        parameterChange();
+                        break;
+                    }
                 }
-                const QString name = QString::fromUtf8(kindName);
-                const bool formatKind = kind == Kind::OwnFormat || kind == Kind::Common;
-                const bool asked = route != Route::Signal && !(route == Route::DesignerFatal && formatKind);
-                const auto question = [&] {
-                    if (!asked)
-                        return;
-                    boxes.expect(kind == Kind::Patient ? QStringLiteral("「患者情報") + Question + QStringLiteral("保存してから終了しますか？")
-                                                       : saveQuestion(name),
-                                 answer, MsgTitleNormal, platform::vbYesNo | platform::vbInformation);
+                platform::setModalRunner({});
+                const auto asked = [&](Kind k) {
+                    const bool formatKind = k == Kind::OwnFormat || k == Kind::Common;
+                    return has(k) && route != Route::Signal && !(route == Route::DesignerFatal && formatKind);
+                };
+                const auto questions = [&] {
+                    for (Kind k : work)
+                        if (asked(k))
+                            boxes.expect(k == Kind::Patient ? QStringLiteral("「患者情報") + Question + QStringLiteral("保存してから終了しますか？")
+                                                            : saveQuestion(kindNames[int(k)]),
+                                         answer, MsgTitleNormal, platform::vbYesNo | platform::vbInformation);
                 };
                 int ended = -1;
                 switch (route) {
                 case Route::DesignerFatal:
-                    question();
+                    questions();
                     ended = expectEnd([] { LPSet_LN_FatalEnd(LNFatalUnload::MainWindowOnly); });
                     break;
                 case Route::EventErrorCancel: {
@@ -820,13 +850,51 @@ TEST_F(PendingWorkTest, EveryEndAsksAboutTheWorkItDropsAndASignalAsksNothing)
                     timer.setSingleShot(true);
                     QObject::connect(&timer, &QTimer::timeout, [] { throw platform::PlatformError(platform::errInvalidCall); });
                     boxes.expectContaining(QStringLiteral("ここは qTimer_Timer 関数内です。"), platform::vbCancel, MsgTitleError);
-                    question();
+                    questions();
                     timer.start(0);
                     ended = expectEnd([] {
                         for (int i = 0; i < 50; ++i)
                             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                     });
                     platform::setEscapedErrorHandler({});
+                    break;
+                }
+                case Route::PrintStepCancel: {
+                    // The name-plate paper gone from the format while the next plate is placed:
+                    // the print step's own box; it is back once the box shows, so only the box's
+                    // キャンセル ends the program.
+                    std::vector<std::pair<QString, std::shared_ptr<LclsLabelPrtini_Paper>>> papers(colLabelPrtPaper.begin(),
+                                                                                                   colLabelPrtPaper.end());
+                    colLabelPrtPaper.Remove(QStringLiteral("100"));
+                    platform::setBoxResponder([&](const platform::BoxCall &call) {
+                        if (!colLabelPrtPaper.contains(QStringLiteral("100"))) {
+                            colLabelPrtPaper.Clear();
+                            for (const auto &[key, paper] : papers)
+                                colLabelPrtPaper.Add(key, paper);
+                        }
+                        return boxes.respond(call);
+                    });
+                    boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 5)"), platform::vbCancel, MsgTitleError);
+                    questions();
+                    ended = expectEnd([] { frmLabelInput().cmdNP_Print_Click(); });
+                    platform::setBoxResponder([this](const platform::BoxCall &call) { return boxes.respond(call); });
+                    break;
+                }
+                case Route::ParameterScreenCancel: {
+                    // A setting out of the screen's choices: its display step's box; the setting is
+                    // back once the box shows.
+                    const int16_t autoMake = iniKanjaKanaNameAutoMake;
+                    iniKanjaKanaNameAutoMake = 9;
+                    platform::setBoxResponder([&](const platform::BoxCall &call) {
+                        iniKanjaKanaNameAutoMake = autoMake;
+                        return boxes.respond(call);
+                    });
+                    boxes.expectContaining(QStringLiteral("ここは パラメータ設定画面の表示関数内です。"), platform::vbCancel,
+                                           MsgTitleError);
+                    questions();
+                    ended = expectEnd([&m] { m.mnuLPSet_KanjaName_Click(); });
+                    platform::setBoxResponder([this](const platform::BoxCall &call) { return boxes.respond(call); });
+                    frmLPSet_Release(); // the end took it down with the program
                     break;
                 }
                 case Route::Signal:
@@ -840,18 +908,205 @@ TEST_F(PendingWorkTest, EveryEndAsksAboutTheWorkItDropsAndASignalAsksNothing)
                 }
                 boxes.verifyAllShown();
                 EXPECT_EQ(ended, 0);
-                // Signed off and closed after the questions.
+                // Signed off and closed after the questions and the document.
                 EXPECT_NE(LabelMdbOpenF, platform::True);
                 EXPECT_FALSE(LKanjaRock_IsOpen());
                 EXPECT_FALSE(platform::documentPending());
+                EXPECT_EQ(output.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
                 ASSERT_EQ(LabelMdb_Open(1), platform::True);
-                const bool saved = asked && answer == platform::vbYes;
+                const auto saved = [&](Kind k) { return asked(k) && answer == platform::vbYes; };
+                QString number = patient;
+                platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+                    QStringLiteral("SELECT LabelLastOutputDate AS v FROM tblKanja WHERE KanjaNo = ?"), {KanjaNo_Edit(number, 0)});
+                ASSERT_FALSE(rs.Eof());
+                EXPECT_GE(ColumnValues{}.date(rs.Fields(QStringLiteral("v"))), printed);
+                rs.Close();
                 EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("BedNo")),
-                          kind == Kind::Patient && saved ? QStringLiteral("7") : QString());
-                EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")) != QStringLiteral("4400"), kind == Kind::OwnFormat && saved);
-                EXPECT_EQ(fileBytes() != commonBytes, kind == Kind::Common && saved);
-                EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, kind == Kind::Parameters && saved);
+                          saved(Kind::Patient) ? QStringLiteral("7") : QString());
+                EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")) != QStringLiteral("4400"), saved(Kind::OwnFormat));
+                EXPECT_EQ(fileBytes() != commonBytes, saved(Kind::Common));
+                EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, saved(Kind::Parameters));
             }
         }
     }
 }
+
+namespace {
+
+// Every box a print can show, each with a signal while it is open: a print step's, a drawing's,
+// the end of a full sheet's, the ejection's (its folder refused, or the disk full), the store of
+// the output date's, the save of a print's, the blank-start question and the nothing-printed
+// notice, with every print saving and with the lock file on and off. The end goes through the
+// shut-down with no box inside the open one and status 0; the pending sheet is written whole, its
+// output date stored, or not at all (a copy drawn halfway, a folder still refused), the date then
+// as it was; nothing is stored half.
+TEST_F(PendingWorkTest, ASignalAtEveryBoxOfAPrintEndsWithTheSheetWholeOrGivenUp)
+{
+    FrmLabelInput &li = frmLabelInput();
+    const auto printPlates = [&li](const char *count) {
+        li.txtNP_OutputSuIn.setText(QString::fromLatin1(count));
+        li.cmdNP_Print_Click();
+    };
+    const auto eject = [&li] { li.cmdNP_PrinterEndDoc_Click(); };
+    const QString outputFolder = path(QStringLiteral("output"));
+    const auto outputRefused = [&] {
+        QDir(outputFolder).removeRecursively();
+        writeBytes(QStringLiteral("output"), "not a folder");
+    };
+    std::optional<testing_support::FileSizeLimit> disk;
+    std::vector<std::pair<QString, std::shared_ptr<LclsLabelPrtini_Paper>>> papers;
+    const int16_t newPageMode = NP_NewPageMode;
+    struct Box {
+        const char *name;
+        QString shows;                // a part of its text
+        std::function<void()> ready;  // the print so far and the fault
+        std::function<void()> act;    // what shows the box
+        std::function<void()> mend;   // the fault gone by the time the signal comes
+        bool written;                 // the sheet written whole (else nothing written)
+        bool dated;                   // its output date stored
+        QString bed = QString();      // the patient's bed as stored at the end
+    };
+    const std::vector<Box> kinds = {
+        {"a print step's",
+         QStringLiteral("ｴﾗｰｺｰﾄﾞ= 5)"),
+         [&] {
+             printPlates("1");
+             papers.assign(colLabelPrtPaper.begin(), colLabelPrtPaper.end());
+             colLabelPrtPaper.Remove(QStringLiteral("100"));
+         },
+         [&] { printPlates("1"); },
+         [&] {
+             colLabelPrtPaper.Clear();
+             for (const auto &[key, paper] : papers)
+                 colLabelPrtPaper.Add(key, paper);
+         },
+         true, true},
+        // The plate's last item fails after the others are drawn: the copy is halfway.
+        {"a drawing's",
+         QStringLiteral("ここは Error_NamePlateOutput_Sub 関数です。"),
+         [&] {
+             printPlates("1");
+             colLabelPrtString.Item(QStringLiteral("123"))->ForeColor = QStringLiteral("red");
+         },
+         [&] { printPlates("1"); },
+         [] { colLabelPrtString.Item(QStringLiteral("123"))->ForeColor = QStringLiteral("0"); },
+         false, false},
+        // A sheet of one plate, full with the run's first copy, cannot be written as it ends.
+        {"the end of a full sheet's",
+         QStringLiteral("ここは Error_NamePlateOutput_Sub 関数です。"),
+         [&] {
+             const auto paper = LabelPrtItem_Find(QStringLiteral("100"));
+             paper->set(QStringLiteral("YokoSu"), 1);
+             paper->set(QStringLiteral("TateSu"), 1);
+             paper->set(QStringLiteral("NewPageUmu"), 1);
+             NP_NewPageMode = 1;
+             outputRefused();
+         },
+         [&] { printPlates("1"); },
+         [&] { QFile::remove(outputFolder); },
+         true, true},
+        {"the ejection's, its folder refused",
+         QStringLiteral("ここは Error_NP_PrinterEndDoc_Click_Sub 関数です。"),
+         [&] {
+             printPlates("1");
+             outputRefused();
+         },
+         eject, {}, false, false},
+        {"the ejection's 482 on a full disk",
+         QStringLiteral("ディスクの空き容量が不足しています。"),
+         [&] {
+             printPlates("1");
+             disk.emplace(1536);
+         },
+         eject, [&] { disk.reset(); }, true, true},
+        // The document is written; the database refuses its date.
+        {"the output date's store",
+         QStringLiteral("ｴﾗｰｺｰﾄﾞ="),
+         [&] {
+             printPlates("1");
+             LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanja RENAME TO tblKanjaAway"));
+         },
+         eject, [] { LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanjaAway RENAME TO tblKanja")); }, true,
+         false},
+        // Another task changed the patient: the run's save is refused after its copy was drawn.
+        {"the save of a print's",
+         QStringLiteral("他のユーザとの競合により"),
+         [] { LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET BedNo = '9' WHERE KanjaNo = '0000001003'")); },
+         [&] { printPlates("1"); }, {}, true, true, QStringLiteral("9")},
+        {"the blank-start question",
+         QStringLiteral("用紙の先頭に、再び「空白」が入ります。"),
+         [&] {
+             printPlates("1");
+             (PrinterShared() ? PrintPositionState.Shared_BlankStart : PrintPositionState.NP_BlankStart) = 1;
+         },
+         [&] { printPlates("1"); }, {}, true, true},
+        {"the nothing-printed notice",
+         QStringLiteral("出力する「ネームプレート」はありません"),
+         [&] { printPlates("1"); },
+         [&] { printPlates("0"); }, {}, true, true},
+    };
+    const QDateTime old(QDate(2020, 1, 1), QTime(9, 0));
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const Box &c = kinds[i];
+        const bool lockFile = i % 2 == 1;
+        SCOPED_TRACE(std::string("a signal at ") + c.name + " box" + (lockFile ? ", the lock file on" : ""));
+        fresh(0, lockFile);
+        MainShutDown_Install();
+        platform::resetPrinters();
+        PrintPosition_Init();
+        QFile::remove(outputFolder);
+        QDir(outputFolder).removeRecursively();
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LabelLastOutputDate = ?"), {old});
+        ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+        iniUpdateWithPrint = 1;
+        const QDateTime printed = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        c.ready();
+        boxes.verifyAllShown();
+
+        // The box stays open; the signal comes while it is (what the signal's notice runs).
+        QStringList shown;
+        platform::setBoxResponder([&](const platform::BoxCall &call) -> QVariant {
+            shown << call.text;
+            if (shown.size() > 1)
+                return QVariant(platform::vbCancel);
+            if (c.mend)
+                c.mend();
+            platform::withholdBoxes();
+            platform::ShutDown();
+        });
+        const int ended = expectEnd(c.act);
+        platform::showBoxesAgain();
+        platform::setBoxResponder([this](const platform::BoxCall &call) { return boxes.respond(call); });
+        disk.reset();
+        NP_NewPageMode = newPageMode;
+        EXPECT_EQ(ended, 0);
+        ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown[0].contains(c.shows)) << shown[0].toStdString();
+        EXPECT_NE(LabelMdbOpenF, platform::True);
+        EXPECT_FALSE(LKanjaRock_IsOpen());
+        EXPECT_FALSE(platform::documentPending());
+        // Written whole, or nothing in the folder (nor a part of a file).
+        const QStringList files = QDir(outputFolder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files.size(), c.written ? 1 : 0) << files.join(u' ').toStdString();
+        if (c.written && files.size() == 1) {
+            EXPECT_TRUE(files[0].endsWith(QStringLiteral(".pdf"))) << files[0].toStdString();
+            if (testing_support::pdfToolsPresent()) {
+                EXPECT_FALSE(testing_support::pdfWords(QDir(outputFolder).filePath(files[0])).isEmpty());
+            }
+        }
+        ASSERT_EQ(LabelMdb_Open(1), platform::True);
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT LabelLastOutputDate AS v, BedNo AS b FROM tblKanja WHERE KanjaNo = '0000001003'"));
+        ASSERT_FALSE(rs.Eof());
+        const QDateTime stored = ColumnValues{}.date(rs.Fields(QStringLiteral("v")));
+        if (c.dated) {
+            EXPECT_GE(stored, printed);
+        } else {
+            EXPECT_EQ(stored, old);
+        }
+        EXPECT_EQ(rs.Fields(QStringLiteral("b")).toString().trimmed(), c.bed);
+        rs.Close();
+    }
+}
+
+} // namespace

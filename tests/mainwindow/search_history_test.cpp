@@ -1,6 +1,8 @@
 #include "main_fixture.h"
 
 #include <QApplication>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -87,47 +89,81 @@ TEST_F(SearchTest, ASavedPatientNeverPrintedIsListedFromTheMomentItWasOpened)
     EXPECT_EQ(frmFindAll().lstKanjaAll.listCount(), 1);
 }
 
-// Down in the search name searches and goes on into the list, on its first line; Down moves on in
-// the list and Enter opens the line chosen: a patient is found with the keyboard alone.
+// Every search window, opened by its own button of the main window as the clerk opens it, twice:
+// once shown, the window takes the keys with the focus in its list; the clerk clicks the search
+// box and types the search; Down searches and goes on into the list, on its first line; Down moves
+// on in the list and Enter opens the line chosen. Each line shows the number and the name apart.
 TEST_F(SearchTest, TheListIsReachedAndChosenFromWithTheKeyboardAlone)
 {
-    storePatient(QStringLiteral("31"), QStringLiteral("ｻｶｲ"), QStringLiteral("酒井"), QDateTime::currentDateTime());
-    storePatient(QStringLiteral("32"), QStringLiteral("ｻﾄｳ"), QStringLiteral("佐藤"), QDateTime::currentDateTime());
-    storePatient(QStringLiteral("33"), QStringLiteral("ﾀﾅｶ"), QStringLiteral("田中"), QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    // Kana names in letters, which the keys type as they are.
+    storePatient(QStringLiteral("31"), QStringLiteral("SAKAI"), QStringLiteral("酒井"), now, QStringLiteral("W1"), QStringLiteral("101"));
+    storePatient(QStringLiteral("32"), QStringLiteral("SATO"), QStringLiteral("佐藤"), now, QStringLiteral("W1"), QStringLiteral("102"));
+    storePatient(QStringLiteral("33"), QStringLiteral("TANAKA"), QStringLiteral("田中"), now, QStringLiteral("W2"), QStringLiteral("201"));
     ASSERT_TRUE(FindListRefresh_Sub());
     InputEventsOn_Set();
-    frmMain().show();
-    // The three windows share their keys; the all-patients window stands for them.
-    {
-        FrmFind *w = &frmFindAll();
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-        // The window puts the focus in its list when it is activated: the clerk clicks the name box.
-        QTest::qWait(50);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [w] {
-                w->searchBox.SetFocus();
-                return w->searchBox.hasFocus();
-            },
-            2000));
-        w->searchBox.setText(QStringLiteral("ｻ"));
-        int down = platform::vbKeyDown;
-        platform::fire(w->searchBox.KeyDown, down, 0);
-        ASSERT_EQ(w->list.listCount(), 2) << w->searchBox.text().toStdString() << " " << w->list.list(0).toStdString();
-        EXPECT_EQ(w->list.listIndex(), 0);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [w] {
-                QWidget *f = QApplication::focusWidget();
-                return f == &w->list || w->list.isAncestorOf(f);
-            },
-            2000));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        EXPECT_EQ(w->list.listIndex(), 1);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        EXPECT_EQ(KanjaMode, KanjaMode_Stored);
-        EXPECT_EQ(KanjaRecord.KanjaName, QStringLiteral("佐藤"));
-        EXPECT_FALSE(w->isVisible());
+    FrmMain &m = frmMain();
+    m.show();
+    struct Window {
+        const char *name;
+        FrmFind *window;
+        platform::CommandButton *button; // of the main window
+        QString search; // typed into the search box; it finds two patients
+    };
+    const Window windows[] = {
+        {"全件検索", &frmFindAll(), &m.cmdFindAll, QStringLiteral("SA")},
+        {"カナ名称　期限付き検索", &frmFindKana(), &m.cmdFindKana, QStringLiteral("SA")},
+        {"分類順　期限付き検索", &frmFindHeya(), &m.cmdFindHeya, QStringLiteral("W1")},
+    };
+    const auto focusIn = [](QWidget &w) {
+        QWidget *f = QApplication::focusWidget();
+        return f == &w || w.isAncestorOf(f);
+    };
+    const auto runnerGone = qScopeGuard([] { platform::setModalRunner({}); });
+    for (const Window &c : windows) {
+        for (int time = 1; time <= 2; ++time) {
+            SCOPED_TRACE(std::string(c.name) + ", shown " + std::to_string(time) + " times");
+            FrmFind *w = c.window;
+            w->searchBox.setText(QString());
+            bool driven = false;
+            QString opened;
+            // No patient open: each choice opens its patient anew, with nothing to ask about.
+            KanjaRecord = {};
+            KanjaRecordSaved = {};
+            ControlEnabled_Sub(KanjaMode_None);
+            // The clerk is at the main window and presses its button.
+            m.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+            platform::setModalRunner([&](platform::Form &) {
+                ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return focusIn(w->list); }, 2000))
+                    << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+                QTest::mouseClick(&w->searchBox, Qt::LeftButton);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return w->searchBox.hasFocus(); }, 2000));
+                QTest::keyClicks(&w->searchBox, c.search);
+                ASSERT_EQ(w->searchBox.text(), c.search);
+                QTest::keyClick(&w->searchBox, Qt::Key_Down);
+                ASSERT_EQ(w->list.listCount(), 2) << w->list.list(0).toStdString();
+                EXPECT_EQ(w->list.listIndex(), 0);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return focusIn(w->list); }, 2000));
+                for (int i = 0; i < w->list.listCount(); ++i) {
+                    QString no = w->list.itemData(i);
+                    const QString name = storedField(no, QStringLiteral("KanjaName")).trimmed();
+                    EXPECT_TRUE(w->list.list(i).endsWith(QStringLiteral("(") + KanjaNo_Edit(no, 1) + u' ' + name + u')'))
+                        << w->list.list(i).toStdString();
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                EXPECT_EQ(w->list.listIndex(), 1);
+                opened = w->list.itemData(1).trimmed();
+                driven = true;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            c.button->click();
+            ASSERT_TRUE(driven);
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+            EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), opened);
+        }
     }
 }
 

@@ -901,6 +901,8 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
         bool brokenMasterFile = false; // a master file that cannot be read: a box of the start-up
         bool printed = false; // the way out takes a name plate printed and not yet ejected
         bool fullDisk = false; // no file grows past 1.5 KB: the sheet's document cannot be written
+        bool fullSheet = false; // a sheet of one plate, ended with its document, and every print saving; a
+                                // file in place of the output folder, so the sheet's end cannot be written
     };
     const std::vector<Case> cases = {
         {{.what = "終了 button", .window = main, .windows = 6, .click = exitButton}, true},
@@ -929,17 +931,54 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
                    QStringLiteral("Return")},
           .terminate = true},
          false, false, true, true},
+        // The sheet fills with the run's only plate and its end fails: the drawing's box is open
+        // when the signal comes. The sheet, still not writable, is dropped whole and the patient
+        // keeps the output date it had.
+        {{.what = "SIGTERM at the box of a sheet's end within a print",
+          .window = main,
+          .windows = 6,
+          .keys = {QStringLiteral("1"), QStringLiteral("Return"), QStringLiteral("alt+f"), QStringLiteral("Down"),
+                   QStringLiteral("Return")},
+          .terminate = true},
+         true, false, true, false, true},
         {{.what = "キャンセル of a start-up error", .window = MsgTitleError, .keys = {QStringLiteral("Escape")}}, false, true},
     };
     const QDir folder(path(QStringLiteral(".")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.way.what);
-        installShippedFiles(c.lockFile ? QStringList{QStringLiteral("KanjaRockControl= 1")} : QStringList{});
+        QStringList settings;
+        if (c.lockFile)
+            settings << QStringLiteral("KanjaRockControl= 1");
+        if (c.fullSheet)
+            settings << QStringLiteral("PSNP_NewPage= 1") << QStringLiteral("UpdateWithPrint= 1");
+        installShippedFiles(settings);
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
         createDatabase(QStringLiteral("2.1.5"));
+        QFile::remove(path(QStringLiteral("output")));
         QDir(path(QStringLiteral("output"))).removeRecursively();
         if (c.printed)
             storePatient();
+        if (c.fullSheet) {
+            QList<QByteArray> lines = readBytes(QStringLiteral("SoltenaPrt.inp")).split('\n');
+            for (QByteArray &line : lines) {
+                if (!line.startsWith("1^00^"))
+                    continue;
+                QList<QByteArray> fields = line.split('^');
+                fields[8] = fields[9] = "1"; // across, down
+                line = fields.join('^');
+            }
+            writeBytes(QStringLiteral("SoltenaPrt.inp"), lines.join('\n'));
+            writeBytes(QStringLiteral("output"), "not a folder");
+        }
+        const auto storedOutputDate = [] {
+            EXPECT_EQ(LabelMdb_Open(1), True);
+            platform::Recordset rs = LabelMdbDatabase.OpenRecordset(QStringLiteral("SELECT LabelLastOutputDate AS v FROM tblKanja"));
+            const QDateTime stored = rs.Eof() ? QDateTime() : ColumnValues{}.date(rs.Fields(QStringLiteral("v")));
+            rs.Close();
+            LabelMdb_Open(6);
+            return stored;
+        };
+        const QDateTime outputDateBefore = c.fullSheet ? storedOutputDate() : QDateTime();
         // The utility started by its menu stands in as a script that leaves a mark.
         QFile::remove(path(QStringLiteral("utility-started")));
         writeBytes(QStringLiteral("Wipelatch"), "#!/bin/sh\ntouch utility-started\n");
@@ -966,10 +1005,13 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
             EXPECT_EQ(takenSlots(), QList<int>());
         }
         EXPECT_EQ(QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(),
-                  c.printed && !c.fullDisk ? 1 : 0);
-        if (c.fullDisk) {
+                  c.printed && !c.fullDisk && !c.fullSheet ? 1 : 0);
+        if (c.fullDisk || c.fullSheet) {
             // A box was open and the end showed none inside it.
             EXPECT_NE(ending.log.find("a box withheld while the program ends"), std::string::npos) << ending.log;
+        }
+        if (c.fullSheet) {
+            EXPECT_EQ(storedOutputDate(), outputDateBefore);
         }
         const bool utility = c.way.what == "utility menu";
         EXPECT_EQ(QTest::qWaitFor([&] { return QFile::exists(path(QStringLiteral("utility-started"))); }, utility ? 10000 : 0),

@@ -230,7 +230,8 @@ void FrmLPSet_LN::Form_Load()
         tbsLPSet_LN.setCaption(QStringLiteral("LN_Paper"), QStringLiteral("ラベル用紙・長さの単位"));
         lblLPS_LN_LeftTop.setText(QStringLiteral("用紙内の先頭ラベルの位置"));
     }
-    if (frmLabelDisplay().optUsePrintPara(0).value())
+    // Named by the format in use, not the display window's choice, which without a patient is the next one's.
+    if (!IndividualFormatInUse())
         title += QStringLiteral("     ") + CommonFileLabelPrtIni;
     else
         title += QStringLiteral("     「個別フォーマット」を表示しています");

@@ -121,7 +121,8 @@ LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family);
 bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error = nullptr);
 // The name of the first field of the family's item that its text in the record does not convert
 // into (a number or truth value that is none), as the item takes it; "" when every field converts.
-// With `wholeValues` a number or truth value must also be its text whole (or the text empty).
+// With `wholeValues` a number or truth value must also be its text whole (or the text empty), and
+// the item within the format's bounds (its paper's aside).
 QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRecord &record, bool wholeValues = false);
 
 // RenewOpeCode 2 of the update function of the family of an LP_Key3, with the caller's

@@ -427,7 +427,14 @@ QString LabelPrtRow_UnconvertedField(const LabelPrtRowType &row)
         return {};
     LabelPrtRecord record = *LabelPrtFamily_Record(family).buffer; // the family's field widths
     rowToRecord(row, record);
-    return LabelPrtRecord_UnconvertedField(family, record, true);
+    const QString unconverted = LabelPrtRecord_UnconvertedField(family, record, true);
+    if (!unconverted.isEmpty())
+        return unconverted;
+    // The buffer cuts each field to its width, which would hide a number or truth value grown by a
+    // column boundary moved in the file ("1" read as "1Ｍ"): its whole text must be the value too.
+    LabelPrtRecord uncut;
+    rowToRecord(row, uncut);
+    return LabelPrtRecord_UnconvertedField(family, uncut, true);
 }
 
 int16_t LtblLabelPrt_Read(int16_t mode) { return LabelPrtTable_Read(currentTable(), KanjaRecord.KanjaNo, mode, false); }

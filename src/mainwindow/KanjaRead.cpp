@@ -196,6 +196,9 @@ void shownPatientBack(const ShownPatient &shown)
     KanjaRecord = shown.record;
     KanjaNotFound = shown.notFound;
     frmMain().tmrTimer1.setEnabled(shown.lampOn);
+    // The views draw the number from its box: it is put back at once, not after the redraw that
+    // follows, or the open patient is drawn under the number just refused.
+    OpenNumberShow_Sub();
 }
 
 // The claim of the shown patient again, after the claim of a number that was then not opened.

@@ -342,8 +342,9 @@ void FrmMain::mnuLPSet_KanjaName_Click() { parameterScreenShow(QStringLiteral("K
 
 void FrmMain::mnuLPSet_LN_Read_Click()
 {
-    FrmLabelDisplay &ld = frmLabelDisplay();
-    const bool individualChosen = ld.optUsePrintPara.exists(1) && ld.optUsePrintPara(1).value();
+    // The choice the display window shows without a patient is the next new patient's: the format
+    // in use is then the common one, and a file read onto it is no one's own format.
+    const bool individualChosen = IndividualFormatInUse();
     if (individualChosen) {
         MsgText = QStringLiteral("「フォーマットの選択」において、「個別フォーマット｣が選択されているので、") + CrLf +
                   QStringLiteral("「個別フォーマット｣上に読み込まれます。") + CrLf + QStringLiteral("処理を続行しますか？");
@@ -365,7 +366,7 @@ void FrmMain::mnuLPSet_LN_Read_Click()
         return;
     }
     colLabelPrtRenew.Clear();
-    if (ld.optUsePrintPara.exists(0) && ld.optUsePrintPara(0).value()) {
+    if (!individualChosen) {
         CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
     } else {
         // Read onto the patient's own format: that is changed, and the items are not the common

@@ -173,6 +173,8 @@ QString question(const WorkKind &kind, WorkLeave leave)
 
 } // namespace
 
+bool IndividualFormatInUse() { return loadedKind() == FormatKind::Individual; }
+
 void FormatChange_Record()
 {
     switch (loadedKind()) {

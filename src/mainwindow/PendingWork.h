@@ -29,6 +29,9 @@ extern bool IndividualFormatChanged;
 // The loaded format was changed (a designer OK that left change records, a format file read onto
 // the patient's own format): the kind it is marks its record.
 void FormatChange_Record();
+// The loaded format is the open patient's own, so its changes are that patient's. With no patient
+// open it never is, whatever choice the display window shows for the next new patient.
+bool IndividualFormatInUse();
 // A re-label of the loaded format hands its changes over to the kind it becomes: to the patient's
 // own format ("共通 ⇒ 個別"), or to the common format, which then has no file of its own and so is
 // changed whatever its records say ("共通 ← 個別").

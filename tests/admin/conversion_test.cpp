@@ -1440,5 +1440,33 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
     }
     std::printf("format rows' headers: refused %d, boundary moved %d\n", refused, moved);
     EXPECT_GT(refused, 0);
+
+    // A boundary moved by one character into each field of a string row in turn (the character
+    // its neighbour lost, as "ＭＳ　Ｐゴシック" loses its "Ｍ"): a number or truth value grown so is no
+    // value of its field and the row is refused, 3049 naming the table; a text is carried whole
+    // as read. Never cut back to the value it started with.
+    std::vector<QVariantList> &formatRows = oldRows["tblLabelPrt"];
+    const auto stringRow = std::find_if(formatRows.begin(), formatRows.end(), [](const QVariantList &row) {
+        return row.value(0).toString() == u"0000000010" && row.value(2).toString() == u"1" && row.value(3).toString() == u"01";
+    });
+    ASSERT_NE(stringRow, formatRows.end());
+    const QVariantList asWritten = *stringRow;
+    for (int field = 0; field + 4 < int(asWritten.size()); ++field) {
+        SCOPED_TRACE(field);
+        const QString grown = asWritten.value(4 + field).toString().trimmed() + QStringLiteral("Ｍ");
+        (*stringRow)[4 + field] = grown;
+        writeOld();
+        const QByteArray bytes = readBytes(platform::localPath(LabelDBOldPath).section(u'/', -1));
+        (*stringRow)[4 + field] = asWritten.value(4 + field);
+        const OldReading r = read(bytes);
+        const auto [done, carried] = versionUp(bytes, r.error != 0);
+        EXPECT_EQ(done, r.error == 0);
+        if (r.error != 0) {
+            EXPECT_EQ(r.error, platform::daoCorrupt);
+            EXPECT_TRUE(r.says.contains(u" tblLabelPrt の")) << r.says.toStdString();
+            continue;
+        }
+        EXPECT_EQ(formatRow(QStringLiteral("0000000010"), QStringLiteral("1"), QStringLiteral("01")).value(field), grown);
+    }
 }
 

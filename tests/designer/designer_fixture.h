@@ -17,6 +17,7 @@
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
 #include "mainwindow/FrmMain.h"
+#include "mainwindow/MainState.h"
 #include "mainwindow/PendingWork.h"
 #include "output/CurrentView.h"
 #include "platform/ui/forms.h"
@@ -66,6 +67,8 @@ protected:
         soltena::UsePrintParaEventsOn = false;
         soltena::frmLabelDisplay().optUsePrintPara(common ? 0 : 1).setValue(true);
         soltena::UsePrintParaEventsOn = guard;
+        // An own format in use is an open patient's: without one the common format is in use.
+        soltena::KanjaMode = common ? soltena::KanjaMode_None : soltena::KanjaMode_Stored;
     }
 
     // Opens the designer; `drive` acts as the user while it is shown.

@@ -8,9 +8,11 @@
 #include <QThread>
 
 #include "mainwindow/FindList.h"
+#include "mainwindow/FrmLCurrentView.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/ReadHistory.h"
+#include "output/CurrentView.h"
 #include "platform/files/paths.h"
 
 using namespace main_testing;
@@ -357,6 +359,14 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
     FrmMain &m = frmMain();
     m.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    // The current view shows the name plate, whose number is taken from the number box.
+    FrmLCurrentView &cv = frmLCurrentView();
+    cv.show();
+    CurrentViewState.CurrentViewWidth = 6000;
+    CurrentViewState.CurrentViewHeight = 4000;
+    CurrentViewScale_Sub(1);
+    CurrentPaperKubun = QStringLiteral("1");
+    iniLabelFirstTab = -1; // as shipped: an open redraws the kind on show
     const QDateTime now = QDateTime::currentDateTime();
     storePatient(QStringLiteral("1001"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), now, QStringLiteral("01"), QStringLiteral("301"));
     storePatient(QStringLiteral("1003"), QStringLiteral("ｳｴﾀﾞ"), QStringLiteral("上田"), now, QStringLiteral("01"), QStringLiteral("303"));
@@ -483,7 +493,13 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
                              platform::vbYesNoCancel | platform::vbInformation);
                 break;
             }
+            frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1")); // a count of 0 only crosses the view out
+            printOrder(QStringLiteral("1"), {1});
+            printOrder(QStringLiteral("2"), {1});
+            QStringList drawn;
+            cv.picLCurrentView.canvas().setLog(&drawn);
             way.open();
+            cv.picLCurrentView.canvas().setLog(nullptr);
             if (stop == Stop::ReadFails)
                 LabelMdbDatabase.Execute(QStringLiteral("ALTER TABLE tblKanjaAway RENAME TO tblKanja"));
             if (stop == Stop::FormatFails) {
@@ -512,6 +528,13 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
                 EXPECT_EQ(m.mnuFileKanjaReadHistory(i).isChecked(), i == ReadHistoryPos) << i;
             if (stop == Stop::Cancel)
                 EXPECT_EQ(frmLabelInput().txtBedNo.text(), QStringLiteral("7"));
+            // A refused open draws the open patient again, never under the number it refused.
+            if (!opened) {
+                const QString view = drawn.join(u'\n');
+                EXPECT_FALSE(view.contains(QStringLiteral("1003"))) << view.toStdString();
+                if (stop != Stop::Cancel)
+                    EXPECT_TRUE(view.contains(QStringLiteral("1001"))) << view.toStdString();
+            }
             frmLabelInput().txtBedNo.setText(QString());
             openNumber(QString());
         }

@@ -574,6 +574,38 @@ TEST_F(PendingWorkTest, WorkLetGoByANoIsKeptWhenTheActionStops)
     EXPECT_NE(fileBytes(), commonBytes);
 }
 
+// With no patient open the loaded format is the common one, whatever choice the display window
+// shows for the next new patient (the parameter's): the designer says so in its caption, and a
+// format file read then becomes the common format in use, which a new patient takes, never the
+// own format of nobody, whose change nothing would ask about.
+TEST_F(PendingWorkTest, WithNoPatientOpenTheFormatInUseIsTheCommonOneWhateverTheNextPatientsChoice)
+{
+    FrmMain &m = frmMain();
+    for (int16_t usePrintPara : {0, 1}) {
+        SCOPED_TRACE(usePrintPara);
+        fresh(usePrintPara, false);
+        ASSERT_EQ(KanjaMode, KanjaMode_None);
+        QString caption;
+        platform::setModalRunner([&caption](platform::Form &f) {
+            caption = f.windowTitle();
+            static_cast<FrmLPSet_LN &>(f).cmdLPS_Cancel.click();
+        });
+        m.mnuLPSet_NamePlatePaper.Click();
+        platform::setModalRunner({});
+        EXPECT_TRUE(caption.endsWith(commonPath)) << caption.toStdString();
+
+        boxes.expectDialog(QStringLiteral("openfile"), otherFile);
+        m.mnuLPSet_LN_Read_Click();
+        boxes.verifyAllShown();
+        EXPECT_EQ(loadedWidth(), 5555);
+        EXPECT_EQ(CommonFileLabelPrtIni.toStdString(), otherFile.toStdString());
+        EXPECT_NE(CommonFormatLoaded, 0);
+        ASSERT_EQ(openNumber(QStringLiteral("1009")), KanjaRead_New);
+        EXPECT_EQ(loadedWidth(), 5555);
+        openNumber(QString());
+    }
+}
+
 // Every door to the designer (the menus, the popup menus, the input window's フォーマット buttons)
 // × every state of the loaded format × every leave (an open on the common format, one on the
 // patient's own, the exit, the idle restart): the change made there belongs to the format's owner

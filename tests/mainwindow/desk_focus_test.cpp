@@ -1190,6 +1190,7 @@ TEST_F(ServerDeskTest, AtTheDeskAHoldTakenOverEndsTheProgramWithOneBoxWhateverTh
              ASSERT_TRUE(boxOpen());
          }},
         {"the designer", {}, [&] { designerFromMenu({"Up", "Up", "Right", "Return"}); }},
+        {"a menu", {}, [&] { keys({"alt+p", "Up", "Up", "Right"}); }}, // the designer's, as the clerk goes to it
         {"the print preview, a sheet in the printer",
          claims + QStringList{QStringLiteral("UpdateWithPrint= 1")},
          [&] {

@@ -771,6 +771,11 @@ void LKanjaRock_OnHoldLost(std::function<void()> end)
         if (told || !LKanjaRock_HoldLost())
             return;
         told = true;
+        qWarning("the database was taken over while its link was away (%s, by %s): the program ends", qPrintable(shown),
+                 qPrintable(by.isEmpty() ? QStringLiteral("unknown") : by));
+        // A box the clerk had open waits for a step this program can no longer take: it goes, so the
+        // one box in front says why the program ends.
+        platform::closeBoxes();
         MsgText = QStringLiteral("データベース '") + shown +
                   QStringLiteral("' は、サーバーとの接続が切れている間に、次のプログラムがラベルＤＢの作成／初期化、"
                                  "または排他の解除のために使用しました。") +

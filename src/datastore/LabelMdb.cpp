@@ -241,7 +241,15 @@ StepOutcome Database_Step(int32_t fileNo, int32_t tableNo, const std::function<v
             ErrorTableNo = tableNo;
             step();
         },
-        passOver);
+        passOver, [](const platform::PlatformError &e) {
+            // A hold a management run took over is never taken again: Retry could not pass, and the
+            // one box that says so came from the loss itself (the shut-down still ends its sheets).
+            if (LKanjaRock_HoldLost()) {
+                qWarning("a database step refused without a box, the hold being lost: %d %s", e.number(), qPrintable(e.description()));
+                return false;
+            }
+            return RetryCancelErrorBox(e, ErrorBoxForm::Full);
+        });
 }
 
 namespace {

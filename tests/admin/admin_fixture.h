@@ -3,6 +3,7 @@
 // files of an installation written as the program writes them.
 #include "support/fixture.h"
 #include "support/jet3_writer.h"
+#include "support/table_rows.h"
 #include "engines.h"
 
 #include <QProcess>
@@ -17,6 +18,8 @@
 // the one table of another system's database (a shop's customers).
 testing_support::JetTable oldSystemTable(const QString &version);
 testing_support::JetTable anotherSystemsTable();
+
+using testing_support::rowsOf;
 
 class AdminTest : public SoltenaTest {
 protected:
@@ -50,9 +53,6 @@ protected:
     bool useEngine(Engine engine);
     // Sets the FileLabelDB line of a parameter file of the test folder to the test's database.
     void nameDatabaseIn(const QString &parameterFile);
-    // Every row of a table of a database, its values joined by "|", in the table's order.
-    QStringList rowsOf(const QString &database, const QString &table);
-    QStringList rowsOf(platform::Database &db, const QString &table);
 
     // The main program itself, copied into the folder (a folder of the test folder, or the test
     // folder) and started there offscreen, as the clerk starts it.

@@ -27,6 +27,7 @@
 #include "platform/db/server_hold.h"
 #include "support/database_server.h"
 #include "support/desk.h"
+#include "support/table_rows.h"
 
 using namespace main_testing;
 using testing_support::Desk;
@@ -80,6 +81,7 @@ struct Places {
     QPoint save;        // its 保存
     QPoint before;      // the toolbar's 前のデータを開く
     QPoint individual;  // 個別フォーマットを使用 in the label-set window
+    QPoint remove;      // the main window's 削除...
 };
 
 class DeskFocusTest : public ShippedFolderTest {
@@ -111,6 +113,7 @@ protected:
         p.findAll = spot(m.cmdFindAll);
         p.numberBox = spot(m.txtKanjaNo);
         p.save = spot(m.cmdWrite);
+        p.remove = spot(m.cmdDelete);
         p.individual = spot(frmLabelDisplay().optUsePrintPara(1));
         // The toolbar lays its buttons out as the window is laid out.
         if (m.layout())
@@ -984,7 +987,22 @@ INSTANTIATE_TEST_SUITE_P(EachWindow, DeskLeaveTest,
 
 namespace {
 // The main program at desks of a ward whose database is on a server.
-class ServerDeskTest : public DeskFocusTest {};
+class ServerDeskTest : public DeskFocusTest {
+protected:
+    // The places measured, the system's tables of this version made on the server database at
+    // `location`, which the stored fields are read from from now on.
+    void onServer(const QString &location)
+    {
+        mainWindowsRelease();
+        mainProgramInit();
+        testing_support::systemDatabaseCreate(location);
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(location);
+        db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+                   {SystemVersionManageNo, QStringLiteral("2.1.5")});
+        db.Close();
+        storedIn = location;
+    }
+};
 } // namespace
 
 // Two workstations on one server schema: one with a patient open and claimed (the lock records in
@@ -1002,18 +1020,7 @@ TEST_F(ServerDeskTest, AtTheDeskAfterAServerRestartEveryWorkstationIsSeenAgainWh
     installShippedFiles();
     createDatabase(QStringLiteral("2.1.5"));
     const Places at = places();
-    mainWindowsRelease();
-    mainProgramInit();
-
-    platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(location);
-    for (const platform::TableDef &def :
-         {TblSystem_Definition(LabelMdbTableNames.tblSystem), TblKanja_Definition(LabelMdbTableNames.tblKanja),
-          TblLabel01_Definition(LabelMdbTableNames.tblLabel01), TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt)})
-        db.AppendTableDef(def);
-    db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
-               {SystemVersionManageNo, QStringLiteral("2.1.5")});
-    db.Close();
-    storedIn = location;
+    ASSERT_NO_FATAL_FAILURE(onServer(location));
     // The second workstation's folder: the shipped files naming the server; the first's claims too.
     const QString second = path(QStringLiteral("second"));
     ASSERT_TRUE(QDir().mkpath(second));
@@ -1096,4 +1103,178 @@ TEST_F(ServerDeskTest, AtTheDeskAfterAServerRestartEveryWorkstationIsSeenAgainWh
     EXPECT_EQ(boxesShown(1000), 0);
 
     ended(program);
+}
+
+// The main program at a desk whose database is on a server, in each state a clerk leaves it in. The
+// server ends the session of its hold (as it does for a workstation it thinks gone) and a management
+// run takes the key before the link is back: within seconds one box stands in front, the only box
+// shown, whatever was open before it; its OK ends the program with status 0 and no further box, and
+// neither a patient nor a claim changes after the loss. A sheet printed under UpdateWithPrint= 1 and
+// still in the printer comes out at the end; its output date is refused without a box.
+TEST_F(ServerDeskTest, AtTheDeskAHoldTakenOverEndsTheProgramWithOneBoxWhateverTheScreenShows)
+{
+    SKIP_WITHOUT_DESK();
+    const QString location = testing_support::testDatabaseLocation();
+    if (location.isEmpty())
+        GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    const QString previewTitle = iniLabelTab1Caption + QStringLiteral("印刷プレビュー");
+    ASSERT_NO_FATAL_FAILURE(onServer(location));
+    iniFileLabelDB = location;
+    ASSERT_NO_FATAL_FAILURE(twoPatientsStored());
+    QString why;
+    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+
+    // The boxes the program shows, from the bottom of the stack to its top.
+    const auto boxes = [&] {
+        QList<Desk::Window> shown;
+        for (const Desk::Window &w : desk.stackedWindows(program.processId()))
+            if (w.title == MsgTitleNormal || w.title == MsgTitleError)
+                shown << w;
+        return shown;
+    };
+    const auto boxOpen = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (boxes().isEmpty() && waited.elapsed() < 20000)
+            QThread::msleep(200);
+        return boxes().size() == 1;
+    };
+    const auto opened = [&](const char *no) {
+        desk.type(QString::fromLatin1(no));
+        desk.key(QStringLiteral("Return"));
+        EXPECT_EQ(boxesShown(1500), 0);
+    };
+    const auto keys = [&](std::initializer_list<const char *> pressed) {
+        for (const char *k : pressed) {
+            QThread::msleep(300);
+            desk.key(QString::fromLatin1(k));
+        }
+    };
+    // What is stored of the patients and their claims (the claims' table is made by the first
+    // program that keeps them).
+    const auto stored = [&] {
+        QStringList rows = testing_support::rowsOf(location, LabelMdbTableNames.tblKanja);
+        try {
+            rows << testing_support::rowsOf(location, QStringLiteral("tblKanjaRock"));
+        } catch (const platform::PlatformError &) {
+        }
+        return rows;
+    };
+    const auto printed = [&] { return QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(); };
+
+    const QStringList claims{QStringLiteral("KanjaRockControl= 1")};
+    const struct State {
+        const char *name;
+        QStringList parameters;
+        std::function<void()> shown; // brings the screen to the state
+        bool sheetInPrinter = false;
+    } states[] = {
+        {"the input window with typed work", {}, [&] { newPatient(QStringLiteral("1002")); }},
+        {"a message box",
+         claims,
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(newPatient(QStringLiteral("1002")));
+             clickIn(inputTitle, at.birthDate);
+             desk.type(QStringLiteral("S50.4.1"));
+             desk.key(QStringLiteral("Tab"));
+             ASSERT_TRUE(boxOpen());
+         }},
+        {"a Yes/No question",
+         claims,
+         [&] {
+             opened("1001");
+             clickIn(mainTitle, at.remove);
+             ASSERT_TRUE(boxOpen());
+         }},
+        {"the designer", {}, [&] { designerFromMenu({"Up", "Up", "Right", "Return"}); }},
+        {"a menu", {}, [&] { keys({"alt+p", "Up", "Up", "Right"}); }}, // the designer's, as the clerk goes to it
+        {"the print preview, a sheet in the printer",
+         claims + QStringList{QStringLiteral("UpdateWithPrint= 1")},
+         [&] {
+             opened("1001");
+             keys({"alt+f", "Down", "Return"}); // ﾈｰﾑﾌﾟﾚｰﾄ 印刷: the patient is saved with it
+             ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+             EXPECT_EQ(boxesShown(1500), 0);
+             keys({"alt+f", "Return"}); // its preview
+             ASSERT_TRUE(focusedOn(previewTitle)) << desk.focusedWindowTitle().toStdString();
+             EXPECT_EQ(printed(), 0);
+         },
+         true},
+        {"the search window",
+         claims,
+         [&] {
+             clickIn(mainTitle, at.findAll);
+             ASSERT_TRUE(focusedOn(QStringLiteral("全件検索"))) << desk.focusedWindowTitle().toStdString();
+         }},
+    };
+    const qint32 running = platform::serverLockKey(location, QStringLiteral("soltena.running."));
+    const QByteArray takenOver = "the database was taken over";
+    for (const State &s : states) {
+        SCOPED_TRACE(s.name);
+        installShippedFiles(QStringList{QStringLiteral("FileLabelDB= ") + location} + s.parameters);
+        QDir(path(QStringLiteral("output"))).removeRecursively();
+        startProgram(program, &desk);
+        ASSERT_EQ(desk.settledWindows(program.processId(), 6).size(), 6) << program.readAllStandardError().toStdString();
+        ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+        ASSERT_NO_FATAL_FAILURE(s.shown());
+        const QStringList before = stored();
+
+        platform::Workspace otherSide = platform::DBEngine::CreateWorkspace(QStringLiteral("Other"));
+        platform::Database other = otherSide.OpenDatabase(location);
+        ASSERT_TRUE(testing_support::takeHoldOver(other, running, QStringLiteral("Soltena|%|%1|%").arg(program.processId()),
+                                                  QStringLiteral("Admintra|0000|4321|20261215090000|PC09")));
+        // One box, the program's error box, in front of every window and with the focus.
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray log;
+        QList<Desk::Window> shown;
+        QStringList stacked;
+        const auto alone = [&] {
+            log += program.readAllStandardError();
+            const QList<Desk::Window> stack = desk.stackedWindows(program.processId());
+            stacked.clear();
+            for (const Desk::Window &w : stack)
+                stacked << w.title;
+            stacked << QStringLiteral("focus: ") + desk.focusedWindowTitle();
+            shown = boxes();
+            return log.contains(takenOver) && shown.size() == 1 && shown.first().title == MsgTitleError &&
+                   stack.last().frame == shown.first().frame && desk.focusedWindowTitle() == MsgTitleError;
+        };
+        program.setReadChannel(QProcess::StandardError);
+        while (!alone() && clock.elapsed() < 10000)
+            program.waitForReadyRead(200); // takes in what the program writes
+        EXPECT_TRUE(alone()) << stacked.join(u'\n').toStdString() << "\n" << log.toStdString();
+        EXPECT_LT(clock.elapsed(), 5000);
+
+        // OK, and the end with no further box.
+        desk.key(QStringLiteral("Return"));
+        int further = 0;
+        clock.restart();
+        while (!program.waitForFinished(300) && clock.elapsed() < 30000)
+            if (const QList<Desk::Window> more = boxes(); !more.isEmpty() && more.first().frame != shown.value(0).frame) {
+                ++further;
+                desk.click(titleBar(more.last()));
+                desk.key(QStringLiteral("Return"));
+                shown = more;
+            }
+        log += program.readAllStandardError();
+        EXPECT_EQ(program.state(), QProcess::NotRunning);
+        EXPECT_EQ(program.exitCode(), 0) << log.toStdString();
+        EXPECT_EQ(further, 0) << log.toStdString();
+        EXPECT_EQ(log.count(takenOver), 1) << log.toStdString();
+        EXPECT_EQ(stored().join(u'\n').toStdString(), before.join(u'\n').toStdString());
+        EXPECT_EQ(printed(), s.sheetInPrinter ? 1 : 0);
+        // The sheet's output date, owed to a database this program no longer holds, is refused in the log.
+        EXPECT_EQ(log.contains("refused without a box"), s.sheetInPrinter) << log.toStdString();
+
+        QStringList unlocked;
+        for (platform::Recordset rs = other.OpenRecordset(QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS v"), {running});
+             !rs.Eof(); rs.MoveNext())
+            unlocked << rs.Fields(QStringLiteral("v")).toString();
+        EXPECT_EQ(unlocked, QStringList{QStringLiteral("true")});
+        other.Close();
+    }
 }

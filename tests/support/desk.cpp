@@ -120,10 +120,14 @@ QString Desk::run(const QString &program, const QStringList &arguments) const
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QList<Desk::Window> Desk::windows(qint64 pid) const
+QList<Desk::Window> Desk::windows(qint64 pid) const { return listed(pid, QStringLiteral("_NET_CLIENT_LIST")); }
+
+QList<Desk::Window> Desk::stackedWindows(qint64 pid) const { return listed(pid, QStringLiteral("_NET_CLIENT_LIST_STACKING")); }
+
+QList<Desk::Window> Desk::listed(qint64 pid, const QString &property) const
 {
     QList<Window> shown;
-    const QString list = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+    const QString list = run(QStringLiteral("xprop"), {QStringLiteral("-root"), property});
     static const QRegularExpression ids(QStringLiteral("0x[0-9a-fA-F]+"));
     for (auto it = ids.globalMatch(list.section(QLatin1Char('#'), 1)); it.hasNext();) {
         const QString id = it.next().captured();

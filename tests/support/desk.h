@@ -44,6 +44,8 @@ public:
 
     // The shown windows of the process, in the window manager's order.
     QList<Window> windows(qint64 pid) const;
+    // The same from the bottom of the stack to its top: the last one is in front of the others.
+    QList<Window> stackedWindows(qint64 pid) const;
     // Waits until the process shows at least `count` windows and none of them moved or changed its
     // size for half a second; the windows then shown (fewer after the time-out).
     QList<Window> settledWindows(qint64 pid, int count, int timeoutMs = 60000) const;
@@ -64,6 +66,8 @@ public:
     QString focusedWindowTitle() const;
 
 private:
+    // The shown windows of the process in the order of the root window's list `property`.
+    QList<Window> listed(qint64 pid, const QString &property) const;
     QString run(const QString &program, const QStringList &arguments) const;
 
     std::unique_ptr<QProcess> server_;

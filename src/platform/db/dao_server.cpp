@@ -2073,6 +2073,10 @@ struct LivingHold {
 // Never destroyed: a hold kept in static storage may end after them, at the exit.
 std::mutex &livingMutex = *new std::mutex;
 std::vector<LivingHold> &living = *new std::vector<LivingHold>;
+// The places whose hold was taken over and then let go, with who took them: what the process still
+// does after it let go (the end of a program signs its task off) writes nothing there either, until
+// it holds the place again.
+std::vector<std::pair<QByteArray, QString>> &lostPlaces = *new std::vector<std::pair<QByteArray, QString>>;
 
 QByteArray placeKey(const Place &place) { return place.conninfo + '\n' + place.schema.toUtf8(); }
 
@@ -2085,6 +2089,11 @@ void awaitOwnHold(const Place &place)
         QString lostTo;
         {
             std::lock_guard<std::mutex> guard(livingMutex);
+            for (const auto &[gone, by] : lostPlaces)
+                if (gone == where) {
+                    any = lost = true;
+                    lostTo = by;
+                }
             for (const LivingHold &h : living) {
                 if (h.where != where)
                     continue;
@@ -2154,6 +2163,7 @@ std::unique_ptr<ServerHold> ServerHold::take(const QString &location, qint32 key
     kept->keeper = std::thread([kept] { kept->keep(); });
     std::lock_guard<std::mutex> guard(livingMutex);
     living.push_back({placeKey(kept->place), kept});
+    std::erase_if(lostPlaces, [&](const auto &p) { return p.first == living.back().where; });
     return hold;
 }
 
@@ -2164,6 +2174,9 @@ ServerHold::~ServerHold()
     {
         std::lock_guard<std::mutex> guard(livingMutex);
         std::erase_if(living, [this](const LivingHold &h) { return h.state == state_.get(); });
+        std::lock_guard<std::mutex> stateGuard(state_->mutex);
+        if (state_->lost)
+            lostPlaces.emplace_back(placeKey(state_->place), state_->lostTo);
     }
     state_->stop = true;
     const char stop = 1;

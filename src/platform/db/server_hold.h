@@ -25,7 +25,8 @@ namespace platform {
 //
 // While a program's hold on a location is not held, its links to that location write nothing:
 // a write waits up to serverHoldRetakeSeconds for the hold to be taken again and then refuses
-// (3151, naming the server); a hold that another session took over (see lost) refuses for good.
+// (3151, naming the server); a hold that another session took over (see lost) refuses for good,
+// also after it is let go, until the process takes a hold on the location again.
 constexpr int serverHoldRetakeSeconds = 5;
 class ServerHold {
 public:

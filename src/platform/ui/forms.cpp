@@ -218,7 +218,13 @@ Form::Form(QWidget *parent) : QMainWindow(parent)
     detail::applicationFilter<LeaveCheck>();
 }
 
-Form::~Form() { std::erase(windowsMade(), this); }
+Form::~Form()
+{
+    // The focus moves while the window's widgets go (a menu open at the end gives it back): the
+    // connection would otherwise outlive the Form part it calls, until QObject's own end.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    std::erase(windowsMade(), this);
+}
 
 void releaseWindows()
 {

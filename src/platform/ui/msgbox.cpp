@@ -1,6 +1,7 @@
 #include "platform/ui/msgbox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLibraryInfo>
@@ -91,6 +92,14 @@ int withheldAnswer(int buttons)
 void withholdBoxes() { withheld = true; }
 bool boxesWithheld() { return withheld; }
 void showBoxesAgain() { withheld = false; }
+
+void closeBoxes()
+{
+    // Hidden, not closed: a box without a cancel button ignores the window manager's close.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog *>(w) && w->isVisible())
+            w->hide();
+}
 
 void setBoxResponder(BoxResponder r) { responder() = std::move(r); }
 bool hasBoxResponder() { return static_cast<bool>(responder()); }

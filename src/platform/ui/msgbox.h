@@ -58,6 +58,8 @@ void withholdBoxes();
 bool boxesWithheld();
 // Back to shown boxes (tests between cases).
 void showBoxesAgain();
+// Closes every box and dialog that is open (its answer is never given: the program ends over it).
+void closeBoxes();
 
 // Shows a message box and returns the button pressed (vbOK, vbCancel, ...).
 // Lines of the prompt are joined with CR LF.

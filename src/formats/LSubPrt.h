@@ -123,6 +123,9 @@ bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error = nullptr);
 // into (a number or truth value that is none), as the item takes it; "" when every field converts.
 // With `wholeValues` a number or truth value must also be its text whole (or the text empty).
 QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRecord &record, bool wholeValues = false);
+// The item a record of `family` holds, its fields taken as a read of the record takes them; null
+// when a field does not convert, or the family holds no items.
+std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRecord_Item(LabelPrtFamily family, const LabelPrtRecord &record);
 
 // RenewOpeCode 2 of the update function of the family of an LP_Key3, with the caller's
 // procedure text in its error box.

@@ -5,7 +5,9 @@
 #include "admin/LtblLabelOldVersions.h"
 #include "datastore/LabelMdbSchema.h"
 #include "datastore/LtblSystem.h"
+#include "formats/LabelPrtBounds.h"
 #include "formats/LclsLabelPrtini.h"
+#include "formats/LSubPrt.h"
 #include "formats/LtblLabelPrt.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
@@ -14,6 +16,8 @@
 #include "platform/system/runtime.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -185,13 +189,26 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
     refuseFirst(QStringLiteral("LabelSetNo <> 0"), QStringLiteral("の LabelSetNo が 0 ではありません。"));
     const ColumnValues read{true};
     const int paraFields = int(old.fields.size()) - 4;
-    platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(quoted));
-    for (; !rs.Eof(); rs.MoveNext()) {
+    const auto rowOf = [&](const platform::Recordset &rs) {
         LabelPrtRowType row;
+        row.KanjaNo = read.text(rs.Fields(QStringLiteral("KanjaNo")));
         row.PaperKubun = read.text(rs.Fields(QStringLiteral("PaperKubun")));
         row.ItemCode = read.text(rs.Fields(QStringLiteral("ItemCode")));
         for (int n = 0; n < paraFields && n < int(row.ParaField.size()); ++n)
             row.ParaField[n] = read.text(rs.Fields(QStringLiteral("ParaField%1").arg(n)));
+        return row;
+    };
+    // Each patient's own papers, which bound the widths of its lines; a kind without one of its own
+    // takes the loaded format's paper, as the patient's rows are carried onto the loaded format.
+    std::map<std::pair<QString, QString>, std::shared_ptr<LclsLabelPrtini_Paper>> papers;
+    platform::Recordset paperRows = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE ItemCode = '00'").arg(quoted));
+    for (; !paperRows.Eof(); paperRows.MoveNext()) {
+        const LabelPrtRowType row = rowOf(paperRows);
+        papers[{row.KanjaNo, row.PaperKubun}] = std::dynamic_pointer_cast<LclsLabelPrtini_Paper>(LabelPrtRow_Item(row));
+    }
+    platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(quoted));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const LabelPrtRowType row = rowOf(rs);
         // The header row, or an item of the name plate or the label.
         const LabelPrtFamily family = LabelPrtFamily_Of(row.ItemCode);
         const bool header = row.PaperKubun == u"0" && family == LabelPrtFamily::Version;
@@ -203,6 +220,15 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
         const QString field = LabelPrtRow_UnconvertedField(row);
         if (!field.isEmpty())
             refuseDamaged(location, rowNamed(rs, *def, QStringLiteral("の値が、項目の %1 の値になりません。").arg(field)));
+        // A value beyond what the format holds would stop the carrying at the format's own check.
+        const std::shared_ptr<LclsLabelPrtini_Item> taken = LabelPrtRow_Item(row);
+        if (!taken)
+            continue;
+        const auto own = papers.find({row.KanjaNo, row.PaperKubun});
+        const std::shared_ptr<LclsLabelPrtini_Paper> paper =
+            own != papers.end() && own->second ? own->second : colLabelPrtPaper.find(row.PaperKubun + QStringLiteral("00"));
+        if (const char *beyond = LabelPrtItem_OutOfBounds(*taken, family, paper.get()))
+            refuseDamaged(location, rowNamed(rs, *def, QStringLiteral("の値が、項目の %1 の扱える範囲を超えています。").arg(QLatin1String(beyond))));
     }
 }
 

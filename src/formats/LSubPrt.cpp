@@ -452,6 +452,17 @@ QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRec
     return unconverted;
 }
 
+std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRecord_Item(LabelPrtFamily family, const LabelPrtRecord &record)
+{
+    std::shared_ptr<LclsLabelPrtini_Item> made;
+    withFamily(family, [&]<class T>(const Family<T> &) {
+        auto item = std::make_shared<T>();
+        if (recordToItem(*item, record, Conversion::Record, [](const PlatformError &) { return false; }))
+            made = item;
+    });
+    return made;
+}
+
 LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family)
 {
     switch (family) {

@@ -124,6 +124,9 @@ bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error = nullptr);
 // With `wholeValues` a number or truth value must also be its text whole (or the text empty), and
 // the item within the format's bounds (its paper's aside).
 QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRecord &record, bool wholeValues = false);
+// The item a record of `family` holds, its fields taken as a read of the record takes them; null
+// when a field does not convert, or the family holds no items.
+std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRecord_Item(LabelPrtFamily family, const LabelPrtRecord &record);
 
 // RenewOpeCode 2 of the update function of the family of an LP_Key3, with the caller's
 // procedure text in its error box.

@@ -420,21 +420,40 @@ int16_t LtblLabelPrt_Write(bool newPatient)
     return False;
 }
 
-QString LabelPrtRow_UnconvertedField(const LabelPrtRowType &row)
+namespace {
+
+// The record of an item row, in its family's field widths; none for the header or a row of no item.
+std::optional<LabelPrtRecord> itemRecord(const LabelPrtRowType &row)
 {
     const LabelPrtFamily family = itemFamily(row);
     if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
-        return {};
-    LabelPrtRecord record = *LabelPrtFamily_Record(family).buffer; // the family's field widths
+        return std::nullopt;
+    LabelPrtRecord record = *LabelPrtFamily_Record(family).buffer;
     rowToRecord(row, record);
-    const QString unconverted = LabelPrtRecord_UnconvertedField(family, record, true);
+    return record;
+}
+
+} // namespace
+
+QString LabelPrtRow_UnconvertedField(const LabelPrtRowType &row)
+{
+    const std::optional<LabelPrtRecord> record = itemRecord(row);
+    if (!record)
+        return {};
+    const QString unconverted = LabelPrtRecord_UnconvertedField(itemFamily(row), *record, true);
     if (!unconverted.isEmpty())
         return unconverted;
     // The buffer cuts each field to its width, which would hide a number or truth value grown by a
     // column boundary moved in the file ("1" read as "1Ｍ"): its whole text must be the value too.
     LabelPrtRecord uncut;
     rowToRecord(row, uncut);
-    return LabelPrtRecord_UnconvertedField(family, uncut, true);
+    return LabelPrtRecord_UnconvertedField(itemFamily(row), uncut, true);
+}
+
+std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRow_Item(const LabelPrtRowType &row)
+{
+    const std::optional<LabelPrtRecord> record = itemRecord(row);
+    return record ? LabelPrtRecord_Item(itemFamily(row), *record) : nullptr;
 }
 
 int16_t LtblLabelPrt_Read(int16_t mode) { return LabelPrtTable_Read(currentTable(), KanjaRecord.KanjaNo, mode, false); }

@@ -7,10 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/db/dao.h"
 
 namespace soltena {
+
+struct LclsLabelPrtini_Item;
 
 // One row of tblLabelPrt. ParaField0 to ParaField13 carry P0 to P13 of the item's text record.
 struct LabelPrtRowType {
@@ -78,6 +81,9 @@ int16_t LtblLabelPrt_Read(int16_t mode);
 // truth value is not the text whole, as every store writes it ("144" followed by anything else);
 // "" when every field converts, or the row is the header or of no item.
 QString LabelPrtRow_UnconvertedField(const LabelPrtRowType &row);
+// The item of a format row, its fields taken as a read of the row takes them; null for the header,
+// a row of no item, or a row whose fields do not convert.
+std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRow_Item(const LabelPrtRowType &row);
 
 // A format table as an access routine works on it: the current tblLabelPrt of the shared
 // database, or that of an older version in a database of its own, with its own row buffer and

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <random>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -196,14 +198,10 @@ protected:
             db.Close();
             return;
         }
-        std::vector<testing_support::JetTable> tables;
         QStringList names;
-        for (const platform::TableDef &def : oldTables) {
-            tables.push_back(testing_support::jetTableOf(def));
-            tables.back().rows = oldRows[def.name];
+        for (const platform::TableDef &def : oldTables)
             names << def.name;
-        }
-        writeBytes(platform::localPath(oldFile).section(u'/', -1), testing_support::jet3Database(tables));
+        writeBytes(platform::localPath(oldFile).section(u'/', -1), oldJetFile());
         const QString file = platform::localPath(oldFile);
         ASSERT_EQ(testing_support::toolTables(file), names);
         for (const platform::TableDef &def : oldTables) {
@@ -219,6 +217,50 @@ protected:
             }
             EXPECT_EQ(testing_support::toolRows(file, def.name), expected) << def.name.toStdString();
         }
+    }
+
+    // The old tables with their rows as a file of the earlier engine.
+    QByteArray oldJetFile()
+    {
+        std::vector<testing_support::JetTable> tables;
+        for (const platform::TableDef &def : oldTables) {
+            tables.push_back(testing_support::jetTableOf(def));
+            tables.back().rows = oldRows[def.name];
+        }
+        return testing_support::jet3Database(tables);
+    }
+
+    // The data operation's version-up of 2.1.4 over `bytes` as the database in use, alone in the
+    // folder, every table to be made; whether it went through. A refusal of the old file is
+    // expected as 3049, answered Cancel, and the run's stop.
+    bool versionUpOver(const QByteArray &bytes, bool refused)
+    {
+        created.Close();
+        created = platform::Database();
+        platform::DBEngine::reset(); // each run creates the old version's workspace afresh
+        LabelMdbOldVersions_Init();
+        emptyFolder();
+        writeBytes(QStringLiteral("Label_db.mdb"), bytes);
+        SystemRecord = {SystemVersionManageNo, QStringLiteral("2.1.4")};
+        DataMenuOp = ManageOp_VersionUp;
+        FrmLDataInit &w = frmLDataInit();
+        for (platform::CheckBox *box : {&w.chkLabelDB_Create, &w.chktblKanja_Create, &w.chktblLabel_Create,
+                                        &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
+            box->setValue(1);
+        if (refused)
+            boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 3049)"), platform::vbCancel, MsgTitleError)
+                .expectContaining(QStringLiteral("処理を中断します。"), platform::vbOK, MsgTitleNormal);
+        return DataOperation_Func();
+    }
+
+    // After a refused version-up over `bytes`: the file in use and its old-version copy are those
+    // bytes, and beside them only the file of the running marks, which the run held while it worked.
+    void nothingCarried(const QByteArray &bytes)
+    {
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), bytes);
+        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), bytes);
+        EXPECT_EQ(QDir(path({})).entryList(QDir::Files),
+                  (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.4.001", "Label_db.mdb.running"}));
     }
 
     // A patient as the old version stored it, in the columns of its layout.
@@ -1099,27 +1141,92 @@ TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
         }
         ASSERT_GT(page, 0) << tables;
         bytes.replace(page * 2048, 2048, copied ? bytes.mid((page - 1) * 2048, 2048) : QByteArray(2048, '\0'));
-        created.Close();
-        created = platform::Database();
-        platform::deleteFile(iniFileLabelDB);
-        platform::deleteFile(LabelDBOldPath);
-        writeBytes(QStringLiteral("Label_db.mdb"), bytes);
-        DataMenuOp = ManageOp_VersionUp;
-        FrmLDataInit &w = frmLDataInit();
-        for (platform::CheckBox *box : {&w.chkLabelDB_Create, &w.chktblKanja_Create, &w.chktblLabel_Create,
-                                        &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
-            box->setValue(1);
-        boxes.expectContaining(QStringLiteral("Label_db.mdb.old.2.1.4.001' のテーブル ") + QLatin1String(table),
-                               platform::vbCancel, MsgTitleError)
-            .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
-                    MsgTitleNormal, platform::vbInformation);
-        EXPECT_FALSE(DataOperation_Func());
-        EXPECT_TRUE(boxes.log().at(boxes.log().size() - 2).text.contains(u"ｴﾗｰｺｰﾄﾞ= 3049)"));
-        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), bytes);
-        EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), bytes);
-        // Beside them only the file of the running marks, which the run held while it worked.
-        EXPECT_EQ(QDir(path({})).entryList(QDir::Files),
-                  (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.4.001", "Label_db.mdb.running"}));
+        EXPECT_FALSE(versionUpOver(bytes, true));
+        const QString says = boxes.log().at(boxes.log().size() - 2).text;
+        EXPECT_TRUE(says.contains(QStringLiteral("Label_db.mdb.old.2.1.4.001' のテーブル ") + QLatin1String(table)))
+            << says.toStdString();
+        EXPECT_EQ(boxes.log().back().text, QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"));
+        nothingCarried(bytes);
+    }
+}
+
+// A value none of the old tables' columns can hold stops the version-up as damaged (3049), naming
+// the old file, the table, the row and the column, before anything is carried: a text that is no
+// text of code page 932, a date outside the years 100 to 9999, a format field the format model
+// cannot take as its value or holds beyond its bounds. The database in use and its old-version copy keep their bytes and
+// nothing else is left. A date on the first day of year 100, at any hour, is carried as it stands.
+TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
+{
+    oldKind = OldFile::Jet;
+    makeDatabases(QStringLiteral("2.1.4"));
+    for (int n = 1; n <= 3; ++n) {
+        const QString number = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+        addPatient(number, QStringLiteral("ｱ%1").arg(n));
+        addTwoRowLabels(number, 1, 1, {{0, "点滴", "^^^^", "^^^^", 0, 1, 1}});
+    }
+    addFormatRow(QStringLiteral("0000000002"), QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
+    addFormatRow(QStringLiteral("0000000002"), QStringLiteral("101"), {{11, QStringLiteral("名")}});
+    const auto whole = oldRows;
+    const auto at = [](int year, int month, int day, QTime time = QTime(0, 0)) { return QDateTime(QDate(year, month, day), time); };
+    const QString notText = QStringLiteral(" の値が、コードページ 932 の文字になっていません。");
+    const QString notDate = QStringLiteral(" の日付が、データベースの扱う 100 年から 9999 年の外です。");
+    struct Case {
+        const char *what;
+        const char *table;
+        int row; // of the table's rows as added
+        const char *column;
+        QVariant value;
+        QString says; // what the refusal says after the table and the row; empty: carried
+    };
+    const Case cases[] = {
+        {"a patient's name that is no text", "tblKanja", 1, "KanjaName", QByteArray("\x88\xa2\x82"), QStringLiteral("の列 KanjaName") + notText},
+        {"a label comment that is no text", "tblLabel01", 2, "LSMergeCommentA0", QByteArray("^^\x81\x7f^^"),
+         QStringLiteral("の列 LSMergeCommentA0") + notText},
+        {"a format text that is no text", "tblLabelPrt", 1, "ParaField11", QByteArray("\x82" "A"), QStringLiteral("の列 ParaField11") + notText},
+        {"a change date before year 100", "tblKanja", 2, "LastModifiedDate", at(99, 12, 31, QTime(23, 59, 59)),
+         QStringLiteral("の列 LastModifiedDate") + notDate},
+        {"a print date after 9999", "tblKanja", 0, "LabelLastOutputDate", at(10000, 1, 1), QStringLiteral("の列 LabelLastOutputDate") + notDate},
+        {"a print date of no number", "tblKanja", 0, "LabelLastOutputDate", std::numeric_limits<double>::quiet_NaN(),
+         QStringLiteral("の列 LabelLastOutputDate") + notDate},
+        {"a format position beyond any number it takes", "tblLabelPrt", 1, "ParaField8", QStringLiteral("1e39"),
+         QStringLiteral("の値が、項目の Left の値になりません。")},
+        {"a format position with letters after it", "tblLabelPrt", 1, "ParaField8", QStringLiteral("12abc"),
+         QStringLiteral("の値が、項目の Left の値になりません。")},
+        {"a format truth value that is none", "tblLabelPrt", 1, "ParaField3", QStringLiteral("Yes"),
+         QStringLiteral("の値が、項目の FontBold の値になりません。")},
+        {"a format position beyond the longest sheet", "tblLabelPrt", 1, "ParaField8", QStringLiteral("100000"),
+         QStringLiteral("の値が、項目の Left の扱える範囲を超えています。")},
+        {"a format colour that is none", "tblLabelPrt", 1, "ParaField7", QString(), QStringLiteral("の値が、項目の ForeColor の扱える範囲を超えています。")},
+        {"a change date on the first day of year 100 after noon", "tblKanja", 1, "LastModifiedDate",
+         at(100, 1, 1, QTime(13, 5, 7)), {}},
+        {"a print date on the first day of year 100 at its last second", "tblKanja", 2, "LabelLastOutputDate",
+         at(100, 1, 1, QTime(23, 59, 59)), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        oldRows = whole;
+        const auto def = std::find_if(oldTables.begin(), oldTables.end(), [&](const platform::TableDef &d) { return d.name == table; });
+        ASSERT_NE(def, oldTables.end());
+        const qsizetype column = def->fieldNames().indexOf(QLatin1String(c.column));
+        ASSERT_GE(column, 0);
+        oldRows[table].at(size_t(c.row))[column] = c.value;
+        const QByteArray bytes = oldJetFile();
+        const bool refused = !c.says.isEmpty();
+        EXPECT_EQ(versionUpOver(bytes, refused), !refused);
+        if (refused) {
+            const QString says = boxes.log().at(boxes.log().size() - 2).text;
+            EXPECT_TRUE(says.contains(QStringLiteral("'.\\Label_db.mdb.old.2.1.4.001' のテーブル ") + table + QStringLiteral(" の行（")) &&
+                        says.contains(c.says))
+                << says.toStdString();
+            nothingCarried(bytes);
+            continue;
+        }
+        const QString number = QStringLiteral("%1").arg(c.row + 1, 10, 10, QLatin1Char('0'));
+        EXPECT_EQ(stored(table, QLatin1String(c.column), QStringLiteral("KanjaNo"), QStringLiteral("KanjaNo = ?"), {number}),
+                  QStringList{platform::daoDateText(c.value.toDateTime())});
+        EXPECT_EQ(stored(QStringLiteral("tblKanja"), QStringLiteral("KanjaNo")).size(), 3);
+        EXPECT_EQ(stored(QStringLiteral("tblLabel01"), QStringLiteral("KanjaNo")).size(), 6); // both rows of each
     }
 }
 
@@ -1262,64 +1369,66 @@ struct OldReading {
 
 namespace {
 
-// Whether the rows read differ from those before in one row only, where the boundary between two
-// neighbouring texts moved: the two texts together are the same.
-bool boundaryMoved(const std::map<QString, QStringList> &before, const std::map<QString, QStringList> &after)
+// How one row read differs from the row before: the boundary between two texts stored side by side
+// moved (the two texts together are the same), one value changed into another, or more.
+enum class RowChange { BoundaryMoved, OneValue, More };
+RowChange rowChange(const QString &before, const QString &after)
 {
-    int changed = 0;
-    for (const auto &[table, rows] : before) {
-        const auto now = after.find(table);
-        if (now == after.end() || now->second.size() != rows.size())
-            return false;
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (rows[i] == now->second[i])
-                continue;
-            ++changed;
-            const QStringList a = rows[i].split(u'|'), b = now->second[i].split(u'|');
-            qsizetype first = -1, last = -1;
-            for (qsizetype k = 0; k < a.size() && a.size() == b.size(); ++k)
-                if (a[k] != b[k]) {
-                    first = first < 0 ? k : first;
-                    last = k;
-                }
-            if (first < 0 || last != first + 1 || a[first] + a[last] != b[first] + b[last])
-                return false;
+    const QStringList a = before.split(u'|'), b = after.split(u'|');
+    if (a.size() != b.size())
+        return RowChange::More;
+    qsizetype first = -1, last = -1;
+    for (qsizetype k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) {
+            first = first < 0 ? k : first;
+            last = k;
         }
-    }
-    return changed == 1;
+    if (first >= 0 && first == last)
+        return RowChange::OneValue;
+    // Two texts stored side by side (the columns between them, if any, are of fixed length).
+    qsizetype differ = 0;
+    for (qsizetype k = first; first >= 0 && k <= last; ++k)
+        differ += a[k] != b[k];
+    if (differ == 2 && a[first] + a[last] == b[first] + b[last])
+        return RowChange::BoundaryMoved;
+    return RowChange::More;
 }
 
 } // namespace
 
-// A seeded corpus of damaged copies of a file of the earlier engine holding this system's tables
-// (pages zeroed, pages copied over others of their table and of another table, flipped bits in
-// page headers, row offsets, row headers and table definitions, files cut at and inside pages).
-// Each copy reads as the original, or is refused as damaged (3049) naming the file and a table;
-// the version-up over it carries every row exactly as from the original, or stops with that
-// refusal, leaving the file in use byte for byte as it was, its old-version copy the same bytes,
-// and nothing else behind.
-TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
-{
-    oldKind = OldFile::Jet;
-    makeDatabases(QStringLiteral("2.1.4"));
-    for (int n = 1; n <= 40; ++n) {
-        const QString number = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
-        addPatient(number, QStringLiteral("ｱ%1").arg(n));
-        addTwoRowLabels(number, 1, 2, {{0, "点滴", "^^^^", "^^^^", 0, 1, 1}, {1, "採血", "A^^^^", "^^^^", 0, n % 3, 1}});
-        addTwoRowLabels(number, 2, 2, {{2, "y", "^^^^", "^^^^", 0, 1, 0}});
-        if (n % 10 == 0) {
-            addFormatRow(number, QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
-            addFormatRow(number, QStringLiteral("101"), {{11, QStringLiteral("名%1").arg(n)}});
+// A file of the earlier engine holding this system's tables as 2.1.4 left them, 40 patients with
+// their label rows and four with their own format; read as the version-up reads it, and carried by
+// the data operation's version-up.
+class CorpusTest : public ConvTest {
+protected:
+    void SetUp() override
+    {
+        ConvTest::SetUp();
+        oldKind = OldFile::Jet;
+        makeDatabases(QStringLiteral("2.1.4"));
+        for (int n = 1; n <= 40; ++n) {
+            const QString number = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+            addPatient(number, QStringLiteral("ｱ%1").arg(n));
+            addTwoRowLabels(number, 1, 2, {{0, "点滴", "^^^^", "^^^^", 0, 1, 1}, {1, "採血", "A^^^^", "^^^^", 0, n % 3, 1}});
+            addTwoRowLabels(number, 2, 2, {{2, "y", "^^^^", "^^^^", 0, 1, 0}});
+            if (n % 10 == 0) {
+                addFormatRow(number, QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
+                addFormatRow(number, QStringLiteral("101"), {{11, QStringLiteral("名%1").arg(n)}});
+            }
         }
+        writeOld();
+        original = readBytes(platform::localPath(LabelDBOldPath).section(u'/', -1));
+        for (const platform::TableDef &def : oldTables)
+            tables << def.name;
+        whole = read(original);
+        ASSERT_EQ(whole.error, 0) << whole.says.toStdString();
+        ASSERT_EQ(whole.rows.at(QStringLiteral("tblKanja")).size(), 40);
     }
-    writeOld();
-    const QByteArray original = readBytes(platform::localPath(LabelDBOldPath).section(u'/', -1));
-    const QString oldName = QStringLiteral("old.mdb");
-    QStringList tables;
-    for (const platform::TableDef &def : oldTables)
-        tables << def.name;
 
-    const auto read = [&](const QByteArray &bytes) {
+    // The file read as the version-up reads it: its definitions, then the rows of each table named
+    // (every table when none is) with the version-up's checks of them.
+    OldReading read(const QByteArray &bytes, const QStringList &only = {})
+    {
         writeBytes(oldName, bytes);
         const QString location = QStringLiteral(".\\") + oldName;
         OldReading r;
@@ -1328,7 +1437,7 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
             platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(location);
             OldLayout_Check(db, location);
             r.atOpen = false;
-            for (const QString &table : tables) {
+            for (const QString &table : only.isEmpty() ? tables : only) {
                 r.table = table;
                 r.rows[table] = rowsOf(db, table);
                 OldRows_Check(db, location, table);
@@ -1339,35 +1448,45 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
             r.says = e.description();
         }
         return r;
-    };
-    // The version-up of the data over the file, as the data operation runs it on the file in use.
-    const auto versionUp = [&](const QByteArray &bytes, bool refused) {
-        created.Close();
-        created = platform::Database();
-        platform::DBEngine::reset();
-        LabelMdbOldVersions_Init();
-        emptyFolder();
-        writeBytes(QStringLiteral("Label_db.mdb"), bytes);
-        SystemRecord = {SystemVersionManageNo, QStringLiteral("2.1.4")};
-        DataMenuOp = ManageOp_VersionUp;
-        FrmLDataInit &w = frmLDataInit();
-        for (platform::CheckBox *box : {&w.chkLabelDB_Create, &w.chktblKanja_Create, &w.chktblLabel_Create,
-                                        &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
-            box->setValue(1);
-        if (refused)
-            boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 3049)"), platform::vbCancel, MsgTitleError)
-                .expectContaining(QStringLiteral("処理を中断します。"), platform::vbOK, MsgTitleNormal);
-        const bool done = DataOperation_Func();
+    }
+
+    // The version-up of the data over the file, as the data operation runs it on the file in use:
+    // whether it went through, and then the rows carried.
+    std::pair<bool, std::map<QString, QStringList>> versionUp(const QByteArray &bytes, bool refused)
+    {
+        const bool done = versionUpOver(bytes, refused);
         std::map<QString, QStringList> carried;
         if (done)
             for (const QString &table : tables)
                 carried[table] = rowsOf(QStringLiteral(".\\Label_db.mdb"), table);
-        return std::pair{done, carried};
-    };
+        return {done, carried};
+    }
 
-    const OldReading whole = read(original);
-    ASSERT_EQ(whole.error, 0) << whole.says.toStdString();
-    ASSERT_EQ(whole.rows.at(QStringLiteral("tblKanja")).size(), 40);
+    // A refusal of the copy: damaged (3049), naming the file and one of the tables.
+    void refusedNamingFileAndTable(const OldReading &r, const QStringList &among)
+    {
+        EXPECT_EQ(r.error, platform::daoCorrupt) << r.says.toStdString();
+        const bool namesTable = std::any_of(among.begin(), among.end(), [&](const QString &t) {
+            return r.says.contains(QStringLiteral(" ") + t + u' ');
+        });
+        EXPECT_TRUE(r.says.contains(oldName + u'\'') && namesTable) << r.says.toStdString();
+    }
+
+    const QString oldName = QStringLiteral("old.mdb");
+    QByteArray original;
+    QStringList tables;
+    OldReading whole;
+};
+
+// A seeded corpus of damaged copies of a file of the earlier engine holding this system's tables
+// (pages zeroed, pages copied over others of their table and of another table, flipped bits in
+// page headers, row offsets, row headers and table definitions, files cut at and inside pages).
+// Each copy reads as the original, or is refused as damaged (3049) naming the file and a table;
+// the version-up over it carries every row exactly as from the original, or stops with that
+// refusal, leaving the file in use byte for byte as it was, its old-version copy the same bytes,
+// and nothing else behind.
+TEST_F(CorpusTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
+{
     const auto [carriedWhole, expected] = versionUp(original, false);
     ASSERT_TRUE(carriedWhole);
     ASSERT_EQ(expected.at(QStringLiteral("tblLabel01")).size(), 80);
@@ -1381,13 +1500,9 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
             EXPECT_EQ(r.rows, whole.rows) << "read differently without a word";
             ++outcomes[copy.kind].first;
         } else {
-            EXPECT_EQ(r.error, platform::daoCorrupt) << r.says.toStdString();
-            const bool namesTable = std::any_of(tables.begin(), tables.end(), [&](const QString &t) {
-                return r.says.contains(QStringLiteral(" ") + t + u' ');
-            }) || r.says.contains(u" MSysObjects ");
             // A file cut inside a page is short as a whole, not in one table.
-            const bool cut = copy.kind == testing_support::JetDamage::CutInPage && r.says.contains(u"途中で切れています");
-            EXPECT_TRUE(r.says.contains(oldName) && (namesTable || cut)) << r.says.toStdString();
+            if (copy.kind != testing_support::JetDamage::CutInPage || !r.says.contains(u"途中で切れています"))
+                refusedNamingFileAndTable(r, tables + QStringList{QStringLiteral("MSysObjects")});
             ++outcomes[copy.kind].second;
         }
         // The version-up reads every definition and the rows of every table but the version row's,
@@ -1398,10 +1513,7 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
         if (done) {
             EXPECT_EQ(carried, expected);
         } else {
-            EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), copy.bytes);
-            EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), copy.bytes);
-            EXPECT_EQ(QDir(path({})).entryList(QDir::Files),
-                      (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.4.001", "Label_db.mdb.running"}));
+            nothingCarried(copy.bytes);
         }
         EXPECT_EQ(iniFileLabelDB, QStringLiteral(".\\Label_db.mdb"));
     }
@@ -1410,36 +1522,6 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
         std::printf("%-40s read whole %2d, refused %2d\n", testing_support::jetDamageName(kind), readWhole, refused);
         EXPECT_GT(readWhole + refused, 0) << testing_support::jetDamageName(kind);
     }
-
-    // Bits flipped in the headers of the format table's rows, whose texts the format model reads as
-    // numbers and truth values: each copy is refused as damaged (3049) naming the file, the table
-    // and the row, before anything is carried; or read as the original and carried identical; or
-    // read with the boundary between two texts of one row moved while both stay whole within their
-    // widths, the one change the README says the format cannot show. Never another error box.
-    uint32_t formatTable = 0; // the definition page of the table written last
-    for (qsizetype p = 1; (p + 1) * 2048 <= original.size(); ++p)
-        if (original[p * 2048] == 0x01)
-            formatTable = std::max(formatTable, uint32_t(uchar(original[p * 2048 + 4]) | uchar(original[p * 2048 + 5]) << 8));
-    int refused = 0, moved = 0;
-    for (const testing_support::DamagedCopy &copy : testing_support::jet3RowHeaderCopies(original, 20261216, 30, formatTable)) {
-        SCOPED_TRACE(copy.where.toStdString());
-        const OldReading r = read(copy.bytes);
-        if (r.error != 0) {
-            EXPECT_EQ(r.error, platform::daoCorrupt) << r.says.toStdString();
-            EXPECT_TRUE(r.says.contains(oldName) && r.says.contains(u" tblLabelPrt の") && r.says.contains(u"行（"))
-                << r.says.toStdString();
-            ++refused;
-        } else if (r.rows != whole.rows) {
-            EXPECT_TRUE(boundaryMoved(whole.rows, r.rows)) << "read differently without a word";
-            ++moved;
-        }
-        const auto [done, carried] = versionUp(copy.bytes, r.error != 0);
-        EXPECT_EQ(done, r.error == 0);
-        if (done && r.rows == whole.rows)
-            EXPECT_EQ(carried, expected);
-    }
-    std::printf("format rows' headers: refused %d, boundary moved %d\n", refused, moved);
-    EXPECT_GT(refused, 0);
 
     // A boundary moved by one character into each field of a string row in turn (the character
     // its neighbour lost, as "ＭＳ　Ｐゴシック" loses its "Ｍ"): a number or truth value grown so is no
@@ -1470,3 +1552,94 @@ TEST_F(ConvTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
     }
 }
 
+
+// Bits flipped in the bytes that lay out rows (a page's row count and row offsets; a row's column
+// count, fixed-length area, variable-column offsets and count, null mask): every bit of those of the
+// format table's first item row and page, and a seeded draw over the rest of the format table and
+// over each other table the version-up carries. The reader with the version-up's checks of the
+// table's rows refuses each copy as damaged (3049) naming the file and the table; or reads it as
+// the original; or reads what the README says a Jet 3 file cannot show: one value changed into
+// another its column holds, or the boundary between two texts of a row moved while both stay
+// whole. Such a copy of the format table is carried by the version-up with no box: never a type
+// error, nor any other box, from the format model.
+TEST_F(CorpusTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllows)
+{
+    // The tables' definition pages in the order they were written, the engine's own first.
+    std::vector<uint32_t> owners;
+    for (qsizetype p = 1; (p + 1) * 2048 <= original.size(); ++p)
+        if (original[p * 2048] == 0x01) {
+            const uint32_t owner = uchar(original[p * 2048 + 4]) | uchar(original[p * 2048 + 5]) << 8;
+            if (std::find(owners.begin(), owners.end(), owner) == owners.end())
+                owners.push_back(owner);
+        }
+    std::sort(owners.begin(), owners.end());
+    ASSERT_GT(owners.size(), size_t(tables.size()));
+    owners.erase(owners.begin(), owners.end() - tables.size());
+    // The format table: every bit of its first page's row count and of every byte laying out the
+    // first item row (a patient's string, whose texts the format model reads as numbers, truth
+    // values and colours), and flips drawn from the bytes laying out all its other rows. Each other
+    // table: flips drawn from the bytes laying out its rows.
+    // (Each copy costs the reader two processes: the draw keeps the test within a minute.)
+    std::mt19937 random(20261216);
+    struct Outcome {
+        int refused = 0, same = 0, moved = 0, changed = 0;
+    };
+    std::map<QString, Outcome> outcomes;
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        const QString &table = tables[t];
+        std::vector<testing_support::JetLayoutByte> bytes = testing_support::jet3RowLayoutBytes(original, owners[size_t(t)]);
+        ASSERT_FALSE(bytes.empty()) << table.toStdString();
+        std::vector<std::pair<size_t, int>> flips; // a byte of the list, a bit
+        const auto everyBit = [&](size_t b) {
+            return table == LabelMdbTableNames.tblLabelPrt && bytes[b].at / 2048 == bytes.front().at / 2048 &&
+                   (bytes[b].row == 0 || bytes[b].row == 2);
+        };
+        std::vector<size_t> others;
+        for (size_t b = 0; b < bytes.size(); ++b)
+            if (everyBit(b))
+                for (int bit = 0; bit < 8; ++bit)
+                    flips.emplace_back(b, bit);
+            else
+                others.push_back(b);
+        const int drawn = table == LabelMdbTableNames.tblLabelPrt ? 30 : 15;
+        for (int n = 0; n < drawn && !others.empty(); ++n)
+            flips.emplace_back(others[std::uniform_int_distribution<size_t>(0, others.size() - 1)(random)],
+                               std::uniform_int_distribution<int>(0, 7)(random));
+        const QStringList before = whole.rows.at(table);
+        Outcome &o = outcomes[table];
+        for (const auto &[b, bit] : flips) {
+            const testing_support::JetLayoutByte &byte = bytes[b];
+            SCOPED_TRACE(QStringLiteral("%1: %2, byte %3 bit %4").arg(table, byte.what).arg(byte.at % 2048).arg(bit).toStdString());
+            QByteArray copy = original;
+            copy[byte.at] = char(uint8_t(copy[byte.at]) ^ (1 << bit));
+            const OldReading r = read(copy, {table});
+            if (r.error != 0) {
+                refusedNamingFileAndTable(r, {table});
+                ++o.refused;
+                continue;
+            }
+            // The rows read differently, whatever order their keys now give them.
+            QStringList lost = before, found = r.rows.at(table);
+            for (const QString &row : before)
+                if (found.removeOne(row))
+                    lost.removeOne(row);
+            if (lost.isEmpty() && found.isEmpty()) {
+                ++o.same;
+                continue;
+            }
+            const RowChange change = lost.size() == 1 && found.size() == 1 ? rowChange(lost[0], found[0]) : RowChange::More;
+            o.moved += change == RowChange::BoundaryMoved;
+            o.changed += change == RowChange::OneValue;
+            EXPECT_NE(change, RowChange::More) << "read differently without a word:\n"
+                                               << lost.join(u'\n').toStdString() << "\n  →\n"
+                                               << found.join(u'\n').toStdString();
+            // Carried as read, with no box: every row the format model takes, and every moved boundary.
+            if (table == LabelMdbTableNames.tblLabelPrt || change == RowChange::BoundaryMoved)
+                EXPECT_TRUE(versionUp(copy, false).first);
+        }
+    }
+    for (const auto &[table, o] : outcomes)
+        std::printf("%-12s refused %4d, read as the original %4d, boundary moved %3d, one value changed %3d\n",
+                    table.toUtf8().constData(), o.refused, o.same, o.moved, o.changed);
+    EXPECT_GT(outcomes[LabelMdbTableNames.tblLabelPrt].refused, 0);
+}

@@ -1,66 +1,18 @@
-// What a person types into the designer's number boxes: every box found from the window at run
-// time, in every display unit, takes a hostile text only as a number within its bounds or refuses
-// it with its own message; no text reaches a conversion that fails, and a length that rounds to
-// nothing is refused where it is typed.
+// What a person types into the designer's number boxes: a length that rounds to nothing is refused
+// where it is typed, and an exponent is no number. (Every box × every hostile text runs in the main
+// program's tests, with a patient's work waiting.)
 #include "designer_fixture.h"
 
 #include "designer/LPSet_LN_ItemRules.h"
-#include "support/hostile_numbers.h"
 
 using namespace soltena;
 using namespace platform;
-using namespace testing_support;
 
 namespace {
 
-class TypedNumbersTest : public DesignerFileTest {
-protected:
-    BoxResponder fixtureResponder()
-    {
-        return [this](const BoxCall &c) { return boxes.respond(c); };
-    }
-};
-
-// The working format stays within the bounds the format model holds, and the sheet keeps a size.
-void workingFormatInBounds(const QString &where)
-{
-    EXPECT_TRUE(LNOutOfBounds_Find().tabKey.isEmpty()) << where.toStdString();
-    const auto paper = colLabelPrtPaperLN.Item(CurrentPaperKubun + QStringLiteral("00"));
-    EXPECT_GT(paper->Width, 0) << where.toStdString();
-    EXPECT_GT(paper->Height, 0) << where.toStdString();
-    EXPECT_GE(paper->YokoSu, 1) << where.toStdString();
-    EXPECT_GE(paper->TateSu, 1) << where.toStdString();
-}
+class TypedNumbersTest : public DesignerFileTest {};
 
 } // namespace
-
-TEST_F(TypedNumbersTest, EveryBoxInEveryUnitRefusesOrBoundsEveryHostileText)
-{
-    everyItemPrinted();
-    frmMain().txtKanjaNo.setText(QStringLiteral("123"));
-    int cases = 0;
-    open([&](FrmLPSet_LN &w) {
-        w.chkLPS_LN_PictureClip_Use.setValue(1);
-        // The texts that depend on the unit in every unit; all of them in twips.
-        const QStringList perUnit{QStringLiteral("0.001"), QStringLiteral("1e38"), QStringLiteral("-1e38"),
-                                  QStringLiteral("2147483648"), QStringLiteral("99999999")};
-        for (int unit = 0; unit <= 4; ++unit) {
-            SCOPED_TRACE("unit " + std::to_string(unit));
-            w.optLPS_LN_DisplayUnit(unit).setValue(true);
-            cases += TypeHostileTextsIntoEveryBox(w, unit == 0 ? HostileNumberTexts() : perUnit, fixtureResponder(),
-                                                  workingFormatInBounds);
-        }
-        // The designer goes on: its OK takes the working format (a string below the label is only warned of).
-        w.optLPS_LN_DisplayUnit(0).setValue(true);
-        boxes.expectContaining(QString(), vbOK, MsgTitleNormal);
-        w.cmdLPS_OK.click();
-        boxes.clear();
-    });
-    EXPECT_GT(cases, 0);
-    EXPECT_TRUE(LabelPrtItems_OutOfBounds(LabelPrtItems_Loaded()).key3.isEmpty());
-    // And opens again (nothing of it was left half-made).
-    open([&](FrmLPSet_LN &w) { w.cmdLPS_Cancel.click(); });
-}
 
 // A length is checked as it will be stored, in whole twips: 0.001 mm (or thousandth inch, or
 // hundredth mm) is no twip at all, so a size that must be above zero refuses it where it is typed

@@ -10,6 +10,9 @@
 
 #include <QFileInfo>
 
+#include <limits>
+#include <string>
+
 using namespace platform;
 using namespace testing_support;
 
@@ -328,5 +331,96 @@ TEST_F(JetTest, APageOrRowThatCannotBeAccountedForRefusesTheFile)
         };
         EXPECT_EQ(errorOf(open), daoCorrupt) << errorDescriptionOf(open).toStdString();
         EXPECT_EQ(readBytes("cut.mdb"), whole.left(size));
+    }
+}
+
+// A value that is none of its column's type refuses its table (3049), naming the file, the table,
+// the row (its page and place) and the column, however the rest of the row stands: a text that is
+// no text of code page 932, a date outside the years 100 to 9999 the engine stores, a floating-point
+// number that is none. Values at the edges of what the engine stores are taken as they stand: the
+// first day of year 100 at any hour, the last second of 9999, the largest and smallest numbers.
+TEST_F(JetTest, AValueNoneOfItsColumnsTypeRefusesItsTableNamingTheRowAndColumn)
+{
+    const auto at = [](int year, int month, int day, QTime time = QTime(0, 0)) { return QDateTime(QDate(year, month, day), time); };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), endless = std::numeric_limits<double>::infinity();
+    const QString notText = QStringLiteral("の値が、コードページ 932 の文字になっていません。");
+    const QString notDate = QStringLiteral("の日付が、データベースの扱う 100 年から 9999 年の外です。");
+    const QString notNumber = QStringLiteral("の値が数値ではありません。");
+    struct Case {
+        const char *what;
+        const char *column;
+        QVariant value;
+        QString refusal;  // empty: taken as it stands
+        QDateTime readAs; // a date given as the engine's value: what it reads as
+    };
+    const Case cases[] = {
+        {"a lead byte at the end", "Name", QByteArray("\x88\xa2\x82"), notText},
+        {"a lead byte before a letter", "Name", QByteArray("\x82" "A"), notText},
+        {"a trail byte of no character", "Name", QByteArray("\x81\x7f"), notText},
+        {"the last second before year 100", "Stamp", at(99, 12, 31, QTime(23, 59, 59)), notDate},
+        {"the first day of year 10000", "Stamp", at(10000, 1, 1), notDate},
+        {"a date of no number", "Stamp", nan, notDate},
+        {"a date endless days ago", "Stamp", -endless, notDate},
+        {"a date far beyond the engine's", "Stamp", 1e300, notDate},
+        {"no number", "Ratio", nan, notNumber},
+        {"endless", "Ratio", endless, notNumber},
+        {"endless below", "Ratio", -endless, notNumber},
+        {"the first day of year 100 at midnight", "Stamp", at(100, 1, 1), {}},
+        {"the first day of year 100 a second later", "Stamp", at(100, 1, 1, QTime(0, 0, 1)), {}},
+        {"the first day of year 100 at noon", "Stamp", at(100, 1, 1, QTime(12, 0)), {}},
+        {"the first day of year 100 at its last second", "Stamp", at(100, 1, 1, QTime(23, 59, 59)), {}},
+        {"the last second of 9999", "Stamp", at(9999, 12, 31, QTime(23, 59, 59)), {}},
+        // A time of day that rounds to midnight is the next day's, before 1899 as after it.
+        {"the first day of year 100 a tenth of a second before its end", "Stamp", -(657434.0 + 86399.9 / 86400.0), {},
+         at(100, 1, 2)},
+        {"a day of 1850 a tenth of a second before its end", "Stamp", -(18000.0 + 86399.9 / 86400.0), {}, at(1850, 9, 19)},
+        {"the largest number", "Ratio", std::numeric_limits<double>::max(), {}},
+        {"the lowest number", "Ratio", std::numeric_limits<double>::lowest(), {}},
+        {"the smallest number", "Ratio", std::numeric_limits<double>::denorm_min(), {}},
+        {"half-width kana and the vendor characters", "Name", QStringLiteral("ｱｲｳ") + extensions.left(8), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        JetTable t;
+        t.name = QStringLiteral("tblValues");
+        t.columns = {{QStringLiteral("No"), JetType::Text, 10},
+                     {QStringLiteral("Name"), JetType::Text, 20},
+                     {QStringLiteral("Stamp"), JetType::DateTime},
+                     {QStringLiteral("Ratio"), JetType::Double}};
+        t.primaryKey = {QStringLiteral("No")};
+        t.rows = {{QStringLiteral("1"), QStringLiteral("阿部"), noon, 2.5}, {QStringLiteral("2"), QStringLiteral("伊藤"), leapDay, 0.5}};
+        const int column = c.column == std::string("Name") ? 1 : c.column == std::string("Stamp") ? 2 : 3;
+        t.rows[1][column] = c.value;
+        const QByteArray file = jet3Database({t});
+        writeBytes("values.mdb", file);
+        Database db;
+        QStringList read;
+        const auto select = [&] {
+            db = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\values.mdb"));
+            read.clear();
+            Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM tblValues ORDER BY No"));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const QVariant v = rs.Fields(QString::fromLatin1(c.column));
+                read << (v.typeId() == QMetaType::QDateTime ? daoDateText(v.toDateTime()) : v.toString());
+            }
+        };
+        const int error = errorOf(select);
+        if (c.refusal.isEmpty()) {
+            ASSERT_EQ(error, 0) << errorDescriptionOf(select).toStdString();
+            const QString expected = c.readAs.isValid()                         ? daoDateText(c.readAs)
+                                     : c.value.typeId() == QMetaType::QDateTime ? daoDateText(c.value.toDateTime())
+                                     : c.value.typeId() == QMetaType::Double  ? QVariant(c.value.toDouble()).toString()
+                                                                              : c.value.toString();
+            EXPECT_EQ(read.value(1), expected);
+        } else {
+            EXPECT_EQ(error, daoCorrupt);
+            const QString says = errorDescriptionOf(select);
+            EXPECT_TRUE(says.contains(u"values.mdb' のテーブル tblValues の行（ページ ") &&
+                        says.contains(QStringLiteral(" の 2 行目）の列 ") + QLatin1String(c.column) + u' ' + c.refusal))
+                << says.toStdString();
+        }
+        if (!db.isNull())
+            db.Close();
+        EXPECT_EQ(readBytes("values.mdb"), file);
     }
 }

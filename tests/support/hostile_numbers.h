@@ -1,8 +1,9 @@
 #pragma once
 // Texts a person may type into a number box that no number box takes as they stand, and the run
-// that types each into every box of a window checked as the clerk leaves it (found from the
-// window's widgets at run time): each is refused with one box of the window's own (an OK-only
-// notice under the system's title) or taken, and never raises an error box.
+// that types each into every box of a window that checks what it takes (found from the window's
+// widgets at run time: as the clerk leaves it, or presses Enter there): each is refused with one
+// box of the window's own (an OK-only notice under the system's title) or taken, and never raises
+// an error box.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -30,72 +32,98 @@ inline const QStringList &HostileNumberTexts()
     return texts;
 }
 
-// The boxes of `window` a check runs on as the clerk leaves them, enabled and open for typing.
+// The boxes of `window` a check runs on as the clerk leaves them or presses a key there, enabled
+// and open for typing.
 inline std::vector<platform::TextBox *> CheckedTextBoxes(QWidget &window)
 {
     std::vector<platform::TextBox *> found;
     for (platform::TextBox *box : window.findChildren<platform::TextBox *>())
-        if (platform::checksOnLeaving(*box) && box->isEnabled() && !box->isReadOnly())
+        if ((platform::checksOnLeaving(*box) || dynamic_cast<platform::Events &>(*box).KeyDown) && box->isEnabled() &&
+            !box->isReadOnly())
             found.push_back(box);
     return found;
 }
 
-// Types `text` over what the box holds, key by key as the clerk does, and leaves it: the boxes it
-// showed are handed back, and `restore` is the responder put back.
-inline std::vector<platform::BoxCall> TypeAndLeave(platform::TextBox &box, const QString &text,
-                                                   const platform::BoxResponder &restore)
-{
+// What typing a text showed: every box, and the most one key or the check at the end showed.
+struct Typed {
     std::vector<platform::BoxCall> shown;
+    size_t mostAtOnce = 0;
+};
+
+// Types `text` over what the box holds, key by key as the clerk does, and has it checked: leaves a
+// box that checks as it is left, presses Enter in one that checks at that key. `restore` is the
+// responder put back.
+inline Typed TypeAndCheck(platform::TextBox &box, const QString &text, const platform::BoxResponder &restore)
+{
+    Typed typed;
+    size_t before = 0;
+    const auto counted = [&] {
+        typed.mostAtOnce = std::max(typed.mostAtOnce, typed.shown.size() - before);
+        before = typed.shown.size();
+    };
     platform::setBoxResponder([&](const platform::BoxCall &c) {
-        shown.push_back(c);
+        typed.shown.push_back(c);
         return QVariant(platform::vbOK);
     });
     box.selectAll();
     if (text.isEmpty())
         QTest::keyClick(&box, Qt::Key_Backspace);
+    counted();
     for (const QChar c : text) {
         if (c.unicode() < 128) {
             QTest::keyClick(&box, char(c.unicode()));
-            continue;
+        } else {
+            // A character no key of the keyboard gives, as the input method hands it over.
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, 0, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(&box, &key);
+            }
         }
-        // A character no key of the keyboard gives, as the input method hands it over.
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent key(type, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(&box, &key);
-        }
+        counted();
     }
-    bool cancel = false;
-    platform::fire(dynamic_cast<platform::Events &>(box).Validate, cancel);
+    auto &events = dynamic_cast<platform::Events &>(box);
+    if (platform::checksOnLeaving(box)) {
+        bool cancel = false;
+        platform::fire(events.Validate, cancel);
+    } else {
+        int enter = platform::vbKeyReturn;
+        platform::fire(events.KeyDown, enter, 0);
+    }
+    counted();
     platform::setBoxResponder(restore);
-    return shown;
+    return typed;
 }
 
-// Every checked box of the window × every hostile text: at most one box, an OK-only notice under
-// the system's title (never an error box), and `inBounds` holds afterwards; the text the box held
-// is then typed again and taken without a box, so the window keeps working.
+// Every checked box of the window × every hostile text: at most one box at a time (a box that
+// checks what it holds at every key may refuse several of them), each an OK-only notice under the
+// system's title (never an error box), and `inBounds` holds afterwards; the text the box held is
+// then typed again and taken without a box, so the window keeps working.
 inline int TypeHostileTextsIntoEveryBox(QWidget &window, const QStringList &texts, const platform::BoxResponder &restore,
                                         const std::function<void(const QString &where)> &inBounds,
                                         const std::function<void(platform::TextBox &)> &before = {})
 {
     int cases = 0;
+    int found = 0;
     for (platform::TextBox *box : CheckedTextBoxes(window)) {
         if (before)
             before(*box);
         const QString held = box->text();
+        // Named by its place among the window's boxes where it has no name of its own.
+        const QString name = box->objectName().isEmpty() ? QStringLiteral("box %1").arg(++found) : box->objectName();
         for (const QString &text : texts) {
-            const QString where = box->objectName() + QStringLiteral(" ← \"") + text + u'"';
+            const QString where = name + QStringLiteral(" ← \"") + text + u'"';
             SCOPED_TRACE(where.toStdString());
-            const std::vector<platform::BoxCall> shown = TypeAndLeave(*box, text, restore);
-            EXPECT_LE(shown.size(), 1u);
-            for (const platform::BoxCall &c : shown) {
+            const Typed typed = TypeAndCheck(*box, text, restore);
+            EXPECT_LE(typed.mostAtOnce, 1u) << typed.shown.front().text.toStdString();
+            for (const platform::BoxCall &c : typed.shown) {
                 EXPECT_EQ(c.title, soltena::MsgTitleNormal) << c.text.toStdString();
                 EXPECT_EQ(c.buttons & 0x7, platform::vbOKOnly) << c.text.toStdString();
                 EXPECT_FALSE(c.text.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ"))) << c.text.toStdString();
             }
             inBounds(where);
-            const std::vector<platform::BoxCall> again = TypeAndLeave(*box, held, restore);
-            EXPECT_TRUE(again.empty()) << "the held text \"" << held.toStdString() << "\" was refused: "
-                                       << (again.empty() ? std::string() : again.front().text.toStdString());
+            const Typed again = TypeAndCheck(*box, held, restore);
+            EXPECT_TRUE(again.shown.empty()) << "the held text \"" << held.toStdString() << "\" was refused: "
+                                             << (again.shown.empty() ? std::string() : again.shown.front().text.toStdString());
             ++cases;
         }
     }

@@ -37,7 +37,12 @@ struct FileMap {
 
 class Damager {
 public:
-    Damager(const QByteArray &file, uint32_t seed) : file_(file), map_(file), random_(seed) {}
+    Damager(const QByteArray &file, uint32_t seed) : file_(file), map_(file), random_(seed)
+    {
+        for (const JetLayoutByte &byte : jet3RowLayoutBytes(file))
+            if (byte.part != JetLayoutPart::PageRows && byte.part != JetLayoutPart::FixedArea && byte.part != JetLayoutPart::NullMask)
+                rowBytes_.push_back(byte);
+    }
 
     // One copy of the kind; false when the file has no place for it.
     bool make(JetDamage kind, DamagedCopy &copy)
@@ -86,7 +91,7 @@ public:
             return flip(b, qsizetype(page) * PageSize + 10 + between(0, 2 * rows - 1), copy.where);
         }
         case JetDamage::RowHeaderBit:
-            return rowHeader(b, map_.allData, copy.where);
+            return rowHeader(b, rowBytes_, copy.where);
         case JetDamage::DefinitionBit: {
             if (map_.definitions.empty())
                 return false;
@@ -131,53 +136,23 @@ private:
         return true;
     }
 
-    // A bit of the layout of a row stored on its page: its column count, or what stands between
-    // its data and its mask (the variable columns' offsets, the jump table, their count).
-    bool rowHeader(QByteArray &b, const std::vector<int> &pages, QString &where)
+    // A bit of the layout of a row stored on its page: its column count, variable-column offsets,
+    // jump table or count.
+    bool rowHeader(QByteArray &b, const std::vector<JetLayoutByte> &bytes, QString &where)
     {
-        for (int attempt = 0; attempt < 20 && !pages.empty(); ++attempt) {
-            const int page = pick(pages);
-            const qsizetype base = qsizetype(page) * PageSize;
-            const int rows = int(int16At(file_, base + 8));
-            if (rows == 0)
-                continue;
-            const int r = between(0, rows - 1);
-            const uint32_t slot = int16At(file_, base + 10 + 2 * r);
-            if (slot & (DeletedSlot | PointerSlot))
-                continue;
-            const int start = int(slot & 0x1FFF);
-            const int end = r == 0 ? PageSize : int(int16At(file_, base + 10 + 2 * (r - 1)) & 0x1FFF);
-            const int size = end - start;
-            const int mask = (uint8_t(file_[base + start]) + 7) / 8;
-            if (size < mask + 2)
-                continue;
-            const int varCount = uint8_t(file_[base + end - mask - 1]);
-            const int jumps = (size - 1) / 256;
-            const int tail = size - mask - 1 - jumps - (varCount + 1);
-            if (tail < 1)
-                continue;
-            const int choice = between(0, size - mask - tail); // 0: the column count, else a byte of the tail
-            const int at = choice == 0 ? 0 : tail + choice - 1;
-            flip(b, base + start + at, where);
-            where += QStringLiteral(" (row %1)").arg(r + 1);
-            return true;
-        }
-        return false;
-    }
-
-public:
-    // A copy with a bit flipped in a row header of the table whose definition is on page `table`.
-    bool rowHeaderOf(uint32_t table, DamagedCopy &copy)
-    {
-        copy = {JetDamage::RowHeaderBit, {}, file_};
-        const auto pages = map_.dataPages.find(table);
-        return pages != map_.dataPages.end() && rowHeader(copy.bytes, pages->second, copy.where);
+        if (bytes.empty())
+            return false;
+        const JetLayoutByte &chosen = pick(bytes);
+        flip(b, chosen.at, where);
+        where += QStringLiteral(" (") + chosen.what + u')';
+        return true;
     }
 
 private:
     const QByteArray &file_;
     FileMap map_;
     std::mt19937 random_;
+    std::vector<JetLayoutByte> rowBytes_;
 };
 
 } // namespace
@@ -230,12 +205,59 @@ std::vector<DamagedCopy> jet3DamagedCopies(const QByteArray &file, uint32_t seed
     return copies;
 }
 
-std::vector<DamagedCopy> jet3RowHeaderCopies(const QByteArray &file, uint32_t seed, int count, uint32_t table)
+std::vector<JetLayoutByte> jet3RowLayoutBytes(const QByteArray &file, uint32_t table)
 {
-    Damager damager(file, seed);
-    std::vector<DamagedCopy> copies;
-    addCopies(copies, count, [&](DamagedCopy &copy) { return damager.rowHeaderOf(table, copy); });
-    return copies;
+    std::vector<JetLayoutByte> bytes;
+    const FileMap map(file);
+    for (const int page : map.allData) {
+        const qsizetype base = qsizetype(page) * PageSize;
+        if (table != 0 && int32At(file, base + 4) != table)
+            continue;
+        int row = 0; // the row the bytes added lay out
+        const auto add = [&](qsizetype at, JetLayoutPart part, const QString &what) {
+            bytes.push_back({at, part, row, QStringLiteral("page %1 ").arg(page) + what});
+        };
+        const int rows = int(int16At(file, base + 8));
+        add(base + 8, JetLayoutPart::PageRows, QStringLiteral("row count"));
+        add(base + 9, JetLayoutPart::PageRows, QStringLiteral("row count"));
+        for (int r = 0; r < rows && 10 + 2 * r + 1 < PageSize; ++r) {
+            row = r + 1;
+            add(base + 10 + 2 * r, JetLayoutPart::PageRows, QStringLiteral("offset of row %1").arg(r + 1));
+            add(base + 11 + 2 * r, JetLayoutPart::PageRows, QStringLiteral("offset of row %1").arg(r + 1));
+        }
+        for (int r = 0; r < rows; ++r) {
+            row = r + 1;
+            const uint32_t slot = int16At(file, base + 10 + 2 * r);
+            if (slot & (DeletedSlot | PointerSlot))
+                continue;
+            const int start = int(slot & 0x1FFF);
+            const int end = r == 0 ? PageSize : int(int16At(file, base + 10 + 2 * (r - 1)) & 0x1FFF);
+            const int size = end - start;
+            if (start >= end || end > PageSize)
+                continue;
+            const qsizetype at = base + start;
+            const int mask = (uint8_t(file[at]) + 7) / 8;
+            const int varCount = uint8_t(file[at + size - mask - 1]);
+            const int jumps = (size - 1) / 256;
+            const int dataEnd = size - mask - 1 - jumps - (varCount + 1);
+            // With variable columns the first offset says where the fixed-length area ends.
+            const int fixedEnd = varCount > 0 ? uint8_t(file[at + dataEnd + varCount]) : dataEnd;
+            if (dataEnd < 1 || fixedEnd < 1 || fixedEnd > dataEnd)
+                continue;
+            const QString of = QStringLiteral(" of row %1").arg(r + 1);
+            add(at, JetLayoutPart::ColumnCount, QStringLiteral("column count") + of);
+            for (int i = 1; i < fixedEnd; ++i)
+                add(at + i, JetLayoutPart::FixedArea, QStringLiteral("fixed-length area") + of);
+            for (int i = dataEnd; i < size - mask - 1 - jumps; ++i)
+                add(at + i, JetLayoutPart::VariableOffsets, QStringLiteral("variable-column offset") + of);
+            for (int i = size - mask - 1 - jumps; i < size - mask - 1; ++i)
+                add(at + i, JetLayoutPart::JumpTable, QStringLiteral("jump table") + of);
+            add(at + size - mask - 1, JetLayoutPart::VariableCount, QStringLiteral("variable-column count") + of);
+            for (int i = size - mask; i < size; ++i)
+                add(at + i, JetLayoutPart::NullMask, QStringLiteral("null mask") + of);
+        }
+    }
+    return bytes;
 }
 
 } // namespace testing_support

@@ -19,6 +19,7 @@ enum class JetDamage {
     PageHeaderBit,         // a bit of a data page's header (type, free space, owner, row count)
     RowOffsetBit,          // a bit of a data page's row offsets and their flags
     RowHeaderBit,          // a bit of a row's own layout: column count, variable-column offsets, jumps, count
+                           // (its fixed-length area and null mask hold values, left alone as values are)
     DefinitionBit,         // a bit of a table definition, the catalog's included
     CutAtPage,             // the file cut at a page boundary
     CutInPage,             // the file cut inside a page
@@ -37,8 +38,17 @@ struct DamagedCopy {
 // `perKind` copies of each kind, drawn from `seed`; a kind the file offers no place for (a table
 // of one page has no page of its own to be copied over) gives none.
 std::vector<DamagedCopy> jet3DamagedCopies(const QByteArray &file, uint32_t seed, int perKind);
-// `count` copies with a bit flipped in the header of a row of the table whose definition stands on
-// page `table` (as `RowHeaderBit` does for any table), drawn from `seed`.
-std::vector<DamagedCopy> jet3RowHeaderCopies(const QByteArray &file, uint32_t seed, int count, uint32_t table);
+// A byte that lays out rows: of a data page (its row count and row offsets), or of a row stored on
+// it (its column count, fixed-length area, variable-column offsets, jump table and count, null mask).
+enum class JetLayoutPart : uint8_t { PageRows, ColumnCount, FixedArea, VariableOffsets, JumpTable, VariableCount, NullMask };
+struct JetLayoutByte {
+    qsizetype at;
+    JetLayoutPart part;
+    int row;      // the row of its page it lays out, from 1; 0 for the page's row count
+    QString what; // page, row and part, for the report
+};
+// Every such byte of the live rows of the table whose definition stands on page `table`, or of
+// every table when `table` is 0, in file order.
+std::vector<JetLayoutByte> jet3RowLayoutBytes(const QByteArray &file, uint32_t table = 0);
 
 } // namespace testing_support

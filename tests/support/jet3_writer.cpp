@@ -143,7 +143,9 @@ QByteArray fixedValue(const Column &c, const QVariant &v)
     case JetType::Long: add32(b, uint32_t(v.toInt())); break;
     case JetType::Double:
     case JetType::DateTime: {
-        const double d = c.type == uint8_t(JetType::DateTime) ? dateValue(v.toDateTime()) : v.toDouble();
+        // A date given as a number is the engine's value as it stands, in range or not.
+        const double d = c.type == uint8_t(JetType::DateTime) && v.typeId() != QMetaType::Double ? dateValue(v.toDateTime())
+                                                                                                 : v.toDouble();
         uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
         add32(b, uint32_t(bits));

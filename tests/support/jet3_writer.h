@@ -46,7 +46,7 @@ struct JetTable {
     std::vector<JetColumn> columns;
     QStringList primaryKey; // the key's columns in order; empty: no key
     // Values in column order: QString (stored in CP932), QByteArray (stored as given), integers,
-    // bool, double, QDateTime; an invalid QVariant is Null.
+    // bool, double, QDateTime (or a double: the engine's date value as given); an invalid QVariant is Null.
     std::vector<QVariantList> rows;
     std::vector<JetRow> kinds; // per row; rows beyond its end are Live
 };

@@ -118,7 +118,8 @@ void putDecoded(QByteArray &out, const QString &text)
 }
 
 // A date value the engine stores: days since 30 December 1899 within the years 100 to 9999.
-bool engineDate(double value) { return std::isfinite(value) && value >= -657434.0 && value < 2958466.0; }
+// Not `value >= -657434`: a time on 1 January 100 counts away from that day, below its midnight.
+bool engineDate(double value) { return std::isfinite(value) && value > -657435.0 && value < 2958466.0; }
 
 double doubleOf(const char *bytes, int size)
 {
@@ -820,9 +821,10 @@ QString dateTextOf(double value)
     const double day = std::trunc(value);
     qint64 seconds = std::llround(std::fabs(value - day) * 86400.0);
     QDate date = QDate(1899, 12, 30).addDays(qint64(day));
+    // A time rounded up to midnight is the next day's, before 1899 too: the fraction is a time of day.
     if (seconds >= 86400) {
         seconds -= 86400;
-        date = date.addDays(value < 0 ? -1 : 1);
+        date = date.addDays(1);
     }
     return daoDateText(date, int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
 }

@@ -3,8 +3,6 @@
 // runner when the caller gives an error handler, and raises to the caller when it does not.
 #include "formats/LSubPrt.h"
 
-#include "formats/LabelPrtBounds.h"
-
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 
@@ -444,10 +442,6 @@ QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRec
                 return;
             }
         }
-        // A whole value must also be one the format can hold, or the load that follows refuses it
-        // with a box of its own after the rows were taken as sound.
-        if (const char *beyond = wholeValues ? LabelPrtItem_OutOfBounds(trial, family, nullptr) : nullptr)
-            unconverted = utf8(beyond);
     });
     return unconverted;
 }

@@ -121,8 +121,7 @@ LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family);
 bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error = nullptr);
 // The name of the first field of the family's item that its text in the record does not convert
 // into (a number or truth value that is none), as the item takes it; "" when every field converts.
-// With `wholeValues` a number or truth value must also be its text whole (or the text empty), and
-// the item within the format's bounds (its paper's aside).
+// With `wholeValues` a number or truth value must also be its text whole (or the text empty).
 QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRecord &record, bool wholeValues = false);
 // The item a record of `family` holds, its fields taken as a read of the record takes them; null
 // when a field does not convert, or the family holds no items.

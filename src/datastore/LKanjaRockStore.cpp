@@ -586,7 +586,8 @@ public:
         strength_.reset();
     }
 
-    std::vector<RunningProgram> held() override
+    // None is awaited: the kernel's locks are never lost to a restart and taken again.
+    std::vector<RunningProgram> held(std::vector<RunningProgram> * = nullptr) override
     {
         const bool opened = !names_.isOpen();
         if (opened) {
@@ -809,11 +810,14 @@ public:
         return true;
     }
 
-    std::vector<RunningProgram> held() override
+    std::vector<RunningProgram> held(std::vector<RunningProgram> *awaited = nullptr) override
     {
+        std::vector<QString> waited;
         std::vector<RunningProgram> found;
-        for (const QString &name : platform::serverHolders(location_, key(), MarkNo))
+        for (const QString &name : platform::serverHolders(location_, key(), MarkNo, awaited ? &waited : nullptr))
             found.push_back(RunningProgram::parse(name));
+        for (const QString &name : waited)
+            awaited->push_back(RunningProgram::parse(name));
         return found;
     }
 

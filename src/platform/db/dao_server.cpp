@@ -1885,6 +1885,10 @@ struct ServerHold::State {
         }
         if (!lock(exclusive)) {
             lostTo = exclusiveHolders(pg, keyOid, number);
+            // Lost for good to a session that need not be a management run, which would have
+            // marked the row: the row goes, or a restart would have every later run wait for it.
+            ask(pg, "DELETE FROM public.soltena_running WHERE token = $1", {token});
+            ask(pg, "DELETE FROM public.soltena_running_alive WHERE token = $1", {token});
             return false;
         }
         const Result r = ask(pg, "UPDATE public.soltena_running SET pid = pg_backend_pid(), name = $2, unheld_since = NULL, "

@@ -709,20 +709,26 @@ private:
     void openNames()
     {
         struct stat st {};
-        if (::lstat(QFile::encodeName(stored_).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (::lstat(QFile::encodeName(stored_).constData(), &st) != 0) {
+            if (errno != ENOENT)
+                throw holdError(errno, stored_); // the kernel's reason, not the one of an error number
+        } else if (S_ISLNK(st.st_mode)) {
             throw platform::PlatformError::onFile(platform::errPathFileAccess, stored_,
                                                   QStringLiteral("シンボリックリンクです。ファイルではありません。"));
-        if (platform::fileKind(stored_) == platform::FileKind::Other)
+        } else if (!S_ISREG(st.st_mode)) {
             throw platform::PlatformError::onFile(platform::errPathFileAccess, stored_,
                                                   QStringLiteral("ファイルではありません（フォルダ、名前付きパイプなど）。"));
+        }
         try {
             names_.open(stored_, RunningRecordLength);
         } catch (const platform::PlatformError &e) {
             if (!e.file().isEmpty())
                 throw;
-            throw platform::PlatformError::onFile(
-                e.number(), stored_,
-                e.number() == platform::errPermissionDenied ? holdReason(EACCES) : platform::errorDescription(e.number()));
+            const auto *refused = dynamic_cast<const platform::RecordFileError *>(&e);
+            throw platform::PlatformError::onFile(e.number(), stored_,
+                                                  refused                                      ? holdReason(refused->systemError())
+                                                  : e.number() == platform::errPermissionDenied ? holdReason(EACCES)
+                                                                                               : platform::errorDescription(e.number()));
         }
     }
 

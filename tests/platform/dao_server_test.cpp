@@ -356,7 +356,8 @@ TEST_F(ServerTest, FurtherLocksOfAHoldAreTakenAgainWithItAndOneTakenMeanwhileIsL
     EXPECT_FALSE(hold->holdsAlso(marks, 8));
     EXPECT_EQ(heldByHold(), (QStringList{"1", "7"}));
     hold.reset();
-    EXPECT_TRUE(heldByHold().isEmpty());
+    // The server ends the closed session's process a moment after the link closes.
+    EXPECT_TRUE(within(5, [&] { return heldByHold().isEmpty(); })) << heldByHold().join(u' ').toStdString();
     other.Close();
     db.Close();
 }

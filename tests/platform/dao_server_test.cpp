@@ -356,8 +356,8 @@ TEST_F(ServerTest, FurtherLocksOfAHoldAreTakenAgainWithItAndOneTakenMeanwhileIsL
     EXPECT_FALSE(hold->holdsAlso(marks, 8));
     EXPECT_EQ(heldByHold(), (QStringList{"1", "7"}));
     hold.reset();
-    // The server ends the closed session's process a moment after the link closes.
-    EXPECT_TRUE(within(5, [&] { return heldByHold().isEmpty(); })) << heldByHold().join(u' ').toStdString();
+    // The server ends a closed session's backend, and so drops its locks, a moment after the close.
+    EXPECT_TRUE(within(5, [&] { return heldByHold().isEmpty(); }));
     other.Close();
     db.Close();
 }

@@ -526,10 +526,12 @@ int16_t withOwnRecords(KanjaRockOpen how, const std::function<bool(KanjaRockStor
     return platform::truth(result);
 }
 
-// The programs other than this one that record that they hold the hold, one line each; a line for
-// a program not named where none can be read (its record removed or unreadable): the hold, not
-// the record, says that something runs.
-QString holderLines(RunningMarks &marks)
+// The programs other than this one that record that they hold the hold, one line each, then those
+// on the server still taking their hold again after a restart of the server (they run, and a
+// management run waits for them); a line for a program not named where none can be read (its
+// record removed or unreadable): the hold, not the record, says that something runs. Only those
+// taken again where `awaitedOnly`, and nothing where there are none.
+QString holderLines(RunningMarks &marks, bool awaitedOnly = false)
 {
     // With the claims on, a main program is named with its task number and the patient it holds.
     std::vector<TaskFound> found;
@@ -546,19 +548,26 @@ QString holderLines(RunningMarks &marks)
             found.clear(); // the programs are named without their tasks
         }
     }
+    const auto line = [&](const RunningProgram &p) {
+        const TaskFound *slot = slotOf(p, found);
+        return slot ? taskLine(slot->record) + QStringLiteral("　") + p.program + QStringLiteral("　") +
+                          p.started.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral(" 起動")
+                    : programLine(p);
+    };
     QString lines;
     try {
-        for (const RunningProgram &p : marks.held())
-            if (!p.sameRun(KanjaRunningOwn)) {
-                const TaskFound *slot = slotOf(p, found);
-                lines += (slot ? taskLine(slot->record) + QStringLiteral("　") + p.program + QStringLiteral("　") +
-                                     p.started.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral(" 起動")
-                               : programLine(p)) +
-                         CrLf;
-            }
+        // Looked at without the refusal of those awaited: a refused look would name nobody.
+        std::vector<RunningProgram> awaited;
+        const std::vector<RunningProgram> holding = marks.held(&awaited);
+        for (const RunningProgram &p : holding)
+            if (!awaitedOnly && !p.sameRun(KanjaRunningOwn))
+                lines += line(p) + CrLf;
+        for (const RunningProgram &p : awaited)
+            if (!p.sameRun(KanjaRunningOwn))
+                lines += line(p) + QStringLiteral("　（サーバーに接続し直しています）") + CrLf;
     } catch (const platform::PlatformError &) {
     }
-    return lines.isEmpty() ? programLine({}) + CrLf : lines;
+    return lines.isEmpty() && !awaitedOnly ? programLine({}) + CrLf : lines;
 }
 
 // The hold is refused: the programs that hold it are named. A management run is told as a task
@@ -574,14 +583,16 @@ void holdRefusedBox(RunningMarks &marks, HoldStrength strength)
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleNormal);
 }
 
-// The hold can be neither taken nor refused for certain: where and why, and the program does not go on.
-void holdFailedBox(const platform::PlatformError &e, const QString &database)
+// The hold can be neither taken nor refused for certain: where and why, and the program does not
+// go on. A management run that waits for workstations taking their holds again names them.
+void holdFailedBox(const platform::PlatformError &e, const QString &database, RunningMarks &marks)
 {
     const QString where = e.file().isEmpty() ? platform::databaseShownName(database) : e.file();
     const QString reason = e.description().isEmpty() ? platform::errorDescription(e.number()) : e.description();
+    const QString awaited = e.number() == platform::daoLocked ? holderLines(marks, true) : QString();
     MsgText = QStringLiteral("（警告）ラベルＤＢを使用中であることを示す排他を取得できませんでした。") + CrLf +
               QStringLiteral("　場所＝ ") + where + CrLf + QStringLiteral("　理由＝ ") + reason +
-              QStringLiteral(" (ｴﾗｰｺｰﾄﾞ= %1)").arg(e.number()) + CrLf + QStringLiteral("処理を中断します。");
+              QStringLiteral(" (ｴﾗｰｺｰﾄﾞ= %1)").arg(e.number()) + CrLf + awaited + QStringLiteral("処理を中断します。");
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
 }
 
@@ -649,7 +660,7 @@ bool holdTaken(RunningMarks &marks, HoldStrength strength, const QString &databa
             return false;
         }
     } catch (const platform::PlatformError &e) {
-        holdFailedBox(e, database);
+        holdFailedBox(e, database, marks);
         return false;
     }
     return true;

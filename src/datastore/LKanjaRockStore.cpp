@@ -586,7 +586,8 @@ public:
         strength_.reset();
     }
 
-    std::vector<RunningProgram> held() override
+    // None is awaited: the kernel's locks are never lost to a restart and taken again.
+    std::vector<RunningProgram> held(std::vector<RunningProgram> * = nullptr) override
     {
         const bool opened = !names_.isOpen();
         if (opened) {
@@ -708,20 +709,26 @@ private:
     void openNames()
     {
         struct stat st {};
-        if (::lstat(QFile::encodeName(stored_).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (::lstat(QFile::encodeName(stored_).constData(), &st) != 0) {
+            if (errno != ENOENT)
+                throw holdError(errno, stored_); // the kernel's reason, not the one of an error number
+        } else if (S_ISLNK(st.st_mode)) {
             throw platform::PlatformError::onFile(platform::errPathFileAccess, stored_,
                                                   QStringLiteral("シンボリックリンクです。ファイルではありません。"));
-        if (platform::fileKind(stored_) == platform::FileKind::Other)
+        } else if (!S_ISREG(st.st_mode)) {
             throw platform::PlatformError::onFile(platform::errPathFileAccess, stored_,
                                                   QStringLiteral("ファイルではありません（フォルダ、名前付きパイプなど）。"));
+        }
         try {
             names_.open(stored_, RunningRecordLength);
         } catch (const platform::PlatformError &e) {
             if (!e.file().isEmpty())
                 throw;
-            throw platform::PlatformError::onFile(
-                e.number(), stored_,
-                e.number() == platform::errPermissionDenied ? holdReason(EACCES) : platform::errorDescription(e.number()));
+            const auto *refused = dynamic_cast<const platform::RecordFileError *>(&e);
+            throw platform::PlatformError::onFile(e.number(), stored_,
+                                                  refused                                      ? holdReason(refused->systemError())
+                                                  : e.number() == platform::errPermissionDenied ? holdReason(EACCES)
+                                                                                               : platform::errorDescription(e.number()));
         }
     }
 
@@ -809,11 +816,14 @@ public:
         return true;
     }
 
-    std::vector<RunningProgram> held() override
+    std::vector<RunningProgram> held(std::vector<RunningProgram> *awaited = nullptr) override
     {
+        std::vector<QString> waited;
         std::vector<RunningProgram> found;
-        for (const QString &name : platform::serverHolders(location_, key(), MarkNo))
+        for (const QString &name : platform::serverHolders(location_, key(), MarkNo, awaited ? &waited : nullptr))
             found.push_back(RunningProgram::parse(name));
+        for (const QString &name : waited)
+            awaited->push_back(RunningProgram::parse(name));
         return found;
     }
 

@@ -85,8 +85,10 @@ public:
     // Gives the hold up.
     virtual void drop() = 0;
     // Every program that records that it holds the hold, this one's included, as far as their
-    // records can be read; raises when they cannot be read at all.
-    virtual std::vector<RunningProgram> held() = 0;
+    // records can be read; raises when they cannot be read at all. On the server a program that
+    // lost its hold to a restart of the server and is still taking it again is waited for: it is
+    // put in `awaited` where that is given, else the look raises 3218.
+    virtual std::vector<RunningProgram> held(std::vector<RunningProgram> *awaited = nullptr) = 0;
     // A management run took the hold over while this program's link to the server was away: the
     // program writes nothing more (its server links refuse) and must end. `by` names that run
     // where it is known.

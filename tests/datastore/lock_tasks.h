@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QStringList>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -101,6 +102,10 @@ public:
         process_.kill();
         process_.waitForFinished(10000);
     }
+    // Holds the task's program still (SIGSTOP), as a workstation that does not answer for a while,
+    // and lets it go on (SIGCONT).
+    void pause() { ::kill(pid_t(process_.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(process_.processId()), SIGCONT); }
     // Ends the task's program as a crash does.
     void crash()
     {

@@ -528,6 +528,24 @@ TEST_F(LockFileTest, RunningProgramsAreSeenWhateverTheControlAndAKilledTasksClai
     EXPECT_EQ(file(), (QByteArray(70, '\0') + "\r\n").repeated(51));
 }
 
+// The record of who runs, which the kernel refuses to open, is refused with the kernel's reason, not
+// the one its error number would suggest: a database name that leaves no room for the record's.
+TEST_F(LockFileTest, ARecordOfWhoRunsTheKernelRefusesGivesTheKernelsReason)
+{
+    const QString database = path(QString(250, u'x') + QStringLiteral(".mdb"));
+    const RunningProgram self{QStringLiteral("Soltena"), QStringLiteral("PC1"), QStringLiteral("0000"), 1,
+                              QDateTime::currentDateTime()};
+    QString file, reason;
+    try {
+        RunningMarks_For(database)->hold(self, HoldStrength::Shared);
+    } catch (const platform::PlatformError &e) {
+        file = e.file();
+        reason = e.description();
+    }
+    EXPECT_EQ(file, database + QStringLiteral(".running"));
+    EXPECT_EQ(reason, HoldReason(ENAMETOOLONG));
+}
+
 // Whatever the kernel answers when the hold's lock or an open of its files is refused, the box gives
 // the reason in Japanese, never the system's English text.
 TEST(HoldReasonTest, EveryKernelAnswerHasAJapaneseReason)

@@ -199,6 +199,55 @@ TEST_F(ServerLockRecordsTest, AfterAServerRestartAWaitingTaskIsHeldAgainAndALock
     EXPECT_EQ(a.ask("end"), "end -1");
 }
 
+// A management run right after the server reset every session (one of its processes killed), while
+// one workstation has taken its hold again and another is still taking it (its program held
+// still): the run is refused, and its box names both, the one it waits for as reconnecting, never
+// an unknown program; once only the reconnecting one is left, its 3218 box names that one.
+TEST_F(ServerLockRecordsTest, AManagementRunThatWaitsForAWorkstationTakingItsHoldAgainNamesIt)
+{
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    writeBytes("go", {});
+    const QString go = path(QString());
+    ScriptedTask a(go, QStringLiteral("PCA"), location, folder(QStringLiteral("a")) + QStringLiteral("/LKanjaRock.dat"));
+    EXPECT_EQ(a.ask("start"), "slot 2 0001");
+    EXPECT_EQ(a.ask("lock 2001"), "lock -1 2 0001");
+    ScriptedTask c(go, QStringLiteral("PCC"), location, folder(QStringLiteral("c")) + QStringLiteral("/LKanjaRock.dat"));
+    EXPECT_TRUE(c.ask("start").startsWith(QStringLiteral("slot 3 "))) << "the second task's slot";
+    c.pause();
+    server.crashBackend();
+    const qint32 running = platform::serverLockKey(location, QStringLiteral("soltena.running."));
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<QString> holders, awaited;
+    while (holders.size() != 1 && clock.elapsed() < 15000) {
+        QThread::msleep(200);
+        try {
+            holders = platform::serverHolders(location, running, 1, &awaited);
+        } catch (const platform::PlatformError &) {
+        }
+    }
+    ASSERT_EQ(holders.size(), 1u);
+    ASSERT_EQ(awaited.size(), 1u);
+
+    ComputerName = QStringLiteral("PCM");
+    const QString reconnecting = QStringLiteral("（サーバーに接続し直しています）");
+    boxes.expectContaining(QStringLiteral("次の業務が動作中です。"), platform::vbOK);
+    EXPECT_FALSE(LKanjaRock_Hold(QStringLiteral("Admintra"), HoldStrength::Exclusive));
+    const QString refused = boxes.log().back().text;
+    EXPECT_TRUE(refused.contains(QStringLiteral("　PCA (1)　患者番号 0000002001"))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QRegularExpression(QStringLiteral("PCC[^\r]*") + reconnecting))) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral("不明なプログラム"))) << refused.toStdString();
+
+    EXPECT_EQ(a.ask("end"), "end -1");
+    boxes.expectContaining(QStringLiteral("(ｴﾗｰｺｰﾄﾞ= 3218)"), platform::vbOK);
+    EXPECT_FALSE(LKanjaRock_Hold(QStringLiteral("Admintra"), HoldStrength::Exclusive));
+    const QString waiting = boxes.log().back().text;
+    EXPECT_TRUE(waiting.contains(QRegularExpression(QStringLiteral("\\(ｴﾗｰｺｰﾄﾞ= 3218\\)\r\n[^\r]*PCC[^\r]*") + reconnecting)))
+        << waiting.toStdString();
+    c.resume();
+    EXPECT_EQ(c.ask("end"), "end -1");
+}
+
 // The mark of a task's slot is kept on its program's hold link. While that link is away another
 // session takes the slot's mark: once the link is made again the hold is held and the slot's mark
 // is not, so the task does not count it as its own (another task's look finds it taken by that

@@ -463,6 +463,17 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
         hold.reset();
         asServer.Close();
         db.Close();
+        // The program lost for good is waited for by no management run, after a reset of every
+        // session too.
+        server.crashBackend();
+        std::unique_ptr<ServerHold> run;
+        int refusal = 0;
+        EXPECT_TRUE(within(20, [&] {
+            refusal = errorOf([&] { run = ServerHold::take(owned->location, key, 1, true, management); });
+            return refusal == 0 || refusal == daoLocked; // else the server is still recovering
+        }));
+        EXPECT_EQ(refusal, 0);
+        EXPECT_TRUE(run);
     }
 }
 

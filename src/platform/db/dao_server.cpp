@@ -1726,24 +1726,35 @@ void ensureRecords(PGconn *pg, const Place &place)
     }
 }
 
-// Refuses (3218) while a program recorded as holding lock `number` of `key` lost it to a restart or
-// a recovery of the server, holds nothing and has not been seen so for serverHoldRetakeSeconds:
+// The names, as their rows keep them, of the programs recorded as holding lock `number` of `key`
+// that lost it to a restart or a recovery of the server, hold nothing and have not been seen so for
+// serverHoldRetakeSeconds:
 // however long the server took to take connections again, its keeper may not have taken it again
 // yet. The first look at such a program starts its count. The row `own` (the looking hold's) is
 // left out. A program that lost its lock otherwise has ended (or its session was ended) and is
 // not waited for.
-void refuseUnsettled(PGconn *pg, const Place &place, const QByteArray &key, const QByteArray &number, const QByteArray &own)
+std::vector<QString> unsettledNames(PGconn *pg, const Place &place, const QByteArray &key, const QByteArray &number,
+                                    const QByteArray &own)
 {
     ensureRecords(pg, place);
     const std::vector<QByteArray> which{key, number, own};
     ask(pg, "UPDATE public.soltena_running r SET unheld_since = now() WHERE lock_key = $1::bigint AND lock_no = $2::int "
             "AND token <> $3 AND taken_by IS NULL AND unheld_since IS NULL AND " + recordReset + " AND NOT " + recordHeld,
         which);
-    const Result r = ask(pg, "SELECT count(*) FROM public.soltena_running r WHERE lock_key = $1::bigint AND lock_no = $2::int "
+    const Result r = ask(pg, "SELECT name FROM public.soltena_running r WHERE lock_key = $1::bigint AND lock_no = $2::int "
                              "AND token <> $3 AND taken_by IS NULL AND unheld_since > now() - make_interval(secs => $4::int) "
-                             "AND " + recordReset + " AND NOT " + recordHeld,
+                             "AND " + recordReset + " AND NOT " + recordHeld + " ORDER BY name",
                          {key, number, own, QByteArray::number(serverHoldRetakeSeconds)});
-    if (field(r.get(), 0, 0).toInt() > 0)
+    std::vector<QString> names;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        names.push_back(field(r.get(), i, 0));
+    return names;
+}
+
+// Raises 3218 while unsettledNames names a program.
+void refuseUnsettled(PGconn *pg, const Place &place, const QByteArray &key, const QByteArray &number, const QByteArray &own)
+{
+    if (!unsettledNames(pg, place, key, number, own).empty())
         raise(daoLocked, QStringLiteral("データベース %1 のサーバーに接続し直している業務があります。各コンピュータで動作中の業務が"
                                         "サーバーに接続し直すのを待っています。%2 秒ほどしてから、もう一度実行して下さい。")
                              .arg(label(place.shown))
@@ -1877,6 +1888,10 @@ struct ServerHold::State {
         }
         if (!lock(exclusive)) {
             lostTo = exclusiveHolders(pg, keyOid, number);
+            // Lost for good to a session that need not be a management run, which would have
+            // marked the row: the row goes, or a restart would have every later run wait for it.
+            ask(pg, "DELETE FROM public.soltena_running WHERE token = $1", {token});
+            ask(pg, "DELETE FROM public.soltena_running_alive WHERE token = $1", {token});
             return false;
         }
         const Result r = ask(pg, "UPDATE public.soltena_running SET pid = pg_backend_pid(), name = $2, unheld_since = NULL, "
@@ -2287,13 +2302,16 @@ bool ServerHold::holdsAlso(qint32 key, int number) const
     return found != state_->further.end() && found->second;
 }
 
-std::vector<QString> serverHolders(const QString &location, qint32 key, int number)
+std::vector<QString> serverHolders(const QString &location, qint32 key, int number, std::vector<QString> *awaited)
 {
     const Place place = placeOf(location);
     std::unique_ptr<PGconn, decltype(&PQfinish)> pg(lockLink(place), &PQfinish);
     if (!schemaThere(pg.get(), place))
         return {};
-    refuseUnsettled(pg.get(), place, QByteArray::number(quint32(key)), QByteArray::number(number), {});
+    if (awaited)
+        *awaited = unsettledNames(pg.get(), place, QByteArray::number(quint32(key)), QByteArray::number(number), {});
+    else
+        refuseUnsettled(pg.get(), place, QByteArray::number(quint32(key)), QByteArray::number(number), {});
     const Result r = ask(pg.get(),
                          // A session that holds the lock in both strengths is listed once.
                          "SELECT coalesce(a.application_name, '') FROM (SELECT DISTINCT pid FROM pg_locks "

@@ -70,10 +70,11 @@ private:
     std::unique_ptr<State> state_;
 };
 // The names of the sessions that hold lock `number` of `key`, in either strength; none where the
-// server holds no schema of the location. Raises what the link raises, and 3218 while a program
-// recorded as holding it holds nothing and has been seen so for less than serverHoldRetakeSeconds
-// (its link is being made again after a restart; exclusive locks are refused then too).
-std::vector<QString> serverHolders(const QString &location, qint32 key, int number);
+// server holds no schema of the location. Raises what the link raises. A program recorded as
+// holding it that holds nothing and has been seen so for less than serverHoldRetakeSeconds (its
+// link is being made again after a restart; exclusive locks are refused then too) is waited for:
+// its recorded name is put in `awaited` where that is given, else the look raises 3218.
+std::vector<QString> serverHolders(const QString &location, qint32 key, int number, std::vector<QString> *awaited = nullptr);
 // Called on the program's own thread, once, when a hold of this process is lost (see lost): the
 // location as the boxes show it and who took it over (may be empty). Also called by a write that
 // the loss refuses, before it raises. The handler may end the program.

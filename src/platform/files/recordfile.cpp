@@ -21,16 +21,16 @@ namespace {
 {
     switch (e) {
     case ENOENT:
-    case ENOTDIR: throw PlatformError(errPathNotFound);
+    case ENOTDIR: throw RecordFileError(errPathNotFound, e);
     case ENOSPC:
-    case EDQUOT: throw PlatformError(errDiskFull);
+    case EDQUOT: throw RecordFileError(errDiskFull, e);
     case EACCES:
     case EPERM:
     case EROFS:
     case EAGAIN:
     case ENOLCK:
-    case EDEADLK: throw PlatformError(errPermissionDenied);
-    default: throw PlatformError(errPathFileAccess);
+    case EDEADLK: throw RecordFileError(errPermissionDenied, e);
+    default: throw RecordFileError(errPathFileAccess, e);
     }
 }
 

@@ -9,11 +9,25 @@
 // that is gone. A new file is readable and writable by its owner and group only (workstations
 // share it through a group).
 // Failures raise PlatformError: 52 not open, 53/76 path errors, 61 disk full, 70 permission
-// denied or lock refused, 75 other access errors.
+// denied or lock refused, 75 other access errors; one the kernel refused is a RecordFileError.
+#include "platform/system/runtime.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace platform {
+
+// A refusal of the kernel, with its error number: the number alone would say "permission denied"
+// for a read-only file system and "invalid path" for a name too long, and the boxes give the
+// kernel's reason.
+class RecordFileError : public PlatformError {
+public:
+    RecordFileError(int number, int systemError) : PlatformError(number), systemError_(systemError) {}
+    int systemError() const { return systemError_; }
+
+private:
+    int systemError_;
+};
 
 enum class RecordLock { None, Shared, Exclusive };
 

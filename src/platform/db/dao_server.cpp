@@ -1707,21 +1707,26 @@ void ensureRecords(PGconn *pg, const Place &place)
                          .get(),
                      0, 0) == u"true";
     };
-    // Workstations starting together on a fresh database race to make the tables: the loser of
-    // the catalog's race fails its CREATE ... IF NOT EXISTS although the table is then there, and
-    // may fail the first while the winner has not made the second yet; so try again before refusing.
-    for (int attempt = 0; !present(); ++attempt) {
+    if (present())
+        return;
+    // Tried again: a workstation starting at the same moment may have made the first table and not
+    // yet the second, and the server refuses a table made twice at once rather than waiting.
+    for (int tries = 0;; ++tries) {
         try {
             ask(pg, "CREATE TABLE IF NOT EXISTS public.soltena_running (token text PRIMARY KEY, lock_key bigint NOT NULL, "
                     "lock_no integer NOT NULL, pid integer NOT NULL, name text NOT NULL, started timestamptz, "
                     "unheld_since timestamptz, taken_by text)");
             ask(pg, "CREATE UNLOGGED TABLE IF NOT EXISTS public.soltena_running_alive (token text PRIMARY KEY)");
+            return;
         } catch (const PlatformError &) {
-            // This login may not make it.
-            if (attempt >= 4 && !present())
+            // Another workstation made them meanwhile, or this login may not make them.
+            if (present())
+                return;
+            if (tries == 3)
                 raise(errPermissionDenied, QStringLiteral("データベース %1 に、動作中のプログラムの記録（public.soltena_running）を作れません。"
                                                           "ログインがデータベースの所有者か確かめてください。")
                                                .arg(label(place.shown)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
 }
@@ -2189,14 +2194,16 @@ ServerHold::~ServerHold()
     {
         std::lock_guard<std::mutex> guard(livingMutex);
         std::erase_if(living, [this](const LivingHold &h) { return h.state == state_.get(); });
-        std::lock_guard<std::mutex> stateGuard(state_->mutex);
-        if (state_->lost)
-            lostPlaces.emplace_back(placeKey(state_->place), state_->lostTo);
     }
     state_->stop = true;
     const char stop = 1;
     (void)!::write(state_->wake[1], &stop, 1);
     state_->keeper.join();
+    // Read once the keeper has ended: a loss found in its last turn counts too.
+    if (state_->lost) {
+        std::lock_guard<std::mutex> guard(livingMutex);
+        lostPlaces.emplace_back(placeKey(state_->place), state_->lostTo);
+    }
 }
 
 bool ServerHold::change(bool exclusive)

@@ -43,6 +43,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -1666,6 +1667,9 @@ bool ServerCursor::fetch(std::vector<QVariant> &row)
 // the time the management runs wait after the server started (serverHoldRetakeSeconds), with the
 // link's connection time-out.
 constexpr int retakeTurnMilliseconds = 1000;
+// Turns at which another session holds a hold's lock in the other strength before the hold counts
+// as taken over, where no management run's record says so.
+constexpr int heldElsewhereTurnsForLoss = 3;
 
 // A statement of the keeper's link with text values; a failure raises (the link went).
 Result ask(PGconn *pg, const QByteArray &sql, const std::vector<QByteArray> &values = {})
@@ -1793,13 +1797,23 @@ PGconn *lockLink(const Place &place, bool quiet = false)
     PQsetClientEncoding(pg, "UTF8");
     // The record of the holds outlives a crash of the server whatever its settings: a program
     // recorded a moment before is waited for after it.
+    bool recovering = false;
     try {
         ask(pg, "SET synchronous_commit = on");
+        recovering = field(ask(pg, "SELECT pg_is_in_recovery()::text").get(), 0, 0) == u"true";
     } catch (const PlatformError &) {
         PQfinish(pg);
         if (quiet)
             raise(daoConnectFailed);
         throw;
+    }
+    // A server still replaying its log may already let sessions in, to read only: no hold and no
+    // record of one can be written there yet, so it is a server still starting, not a failed write.
+    if (recovering) {
+        PQfinish(pg);
+        if (quiet)
+            raise(daoConnectFailed);
+        raise(daoConnectFailed, QStringLiteral("データベース %1 に接続できません。サーバーが起動中または停止中です。").arg(label(place.shown)));
     }
     return pg;
 }
@@ -1842,6 +1856,8 @@ struct ServerHold::State {
     // Taken over by a management run while the link was away: not taken again.
     bool lost = false;
     QString lostTo;
+    // Turns in a row at which another session held the lock in the other strength.
+    int heldElsewhereTurns = 0;
     // The further locks (key, number): true while held or waiting for the link to be taken again,
     // false once another session took one meanwhile. Changed under both mutexes; read under
     // `furtherMutex` alone, which is never held over a statement, so the program's thread asks
@@ -1869,10 +1885,14 @@ struct ServerHold::State {
         return !stop;
     }
 
-    // Names the session and takes the lock on `pg`: false when another session holds it in the
-    // other strength. The hold's row says that it holds it (made at the first take); false also
-    // where a management run took it over meanwhile (the row says so, or is gone).
-    bool take()
+    // How a take ended: held; refused (another session holds the lock in the other strength, or a
+    // management run took the hold over); or to be tried again at the next turn.
+    enum class Taken { Held, Refused, Later };
+
+    // Names the session and takes the lock on `pg`. The hold's row says that it holds it (made at
+    // the first take); a take again is refused where a management run took it over meanwhile (the
+    // row says so, or is gone, or the run keeps the lock turn after turn).
+    Taken take()
     {
         // The server drops the lock of a workstation that went down within a minute, not after the
         // system's hours of silence.
@@ -1883,32 +1903,50 @@ struct ServerHold::State {
         if (!recorded) {
             ensureRecords(pg, place);
             if (!lock(exclusive))
-                return false;
+                return Taken::Refused;
             ask(pg, "INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started) "
                     "VALUES ($1, $2::bigint, $3::int, pg_backend_pid(), $4, pg_postmaster_start_time())",
                 {token, keyOid, number, name});
             ask(pg, "INSERT INTO public.soltena_running_alive (token) VALUES ($1) ON CONFLICT DO NOTHING", {token});
             recorded = true;
-            return true;
+            return Taken::Held;
         }
+        // Who took the hold over, by the row (empty: its row is gone); none where nobody did.
+        const auto takenBy = [this]() -> std::optional<QString> {
+            const Result r = ask(pg, "SELECT CASE WHEN count(*) = 0 THEN 'gone' WHEN max(taken_by) IS NULL THEN 'no' "
+                                     "ELSE 'by' END, coalesce(max(taken_by), '') FROM public.soltena_running WHERE token = $1",
+                                 {token});
+            const QString state = field(r.get(), 0, 0);
+            if (state == u"no")
+                return std::nullopt;
+            return field(r.get(), 0, 1);
+        };
         if (!lock(exclusive)) {
-            lostTo = exclusiveHolders(pg, keyOid, number);
+            // A management run holds the lock for a moment while it checks whether it may go
+            // ahead, and lets go where it refuses (this program still taking its hold again after
+            // a restart): that is no take-over. The hold is lost where the run took this program
+            // over (its row says so, or is gone) or keeps the lock turn after turn.
+            const std::optional<QString> by = takenBy();
+            if (!by && ++heldElsewhereTurns < heldElsewhereTurnsForLoss)
+                return Taken::Later;
+            lostTo = by && !by->isEmpty() ? *by : exclusiveHolders(pg, keyOid, number);
             // Lost for good to a session that need not be a management run, which would have
             // marked the row: the row goes, or a restart would have every later run wait for it.
             ask(pg, "DELETE FROM public.soltena_running WHERE token = $1", {token});
             ask(pg, "DELETE FROM public.soltena_running_alive WHERE token = $1", {token});
-            return false;
+            return Taken::Refused;
         }
+        heldElsewhereTurns = 0;
         const Result r = ask(pg, "UPDATE public.soltena_running SET pid = pg_backend_pid(), name = $2, unheld_since = NULL, "
                                  "started = pg_postmaster_start_time() WHERE token = $1 AND taken_by IS NULL",
                              {token, name});
         if (QByteArray(PQcmdTuples(r.get())) == "1") {
             ask(pg, "INSERT INTO public.soltena_running_alive (token) VALUES ($1) ON CONFLICT DO NOTHING", {token});
-            return true;
+            return Taken::Held;
         }
-        lostTo = field(ask(pg, "SELECT coalesce(max(taken_by), '') FROM public.soltena_running WHERE token = $1", {token}).get(), 0, 0);
+        lostTo = takenBy().value_or(QString());
         unlock(exclusive);
-        return false;
+        return Taken::Refused;
     }
 
     // Takes the lock in `strong` beside what the session holds. An exclusive one is given only
@@ -1998,7 +2036,12 @@ struct ServerHold::State {
         std::lock_guard<std::mutex> guard(mutex);
         pg = made;
         try {
-            lost = !take();
+            const Taken taken = take();
+            if (taken == Taken::Later) {
+                drop();
+                return false;
+            }
+            lost = taken == Taken::Refused;
             if (!lost)
                 retakeFurther();
         } catch (const PlatformError &) {
@@ -2165,7 +2208,7 @@ std::unique_ptr<ServerHold> ServerHold::take(const QString &location, qint32 key
     try {
         if (!schemaThere(state->pg, state->place))
             raise(daoFileNotFound, QStringLiteral("データベース %1 が見つかりません。").arg(label(state->place.shown)));
-        if (!state->take()) {
+        if (state->take() != State::Taken::Held) {
             state->drop();
             return nullptr;
         }

@@ -45,7 +45,8 @@ public:
     // The session's name from now on.
     void rename(const QString &name);
     // The lock was lost with its link and, before it could be taken again, a management run took
-    // it (it holds it now, or it marked this program's record as taken over): the hold is not
+    // it (it marked this program's record as taken over, or it kept the lock for three turns of
+    // the keeper: a run that only checks and refuses holds it for a moment): the hold is not
     // taken again, and nothing more is written through the location by this process.
     bool lost() const;
     // Who took it over, by the session's name; empty where that is not known.

@@ -74,7 +74,9 @@ struct Places {
     int tabsToSave = 0;
     QPoint nameBox;     // the main window's name box, where the Tab presses to the save button start
     QPoint findAll;     // 全件検索... of the main window
-    QPoint findBox;     // the all-patients window's search box
+    QPoint findKana;    // 期限付き検索...
+    QPoint findHeya;    // 分類順検索...
+    QPoint findBox;     // the all-patients window's search box (each search window's, laid out alike)
     QPoint findChoose;  // its 選択
     QPoint findFirst;   // the first line of its list
     QPoint numberBox;   // the main window's number box
@@ -111,6 +113,8 @@ protected:
         ++p.tabsToSave;
         p.nameBox = spot(m.txtKanjaName);
         p.findAll = spot(m.cmdFindAll);
+        p.findKana = spot(m.cmdFindKana);
+        p.findHeya = spot(m.cmdFindHeya);
         p.numberBox = spot(m.txtKanjaNo);
         p.save = spot(m.cmdWrite);
         p.remove = spot(m.cmdDelete);
@@ -548,6 +552,63 @@ TEST_F(DeskFocusTest, TabOpensTheTypedNumberAsEnterDoesAndChoosingNoLineKeepsThe
     EXPECT_EQ(claimed(QStringLiteral("0000001001")), QStringLiteral("0000001001"));
     EXPECT_EQ(boxesShown(1500), 0);
     other.reset();
+
+    ended(program);
+}
+
+// Each search window opened by its button at the desk takes the clerk's keys once shown: the search
+// typed into its search box, Down goes into the list on its first line (Down again to the next) and
+// Enter opens that patient, claimed in the lock file, the window gone and the main window in front;
+// shown again, Esc at once closes it.
+TEST_F(DeskFocusTest, EverySearchWindowTakesTheClerksKeysOnceShown)
+{
+    SKIP_WITHOUT_DESK();
+    installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    ASSERT_NO_FATAL_FAILURE(twoPatientsStored());
+    // Both in the shipped section's room, so the room search lists them (by number).
+    ASSERT_EQ(LabelMdb_Open(1), platform::True);
+    LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET BumonCode = '0301', HeyaNo = '301'"));
+    LabelMdb_Open(6);
+    ASSERT_NO_FATAL_FAILURE(started());
+
+    const struct {
+        QString title;
+        QPoint button;
+        QString search;
+        QStringList keys; // after the search
+        QString opened;
+    } windows[] = {
+        {QStringLiteral("全件検索"), at.findAll, QStringLiteral("SUZ"), {QStringLiteral("Down"), QStringLiteral("Return")},
+         QStringLiteral("0000001003")},
+        {QStringLiteral("カナ名称　期限付き検索"), at.findKana, QStringLiteral("YAM"),
+         {QStringLiteral("Down"), QStringLiteral("Return")}, QStringLiteral("0000001001")},
+        {QStringLiteral("分類順　期限付き検索"), at.findHeya, QStringLiteral("0301"),
+         {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}, QStringLiteral("0000001003")},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.title.toStdString());
+        clickIn(mainTitle, w.button);
+        if (!focusedOn(w.title)) {
+            ADD_FAILURE() << desk.focusedWindowTitle().toStdString();
+            break;
+        }
+        clickIn(w.title, at.findBox);
+        desk.type(w.search);
+        for (const QString &key : w.keys) {
+            QThread::msleep(500);
+            desk.key(key);
+        }
+        EXPECT_EQ(claimed(w.opened), w.opened);
+        EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+        EXPECT_FALSE(window(w.title));
+    }
+    clickIn(mainTitle, at.findAll);
+    ASSERT_TRUE(focusedOn(windows[0].title)) << desk.focusedWindowTitle().toStdString();
+    desk.key(QStringLiteral("Escape"));
+    EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+    EXPECT_EQ(boxesShown(1500), 0);
 
     ended(program);
 }

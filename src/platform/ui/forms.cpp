@@ -252,6 +252,9 @@ void Form::ShowModal()
     if (isVisible())
         throw PlatformError(errFormAlreadyShown);
     setWindowModality(Qt::ApplicationModal);
+    // The window shown over the others takes the keys typed from now on, not a control still on
+    // its way in a window behind it.
+    returning.control = nullptr;
     if (ModalRunner runner = modalRunner()) {
         show();
         runner(*this);
@@ -515,6 +518,11 @@ void Form::changeEvent(QEvent *e)
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
+            // The window manager has followed: keys typed from now on go where the focus is, not to
+            // this window's control through another window shown later (a search window opened
+            // within the moment would lose its keys to it).
+            if (returning.control && returning.control->window() == this)
+                returning.control = nullptr;
             // Back in this window: its control is left anew by the next move to another window.
             awayChecked_ = false;
             if (leftWindow == this)

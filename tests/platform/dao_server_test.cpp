@@ -407,7 +407,9 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
              Database run = waiting.OpenDatabase(owned->asServer());
              const qint32 key = serverLockKey(owned->location, QStringLiteral("test.hold."));
              ASSERT_TRUE(testing_support::takeHoldOver(run, key, QStringLiteral("PC1 Soltena"), management));
-             QThread::sleep(2); // the workstation's link is back meanwhile
+             // The workstation's link is back meanwhile, and finds the key held turn after turn: a
+             // check that lets go at once would be no take-over.
+             QThread::sleep(5);
              column(run, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS Kana"), {key});
              run.Close();
          }},

@@ -1930,10 +1930,12 @@ struct ServerHold::State {
             if (!by && ++heldElsewhereTurns < heldElsewhereTurnsForLoss)
                 return Taken::Later;
             lostTo = by && !by->isEmpty() ? *by : exclusiveHolders(pg, keyOid, number);
-            // Lost for good to a session that need not be a management run, which would have
-            // marked the row: the row goes, or a restart would have every later run wait for it.
-            ask(pg, "DELETE FROM public.soltena_running WHERE token = $1", {token});
-            ask(pg, "DELETE FROM public.soltena_running_alive WHERE token = $1", {token});
+            // Lost for good to a session that is no management run, which would have marked the
+            // row: the row goes, or a restart would have every later run wait for it.
+            if (!by) {
+                ask(pg, "DELETE FROM public.soltena_running WHERE token = $1", {token});
+                ask(pg, "DELETE FROM public.soltena_running_alive WHERE token = $1", {token});
+            }
             return Taken::Refused;
         }
         heldElsewhereTurns = 0;

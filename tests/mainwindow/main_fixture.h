@@ -6,6 +6,7 @@
 #include "support/system_database.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 
 #include <initializer_list>
@@ -34,6 +35,7 @@
 #include "formats/LabelPrtini.h"
 #include "formats/LtblLabelPrt.h"
 #include "input/FrmLDate.h"
+#include "platform/files/paths.h"
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
 #include "input/LInputCheck.h"
@@ -142,6 +144,21 @@ protected:
     int16_t openNumber(const QString &no) { return PatientOpen_Sub({no, OpenRoute::NumberBoxUp}); }
 
     // The lock file in use, with this task signed on in it.
+    // The shipped parameter file and common format file, read as start-up reads them; the database
+    // stays the test's.
+    void useShippedFiles()
+    {
+        const QString database = iniFileLabelDB;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/Soltena.ini.org.2.1.5"), path(QStringLiteral("Soltena.ini"))));
+        CurrentFileLabelIni = path(QStringLiteral("Soltena.ini"));
+        ASSERT_TRUE(Labelini_Read());
+        iniFileLabelDB = database;
+        QFile::remove(platform::localPath(CurrentFileLabelPrtIni));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/SoltenaPrt.inp.org.2.1.5"),
+                                platform::localPath(CurrentFileLabelPrtIni)));
+        ASSERT_TRUE(LabelPrtini_Read(1));
+    }
+
     void lockFileTaskStart()
     {
         iniKanjaRockControl = 1;

@@ -48,19 +48,9 @@ protected:
         MainTest::SetUp();
         if (IsSkipped())
             return;
-        // The shipped parameter file; the database stays the test's.
-        const QString database = iniFileLabelDB;
-        QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/Soltena.ini.org.2.1.5"), path(QStringLiteral("Soltena.ini")));
-        CurrentFileLabelIni = path(QStringLiteral("Soltena.ini"));
-        ASSERT_TRUE(Labelini_Read());
-        iniFileLabelDB = database;
+        ASSERT_NO_FATAL_FAILURE(useShippedFiles());
         shippedIni = readBytes(QStringLiteral("Soltena.ini"));
         captionShipped = inilblKanjaNameCaption;
-        // The shipped common format file too.
-        QFile::remove(platform::localPath(CurrentFileLabelPrtIni));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/SoltenaPrt.inp.org.2.1.5"),
-                                platform::localPath(CurrentFileLabelPrtIni)));
-        ASSERT_TRUE(LabelPrtini_Read(1));
         commonPath = CurrentFileLabelPrtIni;
         commonBytes = fileBytes();
         // Another format file, its name plate 5555 twips wide.

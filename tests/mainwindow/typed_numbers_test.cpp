@@ -32,16 +32,7 @@ protected:
         MainTest::SetUp();
         if (IsSkipped())
             return;
-        // The shipped parameter and common format files; the database stays the test's.
-        const QString database = iniFileLabelDB;
-        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/Soltena.ini.org.2.1.5"), path(QStringLiteral("Soltena.ini"))));
-        CurrentFileLabelIni = path(QStringLiteral("Soltena.ini"));
-        ASSERT_TRUE(Labelini_Read());
-        iniFileLabelDB = database;
-        QFile::remove(platform::localPath(CurrentFileLabelPrtIni));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/SoltenaPrt.inp.org.2.1.5"),
-                                platform::localPath(CurrentFileLabelPrtIni)));
-        ASSERT_TRUE(LabelPrtini_Read(1));
+        ASSERT_NO_FATAL_FAILURE(useShippedFiles());
         InputEventsOn_Set();
         UsePrintParaEventsOn = true;
         frmMain().show();

@@ -159,6 +159,20 @@ protected:
         ASSERT_TRUE(LabelPrtini_Read(1));
     }
 
+    // The current view shown at a fixed size, drawing the kinds in `kinds` ("1" name plates, "2"
+    // labels), the last of them chosen.
+    static FrmLCurrentView &currentViewShown(std::initializer_list<const char *> kinds)
+    {
+        FrmLCurrentView &cv = frmLCurrentView();
+        cv.show();
+        CurrentViewState.CurrentViewWidth = 6000;
+        CurrentViewState.CurrentViewHeight = 4000;
+        for (const char *kind : kinds)
+            CurrentViewScale_Sub(int16_t(QByteArray(kind).toInt()));
+        CurrentPaperKubun = QString::fromLatin1(*(kinds.end() - 1));
+        return cv;
+    }
+
     void lockFileTaskStart()
     {
         iniKanjaRockControl = 1;

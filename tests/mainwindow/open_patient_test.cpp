@@ -360,12 +360,7 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
     m.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
     // The current view shows the name plate, whose number is taken from the number box.
-    FrmLCurrentView &cv = frmLCurrentView();
-    cv.show();
-    CurrentViewState.CurrentViewWidth = 6000;
-    CurrentViewState.CurrentViewHeight = 4000;
-    CurrentViewScale_Sub(1);
-    CurrentPaperKubun = QStringLiteral("1");
+    FrmLCurrentView &cv = currentViewShown({"1"});
     iniLabelFirstTab = -1; // as shipped: an open redraws the kind on show
     const QDateTime now = QDateTime::currentDateTime();
     storePatient(QStringLiteral("1001"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), now, QStringLiteral("01"), QStringLiteral("301"));

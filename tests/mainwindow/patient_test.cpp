@@ -433,12 +433,7 @@ TEST_F(PatientTest, ValuesShownInTheInputWindowsReachThePrintedItems)
 TEST_F(PatientTest, WhileTheBirthDateIsRefusedTheCurrentViewShowsWhatItCan)
 {
     FrmLabelInput &li = frmLabelInput();
-    FrmLCurrentView &cv = frmLCurrentView();
-    cv.show();
-    CurrentViewState.CurrentViewWidth = 6000;
-    CurrentViewState.CurrentViewHeight = 4000;
-    CurrentViewScale_Sub(1);
-    CurrentPaperKubun = QStringLiteral("1");
+    FrmLCurrentView &cv = currentViewShown({"1"});
     printOrder(QStringLiteral("1"), {4, 5, 6, 7, 23});
     const auto fixed = [](const char *code, const QString &before, const QString &after) {
         colLabelPrtString.Item(QStringLiteral("1") + QString::fromLatin1(code))->String1 = before;

@@ -273,13 +273,7 @@ TEST_F(WorkKeptTest, ANewPatientIsComparedWithTheClearedRecord)
 // After 削除 the current view no longer shows the deleted patient.
 TEST_F(WorkKeptTest, ADeletedPatientLeavesTheCurrentView)
 {
-    FrmLCurrentView &cv = frmLCurrentView();
-    cv.show();
-    CurrentViewState.CurrentViewWidth = 6000;
-    CurrentViewState.CurrentViewHeight = 4000;
-    CurrentViewScale_Sub(1);
-    CurrentViewScale_Sub(2);
-    CurrentPaperKubun = QStringLiteral("2");
+    FrmLCurrentView &cv = currentViewShown({"1", "2"});
     printOrder(QStringLiteral("2"), {3});
     storePatient(QStringLiteral("9"), QStringLiteral("ﾀﾅｶ"), QStringLiteral("田中"), Noon);
     QStringList log;

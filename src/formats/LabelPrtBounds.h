@@ -13,22 +13,6 @@
 
 namespace soltena {
 
-// The longest side of a sheet, in twips: 50 inches, longer than the largest standard paper; a pen
-// as wide as such a label still stays within the widest pen a printer draws, and every position on
-// the sheet within what a drawing addresses at any scale.
-inline constexpr float LabelPrtSheetMax = 72000;
-
-// The values a field takes.
-struct LabelPrtBound {
-    float low;
-    float high;
-};
-// Positions and sizes of items: anywhere on or about the longest sheet.
-inline constexpr LabelPrtBound LabelPrtPositionBound{-LabelPrtSheetMax, LabelPrtSheetMax};
-// A line width: no wider than the label's longer side (the longest sheet's when the label of the
-// item's paper kind has no size yet, or there is none).
-LabelPrtBound LabelPrtLineWidth_Bound(const LclsLabelPrtini_Paper *paper);
-
 // The name of the first field of an item of `family` that lies beyond its bound, `paper` being the
 // paper item of the item's kind (null when there is none); null when every field is within.
 const char *LabelPrtItem_OutOfBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family,

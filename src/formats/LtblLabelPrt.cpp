@@ -374,6 +374,14 @@ RowTaken takeItem(const LabelPrtRowType &row)
     const LabelPrtFamily family = itemFamily(row);
     if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
         return RowTaken::Taken;
+    // Each value is judged whole, as the row holds it, before the buffer's widths cut it.
+    LabelPrtRecord whole;
+    rowToRecord(row, whole);
+    // A row of an item the format does not have is passed over, whatever it holds.
+    if (!LabelPrtItem_Find(row.PaperKubun.trimmed() + row.ItemCode.trimmed()))
+        return RowTaken::Taken;
+    if (!LabelPrtRecord_RefusedField(family, whole).isEmpty())
+        return RowTaken::OutOfBounds;
     const LabelPrtFamilyRecord target = LabelPrtFamily_Record(family);
     LabelPrtRecord &record = *target.buffer;
     rowToRecord(row, record);

@@ -43,7 +43,7 @@ QString templateOf(LabelPrtFamily family)
     case LabelPrtFamily::String:
         return s("%1^%2^1^ＭＳ　明朝^True^False^12^True^False^&H000000FF^56.7^-%2^1^ 様^（^%3");
     case LabelPrtFamily::Line: return "%1^%2^1^2^0.5^4^5^&H00FF0000^255^10^%2^1440^-720^^^%3";
-    case LabelPrtFamily::Circle: return "%1^%2^1^100000^-2^2^1^0^&H0000FF00^0^100^%2^300^^^%3";
+    case LabelPrtFamily::Circle: return "%1^%2^1^30000^2^2^1^0^&H0000FF00^0^100^%2^300^^^%3";
     case LabelPrtFamily::Picture: return s("%1^%2^1^10^20^1440^720^1^1^5^6^700^%2^^.\\pic\\画像%2.bmp^%3");
     default: return {};
     }

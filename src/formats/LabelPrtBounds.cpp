@@ -114,6 +114,18 @@ bool LabelPrtLoad_InBounds(const QString &source, const std::function<QString(co
     return false;
 }
 
+bool LabelPrtStore_InBounds(const QString &source, const QString &owner)
+{
+    const LabelPrtOutOfBounds found = LabelPrtItems_OutOfBounds(LabelPrtItems_Loaded());
+    if (found.key3.isEmpty())
+        return true;
+    MsgText = QStringLiteral("「") + source + QStringLiteral("」に保存する印刷フォーマットに、扱える範囲を超える値があります。") +
+              CrLf + QStringLiteral("    ") + owner + QStringLiteral("    項目= ") + found.key3 + QStringLiteral("  ") +
+              QString::fromLatin1(found.field) + CrLf + QStringLiteral("したがって、保存しません。");
+    platform::MsgBox(MsgText, platform::vbExclamation | platform::vbOKOnly, MsgTitleNormal);
+    return false;
+}
+
 void LabelPrtLoad_Refuse(const QString &source, const QString &where)
 {
     MsgText = QStringLiteral("「") + source + QStringLiteral("」に、扱える範囲を超える値があります。") + CrLf +

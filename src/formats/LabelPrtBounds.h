@@ -42,6 +42,11 @@ LabelPrtOutOfBounds LabelPrtItems_OutOfBounds(const LabelPrtItemSet &items);
 // the place of the item beyond its bounds (the file's line, the patient), and false. The caller
 // then puts back the format that was in use.
 bool LabelPrtLoad_InBounds(const QString &source, const std::function<QString(const QString &key3)> &where);
+// The check of the loaded format before a writer stores it: true when every item is within its
+// bounds; else one box saying that the format is not stored into `source`, `owner` naming the file
+// or the patient, with the item and its field, and false. What is stored is then as it was, so
+// nothing stored is ever refused when it is read again.
+bool LabelPrtStore_InBounds(const QString &source, const QString &owner);
 // That box alone, for a value already found beyond its bounds at `where`.
 void LabelPrtLoad_Refuse(const QString &source, const QString &where);
 

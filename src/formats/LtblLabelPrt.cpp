@@ -413,6 +413,10 @@ bool commonFormatInUse()
 
 int16_t LtblLabelPrt_Write(bool newPatient)
 {
+    // What the reader would refuse is never stored: the patient's rows stay as they are.
+    if (!LabelPrtStore_InBounds(QStringLiteral("個別フォーマットテーブル"),
+                                QStringLiteral("患者番号= ") + platform::Trim(KanjaRecord.KanjaNo)))
+        return False;
     bool written = LabelMdb_BeginTrans() == True;
     if (written) {
         written = writeRows(newPatient);

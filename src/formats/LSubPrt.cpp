@@ -402,14 +402,14 @@ bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error)
     return converts;
 }
 
-QString LabelPrtRecord_RefusedField(LabelPrtFamily family, const LabelPrtRecord &record, QString *why)
+QString LabelPrtRecord_RefusedField(LabelPrtFamily family, const LabelPrtRecord &record, QString *why, bool bounds)
 {
     QString refused;
     withFamily(family, [&]<class T>(const Family<T> &) {
         for (const auto &f : T::fields()) {
             if (f.slot < 2)
                 continue;
-            const QString reason = LabelPrtFieldText_Refusal(f, record.field(f.slot), nullptr);
+            const QString reason = LabelPrtFieldText_Refusal(f, record.field(f.slot), nullptr, bounds);
             if (!reason.isEmpty()) {
                 refused = utf8(f.name);
                 if (why)
@@ -424,7 +424,7 @@ QString LabelPrtRecord_RefusedField(LabelPrtFamily family, const LabelPrtRecord 
 QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRecord &record, bool wholeValues)
 {
     if (wholeValues) {
-        const QString refused = LabelPrtRecord_RefusedField(family, record);
+        const QString refused = LabelPrtRecord_RefusedField(family, record, nullptr, false);
         if (!refused.isEmpty())
             return refused;
     }

@@ -259,7 +259,8 @@ std::optional<double> storedNumber(const QString &text, bool sign, bool single)
 } // namespace
 
 template <class T>
-QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text, const LclsLabelPrtini_Paper *paper)
+QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text, const LclsLabelPrtini_Paper *paper,
+                                  bool bounds)
 {
     return std::visit(
         [&](auto member) -> QString {
@@ -272,6 +273,8 @@ QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text
                 return QStringLiteral("True か False ではありません");
             } else {
                 if constexpr (std::is_same_v<V, QString>) {
+                    if (!bounds && (f.form == TF::Colour || f.form == TF::FontName))
+                        return {};
                     if (f.form == TF::Colour)
                         return isColour(text) ? QString() : QStringLiteral("色ではありません");
                     if (f.form == TF::FontName)
@@ -283,10 +286,11 @@ QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text
                 if (!f.bound)
                     return {};
                 const LabelPrtBound bound = f.bound(paper);
-                const std::optional<double> value = storedNumber(t, bound.low < 0, std::is_same_v<V, float>);
+                const std::optional<double> value =
+                    storedNumber(t, !bounds || bound.low < 0, std::is_same_v<V, float>);
                 if (!value)
                     return QStringLiteral("数値ではありません");
-                if (!(*value >= bound.low && *value <= bound.high))
+                if (bounds && !(*value >= bound.low && *value <= bound.high))
                     return QStringLiteral("%1～%2 の範囲を超えています").arg(double(bound.low)).arg(double(bound.high));
                 return {};
             }
@@ -295,15 +299,15 @@ QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text
 }
 
 template QString LabelPrtFieldText_Refusal(const LabelPrtField<LclsLabelPrtini_Paper> &, const QString &,
-                                           const LclsLabelPrtini_Paper *);
+                                           const LclsLabelPrtini_Paper *, bool);
 template QString LabelPrtFieldText_Refusal(const LabelPrtField<LclsLabelPrtini_String> &, const QString &,
-                                           const LclsLabelPrtini_Paper *);
+                                           const LclsLabelPrtini_Paper *, bool);
 template QString LabelPrtFieldText_Refusal(const LabelPrtField<LclsLabelPrtini_Line> &, const QString &,
-                                           const LclsLabelPrtini_Paper *);
+                                           const LclsLabelPrtini_Paper *, bool);
 template QString LabelPrtFieldText_Refusal(const LabelPrtField<LclsLabelPrtini_Circle> &, const QString &,
-                                           const LclsLabelPrtini_Paper *);
+                                           const LclsLabelPrtini_Paper *, bool);
 template QString LabelPrtFieldText_Refusal(const LabelPrtField<LclsLabelPrtini_Picture> &, const QString &,
-                                           const LclsLabelPrtini_Paper *);
+                                           const LclsLabelPrtini_Paper *, bool);
 
 namespace {
 

@@ -205,8 +205,11 @@ LabelPrtBound LabelPrtDown_Bound(const LclsLabelPrtini_Paper *paper);
 // fraction and an exponent in single-precision fields), within the field's bound (measured against
 // `paper`); a truth value "True" or "False" (or a whole number, as older stores wrote them); a
 // colour a drawing takes; a font name that is not blank.
+// Without `bounds`, only whether the text is a value of the field's kind: a number of any sign
+// where a number belongs, a truth value; colours, font names and bounds are not looked at.
 template <class T>
-QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text, const LclsLabelPrtini_Paper *paper);
+QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text, const LclsLabelPrtini_Paper *paper,
+                                  bool bounds = true);
 
 // A length field of a record being read into an item: as LabelPrtText_Single, and beyond
 // LabelPrtLengthMax error 6, so a file the drawing could not draw is refused where it is read.

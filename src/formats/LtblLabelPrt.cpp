@@ -462,6 +462,16 @@ QString LabelPrtRow_UnconvertedField(const LabelPrtRowType &row)
     return LabelPrtRecord_UnconvertedField(itemFamily(row), uncut, true);
 }
 
+QString LabelPrtRow_RefusedField(const LabelPrtRowType &row)
+{
+    const LabelPrtFamily family = itemFamily(row);
+    if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
+        return {};
+    LabelPrtRecord whole;
+    rowToRecord(row, whole);
+    return LabelPrtRecord_RefusedField(family, whole);
+}
+
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRow_Item(const LabelPrtRowType &row)
 {
     const std::optional<LabelPrtRecord> record = itemRecord(row);

@@ -5,6 +5,7 @@
 #include "datastore/LabelMdb.h"
 #include "datastore/LabelMdbSchema.h"
 #include "datastore/LtblKanja.h"
+#include "formats/LabelPrtBounds.h"
 #include "formats/LabelPrtini.h"
 #include "formats/LtblLabelPrt.h"
 #include "platform/db/dao.h"
@@ -725,6 +726,25 @@ TEST_F(IndividualTest, EveryFieldOfEveryRecordIsJudgedWholeOnEveryRoute)
         EXPECT_TRUE(sameValue(fromFile, c.taken ? c.read : before)) << fromFile.toString().toStdString();
 
         // The patient's own rows.
+        // The rows carried from an old database: judged by the same descriptions as they enter
+        // (as the old rows' check does: a value of its kind, whole within bounds, and within the
+        // bounds its paper gives once taken).
+        {
+            LabelPrtRowType row;
+            row.PaperKubun = c.key3.left(1);
+            row.ItemCode = c.key3.mid(1);
+            for (int n = 0; n < 14; ++n)
+                row.ParaField[n] = record.field(n + 2);
+            const auto taken = LabelPrtRow_Item(row);
+            const bool carried = LabelPrtRow_UnconvertedField(row).isEmpty() && LabelPrtRow_RefusedField(row).isEmpty() &&
+                                 taken &&
+                                 !LabelPrtItem_OutOfBounds(*taken, LabelPrtFamily_Of(row.ItemCode),
+                                                           colLabelPrtPaper.find(c.key3.left(1) + "00").get());
+            EXPECT_EQ(carried, c.taken);
+            if (carried)
+                EXPECT_TRUE(sameValue(taken->get(c.field), c.read)) << taken->get(c.field).toString().toStdString();
+        }
+
         setField(c, c.text);
         freshFormat();
         if (!c.taken)

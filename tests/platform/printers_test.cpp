@@ -630,6 +630,113 @@ TEST_F(QueueTest, ARefusedJobIsAnErrorAndTheDocumentPrintsOnRetryOnceTheQueueAcc
     EXPECT_EQ(PdfPages(jobs().first().document).sizes.size(), 1);
 }
 
+// A document whose pages differ in size and tray goes as several jobs, and is one unit all the
+// same. A queue that takes the first job and refuses the next (its quota reached, as a queue an
+// administrator closed or deleted refuses): the job it took is withdrawn before the refusal, and
+// the document stays whole, neither written nor dropped. Dropped then, it leaves no job of it at
+// the print service; tried again once the queue takes jobs, it goes whole, once, and is written.
+TEST_F(QueueTest, ADocumentRefusedPartWayIsWithdrawnAndGoesWholeOnRetry)
+{
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry);
+        const QString queue = retry ? QStringLiteral("QuotaRetry") : QStringLiteral("QuotaDrop");
+        ASSERT_TRUE(service().addQueue(queue, TraysPpd, {QStringLiteral("-o"), QStringLiteral("job-k-limit=1")}));
+        const auto live = [&] {
+            QList<testing_support::PrivatePrintService::Job> left = service().jobs(queue);
+            left.removeIf([](const auto &job) { return job.attributes.value("job-state") == u"canceled"; });
+            return left;
+        };
+        setPrinter(queue);
+        PrinterCanvas &printer = Printer();
+        printer.setPaperSize(9);
+        printer.setPaperBin(1);
+        drawSomething();
+        int written = 0, dropped = 0, printedPart = 0;
+        printer.whenWritten([&] { ++written; });
+        printer.whenDropped([&] { ++dropped; });
+        printer.whenPartPrinted([&](const std::vector<int> &) { ++printedPart; return QString(); });
+        printer.NewPage();
+        printer.setPaperSize(8);
+        printer.setPaperBin(4);
+        drawSomething();
+        EXPECT_EQ(printer.pageOfLastDrawing(), 2);
+
+        EXPECT_EQ(errorOf([] { Printer().EndDoc(); }), errPrinterError);
+        EXPECT_EQ(service().jobs(queue).size(), 1); // the first was taken
+        EXPECT_TRUE(live().isEmpty());
+        EXPECT_TRUE(printer.documentOpen());
+        EXPECT_EQ(printer.Page(), 2);
+        EXPECT_EQ(written + dropped + printedPart, 0);
+        if (!retry) {
+            printer.KillDoc();
+            EXPECT_EQ(dropped, 1);
+            EXPECT_EQ(written, 0);
+            EXPECT_TRUE(live().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(service().run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-o"),
+                                                              QStringLiteral("job-k-limit=0")}));
+        printer.EndDoc();
+        EXPECT_FALSE(printer.documentOpen());
+        EXPECT_EQ(written, 1);
+        EXPECT_EQ(dropped + printedPart, 0);
+        const auto jobs = live();
+        ASSERT_EQ(jobs.size(), 2);
+        const QSize media[] = {A4Media, A3Media};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(mediaOf(jobs[i]).size.width(), media[i].width(), 100) << i;
+            EXPECT_EQ(PdfPages(jobs[i].document).sizes.size(), 1) << i;
+        }
+    }
+}
+
+// A job the printer has begun can no longer be withdrawn: a queue that prints takes the first job
+// of a document at once and refuses the next. The refusal says which pages printed, those who
+// asked are told them, and they leave the document: tried again, only the rest goes.
+TEST_F(QueueTest, APartThePrinterHasBegunIsToldAndNotSentAgain)
+{
+    const QString output = path(QStringLiteral("printed.out"));
+    ASSERT_TRUE(service().addPrintingQueue(QStringLiteral("Printing"), TraysPpd, output));
+    ASSERT_TRUE(service().run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Printing"), QStringLiteral("-o"),
+                                                          QStringLiteral("job-k-limit=1")}));
+    setPrinter(QStringLiteral("Printing"));
+    PrinterCanvas &printer = Printer();
+    printer.setPaperSize(9);
+    drawSomething();
+    std::vector<int> told;
+    int written = 0;
+    printer.whenPartPrinted([&](const std::vector<int> &pages) {
+        told = pages;
+        return QStringLiteral("患者 1 のラベル");
+    });
+    printer.whenWritten([&] { ++written; });
+    printer.NewPage();
+    printer.setPaperSize(8);
+    drawSomething();
+
+    QString says;
+    try {
+        printer.EndDoc();
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.number(), errPrinterError);
+        says = e.description();
+    }
+    EXPECT_EQ(says, QStringLiteral("プリンタ エラーです。\r\n文書のページ 1 は印刷が始まっていたため、取り消せませんでした。\r\n患者 1 のラベル"));
+    EXPECT_EQ(told, std::vector<int>{1});
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(printer.documentOpen());
+    EXPECT_EQ(printer.Page(), 1);
+
+    ASSERT_TRUE(service().run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Printing"), QStringLiteral("-o"),
+                                                          QStringLiteral("job-k-limit=0")}));
+    printer.EndDoc();
+    EXPECT_EQ(written, 1);
+    const auto jobs = service().jobs(QStringLiteral("Printing"));
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_NEAR(mediaOf(jobs[1]).size.width(), A3Media.width(), 100);
+    EXPECT_TRUE(service().waitForJobs(QStringLiteral("Printing")));
+}
+
 namespace {
 
 // The description above with other defaults, as a printer maker's description has them.

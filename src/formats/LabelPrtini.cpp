@@ -97,7 +97,10 @@ void cutLine(const QString &line, const FamilyReading &reading)
     }
 }
 
-// The reader's own error box for an unexpected error: Retry repeats the step, Cancel ends the program.
+// Cancel in the reader's own error box: the file is refused and the format loaded stays.
+struct ReadCancelled {};
+
+// The reader's own error box for an unexpected error: Retry repeats the step, Cancel refuses the file.
 void guarded(const std::function<void()> &step)
 {
     const auto box = [](const PlatformError &e) {
@@ -108,7 +111,7 @@ void guarded(const std::function<void()> &step)
                               CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::File, e.number(), ErrorFileNo));
     };
     if (RunStep(step, {}, box).cancelled)
-        platform::End();
+        throw ReadCancelled{};
 }
 
 bool isMainProgram() { return platform::programName() == QLatin1String("Soltena"); }
@@ -282,19 +285,31 @@ bool LabelPrtini_Read(int16_t mode, bool *refusalShown)
     bool told = false;
     ErrorFileNo = 103;
     ErrorTableNo = 0;
+    // A file that did not open, or that the clerk did not take in its encoding, was refused in
+    // the box the clerk answered: the caller adds none of its own.
+    if (refusalShown)
+        *refusalShown = true;
     if (LabelPrtiniFile_Sub(FileOpe_OpenRead, 0) != platform::True)
         return false;
     if (!TextFileEncoding_Accept(103, QStringLiteral("共通フォーマットファイル"))) {
         LabelPrtiniFile_Sub(FileOpe_Close, 0);
         return false;
     }
+    if (refusalShown)
+        *refusalShown = false;
     // A read that fails leaves the format that was loaded, so nothing half-read is used or saved.
     LabelPrtItemsSnapshot loaded;
     loaded.keep(LabelPrtVersionDiffer).keep(LabelPrtSizeGapConvert).keep(LabelPrtOrderUpgrade);
     loaded.keep(LabelPrtFromIndividual).keep(CommonFormatLoaded).keep(LabelPrtRecVersion);
     loaded.keep(colLabelPrtPrintOrder).keep(PrintOrderMax);
-    if (readLines(mode, told))
-        return true;
+    try {
+        if (readLines(mode, told))
+            return true;
+    } catch (const ReadCancelled &) {
+        told = true; // its box was the one the clerk answered
+        if (platform::IsFileOpen(103))
+            platform::FileAbandon(103);
+    }
     loaded.restore();
     if (refusalShown)
         *refusalShown = told;

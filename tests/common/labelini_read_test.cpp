@@ -213,16 +213,15 @@ TEST_F(LabeliniReadTest, CommonFormatFileFollowsTheFileUnlessTheCommandLineNamed
     EXPECT_EQ(CommonFileLabelPrtIni, path("SoltenaPrt.inp"));
 }
 
-TEST_F(LabeliniReadTest, MissingFileOffersRetryAndCancelEndsTheProgram)
+TEST_F(LabeliniReadTest, MissingFileOffersRetryAndCancelRefusesItWithoutEndingTheProgram)
 {
     const QString description = platform::errorDescription(platform::errFileNotFound);
-    const QString box = "パラメータ項目　　にて以下のエラーが発生しました。\r\n"
+    // No key has been read: the box names the file, not an empty key.
+    const QString box = "パラメータファイル　" + CurrentFileLabelIni + "　にて以下のエラーが発生しました。\r\n"
                         "\r\n"
                         "     " + description + "\r\n"
                         "       (ｴﾗｰｺｰﾄﾞ= 53)\r\n"
                         "\r\n"
-                        "パラメータ項目　　の設定を修正して下さい。\r\n"
-                        "（ヒント） パラメータファイルを開いて　　を検索すれば、すぐ見つかります。\r\n"
                         "\r\n"
                         "\r\n" + description + "\r\n"
                         "\r\n"
@@ -230,14 +229,16 @@ TEST_F(LabeliniReadTest, MissingFileOffersRetryAndCancelEndsTheProgram)
     const int retryCancel = platform::vbRetryCancel | platform::vbExclamation;
     boxes.expect(box, platform::vbRetry, kTitle, retryCancel).expect(box, platform::vbCancel, kTitle, retryCancel);
     iniKensakuKikan = 12;
-    EXPECT_NE(expectEnd([] { Labelini_Read(); }), -1);
+    EXPECT_EQ(expectEnd([] { EXPECT_FALSE(Labelini_Read()); }), -1);
     EXPECT_EQ(iniKensakuKikan, 12);
     EXPECT_EQ(MsgAnswer, platform::vbCancel);
+    EXPECT_FALSE(platform::IsFileOpen(101));
 
     // The old file carries its own number.
     boxes.expectContaining("(ﾌｧｲﾙNo= 100  ｴﾗｰｺｰﾄﾞ= 53)", platform::vbCancel, kTitle);
     LabeliniReadMode = 1;
-    EXPECT_NE(expectEnd([] { Labelini_Read(); }), -1);
+    EXPECT_EQ(expectEnd([] { EXPECT_FALSE(Labelini_Read()); }), -1);
+    EXPECT_FALSE(platform::IsFileOpen(100));
 }
 
 TEST_F(LabeliniReadTest, RetryOpensTheFileThatAppeared)

@@ -6,6 +6,7 @@
 #include "main_fixture.h"
 
 #include <QDir>
+#include <sys/stat.h>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -1132,3 +1133,43 @@ TEST_F(PendingWorkTest, ASignalAtEveryBoxOfAPrintEndsWithTheSheetWholeOrGivenUp)
 }
 
 } // namespace
+
+// A file that cannot be read while the program runs (here a FIFO under the chosen name) is refused
+// with its reader's one box, whatever the clerk answers there: the program goes on with the
+// configuration in use, and the patient stays open with what was typed.
+TEST_F(PendingWorkTest, AFileThatCannotBeReadWhileRunningIsRefusedAndTheProgramGoesOn)
+{
+    FrmMain &m = frmMain();
+    struct Reader {
+        const char *file;
+        void (FrmMain::*entry)();
+        const char *context; // the box's numbers
+    };
+    for (const char *file : {"x.ini", "x.inp"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path(QString::fromLatin1(file))).constData(), 0600), 0);
+    for (const Reader &reader : {Reader{"x.ini", &FrmMain::mnuLPSet_Read_Click, "(ﾌｧｲﾙNo= 101  ｴﾗｰｺｰﾄﾞ= 75)"},
+                                 Reader{"x.inp", &FrmMain::mnuLPSet_LN_Read_Click, "(ﾌｧｲﾙNo= 103  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 75)"}}) {
+        for (const std::vector<int> &answers : {std::vector<int>{platform::vbCancel},
+                                                std::vector<int>{platform::vbRetry, platform::vbCancel}}) {
+            SCOPED_TRACE(std::string(reader.file) + " answers " + std::to_string(answers.size()));
+            fresh(0, false);
+            ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+            frmLabelInput().txtBedNo.setText(QStringLiteral("8"));
+            const QString parameters = CurrentFileLabelIni, format = CurrentFileLabelPrtIni;
+            const float width = loadedWidth();
+            boxes.expectDialog(QStringLiteral("openfile"), path(QString::fromLatin1(reader.file)));
+            for (int answer : answers)
+                boxes.expectContaining(QString::fromUtf8(reader.context), answer, MsgTitleError);
+            EXPECT_EQ(expectEnd([&] { (m.*reader.entry)(); }), -1);
+            boxes.verifyAllShown();
+            EXPECT_EQ(CurrentFileLabelIni, parameters);
+            EXPECT_EQ(CurrentFileLabelPrtIni, format);
+            EXPECT_EQ(loadedWidth(), width);
+            EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+            EXPECT_EQ(frmLabelInput().txtBedNo.text(), QStringLiteral("8"));
+            EXPECT_EQ(LabelMdbOpenF, platform::True);
+        }
+    }
+    boxes.expect(QStringLiteral("「患者情報」が変更されています。\r\n保存してから終了しますか？"), platform::vbNo, MsgTitleNormal);
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+}

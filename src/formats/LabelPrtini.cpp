@@ -280,28 +280,28 @@ bool readLines(int16_t mode, bool &refusalShown)
 
 } // namespace
 
+LabelPrtItemsSnapshot LabelPrtLoaded_Snapshot()
+{
+    LabelPrtItemsSnapshot loaded;
+    loaded.keep(LabelPrtVersionDiffer).keep(LabelPrtSizeGapConvert).keep(LabelPrtOrderUpgrade);
+    loaded.keep(LabelPrtFromIndividual).keep(CommonFormatLoaded).keep(LabelPrtRecVersion);
+    loaded.keep(colLabelPrtPrintOrder).keep(PrintOrderMax);
+    return loaded;
+}
+
 bool LabelPrtini_Read(int16_t mode, bool *refusalShown)
 {
     bool told = false;
     ErrorFileNo = 103;
     ErrorTableNo = 0;
-    // A file that did not open, or that the clerk did not take in its encoding, was refused in
-    // the box the clerk answered: the caller adds none of its own.
-    if (refusalShown)
-        *refusalShown = true;
     if (LabelPrtiniFile_Sub(FileOpe_OpenRead, 0) != platform::True)
         return false;
     if (!TextFileEncoding_Accept(103, QStringLiteral("共通フォーマットファイル"))) {
         LabelPrtiniFile_Sub(FileOpe_Close, 0);
         return false;
     }
-    if (refusalShown)
-        *refusalShown = false;
     // A read that fails leaves the format that was loaded, so nothing half-read is used or saved.
-    LabelPrtItemsSnapshot loaded;
-    loaded.keep(LabelPrtVersionDiffer).keep(LabelPrtSizeGapConvert).keep(LabelPrtOrderUpgrade);
-    loaded.keep(LabelPrtFromIndividual).keep(CommonFormatLoaded).keep(LabelPrtRecVersion);
-    loaded.keep(colLabelPrtPrintOrder).keep(PrintOrderMax);
+    const LabelPrtItemsSnapshot loaded = LabelPrtLoaded_Snapshot();
     try {
         if (readLines(mode, told))
             return true;

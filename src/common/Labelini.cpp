@@ -135,6 +135,10 @@ bool readSettings(const QString &path, int32_t fileNo, bool program_2_1_0, QStri
             continue;
         key = LabeliniLine_Split(line, 1);
         Setting setting{key, LabeliniLine_Split(line, 2)};
+        // A database key whose value was erased names no database: it is asked about as a key
+        // the file lacks, and never taken (an empty name is neither a file nor a server).
+        if (setting.key == u"FileLabelDB" && setting.value.isEmpty())
+            continue;
         if (setting.key == u"fixParameterVersion")
             fileVersion = setting.value;
         present.insert(setting.key);

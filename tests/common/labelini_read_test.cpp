@@ -421,6 +421,11 @@ TEST_F(LabeliniReadTest, KeysTheFileOfItsVersionShouldHoldAreNamedWhenMissing)
         {"lost the version", 0, without({"fixParameterVersion"}), "fixParameterVersion"},
         {"lost the database", 0, without({"FileLabelDB", "PrDI_PaperSize"}), "FileLabelDB、PrDI_PaperSize"},
         {"older, with its database", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB= x.mdb", "KensakuKikan= 3"}, ""},
+        // A database key whose value was erased is asked about as a missing one, in either file.
+        {"older, its database erased", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB=", "KensakuKikan= 3"}, "FileLabelDB"},
+        {"older, its database erased to spaces", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB=   "}, "FileLabelDB"},
+        {"before 2.0.3, its database erased", 1, {"fixParameterVersion= 2.0.2", "FileLabelDB="}, "FileLabelDB"},
+        {"older, a database named with spaces", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB= .\\Ward 3\\Label db.mdb"}, ""},
         {"older, without", 0, {"fixParameterVersion= 2.1.4", "KensakuKikan= 3"}, "FileLabelDB"},
         {"later", 0, {"fixParameterVersion= 2.1.6", "FileLabelDB= x.mdb"}, ""},
         {"before 2.0.3, with its database", 1, {"fixParameterVersion= 2.0.2", "FileLabelDB= x.mdb"}, ""},
@@ -444,6 +449,15 @@ TEST_F(LabeliniReadTest, KeysTheFileOfItsVersionShouldHoldAreNamedWhenMissing)
         }
         boxes.verifyAllShown();
     }
+    // Going on past the question keeps the database named before: an erased name is never taken.
+    Parameter_Values_Reset();
+    const QString before = iniFileLabelDB;
+    writeText("Soltena.ini", {"fixParameterVersion= 2.1.4", "FileLabelDB="});
+    boxes.expect(ask.arg(QStringLiteral("FileLabelDB")), platform::vbYes, QStringLiteral("ソルテナ　メッセージ"),
+                 platform::vbYesNo | platform::vbExclamation);
+    EXPECT_TRUE(Labelini_Read());
+    EXPECT_EQ(iniFileLabelDB, before);
+    EXPECT_FALSE(before.isEmpty());
 }
 
 TEST(LabeliniKeyFilter, ListOf_2_1_0)

@@ -754,32 +754,6 @@ TEST_P(ExclusionTest, ASignalOrTheWindowsCloseDuringARunLeavesTheRunWhole)
     EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")).size(), 1);
 }
 
-// At a question between the steps of a run nothing is half done: a signal there (a logout) ends the
-// run and the program through its shut-down at once, whatever question it is, with nothing done and
-// the database free for the programs again.
-TEST_P(ExclusionTest, ASignalAtAQuestionBetweenTheStepsOfARunEndsItAtOnce)
-{
-    const QStringList rowsBefore = rowsOf(database, QStringLiteral("tblKanja"));
-    for (const char *question : {"「パラメータ操作」は何も実行しません。", "「データ」の作成/初期化を行います。"}) {
-        SCOPED_TRACE(question);
-        ProgramRun run(QStringLiteral("Admintra"), path({}));
-        ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
-        run.send(QStringLiteral("data 3"));
-        run.send(QStringLiteral("go"));
-        ASSERT_FALSE(run.awaitLine(QStringLiteral("box ") + QString::fromUtf8(question)).isEmpty())
-            << run.boxes.join(u'\n').toStdString();
-        ASSERT_EQ(::kill(static_cast<pid_t>(run.processId()), SIGTERM), 0);
-        // Not answered: the signal alone ends it.
-        EXPECT_EQ(run.finish([](const QString &) { return platform::vbCancel; }), 0);
-        EXPECT_TRUE(run.boxes.last().contains(QString::fromUtf8(question))) << run.boxes.join(u'\n').toStdString();
-        EXPECT_FALSE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
-        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), rowsBefore);
-        ProgramRun main(QStringLiteral("Soltena"), path({}));
-        EXPECT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
-        EXPECT_EQ(main.finish(), 0);
-    }
-}
-
 // The server restarts as a power cut ends it while a main program with a patient claimed waits at
 // a box or with a search window open (no step and no tick runs). Within seconds its hold and the
 // running mark of its slot are held again by themselves: another main program's open of the

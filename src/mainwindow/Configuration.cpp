@@ -53,9 +53,10 @@ void refusedBox(const QStringList &why, const QString &file)
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleNormal);
 }
 
-// The claims of this task in the lock records the parameters in memory name: signed on, with the
-// open patient claimed again.
-bool claimsTaken()
+// The claims of this task in the lock records the parameters in memory name: signed on, and
+// `withPatient` with the open patient claimed again (back in the records it was claimed in; the
+// records of another database never claim it, as it closes).
+bool claimsTaken(bool withPatient)
 {
     QString none;
     if (LKanjaRock_Open(FileOpe_Open) != platform::True && iniKanjaRockControl != 0)
@@ -63,7 +64,7 @@ bool claimsTaken()
     const QDateTime now = QDateTime::currentDateTime();
     if (LKanjaRock_Control(1, now, none, QString()) != platform::True)
         return false;
-    if (KanjaMode == KanjaMode_None)
+    if (!withPatient || KanjaMode == KanjaMode_None)
         return true;
     QString number = KanjaRecord.KanjaNo;
     return LKanjaRock_Control(3, now, number, KanjaRecord.KanjaName) == platform::True;
@@ -174,9 +175,9 @@ bool Configuration_Take(const QString &file)
         inUseBack();
         claimsLetGo();
         namedIn();
-        if (!claimsTaken()) {
+        if (!claimsTaken(false)) {
             claimsLetGo();
-            undo.push_back([] { claimsTaken(); });
+            undo.push_back([] { claimsTaken(true); });
             return refuse();
         }
     }

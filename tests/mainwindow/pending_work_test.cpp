@@ -1331,6 +1331,7 @@ TEST_F(PendingWorkTest, TheClaimsMoveWithTheDatabase)
     boxes.verifyAllShown();
     EXPECT_EQ(slotsOf(firstLockFile), 0);
     EXPECT_EQ(slotsOf(QStringLiteral(".\\other.dat")), 1);
+    EXPECT_EQ(claimed(), QString()); // the patient of the first database is claimed in neither
     ASSERT_EQ(openNumber(QStringLiteral("1005")), KanjaRead_New);
     EXPECT_EQ(claimed(), QStringLiteral("0000001005"));
     EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);

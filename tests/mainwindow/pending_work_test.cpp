@@ -6,10 +6,12 @@
 #include "main_fixture.h"
 
 #include <QDir>
+#include <sys/stat.h>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
 
+#include <map>
 #include <optional>
 
 #include "designer/FrmLPSet_LN.h"
@@ -173,6 +175,30 @@ protected:
         ReadHistoryLast = ReadHistoryPos = -1;
         started.clear();
         ASSERT_TRUE(FindListRefresh_Sub());
+    }
+
+    // A database of this version with the system's tables and no patient, beside the test's.
+    void databaseOfThisVersion(const QString &name)
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(path(name));
+        for (const platform::TableDef &def :
+             {TblSystem_Definition(LabelMdbTableNames.tblSystem), TblKanja_Definition(LabelMdbTableNames.tblKanja),
+              TblLabel01_Definition(LabelMdbTableNames.tblLabel01), TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt)})
+            db.AppendTableDef(def);
+        db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+                   {SystemVersionManageNo, ProgramVersion});
+        db.Close();
+    }
+
+    // The shipped parameter file under `name`, with the values of `keys` in place of its own.
+    void shippedFileNaming(const QString &name, const std::map<QString, QString> &keys)
+    {
+        QStringList lines = QString::fromLatin1(shippedIni).split(QStringLiteral("\r\n"));
+        for (QString &line : lines)
+            for (const auto &[key, value] : keys)
+                if (line.startsWith(key + u'='))
+                    line = key + QStringLiteral("= ") + value;
+        writeBytes(name, lines.join(QStringLiteral("\r\n")).toLatin1());
     }
 
     int historyIndex(const QString &no) const
@@ -1144,3 +1170,182 @@ TEST_F(PendingWorkTest, ASignalAtEveryBoxOfAPrintEndsWithTheSheetWholeOrGivenUp)
 }
 
 } // namespace
+
+// A file that cannot be read while the program runs (here a FIFO under the chosen name) is refused
+// with its reader's one box, whatever the clerk answers there: the program goes on with the
+// configuration in use, and the patient stays open with what was typed.
+TEST_F(PendingWorkTest, AFileThatCannotBeReadWhileRunningIsRefusedAndTheProgramGoesOn)
+{
+    FrmMain &m = frmMain();
+    struct Reader {
+        const char *file;
+        void (FrmMain::*entry)();
+        const char *context; // the box's numbers
+    };
+    for (const char *file : {"x.ini", "x.inp"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path(QString::fromLatin1(file))).constData(), 0600), 0);
+    for (const Reader &reader : {Reader{"x.ini", &FrmMain::mnuLPSet_Read_Click, "(ﾌｧｲﾙNo= 101  ｴﾗｰｺｰﾄﾞ= 75)"},
+                                 Reader{"x.inp", &FrmMain::mnuLPSet_LN_Read_Click, "(ﾌｧｲﾙNo= 103  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 75)"}}) {
+        for (const std::vector<int> &answers : {std::vector<int>{platform::vbCancel},
+                                                std::vector<int>{platform::vbRetry, platform::vbCancel}}) {
+            SCOPED_TRACE(std::string(reader.file) + " answers " + std::to_string(answers.size()));
+            fresh(0, false);
+            ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+            frmLabelInput().txtBedNo.setText(QStringLiteral("8"));
+            const QString parameters = CurrentFileLabelIni, format = CurrentFileLabelPrtIni;
+            const float width = loadedWidth();
+            boxes.expectDialog(QStringLiteral("openfile"), path(QString::fromLatin1(reader.file)));
+            for (int answer : answers)
+                boxes.expectContaining(QString::fromUtf8(reader.context), answer, MsgTitleError);
+            if (reader.entry == &FrmMain::mnuLPSet_LN_Read_Click)
+                boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
+            EXPECT_EQ(expectEnd([&] { (m.*reader.entry)(); }), -1);
+            boxes.verifyAllShown();
+            EXPECT_EQ(CurrentFileLabelIni, parameters);
+            EXPECT_EQ(CurrentFileLabelPrtIni, format);
+            EXPECT_EQ(loadedWidth(), width);
+            EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+            EXPECT_EQ(frmLabelInput().txtBedNo.text(), QStringLiteral("8"));
+            EXPECT_EQ(LabelMdbOpenF, platform::True);
+        }
+    }
+    boxes.expect(QStringLiteral("「患者情報」が変更されています。\r\n保存してから終了しますか？"), platform::vbNo, MsgTitleNormal);
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+}
+
+// パラメータを開く onto files naming, alone and together, another database, another common format,
+// a missing database or a format that cannot be read, over a typed patient, a changed common format
+// and changed parameters answered each way: afterwards the database every step uses, the format
+// drawn and the paths are all the new file's or all the previous one's, and what a Yes saved is in
+// the files and the database it was made in.
+TEST_F(PendingWorkTest, AnotherParameterFileMovesTheConfigurationWholeOrNotAtAll)
+{
+    FrmMain &m = frmMain();
+    const QString firstDatabase = LabelMdbLocation;
+    LabelMdbDatabase.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+                             {SystemVersionManageNo, ProgramVersion});
+    databaseOfThisVersion(QStringLiteral("other.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.inp"))).constData(), 0600), 0);
+    const float shippedWidth = loadedWidth();
+    const QString sameDatabase = QStringLiteral(".\\Label_db.mdb"), sameFormat = QStringLiteral(".\\SoltenaPrt.inp");
+    struct Named {
+        const char *name;
+        QString database, format;
+        bool taken;
+        std::vector<std::pair<QString, int>> refusal; // its boxes (a part of the text) and their answers
+    };
+    const std::vector<Named> files = {
+        {"another database", QStringLiteral(".\\other.mdb"), sameFormat, true, {}},
+        {"another format", sameDatabase, QStringLiteral(".\\other.inp"), true, {}},
+        {"both", QStringLiteral(".\\other.mdb"), QStringLiteral(".\\other.inp"), true, {}},
+        {"a missing database", QStringLiteral(".\\missing.mdb"), QStringLiteral(".\\other.inp"), false,
+         {{QStringLiteral("（警告）データベースファイルが存在しません。\r\n    .\\missing.mdb"), platform::vbOK}}},
+        {"another database and a format that cannot be read", QStringLiteral(".\\other.mdb"), QStringLiteral(".\\fifo.inp"),
+         false,
+         {{QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbRetry},
+          {QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel},
+          {QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK}}},
+    };
+    for (const Named &named : files) {
+        for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+            SCOPED_TRACE(std::string(named.name) + " answer " + std::to_string(answer));
+            fresh(0, false);
+            shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLabelDB"), named.database},
+                                                           {QStringLiteral("FileLabelPrtInp"), named.format}});
+            ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+            frmLabelInput().txtBedNo.setText(QStringLiteral("8"));
+            designerChange();
+            const float changed = loadedWidth();
+            LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+            const QString parameters = CurrentFileLabelIni;
+
+            boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("named.ini")));
+            boxes.expect(OpenOverChangesQuestion, answer, MsgTitleNormal);
+            if (answer != platform::vbCancel) {
+                boxes.expect(saveQuestion(QStringLiteral("共通フォーマット")), answer, MsgTitleNormal);
+                boxes.expect(saveQuestion(QStringLiteral("パラメータ")), answer, MsgTitleNormal);
+                for (const auto &[text, reply] : named.refusal)
+                    boxes.expectContaining(text, reply);
+            }
+            EXPECT_EQ(expectEnd([&] { m.mnuLPSet_Read_Click(); }), -1);
+            boxes.verifyAllShown();
+
+            const bool taken = named.taken && answer != platform::vbCancel;
+            const bool otherData = taken && named.database != sameDatabase;
+            // What a Yes saved is where it was made: the patient in the first database, the format
+            // and the parameters in the files in use then.
+            EXPECT_EQ(fileBytes() != commonBytes, answer == platform::vbYes);
+            EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, answer == platform::vbYes);
+            {
+                platform::Database first = platform::DBEngine::Workspaces(0).OpenDatabase(platform::localPath(firstDatabase));
+                platform::Recordset rs =
+                    first.OpenRecordset(QStringLiteral("SELECT BedNo FROM tblKanja WHERE KanjaNo = '0000001003'"));
+                EXPECT_EQ(rs.Fields(QStringLiteral("BedNo")).toString().trimmed(),
+                          answer == platform::vbYes ? QStringLiteral("8") : QString());
+                first.Close();
+            }
+            if (taken) {
+                EXPECT_EQ(CurrentFileLabelIni, path(QStringLiteral("named.ini")));
+                EXPECT_EQ(CurrentFileLabelPrtIni, platform::absolutePath(named.format));
+                EXPECT_EQ(KanjaMode, KanjaMode_None); // the patient was of the configuration left
+                EXPECT_EQ(loadedWidth(), named.format != sameFormat ? 5555.0f
+                                         : answer == platform::vbYes ? changed
+                                                                     : shippedWidth);
+                EXPECT_FALSE(m.mnuLPSet_LN_Write.isEnabled());
+                EXPECT_EQ(colLabeliniRenew.Count(), 0);
+            } else {
+                EXPECT_EQ(CurrentFileLabelIni, parameters);
+                EXPECT_EQ(CurrentFileLabelPrtIni, commonPath);
+                EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+                EXPECT_EQ(frmLabelInput().txtBedNo.text(), QStringLiteral("8"));
+                EXPECT_EQ(loadedWidth(), changed);
+                // What a No let go is pending again: nothing took its place.
+                EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), answer != platform::vbYes);
+            }
+            EXPECT_EQ(LabelMdbLocation, otherData ? QStringLiteral(".\\other.mdb") : firstDatabase);
+            EXPECT_EQ(platform::resolvedPath(iniFileLabelDB), platform::resolvedPath(LabelMdbLocation));
+            // Every step works on the database in use: the first one's patient is stored there only.
+            EXPECT_EQ(KanjaRecordLookup_Sub(QStringLiteral("1003")), otherData ? KanjaLookup::Missing : KanjaLookup::Found);
+            // Back to the first configuration for the next case, the work settled.
+            if (taken) {
+                boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("Soltena.ini")));
+                m.mnuLPSet_Read_Click();
+                boxes.verifyAllShown();
+                ASSERT_EQ(LabelMdbLocation, firstDatabase);
+            }
+        }
+    }
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+}
+
+// The claims live with the database in use: a parameter file naming another database and its lock
+// file moves this task's slot, and the patients it claims from then on, into that lock file, and
+// frees its slot in the lock file left.
+TEST_F(PendingWorkTest, TheClaimsMoveWithTheDatabase)
+{
+    FrmMain &m = frmMain();
+    databaseOfThisVersion(QStringLiteral("other.mdb"));
+    fresh(0, true);
+    shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLabelDB"), QStringLiteral(".\\other.mdb")},
+                                                   {QStringLiteral("FileLKanjaRockdat"), QStringLiteral(".\\other.dat")},
+                                                   {QStringLiteral("KanjaRockControl"), QStringLiteral("1")}});
+    const QString firstLockFile = iniFileLKanjaRockdat;
+    ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+    ASSERT_EQ(claimed(), QStringLiteral("0000001003"));
+    const auto slotsOf = [](const QString &file) {
+        QFile f(platform::localPath(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("PC01") : -1;
+    };
+    ASSERT_EQ(slotsOf(firstLockFile), 1);
+
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("named.ini")));
+    EXPECT_EQ(expectEnd([&] { m.mnuLPSet_Read_Click(); }), -1);
+    boxes.verifyAllShown();
+    EXPECT_EQ(slotsOf(firstLockFile), 0);
+    EXPECT_EQ(slotsOf(QStringLiteral(".\\other.dat")), 1);
+    EXPECT_EQ(claimed(), QString()); // the patient of the first database is claimed in neither
+    ASSERT_EQ(openNumber(QStringLiteral("1005")), KanjaRead_New);
+    EXPECT_EQ(claimed(), QStringLiteral("0000001005"));
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+    EXPECT_EQ(slotsOf(QStringLiteral(".\\other.dat")), 0);
+}

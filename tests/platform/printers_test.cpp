@@ -641,6 +641,40 @@ TEST_F(QueueTest, ADocumentRefusedPartWayIsWithdrawnAndGoesWholeOnRetry)
     }
 }
 
+// A later part that cannot be written (the disk full under its temporary file) withdraws the part
+// the print service took before it, as a refused one does; once it can be written, the document
+// goes whole, once.
+TEST_F(QueueTest, APartThatCannotBeWrittenWithdrawsThePartTakenBeforeIt)
+{
+    setPrinter(QStringLiteral("Trays"));
+    PrinterCanvas &printer = Printer();
+    printer.setPaperSize(9);
+    printer.Line(1000, 1000, 3000, 2000, LineKind::Box);
+    printer.NewPage();
+    printer.setPaperSize(8);
+    printer.setFontName(QStringLiteral("ＭＳ ゴシック"));
+    for (int i = 0; i < 2000; ++i) {
+        printer.setCurrentX(100 + 7 * i);
+        printer.setCurrentY(100 + 11 * i);
+        printer.Print(QStringLiteral("山田　太郎 %1").arg(i));
+    }
+    {
+        testing_support::FileSizeLimit disk(8 * 1024);
+        EXPECT_EQ(errorOf([] { Printer().EndDoc(); }), errPrinterError);
+    }
+    const auto live = [&] {
+        QList<testing_support::PrivatePrintService::Job> left = jobs();
+        left.removeIf([](const auto &job) { return job.attributes.value("job-state") == u"canceled"; });
+        return left;
+    };
+    EXPECT_EQ(jobs().size(), 1); // the first was taken
+    EXPECT_TRUE(live().isEmpty());
+    EXPECT_EQ(printer.Page(), 2);
+    printer.EndDoc();
+    EXPECT_FALSE(printer.documentOpen());
+    ASSERT_EQ(live().size(), 2);
+}
+
 // A job the printer has begun can no longer be withdrawn: a queue that prints takes the first job
 // of a document at once and refuses the next. The refusal says which pages printed, those who
 // asked are told them, and they leave the document: tried again, only the rest goes.

@@ -818,12 +818,9 @@ void PrinterCanvas::submitToQueue()
     if (!dest)
         throw PlatformError(errPrinterNotSetUp);
     cupsFreeDests(1, dest);
-    std::vector<TakenPart> taken;
-    for (size_t at = 0; at < pages_.size();) {
+    // One part: the pages [at, last), alike in size and bin, as one job; its number.
+    const auto sendPart = [this](size_t at, size_t last) {
         const PageContent &first = pages_[at];
-        size_t last = at + 1;
-        while (last < pages_.size() && pages_[last].size == first.size && pages_[last].bin == first.bin)
-            ++last;
         QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("soltena_XXXXXX.pdf")));
         if (!file.open())
             throw PlatformError(errPrinterError);
@@ -853,11 +850,23 @@ void PrinterCanvas::submitToQueue()
         const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue_->name.constData(),
                                        QFile::encodeName(file.fileName()).constData(), "document", count, options);
         cupsFreeOptions(count, options);
-        // A queue that refuses the job gives no job number. The document counts only whole: the
-        // parts taken before are withdrawn, and every page stays for another try.
+        // A queue that refuses the job gives no job number.
         if (job <= 0)
-            withdrawParts(taken, cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? errPrinterNotSetUp : errPrinterError);
-        taken.push_back({job, at, last});
+            throw PlatformError(cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? errPrinterNotSetUp : errPrinterError);
+        return job;
+    };
+    // The document counts only whole: when a part cannot be sent, the parts taken before are
+    // withdrawn, and every page stays for another try.
+    std::vector<TakenPart> taken;
+    for (size_t at = 0; at < pages_.size();) {
+        size_t last = at + 1;
+        while (last < pages_.size() && pages_[last].size == pages_[at].size && pages_[last].bin == pages_[at].bin)
+            ++last;
+        try {
+            taken.push_back({sendPart(at, last), at, last});
+        } catch (const PlatformError &e) {
+            withdrawParts(taken, e);
+        }
         at = last;
     }
 }
@@ -880,7 +889,7 @@ bool withdrawn(const char *queue, int job)
 
 } // namespace
 
-void PrinterCanvas::withdrawParts(const std::vector<TakenPart> &taken, int error)
+void PrinterCanvas::withdrawParts(const std::vector<TakenPart> &taken, const PlatformError &refusal)
 {
     std::vector<int> printed;
     std::vector<bool> out(pages_.size(), false);
@@ -890,22 +899,23 @@ void PrinterCanvas::withdrawParts(const std::vector<TakenPart> &taken, int error
                 printed.push_back(pages_[i].serial);
                 out[i] = true;
             }
-    QString description = errorDescription(error);
-    if (!printed.empty()) {
-        for (size_t i = pages_.size(); i-- > 0;)
-            if (out[i])
-                pages_.erase(pages_.begin() + std::ptrdiff_t(i));
-        QStringList numbers;
-        for (const int page : printed)
-            numbers << QString::number(page);
-        description += QStringLiteral("\r\n文書のページ %1 は印刷が始まっていたため、取り消せませんでした。").arg(numbers.join(u','));
-        for (const auto &handler : whenPartPrinted_) {
-            const QString said = handler(printed);
-            if (!said.isEmpty())
-                description += QStringLiteral("\r\n") + said;
-        }
+    if (printed.empty())
+        throw refusal;
+    for (size_t i = pages_.size(); i-- > 0;)
+        if (out[i])
+            pages_.erase(pages_.begin() + std::ptrdiff_t(i));
+    QStringList numbers;
+    for (const int page : printed)
+        numbers << QString::number(page);
+    QString description = refusal.description() +
+                          QStringLiteral("\r\n文書のページ %1 は印刷が始まっていたため、取り消せませんでした。").arg(numbers.join(u','));
+    for (const auto &handler : whenPartPrinted_) {
+        const QString said = handler(printed);
+        if (!said.isEmpty())
+            description += QStringLiteral("\r\n") + said;
     }
-    throw PlatformError(error, description);
+    throw refusal.file().isEmpty() ? PlatformError(refusal.number(), description)
+                                   : PlatformError::onFile(refusal.number(), refusal.file(), description);
 }
 
 QString PrinterCanvas::pdfTarget() const

@@ -32,6 +32,8 @@ class QPdfWriter;
 
 namespace platform {
 
+class PlatformError;
+
 // What the print service says of one of its queues.
 struct PrintQueue;
 
@@ -148,13 +150,13 @@ private:
     // Writes pages [first, last) as one PDF file with the title.
     void print(const QString &outputFile, const QString &title, size_t first, size_t last);
     void submitToQueue();
-    // The parts the print service took before it refused one: withdrawn, or where the printer has
-    // begun them, their pages out of the document; then the refusal `error`.
+    // The parts the print service took before one could not be sent: withdrawn, or where the
+    // printer has begun them, their pages out of the document and told; then the refusal, saying so.
     struct TakenPart {
         int job;
         size_t first, last;
     };
-    [[noreturn]] void withdrawParts(const std::vector<TakenPart> &taken, int error);
+    [[noreturn]] void withdrawParts(const std::vector<TakenPart> &taken, const PlatformError &refusal);
 
     QString deviceName_;
     bool pdf_;

@@ -184,6 +184,34 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
                         QStringLiteral("の列 %1 が空の文字列です（この列は空の文字列を持ちません）。").arg(f.name));
     if (def->name == LabelMdbTableNames.tblLabel01)
         refuseFirst(QStringLiteral("LabelRecSeq NOT IN (1, 2)"), QStringLiteral("の LabelRecSeq が 1 でも 2 でもありません。"));
+    // The values a patient's and its label sets' numbers take, as the system reads them: switches
+    // on or off, counts never negative. A count is not bounded by today's OutputSuMax: the parameter
+    // may have been lowered since the count was stored, and the count stays genuine.
+    struct ValueBound {
+        QString table;
+        const char *column;
+        int low;
+        int high;
+    };
+    const ValueBound bounds[] = {
+        {QStringLiteral("tblKanja"), "UsePrintPara", 0, 1},
+        {LabelMdbTableNames.tblLabel01, "LSOutputSu%1", 0, 32767},
+        {LabelMdbTableNames.tblLabel01, "LSOutputUmu%1", 0, 1},
+        {LabelMdbTableNames.tblLabel01, "LSGazouUmu%1", 0, 1},
+    };
+    for (const ValueBound &b : bounds) {
+        if (def->name != b.table)
+            continue;
+        // A column of each of the row's four sets, or the one column.
+        const QString name = QString::fromLatin1(b.column);
+        const bool perSet = name.contains(u'%');
+        for (int set = 0; set < (perSet ? 4 : 1); ++set) {
+            const QString column = perSet ? name.arg(set) : name;
+            if (old.field(column))
+                refuseFirst(QStringLiteral("%1 < %2 OR %1 > %3").arg(platform::daoQuoted(column)).arg(b.low).arg(b.high),
+                            QStringLiteral("の列 %1 が %2～%3 の範囲を超えています。").arg(column).arg(b.low).arg(b.high));
+        }
+    }
     if (def->name != LabelMdbTableNames.tblLabelPrt)
         return;
     refuseFirst(QStringLiteral("LabelSetNo <> 0"), QStringLiteral("の LabelSetNo が 0 ではありません。"));

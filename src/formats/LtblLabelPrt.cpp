@@ -449,17 +449,14 @@ std::optional<LabelPrtRecord> itemRecord(const LabelPrtRowType &row)
 
 QString LabelPrtRow_UnconvertedField(const LabelPrtRowType &row)
 {
-    const std::optional<LabelPrtRecord> record = itemRecord(row);
-    if (!record)
+    const LabelPrtFamily family = itemFamily(row);
+    if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
         return {};
-    const QString unconverted = LabelPrtRecord_UnconvertedField(itemFamily(row), *record, true);
-    if (!unconverted.isEmpty())
-        return unconverted;
-    // The buffer cuts each field to its width, which would hide a number or truth value grown by a
-    // column boundary moved in the file ("1" read as "1Ｍ"): its whole text must be the value too.
-    LabelPrtRecord uncut;
-    rowToRecord(row, uncut);
-    return LabelPrtRecord_UnconvertedField(itemFamily(row), uncut, true);
+    // Judged whole, as the row holds it: the buffer's widths would cut a number or truth value grown
+    // by a column boundary moved in the file ("1" read as "1Ｍ"), or "-1" to "-".
+    LabelPrtRecord whole;
+    rowToRecord(row, whole);
+    return LabelPrtRecord_UnconvertedField(family, whole, true);
 }
 
 QString LabelPrtRow_RefusedField(const LabelPrtRowType &row)
@@ -478,10 +475,15 @@ std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRow_Item(const LabelPrtRowType &ro
     return record ? LabelPrtRecord_Item(itemFamily(row), *record) : nullptr;
 }
 
-int16_t LtblLabelPrt_Read(int16_t mode) { return LabelPrtTable_Read(currentTable(), KanjaRecord.KanjaNo, mode, false); }
-
-int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mode, bool conversion)
+int16_t LtblLabelPrt_Read(int16_t mode, bool *refused)
 {
+    return LabelPrtTable_Read(currentTable(), KanjaRecord.KanjaNo, mode, false, refused);
+}
+
+int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mode, bool conversion, bool *refused)
+{
+    if (refused)
+        *refused = false;
     LabelPrtTable_Record(t, RecordOpe_Clear);
     int16_t fetched = LabelPrtTable_Access(t, DbAccess_Select, 2, KanjaNo, 0, 0, 0);
     if (fetched == List_NoRow && conversion)
@@ -534,14 +536,19 @@ int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mod
         if (taken == RowTaken::Taken)
             continue;
         before.restore();
-        if (taken == RowTaken::OutOfBounds)
+        if (taken == RowTaken::OutOfBounds) {
             LabelPrtLoad_Refuse(source, place(row.PaperKubun.trimmed() + row.ItemCode.trimmed()));
-        else
+            if (refused)
+                *refused = true;
+        } else {
             readFailed();
+        }
         return False;
     }
     if (!LabelPrtLoad_InBounds(source, place)) {
         before.restore();
+        if (refused)
+            *refused = true;
         return False;
     }
     if (IndividualFormatPrintOrderUpgrade == True)

@@ -75,7 +75,10 @@ int16_t LtblLabelPrt_Write(bool newPatient = false);
 // True when the rows were loaded and the print order rebuilt; 1 when the patient has no rows:
 // the common format is then in use (read again when an individual format was loaded); False
 // when the rows could not be read, with the loaded format as it was before the call.
-int16_t LtblLabelPrt_Read(int16_t mode);
+// `refused` (when given) is set when the rows were not loaded because a value of them lies beyond
+// what a format holds (the box naming the patient and item was shown), not because they could not
+// be read.
+int16_t LtblLabelPrt_Read(int16_t mode, bool *refused = nullptr);
 // The name of the first field of the item of a format row that the row's text does not convert
 // into, as a read of the row takes it (a number or truth value that is none), or whose number or
 // truth value is not the text whole, as every store writes it ("144" followed by anything else);
@@ -111,6 +114,7 @@ void LabelPrtTable_Record(const LabelPrtTable &t, int16_t RecordOpeCode);
 // LtblLabelPrt_Read on any format table, for the patient number given (trimmed in place). In a
 // conversion the rules of older versions (mode 1) go without the notice, and a patient without
 // rows, or with the header row alone, keeps the loaded format as it stands.
-int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mode, bool conversion);
+int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mode, bool conversion,
+                           bool *refused = nullptr);
 
 } // namespace soltena

@@ -1,5 +1,7 @@
 #include "input/FrmLabelInput.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QPointer>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "common/CommandLine.h"
+#include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LabelNotify.h"
 #include "datastore/LtblLabel01.h"
@@ -116,6 +119,7 @@ FrmLabelInput::FrmLabelInput()
     cmdOutPutSuUpHalf.Click = [this] { cmdOutPutSuUpHalf_Click(); };
     chkOutputUmuHalfIn.Click = [this] { chkOutputUmuHalfIn_Click(); };
     txtNP_OutputSuIn.KeyDown = [this](int &k, int s) { txtNP_OutputSuIn_KeyDown(k, s); };
+    txtNP_OutputSuIn.Validate = [this](bool &Cancel) { txtNP_OutputSuIn_Validate(Cancel); };
     cmdNP_OutPutSuDown.Click = [this] { cmdNP_OutPutSuDown_Click(); };
     cmdNP_OutPutSuUp.Click = [this] { cmdNP_OutPutSuUp_Click(); };
 
@@ -266,8 +270,16 @@ bool focusFirstAvailable(std::initializer_list<QWidget *> fields)
     return false;
 }
 
-// The number a box's text begins with, 0 when it begins with none.
-double leadingNumber(const TextBox &box) { return Val(box.text()); }
+// The count a box holds, read as every count box reads what is typed (whole digits alone): a text
+// that only begins with one ("&H3", "1.5", "2x") is none, so a step button leaves it to the box's
+// own check instead of stepping from a number the box would refuse.
+std::optional<double> typedCount(const TextBox &box)
+{
+    double value = 0;
+    if (TypedNumber_Read(box.text(), WholeNumberForm, value) != TypedNumber::Taken)
+        return std::nullopt;
+    return value;
+}
 
 } // namespace
 
@@ -438,7 +450,8 @@ void FrmLabelInput::rightButtonMenu(int Button)
 void FrmLabelInput::cmdNext_Click()
 {
     GuardOff scroll(SetNoScrollEventsOn);
-    const double v = leadingNumber(txtSetNoIn);
+    // No count is below every step.
+    const double v = typedCount(txtSetNoIn).value_or(-1);
     if (v > 0 && v < 8) {
         txtSetNoIn.setText(CStr(v + 1));
         SetNoChange_Sub(txtSetNoIn.text(), 1, 1);
@@ -449,7 +462,8 @@ void FrmLabelInput::cmdNext_Click()
 void FrmLabelInput::cmdBack_Click()
 {
     GuardOff scroll(SetNoScrollEventsOn);
-    const double v = leadingNumber(txtSetNoIn);
+    // No count is below every step.
+    const double v = typedCount(txtSetNoIn).value_or(-1);
     if (v > 1 && v < 9) {
         txtSetNoIn.setText(CStr(v - 1));
         SetNoChange_Sub(txtSetNoIn.text(), 1, 0);
@@ -474,7 +488,7 @@ void FrmLabelInput::cmdLB_58Label_Click()
     GuardOff scroll(SetNoScrollEventsOn);
     if (!ComCheckAll_Sub())
         return;
-    const int v = static_cast<int>(leadingNumber(txtSetNoIn));
+    const int v = static_cast<int>(typedCount(txtSetNoIn).value_or(0));
     int newSet;
     int16_t top;
     if (cmdLB_58Label.text() == QStringLiteral("５～８切替")) {
@@ -515,7 +529,8 @@ void FrmLabelInput::txtOutputSuIn_KeyDown(int &KeyCode, int)
 
 void FrmLabelInput::cmdOutPutSuUp_Click()
 {
-    const double v = leadingNumber(txtOutputSuIn);
+    // No count is below every step.
+    const double v = typedCount(txtOutputSuIn).value_or(-1);
     if (v > -1 && v < iniOutputSuMax)
         txtOutputSuIn.setText(CStr(v + 1));
     else
@@ -524,7 +539,8 @@ void FrmLabelInput::cmdOutPutSuUp_Click()
 
 void FrmLabelInput::cmdOutPutSuDown_Click()
 {
-    const double v = leadingNumber(txtOutputSuIn);
+    // No count is below every step.
+    const double v = typedCount(txtOutputSuIn).value_or(-1);
     if (v > 0 && v <= iniOutputSuMax)
         txtOutputSuIn.setText(CStr(v - 1));
     else
@@ -564,7 +580,8 @@ void FrmLabelInput::txtOutputSuHalfIn_KeyDown(int &KeyCode, int)
 
 void FrmLabelInput::cmdOutPutSuUpHalf_Click()
 {
-    const double v = leadingNumber(txtOutputSuHalfIn);
+    // No count is below every step.
+    const double v = typedCount(txtOutputSuHalfIn).value_or(-1);
     if (v > -1 && v < iniOutputSuMax)
         txtOutputSuHalfIn.setText(CStr(v + 1));
     else
@@ -574,7 +591,8 @@ void FrmLabelInput::cmdOutPutSuUpHalf_Click()
 
 void FrmLabelInput::cmdOutPutSuDownHalf_Click()
 {
-    const double v = leadingNumber(txtOutputSuHalfIn);
+    // No count is below every step.
+    const double v = typedCount(txtOutputSuHalfIn).value_or(-1);
     if (v > 0 && v <= iniOutputSuMax)
         txtOutputSuHalfIn.setText(CStr(v - 1));
     else
@@ -615,9 +633,15 @@ void FrmLabelInput::txtNP_OutputSuIn_KeyDown(int &KeyCode, int)
         SetFocus(txtNP_OutputSuIn);
 }
 
+void FrmLabelInput::txtNP_OutputSuIn_Validate(bool &Cancel)
+{
+    checkOnLeaving(txtNP_OutputSuIn, [this] { return NP_OutputSuCheck_Sub(txtNP_OutputSuIn.text(), 1); }, Cancel);
+}
+
 void FrmLabelInput::cmdNP_OutPutSuUp_Click()
 {
-    const double v = leadingNumber(txtNP_OutputSuIn);
+    // No count is below every step.
+    const double v = typedCount(txtNP_OutputSuIn).value_or(-1);
     if (v > -1 && v < iniNPOutputSuMax) {
         txtNP_OutputSuIn.setText(CStr(v + 1));
         NP_OutputSuCheck_Sub(txtNP_OutputSuIn.text(), 1);
@@ -627,7 +651,8 @@ void FrmLabelInput::cmdNP_OutPutSuUp_Click()
 
 void FrmLabelInput::cmdNP_OutPutSuDown_Click()
 {
-    const double v = leadingNumber(txtNP_OutputSuIn);
+    // No count is below every step.
+    const double v = typedCount(txtNP_OutputSuIn).value_or(-1);
     if (v > 0 && v <= iniNPOutputSuMax) {
         txtNP_OutputSuIn.setText(CStr(v - 1));
         NP_OutputSuCheck_Sub(txtNP_OutputSuIn.text(), 1);

@@ -142,6 +142,7 @@ public:
     void txtSetNoIn_KeyDown(int &KeyCode, int Shift);
     void txtOutputSuIn_Change();
     void txtOutputSuIn_KeyDown(int &KeyCode, int Shift);
+
     void cmdOutPutSuDown_Click();
     void cmdOutPutSuUp_Click();
     void chkOutputUmuIn_Click();
@@ -151,6 +152,9 @@ public:
     void cmdOutPutSuUpHalf_Click();
     void chkOutputUmuHalfIn_Click();
     void txtNP_OutputSuIn_KeyDown(int &KeyCode, int Shift);
+    // The name-plate count is checked as it is left, as at Enter (the label counts are checked
+    // at every change).
+    void txtNP_OutputSuIn_Validate(bool &Cancel);
     void cmdNP_OutPutSuDown_Click();
     void cmdNP_OutPutSuUp_Click();
 

@@ -65,6 +65,16 @@ bool numberRulesPass(const QString &number, bool stored)
     return true;
 }
 
+// Whether the patient whose own format was refused opens with the common format instead.
+bool commonFormatInstead()
+{
+    MsgText = QStringLiteral("この患者の個別フォーマットは使用できません。") + CrLf +
+              QStringLiteral("    患者番号= ") + Trim(KanjaRecord.KanjaNo) + CrLf +
+              QStringLiteral("共通フォーマットを使用して開きますか？") + CrLf +
+              QStringLiteral("    （保存すると、この患者は共通フォーマットを使用します。）");
+    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbQuestion, MsgTitleNormal) == platform::vbYes;
+}
+
 // The print format of the opened patient: its individual format, or the common one read again
 // when another format is loaded. False, having said so, when the common format file could not be
 // read again: the format in use stays loaded, and nothing pending is dropped.
@@ -88,11 +98,18 @@ bool patientFormatLoad()
             return false;
         IndividualFormatExists = exists;
     } else {
-        const int16_t read = LtblLabelPrt_Read(1);
+        bool refused = false;
+        const int16_t read = LtblLabelPrt_Read(1, &refused);
         // A format that was not read refuses the open, having said so: the patient is never shown,
         // printed or saved with the format another left loaded.
-        if (read == platform::False)
-            return false;
+        if (read == platform::False) {
+            // A stored format the reader refuses never locks its patient away: asked, the patient
+            // opens with the common format chosen, to be stored so, printed or deleted.
+            if (!refused || !commonFormatInstead())
+                return false;
+            KanjaRecord.UsePrintPara = 0;
+            return patientFormatLoad();
+        }
         IndividualFormatExists = read == platform::True ? 1 : 0;
     }
     IndividualFormatOpened();

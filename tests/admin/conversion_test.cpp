@@ -1252,6 +1252,15 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         {"a format position beyond the longest sheet", "tblLabelPrt", 1, "ParaField8", QStringLiteral("100000"),
          QStringLiteral("の値が、項目の Left の扱える範囲を超えています。")},
         {"a format colour that is none", "tblLabelPrt", 1, "ParaField7", QString(), QStringLiteral("の値が、項目の ForeColor の扱える範囲を超えています。")},
+        {"a format spacing of -1, which the record's one character would cut to -", "tblLabelPrt", 1, "ParaField10",
+         QStringLiteral("-1"), QStringLiteral("の値が、項目の Pack の扱える範囲を超えています。")},
+        {"a label count below zero", "tblLabel01", 0, "LSOutputSu0", -32768,
+         QStringLiteral("の列 LSOutputSu0 が 0～32767 の範囲を超えています。")},
+        {"an output switch of -3", "tblLabel01", 1, "LSOutputUmu0", -3, QStringLiteral("の列 LSOutputUmu0 が 0～1 の範囲を超えています。")},
+        {"a picture switch of 7", "tblLabel01", 2, "LSGazouUmu0", 7, QStringLiteral("の列 LSGazouUmu0 が 0～1 の範囲を超えています。")},
+        {"a format choice of 5", "tblKanja", 1, "UsePrintPara", 5, QStringLiteral("の列 UsePrintPara が 0～1 の範囲を超えています。")},
+        // OutputSuMax may have been lowered since the count was stored: the count is genuine.
+        {"a label count above today's OutputSuMax", "tblLabel01", 0, "LSOutputSu0", 500, {}},
         {"a change date on the first day of year 100 after noon", "tblKanja", 1, "LastModifiedDate",
          at(100, 1, 1, QTime(13, 5, 7)), {}},
         {"a print date on the first day of year 100 at its last second", "tblKanja", 2, "LabelLastOutputDate",
@@ -1275,6 +1284,10 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
                         says.contains(c.says))
                 << says.toStdString();
             nothingCarried(bytes);
+            continue;
+        }
+        if (c.value.typeId() != QMetaType::QDateTime) {
+            EXPECT_TRUE(stored(table, QLatin1String(c.column)).contains(c.value.toString()));
             continue;
         }
         const QString number = QStringLiteral("%1").arg(c.row + 1, 10, 10, QLatin1Char('0'));

@@ -357,3 +357,56 @@ TEST_F(LabelSetsTest, TypingChecksAtEveryKeystroke)
     EXPECT_EQ(LabelRecord.Sets[2].ComC, QStringLiteral("a"));
     EXPECT_EQ(QApplication::focusWidget(), &f.cboComDIn);
 }
+
+// The step buttons read the box as every count box reads what is typed: a text that only begins
+// with a number ("&H3", "1.5", "2x") is no count, so nothing is stepped from it and the box keeps
+// what was typed for its own check; a count is stepped from its whole value.
+TEST_F(LabelSetsTest, StepButtonsStepOnlyFromAWholeCount)
+{
+    struct Step {
+        TextBox &box;
+        CommandButton &up;
+    } steps[] = {
+        {f.txtSetNoIn, f.cmdNext},
+        {f.txtNP_OutputSuIn, f.cmdNP_OutPutSuUp},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.box.objectName().toStdString());
+        choose(2);
+        for (const char *typed : {"&H3", "1.5", "2x", "1e0", " - 1"}) {
+            s.box.setText(QString::fromLatin1(typed));
+            s.up.click();
+            EXPECT_EQ(s.box.text(), QString::fromLatin1(typed));
+            EXPECT_EQ(CurrentSetIndex, 1);
+        }
+        s.box.setText(QStringLiteral("3"));
+        s.up.click();
+        EXPECT_EQ(s.box.text(), QStringLiteral("4"));
+    }
+}
+
+// The name-plate count is checked as it is left, as at Enter: what no count is gets the box's own
+// message there, not first at printing or saving (the label counts are checked at every change).
+TEST_F(LabelSetsTest, CountsAreCheckedAsTheyAreLeft)
+{
+    const QString npNotNumber = QStringLiteral("ネームプレート「出力枚数」に数字を入力して下さい");
+    for (const char *typed : {"1e38", "inf", "-1", "&H3"}) {
+        SCOPED_TRACE(typed);
+        f.txtNP_OutputSuIn.setText(QString::fromLatin1(typed));
+        f.txtNP_OutputSuIn.setModified(true);
+        expectNotice(npNotNumber);
+        bool cancel = false;
+        fire(f.txtNP_OutputSuIn.Validate, cancel);
+        boxes.verifyAllShown();
+    }
+    f.txtNP_OutputSuIn.setText(QStringLiteral("9"));
+    f.txtNP_OutputSuIn.setModified(true);
+    expectNotice(QStringLiteral("ネームプレートの「出力枚数」は 0～8の範囲です"));
+    bool cancel = false;
+    fire(f.txtNP_OutputSuIn.Validate, cancel);
+    boxes.verifyAllShown();
+    f.txtNP_OutputSuIn.setText(QStringLiteral("07"));
+    f.txtNP_OutputSuIn.setModified(true);
+    fire(f.txtNP_OutputSuIn.Validate, cancel);
+    EXPECT_EQ(f.txtNP_OutputSuIn.text(), QStringLiteral("7"));
+}

@@ -541,3 +541,50 @@ TEST_F(KeepingTest, ALabelDateLeftForTheOtherKindsTabIsCheckedForTheKindItWasTyp
     EXPECT_EQ(CurrentPaperKubun, QStringLiteral("2"));
     EXPECT_EQ(d.txtLDate.text(), QString());
 }
+
+// A patient whose own format holds a value the reader refuses (a fill style of -1, which a cut to
+// the record's one character would read as a solid fill) is never locked away: the refusal names
+// the patient and item, No leaves the patient unopened, Yes opens it with the common format chosen,
+// so it can be stored on the common format, and deleted with its rows.
+TEST_F(KeepingTest, APatientWhoseOwnFormatIsRefusedOpensWithTheCommonFormatWhenAsked)
+{
+    FrmMain &m = frmMain();
+    FrmLabelDisplay &d = frmLabelDisplay();
+    storeWithOwnFormat(QStringLiteral("6"), QStringLiteral("ﾀﾅｶ"), QStringLiteral("田中"));
+    ASSERT_EQ(storedField(QStringLiteral("6"), QStringLiteral("UsePrintPara")), QStringLiteral("1"));
+    LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblLabelPrt SET ParaField4 = '-1' WHERE KanjaNo = ? AND "
+                                            "PaperKubun = '1' AND ItemCode = '60'"),
+                             {QStringLiteral("0000000006")});
+    ASSERT_EQ(openNumber(QString()), KanjaRead_Empty);
+    const QString refusal = QStringLiteral("「個別フォーマットテーブル」に、扱える範囲を超える値があります。\r\n"
+                                           "    患者番号= 0000000006    項目= 160\r\n"
+                                           "したがって、該当するフォーマットは使用できません。");
+    const QString question = QStringLiteral("この患者の個別フォーマットは使用できません。\r\n    患者番号= 0000000006\r\n"
+                                            "共通フォーマットを使用して開きますか？\r\n"
+                                            "    （保存すると、この患者は共通フォーマットを使用します。）");
+    boxes.expect(refusal, platform::vbOK, MsgTitleNormal);
+    boxes.expect(question, platform::vbNo, MsgTitleNormal);
+    EXPECT_EQ(openNumber(QStringLiteral("6")), KanjaRead_Refused);
+    boxes.verifyAllShown();
+
+    boxes.expect(refusal, platform::vbOK, MsgTitleNormal);
+    boxes.expect(question, platform::vbYes, MsgTitleNormal);
+    ASSERT_EQ(openNumber(QStringLiteral("6")), KanjaRead_Stored);
+    boxes.verifyAllShown();
+    EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("田中"));
+    EXPECT_TRUE(d.optUsePrintPara(0).value());
+    EXPECT_EQ(CommonFormatLoaded, 1);
+    EXPECT_EQ(colLabelPrtLine.Item("160")->FillStyle, 1);
+
+    // Stored so, it opens on the common format without a word.
+    m.cmdWrite_Click();
+    EXPECT_EQ(storedField(QStringLiteral("6"), QStringLiteral("UsePrintPara")), QStringLiteral("0"));
+    ASSERT_EQ(openNumber(QString()), KanjaRead_Empty);
+    ASSERT_EQ(openNumber(QStringLiteral("6")), KanjaRead_Stored);
+
+    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    m.cmdDelete_Click();
+    boxes.verifyAllShown();
+    EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("6")), 0);
+    EXPECT_EQ(rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("6")), 0);
+}

@@ -84,32 +84,44 @@ protected:
 
 } // namespace
 
-// The line of the report: line 60 of the name plate ten million twips wide.
-TEST_F(FormatFuzzTest, ALineWidthNoDrawingTakesIsRefusedWithOneBoxAndTheFormatInUseStays)
+// The lines of the reports: line 60 of the name plate ten million twips wide, and its fill style
+// -1, which the record's one character would cut to "-", read as 0, a solid fill: the plate a
+// black block. Each is refused at the read with one box naming the line, the format in use stays
+// (the frame transparent) and is drawn and printed as before.
+TEST_F(FormatFuzzTest, ALineWidthOrFillStyleNoDrawingTakesIsRefusedWithOneBoxAndTheFormatInUseStays)
 {
-    ASSERT_TRUE(readDrawAndPrint());
-    const QStringList inUse = loadedFormat();
-    QStringList lines = shipped;
-    int lineNumber = 0;
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].startsWith(QLatin1String("1^60^1^1^20^"))) {
-            lines[i].replace(QLatin1String("1^60^1^1^20^"), QLatin1String("1^60^1^1^10000000^"));
-            lineNumber = i + 1;
-        }
-    ASSERT_GT(lineNumber, 0);
-    writeText("SoltenaPrt.inp", lines);
-    EXPECT_FALSE(readDrawAndPrint());
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, QStringLiteral("「共通フォーマットファイル」に、扱える範囲を超える値があります。") + CrLf +
-                                 QStringLiteral("    ファイル= .\\SoltenaPrt.inp    ") + QString::number(lineNumber) +
-                                 QStringLiteral("行目") + CrLf + QStringLiteral("したがって、該当するフォーマットは使用できません。"));
-    EXPECT_EQ(loadedFormat(), inUse);
-    // What stays is drawn and printed as before, with no box.
-    shown.clear();
-    writeText("SoltenaPrt.inp", shipped);
-    EXPECT_TRUE(readDrawAndPrint());
-    EXPECT_TRUE(shown.empty());
-    EXPECT_FALSE(platform::Printer().lastDocument().isEmpty());
+    const std::pair<const char *, const char *> damages[] = {
+        {"1^60^1^1^20^", "1^60^1^1^10000000^"},
+        {"1^60^1^1^20^0^1^", "1^60^1^1^20^0^-1^"},
+    };
+    for (const auto &[from, to] : damages) {
+        SCOPED_TRACE(to);
+        writeText("SoltenaPrt.inp", shipped);
+        ASSERT_TRUE(readDrawAndPrint());
+        const QStringList inUse = loadedFormat();
+        QStringList lines = shipped;
+        int lineNumber = 0;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(QLatin1String(from))) {
+                lines[i].replace(QLatin1String(from), QLatin1String(to));
+                lineNumber = i + 1;
+            }
+        ASSERT_GT(lineNumber, 0);
+        writeText("SoltenaPrt.inp", lines);
+        EXPECT_FALSE(readDrawAndPrint());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, QStringLiteral("「共通フォーマットファイル」に、扱える範囲を超える値があります。") + CrLf +
+                                     QStringLiteral("    ファイル= .\\SoltenaPrt.inp    ") + QString::number(lineNumber) +
+                                     QStringLiteral("行目") + CrLf + QStringLiteral("したがって、該当するフォーマットは使用できません。"));
+        EXPECT_EQ(loadedFormat(), inUse);
+        EXPECT_EQ(colLabelPrtLine.Item("160")->FillStyle, 1); // transparent: the plate's texts show
+        // What stays is drawn and printed as before, with no box.
+        shown.clear();
+        writeText("SoltenaPrt.inp", shipped);
+        EXPECT_TRUE(readDrawAndPrint());
+        EXPECT_TRUE(shown.empty());
+        EXPECT_FALSE(platform::Printer().lastDocument().isEmpty());
+    }
 }
 
 // Seeded damage: one field of one record replaced by a value of every kind a hand or a broken

@@ -1734,7 +1734,9 @@ TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatA
             // Carried as read, with no box, row by row: every other row as from the original, the
             // row read differently still its patient's. The format model takes every format row.
             const auto [done, carried] = versionUp(copy, false);
-            ASSERT_TRUE(done);
+            EXPECT_TRUE(done);
+            if (!done)
+                continue;
             for (const QString &t : tables) {
                 if (t == table && t != u"tblSystem")
                     continue;
@@ -1746,9 +1748,9 @@ TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatA
             for (const QString &row : expected.at(table))
                 if (taken.removeOne(row))
                     left.removeOne(row);
-            ASSERT_EQ(left.size(), taken.size()) << "rows left behind:\n" << left.join(u'\n').toStdString();
-            ASSERT_LE(left.size(), 1) << left.join(u'\n').toStdString() << "\n  →\n" << taken.join(u'\n').toStdString();
-            if (!left.isEmpty())
+            EXPECT_EQ(left.size(), taken.size()) << "rows left behind:\n" << left.join(u'\n').toStdString();
+            EXPECT_LE(left.size(), 1) << left.join(u'\n').toStdString() << "\n  →\n" << taken.join(u'\n').toStdString();
+            if (left.size() == 1 && taken.size() == 1)
                 EXPECT_EQ(taken[0].section(u'|', 0, 0), left[0].section(u'|', 0, 0)) << "a row carried under another patient";
         }
     }

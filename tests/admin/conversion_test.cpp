@@ -1632,7 +1632,7 @@ TEST_F(CorpusTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
 // whole. Such a copy of the format table is carried by the version-up with no box: never a type
 // error, nor any other box, from the format model.
 // The flips, drawn alike by each, are run in parts side by side: each part every FlipParts-th.
-constexpr size_t FlipParts = 6;
+constexpr size_t FlipParts = 12;
 class CorpusFlipTest : public CorpusTest, public ::testing::WithParamInterface<size_t> {};
 INSTANTIATE_TEST_SUITE_P(Parts, CorpusFlipTest, ::testing::Range(size_t(0), FlipParts));
 TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllows)

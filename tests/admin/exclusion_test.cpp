@@ -157,6 +157,25 @@ QStringList serverLocksOf(const QString &database, qint64 pid)
     return numbers;
 }
 
+// Returns once the server's record of running programs on `database` waits for nobody: each program
+// it names holds its hold again after a restart, or has been away as long as a workstation may take
+// to take it again (a run cut by the restart). False when it still waits after three times that.
+bool nobodyAwaited(const QString &database)
+{
+    const qint32 running = platform::serverLockKey(database, QStringLiteral("soltena.running."));
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        std::vector<QString> awaited;
+        platform::serverHolders(database, running, 1, &awaited);
+        if (awaited.empty())
+            return true;
+        if (waited.elapsed() >= 3000 * platform::serverHoldRetakeSeconds)
+            return false;
+        QThread::msleep(100);
+    }
+}
+
 // A moment of a main program's life: how it is brought there, and how it is let go on from there.
 struct Moment {
     const char *name;
@@ -847,8 +866,8 @@ TEST_P(ExclusionTest, AfterAServerRestartAWaitingMainProgramKeepsItsHoldAndItsCl
             EXPECT_EQ(other.finish(), 0);
         }
         const QStringList before = state();
-        // Management looks once the server has been up as long as the holds take to be taken again.
-        QThread::sleep(platform::serverHoldRetakeSeconds);
+        // Management looks once the holds are taken again.
+        EXPECT_TRUE(nobodyAwaited(database));
         QStringList shown;
         EXPECT_EQ(runAction(actions()[3], &shown), 0);
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) {
@@ -1466,16 +1485,7 @@ TEST_P(ExclusionTest, AfterACrashOrASlowRecoveryAManagementRunFromAnotherFolderW
         // A management run of the loop that the restart cut in its midst is recorded without its
         // hold, and is waited for as a workstation taking its hold again would be: the next run
         // comes once the server's record waits for nobody.
-        const qint32 runningKey = platform::serverLockKey(owned, QStringLiteral("soltena.running."));
-        std::vector<QString> awaited;
-        QElapsedTimer settling;
-        settling.start();
-        while ((platform::serverHolders(owned, runningKey, 1, &awaited), !awaited.empty()) &&
-               settling.elapsed() < 3000 * platform::serverHoldRetakeSeconds) {
-            awaited.clear();
-            QThread::msleep(100);
-        }
-        EXPECT_TRUE(awaited.empty()) << awaited.front().toStdString();
+        EXPECT_TRUE(nobodyAwaited(owned));
         QStringList shown;
         EXPECT_TRUE(resetFrom(path(QStringLiteral("management")), &shown)) << shown.join(u'\n').toStdString();
     }

@@ -181,8 +181,9 @@ protected:
     int boxesShown(int firstMs, int quietMs = 3000) const { return boxesAnswered({}, firstMs, quietMs); }
 
     // The boxes the program shows (its messages and its error messages), each answered as it comes
-    // with the next of `keys` (Return once they run out): the first within `firstMs`, each further
-    // one within `quietMs` of the one before.
+    // with the next of `keys` (Return once they run out): each box a key is given for within
+    // `firstMs` of the one before (the first within `firstMs`), each further one within `quietMs`.
+    // Waits no more once the program has ended.
     int boxesAnswered(const QStringList &keys, int firstMs = 20000, int quietMs = 3000) const
     {
         const auto box = [this]() -> std::optional<Desk::Window> {
@@ -194,7 +195,8 @@ protected:
         int shown = 0;
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < (shown == 0 ? firstMs : quietMs)) {
+        while (waited.elapsed() < (shown < std::max<qsizetype>(1, keys.size()) ? firstMs : quietMs) &&
+               program.state() != QProcess::NotRunning) {
             if (const std::optional<Desk::Window> w = box()) {
                 if (desk.focusedWindowTitle() != w->title)
                     desk.click(titleBar(*w));

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -176,13 +178,24 @@ protected:
         return false;
     }
 
+    // The program has ended: looked at without taking its end from the process object, which sees
+    // it only in its own waits.
+    bool programEnded() const
+    {
+        if (program.state() == QProcess::NotRunning)
+            return true;
+        siginfo_t info{};
+        return ::waitid(P_PID, id_t(program.processId()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    }
+
     // The boxes the program shows, each answered with Enter as it comes: the first within `firstMs`,
     // each further one within `quietMs` of the one before.
     int boxesShown(int firstMs, int quietMs = 3000) const { return boxesAnswered({}, firstMs, quietMs); }
 
     // The boxes the program shows (its messages and its error messages), each answered as it comes
-    // with the next of `keys` (Return once they run out): the first within `firstMs`, each further
-    // one within `quietMs` of the one before.
+    // with the next of `keys` (Return once they run out): each box a key is given for within
+    // `firstMs` of the one before (the first within `firstMs`), each further one within `quietMs`.
+    // Waits no more once the program has ended.
     int boxesAnswered(const QStringList &keys, int firstMs = 20000, int quietMs = 3000) const
     {
         const auto box = [this]() -> std::optional<Desk::Window> {
@@ -194,7 +207,7 @@ protected:
         int shown = 0;
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < (shown == 0 ? firstMs : quietMs)) {
+        while (waited.elapsed() < (shown < std::max<qsizetype>(1, keys.size()) ? firstMs : quietMs) && !programEnded()) {
             if (const std::optional<Desk::Window> w = box()) {
                 if (desk.focusedWindowTitle() != w->title)
                     desk.click(titleBar(*w));

@@ -574,10 +574,18 @@ int leaveEveryCheckedBox(QWidget &window, const QString &windowName, const QStri
             }
         }
     };
-    // The ways of each box, counted once through, set where each share begins.
+    // The ways of each box, counted once through, set where each share begins; the pages are then
+    // put back as they were, so the boxes are met as in a run of the whole window.
     std::vector<size_t> ways;
-    if (share.count > 1)
+    if (share.count > 1) {
+        std::vector<std::pair<QTabBar *, int>> shown;
+        for (QTabBar *bar : window.findChildren<QTabBar *>())
+            shown.emplace_back(bar, bar->currentIndex());
         everyBox(true, [&](const CheckedBox &, std::vector<Way> w, bool) { ways.push_back(w.size()); });
+        for (const auto &[bar, index] : shown)
+            bar->setCurrentIndex(index);
+        runFor(300);
+    }
     const size_t all = std::accumulate(ways.begin(), ways.end(), size_t(0));
     size_t before = 0, met = 0;
     int left = 0;

@@ -1618,7 +1618,11 @@ TEST_F(CorpusTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
 // another its column holds, or the boundary between two texts of a row moved while both stay
 // whole. Such a copy of the format table is carried by the version-up with no box: never a type
 // error, nor any other box, from the format model.
-TEST_F(CorpusTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllows)
+// The flips, drawn alike by each, are run in parts side by side: each part every FlipParts-th.
+constexpr size_t FlipParts = 6;
+class CorpusFlipTest : public CorpusTest, public ::testing::WithParamInterface<size_t> {};
+INSTANTIATE_TEST_SUITE_P(Parts, CorpusFlipTest, ::testing::Range(size_t(0), FlipParts));
+TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllows)
 {
     // The tables' definition pages in the order they were written, the engine's own first.
     std::vector<uint32_t> owners;
@@ -1641,6 +1645,7 @@ TEST_F(CorpusTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllow
         int refused = 0, same = 0, moved = 0, changed = 0, renumbered = 0;
     };
     std::map<QString, Outcome> outcomes;
+    size_t flipped = 0;
     const auto [carriedWhole, expected] = versionUp(original, false);
     ASSERT_TRUE(carriedWhole);
     for (qsizetype t = 0; t < tables.size(); ++t) {
@@ -1669,6 +1674,8 @@ TEST_F(CorpusTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllow
         const QStringList before = whole.rows.at(table);
         Outcome &o = outcomes[table];
         for (const auto &[b, bit] : flips) {
+            if (flipped++ % FlipParts != GetParam())
+                continue;
             const testing_support::JetLayoutByte &byte = bytes[b];
             SCOPED_TRACE(QStringLiteral("%1: %2, byte %3 bit %4").arg(table, byte.what).arg(byte.at % 2048).arg(bit).toStdString());
             QByteArray copy = original;

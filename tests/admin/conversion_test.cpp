@@ -1624,13 +1624,16 @@ TEST_F(CorpusTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
 
 // Bits flipped in the bytes that lay out rows (a page's row count and row offsets; a row's column
 // count, fixed-length area, variable-column offsets and count, null mask): every bit of those of the
-// format table's first item row and page, and a seeded draw over the rest of the format table and
-// over each other table the version-up carries. The reader with the version-up's checks of the
-// table's rows refuses each copy as damaged (3049) naming the file and the table; or reads it as
-// the original; or reads what the README says a Jet 3 file cannot show: one value changed into
-// another its column holds, or the boundary between two texts of a row moved while both stay
-// whole. Such a copy of the format table is carried by the version-up with no box: never a type
-// error, nor any other box, from the format model.
+// format table's first item row and page, of every row offset of the patient table and of its first
+// row's variable-column offsets, and a seeded draw over the rest of these tables and over each other
+// table the version-up carries. The reader with the version-up's checks of the table's rows refuses
+// each copy as damaged (3049) naming the file and the table; or reads it as the original; or reads
+// what the README says a Jet 3 file cannot show: one value changed into another its column holds,
+// or the boundary between two texts of a row moved while both stay whole. Such a copy is carried
+// with no box, and what it carries is compared with what the original carries, row by row: only
+// the row read differently differs, still its patient's (never a type error, nor any other box,
+// from the format model). A patient whose number changed would leave its rows behind: the
+// version-up names them in its box and, on No, carries nothing.
 // The flips, drawn alike by each, are run in parts side by side: each part every FlipParts-th.
 constexpr size_t FlipParts = 12;
 class CorpusFlipTest : public CorpusTest, public ::testing::WithParamInterface<size_t> {};

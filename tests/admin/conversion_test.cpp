@@ -1254,8 +1254,10 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         {"a format colour that is none", "tblLabelPrt", 1, "ParaField7", QString(), QStringLiteral("の値が、項目の ForeColor の扱える範囲を超えています。")},
         {"a format spacing of -1, which the record's one character would cut to -", "tblLabelPrt", 1, "ParaField10",
          QStringLiteral("-1"), QStringLiteral("の値が、項目の Pack の扱える範囲を超えています。")},
-        {"a label count below zero", "tblLabel01", 0, "LSOutputSu0", -32768,
-         QStringLiteral("の列 LSOutputSu0 が 0～32767 の範囲を超えています。")},
+        {"a label count below -1", "tblLabel01", 0, "LSOutputSu0", -32768,
+         QStringLiteral("の列 LSOutputSu0 が -1～32767 の範囲を超えています。")},
+        // An earlier version-up cleared the sets a row lacked with the stored initial count, -1.
+        {"a label count of -1", "tblLabel01", 0, "LSOutputSu0", -1, {}},
         {"an output switch of -3", "tblLabel01", 1, "LSOutputUmu0", -3, QStringLiteral("の列 LSOutputUmu0 が 0～1 の範囲を超えています。")},
         {"a picture switch of 7", "tblLabel01", 2, "LSGazouUmu0", 7, QStringLiteral("の列 LSGazouUmu0 が 0～1 の範囲を超えています。")},
         {"a format choice of 5", "tblKanja", 1, "UsePrintPara", 5, QStringLiteral("の列 UsePrintPara が 0～1 の範囲を超えています。")},

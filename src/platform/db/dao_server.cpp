@@ -1972,7 +1972,10 @@ struct ServerHold::State {
         renamed = false;
         if (!recorded) {
             ensureRecords(pg, place);
-            forgetEnded(pg, keyOid, number);
+            // A management run leaves the records to the take-over, which marks every program it
+            // finds gone, so one whose link was only away learns, back, who took the database.
+            if (!exclusive)
+                forgetEnded(pg, keyOid, number);
             if (!lock(exclusive))
                 return Taken::Refused;
             ask(pg, "INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started) "

@@ -322,10 +322,16 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         LabelMdbOpenF = platform::True;
         LabelMdbLocation = iniFileLabelDB;
         LKanjaRock_OpenedOn(iniFileLabelDB);
+        const BoxesSince reading;
         if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != platform::True) {
-            NoticeBox(QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、") + CrLf +
+            // A damaged file was told as such in the select's own box: the table is there, and a
+            // second box saying it may not be would mislead.
+            const bool damageTold = !reading.none() &&
+                                    MsgText.endsWith(ErrorContext_Line(ErrorBoxForm::Full, platform::daoCorrupt, ErrorFileNo));
+            if (!damageTold)
+                NoticeBox(QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、") + CrLf +
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。") +
-                      CrLf + QStringLiteral("処理を中断します。"));
+                          CrLf + QStringLiteral("処理を中断します。"));
             MainForm_Unload(*this);
         }
         if (!operationFor(SystemRecord.DataVersion, DataMenuOp)) {

@@ -220,7 +220,13 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
         const QString field = LabelPrtRow_UnconvertedField(row);
         if (!field.isEmpty())
             refuseDamaged(location, rowNamed(rs, *def, QStringLiteral("の値が、項目の %1 の値になりません。").arg(field)));
-        // A value beyond what the format holds would stop the carrying at the format's own check.
+        // A value beyond what the format holds would stop the carrying at the format's own check;
+        // judged as the row holds it, before the record's widths cut it.
+        const auto beyondBounds = [&](const QString &field) {
+            refuseDamaged(location, rowNamed(rs, *def, QStringLiteral("の値が、項目の %1 の扱える範囲を超えています。").arg(field)));
+        };
+        if (const QString whole = LabelPrtRow_RefusedField(row); !whole.isEmpty())
+            beyondBounds(whole);
         const std::shared_ptr<LclsLabelPrtini_Item> taken = LabelPrtRow_Item(row);
         if (!taken)
             continue;
@@ -228,7 +234,7 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
         const std::shared_ptr<LclsLabelPrtini_Paper> paper =
             own != papers.end() && own->second ? own->second : colLabelPrtPaper.find(row.PaperKubun + QStringLiteral("00"));
         if (const char *beyond = LabelPrtItem_OutOfBounds(*taken, family, paper.get()))
-            refuseDamaged(location, rowNamed(rs, *def, QStringLiteral("の値が、項目の %1 の扱える範囲を超えています。").arg(QLatin1String(beyond))));
+            beyondBounds(QLatin1String(beyond));
     }
 }
 

@@ -399,6 +399,15 @@ void FrmLPSet_LN::cmdLPS_OK_Click()
         const ReentryGuard guard(handlerRunning_);
         if (!guard || !eventsRun() || !tabChecks() || !eventsRun())
             return;
+        // The tabs check the items they show; the whole working copy is checked against its paper,
+        // so a paper change that puts an item shown nowhere beyond its bounds is not taken, and
+        // nothing the designer takes is refused when it is stored and read again.
+        if (const LNOutOfBounds beyond = LNOutOfBounds_Find(); !beyond.key2.isEmpty()) {
+            NoticeBox(QStringLiteral("「") + beyond.name + QStringLiteral("」の ") + QString::fromLatin1(beyond.field) +
+                      QStringLiteral(" が、用紙の設定に対して扱える範囲を超えています。") + CrLf +
+                      QStringLiteral("その項目か用紙の設定を直して下さい。"));
+            return;
+        }
         LclsLabelPrtini_LN_Obj_Renew();
         // Fields left changed are work of the format's own kind until it is saved or let go.
         if (colLabelPrtRenew.Count() > 0)

@@ -104,13 +104,16 @@ bool LNFontSize_Accept(double points)
 namespace {
 
 template <class Listed, class Item>
-QString firstOutOfBounds(const platform::Collection<Listed> &listed, const platform::Collection<Item> &working,
-                         LabelPrtFamily family)
+LNOutOfBounds firstOutOfBounds(const QString &tabKey, const platform::Collection<Listed> &listed,
+                               const platform::Collection<Item> &working, LabelPrtFamily family)
 {
+    const auto paper = colLabelPrtPaperLN.find(CurrentPaperKubun + QStringLiteral("00"));
     for (const auto &[key, entry] : listed) {
         const auto item = working.find(CurrentPaperKubun + entry->LP_Key2);
-        if (item && !LNItem_InBounds(*item, family))
-            return entry->LP_Key2;
+        if (!item)
+            continue;
+        if (const char *field = LabelPrtItem_OutOfBounds(*item, family, paper.get()))
+            return {tabKey, entry->LP_Key2, entry->JName, field};
     }
     return {};
 }
@@ -125,17 +128,18 @@ bool LNItem_InBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family)
 LNOutOfBounds LNOutOfBounds_Find()
 {
     const auto paper = colLabelPrtPaperLN.find(CurrentPaperKubun + QStringLiteral("00"));
-    if (paper && !LNItem_InBounds(*paper, LabelPrtFamily::Paper))
-        return {QStringLiteral("LN_Paper"), QStringLiteral("00")};
-    const std::pair<QString, QString> found[] = {
-        {QStringLiteral("LN_String"), firstOutOfBounds(colLNStringItem, colLabelPrtStringLN, LabelPrtFamily::String)},
-        {QStringLiteral("LN_Line"), firstOutOfBounds(colLNLineItem, colLabelPrtLineLN, LabelPrtFamily::Line)},
-        {QStringLiteral("LN_Circle"), firstOutOfBounds(colLNCircleItem, colLabelPrtCircleLN, LabelPrtFamily::Circle)},
-        {QStringLiteral("LN_Picture"), firstOutOfBounds(colLNPictureItem, colLabelPrtPictureLN, LabelPrtFamily::Picture)},
+    if (paper)
+        if (const char *field = LabelPrtItem_OutOfBounds(*paper, LabelPrtFamily::Paper, paper.get()))
+            return {QStringLiteral("LN_Paper"), QStringLiteral("00"), QStringLiteral("用紙"), field};
+    const LNOutOfBounds found[] = {
+        firstOutOfBounds(QStringLiteral("LN_String"), colLNStringItem, colLabelPrtStringLN, LabelPrtFamily::String),
+        firstOutOfBounds(QStringLiteral("LN_Line"), colLNLineItem, colLabelPrtLineLN, LabelPrtFamily::Line),
+        firstOutOfBounds(QStringLiteral("LN_Circle"), colLNCircleItem, colLabelPrtCircleLN, LabelPrtFamily::Circle),
+        firstOutOfBounds(QStringLiteral("LN_Picture"), colLNPictureItem, colLabelPrtPictureLN, LabelPrtFamily::Picture),
     };
-    for (const auto &[tabKey, key2] : found)
-        if (!key2.isEmpty())
-            return {tabKey, key2};
+    for (const LNOutOfBounds &f : found)
+        if (!f.key2.isEmpty())
+            return f;
     return {};
 }
 

@@ -71,9 +71,12 @@ bool LNFontSize_Accept(double points);
 // The paper of the designed kind when it holds a length beyond the longest sheet, else the first
 // working item, in the order of the item tabs and their lists, beyond the bounds of the format
 // model: the key of its tab and its two-digit code; both empty when there is none.
+// `name` is the item as its list shows it, `field` the field of it beyond its bound.
 struct LNOutOfBounds {
     QString tabKey;
     QString key2;
+    QString name;
+    const char *field = nullptr;
 };
 LNOutOfBounds LNOutOfBounds_Find();
 // Whether every bounded field of a working item (or of the paper) of the family lies within its

@@ -402,41 +402,38 @@ bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error)
     return converts;
 }
 
-namespace {
-
-// Whether the text of a number or truth value is that value whole (or nothing), as the stores
-// write them: a conversion reads a number from the text's head and passes over what follows.
-template <class T>
-bool wholeValue(const LabelPrtField<T> &f, const QString &text)
+QString LabelPrtRecord_RefusedField(LabelPrtFamily family, const LabelPrtRecord &record, QString *why, bool bounds)
 {
-    const QString t = text.trimmed();
-    return std::visit(
-        [&](auto member) {
-            using V = std::remove_cvref_t<decltype(std::declval<T &>().*member)>;
-            if constexpr (std::is_same_v<V, bool>)
-                return t.isEmpty() || t.compare(u"True", Qt::CaseInsensitive) == 0 ||
-                       t.compare(u"False", Qt::CaseInsensitive) == 0 || platform::IsNumeric(t);
-            else if constexpr (std::is_arithmetic_v<V>)
-                return t.isEmpty() || platform::IsNumeric(t);
-            else
-                return true;
-        },
-        f.member);
+    QString refused;
+    withFamily(family, [&]<class T>(const Family<T> &) {
+        for (const auto &f : T::fields()) {
+            if (f.slot < 2)
+                continue;
+            const QString reason = LabelPrtFieldText_Refusal(f, record.field(f.slot), nullptr, bounds);
+            if (!reason.isEmpty()) {
+                refused = utf8(f.name);
+                if (why)
+                    *why = reason;
+                return;
+            }
+        }
+    });
+    return refused;
 }
-
-} // namespace
 
 QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRecord &record, bool wholeValues)
 {
+    if (wholeValues) {
+        const QString refused = LabelPrtRecord_RefusedField(family, record, nullptr, false);
+        if (!refused.isEmpty())
+            return refused;
+    }
     QString unconverted;
     withFamily(family, [&]<class T>(const Family<T> &) {
         T trial;
         for (const auto &f : T::fields()) {
-            const QString text = record.field(f.slot);
             try {
-                takeField(trial, f, text, Conversion::Record);
-                if (wholeValues && !wholeValue(f, text))
-                    throw PlatformError(platform::errTypeMismatch);
+                takeField(trial, f, record.field(f.slot), Conversion::Record);
             } catch (const PlatformError &) {
                 unconverted = utf8(f.name);
                 return;

@@ -121,8 +121,16 @@ LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family);
 bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error = nullptr);
 // The name of the first field of the family's item that its text in the record does not convert
 // into (a number or truth value that is none), as the item takes it; "" when every field converts.
-// With `wholeValues` a number or truth value must also be its text whole (or the text empty).
+// With `wholeValues` each number or truth value must also be a value of its kind as its text
+// stands, whole (LabelPrtRecord_RefusedField without bounds).
 QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRecord &record, bool wholeValues = false);
+// The name of the first value field of a record of `family` whose text, whole as the record holds
+// it (before a record buffer cuts it or a conversion reads it), is no value its field takes
+// (LabelPrtFieldText_Refusal, bounds that depend on the paper taken at their widest); `why` gets
+// the reason. "" when every field's text is one. Key fields are not looked at.
+// Without `bounds`, only whether each text is a value of its field's kind.
+QString LabelPrtRecord_RefusedField(LabelPrtFamily family, const LabelPrtRecord &record, QString *why = nullptr,
+                                    bool bounds = true);
 // The item a record of `family` holds, its fields taken as a read of the record takes them; null
 // when a field does not convert, or the family holds no items.
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRecord_Item(LabelPrtFamily family, const LabelPrtRecord &record);

@@ -11,70 +11,33 @@ namespace soltena {
 
 namespace {
 
-// The bounded fields of each family, by the names of the items' field tables.
-struct BoundedField {
-    const char *name;
-    LabelPrtBound (*bound)(const LclsLabelPrtini_Paper *paper);
-};
-LabelPrtBound positionBound(const LclsLabelPrtini_Paper *) { return LabelPrtPositionBound; }
-LabelPrtBound lengthBound(const LclsLabelPrtini_Paper *) { return {0, LabelPrtSheetMax}; }
-LabelPrtBound fontSizeBound(const LclsLabelPrtini_Paper *) { return {0, float(platform::FontSizeMax)}; }
-// The pen styles a drawing surface knows.
-LabelPrtBound drawStyleBound(const LclsLabelPrtini_Paper *) { return {0, 6}; }
-LabelPrtBound fillStyleBound(const LclsLabelPrtini_Paper *) { return {0, 7}; }
-
-const BoundedField stringBounded[] = {{"Left", positionBound}, {"Top", positionBound}, {"FontSize", fontSizeBound}};
-const BoundedField lineBounded[] = {{"DrawWidth", LabelPrtLineWidth_Bound}, {"X1", positionBound},
-                                    {"Y1", positionBound},                 {"X2", positionBound},
-                                    {"Y2", positionBound},                 {"DrawStyle", drawStyleBound},
-                                    {"FillStyle", fillStyleBound}};
-const BoundedField circleBounded[] = {{"DrawWidth", LabelPrtLineWidth_Bound}, {"CenterX", positionBound},
-                                      {"CenterY", positionBound},            {"Radius", lengthBound},
-                                      {"DrawStyle", drawStyleBound},         {"FillStyle", fillStyleBound}};
-const BoundedField pictureBounded[] = {{"X1", positionBound},          {"Y1", positionBound},
-                                       {"Width1", positionBound},      {"Height1", positionBound},
-                                       {"Clip_X2", positionBound},     {"Clip_Y2", positionBound},
-                                       {"Clip_Width2", positionBound}, {"Clip_Height2", positionBound}};
-const BoundedField paperBounded[] = {{"Left", lengthBound},   {"Top", lengthBound},      {"Width", lengthBound},
-                                     {"Height", lengthBound}, {"WidthGap", lengthBound}, {"HeightGap", lengthBound}};
-
-std::span<const BoundedField> boundedFields(LabelPrtFamily family)
+// The first field of the item beyond what its field description takes, measured against `paper`.
+template <class T>
+const char *itemOutOfBounds(const T &item, const LclsLabelPrtini_Paper *paper)
 {
-    switch (family) {
-    case LabelPrtFamily::Paper: return paperBounded;
-    case LabelPrtFamily::String: return stringBounded;
-    case LabelPrtFamily::Line: return lineBounded;
-    case LabelPrtFamily::Circle: return circleBounded;
-    case LabelPrtFamily::Picture: return pictureBounded;
-    default: return {};
+    for (const LabelPrtField<T> &f : T::fields()) {
+        if (f.slot < 2)
+            continue;
+        const bool beyond = std::visit(
+            [&](auto member) {
+                using V = std::remove_cvref_t<decltype(item.*member)>;
+                if constexpr (std::is_same_v<V, QString>) {
+                    return !LabelPrtFieldText_Refusal(f, item.*member, paper).isEmpty();
+                } else if constexpr (std::is_same_v<V, bool>) {
+                    return false;
+                } else {
+                    if (!f.bound)
+                        return false;
+                    const LabelPrtBound bound = f.bound(paper);
+                    // A value that is no number (NaN) is beyond every bound.
+                    const double value = double(item.*member);
+                    return !(value >= bound.low && value <= bound.high);
+                }
+            },
+            f.member);
+        if (beyond)
+            return f.name;
     }
-}
-
-const char *const colourFields[] = {"ForeColor", "FillColor"};
-
-bool isColour(const QString &text)
-{
-    try {
-        platform::toQColor(platform::colorFromText(text));
-        return true;
-    } catch (const platform::PlatformError &) {
-        return false;
-    }
-}
-
-// Texts a drawing takes as they stand, and a circle's width proportion, by which it divides.
-const char *otherOutOfBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family)
-{
-    if (family == LabelPrtFamily::Circle && item.get(QStringLiteral("AspectX")).toInt() == 0)
-        return "AspectX";
-    if (family == LabelPrtFamily::String && item.get(QStringLiteral("FontName")).toString().trimmed().isEmpty())
-        return "FontName";
-    const int colours = family == LabelPrtFamily::String ? 1
-                        : family == LabelPrtFamily::Line || family == LabelPrtFamily::Circle ? 2
-                                                                                             : 0;
-    for (int i = 0; i < colours; ++i)
-        if (!isColour(item.get(QString::fromLatin1(colourFields[i])).toString()))
-            return colourFields[i];
     return nullptr;
 }
 
@@ -92,23 +55,34 @@ LabelPrtOutOfBounds firstOf(const platform::Collection<Item> &items, LabelPrtFam
 
 } // namespace
 
-LabelPrtBound LabelPrtLineWidth_Bound(const LclsLabelPrtini_Paper *paper)
-{
-    const float side = paper ? std::max(paper->Width, paper->Height) : 0;
-    return {0, side > 0 && side < LabelPrtSheetMax ? std::floor(side) : LabelPrtSheetMax};
-}
-
 const char *LabelPrtItem_OutOfBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family,
                                      const LclsLabelPrtini_Paper *paper)
 {
-    for (const BoundedField &f : boundedFields(family)) {
-        const double value = item.get(QString::fromLatin1(f.name)).toDouble();
-        const LabelPrtBound bound = f.bound(paper);
-        // A value that is no number (NaN) is beyond every bound.
-        if (!(value >= bound.low && value <= bound.high))
-            return f.name;
+    switch (family) {
+    case LabelPrtFamily::Paper:
+        // A paper's counts are measured against the paper itself.
+        if (const auto *p = dynamic_cast<const LclsLabelPrtini_Paper *>(&item))
+            return itemOutOfBounds(*p, p);
+        return nullptr;
+    case LabelPrtFamily::String:
+        if (const auto *p = dynamic_cast<const LclsLabelPrtini_String *>(&item))
+            return itemOutOfBounds(*p, paper);
+        return nullptr;
+    case LabelPrtFamily::Line:
+        if (const auto *p = dynamic_cast<const LclsLabelPrtini_Line *>(&item))
+            return itemOutOfBounds(*p, paper);
+        return nullptr;
+    case LabelPrtFamily::Circle:
+        if (const auto *p = dynamic_cast<const LclsLabelPrtini_Circle *>(&item))
+            return itemOutOfBounds(*p, paper);
+        return nullptr;
+    case LabelPrtFamily::Picture:
+        if (const auto *p = dynamic_cast<const LclsLabelPrtini_Picture *>(&item))
+            return itemOutOfBounds(*p, paper);
+        return nullptr;
+    default:
+        return nullptr;
     }
-    return otherOutOfBounds(item, family);
 }
 
 LabelPrtItemSet LabelPrtItems_Loaded()
@@ -137,6 +111,18 @@ bool LabelPrtLoad_InBounds(const QString &source, const std::function<QString(co
     if (found.key3.isEmpty())
         return true;
     LabelPrtLoad_Refuse(source, where(found.key3));
+    return false;
+}
+
+bool LabelPrtStore_InBounds(const QString &source, const QString &owner)
+{
+    const LabelPrtOutOfBounds found = LabelPrtItems_OutOfBounds(LabelPrtItems_Loaded());
+    if (found.key3.isEmpty())
+        return true;
+    MsgText = QStringLiteral("「") + source + QStringLiteral("」に保存する印刷フォーマットに、扱える範囲を超える値があります。") +
+              CrLf + QStringLiteral("    ") + owner + QStringLiteral("    項目= ") + found.key3 + QStringLiteral("  ") +
+              QString::fromLatin1(found.field) + CrLf + QStringLiteral("したがって、保存しません。");
+    platform::MsgBox(MsgText, platform::vbExclamation | platform::vbOKOnly, MsgTitleNormal);
     return false;
 }
 

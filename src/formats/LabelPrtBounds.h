@@ -13,22 +13,6 @@
 
 namespace soltena {
 
-// The longest side of a sheet, in twips: 50 inches, longer than the largest standard paper; a pen
-// as wide as such a label still stays within the widest pen a printer draws, and every position on
-// the sheet within what a drawing addresses at any scale.
-inline constexpr float LabelPrtSheetMax = 72000;
-
-// The values a field takes.
-struct LabelPrtBound {
-    float low;
-    float high;
-};
-// Positions and sizes of items: anywhere on or about the longest sheet.
-inline constexpr LabelPrtBound LabelPrtPositionBound{-LabelPrtSheetMax, LabelPrtSheetMax};
-// A line width: no wider than the label's longer side (the longest sheet's when the label of the
-// item's paper kind has no size yet, or there is none).
-LabelPrtBound LabelPrtLineWidth_Bound(const LclsLabelPrtini_Paper *paper);
-
 // The name of the first field of an item of `family` that lies beyond its bound, `paper` being the
 // paper item of the item's kind (null when there is none); null when every field is within.
 const char *LabelPrtItem_OutOfBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family,
@@ -58,6 +42,11 @@ LabelPrtOutOfBounds LabelPrtItems_OutOfBounds(const LabelPrtItemSet &items);
 // the place of the item beyond its bounds (the file's line, the patient), and false. The caller
 // then puts back the format that was in use.
 bool LabelPrtLoad_InBounds(const QString &source, const std::function<QString(const QString &key3)> &where);
+// The check of the loaded format before a writer stores it: true when every item is within its
+// bounds; else one box saying that the format is not stored into `source`, `owner` naming the file
+// or the patient, with the item and its field, and false. What is stored is then as it was, so
+// nothing stored is ever refused when it is read again.
+bool LabelPrtStore_InBounds(const QString &source, const QString &owner);
 // That box alone, for a value already found beyond its bounds at `where`.
 void LabelPrtLoad_Refuse(const QString &source, const QString &where);
 

@@ -49,6 +49,8 @@ int32_t LabelPrtiniFile_Sub(int16_t FileOpeCode, int32_t flag)
 namespace {
 
 constexpr int kPrintOrderSlot = 15;
+// The place of P10, the last value every family's record holds.
+constexpr int kLastValueSlot = 12;
 
 // How a line is cut into a family's record buffer, one letter per field from PaperKubun on:
 // T trimmed, R as it stands, S cut but not kept; the record ends with the letters. The rest
@@ -163,7 +165,7 @@ enum class LineRead {
     Taken,
     Broken,      // neither a record, a comment nor blank (the rest of a record a line break cut in
                  // two, say), or a record cut short (the end of a file cut in the middle of a record)
-    OutOfBounds, // a whole record holding a number beyond what its field converts to
+    OutOfBounds, // a whole record holding a value its field does not take
 };
 
 // Every record is written with its line end (older versions' records hold fewer fields). A cut
@@ -180,6 +182,21 @@ LineRead handleLine(QString line, bool ended, int16_t mode)
     const FamilyReading reading = readingOf(family);
     if (!reading.buffer)
         return LineRead::Taken;
+    if (family != LabelPrtFamily::Version) {
+        // A record that ends before its last value (P10 in every family) is one of the broken
+        // lines asked about, and left out: its missing values are no values.
+        if (line.count(u'^') < kLastValueSlot)
+            return LineRead::Broken;
+        // Each value is judged whole, as the line holds it: the buffer's one-character fields would
+        // turn "-1" into "-" and a conversion would read that, or any text, as 0.
+        LabelPrtRecord whole;
+        FamilyReading uncut = reading;
+        uncut.buffer = &whole;
+        cutLine(line, uncut);
+        if (ended && LabelPrtItem_Find(whole.PaperKubun() + whole.ItemCode()) &&
+            !LabelPrtRecord_RefusedField(family, whole).isEmpty())
+            return LineRead::OutOfBounds;
+    }
     cutLine(line, reading);
     if (family == LabelPrtFamily::Version) {
         versionRules(mode);

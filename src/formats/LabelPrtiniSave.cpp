@@ -4,6 +4,7 @@
 #include "common/LabeliniKeys.h"
 #include "common/NumberedBackup.h"
 #include "formats/LSubPrt.h"
+#include "formats/LabelPrtBounds.h"
 #include "formats/LabelPrtini.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
@@ -112,6 +113,9 @@ bool LabelPrtini_Write()
 {
     ErrorFileNo = 103;
     ErrorTableNo = 0;
+    // What the reader would refuse is never stored: the file in use stays as it is.
+    if (!LabelPrtStore_InBounds(QStringLiteral("共通フォーマットファイル"), QStringLiteral("ファイル= ") + CurrentFileLabelPrtIni))
+        return false;
     // A temporary file of this save alone, beside the file: saves of several workstations never mix.
     TmpFileLabelPrtIni = platform::temporaryNameBeside(CurrentFileLabelPrtIni);
     const bool saved = SafeSave_Run({

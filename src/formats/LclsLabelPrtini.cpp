@@ -1,6 +1,11 @@
 #include "formats/LclsLabelPrtini.h"
 
+#include "common/LSub_Bas.h"
+#include "platform/print/canvas.h"
 #include "platform/system/runtime.h"
+
+#include <algorithm>
+#include <optional>
 
 #include <cmath>
 #include <limits>
@@ -52,23 +57,68 @@ float LabelPrtText_Length(const QString &text)
 
 bool LabelPrtText_Bool(const QString &text) { return platform::CBool(text); }
 
+namespace {
+
+// The bounds of the fields. Each flag, option and style takes what its record buffer's one
+// character holds of it, so no cut ever changes a value a field takes.
+LabelPrtBound flagBound(const LclsLabelPrtini_Paper *) { return {0, 1}; }
+// A line item is a line, a box filled in its fill colour or a box filled in its line colour.
+LabelPrtBound boxBound(const LclsLabelPrtini_Paper *) { return {0, 2}; }
+// The pen and fill styles a drawing surface knows.
+LabelPrtBound drawStyleBound(const LclsLabelPrtini_Paper *) { return {0, 6}; }
+LabelPrtBound fillStyleBound(const LclsLabelPrtini_Paper *) { return {0, 7}; }
+// Twip, thousandth of an inch, hundredth of a millimetre, inch, millimetre.
+LabelPrtBound displayUnitBound(const LclsLabelPrtini_Paper *) { return {0, 4}; }
+LabelPrtBound positionBound(const LclsLabelPrtini_Paper *) { return LabelPrtPositionBound; }
+LabelPrtBound lengthBound(const LclsLabelPrtini_Paper *) { return {0, LabelPrtSheetMax}; }
+LabelPrtBound fontSizeBound(const LclsLabelPrtini_Paper *) { return {0, float(platform::FontSizeMax)}; }
+// A circle's proportions divide its radius: each at least 1, as the designer takes them.
+LabelPrtBound aspectBound(const LclsLabelPrtini_Paper *) { return {1, 32767}; }
+// An order is written with two digits in the print-order keys; 0 or none gives the item no place.
+LabelPrtBound printOrderBound(const LclsLabelPrtini_Paper *) { return {0, 99}; }
+
+// Labels whose sheet, from its first label's edge, stays within the longest sheet.
+LabelPrtBound countBound(const LclsLabelPrtini_Paper *paper, bool across)
+{
+    if (!paper)
+        return {0, 32767};
+    const double edge = across ? paper->Left : paper->Top;
+    const double size = across ? paper->Width : paper->Height;
+    const double gap = across ? paper->WidthGap : paper->HeightGap;
+    const double pitch = size + gap;
+    if (!(pitch > 0))
+        return {0, 32767};
+    const double highest = std::floor((LabelPrtSheetMax - edge - size) / pitch) + 1;
+    return {0, float(std::clamp(highest, 0.0, 32767.0))};
+}
+
+} // namespace
+
+LabelPrtBound LabelPrtLineWidth_Bound(const LclsLabelPrtini_Paper *paper)
+{
+    const float side = paper ? std::max(paper->Width, paper->Height) : 0;
+    return {0, side > 0 && side < LabelPrtSheetMax ? std::floor(side) : LabelPrtSheetMax};
+}
+LabelPrtBound LabelPrtAcross_Bound(const LclsLabelPrtini_Paper *paper) { return countBound(paper, true); }
+LabelPrtBound LabelPrtDown_Bound(const LclsLabelPrtini_Paper *paper) { return countBound(paper, false); }
+
 std::span<const LabelPrtField<LclsLabelPrtini_Paper>> LclsLabelPrtini_Paper::fields()
 {
     using T = LclsLabelPrtini_Paper;
     static const LabelPrtField<T> table[] = {
         {"PaperKubun", &T::PaperKubun, 0, 1},
-        {"ItemCode", &T::ItemCode, 1, 2, TF::TwoDigits},
-        {"Left", &T::Left, 2, 0, TF::Plain, "0"},
-        {"Top", &T::Top, 3, 0, TF::Plain, "0"},
-        {"Width", &T::Width, 4, 0, TF::Plain, "5040"},
-        {"Height", &T::Height, 5, 0, TF::Plain, "2400"},
-        {"WidthGap", &T::WidthGap, 6, 0, TF::Plain, "0"},
-        {"HeightGap", &T::HeightGap, 7, 0, TF::Plain, "0"},
-        {"YokoSu", &T::YokoSu, 8, 0, TF::Plain, "0"},
-        {"TateSu", &T::TateSu, 9, 0, TF::Plain, "0"},
-        {"DisplayUnit", &T::DisplayUnit, 10, 1, TF::Plain, "0"},
-        {"Color_Enabled", &T::Color_Enabled, 11, 1, TF::Plain, "1", nullptr, false},
-        {"NewPageUmu", &T::NewPageUmu, 12, 1, TF::Plain, "1", nullptr, false},
+        {"ItemCode", &T::ItemCode, 1, 2, nullptr, TF::TwoDigits},
+        {"Left", &T::Left, 2, 0, lengthBound, TF::Plain, "0"},
+        {"Top", &T::Top, 3, 0, lengthBound, TF::Plain, "0"},
+        {"Width", &T::Width, 4, 0, lengthBound, TF::Plain, "5040"},
+        {"Height", &T::Height, 5, 0, lengthBound, TF::Plain, "2400"},
+        {"WidthGap", &T::WidthGap, 6, 0, lengthBound, TF::Plain, "0"},
+        {"HeightGap", &T::HeightGap, 7, 0, lengthBound, TF::Plain, "0"},
+        {"YokoSu", &T::YokoSu, 8, 0, LabelPrtAcross_Bound, TF::Plain, "0"},
+        {"TateSu", &T::TateSu, 9, 0, LabelPrtDown_Bound, TF::Plain, "0"},
+        {"DisplayUnit", &T::DisplayUnit, 10, 1, displayUnitBound, TF::Plain, "0"},
+        {"Color_Enabled", &T::Color_Enabled, 11, 1, flagBound, TF::Plain, "1", nullptr, false},
+        {"NewPageUmu", &T::NewPageUmu, 12, 1, flagBound, TF::Plain, "1", nullptr, false},
     };
     return table;
 }
@@ -78,21 +128,22 @@ std::span<const LabelPrtField<LclsLabelPrtini_String>> LclsLabelPrtini_String::f
     using T = LclsLabelPrtini_String;
     static const LabelPrtField<T> table[] = {
         {"PaperKubun", &T::PaperKubun, 0, 1},
-        {"ItemCode", &T::ItemCode, 1, 2, TF::TwoDigits},
-        {"OutputF", &T::OutputF, 2, 1, TF::Plain, "1"},
-        {"FontName", &T::FontName, 3, 0, TF::Plain, "ＭＳ　Ｐゴシック"},
-        {"FontItalic", &T::FontItalic, 4, 0, TF::Plain, "False"},
-        {"FontBold", &T::FontBold, 5, 0, TF::Plain, "False"},
-        {"FontSize", &T::FontSize, 6, 0, TF::Plain, "9"},
-        {"FontStrikethru", &T::FontStrikethru, 7, 0, TF::Plain, "False"},
-        {"FontUnderline", &T::FontUnderline, 8, 0, TF::Plain, "False"},
-        {"ForeColor", &T::ForeColor, 9, 0, TF::Colour, "&H00000000"},
-        {"Left", &T::Left, 10, 0, TF::Plain, "0"},
-        {"Top", &T::Top, 11, 0, TF::Plain, "0"},
-        {"Pack", &T::Pack, 12, 1, TF::Plain, "0"},
-        {"String1", &T::String1, 13, 0, TF::BlankWhenEmpty, ""},
-        {"String2", &T::String2, 14, 0, TF::BlankWhenEmpty, ""},
-        {"PrintOrder", &T::PrintOrder, 15, 0, TF::BlankWhenEmpty, ""},
+        {"ItemCode", &T::ItemCode, 1, 2, nullptr, TF::TwoDigits},
+        {"OutputF", &T::OutputF, 2, 1, flagBound, TF::Plain, "1"},
+        {"FontName", &T::FontName, 3, 0, nullptr, TF::FontName, "ＭＳ　Ｐゴシック"},
+        {"FontItalic", &T::FontItalic, 4, 0, nullptr, TF::Plain, "False"},
+        {"FontBold", &T::FontBold, 5, 0, nullptr, TF::Plain, "False"},
+        {"FontSize", &T::FontSize, 6, 0, fontSizeBound, TF::Plain, "9"},
+        {"FontStrikethru", &T::FontStrikethru, 7, 0, nullptr, TF::Plain, "False"},
+        {"FontUnderline", &T::FontUnderline, 8, 0, nullptr, TF::Plain, "False"},
+        {"ForeColor", &T::ForeColor, 9, 0, nullptr, TF::Colour, "&H00000000"},
+        {"Left", &T::Left, 10, 0, positionBound, TF::Plain, "0"},
+        {"Top", &T::Top, 11, 0, positionBound, TF::Plain, "0"},
+        // Spacing to the right (0) or to the left (1).
+        {"Pack", &T::Pack, 12, 1, flagBound, TF::Plain, "0"},
+        {"String1", &T::String1, 13, 0, nullptr, TF::BlankWhenEmpty, ""},
+        {"String2", &T::String2, 14, 0, nullptr, TF::BlankWhenEmpty, ""},
+        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::BlankWhenEmpty, ""},
     };
     return table;
 }
@@ -102,19 +153,19 @@ std::span<const LabelPrtField<LclsLabelPrtini_Line>> LclsLabelPrtini_Line::field
     using T = LclsLabelPrtini_Line;
     static const LabelPrtField<T> table[] = {
         {"PaperKubun", &T::PaperKubun, 0, 1},
-        {"ItemCode", &T::ItemCode, 1, 2, TF::TwoDigits},
-        {"OutputF", &T::OutputF, 2, 1, TF::Plain, "1", "0"},
-        {"BoxF", &T::BoxF, 3, 1, TF::Plain, "0", "0"},
-        {"DrawWidth", &T::DrawWidth, 4, 0, TF::Plain, "1", "1"},
-        {"DrawStyle", &T::DrawStyle, 5, 1, TF::Plain, "0", "0"},
-        {"FillStyle", &T::FillStyle, 6, 1, TF::Plain, "1", "1"},
-        {"ForeColor", &T::ForeColor, 7, 0, TF::Colour, "&H00000000", "&H00000000"},
-        {"FillColor", &T::FillColor, 8, 0, TF::Colour, "&H00000000", "&H00000000"},
-        {"X1", &T::X1, 9, 0, TF::Plain, "0", "0"},
-        {"Y1", &T::Y1, 10, 0, TF::Plain, "0", "0"},
-        {"X2", &T::X2, 11, 0, TF::Plain, "1440", "1440"},
-        {"Y2", &T::Y2, 12, 0, TF::Plain, "720", "720"},
-        {"PrintOrder", &T::PrintOrder, 15, 0, TF::BlankWhenEmpty, "", ""},
+        {"ItemCode", &T::ItemCode, 1, 2, nullptr, TF::TwoDigits},
+        {"OutputF", &T::OutputF, 2, 1, flagBound, TF::Plain, "1", "0"},
+        {"BoxF", &T::BoxF, 3, 1, boxBound, TF::Plain, "0", "0"},
+        {"DrawWidth", &T::DrawWidth, 4, 0, LabelPrtLineWidth_Bound, TF::Plain, "1", "1"},
+        {"DrawStyle", &T::DrawStyle, 5, 1, drawStyleBound, TF::Plain, "0", "0"},
+        {"FillStyle", &T::FillStyle, 6, 1, fillStyleBound, TF::Plain, "1", "1"},
+        {"ForeColor", &T::ForeColor, 7, 0, nullptr, TF::Colour, "&H00000000", "&H00000000"},
+        {"FillColor", &T::FillColor, 8, 0, nullptr, TF::Colour, "&H00000000", "&H00000000"},
+        {"X1", &T::X1, 9, 0, positionBound, TF::Plain, "0", "0"},
+        {"Y1", &T::Y1, 10, 0, positionBound, TF::Plain, "0", "0"},
+        {"X2", &T::X2, 11, 0, positionBound, TF::Plain, "1440", "1440"},
+        {"Y2", &T::Y2, 12, 0, positionBound, TF::Plain, "720", "720"},
+        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::BlankWhenEmpty, "", ""},
     };
     return table;
 }
@@ -124,19 +175,19 @@ std::span<const LabelPrtField<LclsLabelPrtini_Circle>> LclsLabelPrtini_Circle::f
     using T = LclsLabelPrtini_Circle;
     static const LabelPrtField<T> table[] = {
         {"PaperKubun", &T::PaperKubun, 0, 1},
-        {"ItemCode", &T::ItemCode, 1, 2, TF::TwoDigits},
-        {"OutputF", &T::OutputF, 2, 1, TF::Plain, "0", "0"},
-        {"AspectX", &T::AspectX, 3, 0, TF::Plain, "1", "1"},
-        {"AspectY", &T::AspectY, 4, 0, TF::Plain, "1", "1"},
-        {"DrawWidth", &T::DrawWidth, 5, 0, TF::Plain, "1", "1"},
-        {"DrawStyle", &T::DrawStyle, 6, 1, TF::Plain, "0", "0"},
-        {"FillStyle", &T::FillStyle, 7, 1, TF::Plain, "1", "1"},
-        {"ForeColor", &T::ForeColor, 8, 0, TF::Colour, "&H00000000", "&H00000000"},
-        {"FillColor", &T::FillColor, 9, 0, TF::Colour, "&H00000000", "&H00000000"},
-        {"CenterX", &T::CenterX, 10, 0, TF::Plain, "0", "0"},
-        {"CenterY", &T::CenterY, 11, 0, TF::Plain, "0", "0"},
-        {"Radius", &T::Radius, 12, 0, TF::Plain, "1440", "720"},
-        {"PrintOrder", &T::PrintOrder, 15, 0, TF::BlankWhenEmpty, "", ""},
+        {"ItemCode", &T::ItemCode, 1, 2, nullptr, TF::TwoDigits},
+        {"OutputF", &T::OutputF, 2, 1, flagBound, TF::Plain, "0", "0"},
+        {"AspectX", &T::AspectX, 3, 0, aspectBound, TF::Plain, "1", "1"},
+        {"AspectY", &T::AspectY, 4, 0, aspectBound, TF::Plain, "1", "1"},
+        {"DrawWidth", &T::DrawWidth, 5, 0, LabelPrtLineWidth_Bound, TF::Plain, "1", "1"},
+        {"DrawStyle", &T::DrawStyle, 6, 1, drawStyleBound, TF::Plain, "0", "0"},
+        {"FillStyle", &T::FillStyle, 7, 1, fillStyleBound, TF::Plain, "1", "1"},
+        {"ForeColor", &T::ForeColor, 8, 0, nullptr, TF::Colour, "&H00000000", "&H00000000"},
+        {"FillColor", &T::FillColor, 9, 0, nullptr, TF::Colour, "&H00000000", "&H00000000"},
+        {"CenterX", &T::CenterX, 10, 0, positionBound, TF::Plain, "0", "0"},
+        {"CenterY", &T::CenterY, 11, 0, positionBound, TF::Plain, "0", "0"},
+        {"Radius", &T::Radius, 12, 0, lengthBound, TF::Plain, "1440", "720"},
+        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::BlankWhenEmpty, "", ""},
     };
     return table;
 }
@@ -146,23 +197,117 @@ std::span<const LabelPrtField<LclsLabelPrtini_Picture>> LclsLabelPrtini_Picture:
     using T = LclsLabelPrtini_Picture;
     static const LabelPrtField<T> table[] = {
         {"PaperKubun", &T::PaperKubun, 0, 1},
-        {"ItemCode", &T::ItemCode, 1, 2, TF::TwoDigits},
-        {"OutputF", &T::OutputF, 2, 1, TF::Plain, "1", "0"},
-        {"X1", &T::X1, 3, 0, TF::Plain, "0", "0"},
-        {"Y1", &T::Y1, 4, 0, TF::Plain, "0", "0"},
-        {"Width1", &T::Width1, 5, 0, TF::Plain, "1440", "1440"},
-        {"Height1", &T::Height1, 6, 0, TF::Plain, "720", "1440"},
-        {"XYRatio", &T::XYRatio, 7, 1, TF::Plain, "0", "0"},
-        {"ClipF", &T::ClipF, 8, 1, TF::Plain, "0", "0"},
-        {"Clip_X2", &T::Clip_X2, 9, 0, TF::Plain, "0", "0"},
-        {"Clip_Y2", &T::Clip_Y2, 10, 0, TF::Plain, "0", "0"},
-        {"Clip_Width2", &T::Clip_Width2, 11, 0, TF::Plain, "1440", "1440"},
-        {"Clip_Height2", &T::Clip_Height2, 12, 0, TF::Plain, "720", "1440"},
-        {"PicturePath", &T::PicturePath, 14, 0, TF::Plain, "", ""},
-        {"PrintOrder", &T::PrintOrder, 15, 0, TF::BlankWhenEmpty, "", ""},
+        {"ItemCode", &T::ItemCode, 1, 2, nullptr, TF::TwoDigits},
+        {"OutputF", &T::OutputF, 2, 1, flagBound, TF::Plain, "1", "0"},
+        {"X1", &T::X1, 3, 0, positionBound, TF::Plain, "0", "0"},
+        {"Y1", &T::Y1, 4, 0, positionBound, TF::Plain, "0", "0"},
+        {"Width1", &T::Width1, 5, 0, positionBound, TF::Plain, "1440", "1440"},
+        {"Height1", &T::Height1, 6, 0, positionBound, TF::Plain, "720", "1440"},
+        {"XYRatio", &T::XYRatio, 7, 1, flagBound, TF::Plain, "0", "0"},
+        {"ClipF", &T::ClipF, 8, 1, flagBound, TF::Plain, "0", "0"},
+        {"Clip_X2", &T::Clip_X2, 9, 0, positionBound, TF::Plain, "0", "0"},
+        {"Clip_Y2", &T::Clip_Y2, 10, 0, positionBound, TF::Plain, "0", "0"},
+        {"Clip_Width2", &T::Clip_Width2, 11, 0, positionBound, TF::Plain, "1440", "1440"},
+        {"Clip_Height2", &T::Clip_Height2, 12, 0, positionBound, TF::Plain, "720", "1440"},
+        {"PicturePath", &T::PicturePath, 14, 0, nullptr, TF::Plain, "", ""},
+        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::BlankWhenEmpty, "", ""},
     };
     return table;
 }
+
+namespace {
+
+bool isColour(const QString &text)
+{
+    try {
+        platform::toQColor(platform::colorFromText(text));
+        return true;
+    } catch (const PlatformError &) {
+        return false;
+    }
+}
+
+// A number as the writers write it: digits with a sign where `sign`, and in single-precision
+// fields a fraction and the runtime's exponent ("1.5E-05"). Null when the text is none.
+std::optional<double> storedNumber(const QString &text, bool sign, bool single)
+{
+    QString t = text.trimmed();
+    QString exponent;
+    if (single) {
+        const qsizetype e = t.indexOf(u'E', 0, Qt::CaseInsensitive);
+        if (e >= 0) {
+            exponent = t.mid(e + 1);
+            t = t.left(e);
+            double ignored = 0;
+            QString digits = exponent;
+            if (digits.startsWith(u'+') || digits.startsWith(u'-'))
+                digits.remove(0, 1);
+            if (TypedNumber_Read(digits, WholeNumberForm, ignored) != TypedNumber::Taken || digits.size() > 3)
+                return std::nullopt;
+        }
+    }
+    double value = 0;
+    if (TypedNumber_Read(t, TypedNumberForm{sign, single}, value) != TypedNumber::Taken)
+        return std::nullopt;
+    if (!exponent.isEmpty())
+        value = (t + u'E' + exponent).toDouble();
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+template <class T>
+QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text, const LclsLabelPrtini_Paper *paper,
+                                  bool bounds)
+{
+    return std::visit(
+        [&](auto member) -> QString {
+            using V = std::remove_cvref_t<decltype(std::declval<T &>().*member)>;
+            const QString t = text.trimmed();
+            if constexpr (std::is_same_v<V, bool>) {
+                if (t.compare(u"True", Qt::CaseInsensitive) == 0 || t.compare(u"False", Qt::CaseInsensitive) == 0 ||
+                    storedNumber(t, true, false))
+                    return {};
+                return QStringLiteral("True か False ではありません");
+            } else {
+                if constexpr (std::is_same_v<V, QString>) {
+                    if (!bounds && (f.form == TF::Colour || f.form == TF::FontName))
+                        return {};
+                    if (f.form == TF::Colour)
+                        return isColour(text) ? QString() : QStringLiteral("色ではありません");
+                    if (f.form == TF::FontName)
+                        return t.isEmpty() ? QStringLiteral("空です") : QString();
+                    // A text that holds a number holds it or nothing.
+                    if (!f.bound || t.isEmpty())
+                        return {};
+                }
+                if (!f.bound)
+                    return {};
+                const LabelPrtBound bound = f.bound(paper);
+                const std::optional<double> value =
+                    storedNumber(t, !bounds || bound.low < 0, std::is_same_v<V, float>);
+                if (!value)
+                    return QStringLiteral("数値ではありません");
+                if (bounds && !(*value >= bound.low && *value <= bound.high))
+                    return QStringLiteral("%1～%2 の範囲を超えています").arg(double(bound.low)).arg(double(bound.high));
+                return {};
+            }
+        },
+        f.member);
+}
+
+template QString LabelPrtFieldText_Refusal(const LabelPrtField<LclsLabelPrtini_Paper> &, const QString &,
+                                           const LclsLabelPrtini_Paper *, bool);
+template QString LabelPrtFieldText_Refusal(const LabelPrtField<LclsLabelPrtini_String> &, const QString &,
+                                           const LclsLabelPrtini_Paper *, bool);
+template QString LabelPrtFieldText_Refusal(const LabelPrtField<LclsLabelPrtini_Line> &, const QString &,
+                                           const LclsLabelPrtini_Paper *, bool);
+template QString LabelPrtFieldText_Refusal(const LabelPrtField<LclsLabelPrtini_Circle> &, const QString &,
+                                           const LclsLabelPrtini_Paper *, bool);
+template QString LabelPrtFieldText_Refusal(const LabelPrtField<LclsLabelPrtini_Picture> &, const QString &,
+                                           const LclsLabelPrtini_Paper *, bool);
 
 namespace {
 

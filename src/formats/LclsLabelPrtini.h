@@ -28,10 +28,24 @@ enum class LabelPrtTextForm : uint8_t {
     BlankWhenEmpty, // an empty text is written as one blank, and one blank is read as the empty text
                     // (String1, String2, PrintOrder)
     Colour,         // unchanged; the built-in builder stores the decimal value instead
+    FontName,       // unchanged; never blank
 };
 
+struct LclsLabelPrtini_Paper;
+
+// The values a number field takes.
+struct LabelPrtBound {
+    float low;
+    float high;
+};
+// The bound of a field, given the paper item of the item's kind (null: none is known, and the
+// bound is the widest any paper gives).
+using LabelPrtBoundOf = LabelPrtBound (*)(const LclsLabelPrtini_Paper *paper);
+
 // One field of a family: `slot` is its place in the record (0 PaperKubun, 1 ItemCode,
-// 2 + n for Pn); `width` the fixed width of the record buffer's field (0: free).
+// 2 + n for Pn); `width` the fixed width of the record buffer's field (0: free); `bound` the
+// values a number field takes (also a text field that holds a number, the print order; null for
+// the key fields, truth values and texts).
 template <class T>
 struct LabelPrtField {
     using Member = std::variant<int16_t T::*, int32_t T::*, float T::*, bool T::*, QString T::*>;
@@ -39,6 +53,7 @@ struct LabelPrtField {
     Member member;
     int slot;
     int width = 0;
+    LabelPrtBoundOf bound = nullptr;
     LabelPrtTextForm form = LabelPrtTextForm::Plain;
     const char *defaultText = "";    // what the built-in builder puts into the record
     const char *resetText = nullptr; // the reset value (lines, circles, pictures)
@@ -169,6 +184,32 @@ bool LabelPrtText_Bool(const QString &text);
 // The largest length (twips, either sign) a format item may hold: the drawing takes every length
 // times its scale in per cent as a 32-bit whole number, so at full size this is the most it converts.
 inline constexpr double LabelPrtLengthMax = 2147483647.0 / 100;
+
+// The longest side of a sheet, in twips: 50 inches, longer than the largest standard paper; a pen
+// as wide as such a label still stays within the widest pen a printer draws, and every position on
+// the sheet within what a drawing addresses at any scale.
+inline constexpr float LabelPrtSheetMax = 72000;
+// Positions and sizes of items: anywhere on or about the longest sheet.
+inline constexpr LabelPrtBound LabelPrtPositionBound{-LabelPrtSheetMax, LabelPrtSheetMax};
+// A line width: no wider than the label's longer side (the longest sheet's when the label of the
+// item's paper kind has no size yet, or there is none).
+LabelPrtBound LabelPrtLineWidth_Bound(const LclsLabelPrtini_Paper *paper);
+// Labels across or down the sheet: as many as lie within the longest sheet (any count the
+// label of a paper with no size yet).
+LabelPrtBound LabelPrtAcross_Bound(const LclsLabelPrtini_Paper *paper);
+LabelPrtBound LabelPrtDown_Bound(const LclsLabelPrtini_Paper *paper);
+
+// Why the text of a field, as a record holds it, is no value the field takes: "" when it is one.
+// The text is judged whole, before any record buffer cuts it or any conversion reads it: a number
+// in the form the writers write it (digits, a sign where the bound has negative values, a
+// fraction and an exponent in single-precision fields), within the field's bound (measured against
+// `paper`); a truth value "True" or "False" (or a whole number, as older stores wrote them); a
+// colour a drawing takes; a font name that is not blank.
+// Without `bounds`, only whether the text is a value of the field's kind: a number of any sign
+// where a number belongs, a truth value; colours, font names and bounds are not looked at.
+template <class T>
+QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text, const LclsLabelPrtini_Paper *paper,
+                                  bool bounds = true);
 
 // A length field of a record being read into an item: as LabelPrtText_Single, and beyond
 // LabelPrtLengthMax error 6, so a file the drawing could not draw is refused where it is read.

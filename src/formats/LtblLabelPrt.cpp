@@ -374,6 +374,14 @@ RowTaken takeItem(const LabelPrtRowType &row)
     const LabelPrtFamily family = itemFamily(row);
     if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
         return RowTaken::Taken;
+    // Each value is judged whole, as the row holds it, before the buffer's widths cut it.
+    LabelPrtRecord whole;
+    rowToRecord(row, whole);
+    // A row of an item the format does not have is passed over, whatever it holds.
+    if (!LabelPrtItem_Find(row.PaperKubun.trimmed() + row.ItemCode.trimmed()))
+        return RowTaken::Taken;
+    if (!LabelPrtRecord_RefusedField(family, whole).isEmpty())
+        return RowTaken::OutOfBounds;
     const LabelPrtFamilyRecord target = LabelPrtFamily_Record(family);
     LabelPrtRecord &record = *target.buffer;
     rowToRecord(row, record);
@@ -405,6 +413,10 @@ bool commonFormatInUse()
 
 int16_t LtblLabelPrt_Write(bool newPatient)
 {
+    // What the reader would refuse is never stored: the patient's rows stay as they are.
+    if (!LabelPrtStore_InBounds(QStringLiteral("個別フォーマットテーブル"),
+                                QStringLiteral("患者番号= ") + platform::Trim(KanjaRecord.KanjaNo)))
+        return False;
     bool written = LabelMdb_BeginTrans() == True;
     if (written) {
         written = writeRows(newPatient);
@@ -448,6 +460,16 @@ QString LabelPrtRow_UnconvertedField(const LabelPrtRowType &row)
     LabelPrtRecord uncut;
     rowToRecord(row, uncut);
     return LabelPrtRecord_UnconvertedField(itemFamily(row), uncut, true);
+}
+
+QString LabelPrtRow_RefusedField(const LabelPrtRowType &row)
+{
+    const LabelPrtFamily family = itemFamily(row);
+    if (family == LabelPrtFamily::Version || family == LabelPrtFamily::None)
+        return {};
+    LabelPrtRecord whole;
+    rowToRecord(row, whole);
+    return LabelPrtRecord_RefusedField(family, whole);
 }
 
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRow_Item(const LabelPrtRowType &row)

@@ -81,6 +81,10 @@ int16_t LtblLabelPrt_Read(int16_t mode);
 // truth value is not the text whole, as every store writes it ("144" followed by anything else);
 // "" when every field converts, or the row is the header or of no item.
 QString LabelPrtRow_UnconvertedField(const LabelPrtRowType &row);
+// The name of the first value field of a format row whose text, whole as the row holds it, is no
+// value its field takes (LabelPrtRecord_RefusedField: bounds that depend on the paper at their
+// widest); "" when every one is, or the row is the header or of no item.
+QString LabelPrtRow_RefusedField(const LabelPrtRowType &row);
 // The item of a format row, its fields taken as a read of the row takes them; null for the header,
 // a row of no item, or a row whose fields do not convert.
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRow_Item(const LabelPrtRowType &row);

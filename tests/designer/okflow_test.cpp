@@ -156,3 +156,74 @@ TEST_F(OkFlowTest, ClicksDeliveredWhileOkOrAChangeLetsEventsRunWaitForIt)
 }
 
 } // namespace
+
+namespace {
+
+// The name an item list shows for a code of the designed kind.
+template <class Listed>
+QString listedName(const platform::Collection<Listed> &list, const QString &key2)
+{
+    for (const auto &[key, entry] : list)
+        if (entry->LP_Key2 == key2)
+            return entry->JName;
+    return {};
+}
+
+} // namespace
+
+// OK checks the whole working copy against its paper, not only the items its tabs show: for each
+// item kind, an item no tab shows that lies beyond its bounds (a line or circle whose width a
+// smaller label no longer takes; a string or picture holding a value from elsewhere) is named and
+// OK takes nothing; mended, OK takes the format and a save of it reads back whole.
+TEST_F(OkFlowTest, OkChecksEveryItemOfTheWorkingCopyAgainstItsPaper)
+{
+    struct Case {
+        const char *tabKey;
+        const char *key2;
+        const char *field;
+        std::function<void()> spoil; // puts the unshown item beyond its bounds
+        std::function<void()> mend;
+    };
+    const Case cases[] = {
+        {"LN_Line", "67", "DrawWidth", [] { colLabelPrtLineLN.Item("267")->DrawWidth = 3000; },
+         [] { colLabelPrtLineLN.Item("267")->DrawWidth = 20; }},
+        {"LN_Circle", "73", "DrawWidth", [] { colLabelPrtCircleLN.Item("273")->DrawWidth = 3000; },
+         [] { colLabelPrtCircleLN.Item("273")->DrawWidth = 20; }},
+        {"LN_String", "50", "FontSize", [] { colLabelPrtStringLN.Item("250")->FontSize = 9999; },
+         [] { colLabelPrtStringLN.Item("250")->FontSize = 9; }},
+        {"LN_Picture", "93", "Width1", [] { colLabelPrtPictureLN.Item("293")->Width1 = 99999; },
+         [] { colLabelPrtPictureLN.Item("293")->Width1 = 1440; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tabKey);
+        const float widthBefore = colLabelPrtPaper.Item("200")->Width;
+        open([&](FrmLPSet_LN &w) {
+            c.spoil();
+            // The paper tab: a label of 2000 by 2000 twips takes lines no wider than 2000.
+            w.tbsLPSet_LN.select("LN_Paper");
+            enter(w.txtLPS_LN_Width, "2000");
+            enter(w.txtLPS_LN_Height, "2000");
+            const QString name = QString::fromLatin1(c.tabKey) == "LN_Line"     ? listedName(colLNLineItem, c.key2)
+                                 : QString::fromLatin1(c.tabKey) == "LN_Circle" ? listedName(colLNCircleItem, c.key2)
+                                 : QString::fromLatin1(c.tabKey) == "LN_String" ? listedName(colLNStringItem, c.key2)
+                                                                                : listedName(colLNPictureItem, c.key2);
+            ASSERT_FALSE(name.isEmpty());
+            expectNotice(QStringLiteral("「") + name + QStringLiteral("」の ") + c.field +
+                         QStringLiteral(" が、用紙の設定に対して扱える範囲を超えています。\r\nその項目か用紙の設定を直して下さい。"));
+            w.cmdLPS_OK.click();
+            boxes.verifyAllShown();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(colLabelPrtPaper.Item("200")->Width, widthBefore);
+            EXPECT_EQ(records(), QStringList());
+            c.mend();
+            w.cmdLPS_OK.click();
+        });
+        EXPECT_EQ(colLabelPrtPaper.Item("200")->Width, 2000);
+        // What OK took is stored and read back as it is.
+        ASSERT_TRUE(LabelPrtini_Write());
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        EXPECT_EQ(colLabelPrtPaper.Item("200")->Width, 2000);
+        colLabelPrtPaper.Item("200")->Width = widthBefore;
+        colLabelPrtPaper.Item("200")->Height = 2400;
+    }
+}

@@ -5,6 +5,7 @@
 #include "datastore/LabelMdb.h"
 #include "datastore/LabelMdbSchema.h"
 #include "datastore/LtblKanja.h"
+#include "formats/LabelPrtBounds.h"
 #include "formats/LabelPrtini.h"
 #include "formats/LtblLabelPrt.h"
 #include "platform/db/dao.h"
@@ -43,7 +44,7 @@ QString templateOf(LabelPrtFamily family)
     case LabelPrtFamily::String:
         return s("%1^%2^1^ＭＳ　明朝^True^False^12^True^False^&H000000FF^56.7^-%2^1^ 様^（^%3");
     case LabelPrtFamily::Line: return "%1^%2^1^2^0.5^4^5^&H00FF0000^255^10^%2^1440^-720^^^%3";
-    case LabelPrtFamily::Circle: return "%1^%2^1^100000^-2^2^1^0^&H0000FF00^0^100^%2^300^^^%3";
+    case LabelPrtFamily::Circle: return "%1^%2^1^30000^2^2^1^0^&H0000FF00^0^100^%2^300^^^%3";
     case LabelPrtFamily::Picture: return s("%1^%2^1^10^20^1440^720^1^1^5^6^700^%2^^.\\pic\\画像%2.bmp^%3");
     default: return {};
     }
@@ -576,4 +577,183 @@ TEST_F(IndividualTest, AccessSelectsInsertsUpdatesAndDeletes)
     EXPECT_EQ(LtblLabelPrt_Access(DbAccess_TableExists, 0, number, 0, 0, 0), True);
     LabelMdb_Open(6);
     EXPECT_EQ(LtblLabelPrt_Access(DbAccess_TableExists, 0, number, 0, 0, 0), False); // no box
+}
+
+namespace {
+
+// One value given to one field of a record, and whether a read takes it.
+struct FieldCase {
+    QString key3;
+    QString field;
+    int slot;
+    QString text;
+    bool taken;
+    QVariant read; // what the item holds once it is taken
+};
+
+// The cases of every value field of an item, generated from its family's field description:
+// a text where a number belongs, a sign where none is taken, each side of its bound and just
+// beyond it, nothing, and a value the record buffer's width would cut to another.
+template <class T>
+void fieldCases(const QString &key3, std::vector<FieldCase> &out)
+{
+    const auto paper = colLabelPrtPaper.find(key3.left(1) + "00");
+    for (const LabelPrtField<T> &f : T::fields()) {
+        if (f.slot < 2)
+            continue;
+        const QString name = QString::fromUtf8(f.name);
+        const auto add = [&](const QString &text, bool taken, const QVariant &read = {}) {
+            out.push_back({key3, name, f.slot, text, taken, read});
+        };
+        std::visit(
+            [&](auto member) {
+                using V = std::remove_cvref_t<decltype(std::declval<T &>().*member)>;
+                if constexpr (std::is_same_v<V, bool>) {
+                    add("abc", false);
+                    add("", false);
+                    add("True", true, true);
+                } else if constexpr (std::is_same_v<V, QString>) {
+                    if (f.form == LabelPrtTextForm::Colour) {
+                        add("abc", false);
+                        add("", false);
+                        add("&H000000FF", true, "&H000000FF");
+                    } else if (f.form == LabelPrtTextForm::FontName) {
+                        add("", false);
+                        add(s("ＭＳ　明朝"), true, s("ＭＳ　明朝"));
+                    } else if (f.bound) {
+                        const LabelPrtBound b = f.bound(paper.get());
+                        add("abc", false);
+                        add("-1", false);
+                        add(QString::number(b.high + 1), false);
+                        add(QString::number(b.high) + "0", false);
+                        add("", true, "");
+                        add(QString::number(b.high), true, QString::number(b.high));
+                    }
+                } else {
+                    const LabelPrtBound b = f.bound(paper.get());
+                    add("abc", false);
+                    add("", false);
+                    if (b.low >= 0)
+                        add("-1", false);
+                    add(QString::number(double(b.low) - 1), false);
+                    add(QString::number(double(b.high) + 1), false);
+                    // What a one-character buffer would cut to its first digit, or a number
+                    // followed by what a conversion would pass over.
+                    add(f.width == 1 ? QString::number(b.high) + "0" : QString::number(b.low) + "x", false);
+                    add(QString::number(b.low), true, double(b.low));
+                    add(QString::number(b.high), true, double(b.high));
+                }
+            },
+            f.member);
+    }
+}
+
+std::vector<FieldCase> everyFieldCase()
+{
+    std::vector<FieldCase> cases;
+    // The items of both kinds share their descriptions; each kind has its own paper.
+    fieldCases<LclsLabelPrtini_Paper>("100", cases);
+    fieldCases<LclsLabelPrtini_Paper>("200", cases);
+    fieldCases<LclsLabelPrtini_String>("101", cases);
+    fieldCases<LclsLabelPrtini_Line>("260", cases);
+    fieldCases<LclsLabelPrtini_Circle>("170", cases);
+    fieldCases<LclsLabelPrtini_Picture>("290", cases);
+    return cases;
+}
+
+// The record of a loaded item with one field's text put in, as its file line or row holds it.
+LabelPrtRecord recordWith(const FieldCase &c)
+{
+    EXPECT_TRUE(LabelPrtini_ItemToRecord(c.key3, ""));
+    LabelPrtRecord whole;
+    const LabelPrtRecord &buffer = *LabelPrtFamily_Record(LabelPrtFamily_Of(c.key3.mid(1, 2))).buffer;
+    for (int slot = 0; slot < buffer.size(); ++slot)
+        whole.setField(slot, buffer.field(slot));
+    whole.setField(c.slot, c.text);
+    return whole;
+}
+
+bool sameValue(const QVariant &held, const QVariant &expected)
+{
+    if (expected.typeId() == QMetaType::Double)
+        return held.toDouble() == expected.toDouble();
+    return held.toString() == expected.toString();
+}
+
+} // namespace
+
+// Every value field of every record kind, each value judged whole through the common format file
+// and through a patient's own rows: refused with the one box naming the line or the patient and
+// item, the format in use kept; or taken as exactly that value. Never read as another value.
+TEST_F(IndividualTest, EveryFieldOfEveryRecordIsJudgedWholeOnEveryRoute)
+{
+    writeCommonFormat();
+    writeText("SoltenaPrt.inp", {"0^-1^2.1.5^"});
+    const std::vector<FieldCase> cases = everyFieldCase();
+    ASSERT_GT(cases.size(), 200u);
+    const auto refusal = [](const QString &source, const QString &where) {
+        return s("「") + source + s("」に、扱える範囲を超える値があります。\r\n    ") + where +
+               s("\r\nしたがって、該当するフォーマットは使用できません。");
+    };
+    // The patient's rows hold the built-in format; each case changes one field of one row and
+    // puts it back, all in one transaction (a test's database need not reach the disk at every change).
+    freshFormat();
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    ASSERT_EQ(LabelMdb_BeginTrans(), True);
+    const auto setField = [&](const FieldCase &c, const QString &text) {
+        execute(QStringLiteral("UPDATE tblLabelPrt SET ParaField%1 = ? WHERE KanjaNo = ? AND PaperKubun = ? AND ItemCode = ?")
+                    .arg(c.slot - 2),
+                {text, kPatient, c.key3.left(1), c.key3.mid(1)});
+    };
+    for (const FieldCase &c : cases) {
+        SCOPED_TRACE((c.key3 + " " + c.field + " ← \"" + c.text + "\"").toStdString());
+        freshFormat();
+        ASSERT_TRUE(LabelPrtini_ItemToRecord(c.key3, ""));
+        const QString stored = LabelPrtFamily_Record(LabelPrtFamily_Of(c.key3.mid(1, 2))).buffer->field(c.slot);
+        const QVariant before = LabelPrtItem_Find(c.key3)->get(c.field);
+        const LabelPrtRecord record = recordWith(c);
+
+        // The common format file.
+        QStringList fields;
+        for (int slot = 0; slot < LabelPrtRecord::FieldCount; ++slot)
+            fields << record.field(slot);
+        writeText("SoltenaPrt.inp", {"0^-1^2.1.5^", fields.join(u'^')});
+        if (!c.taken)
+            boxes.expect(refusal(s("共通フォーマットファイル"), s("ファイル= ") + CurrentFileLabelPrtIni + s("    2行目")), vbOK);
+        EXPECT_EQ(LabelPrtini_Read(1), c.taken);
+        boxes.verifyAllShown();
+        const QVariant fromFile = LabelPrtItem_Find(c.key3)->get(c.field);
+        EXPECT_TRUE(sameValue(fromFile, c.taken ? c.read : before)) << fromFile.toString().toStdString();
+
+        // The patient's own rows.
+        // The rows carried from an old database: judged by the same descriptions as they enter
+        // (as the old rows' check does: a value of its kind, whole within bounds, and within the
+        // bounds its paper gives once taken).
+        {
+            LabelPrtRowType row;
+            row.PaperKubun = c.key3.left(1);
+            row.ItemCode = c.key3.mid(1);
+            for (int n = 0; n < 14; ++n)
+                row.ParaField[n] = record.field(n + 2);
+            const auto taken = LabelPrtRow_Item(row);
+            const bool carried = LabelPrtRow_UnconvertedField(row).isEmpty() && LabelPrtRow_RefusedField(row).isEmpty() &&
+                                 taken &&
+                                 !LabelPrtItem_OutOfBounds(*taken, LabelPrtFamily_Of(row.ItemCode),
+                                                           colLabelPrtPaper.find(c.key3.left(1) + "00").get());
+            EXPECT_EQ(carried, c.taken);
+            if (carried)
+                EXPECT_TRUE(sameValue(taken->get(c.field), c.read)) << taken->get(c.field).toString().toStdString();
+        }
+
+        setField(c, c.text);
+        freshFormat();
+        if (!c.taken)
+            boxes.expect(refusal(s("個別フォーマットテーブル"), s("患者番号= ") + kPatient + s("    項目= ") + c.key3), vbOK);
+        EXPECT_EQ(LtblLabelPrt_Read(1), c.taken ? True : False);
+        boxes.verifyAllShown();
+        const QVariant fromRows = LabelPrtItem_Find(c.key3)->get(c.field);
+        EXPECT_TRUE(sameValue(fromRows, c.taken ? c.read : before)) << fromRows.toString().toStdString();
+        setField(c, stored.trimmed());
+    }
+    LabelMdb_Rollback();
 }

@@ -343,7 +343,7 @@ TEST_F(ReaderTest, ARecordOfNoValuesOfItsKindIsAskedAboutAndLeftOut)
     EXPECT_EQ(text("103", "FontName"), "F");
 
     // Bytes that are no text of the code page do not stop the read either.
-    writeBytes("SoltenaPrt.inp", QByteArray("0^-1^2.1.5^\r\n1^04^0^\x81\xff\x82^False^False^9^False^False^0^0^0^0^ ^ ^ \r\n"));
+    writeBytes("SoltenaPrt.inp", QByteArray("0^-1^2.1.5^\r\n1^04^0^\xfd\xfe\xff^False^False^9^False^False^0^0^0^0^ ^ ^ \r\n"));
     ASSERT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(value("104", "OutputF").toInt(), 0);
 }
@@ -383,8 +383,8 @@ TEST_F(ReaderTest, ValuesTheDrawingCannotTakeAreRefusedWhereTheyAreRead)
         boxes.verifyAllShown();
         EXPECT_EQ(paper(c.key, c.field), c.kept);
     }
-    // The longest sheet a format holds is read as it stands.
-    writeFormat("2.1.5", {"2^00^10^20^72000^72000^5040^2400^2^10^0^0^1^^^"});
+    // The longest label a format holds, alone on its sheet, is read as it stands.
+    writeFormat("2.1.5", {"2^00^0^0^72000^72000^0^0^1^1^0^0^1^^^"});
     ASSERT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(paper("200", "Width"), 72000.0f);
     EXPECT_EQ(paper("200", "Height"), 72000.0f);

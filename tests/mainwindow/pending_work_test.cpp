@@ -219,27 +219,38 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The kinds of work not saved, each where it is made: one part of the table below a kind, so the
+// parts run side by side.
+enum class Kind { Patient, OwnFormat, OwnFormatFile, Common, CommonNoPatient, Parameters };
+struct Work {
+    const char *name;
+    Kind kind;
+    const char *host; // the patient open while the work is made; empty for none
+    const char *part; // the part's name
+};
+const Work works[] = {
+    {"patient's fields", Kind::Patient, "1003", "PatientsFields"},
+    {"patient's own format", Kind::OwnFormat, "1004", "OwnFormat"},
+    {"patient's own format, a file read onto it", Kind::OwnFormatFile, "1004", "OwnFormatFileReadOntoIt"},
+    {"common format", Kind::Common, "1003", "CommonFormat"},
+    {"common format, no patient open", Kind::CommonNoPatient, "", "CommonFormatNoPatientOpen"},
+    {"parameters", Kind::Parameters, "1003", "Parameters"},
+};
+class PendingWorkRouteTest : public PendingWorkTest, public ::testing::WithParamInterface<Work> {};
+
+} // namespace
+
 // Each kind of work not saved × every route that would drop it × UsePrintPara 0 and 1 × the lock
 // file off (the shipped parameters) and on × Yes, No and Cancel: the question names exactly the
 // kinds the route drops, and the stored rows, the common format file, the parameter file and the
 // save entries show what the answer did.
-TEST_F(PendingWorkTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
+TEST_P(PendingWorkRouteTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
 {
     FrmMain &m = frmMain();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m)); // the number box is left as the clerk leaves it
-    enum class Kind { Patient, OwnFormat, OwnFormatFile, Common, CommonNoPatient, Parameters };
-    const struct {
-        const char *name;
-        Kind kind;
-        const char *host; // the patient open while the work is made; empty for none
-    } works[] = {
-        {"patient's fields", Kind::Patient, "1003"},
-        {"patient's own format", Kind::OwnFormat, "1004"},
-        {"patient's own format, a file read onto it", Kind::OwnFormatFile, "1004"},
-        {"common format", Kind::Common, "1003"},
-        {"common format, no patient open", Kind::CommonNoPatient, ""},
-        {"parameters", Kind::Parameters, "1003"},
-    };
+    const Work &work = GetParam();
 
     // Every way of opening another patient, one or more for each route the opening code knows, each
     // for a stored patient on either format, and the number box for a number not stored, which
@@ -337,153 +348,154 @@ TEST_F(PendingWorkTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
             // The lock file claims patients whatever format they use: once is enough.
             if (lockFile && usePrintPara != 0)
                 continue;
-            for (const auto &work : works) {
-                // The claim goes with the patient and is stored with its own format's save.
-                if (lockFile && work.kind != Kind::Patient && work.kind != Kind::OwnFormat)
-                    continue;
-                for (const Route &route : routes) {
-                    for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
-                        // The idle restart asks nothing: it waits while anything would be dropped.
-                        // Parameters are dropped by no patient's open: nothing to answer there either.
-                        if ((route.idle || (route.target && work.kind == Kind::Parameters)) && answer != platform::vbCancel)
-                            continue;
-                        SCOPED_TRACE(std::string(work.name) + ", " + route.name + ", UsePrintPara " +
-                                     std::to_string(usePrintPara) + (lockFile ? ", lock file" : "") + ", answer " +
-                                     std::to_string(answer));
-                        fresh(usePrintPara, lockFile);
-                        const QString host = QString::fromLatin1(work.host);
-                        // The target stands in the history just before the patient worked on,
-                        // or newest when the number box was emptied.
-                        if (host.isEmpty()) {
-                            ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
-                        }
-                        if (route.target && !route.newNumber && !route.close) {
-                            ASSERT_NE(openNumber(QString::fromLatin1(route.target->no)), KanjaRead_Refused);
-                        }
-                        if (!host.isEmpty()) {
-                            ASSERT_EQ(openNumber(host), KanjaRead_Stored);
-                        } else {
-                            m.txtKanjaNo.setText(QString());
-                            int enter = platform::vbKeyReturn;
-                            m.txtKanjaNo_KeyDown(enter, 0);
-                            ASSERT_EQ(KanjaMode, KanjaMode_None);
-                        }
-                        const float widthBefore = loadedWidth();
-                        QString kindName;
-                        switch (work.kind) {
-                        case Kind::Patient:
-                            frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
-                            kindName = QStringLiteral("患者情報");
-                            break;
-                        case Kind::OwnFormatFile:
-                            boxes.expect(QStringLiteral("「フォーマットの選択」において、「個別フォーマット｣が選択されているので、\r\n"
-                                                        "「個別フォーマット｣上に読み込まれます。\r\n処理を続行しますか？"),
-                                         platform::vbOK, MsgTitleNormal);
-                            boxes.expectDialog(QStringLiteral("openfile"), otherFile);
-                            m.mnuLPSet_LN_Read_Click();
-                            kindName = QStringLiteral("個別フォーマット");
-                            break;
-                        case Kind::OwnFormat:
-                            designerChange();
-                            kindName = QStringLiteral("個別フォーマット");
-                            break;
-                        case Kind::Common:
-                        case Kind::CommonNoPatient:
-                            designerChange();
-                            kindName = QStringLiteral("共通フォーマット");
-                            break;
-                        case Kind::Parameters:
-                            parameterChange();
-                            kindName = QStringLiteral("パラメータ");
-                            break;
-                        }
-                        const float widthChanged = loadedWidth();
-                        const bool own = work.kind == Kind::OwnFormat || work.kind == Kind::OwnFormatFile;
-                        if (own || work.kind == Kind::Common || work.kind == Kind::CommonNoPatient) {
-                            ASSERT_NE(widthChanged, widthBefore);
-                        }
-                        const bool common = work.kind == Kind::Common || work.kind == Kind::CommonNoPatient;
-                        // The save entries follow the records, whichever format the display shows.
-                        EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), common);
-                        EXPECT_EQ(m.mnuLPSet_Write.isEnabled(), work.kind == Kind::Parameters);
+            // The claim goes with the patient and is stored with its own format's save.
+            if (lockFile && work.kind != Kind::Patient && work.kind != Kind::OwnFormat)
+                continue;
+            for (const Route &route : routes) {
+                for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+                    // The idle restart asks nothing: it waits while anything would be dropped.
+                    // Parameters are dropped by no patient's open: nothing to answer there either.
+                    if ((route.idle || (route.target && work.kind == Kind::Parameters)) && answer != platform::vbCancel)
+                        continue;
+                    SCOPED_TRACE(std::string(work.name) + ", " + route.name + ", UsePrintPara " +
+                                 std::to_string(usePrintPara) + (lockFile ? ", lock file" : "") + ", answer " +
+                                 std::to_string(answer));
+                    fresh(usePrintPara, lockFile);
+                    const QString host = QString::fromLatin1(work.host);
+                    // The target stands in the history just before the patient worked on,
+                    // or newest when the number box was emptied.
+                    if (host.isEmpty()) {
+                        ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+                    }
+                    if (route.target && !route.newNumber && !route.close) {
+                        ASSERT_NE(openNumber(QString::fromLatin1(route.target->no)), KanjaRead_Refused);
+                    }
+                    if (!host.isEmpty()) {
+                        ASSERT_EQ(openNumber(host), KanjaRead_Stored);
+                    } else {
+                        m.txtKanjaNo.setText(QString());
+                        int enter = platform::vbKeyReturn;
+                        m.txtKanjaNo_KeyDown(enter, 0);
+                        ASSERT_EQ(KanjaMode, KanjaMode_None);
+                    }
+                    const float widthBefore = loadedWidth();
+                    QString kindName;
+                    switch (work.kind) {
+                    case Kind::Patient:
+                        frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
+                        kindName = QStringLiteral("患者情報");
+                        break;
+                    case Kind::OwnFormatFile:
+                        boxes.expect(QStringLiteral("「フォーマットの選択」において、「個別フォーマット｣が選択されているので、\r\n"
+                                                    "「個別フォーマット｣上に読み込まれます。\r\n処理を続行しますか？"),
+                                     platform::vbOK, MsgTitleNormal);
+                        boxes.expectDialog(QStringLiteral("openfile"), otherFile);
+                        m.mnuLPSet_LN_Read_Click();
+                        kindName = QStringLiteral("個別フォーマット");
+                        break;
+                    case Kind::OwnFormat:
+                        designerChange();
+                        kindName = QStringLiteral("個別フォーマット");
+                        break;
+                    case Kind::Common:
+                    case Kind::CommonNoPatient:
+                        designerChange();
+                        kindName = QStringLiteral("共通フォーマット");
+                        break;
+                    case Kind::Parameters:
+                        parameterChange();
+                        kindName = QStringLiteral("パラメータ");
+                        break;
+                    }
+                    const float widthChanged = loadedWidth();
+                    const bool own = work.kind == Kind::OwnFormat || work.kind == Kind::OwnFormatFile;
+                    if (own || work.kind == Kind::Common || work.kind == Kind::CommonNoPatient) {
+                        ASSERT_NE(widthChanged, widthBefore);
+                    }
+                    const bool common = work.kind == Kind::Common || work.kind == Kind::CommonNoPatient;
+                    // The save entries follow the records, whichever format the display shows.
+                    EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), common);
+                    EXPECT_EQ(m.mnuLPSet_Write.isEnabled(), work.kind == Kind::Parameters);
 
-                        // What the route drops.
-                        bool drops = true;
-                        if (route.target) {
-                            const bool targetOwn = route.newNumber ? usePrintPara != 0 : route.target->ownFormat;
-                            if (work.kind == Kind::Parameters)
-                                drops = false;
-                            else if (route.close)
-                                drops = work.kind == Kind::Patient || own;
-                            else if (common)
-                                // Another patient on the common format reads the file again only
-                                // where the display shows the own-format option.
-                                drops = targetOwn || (work.kind == Kind::CommonNoPatient && usePrintPara != 0);
-                        }
-                        const bool asks = drops && !route.idle;
-                        if (asks) {
-                            const QString question =
-                                work.kind == Kind::Patient
-                                    ? QStringLiteral("「患者情報") + Question +
-                                          (route.target ? QStringLiteral("保存してから開きますか？")
-                                                        : QStringLiteral("保存してから終了しますか？"))
-                                    : saveQuestion(kindName);
-                            boxes.expect(question, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
-                        }
-                        const int ended = expectEnd(route.go);
-                        boxes.verifyAllShown();
-                        const bool stays = asks ? answer == platform::vbCancel : (route.idle && drops);
-                        const bool saved = asks && answer == platform::vbYes;
+                    // What the route drops.
+                    bool drops = true;
+                    if (route.target) {
+                        const bool targetOwn = route.newNumber ? usePrintPara != 0 : route.target->ownFormat;
+                        if (work.kind == Kind::Parameters)
+                            drops = false;
+                        else if (route.close)
+                            drops = work.kind == Kind::Patient || own;
+                        else if (common)
+                            // Another patient on the common format reads the file again only
+                            // where the display shows the own-format option.
+                            drops = targetOwn || (work.kind == Kind::CommonNoPatient && usePrintPara != 0);
+                    }
+                    const bool asks = drops && !route.idle;
+                    if (asks) {
+                        const QString question =
+                            work.kind == Kind::Patient
+                                ? QStringLiteral("「患者情報") + Question +
+                                      (route.target ? QStringLiteral("保存してから開きますか？")
+                                                    : QStringLiteral("保存してから終了しますか？"))
+                                : saveQuestion(kindName);
+                        boxes.expect(question, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+                    }
+                    const int ended = expectEnd(route.go);
+                    boxes.verifyAllShown();
+                    const bool stays = asks ? answer == platform::vbCancel : (route.idle && drops);
+                    const bool saved = asks && answer == platform::vbYes;
 
-                        // The route went on, or nothing moved.
-                        if (!route.target) {
-                            EXPECT_EQ(ended, stays ? -1 : 0);
-                        } else {
-                            EXPECT_EQ(ended, -1);
-                            const QString open = KanjaRecord.KanjaNo.trimmed();
-                            const QString shown = stays ? (host.isEmpty() ? QString() : QStringLiteral("000000") + host)
-                                        : route.close ? QString()
-                                                      : QStringLiteral("000000") + QString::fromLatin1(route.target->no);
-                            EXPECT_EQ(open, shown);
-                        }
+                    // The route went on, or nothing moved.
+                    if (!route.target) {
+                        EXPECT_EQ(ended, stays ? -1 : 0);
+                    } else {
+                        EXPECT_EQ(ended, -1);
+                        const QString open = KanjaRecord.KanjaNo.trimmed();
+                        const QString shown = stays ? (host.isEmpty() ? QString() : QStringLiteral("000000") + host)
+                                    : route.close ? QString()
+                                                  : QStringLiteral("000000") + QString::fromLatin1(route.target->no);
+                        EXPECT_EQ(open, shown);
+                    }
 
-                        // What is stored, read again after an end closed the database.
-                        if (LabelMdbOpenF != platform::True) {
-                            ASSERT_EQ(LabelMdb_Open(1), platform::True);
-                        }
-                        EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("BedNo")),
-                                  work.kind == Kind::Patient && saved ? QStringLiteral("7") : QString());
-                        EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")),
-                                  own && saved ? QString::number(widthChanged) : QStringLiteral("4400"));
-                        EXPECT_EQ(fileBytes() != commonBytes, common && saved);
-                        EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, work.kind == Kind::Parameters && saved);
-                        if (ended != -1)
-                            continue;
+                    // What is stored, read again after an end closed the database.
+                    if (LabelMdbOpenF != platform::True) {
+                        ASSERT_EQ(LabelMdb_Open(1), platform::True);
+                    }
+                    EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("BedNo")),
+                              work.kind == Kind::Patient && saved ? QStringLiteral("7") : QString());
+                    EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")),
+                              own && saved ? QString::number(widthChanged) : QStringLiteral("4400"));
+                    EXPECT_EQ(fileBytes() != commonBytes, common && saved);
+                    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, work.kind == Kind::Parameters && saved);
+                    if (ended != -1)
+                        continue;
 
-                        // The work is still there exactly when the clerk stayed with it or the route
-                        // did not drop it; the save entries say so.
-                        const bool kept = stays || !drops;
-                        if (common) {
-                            EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), kept);
-                            if (kept && KanjaMode == KanjaMode_None) {
-                                EXPECT_EQ(loadedWidth(), widthChanged);
-                            }
+                    // The work is still there exactly when the clerk stayed with it or the route
+                    // did not drop it; the save entries say so.
+                    const bool kept = stays || !drops;
+                    if (common) {
+                        EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), kept);
+                        if (kept && KanjaMode == KanjaMode_None) {
+                            EXPECT_EQ(loadedWidth(), widthChanged);
                         }
-                        if (work.kind == Kind::Parameters) {
-                            EXPECT_TRUE(m.mnuLPSet_Write.isEnabled());
-                        }
-                        EXPECT_EQ(PendingWork_Exists(WorkLeave::End), kept);
-                        if (kept) {
-                            // Given up before the next case: an exit asks about it once more.
-                            boxes.expectContaining(kindName + Question, platform::vbNo);
-                            EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
-                        }
+                    }
+                    if (work.kind == Kind::Parameters) {
+                        EXPECT_TRUE(m.mnuLPSet_Write.isEnabled());
+                    }
+                    EXPECT_EQ(PendingWork_Exists(WorkLeave::End), kept);
+                    if (kept) {
+                        // Given up before the next case: an exit asks about it once more.
+                        boxes.expectContaining(kindName + Question, platform::vbNo);
+                        EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
                     }
                 }
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWork, PendingWorkRouteTest, ::testing::ValuesIn(works),
+                         [](const ::testing::TestParamInfo<Work> &w) { return std::string(w.param.part); });
 
 // Choosing the patient's own format when it cannot be read refuses the choice with the reader's
 // box: the program goes on, the common format stays in use with its changes, and the patient

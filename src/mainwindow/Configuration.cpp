@@ -33,10 +33,22 @@ namespace {
 // What a parameter file names beyond its settings.
 struct Places {
     QString database, lockFile, format;
-    int16_t claims; // KanjaRockControl
+    int16_t claims;      // KanjaRockControl
+    QStringList masters; // the master files, and whether each list is taken from its file
 };
 
-Places placesNamed() { return {iniFileLabelDB, iniFileLKanjaRockdat, CurrentFileLabelPrtIni, iniKanjaRockControl}; }
+Places placesNamed()
+{
+    QStringList masters;
+    for (const QString *file : {&iniFileLBloodGroup, &iniFileLKa, &iniFileLByoshitsu, &iniFileLShikibetsu, &iniFileLComA,
+                                &iniFileLComB, &iniFileLComC, &iniFileLComD, &iniFileLComE, &iniFileLComF, &iniFileLComG,
+                                &iniFileLComH})
+        masters << platform::resolvedPath(*file);
+    for (const int16_t use : {iniKaInput_UseOfFileLKa, iniBumonInput_UseOfFileLByoshitsu, iniHeyaNoInput_UseOfFileLByoshitsu,
+                              iniBedNoInput_UseOfFileLByoshitsu})
+        masters << QString::number(use);
+    return {iniFileLabelDB, iniFileLKanjaRockdat, CurrentFileLabelPrtIni, iniKanjaRockControl, masters};
+}
 
 // Two names of one database or file: a link and the file it leads to are one.
 bool samePlace(const QString &a, const QString &b)
@@ -105,12 +117,14 @@ bool Configuration_Take(const QString &file)
     const bool databaseMoves = !samePlace(now.database, next.database) || now.claims != next.claims ||
                                (!platform::isServerDatabase(next.database) && !samePlace(now.lockFile, next.lockFile));
     const bool formatMoves = !samePlace(now.format, next.format);
-    // The open patient is of the database and the format in use: where either moves, all its work
-    // settles, as at an end.
-    if (!PendingWork_Settle(databaseMoves || formatMoves ? WorkLeave::Configuration : WorkLeave::ParameterFile))
+    const bool mastersMove = now.masters != next.masters;
+    // The open patient is of the database, the format and the master entries in use: where any of
+    // them moves, all its work settles, as at an end.
+    const bool moves = databaseMoves || formatMoves || mastersMove;
+    if (!PendingWork_Settle(moves ? WorkLeave::Configuration : WorkLeave::ParameterFile))
         return false;
     namedIn();
-    if (!databaseMoves && !formatMoves)
+    if (!moves)
         return true;
 
     // What has been made ready, taken back in reverse order over the configuration in use.
@@ -168,6 +182,13 @@ bool Configuration_Take(const QString &file)
         if (!FormatFileRead_Sub(next.format))
             return refuse();
         undo.push_back([loaded] { loaded->restore(); });
+    }
+
+    if (mastersMove) {
+        // Read back from the files in use where anything after it is refused.
+        undo.push_back([] { MasterLists_Fill(); });
+        if (!MasterLists_Fill())
+            return refuse();
     }
 
     // The claims move last: signed off in the records in use, signed on in the new ones.

@@ -16,10 +16,14 @@ struct DatabaseFit {
 };
 DatabaseFit LabelMdb_Fit();
 
+// The pick lists of the input window and the master entries behind them read anew from the master
+// files the parameters name, emptied first. False when a reader refused a file (its box said why).
+bool MasterLists_Fill();
+
 // Takes the parameter file `file` as the configuration in use. The file is read first, to know
-// what it names; the pending work is settled (all of it where the database, the claims or the
-// common format move, for the open patient then closes); then the database is held, opened and
-// checked, the common format read and the claims moved, and only when all of that is ready are
+// what it names; the pending work is settled (all of it where the database, the claims, the common
+// format or the master files move, for the open patient then closes); then the database is held,
+// opened and checked, the common format and the master files read and the claims moved, and only when all of that is ready are
 // they put in place together, the previous database let go. False, with the previous
 // configuration whole in use and the work where it was, when the clerk stays or anything is
 // refused (its box said why).

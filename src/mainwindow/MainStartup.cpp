@@ -299,6 +299,28 @@ void pickListsFill()
     }
 }
 
+} // namespace
+
+bool MasterLists_Fill()
+{
+    FrmLabelInput &li = frmLabelInput();
+    LKa_Init();
+    LByoshitsu_Init();
+    for (platform::ComboBox *list : {&li.cboKanjaSex, &li.cboKanjaBloodGroup, &li.cboKaName, &li.cboBumonName, &li.cboHeyaNo})
+        list->Clear();
+    for (platform::ComboBox *list : li.cboComXIn())
+        list->Clear();
+    try {
+        masterFilesRead();
+    } catch (const StartUpEnds &) {
+        return false; // the reader's box said why
+    }
+    pickListsFill();
+    return true;
+}
+
+namespace {
+
 // The working state of a fresh run with no patient open.
 void startStateSet()
 {

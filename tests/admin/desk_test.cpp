@@ -16,7 +16,24 @@
 
 namespace {
 
-class DeskTest : public AdminTest {};
+class DeskTest : public AdminTest {
+protected:
+    // The folder as installed (the shipped parameter and format files in place, the real program
+    // beside them), and the arguments the program is started with. `button` is measured on the same
+    // window made here: its place in the window, with the window's title.
+    void installed(platform::CommandButton soltena::FrmAdmintra::*button, QStringList &arguments, QPoint &place, QString &title)
+    {
+        copyShippedFiles();
+        for (const char *name : {"Soltena.ini", "SoltenaPrt.inp"})
+            ASSERT_TRUE(QFile::copy(path(QString::fromLatin1(name) + QStringLiteral(".org.2.1.5")), path(QString::fromLatin1(name))));
+        arguments = {QStringLiteral("/CA=label"), QStringLiteral("/I=") + path(QStringLiteral("Soltena.ini"))};
+        ASSERT_TRUE(startUp(arguments));
+        window->Show();
+        place = ((*window).*button).mapTo(window.get(), ((*window).*button).rect().center());
+        title = window->windowTitle();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ADMINTRA_PROGRAM), path(QStringLiteral("Admintra"))));
+    }
+};
 
 } // namespace
 
@@ -65,16 +82,10 @@ TEST_F(DeskTest, TheDataWindowOpensBesideTheManagementWindow)
 TEST_F(DeskTest, EveryWayOutEndsTheProgramWithStatusZero)
 {
     SKIP_WITHOUT_DESK();
-    copyShippedFiles();
-    for (const char *name : {"Soltena.ini", "SoltenaPrt.inp"})
-        ASSERT_TRUE(QFile::copy(path(QString::fromLatin1(name) + QStringLiteral(".org.2.1.5")), path(QString::fromLatin1(name))));
-    const QStringList arguments{QStringLiteral("/CA=label"), QStringLiteral("/I=") + path(QStringLiteral("Soltena.ini"))};
-    // The button's place in its window and the window's title, from the same window made here.
-    ASSERT_TRUE(startUp(arguments));
-    window->Show();
-    const QPoint exitButton = window->cmdExit.mapTo(window.get(), window->cmdExit.rect().center());
-    const QString title = window->windowTitle();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ADMINTRA_PROGRAM), path(QStringLiteral("Admintra"))));
+    QStringList arguments;
+    QPoint exitButton;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(installed(&soltena::FrmAdmintra::cmdExit, arguments, exitButton, title));
 
     testing_support::expectStatusZeroEveryWay(
         path(QStringLiteral("Admintra")),
@@ -101,17 +112,11 @@ TEST_F(DeskTest, EveryWayOutEndsTheProgramWithStatusZero)
 TEST_F(DeskTest, ASignalAtAQuestionOfARunEndsTheRunAtOnce)
 {
     SKIP_WITHOUT_DESK();
-    copyShippedFiles();
-    for (const char *name : {"Soltena.ini", "SoltenaPrt.inp"})
-        ASSERT_TRUE(QFile::copy(path(QString::fromLatin1(name) + QStringLiteral(".org.2.1.5")), path(QString::fromLatin1(name))));
-    const QStringList arguments{QStringLiteral("/CA=label"), QStringLiteral("/I=") + path(QStringLiteral("Soltena.ini"))};
-    // The start button's place in its window and the window's title, from the same window made here.
-    ASSERT_TRUE(startUp(arguments));
-    window->Show();
-    const QPoint startButton = window->cmdStart.mapTo(window.get(), window->cmdStart.rect().center());
-    const QString title = window->windowTitle();
+    QStringList arguments;
+    QPoint startButton;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(installed(&soltena::FrmAdmintra::cmdStart, arguments, startButton, title));
     window.reset();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ADMINTRA_PROGRAM), path(QStringLiteral("Admintra"))));
 
     ASSERT_FALSE(QFile::exists(path(QStringLiteral("Label_db.mdb"))));
     testing_support::Desk desk;

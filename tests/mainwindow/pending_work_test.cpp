@@ -22,6 +22,7 @@
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainOutput.h"
+#include "mainwindow/Configuration.h"
 #include "mainwindow/PendingWork.h"
 #include "platform/files/paths.h"
 #include "support/file_size_limit.h"
@@ -1348,4 +1349,49 @@ TEST_F(PendingWorkTest, TheClaimsMoveWithTheDatabase)
     EXPECT_EQ(claimed(), QStringLiteral("0000001005"));
     EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
     EXPECT_EQ(slotsOf(QStringLiteral(".\\other.dat")), 0);
+}
+
+// A parameter file naming other master files brings their entries into the pick lists with the
+// rest of the configuration; one naming a master file that cannot be read is refused with its
+// reader's box, and the lists in use stay.
+TEST_F(PendingWorkTest, AnotherParameterFileTakesItsMasterFilesWholeOrNotAtAll)
+{
+    FrmMain &m = frmMain();
+    for (const char *name : {"LBloodGroup", "LKa", "LByoshitsu", "LShikibetsu", "LComA", "LComB", "LComC", "LComD", "LComE",
+                             "LComF", "LComG", "LComH"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/") + QLatin1String(name) + QStringLiteral(".txt.org.2.1.5"),
+                                path(QLatin1String(name) + QStringLiteral(".txt"))));
+    ASSERT_TRUE(MasterLists_Fill());
+    platform::ComboBox &departments = frmLabelInput().cboKaName;
+    const auto entries = [&] {
+        QStringList shown;
+        for (int i = 0; i < departments.listCount(); ++i)
+            shown << departments.list(i);
+        return shown;
+    };
+    const QStringList inUse = entries();
+    ASSERT_FALSE(inUse.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("other"))));
+    writeText(QStringLiteral("other/LKa.txt"), {QStringLiteral(";fixVersion=") + ProgramVersion, QStringLiteral("9/眼科/1")});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
+
+    fresh(0, false);
+    shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLKa"), QStringLiteral(".\\other\\LKa.txt")}});
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("named.ini")));
+    EXPECT_EQ(expectEnd([&] { m.mnuLPSet_Read_Click(); }), -1);
+    boxes.verifyAllShown();
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("眼科")});
+
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("Soltena.ini")));
+    m.mnuLPSet_Read_Click();
+    boxes.verifyAllShown();
+    EXPECT_EQ(entries(), inUse);
+
+    shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLKa"), QStringLiteral(".\\fifo.txt")}});
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("named.ini")));
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 151"), platform::vbCancel, MsgTitleError);
+    EXPECT_EQ(expectEnd([&] { m.mnuLPSet_Read_Click(); }), -1);
+    boxes.verifyAllShown();
+    EXPECT_EQ(CurrentFileLabelIni, path(QStringLiteral("Soltena.ini")));
+    EXPECT_EQ(entries(), inUse);
 }

@@ -626,6 +626,7 @@ void FrmLabelInput::txtNP_OutputSuIn_KeyDown(int &KeyCode, int)
     if (KeyCode != vbKeyUp && KeyCode != vbKeyDown && KeyCode != vbKeyReturn)
         return;
     const bool accepted = NP_OutputSuCheck_Sub(txtNP_OutputSuIn.text(), 1);
+    markChecked(txtNP_OutputSuIn);
     TextBox &name = frmMain().txtKanjaName;
     if (KeyCode == vbKeyUp && accepted && !name.isLocked())
         SetFocus(name);
@@ -645,6 +646,7 @@ void FrmLabelInput::cmdNP_OutPutSuUp_Click()
     if (v > -1 && v < iniNPOutputSuMax) {
         txtNP_OutputSuIn.setText(CStr(v + 1));
         NP_OutputSuCheck_Sub(txtNP_OutputSuIn.text(), 1);
+        markChecked(txtNP_OutputSuIn);
     }
     SetFocus(txtNP_OutputSuIn);
 }
@@ -656,6 +658,7 @@ void FrmLabelInput::cmdNP_OutPutSuDown_Click()
     if (v > 0 && v <= iniNPOutputSuMax) {
         txtNP_OutputSuIn.setText(CStr(v - 1));
         NP_OutputSuCheck_Sub(txtNP_OutputSuIn.text(), 1);
+        markChecked(txtNP_OutputSuIn);
     }
     SetFocus(txtNP_OutputSuIn);
 }

@@ -759,6 +759,16 @@ void LKanjaRock_ClosedOn(const QString &database)
     LKanjaRock_HoldsTrim();
 }
 
+void LKanjaRock_DatabaseFound(const QString &database, bool isDatabase)
+{
+    const QString place = RunningMarks_Place(database);
+    if (KanjaRunningMark && KanjaRunningPlace == place)
+        KanjaRunningMark->databaseFound(isDatabase);
+    for (OtherHold &o : KanjaRunningOthers)
+        if (o.place == place)
+            o.marks->databaseFound(isDatabase);
+}
+
 HeldBuild::HeldBuild(const QString &build, const QString &held) : place_(RunningMarks_Place(build))
 {
     KanjaRunningBuilds.emplace_back(place_, RunningMarks_Place(held));

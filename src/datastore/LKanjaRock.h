@@ -109,6 +109,9 @@ void LKanjaRock_HoldsTrim();
 // told at each open and at each close (which gives up the holds nothing is open on any more).
 void LKanjaRock_OpenedOn(const QString &database);
 void LKanjaRock_ClosedOn(const QString &database);
+// What an open of `database` found, told to this program's hold on it: a database, or a file the
+// engine refused as none (the record of who runs made for it then goes with the hold).
+void LKanjaRock_DatabaseFound(const QString &database, bool isDatabase);
 // A database of a management run alone (one it builds, or the copy it made to read from) beside the
 // one it holds exclusively: held through that one's hold while this object lives.
 class HeldBuild {

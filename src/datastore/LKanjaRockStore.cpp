@@ -577,14 +577,20 @@ public:
 
     void drop() override
     {
+        if (made_ && noDatabase_)
+            forget();
         names_.close(); // its marks and the hold's record lock go with it
         own_ = 0;
         named_.clear();
+        made_ = false;
+        noDatabase_ = false;
         if (folderFd_ >= 0)
             ::close(folderFd_);
         folderFd_ = -1;
         strength_.reset();
     }
+
+    void databaseFound(bool isDatabase) override { noDatabase_ = !isDatabase; }
 
     // None is awaited: the kernel's locks are never lost to a restart and taken again.
     std::vector<RunningProgram> held(std::vector<RunningProgram> * = nullptr) override
@@ -663,6 +669,14 @@ private:
         bool taken = false;
         try {
             taken = names_.holdMark(HoldMarkNo, kind(strength));
+            // A program that gave up a record it made for a file that is no database removed it
+            // (see forget): a lock on what is no longer the record excludes nobody, so it is taken
+            // on the record under the name.
+            while (taken && !strength_ && !names_.isNamed(stored_)) {
+                names_.close();
+                openNames();
+                taken = names_.holdMark(HoldMarkNo, kind(strength));
+            }
         } catch (const platform::PlatformError &) {
             const int e = errno; // as the refused lock left it
             throw holdError(e != 0 ? e : EIO, stored_);
@@ -721,6 +735,7 @@ private:
         }
         try {
             names_.open(stored_, RunningRecordLength);
+            made_ = names_.made();
         } catch (const platform::PlatformError &e) {
             if (!e.file().isEmpty())
                 throw;
@@ -756,9 +771,29 @@ private:
         names_.unlock();
     }
 
+    // The record this program made for a file the engine refused as no database is removed as the
+    // hold goes: nothing of the program stays beside what is not the database the name should name.
+    // Only while this program alone holds it (the hold's lock exclusive) and it holds no record but
+    // this program's own: another program's record is never removed, and one that opened the file
+    // meanwhile finds it gone as it takes its lock, and makes it anew (see lockBoth).
+    void forget() noexcept
+    {
+        try {
+            if (!names_.isOpen() || !names_.holdMark(HoldMarkNo, RecordLock::Exclusive))
+                return;
+            const int records = names_.recordCount();
+            if (records > 1 || (records == 1 && own_ != 1) || !names_.isNamed(stored_))
+                return;
+            ::unlink(QFile::encodeName(stored_).constData());
+        } catch (const platform::PlatformError &) {
+        }
+    }
+
     QString database_;
     QString folder_;
     QString stored_;
+    bool made_ = false;       // this program made the record of who runs
+    bool noDatabase_ = false; // the engine refused the database as no database
     int folderFd_ = -1;
     std::optional<HoldStrength> strength_;
     platform::RecordFile names_;

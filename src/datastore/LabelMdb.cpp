@@ -165,7 +165,16 @@ platform::Database Database_Open(const QString &location, const QString &workspa
     if (!held)
         throw platform::PlatformError::onFile(platform::errPermissionDenied, platform::databaseShownName(location),
                                               QStringLiteral("データベースを使用中であることを示す排他を取得できませんでした。"));
-    return (workspace.isEmpty() ? platform::DBEngine::Workspaces(0) : platform::DBEngine::Workspaces(workspace)).OpenDatabase(location);
+    try {
+        platform::Database opened =
+            (workspace.isEmpty() ? platform::DBEngine::Workspaces(0) : platform::DBEngine::Workspaces(workspace)).OpenDatabase(location);
+        LKanjaRock_DatabaseFound(location, true);
+        return opened;
+    } catch (const platform::PlatformError &e) {
+        if (e.number() == platform::daoUnrecognizedFormat)
+            LKanjaRock_DatabaseFound(location, false);
+        throw;
+    }
 }
 
 void Database_Close(platform::Database &database)

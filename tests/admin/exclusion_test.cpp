@@ -756,6 +756,48 @@ TEST_P(ExclusionTest, TheEnginesFilesBesideTheDatabaseStopEveryProgramWithItsBox
     }
 }
 
+// A database name that leads to a file that is no database, through a link to another folder or
+// as the file itself: each program is refused (3343) and ends, and nothing of it stays where the
+// name leads: no record of who runs beside that file, whose bytes and mode are as they were. A
+// record that was there before is another program's, and stays.
+TEST_P(ExclusionTest, AFileThatIsNoDatabaseIsLeftAsItWasWithNoRecordOfWhoRuns)
+{
+    if (onServer())
+        GTEST_SKIP() << "links and the record are the file engine's";
+    const QByteArray text("this is not a database, only some text that is long enough to fill a header");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("elsewhere"))));
+    writeBytes(QStringLiteral("elsewhere/text"), text);
+    besideFolder(QStringLiteral("linked"), QStringLiteral(".\\Label_db.mdb"));
+    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("elsewhere/text"))).constData(),
+                        QFile::encodeName(path(QStringLiteral("linked/Label_db.mdb"))).constData()),
+              0);
+    besideFolder(QStringLiteral("plain"), QStringLiteral(".\\Label_db.mdb"));
+    writeBytes(QStringLiteral("plain/Label_db.mdb"), text);
+    const auto answerOf = [](const QString &box) {
+        return box.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ")) ? platform::vbCancel : platform::vbOK;
+    };
+    for (const bool recordedBefore : {false, true}) {
+        for (const auto &[folder, target] : {std::pair{"linked", "elsewhere/text"}, std::pair{"plain", "plain/Label_db.mdb"}}) {
+            const QString file = path(QString::fromLatin1(target));
+            const QString record = file + QStringLiteral(".running");
+            if (recordedBefore)
+                writeBytes(QString::fromLatin1(target) + QStringLiteral(".running"), QByteArray());
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+            for (const char *program : {"Soltena", "Admintra"}) {
+                SCOPED_TRACE(std::string(program) + " in " + folder + (recordedBefore ? ", recorded before" : ""));
+                ProgramRun run(QString::fromLatin1(program), path(QString::fromLatin1(folder)));
+                EXPECT_EQ(run.finish(answerOf), 0);
+                EXPECT_TRUE(run.showed(QStringLiteral("3343)"))) << run.boxes.join(u'\n').toStdString();
+                EXPECT_EQ(QFileInfo::exists(record), recordedBefore);
+                EXPECT_EQ(readBytes(QString::fromLatin1(target)), text);
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0644u);
+            }
+        }
+    }
+}
+
 // A program folder this user may not write: the program cannot record that it runs and does not
 // run; the box names the file and the reason.
 TEST_P(ExclusionTest, AProgramThatCannotRecordThatItRunsDoesNotRun)

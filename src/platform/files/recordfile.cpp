@@ -103,7 +103,22 @@ void RecordFile::open(const QString &stored, int recordLength)
     }
     fd_ = fd;
     length_ = recordLength;
+    made_ = created;
     held_ = RecordLock::None;
+}
+
+bool RecordFile::isNamed(const QString &stored) const
+{
+    requireOpen();
+    struct stat open {}, named {};
+    if (::fstat(fd_, &open) != 0)
+        raiseAccessError(errno);
+    if (::lstat(QFile::encodeName(localPath(stored)).constData(), &named) != 0) {
+        if (errno != ENOENT)
+            raiseAccessError(errno);
+        return false;
+    }
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 void RecordFile::close()
@@ -112,6 +127,7 @@ void RecordFile::close()
         return;
     ::close(fd_); // the kernel drops the process's locks on the file with it
     fd_ = -1;
+    made_ = false;
     held_ = RecordLock::None;
 }
 

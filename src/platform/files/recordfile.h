@@ -45,6 +45,10 @@ public:
     void close();
     bool isOpen() const { return fd_ >= 0; }
     int recordLength() const { return length_; }
+    // Whether this open made the file (it was not there before).
+    bool made() const { return made_; }
+    // Whether `stored` still names the file this one has open (not removed, nor another put in its place).
+    bool isNamed(const QString &stored) const;
 
     // Number of records the file holds, a last partial record counted.
     int recordCount() const;
@@ -75,6 +79,7 @@ private:
     void requireOpen() const;
     int fd_ = -1;
     int length_ = 0;
+    bool made_ = false;
     RecordLock held_ = RecordLock::None;
 };
 

@@ -460,7 +460,7 @@ TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
         addOneRowLabels(QStringLiteral("12"), 1, {"x", "", "", "", ""}, 0, 0, 0);
     } else {
         addTwoRowLabels(QStringLiteral("0000000001"), 1, 3,
-                        {{0, "  識別  ", "A ^^C^ D^", "E^F^G^H^", 1, 2, 1}, {1, "", "A^^C", "", 0, -1, 0}});
+                        {{0, "  識別  ", "A ^^C^ D^", "E^F^G^H^", 1, 2, 1}, {1, "", "A^^C", "", 0, 7, 0}});
         addTwoRowLabels(QStringLiteral("0000000001"), 2, 5, {{3, "八", "^^^x^", "^^^^", 0, 4, 0}});
         // The patient just before 12 has a second row whose first set would show in 12's.
         addTwoRowLabels(QStringLiteral("0000000003"), 1, 2, {{0, "前", "^^^^", "^^^^", 0, 1, 1}});
@@ -503,7 +503,7 @@ TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
         EXPECT_EQ(labels("LSMergeCommentB0", "0000000001"), (QStringList{"E^F^G^H^", "^^^^"}));
         EXPECT_EQ(labels("LSMergeCommentA1", "0000000001"), (QStringList{"A^^C^^", "^^^^"}));
         EXPECT_EQ(labels("LSGazouUmu0", "0000000001"), (QStringList{"1", "0"}));
-        EXPECT_EQ(labels("LSOutputSu1", "0000000001"), (QStringList{"-1", "0"}));
+        EXPECT_EQ(labels("LSOutputSu1", "0000000001"), (QStringList{"7", "0"}));
         EXPECT_EQ(labels("LSShikibetsu3", "0000000001"), (QStringList{"", "八"}));
         EXPECT_EQ(labels("LSMergeCommentA3", "0000000001"), (QStringList{"^^^^", "^^^x^"}));
         EXPECT_EQ(labels("LSOutputSu3", "0000000001"), (QStringList{"0", "4"}));

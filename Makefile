@@ -2,10 +2,15 @@
 BUILD      ?= build
 TESTBUILD  ?= build-test
 JOBS       ?= $(shell nproc)
+# Most tests wait on the programs and servers they start, on boxes, timers and files, far more than
+# they compute (a run takes about a fifth of its wall time in processor time), so several run on each
+# core. ctest starts the longest first, from the costs of an earlier run (tests/ctest-costs.txt on a
+# clean build; scripts/test-costs writes it anew).
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 4 )))
 # The tests that drive the real programs at a desk with real input: timed as a person types, so they
-# run apart from the busy rest, two at a time (one at a time on a machine of fewer than four cores).
+# run apart from the busy rest, each on a screen of its own, two at a time (three from four cores).
 DESK_TESTS := DeskFocusTest|DeskLeaveTest|DeskTest[.]|LeavingTest|AtTheDesk|AtADesk|ImeEngineTest
-DESK_JOBS  ?= $(shell [ $(JOBS) -ge 4 ] && echo 2 || echo 1)
+DESK_JOBS  ?= $(shell [ $(JOBS) -ge 4 ] && echo 3 || echo 2)
 
 .PHONY: deps build run test bench clean
 
@@ -22,7 +27,9 @@ run: build
 test: deps
 	@cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSOLTENA_SANITIZE=ON -DSOLTENA_BENCH=ON >/dev/null
 	@cmake --build $(TESTBUILD) -j $(JOBS)
-	@cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -E '$(DESK_TESTS)'
+	@mkdir -p $(TESTBUILD)/Testing/Temporary
+	@[ -f $(TESTBUILD)/Testing/Temporary/CTestCostData.txt ] || cp tests/ctest-costs.txt $(TESTBUILD)/Testing/Temporary/CTestCostData.txt
+	@cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS) -E '$(DESK_TESTS)'
 	@cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(DESK_JOBS) -R '$(DESK_TESTS)'
 
 bench: deps

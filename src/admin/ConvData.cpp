@@ -72,10 +72,16 @@ bool oldNumbers(const Walk &w, int32_t fileNo, int32_t table, const QString &nam
         fileNo, OldTableNo(fileNo, table),
         [&] {
             numbers.held.clear();
+            numbers.rows.clear();
+            // Every row, not the distinct numbers: the collation could take two forms of a number
+            // for one, and the rows under each are counted.
             platform::Recordset rs =
-                w.oldDatabase.OpenRecordset(QStringLiteral("SELECT DISTINCT KanjaNo FROM %1").arg(platform::daoQuoted(name)));
-            for (; !rs.Eof(); rs.MoveNext())
-                numbers.held.insert(rs.Fields(QStringLiteral("KanjaNo")).toString());
+                w.oldDatabase.OpenRecordset(QStringLiteral("SELECT KanjaNo FROM %1").arg(platform::daoQuoted(name)));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const QString number = rs.Fields(QStringLiteral("KanjaNo")).toString();
+                numbers.held.insert(number);
+                ++numbers.rows[number];
+            }
         },
         {platform::daoSyntaxError});
     numbers.known = o.passedError == 0;
@@ -122,6 +128,55 @@ RowsUnder rowsUnder(const OldNumbers &rows, const QString &number, const ConvPas
     if (found.isEmpty())
         return {RowsUnder::None, {}};
     return found.size() == 1 ? RowsUnder{RowsUnder::Number, found.front()} : RowsUnder{RowsUnder::Unmatched, {}};
+}
+
+// The numbers of an old table under which the walk takes a patient's rows, or stops at them as
+// rows it cannot tell to be the patient's.
+QSet<QString> numbersTaken(const OldNumbers &rows, const ConvPass &pass)
+{
+    QSet<QString> taken;
+    for (const QString &number : std::as_const(pass.patients.held)) {
+        const RowsUnder under = rowsUnder(rows, number, pass);
+        if (under.kind == RowsUnder::Number)
+            taken.insert(under.number);
+        else if (under.kind == RowsUnder::Unmatched)
+            for (const QString &form : otherForms(number))
+                if (rows.held.contains(form))
+                    taken.insert(form);
+    }
+    return taken;
+}
+
+// Label and format rows that no old patient takes would be left behind by the walk. A file the
+// original programs wrote can hold them: they delete a patient's rows in steps of their own, the
+// patient's row whatever the steps before it gave, and a lone label row not at all. So can a
+// damaged file whose patient's number changed. Either way they are left behind only on the
+// administrator's word: one box names them and asks, before anything is carried.
+bool strayRowsAccepted(const std::vector<std::pair<QString, const OldNumbers *>> &tables, const ConvPass &pass)
+{
+    constexpr int Named = 10;
+    QStringList named;
+    int stray = 0;
+    for (const auto &[name, rows] : tables) {
+        if (!rows->known)
+            continue; // the walk shows for each patient why the table cannot be read
+        const QSet<QString> taken = numbersTaken(*rows, pass);
+        QStringList left;
+        for (const QString &number : std::as_const(rows->held))
+            if (!taken.contains(number))
+                left << number;
+        left.sort();
+        for (const QString &number : std::as_const(left))
+            if (++stray <= Named)
+                named << QStringLiteral("　テーブル %1 の患者番号 '%2' の行（%3 行）").arg(name, number).arg(rows->rows.value(number));
+    }
+    if (stray == 0)
+        return true;
+    if (stray > Named)
+        named << QStringLiteral("　ほか %1 件").arg(stray - Named);
+    MsgText = QStringLiteral("（確認）旧ラベルＤＢの次の行は、どの患者のものでもありません。") + CrLf + named.join(CrLf) + CrLf +
+              CrLf + QStringLiteral("これらの行を移さずに、バージョンアップを続けますか？");
+    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes;
 }
 
 // The old table's rows hold only what the new tables can hold, checked before anything is
@@ -338,6 +393,11 @@ int16_t runWalk(const Walk &w, int16_t (*perPatient)(const ConvPass &), bool bui
     for (const QString &number : std::as_const(pass.patients.held))
         for (const QString &form : otherForms(number))
             ++pass.formPatients[form];
+    std::vector<std::pair<QString, const OldNumbers *>> taken{{labelTable, &pass.labelNumbers}};
+    if (w.readFormat)
+        taken.emplace_back(LabelMdbTableNames.tblLabelPrt, &pass.formatNumbers);
+    if (!strayRowsAccepted(taken, pass))
+        return False;
     // Each patient's format is read over the format loaded at start, not over the rows of the
     // patient before, and the loaded format is as it was when the walk ends.
     std::optional<LabelPrtItemsSnapshot> loaded;

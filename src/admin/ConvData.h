@@ -15,6 +15,7 @@ namespace soltena {
 // the old tables hold them (the patients', and those under which label and format rows stand).
 struct OldNumbers {
     QSet<QString> held;
+    QHash<QString, int> rows; // how many rows stand under each number held
     bool known = true; // false: the table could not be read for its numbers
 };
 struct ConvPass {

@@ -322,10 +322,16 @@ void FrmAdmintra::Form_Load(const QStringList &arguments)
         LabelMdbOpenF = platform::True;
         LabelMdbLocation = iniFileLabelDB;
         LKanjaRock_OpenedOn(iniFileLabelDB);
+        const BoxesSince reading;
         if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != platform::True) {
-            NoticeBox(QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、") + CrLf +
+            // A damaged file was told as such in the select's own box: the table is there, and a
+            // second box saying it may not be would mislead.
+            const bool damageTold = !reading.none() &&
+                                    MsgText.endsWith(ErrorContext_Line(ErrorBoxForm::Full, platform::daoCorrupt, ErrorFileNo));
+            if (!damageTold)
+                NoticeBox(QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、") + CrLf +
                       QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。") +
-                      CrLf + QStringLiteral("処理を中断します。"));
+                          CrLf + QStringLiteral("処理を中断します。"));
             MainForm_Unload(*this);
         }
         if (!operationFor(SystemRecord.DataVersion, DataMenuOp)) {
@@ -532,19 +538,29 @@ void FrmAdmintra::cmdStart_Click()
     const platform::ReentryGuard running(running_);
     if (!running)
         return;
-    // A signal during the run stops it at its next step, through the path that removes what it
-    // was building; the program then ends.
-    const platform::SignalsDeferred signalsWait;
+    // A signal during a step of the run stops it at the step's end, through the path that removes
+    // what it was building; at a question between the steps nothing is half done, so a signal there
+    // ends the run and the program through its shut-down at once (a logout never leaves a question
+    // holding the database).
+    const auto step = [](const auto &work) {
+        const platform::SignalsDeferred signalsWait;
+        return work();
+    };
     SetControlState_Sub(2);
     SetDataInitCheck_Sub(2);
     platform::setScreenMousePointer(platform::vbHourglass);
 
     if (ParameterMenuOp == ManageOp_VersionUp && PrtParameterMenuOp == ManageOp_VersionUp &&
-        DataMenuOp == ManageOp_VersionUp && !BackupSystemFolder_Func()) {
+        DataMenuOp == ManageOp_VersionUp && !step(BackupSystemFolder_Func)) {
+        if (platform::signalPending())
+            return;
         NoticeBox(QStringLiteral("（警告）ソルテナシステム全体のバックアップに失敗しました。処理を中断します。"));
         Admintra_End();
     }
-    Labelexe_2_0_2_Rename();
+    step([] {
+        Labelexe_2_0_2_Rename();
+        return true;
+    });
 
     struct Group {
         int16_t operation;
@@ -573,7 +589,7 @@ void FrmAdmintra::cmdStart_Click()
             MsgText, platform::vbInformation | (acts ? platform::vbOKCancel : platform::vbOKOnly), MsgTitleNormal);
         if (!acts || answer != platform::vbOK)
             continue;
-        const bool done = g.run();
+        const bool done = step(g.run);
         if (platform::signalPending())
             return;
         MsgText = (done ? g.texts.done[op - 1] : g.texts.aborted[op - 1]) + CrLf + CrLf;

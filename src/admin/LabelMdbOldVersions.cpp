@@ -185,8 +185,9 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
     if (def->name == LabelMdbTableNames.tblLabel01)
         refuseFirst(QStringLiteral("LabelRecSeq NOT IN (1, 2)"), QStringLiteral("の LabelRecSeq が 1 でも 2 でもありません。"));
     // The values a patient's and its label sets' numbers take, as the system reads them: switches
-    // on or off, counts never negative. A count is not bounded by today's OutputSuMax: the parameter
-    // may have been lowered since the count was stored, and the count stays genuine.
+    // on or off, counts never below -1. A count is not bounded by today's OutputSuMax: the parameter
+    // may have been lowered since the count was stored, and the count stays genuine; and an earlier
+    // version-up cleared the sets a row lacked with the stored initial count, whose -1 it kept.
     struct ValueBound {
         QString table;
         const char *column;
@@ -195,7 +196,7 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
     };
     const ValueBound bounds[] = {
         {QStringLiteral("tblKanja"), "UsePrintPara", 0, 1},
-        {LabelMdbTableNames.tblLabel01, "LSOutputSu%1", 0, 32767},
+        {LabelMdbTableNames.tblLabel01, "LSOutputSu%1", -1, 32767},
         {LabelMdbTableNames.tblLabel01, "LSOutputUmu%1", 0, 1},
         {LabelMdbTableNames.tblLabel01, "LSGazouUmu%1", 0, 1},
     };

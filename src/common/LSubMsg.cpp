@@ -53,6 +53,10 @@ QString ErrorDescription_Get(const platform::PlatformError &e)
         return description + CrLf + e.description() + CrLf +
                (e.file().endsWith(u'/') ? QStringLiteral("フォルダ名＝ ") + e.file().chopped(1)
                                         : QStringLiteral("ファイル名＝ ") + e.file());
+    // What the platform adds after the standard text (the pages of a refused document that printed
+    // all the same) is part of what the clerk must be told.
+    if (e.file().isEmpty() && !standard.isEmpty() && e.description().startsWith(standard) && e.description() != standard)
+        return e.description();
     // Which file is full or is no file: the number alone does not tell the clerk where to look.
     return e.file().isEmpty() ? description : description + CrLf + QStringLiteral("ファイル名＝ ") + e.file();
 }

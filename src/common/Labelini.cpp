@@ -1,6 +1,6 @@
 // The parameter file's reader: opens the file, takes every "key = value" line through the key
 // table (LabeliniKeys.cpp) and reports a failed step in its own Retry/Cancel box, run by the
-// common step runner; Cancel ends the program.
+// common step runner; Cancel refuses the file, and the caller keeps what it had in use.
 #include "common/Labelini.h"
 
 #include "common/CommandLine.h"
@@ -60,61 +60,36 @@ void conversionBox(int errorNumber, const ParameterKey &found)
     MsgAnswer = platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
 }
 
-// The box of any other failure: true for Retry.
-bool failureBox(const platform::PlatformError &e, const QString &key, int32_t fileNo)
+// The box of any other failure: true for Retry. Before any key is read (a file that does not
+// open) there is no key to name: the box names the file, and no hint sends the clerk looking for
+// an empty key.
+bool failureBox(const platform::PlatformError &e, const QString &key, const QString &path, int32_t fileNo)
 {
     const QString description = ErrorDescription_Get(e);
-    const QStringList lines = {
-        hintOpen + key + QStringLiteral("　にて以下のエラーが発生しました。"),
+    const bool noKey = key.isEmpty();
+    QStringList lines = {
+        noKey ? QStringLiteral("パラメータファイル　") + path + QStringLiteral("　にて以下のエラーが発生しました。")
+              : hintOpen + key + QStringLiteral("　にて以下のエラーが発生しました。"),
         QString(),
         QStringLiteral("     ") + description,
         QStringLiteral("       (ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(")"),
         QString(),
-        hintOpen + key + hintFix,
-        QStringLiteral("（ヒント） パラメータファイルを開いて　") + key + QStringLiteral("　を検索すれば、すぐ見つかります。"),
-        QString(),
-        QString(),
-        description,
-        QString(),
-        ErrorContext_Line(ErrorBoxForm::File, e.number(), fileNo),
     };
+    if (!noKey)
+        lines << hintOpen + key + hintFix
+              << QStringLiteral("（ヒント） パラメータファイルを開いて　") + key + QStringLiteral("　を検索すれば、すぐ見つかります。");
+    lines << QString() << QString() << description << QString()
+          << ErrorContext_Line(ErrorBoxForm::File, e.number(), fileNo);
     return RetryCancelBox(lines.join(CrLf));
 }
 
-} // namespace
+// Cancel in the failure box: the read gives up and the file is refused.
+struct ReadCancelled {};
 
-void Labelini_Init()
+// The read itself: the whole file first, then every setting through the key table.
+bool readSettings(const QString &path, int32_t fileNo, bool program_2_1_0, QString &key,
+                  const std::function<void(const std::function<void()> &)> &step)
 {
-    LabeliniReadMode = 0;
-}
-
-QString LabeliniKey_2_1_0_Filter(const QString &key, const QString &value)
-{
-    for (QStringView k : keys_2_1_0)
-        if (k == key)
-            return value;
-    return {};
-}
-
-bool Labelini_Read()
-{
-    const bool oldFile = LabeliniReadMode == 1;
-    const QString &path = oldFile ? FileLabelIni_2_0_2 : CurrentFileLabelIni;
-    const int32_t fileNo = oldFile ? 100 : 101;
-    ErrorTableNo = 0;
-    // The 2.1.0 rule holds for a program of 2.1.0 or later; until it knows its version it reads every key.
-    const bool program_2_1_0 = ProgramVersion >= QStringLiteral("2.1.0");
-
-    QString key; // key of the line being read, shown in the boxes
-    // Runs one step; a failure offers Retry, and Cancel ends the program where it is.
-    auto step = [&](const std::function<void()> &run) {
-        if (RunStep(run, {}, [&](const platform::PlatformError &e) { return failureBox(e, key, fileNo); }).cancelled) {
-            if (platform::IsFileOpen(fileNo))
-                platform::FileClose(fileNo);
-            platform::End();
-        }
-    };
-
     bool tooLong = false;
     step([&] {
         try {
@@ -160,6 +135,10 @@ bool Labelini_Read()
             continue;
         key = LabeliniLine_Split(line, 1);
         Setting setting{key, LabeliniLine_Split(line, 2)};
+        // A database key whose value was erased names no database: it is asked about as a key
+        // the file lacks, and never taken (an empty name is neither a file nor a server).
+        if (setting.key == u"FileLabelDB" && setting.value.isEmpty())
+            continue;
         if (setting.key == u"fixParameterVersion")
             fileVersion = setting.value;
         present.insert(setting.key);
@@ -205,6 +184,47 @@ bool Labelini_Read()
         }
     }
     return true;
+}
+
+} // namespace
+
+void Labelini_Init()
+{
+    LabeliniReadMode = 0;
+}
+
+QString LabeliniKey_2_1_0_Filter(const QString &key, const QString &value)
+{
+    for (QStringView k : keys_2_1_0)
+        if (k == key)
+            return value;
+    return {};
+}
+
+bool Labelini_Read()
+{
+    const bool oldFile = LabeliniReadMode == 1;
+    const QString &path = oldFile ? FileLabelIni_2_0_2 : CurrentFileLabelIni;
+    const int32_t fileNo = oldFile ? 100 : 101;
+    ErrorTableNo = 0;
+    // The 2.1.0 rule holds for a program of 2.1.0 or later; until it knows its version it reads every key.
+    const bool program_2_1_0 = ProgramVersion >= QStringLiteral("2.1.0");
+
+    QString key; // key of the line being read, shown in the boxes
+    // Runs one step; a failure offers Retry, and Cancel refuses the file: the caller keeps the
+    // configuration it has (or, at a start, ends through its shut-down).
+    auto step = [&](const std::function<void()> &run) {
+        if (RunStep(run, {}, [&](const platform::PlatformError &e) { return failureBox(e, key, path, fileNo); })
+                .cancelled)
+            throw ReadCancelled{};
+    };
+    try {
+        return readSettings(path, fileNo, program_2_1_0, key, step);
+    } catch (const ReadCancelled &) {
+        if (platform::IsFileOpen(fileNo))
+            platform::FileAbandon(fileNo);
+        return false;
+    }
 }
 
 } // namespace soltena

@@ -16,8 +16,9 @@ void Labelini_Init();
 // Reads the file chosen by LabeliniReadMode over the values in memory: each known key
 // takes its line's value (the last line of a key wins), keys the file lacks keep theirs.
 // A value that does not convert is reported and passed over; any other failure offers
-// Retry, and Cancel ends the program. False, with nothing taken from the file, when the file is
-// refused: a line longer than any the programs write, or another encoding than the code page, a
+// Retry, and Cancel refuses the file (false; the caller keeps what it had in use, or at a start
+// ends through its shut-down). False, with nothing taken from the file, when the file is also
+// refused for: a line longer than any the programs write, or another encoding than the code page, a
 // last line cut short (no line end) or keys missing that a file of its version holds
 // (ParameterKeys_Missing) that the user chose not to use.
 bool Labelini_Read();

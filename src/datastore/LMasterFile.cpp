@@ -9,7 +9,7 @@ namespace soltena {
 
 using platform::PlatformError;
 
-int16_t MasterFile_Read(int32_t fileNo, const QString &path, MasterCancel onCancel,
+int16_t MasterFile_Read(int32_t fileNo, const QString &path,
                         const std::function<void(const QString &, int)> &dataLine)
 {
     ErrorFileNo = fileNo;
@@ -19,8 +19,6 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path, MasterCancel onCanc
             platform::FileClose(fileNo);
         } catch (const PlatformError &) {
         }
-        if (onCancel == MasterCancel::EndProgram)
-            platform::End();
         return platform::False;
     };
 

@@ -18,18 +18,13 @@ constexpr int32_t FileNoLKa = 151;
 constexpr int32_t FileNoLByoshitsu = 152;
 constexpr int32_t FileNoLShikibetsu = 153; // the comment files A to H follow: 154 to 161
 
-// What Cancel in an error box of a reader does.
-enum class MasterCancel {
-    EndProgram,  // the blood-group, department and room readers: the program cannot go on
-    ReturnFalse, // the comment reader: the main window closes itself on False
-};
-
 // Reads master file `fileNo` at `path`, giving every data line (trimmed, not empty, not a
 // comment) to `dataLine` with its running number (1 for the first data line, the same number
 // again when the user retries a failed line); comment lines go to the version check. True when the file was read
 // and carried a version line of this program's version; False after the wrong-version or the
-// missing-version warning, or after Cancel.
-int16_t MasterFile_Read(int32_t fileNo, const QString &path, MasterCancel onCancel,
+// missing-version warning, or after Cancel (the
+// caller refuses the file; nothing here ends the program).
+int16_t MasterFile_Read(int32_t fileNo, const QString &path,
                         const std::function<void(const QString &, int)> &dataLine);
 
 // The first `count` fields of a data line, split at "/" from the left and trimmed; the last

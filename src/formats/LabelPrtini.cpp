@@ -108,7 +108,10 @@ void cutLine(const QString &line, const FamilyReading &reading)
     }
 }
 
-// The reader's own error box for an unexpected error: Retry repeats the step, Cancel ends the program.
+// Cancel in the reader's own error box: the file is refused and the format loaded stays.
+struct ReadCancelled {};
+
+// The reader's own error box for an unexpected error: Retry repeats the step, Cancel refuses the file.
 void guarded(const std::function<void()> &step)
 {
     const auto box = [](const PlatformError &e) {
@@ -119,7 +122,7 @@ void guarded(const std::function<void()> &step)
                               CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::File, e.number(), ErrorFileNo));
     };
     if (RunStep(step, {}, box).cancelled)
-        platform::End();
+        throw ReadCancelled{};
 }
 
 bool isMainProgram() { return platform::programName() == QLatin1String("Soltena"); }
@@ -329,6 +332,15 @@ bool readLines(int16_t mode, bool &refusalShown)
 
 } // namespace
 
+LabelPrtItemsSnapshot LabelPrtLoaded_Snapshot()
+{
+    LabelPrtItemsSnapshot loaded;
+    loaded.keep(LabelPrtVersionDiffer).keep(LabelPrtSizeGapConvert).keep(LabelPrtOrderUpgrade);
+    loaded.keep(LabelPrtFromIndividual).keep(CommonFormatLoaded).keep(LabelPrtRecVersion);
+    loaded.keep(colLabelPrtPrintOrder).keep(PrintOrderMax);
+    return loaded;
+}
+
 bool LabelPrtini_Read(int16_t mode, bool *refusalShown)
 {
     bool told = false;
@@ -341,12 +353,15 @@ bool LabelPrtini_Read(int16_t mode, bool *refusalShown)
         return false;
     }
     // A read that fails leaves the format that was loaded, so nothing half-read is used or saved.
-    LabelPrtItemsSnapshot loaded;
-    loaded.keep(LabelPrtVersionDiffer).keep(LabelPrtSizeGapConvert).keep(LabelPrtOrderUpgrade);
-    loaded.keep(LabelPrtFromIndividual).keep(CommonFormatLoaded).keep(LabelPrtRecVersion);
-    loaded.keep(colLabelPrtPrintOrder).keep(PrintOrderMax);
-    if (readLines(mode, told))
-        return true;
+    const LabelPrtItemsSnapshot loaded = LabelPrtLoaded_Snapshot();
+    try {
+        if (readLines(mode, told))
+            return true;
+    } catch (const ReadCancelled &) {
+        told = true; // its box was the one the clerk answered
+        if (platform::IsFileOpen(103))
+            platform::FileAbandon(103);
+    }
     loaded.restore();
     if (refusalShown)
         *refusalShown = told;

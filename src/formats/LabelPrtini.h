@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "formats/LSubPrt.h"
+
 namespace soltena {
 
 // Line buffer of LabelPrtiniFile_Sub.
@@ -29,9 +31,11 @@ int32_t LabelPrtiniFile_Sub(int16_t FileOpeCode, int32_t flag);
 // Reads the common format file into the loaded items. Mode 1 applies the rules of older
 // versions. False: the file could not be opened, read or closed, or the user chose not to
 // go on with a file that has no version record, or a value of the file lies beyond what a format
-// holds (then `refusalShown` is set: the box naming the file and line was shown). On false the
-// format that was loaded stays.
+// holds, or the clerk chose Cancel in the reader's own error box (then `refusalShown` is set: the
+// box that refused the file was shown). On false the format that was loaded stays.
 bool LabelPrtini_Read(int16_t mode, bool *refusalShown = nullptr);
+// The loaded format (its items and what a read sets beside them), to put back whole.
+LabelPrtItemsSnapshot LabelPrtLoaded_Snapshot();
 
 // ---- The save ----------------------------------------------------------------------
 // Line buffers of the temporary file (written) and of a backup (read).

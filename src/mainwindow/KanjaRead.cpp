@@ -363,6 +363,12 @@ void openResultTake(OpenRoute route, int16_t result)
 
 int16_t KanjaRead_Sub(QString &number) { return kanjaOpen(number, false); }
 
+void PatientDisplay_Clear()
+{
+    displayClear();
+    firstTabShow();
+}
+
 void OpenNumberShow_Sub()
 {
     QString open = KanjaRecord.KanjaNo;

@@ -45,6 +45,9 @@ struct OpenRequest {
 // leaves the windows, the focus and the history mark as its result asks. Every route opens
 // through here.
 int16_t PatientOpen_Sub(const OpenRequest &request);
+// The windows show no patient, asking nothing: the caller settled its work (another
+// configuration, whose database the patient is not of).
+void PatientDisplay_Clear();
 // The open patient's number back in the number box, as the display shows it; empty with none open.
 void OpenNumberShow_Sub();
 // The open itself, by a typed number (trimmed in the caller's variable); the windows' state after

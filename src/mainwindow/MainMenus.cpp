@@ -19,6 +19,7 @@
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
 #include "mainwindow/FrmLCurrentView.h"
+#include "mainwindow/Configuration.h"
 #include "mainwindow/FrmLPSet.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainOutput.h"
@@ -268,22 +269,9 @@ void FrmMain::mnuLPSet_Read_Click()
 {
     const auto chosen = fileDialog(false, QStringLiteral("パラメータを開く"),
                                    QStringLiteral("パラメータファイル (*.ini)|*.ini|"), &CurrentFileLabelIni, true);
-    // The parameters in use give way to the file only after their pending changes are settled.
-    if (!chosen || !PendingWork_Settle(WorkLeave::ParameterFile)) {
-        programFolderBack();
-        return;
-    }
-    const QString previous = CurrentFileLabelIni;
-    const ParameterValues inUse;
-    CurrentFileLabelIni = *chosen;
-    // The chosen file is the one read, also after a start on the file of an older version.
-    LabeliniReadMode = 0;
-    // A file that names another database is taken only with this program's hold on that database
-    // (the one held so far stays until its last close); refused, it gives no value: the parameters
-    // in use, and the work, stay.
-    if (!Labelini_Read() || !LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared)) {
-        inUse.restore();
-        CurrentFileLabelIni = previous;
+    // The configuration in use gives way to the file only whole, after the work it would drop is
+    // settled; refused, nothing of the file is taken and the work stays.
+    if (!chosen || !Configuration_Take(*chosen)) {
         programFolderBack();
         return;
     }

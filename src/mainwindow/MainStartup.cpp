@@ -32,6 +32,7 @@
 #include "mainwindow/FindList.h"
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmLCurrentView.h"
+#include "mainwindow/Configuration.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/MainState.h"
@@ -166,6 +167,39 @@ void parameterFileCheck()
         noticeAndEnd(VersionDownNotice);
 }
 
+} // namespace
+
+DatabaseFit LabelMdb_Fit()
+{
+    if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != True)
+        return {DatabaseFit::Unfit,
+                {QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"),
+                 QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),
+                 QStringLiteral("処理を中断します。")}};
+    const int dataOrder = versionCompare(platform::Trim(SystemRecord.DataVersion));
+    // The earlier engine's file is only read: its data come over with the version-up, whatever their version.
+    if (dataOrder < 0 || (dataOrder == 0 && platform::isEarlierEngineDatabase(LabelMdbLocation)))
+        return {DatabaseFit::Older,
+                {QStringLiteral("データベースファイルのバージョンが低い状態です。"),
+                 QStringLiteral("システム管理の「データのバージョンアップ」により、データをバージョンアップして下さい。"),
+                 QStringLiteral("処理を中断します。")}};
+    if (dataOrder > 0)
+        return {DatabaseFit::Unfit, VersionDownNotice};
+    // A database that lacks a table the program works on (made by a re-create that left it out) is
+    // not one to open the windows on: it says which.
+    for (const auto &[tableNo, name] : {std::pair{TableNoKanja, LabelMdbTableNames.tblKanja},
+                                        std::pair{TableNoLabel01, LabelMdbTableNames.tblLabel01},
+                                        std::pair{TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt}})
+        if (Table_Exists(tableNo, name) != True)
+            return {DatabaseFit::Unfit,
+                    {QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。").arg(name),
+                     QStringLiteral("システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。"),
+                     QStringLiteral("処理を中断します。")}};
+    return {DatabaseFit::Fits, {}};
+}
+
+namespace {
+
 void versionChecks()
 {
     // A file that gave no version (empty, or no text at all) is broken, not an older installation.
@@ -199,27 +233,13 @@ void versionChecks()
             throw StartUpEnds{}; // its box said why: one failure, one box
         noticeAndEnd(openFailed);
     }
-    if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != True)
-        noticeAndEnd({QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"),
-                      QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),
-                      QStringLiteral("処理を中断します。")});
-    const int dataOrder = versionCompare(platform::Trim(SystemRecord.DataVersion));
-    // The earlier engine's file is only read: its data come over with the version-up, whatever their version.
-    if (dataOrder < 0 || (dataOrder == 0 && platform::isEarlierEngineDatabase(iniFileLabelDB)))
+    const DatabaseFit fit = LabelMdb_Fit();
+    if (fit.kind == DatabaseFit::Older)
         handOverOffer({QStringLiteral("データベースファイルのバージョンが低い状態です。"),
                        QStringLiteral("バージョンアップ後の初めてのデータバージョンアップであれば、このまま処理を継続して下さい。"),
                        QStringLiteral("データのバージョンアップ作業を継続しますか？")});
-    if (dataOrder > 0)
-        noticeAndEnd(VersionDownNotice);
-    // A database that lacks a table the program works on (made by a re-create that left it out) is
-    // not one to open the windows on: it says which, and the start ends through the shut-down.
-    for (const auto &[tableNo, name] : {std::pair{TableNoKanja, LabelMdbTableNames.tblKanja},
-                                        std::pair{TableNoLabel01, LabelMdbTableNames.tblLabel01},
-                                        std::pair{TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt}})
-        if (Table_Exists(tableNo, name) != True)
-            noticeAndEnd({QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。").arg(name),
-                          QStringLiteral("システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。"),
-                          QStringLiteral("処理を中断します。")});
+    if (fit.kind != DatabaseFit::Fits)
+        noticeAndEnd(fit.notice);
 }
 
 // The master files and the comment pick lists of the input window.
@@ -278,6 +298,28 @@ void pickListsFill()
             li.cboHeyaNo.AddItem(heya);
     }
 }
+
+} // namespace
+
+bool MasterLists_Fill()
+{
+    FrmLabelInput &li = frmLabelInput();
+    LKa_Init();
+    LByoshitsu_Init();
+    for (platform::ComboBox *list : {&li.cboKanjaSex, &li.cboKanjaBloodGroup, &li.cboKaName, &li.cboBumonName, &li.cboHeyaNo})
+        list->Clear();
+    for (platform::ComboBox *list : li.cboComXIn())
+        list->Clear();
+    try {
+        masterFilesRead();
+    } catch (const StartUpEnds &) {
+        return false; // the reader's box said why
+    }
+    pickListsFill();
+    return true;
+}
+
+namespace {
 
 // The working state of a fresh run with no patient open.
 void startStateSet()

@@ -32,7 +32,7 @@ constexpr unsigned bit(WorkLeave leave) { return static_cast<unsigned>(leave); }
 
 constexpr unsigned AnyOpen = bit(WorkLeave::OpenCommon) | bit(WorkLeave::OpenIndividual);
 // Every way the open patient goes away.
-constexpr unsigned PatientGoes = AnyOpen | bit(WorkLeave::Close) | bit(WorkLeave::End);
+constexpr unsigned PatientGoes = AnyOpen | bit(WorkLeave::Close) | bit(WorkLeave::End) | bit(WorkLeave::Configuration);
 
 // One kind of work not saved yet.
 struct WorkKind {
@@ -113,7 +113,9 @@ bool commonPending(WorkLeave leave)
         return false; // a restricted level neither changes nor saves it
     switch (leave) {
     case WorkLeave::End:
-        // At the end the marks of the format read count too: its file does not hold the format in use.
+    case WorkLeave::Configuration:
+        // At the end, or where another common format takes its place, the marks of the format read
+        // count too: its file does not hold the format in use.
         return CommonFormatWork_Exists();
     case WorkLeave::OpenCommon:
         return CommonFormatChanged && commonFileReadAgain();
@@ -156,10 +158,11 @@ const WorkKind kinds[] = {
     {u"個別フォーマット", PatientGoes | bit(WorkLeave::FormatFile) | bit(WorkLeave::CommonChosen), true, false,
      individualPending, individualSave, individualDrop, true},
     {u"共通フォーマット",
-     AnyOpen | bit(WorkLeave::End) | bit(WorkLeave::FormatFile) | bit(WorkLeave::IndividualChosen), false, false,
-     commonPending, commonSave, commonDrop, true},
-    {u"パラメータ", bit(WorkLeave::End) | bit(WorkLeave::ParameterFile), false, false, parametersPending, parametersSave,
-     parametersDrop, false},
+     AnyOpen | bit(WorkLeave::End) | bit(WorkLeave::FormatFile) | bit(WorkLeave::IndividualChosen) |
+         bit(WorkLeave::Configuration),
+     false, false, commonPending, commonSave, commonDrop, true},
+    {u"パラメータ", bit(WorkLeave::End) | bit(WorkLeave::ParameterFile) | bit(WorkLeave::Configuration), false, false,
+     parametersPending, parametersSave, parametersDrop, false},
 };
 
 QString question(const WorkKind &kind, WorkLeave leave)

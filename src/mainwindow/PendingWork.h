@@ -10,7 +10,7 @@
 namespace soltena {
 
 // What is about to happen to the work in use; each kind of work is dropped by some of them.
-enum class WorkLeave : uint8_t {
+enum class WorkLeave : uint16_t {
     OpenCommon = 1,        // another patient opens on the common format
     OpenIndividual = 2,    // another patient opens on its own format
     End = 4,               // the program ends
@@ -18,7 +18,8 @@ enum class WorkLeave : uint8_t {
     FormatFile = 16,       // another common format file is read onto the format in use
     CommonChosen = 32,     // the display window turns from the patient's own format to the common one
     IndividualChosen = 64, // the display window turns from the common format to the patient's own
-    Close = 128            // the open patient closes and no other format is loaded (an empty number)
+    Close = 128,           // the open patient closes and no other format is loaded (an empty number)
+    Configuration = 256    // another parameter file moves the database, the claims or the common format
 };
 
 // The records of the two format kinds: changes not saved. Only the kind whose format is loaded

@@ -135,13 +135,19 @@ void backToStartWhenDropped(const PrintKind &k, const State &atStart)
 }
 
 struct OwedStamp;
-void oweOnce(const OwedStamp &stamp);
+void oweOnce(const OwedStamp &stamp, int page);
 long printerDrawings();
+int printerPage();
+
+// What a run's copies owe, and the pages of the open document they went on (0: none yet).
+struct RunCopies {
+    const OwedStamp *stamp = nullptr; // the output date the run stores, owed by every document that takes one of its copies
+    int firstPage = 0, lastPage = 0;
+};
 
 // One copy at the next position. False when the run must not go on: a step was given up, or the
 // copy's drawing was, which then takes no place on the sheet (its document is given up with it).
-// `runStamp`: the output date the run stores, owed by every document that takes one of its copies.
-bool printOne(const PrintKind &k, int16_t target, const OwedStamp *runStamp = nullptr)
+bool printOne(const PrintKind &k, int16_t target, RunCopies *run = nullptr)
 {
     State &s = PrintPositionState;
     std::shared_ptr<LclsLabelPrtini_Paper> paper;
@@ -169,8 +175,14 @@ bool printOne(const PrintKind &k, int16_t target, const OwedStamp *runStamp = nu
         return false;
     // Owed from the copy on, not from the end of the run: an end of the program before the run is
     // over (a box's キャンセル, a signal at a box) writes the copies, and their date with them.
-    if (runStamp && printerDrawings() != drawnBefore)
-        oweOnce(*runStamp);
+    if (run && printerDrawings() != drawnBefore) {
+        const int page = printerPage();
+        if (startsDocument || run->firstPage == 0)
+            run->firstPage = page;
+        run->lastPage = page;
+        if (run->stamp)
+            oweOnce(*run->stamp, page);
+    }
     if (startsDocument)
         backToStartWhenDropped(k, atStart);
     s.Shared_SheetUsed = 1;
@@ -218,6 +230,7 @@ struct OwedStamp {
     QString text;   // as the box shows it
     QString before; // what the box showed before
     bool store = false;
+    int firstPage = 0, lastPage = 0; // the pages of the open document its copies went on
 };
 using OwedStamps = std::vector<OwedStamp>;
 
@@ -246,6 +259,28 @@ void stampsDropped(const OwedStamps &owed)
             box->setText(s->before);
 }
 
+// Pages of a document the print service refused part-way that printed all the same (the printer
+// had begun them): their copies were output, so their stamps are no longer owed but kept (stored,
+// or left in the box), and the refusal names the patients whose labels printed.
+QString stampsPrinted(OwedStamps &owed, const std::vector<int> &pages)
+{
+    OwedStamps kept;
+    QStringList patients;
+    std::erase_if(owed, [&](const OwedStamp &s) {
+        const bool printed = std::any_of(pages.begin(), pages.end(), [&](int p) { return p >= s.firstPage && p <= s.lastPage; });
+        if (printed) {
+            kept.push_back(s);
+            if (!patients.contains(s.kanjaNo))
+                patients << s.kanjaNo;
+        }
+        return printed;
+    });
+    stampsWritten(kept);
+    if (patients.isEmpty())
+        return {};
+    return QStringLiteral("次の患者のラベルは印刷されました：") + patients.join(QStringLiteral("、"));
+}
+
 void owe(OwedStamp stamp)
 {
     std::shared_ptr<OwedStamps> owed = owedByOpenDocument.lock();
@@ -253,19 +288,25 @@ void owe(OwedStamp stamp)
         owed = std::make_shared<OwedStamps>();
         Printer().whenWritten([owed] { stampsWritten(*owed); });
         Printer().whenDropped([owed] { stampsDropped(*owed); });
+        Printer().whenPartPrinted([owed](const std::vector<int> &pages) { return stampsPrinted(*owed, pages); });
         owedByOpenDocument = owed;
     }
     owed->push_back(std::move(stamp));
 }
 
-// Owes a run's stamp to the open document unless it owes it already.
-void oweOnce(const OwedStamp &stamp)
+// Owes a run's stamp to the open document unless it owes it already; either way its copies reach
+// the page given.
+void oweOnce(const OwedStamp &stamp, int page)
 {
     if (const std::shared_ptr<OwedStamps> owed = owedByOpenDocument.lock())
-        for (const OwedStamp &s : *owed)
-            if (s.kanjaNo == stamp.kanjaNo && s.at == stamp.at && s.store == stamp.store)
+        for (OwedStamp &s : *owed)
+            if (s.kanjaNo == stamp.kanjaNo && s.at == stamp.at && s.store == stamp.store) {
+                s.lastPage = std::max(s.lastPage, page);
                 return;
-    owe(stamp);
+            }
+    OwedStamp first = stamp;
+    first.firstPage = first.lastPage = page;
+    owe(std::move(first));
 }
 
 OwedStamp *owedShown(const QString &kanjaNo, const QString &shown)
@@ -377,6 +418,16 @@ long printerDrawings()
     }
 }
 
+// The page of the open document the last copy went on.
+int printerPage()
+{
+    try {
+        return Printer().pageOfLastDrawing();
+    } catch (const PlatformError &) {
+        return 0;
+    }
+}
+
 void printRun(const PrintKind &k, int16_t fromPreview)
 {
     const OutputSources &src = outputSources;
@@ -421,7 +472,7 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         runStamp = OwedStamp{KanjaRecord.KanjaNo, QDateTime::fromString(began, DateTimeForm), began,
                              src.txtLabelLastOutputDate->text(), true};
     }
-    const OwedStamp *owedByCopies = runStamp ? &*runStamp : nullptr;
+    RunCopies copies{runStamp ? &*runStamp : nullptr};
 
     // The run ends at the first copy given up: its error box was the run's one, and the copies after
     // it would only ask again.
@@ -432,12 +483,12 @@ void printRun(const PrintKind &k, int16_t fromPreview)
             const LabelSetType &set = LabelRecord.Sets[i];
             if (set.OutputSu > 0 && set.OutputUmu == 1)
                 for (int n = 0; n < set.OutputSu && goOn; ++n, ++count)
-                    goOn = printOne(k, i, owedByCopies);
+                    goOn = printOne(k, i, &copies);
         }
     } else {
         const int16_t n = CountOfText(sourceValue(src.txtNP_OutputSuIn));
         for (int i = 0; i < n && goOn; ++i, ++count)
-            goOn = printOne(k, OutputTarget_Printer, owedByCopies);
+            goOn = printOne(k, OutputTarget_Printer, &copies);
     }
 
     // Copies that drew nothing (a format with nothing on its print order) put nothing on paper:
@@ -477,8 +528,11 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         }
         // The stamp shown is taken back should its document be given up; copies in a document
         // written during the run (a full sheet ended it) were output already.
-        if (stamp && printerDocumentsPrinted() == printedBefore)
+        if (stamp && printerDocumentsPrinted() == printedBefore) {
+            stamp->firstPage = copies.firstPage;
+            stamp->lastPage = copies.lastPage;
             owe(std::move(*stamp));
+        }
     }
 
     if (shared) {

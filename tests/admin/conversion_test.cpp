@@ -460,7 +460,7 @@ TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
         addOneRowLabels(QStringLiteral("12"), 1, {"x", "", "", "", ""}, 0, 0, 0);
     } else {
         addTwoRowLabels(QStringLiteral("0000000001"), 1, 3,
-                        {{0, "  識別  ", "A ^^C^ D^", "E^F^G^H^", 1, 2, 1}, {1, "", "A^^C", "", 0, 7, 0}});
+                        {{0, "  識別  ", "A ^^C^ D^", "E^F^G^H^", 1, 2, 1}, {1, "", "A^^C", "", 0, -1, 0}});
         addTwoRowLabels(QStringLiteral("0000000001"), 2, 5, {{3, "八", "^^^x^", "^^^^", 0, 4, 0}});
         // The patient just before 12 has a second row whose first set would show in 12's.
         addTwoRowLabels(QStringLiteral("0000000003"), 1, 2, {{0, "前", "^^^^", "^^^^", 0, 1, 1}});
@@ -503,7 +503,7 @@ TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
         EXPECT_EQ(labels("LSMergeCommentB0", "0000000001"), (QStringList{"E^F^G^H^", "^^^^"}));
         EXPECT_EQ(labels("LSMergeCommentA1", "0000000001"), (QStringList{"A^^C^^", "^^^^"}));
         EXPECT_EQ(labels("LSGazouUmu0", "0000000001"), (QStringList{"1", "0"}));
-        EXPECT_EQ(labels("LSOutputSu1", "0000000001"), (QStringList{"7", "0"}));
+        EXPECT_EQ(labels("LSOutputSu1", "0000000001"), (QStringList{"-1", "0"}));
         EXPECT_EQ(labels("LSShikibetsu3", "0000000001"), (QStringList{"", "八"}));
         EXPECT_EQ(labels("LSMergeCommentA3", "0000000001"), (QStringList{"^^^^", "^^^x^"}));
         EXPECT_EQ(labels("LSOutputSu3", "0000000001"), (QStringList{"0", "4"}));
@@ -601,6 +601,61 @@ TEST_F(ConvTest, RowsUnderAFormOfTwoPatientsNumbersStopTheVersionUp)
     boxes.expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
                  MsgTitleNormal, platform::vbInformation);
     EXPECT_EQ(convert(), False);
+}
+
+// Label and format rows that no old patient takes (a patient the original deleted in steps, the
+// last of which went through alone; or a number changed in a damaged file) are named in one box
+// before anything is carried: No stops the version-up with nothing stored, Yes carries every
+// patient with its own rows and leaves those behind. Each layout of the label table.
+TEST_F(ConvTest, RowsOfNoPatientAreNamedAndLeftBehindOnlyOnTheAdministratorsWord)
+{
+    for (const char *v : {"2.0.0", "2.1.4"}) {
+        SCOPED_TRACE(v);
+        const QString old = QString::fromLatin1(v);
+        const bool twoRows = old >= u"2.1.0";
+        for (const int answer : {platform::vbNo, platform::vbYes}) {
+            created.Close();
+            created = platform::Database();
+            platform::DBEngine::reset(); // each run creates the old version's workspace afresh
+            LabelMdbOldVersions_Init();
+            emptyFolder();
+            oldKind = OldFile::Jet;
+            makeDatabases(old);
+            const auto labels = [&](const QString &number) {
+                if (twoRows) {
+                    addTwoRowLabels(number, 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+                    addTwoRowLabels(number, 2, 1, {});
+                } else {
+                    addOneRowLabels(number, 1, {"x", "", "", "", ""}, 0, 1, 1);
+                }
+            };
+            for (const char *number : {"0000000001", "0000000003"}) {
+                addPatient(QString::fromLatin1(number), QStringLiteral("ｱ"));
+                labels(QString::fromLatin1(number));
+            }
+            labels(QStringLiteral("0000000002"));
+            QString named = QStringLiteral("　テーブル %1 の患者番号 '0000000002' の行（%2 行）")
+                                .arg(twoRows ? QStringLiteral("tblLabel01") : QStringLiteral("tblLabel"))
+                                .arg(twoRows ? 2 : 1);
+            if (twoRows) {
+                addFormatRow(QStringLiteral("0000000004"), QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
+                addFormatRow(QStringLiteral("0000000004"), QStringLiteral("101"), {{11, QStringLiteral("名")}});
+                named += QStringLiteral("\r\n　テーブル tblLabelPrt の患者番号 '0000000004' の行（2 行）");
+            }
+            boxes.expect(QStringLiteral("（確認）旧ラベルＤＢの次の行は、どの患者のものでもありません。\r\n") + named +
+                             QStringLiteral("\r\n\r\nこれらの行を移さずに、バージョンアップを続けますか？"),
+                         answer, MsgTitleNormal, platform::vbYesNo | platform::vbInformation);
+            if (answer == platform::vbNo)
+                boxes.expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"),
+                             platform::vbOK, MsgTitleNormal, platform::vbInformation);
+            EXPECT_EQ(convert(), answer == platform::vbYes ? True : False);
+            const bool yes = answer == platform::vbYes;
+            EXPECT_EQ(stored("tblKanja", "KanjaNo"), yes ? (QStringList{"0000000001", "0000000003"}) : QStringList());
+            EXPECT_EQ(stored("tblLabel01", "KanjaNo"),
+                      yes ? (QStringList{"0000000001", "0000000001", "0000000003", "0000000003"}) : QStringList());
+            EXPECT_EQ(stored("tblLabelPrt", "KanjaNo"), QStringList{});
+        }
+    }
 }
 
 TEST_F(ConvTest, EachVersionHasItsOwnWorkspaceAndUnknownVersionsStop)
@@ -1199,8 +1254,10 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         {"a format colour that is none", "tblLabelPrt", 1, "ParaField7", QString(), QStringLiteral("の値が、項目の ForeColor の扱える範囲を超えています。")},
         {"a format spacing of -1, which the record's one character would cut to -", "tblLabelPrt", 1, "ParaField10",
          QStringLiteral("-1"), QStringLiteral("の値が、項目の Pack の扱える範囲を超えています。")},
-        {"a label count below zero", "tblLabel01", 0, "LSOutputSu0", -32768,
-         QStringLiteral("の列 LSOutputSu0 が 0～32767 の範囲を超えています。")},
+        {"a label count below -1", "tblLabel01", 0, "LSOutputSu0", -32768,
+         QStringLiteral("の列 LSOutputSu0 が -1～32767 の範囲を超えています。")},
+        // An earlier version-up cleared the sets a row lacked with the stored initial count, -1.
+        {"a label count of -1", "tblLabel01", 0, "LSOutputSu0", -1, {}},
         {"an output switch of -3", "tblLabel01", 1, "LSOutputUmu0", -3, QStringLiteral("の列 LSOutputUmu0 が 0～1 の範囲を超えています。")},
         {"a picture switch of 7", "tblLabel01", 2, "LSGazouUmu0", 7, QStringLiteral("の列 LSGazouUmu0 が 0～1 の範囲を超えています。")},
         {"a format choice of 5", "tblKanja", 1, "UsePrintPara", 5, QStringLiteral("の列 UsePrintPara が 0～1 の範囲を超えています。")},
@@ -1359,7 +1416,8 @@ TEST_P(ConvEngineTest, ATakenNumberInTheMidstStopsTheVersionUpWithNothingCarried
     const QStringList left = QDir(path({})).entryList({QStringLiteral("*.tmp*")}, QDir::Files);
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 
-    std::erase_if(oldRows["tblKanja"], [](const QVariantList &row) { return row.value(0) == QStringLiteral("150"); });
+    for (const char *table : {"tblKanja", "tblLabel01"})
+        std::erase_if(oldRows[table], [](const QVariantList &row) { return row.value(0) == QStringLiteral("150"); });
     writeOld();
     runVersionUp(false);
     EXPECT_EQ(stored("tblKanja", "KanjaNo").size(), 101);
@@ -1568,14 +1626,21 @@ TEST_F(CorpusTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
 
 // Bits flipped in the bytes that lay out rows (a page's row count and row offsets; a row's column
 // count, fixed-length area, variable-column offsets and count, null mask): every bit of those of the
-// format table's first item row and page, and a seeded draw over the rest of the format table and
-// over each other table the version-up carries. The reader with the version-up's checks of the
-// table's rows refuses each copy as damaged (3049) naming the file and the table; or reads it as
-// the original; or reads what the README says a Jet 3 file cannot show: one value changed into
-// another its column holds, or the boundary between two texts of a row moved while both stay
-// whole. Such a copy of the format table is carried by the version-up with no box: never a type
-// error, nor any other box, from the format model.
-TEST_F(CorpusTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllows)
+// format table's first item row and page, of every row offset of the patient table and of its first
+// row's variable-column offsets, and a seeded draw over the rest of these tables and over each other
+// table the version-up carries. The reader with the version-up's checks of the table's rows refuses
+// each copy as damaged (3049) naming the file and the table; or reads it as the original; or reads
+// what the README says a Jet 3 file cannot show: one value changed into another its column holds,
+// or the boundary between two texts of a row moved while both stay whole. Such a copy is carried
+// with no box, and what it carries is compared with what the original carries, row by row: only
+// the row read differently differs, still its patient's (never a type error, nor any other box,
+// from the format model). A patient whose number changed would leave its rows behind: the
+// version-up names them in its box and, on No, carries nothing.
+// The flips, drawn alike by each, are run in parts side by side: each part every FlipParts-th.
+constexpr size_t FlipParts = 12;
+class CorpusFlipTest : public CorpusTest, public ::testing::WithParamInterface<size_t> {};
+INSTANTIATE_TEST_SUITE_P(Parts, CorpusFlipTest, ::testing::Range(size_t(0), FlipParts));
+TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllows)
 {
     // The tables' definition pages in the order they were written, the engine's own first.
     std::vector<uint32_t> owners;
@@ -1595,17 +1660,23 @@ TEST_F(CorpusTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllow
     // (Each copy costs the reader two processes: the draw keeps the test within a minute.)
     std::mt19937 random(20261216);
     struct Outcome {
-        int refused = 0, same = 0, moved = 0, changed = 0;
+        int refused = 0, same = 0, moved = 0, changed = 0, renumbered = 0;
     };
     std::map<QString, Outcome> outcomes;
+    size_t flipped = 0;
+    const auto [carriedWhole, expected] = versionUp(original, false);
+    ASSERT_TRUE(carriedWhole);
     for (qsizetype t = 0; t < tables.size(); ++t) {
         const QString &table = tables[t];
         std::vector<testing_support::JetLayoutByte> bytes = testing_support::jet3RowLayoutBytes(original, owners[size_t(t)]);
         ASSERT_FALSE(bytes.empty()) << table.toStdString();
         std::vector<std::pair<size_t, int>> flips; // a byte of the list, a bit
         const auto everyBit = [&](size_t b) {
-            return table == LabelMdbTableNames.tblLabelPrt && bytes[b].at / 2048 == bytes.front().at / 2048 &&
-                   (bytes[b].row == 0 || bytes[b].row == 2);
+            const bool firstPage = bytes[b].at / 2048 == bytes.front().at / 2048;
+            if (table == u"tblKanja")
+                return bytes[b].part == testing_support::JetLayoutPart::PageRows ||
+                       (firstPage && bytes[b].row == 1 && bytes[b].part == testing_support::JetLayoutPart::VariableOffsets);
+            return table == LabelMdbTableNames.tblLabelPrt && firstPage && (bytes[b].row == 0 || bytes[b].row == 2);
         };
         std::vector<size_t> others;
         for (size_t b = 0; b < bytes.size(); ++b)
@@ -1621,6 +1692,8 @@ TEST_F(CorpusTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllow
         const QStringList before = whole.rows.at(table);
         Outcome &o = outcomes[table];
         for (const auto &[b, bit] : flips) {
+            if (flipped++ % FlipParts != GetParam())
+                continue;
             const testing_support::JetLayoutByte &byte = bytes[b];
             SCOPED_TRACE(QStringLiteral("%1: %2, byte %3 bit %4").arg(table, byte.what).arg(byte.at % 2048).arg(bit).toStdString());
             QByteArray copy = original;
@@ -1641,18 +1714,53 @@ TEST_F(CorpusTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatAllow
                 continue;
             }
             const RowChange change = lost.size() == 1 && found.size() == 1 ? rowChange(lost[0], found[0]) : RowChange::More;
-            o.moved += change == RowChange::BoundaryMoved;
-            o.changed += change == RowChange::OneValue;
             EXPECT_NE(change, RowChange::More) << "read differently without a word:\n"
                                                << lost.join(u'\n').toStdString() << "\n  →\n"
                                                << found.join(u'\n').toStdString();
-            // Carried as read, with no box: every row the format model takes, and every moved boundary.
-            if (table == LabelMdbTableNames.tblLabelPrt || change == RowChange::BoundaryMoved)
-                EXPECT_TRUE(versionUp(copy, false).first);
+            if (change == RowChange::More)
+                continue;
+            // A patient whose number changed leaves its label rows (and own format) under a number
+            // no patient holds, as a row whose number changed stands under one: one box names
+            // them, and No carries nothing.
+            const QString number = lost[0].section(u'|', 0, 0), now = found[0].section(u'|', 0, 0);
+            if (table != u"tblSystem" && now != number) {
+                ++o.renumbered;
+                const QString named = table == u"tblKanja"
+                                          ? QStringLiteral("テーブル tblLabel01 の患者番号 '%1' の行（2 行）").arg(number)
+                                          : QStringLiteral("テーブル %1 の患者番号 '%2' の行（1 行）").arg(table, now);
+                boxes.expectContaining(named, platform::vbNo, MsgTitleNormal)
+                    .expectContaining(QStringLiteral("処理を中断します。"), platform::vbOK, MsgTitleNormal);
+                EXPECT_FALSE(versionUp(copy, false).first);
+                nothingCarried(copy);
+                continue;
+            }
+            o.moved += change == RowChange::BoundaryMoved;
+            o.changed += change == RowChange::OneValue;
+            // Carried as read, with no box, row by row: every other row as from the original, the
+            // row read differently still its patient's. The format model takes every format row.
+            const auto [done, carried] = versionUp(copy, false);
+            EXPECT_TRUE(done);
+            if (!done)
+                continue;
+            for (const QString &t : tables) {
+                if (t == table && t != u"tblSystem")
+                    continue;
+                EXPECT_EQ(carried.at(t), expected.at(t)) << t.toStdString();
+            }
+            if (table == u"tblSystem")
+                continue;
+            QStringList left = expected.at(table), taken = carried.at(table);
+            for (const QString &row : expected.at(table))
+                if (taken.removeOne(row))
+                    left.removeOne(row);
+            EXPECT_EQ(left.size(), taken.size()) << "rows left behind:\n" << left.join(u'\n').toStdString();
+            EXPECT_LE(left.size(), 1) << left.join(u'\n').toStdString() << "\n  →\n" << taken.join(u'\n').toStdString();
+            if (left.size() == 1 && taken.size() == 1)
+                EXPECT_EQ(taken[0].section(u'|', 0, 0), left[0].section(u'|', 0, 0)) << "a row carried under another patient";
         }
     }
     for (const auto &[table, o] : outcomes)
-        std::printf("%-12s refused %4d, read as the original %4d, boundary moved %3d, one value changed %3d\n",
-                    table.toUtf8().constData(), o.refused, o.same, o.moved, o.changed);
+        std::printf("%-12s refused %4d, read as the original %4d, boundary moved %3d, one value changed %3d, renumbered %3d\n",
+                    table.toUtf8().constData(), o.refused, o.same, o.moved, o.changed, o.renumbered);
     EXPECT_GT(outcomes[LabelMdbTableNames.tblLabelPrt].refused, 0);
 }

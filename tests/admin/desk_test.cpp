@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTest>
+
+#include <algorithm>
 
 #include <csignal>
 
@@ -13,7 +16,24 @@
 
 namespace {
 
-class DeskTest : public AdminTest {};
+class DeskTest : public AdminTest {
+protected:
+    // The folder as installed (the shipped parameter and format files in place, the real program
+    // beside them), and the arguments the program is started with. `button` is measured on the same
+    // window made here: its place in the window, with the window's title.
+    void installed(platform::CommandButton soltena::FrmAdmintra::*button, QStringList &arguments, QPoint &place, QString &title)
+    {
+        copyShippedFiles();
+        for (const char *name : {"Soltena.ini", "SoltenaPrt.inp"})
+            ASSERT_TRUE(QFile::copy(path(QString::fromLatin1(name) + QStringLiteral(".org.2.1.5")), path(QString::fromLatin1(name))));
+        arguments = {QStringLiteral("/CA=label"), QStringLiteral("/I=") + path(QStringLiteral("Soltena.ini"))};
+        ASSERT_TRUE(startUp(arguments));
+        window->Show();
+        place = ((*window).*button).mapTo(window.get(), ((*window).*button).rect().center());
+        title = window->windowTitle();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ADMINTRA_PROGRAM), path(QStringLiteral("Admintra"))));
+    }
+};
 
 } // namespace
 
@@ -62,16 +82,10 @@ TEST_F(DeskTest, TheDataWindowOpensBesideTheManagementWindow)
 TEST_F(DeskTest, EveryWayOutEndsTheProgramWithStatusZero)
 {
     SKIP_WITHOUT_DESK();
-    copyShippedFiles();
-    for (const char *name : {"Soltena.ini", "SoltenaPrt.inp"})
-        ASSERT_TRUE(QFile::copy(path(QString::fromLatin1(name) + QStringLiteral(".org.2.1.5")), path(QString::fromLatin1(name))));
-    const QStringList arguments{QStringLiteral("/CA=label"), QStringLiteral("/I=") + path(QStringLiteral("Soltena.ini"))};
-    // The button's place in its window and the window's title, from the same window made here.
-    ASSERT_TRUE(startUp(arguments));
-    window->Show();
-    const QPoint exitButton = window->cmdExit.mapTo(window.get(), window->cmdExit.rect().center());
-    const QString title = window->windowTitle();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ADMINTRA_PROGRAM), path(QStringLiteral("Admintra"))));
+    QStringList arguments;
+    QPoint exitButton;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(installed(&soltena::FrmAdmintra::cmdExit, arguments, exitButton, title));
 
     testing_support::expectStatusZeroEveryWay(
         path(QStringLiteral("Admintra")),
@@ -90,4 +104,45 @@ TEST_F(DeskTest, EveryWayOutEndsTheProgramWithStatusZero)
             if (way.window == soltena::MsgTitleError)
                 writeText(QStringLiteral("Soltena.ini"), readText(QStringLiteral("Soltena.ini")) << QString(200000, u'x'));
         });
+}
+
+// At a question between the steps of a run nothing is half done: a SIGTERM there (a logout while
+// the first question of the run is open) ends the real program through its shut-down at once,
+// with status 0, nothing done and the question never answered.
+TEST_F(DeskTest, ASignalAtAQuestionOfARunEndsTheRunAtOnce)
+{
+    SKIP_WITHOUT_DESK();
+    QStringList arguments;
+    QPoint startButton;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(installed(&soltena::FrmAdmintra::cmdStart, arguments, startButton, title));
+    window.reset();
+
+    ASSERT_FALSE(QFile::exists(path(QStringLiteral("Label_db.mdb"))));
+    testing_support::Desk desk;
+    QString why;
+    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+    QProcess program;
+    ASSERT_TRUE(testing_support::startProgram(program, path(QStringLiteral("Admintra")), arguments, &desk));
+    const QList<testing_support::Desk::Window> shown = desk.settledWindows(program.processId(), 2);
+    ASSERT_EQ(shown.size(), 2);
+    const auto main = std::find_if(shown.begin(), shown.end(), [&](const auto &w) { return w.title.startsWith(title); });
+    ASSERT_NE(main, shown.end());
+    desk.click(main->client.topLeft() + startButton);
+    // The run's first question is open.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto &w : desk.windows(program.processId()))
+                if (w.title.startsWith(soltena::MsgTitleNormal))
+                    return true;
+            return false;
+        },
+        30000))
+        << testing_support::listed(desk.windows(program.processId()));
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(5000)) << "the run went on waiting for its question";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // Nothing of the run was done: the database it would set up was never made.
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Label_db.mdb"))));
 }

@@ -20,8 +20,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "common/LSubMsg.h"
@@ -155,6 +157,25 @@ QStringList serverLocksOf(const QString &database, qint64 pid)
     return numbers;
 }
 
+// Returns once the server's record of running programs on `database` waits for nobody: each program
+// it names holds its hold again after a restart, or has been away as long as a workstation may take
+// to take it again (a run cut by the restart). False when it still waits after three times that.
+bool nobodyAwaited(const QString &database)
+{
+    const qint32 running = platform::serverLockKey(database, QStringLiteral("soltena.running."));
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        std::vector<QString> awaited;
+        platform::serverHolders(database, running, 1, &awaited);
+        if (awaited.empty())
+            return true;
+        if (waited.elapsed() >= 3000 * platform::serverHoldRetakeSeconds)
+            return false;
+        QThread::msleep(100);
+    }
+}
+
 // A moment of a main program's life: how it is brought there, and how it is let go on from there.
 struct Moment {
     const char *name;
@@ -227,13 +248,34 @@ const std::vector<Action> &actions()
 
 enum class LockFile { AsShipped, On };
 
+// A setting of the tables of moments and actions, and the part of a table one test runs: one moment
+// or one action, so the parts of a table run side by side ("" the whole of the test's table).
+struct CrossSetting {
+    Engine engine;
+    LockFile lockFile;
+    const char *part = "";
+};
+
+void PrintTo(const CrossSetting &s, std::ostream *out)
+{
+    *out << (s.engine == Engine::File ? "File" : "Server") << (s.lockFile == LockFile::On ? "_LockFileOn" : "_AsShipped")
+         << (*s.part ? "_" : "") << s.part;
+}
+
+// The one of `all` (moments or actions) named `name`.
+template <class Item>
+const Item &named(const std::vector<Item> &all, const char *name)
+{
+    return *std::find_if(all.begin(), all.end(), [&](const Item &i) { return std::strcmp(i.name, name) == 0; });
+}
+
 // The installation each case starts from, on the engine of its parameter: the shipped files and one
 // patient.
 template <class Param>
 class ExclusionFixture : public AdminTest, public ::testing::WithParamInterface<Param> {
 protected:
     static Engine engineOf(Engine e) { return e; }
-    static Engine engineOf(const std::tuple<Engine, LockFile> &p) { return std::get<0>(p); }
+    static Engine engineOf(const CrossSetting &s) { return s.engine; }
     bool onServer() const { return engineOf(this->GetParam()) == Engine::Server; }
 
     void SetUp() override
@@ -400,14 +442,14 @@ using ExclusionTest = ExclusionFixture<Engine>;
 
 // The tables of moments and actions, on each engine with the parameter file as shipped and with the
 // lock file on.
-class ExclusionCrossTest : public ExclusionFixture<std::tuple<Engine, LockFile>> {
+class ExclusionTableTest : public ExclusionFixture<CrossSetting> {
 protected:
     void SetUp() override
     {
         ExclusionFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (std::get<1>(GetParam()) == LockFile::On)
+        if (GetParam().lockFile == LockFile::On)
             claimsOn();
     }
     // A main program, a second management program and the lock reset, each started now, refuse at
@@ -429,107 +471,123 @@ protected:
     // each table is run, the moments before the program has its slot, with a window over it and at
     // its end, and the management actions of each kind (a question of its own, the reset's
     // question, the version-up).
-    bool crossed(const char *name) const
+    static bool crossed(const CrossSetting &s, const char *name)
     {
         static const QStringList subset = {"StartUpBox", "SearchWindowOpen", "Ending", "Recreate", "LockReset", "VersionUp"};
-        return !(onServer() && std::get<1>(GetParam()) == LockFile::On) || subset.contains(QLatin1String(name));
+        return !(s.engine == Engine::Server && s.lockFile == LockFile::On) || subset.contains(QLatin1String(name));
     }
+    bool crossed(const char *name) const { return crossed(GetParam(), name); }
+
+public:
+    // Every setting, each with every one of `parts` it crosses.
+    template <class Item>
+    static std::vector<CrossSetting> settings(const std::vector<Item> &parts)
+    {
+        std::vector<CrossSetting> all;
+        for (const Engine engine : {Engine::File, Engine::Server})
+            for (const LockFile lockFile : {LockFile::AsShipped, LockFile::On})
+                for (const Item &part : parts)
+                    if (crossed({engine, lockFile}, part.name))
+                        all.push_back({engine, lockFile, part.name});
+        return all;
+    }
+    static std::string name(const ::testing::TestParamInfo<CrossSetting> &info)
+    {
+        std::ostringstream out;
+        PrintTo(info.param, &out);
+        return out.str();
+    }
+};
+
+// The tests over whole tables.
+class ExclusionCrossTest : public ExclusionTableTest {};
+// Every moment of a main program's life, each a test of its own.
+class ExclusionMomentTest : public ExclusionTableTest {};
+// Every management action, each a test of its own.
+class ExclusionActionTest : public ExclusionTableTest {};
+
+struct WholeTable {
+    const char *name;
 };
 
 } // namespace
 
 ON_BOTH_ENGINES(ExclusionTest);
-INSTANTIATE_TEST_SUITE_P(Settings, ExclusionCrossTest,
-                         ::testing::Combine(::testing::Values(Engine::File, Engine::Server),
-                                            ::testing::Values(LockFile::AsShipped, LockFile::On)),
-                         [](const ::testing::TestParamInfo<std::tuple<Engine, LockFile>> &info) {
-                             return std::string(std::get<0>(info.param) == Engine::File ? "File" : "Server") +
-                                    (std::get<1>(info.param) == LockFile::On ? "_LockFileOn" : "_AsShipped");
-                         });
+INSTANTIATE_TEST_SUITE_P(Settings, ExclusionCrossTest, ::testing::ValuesIn(ExclusionTableTest::settings(std::vector<WholeTable>{{""}})),
+                         ExclusionTableTest::name);
+INSTANTIATE_TEST_SUITE_P(Settings, ExclusionMomentTest, ::testing::ValuesIn(ExclusionTableTest::settings(moments())),
+                         ExclusionTableTest::name);
+INSTANTIATE_TEST_SUITE_P(Settings, ExclusionActionTest, ::testing::ValuesIn(ExclusionTableTest::settings(actions())),
+                         ExclusionTableTest::name);
 
 // Every moment of a main program's life crossed with every management action: the action names
 // the program and changes nothing, and the program goes on to its end through its shut-down. A
 // refused action changes nothing, so one program at one moment meets every action in turn.
-TEST_P(ExclusionCrossTest, NoManagementRunActsUnderAMainProgramAtAnyMomentOfItsLife)
+TEST_P(ExclusionMomentTest, NoManagementRunActsUnderAMainProgramAtAnyMomentOfItsLife)
 {
-    for (const Moment &m : moments()) {
-        if (!crossed(m.name))
-            continue;
-        SCOPED_TRACE(m.name);
-        if (m.utf8Departments)
-            departmentsInUtf8();
-        const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
-        ProgramRun main(QStringLiteral("Soltena"), path({}));
-        ASSERT_TRUE(m.reach(main)) << main.boxes.join(u'\n').toStdString();
-        // With the lock file on, a program past its start-up has its task's slot in the lock records.
-        if (std::get<1>(GetParam()) == LockFile::On && !m.utf8Departments)
-            EXPECT_EQ(tasksInLockRecords(), 1);
-        for (const Action &a : actions()) {
-            SCOPED_TRACE(a.name);
-            if (!a.dataVersion.isEmpty())
-                dataVersion(a.dataVersion);
-            const QStringList before = state();
-            QStringList shown;
-            EXPECT_EQ(runAction(a, &shown), 0);
-            EXPECT_TRUE(namesTheMainProgram(shown)) << shown.join(u'\n').toStdString();
-            EXPECT_EQ(state(), before);
-            if (!a.dataVersion.isEmpty())
-                dataVersion(ProgramVersion);
-        }
-        m.release(main);
-        EXPECT_EQ(main.finish([](const QString &box) { return box.contains(u'？') ? platform::vbNo : platform::vbOK; }), 0);
-        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
-        EXPECT_EQ(tasksInLockRecords(), 0); // its slot signed off
-        if (m.utf8Departments)
-            ASSERT_TRUE(QFile::remove(path(QStringLiteral("LKa.txt"))) &&
-                        QFile::copy(path(QStringLiteral("LKa.txt.org.2.1.5")), path(QStringLiteral("LKa.txt"))));
+    const Moment &m = named(moments(), GetParam().part);
+    SCOPED_TRACE(m.name);
+    if (m.utf8Departments)
+        departmentsInUtf8();
+    const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+    ProgramRun main(QStringLiteral("Soltena"), path({}));
+    ASSERT_TRUE(m.reach(main)) << main.boxes.join(u'\n').toStdString();
+    // With the lock file on, a program past its start-up has its task's slot in the lock records.
+    if (GetParam().lockFile == LockFile::On && !m.utf8Departments)
+        EXPECT_EQ(tasksInLockRecords(), 1);
+    for (const Action &a : actions()) {
+        SCOPED_TRACE(a.name);
+        if (!a.dataVersion.isEmpty())
+            dataVersion(a.dataVersion);
+        const QStringList before = state();
+        QStringList shown;
+        EXPECT_EQ(runAction(a, &shown), 0);
+        EXPECT_TRUE(namesTheMainProgram(shown)) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(state(), before);
+        if (!a.dataVersion.isEmpty())
+            dataVersion(ProgramVersion);
     }
+    m.release(main);
+    EXPECT_EQ(main.finish([](const QString &box) { return box.contains(u'？') ? platform::vbNo : platform::vbOK; }), 0);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
+    EXPECT_EQ(tasksInLockRecords(), 0); // its slot signed off
 }
 
 // The reverse: while each management action waits at its question (its own, or the one about a
 // slot of a task that is gone; the run's check is behind it), a main program, a second management
 // program and the lock reset started then refuse at once, naming it, and end without changing
 // anything; the run then goes through, and only its own change is made.
-TEST_P(ExclusionCrossTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion)
+TEST_P(ExclusionActionTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion)
 {
     const auto goAhead = [](const QString &box) { return box.contains(u'？') ? platform::vbYes : platform::vbOK; };
-    for (const Action &a : actions()) {
-        if (!crossed(a.name))
-            continue;
-        SCOPED_TRACE(a.name);
-        const QString question = a.question.isEmpty() ? StaleSlotQuestion : a.question;
-        if (a.question.isEmpty())
-            staleSlot();
-        if (!a.dataVersion.isEmpty())
-            dataVersion(a.dataVersion);
-        const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
-        ProgramRun run(a.program, path({}));
-        ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
-        for (const QString &c : a.choices)
-            run.send(c);
-        run.send(QStringLiteral("go"));
-        ASSERT_FALSE(run.awaitLine(QStringLiteral("box ") + question, goAhead).isEmpty()) << run.boxes.join(u'\n').toStdString();
-        everyProgramStartedNowRefuses(a.program);
-        run.send(QString::number(platform::vbYes));
-        EXPECT_EQ(run.finish(goAhead), 0);
-        EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{SystemVersionManageNo + QStringLiteral("|") + ProgramVersion});
-        EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), a.patientsKept ? patients : QStringList{}) << run.boxes.join(u'\n').toStdString();
-        if (!a.keptCopy.isEmpty()) {
-            EXPECT_EQ(rowsOf(platform::databaseBeside(database, a.keptCopy), QStringLiteral("tblKanja")), patients);
-            platform::removeDatabase(platform::databaseBeside(database, a.keptCopy));
-        }
-        // The gone task's slot (the file's records as hex) is cleared, and nothing half-built is left.
-        if (a.resetsClaims)
-            EXPECT_FALSE(lockRecords().join(u' ').contains(onServer() ? QStringLiteral("PC09") : QString::fromLatin1(QByteArray("PC09").toHex())));
-        const QStringList after = state();
-        EXPECT_TRUE(after.filter(QStringLiteral(".tmp")).isEmpty()) << after.join(u'\n').toStdString();
-        // The next action starts from an installation with its patient.
-        if (!a.patientsKept) {
-            ASSERT_EQ(LabelMdb_Open(1), platform::True);
-            ASSERT_EQ(LtblKanja_Access(DbAccess_Insert, 0, KanjaRecord.KanjaNo, {}, {}, 0), platform::True);
-            LabelMdb_Open(6);
-        }
+    const Action &a = named(actions(), GetParam().part);
+    SCOPED_TRACE(a.name);
+    const QString question = a.question.isEmpty() ? StaleSlotQuestion : a.question;
+    if (a.question.isEmpty())
+        staleSlot();
+    if (!a.dataVersion.isEmpty())
+        dataVersion(a.dataVersion);
+    const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+    ProgramRun run(a.program, path({}));
+    ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
+    for (const QString &c : a.choices)
+        run.send(c);
+    run.send(QStringLiteral("go"));
+    ASSERT_FALSE(run.awaitLine(QStringLiteral("box ") + question, goAhead).isEmpty()) << run.boxes.join(u'\n').toStdString();
+    everyProgramStartedNowRefuses(a.program);
+    run.send(QString::number(platform::vbYes));
+    EXPECT_EQ(run.finish(goAhead), 0);
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")), QStringList{SystemVersionManageNo + QStringLiteral("|") + ProgramVersion});
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), a.patientsKept ? patients : QStringList{}) << run.boxes.join(u'\n').toStdString();
+    if (!a.keptCopy.isEmpty()) {
+        EXPECT_EQ(rowsOf(platform::databaseBeside(database, a.keptCopy), QStringLiteral("tblKanja")), patients);
+        platform::removeDatabase(platform::databaseBeside(database, a.keptCopy));
     }
+    // The gone task's slot (the file's records as hex) is cleared, and nothing half-built is left.
+    if (a.resetsClaims)
+        EXPECT_FALSE(lockRecords().join(u' ').contains(onServer() ? QStringLiteral("PC09") : QString::fromLatin1(QByteArray("PC09").toHex())));
+    const QStringList after = state();
+    EXPECT_TRUE(after.filter(QStringLiteral(".tmp")).isEmpty()) << after.join(u'\n').toStdString();
 }
 
 // The other side of the run's check: while the management program waits at the confirmation that
@@ -808,8 +866,8 @@ TEST_P(ExclusionTest, AfterAServerRestartAWaitingMainProgramKeepsItsHoldAndItsCl
             EXPECT_EQ(other.finish(), 0);
         }
         const QStringList before = state();
-        // Management looks once the server has been up as long as the holds take to be taken again.
-        QThread::sleep(platform::serverHoldRetakeSeconds);
+        // Management looks once the holds are taken again.
+        EXPECT_TRUE(nobodyAwaited(database));
         QStringList shown;
         EXPECT_EQ(runAction(actions()[3], &shown), 0);
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) {
@@ -1424,6 +1482,10 @@ TEST_P(ExclusionTest, AfterACrashOrASlowRecoveryAManagementRunFromAnotherFolderW
             EXPECT_EQ(w->finish(), 0);
             EXPECT_EQ(w->boxes.join(u'\n').toStdString(), std::string()); // the idle workstations showed no box
         }
+        // A management run of the loop that the restart cut in its midst is recorded without its
+        // hold, and is waited for as a workstation taking its hold again would be: the next run
+        // comes once the server's record waits for nobody.
+        EXPECT_TRUE(nobodyAwaited(owned));
         QStringList shown;
         EXPECT_TRUE(resetFrom(path(QStringLiteral("management")), &shown)) << shown.join(u'\n').toStdString();
     }

@@ -56,9 +56,11 @@ TEST_F(FormatOperationTest, VersionUpOfAFileBefore203KeepsItAndTakesTheShippedCo
         QStringList lines;
         const char *kept;
     };
+    // The ward's own item record (its font its own), whole: the file is old, not broken.
+    const QString ours = QStringLiteral("1^01^1^ours^False^False^9^False^False^0^4673^471^1^No.^ ^10");
     const Case cases[] = {
-        {{QStringLiteral("0^-1^2.0.2^"), QStringLiteral("1^01^1^ours^")}, "SoltenaPrt.inp.old.2.0.2.001"},
-        {{QStringLiteral("1^01^1^ours^")}, "SoltenaPrt.inp.old.001"},
+        {{QStringLiteral("0^-1^2.0.2^"), ours}, "SoltenaPrt.inp.old.2.0.2.001"},
+        {{ours}, "SoltenaPrt.inp.old.001"},
     };
     for (const Case &c : cases) {
         emptyFolder();

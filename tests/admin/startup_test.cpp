@@ -229,13 +229,19 @@ TEST_P(StartUpEngineTest, ACurrentDatabaseUnderTheBuiltInNameIsNotCarried)
 
 // A database file Admintra cannot take is refused at start-up with its reason: one of the earlier
 // engine's later format, or of another system, with OK alone (Retry cannot help) and named as
-// such; a damaged or cut file as damaged (3049), which Retry may read again once it is put right.
-// The program ends and the file stays as it was.
+// such; a damaged or cut file as damaged (3049), which Retry may read again once it is put right,
+// in the one box of the failure. The program ends and the file stays as it was.
 TEST_F(StartUpTest, ADatabaseFileThatCannotBeTakenIsRefusedWithItsReason)
 {
     const testing_support::JetTable system = oldSystemTable(QStringLiteral("2.1.4"));
     testing_support::JetTable kanja = testing_support::jetTableOf(TblKanja_Definition(QStringLiteral("tblKanja")));
     const QByteArray own = testing_support::jet3Database({system, kanja});
+    // The page that holds the version row, zeroed: the file opens, and the row cannot be read.
+    QByteArray versionPageZeroed = own;
+    for (qsizetype p = 1; (p + 1) * 2048 <= own.size(); ++p)
+        if (own[p * 2048] == 0x01 && own.mid(p * 2048, 2048).contains("2.1.4"))
+            versionPageZeroed.replace(p * 2048, 2048, QByteArray(2048, '\0'));
+    ASSERT_NE(versionPageZeroed, own);
     struct Case {
         const char *what;
         QByteArray bytes;
@@ -247,6 +253,8 @@ TEST_F(StartUpTest, ADatabaseFileThatCannotBeTakenIsRefusedWithItsReason)
         {"another system", testing_support::jet3Database({anotherSystemsTable()}), "このシステムのデータベースではありません",
          platform::vbOKOnly},
         {"cut", own.left(own.size() - 2048), "ｴﾗｰｺｰﾄﾞ= 3049)", platform::vbRetryCancel},
+        // One box: the table is there, the file is damaged.
+        {"version row's page zeroed", versionPageZeroed, "テーブル tblSystem", platform::vbRetryCancel},
     };
     writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
     for (const Case &c : cases) {

@@ -213,16 +213,15 @@ TEST_F(LabeliniReadTest, CommonFormatFileFollowsTheFileUnlessTheCommandLineNamed
     EXPECT_EQ(CommonFileLabelPrtIni, path("SoltenaPrt.inp"));
 }
 
-TEST_F(LabeliniReadTest, MissingFileOffersRetryAndCancelEndsTheProgram)
+TEST_F(LabeliniReadTest, MissingFileOffersRetryAndCancelRefusesItWithoutEndingTheProgram)
 {
     const QString description = platform::errorDescription(platform::errFileNotFound);
-    const QString box = "パラメータ項目　　にて以下のエラーが発生しました。\r\n"
+    // No key has been read: the box names the file, not an empty key.
+    const QString box = "パラメータファイル　" + CurrentFileLabelIni + "　にて以下のエラーが発生しました。\r\n"
                         "\r\n"
                         "     " + description + "\r\n"
                         "       (ｴﾗｰｺｰﾄﾞ= 53)\r\n"
                         "\r\n"
-                        "パラメータ項目　　の設定を修正して下さい。\r\n"
-                        "（ヒント） パラメータファイルを開いて　　を検索すれば、すぐ見つかります。\r\n"
                         "\r\n"
                         "\r\n" + description + "\r\n"
                         "\r\n"
@@ -230,14 +229,16 @@ TEST_F(LabeliniReadTest, MissingFileOffersRetryAndCancelEndsTheProgram)
     const int retryCancel = platform::vbRetryCancel | platform::vbExclamation;
     boxes.expect(box, platform::vbRetry, kTitle, retryCancel).expect(box, platform::vbCancel, kTitle, retryCancel);
     iniKensakuKikan = 12;
-    EXPECT_NE(expectEnd([] { Labelini_Read(); }), -1);
+    EXPECT_EQ(expectEnd([] { EXPECT_FALSE(Labelini_Read()); }), -1);
     EXPECT_EQ(iniKensakuKikan, 12);
     EXPECT_EQ(MsgAnswer, platform::vbCancel);
+    EXPECT_FALSE(platform::IsFileOpen(101));
 
     // The old file carries its own number.
     boxes.expectContaining("(ﾌｧｲﾙNo= 100  ｴﾗｰｺｰﾄﾞ= 53)", platform::vbCancel, kTitle);
     LabeliniReadMode = 1;
-    EXPECT_NE(expectEnd([] { Labelini_Read(); }), -1);
+    EXPECT_EQ(expectEnd([] { EXPECT_FALSE(Labelini_Read()); }), -1);
+    EXPECT_FALSE(platform::IsFileOpen(100));
 }
 
 TEST_F(LabeliniReadTest, RetryOpensTheFileThatAppeared)
@@ -420,6 +421,11 @@ TEST_F(LabeliniReadTest, KeysTheFileOfItsVersionShouldHoldAreNamedWhenMissing)
         {"lost the version", 0, without({"fixParameterVersion"}), "fixParameterVersion"},
         {"lost the database", 0, without({"FileLabelDB", "PrDI_PaperSize"}), "FileLabelDB、PrDI_PaperSize"},
         {"older, with its database", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB= x.mdb", "KensakuKikan= 3"}, ""},
+        // A database key whose value was erased is asked about as a missing one, in either file.
+        {"older, its database erased", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB=", "KensakuKikan= 3"}, "FileLabelDB"},
+        {"older, its database erased to spaces", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB=   "}, "FileLabelDB"},
+        {"before 2.0.3, its database erased", 1, {"fixParameterVersion= 2.0.2", "FileLabelDB="}, "FileLabelDB"},
+        {"older, a database named with spaces", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB= .\\Ward 3\\Label db.mdb"}, ""},
         {"older, without", 0, {"fixParameterVersion= 2.1.4", "KensakuKikan= 3"}, "FileLabelDB"},
         {"later", 0, {"fixParameterVersion= 2.1.6", "FileLabelDB= x.mdb"}, ""},
         {"before 2.0.3, with its database", 1, {"fixParameterVersion= 2.0.2", "FileLabelDB= x.mdb"}, ""},
@@ -443,6 +449,15 @@ TEST_F(LabeliniReadTest, KeysTheFileOfItsVersionShouldHoldAreNamedWhenMissing)
         }
         boxes.verifyAllShown();
     }
+    // Going on past the question keeps the database named before: an erased name is never taken.
+    Parameter_Values_Reset();
+    const QString before = iniFileLabelDB;
+    writeText("Soltena.ini", {"fixParameterVersion= 2.1.4", "FileLabelDB="});
+    boxes.expect(ask.arg(QStringLiteral("FileLabelDB")), platform::vbYes, QStringLiteral("ソルテナ　メッセージ"),
+                 platform::vbYesNo | platform::vbExclamation);
+    EXPECT_TRUE(Labelini_Read());
+    EXPECT_EQ(iniFileLabelDB, before);
+    EXPECT_FALSE(before.isEmpty());
 }
 
 TEST(LabeliniKeyFilter, ListOf_2_1_0)

@@ -183,7 +183,20 @@ TEST_F(ServerLockRecordsTest, AfterAServerRestartAWaitingTaskIsHeldAgainAndALock
     server.stop(true);
     server.start(false);
     ASSERT_TRUE(server.running());
-    QThread::sleep(platform::serverHoldRetakeSeconds);
+    // The waiting task takes its hold again by itself; the server is asked until it holds it.
+    const qint32 running = platform::serverLockKey(location, QStringLiteral("soltena.running."));
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<QString> holders;
+    while (holders.size() != 1 && clock.elapsed() < 3000 * platform::serverHoldRetakeSeconds) {
+        try {
+            holders = platform::serverHolders(location, running, 1);
+        } catch (const platform::PlatformError &) { // 3218 while it is still taking it again
+        }
+        if (holders.size() != 1)
+            QThread::msleep(100);
+    }
+    ASSERT_EQ(holders.size(), 1u);
     ScriptedTask b(go, QStringLiteral("PCB"), location, folder(QStringLiteral("b")) + QStringLiteral("/LKanjaRock.dat"));
     EXPECT_EQ(b.ask("start"), "slot 3 0001");
     EXPECT_EQ(b.ask("lock 2001"), "lock 3 3 0001");

@@ -215,31 +215,32 @@ TEST_F(MasterFileTest, FailuresShowTheFileBoxAndCancelEndsOrReturnsFalse)
     EXPECT_EQ(colKa.Count(), 1);
     platform::setBoxResponder([this](const platform::BoxCall &call) { return boxes.respond(call); });
 
-    // Cancel in the room, department and blood-group readers ends the program.
+    // Cancel in any reader refuses the file; ending is the caller's, through its shut-down.
     boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 150  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbCancel, ErrorTitle);
-    EXPECT_EQ(expectEnd([] { LBloodGroup_Read(); }), 0);
+    EXPECT_EQ(expectEnd([] { EXPECT_EQ(LBloodGroup_Read(), False); }), -1);
+    EXPECT_FALSE(platform::IsFileOpen(150));
 
     // A room that occurs twice fails its add again on Retry.
     writeText("LByoshitsu.txt", {Version, QStringLiteral("01/内科/101/4/1"), QStringLiteral("02/外科/ 101 /2/1")});
     const QString duplicate = QStringLiteral("(ﾌｧｲﾙNo= 152  ｴﾗｰｺｰﾄﾞ= 457)");
     boxes.expectContaining(duplicate, platform::vbRetry, ErrorTitle);
     boxes.expectContaining(duplicate, platform::vbCancel, ErrorTitle);
-    EXPECT_EQ(expectEnd([] { LByoshitsu_Read(); }), 0);
+    EXPECT_EQ(expectEnd([] { EXPECT_EQ(LByoshitsu_Read(), False); }), -1);
     EXPECT_EQ(colByoshitsu.Count(), 1);
 
     // A number beyond 16 bits.
     writeText("LKa.txt", {Version, QStringLiteral("2/外科/40000")});
     boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 6)"), platform::vbCancel, ErrorTitle);
-    EXPECT_EQ(expectEnd([] { LKa_Read(); }), 0);
+    EXPECT_EQ(expectEnd([] { EXPECT_EQ(LKa_Read(), False); }), -1);
 
     // A line longer than any the programs write: the box names the file it is in.
     writeText("LKa.txt", {Version, QString(platform::LongestTextLine + 1, u'1')});
     boxes.expectContaining(QStringLiteral("ファイル名＝ ") + QFileInfo(path(QStringLiteral("LKa.txt"))).absoluteFilePath() +
                                QStringLiteral("\r\n\r\n(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 20062)"),
                            platform::vbCancel, ErrorTitle);
-    EXPECT_EQ(expectEnd([] { LKa_Read(); }), 0);
+    EXPECT_EQ(expectEnd([] { EXPECT_EQ(LKa_Read(), False); }), -1);
 
-    // Cancel in the comment reader returns False and leaves the file closed.
+    // The comment reader likewise, and the file is left closed.
     boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 157  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbCancel, ErrorTitle);
     EXPECT_EQ(LComX_Read(4), False);
     EXPECT_FALSE(platform::IsFileOpen(157));

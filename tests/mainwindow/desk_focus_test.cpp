@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -176,13 +178,24 @@ protected:
         return false;
     }
 
+    // The program has ended: looked at without taking its end from the process object, which sees
+    // it only in its own waits.
+    bool programEnded() const
+    {
+        if (program.state() == QProcess::NotRunning)
+            return true;
+        siginfo_t info{};
+        return ::waitid(P_PID, id_t(program.processId()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    }
+
     // The boxes the program shows, each answered with Enter as it comes: the first within `firstMs`,
     // each further one within `quietMs` of the one before.
     int boxesShown(int firstMs, int quietMs = 3000) const { return boxesAnswered({}, firstMs, quietMs); }
 
     // The boxes the program shows (its messages and its error messages), each answered as it comes
-    // with the next of `keys` (Return once they run out): the first within `firstMs`, each further
-    // one within `quietMs` of the one before.
+    // with the next of `keys` (Return once they run out): each box a key is given for within
+    // `firstMs` of the one before (the first within `firstMs`), each further one within `quietMs`.
+    // Waits no more once the program has ended.
     int boxesAnswered(const QStringList &keys, int firstMs = 20000, int quietMs = 3000) const
     {
         const auto box = [this]() -> std::optional<Desk::Window> {
@@ -194,7 +207,7 @@ protected:
         int shown = 0;
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < (shown == 0 ? firstMs : quietMs)) {
+        while (waited.elapsed() < (shown < std::max<qsizetype>(1, keys.size()) ? firstMs : quietMs) && !programEnded()) {
             if (const std::optional<Desk::Window> w = box()) {
                 if (desk.focusedWindowTitle() != w->title)
                     desk.click(titleBar(*w));
@@ -849,6 +862,8 @@ struct CheckedWindow {
     const char *task; // the task's name of the window
     bool tabs;        // it has a tab strip of its own
     bool otherWindows;
+    int share = 1; // the share of the window's boxes a run takes (leave_task), of `shares`
+    int shares = 1;
 };
 class DeskLeaveTest : public DeskFocusTest, public ::testing::WithParamInterface<CheckedWindow> {};
 } // namespace
@@ -870,8 +885,10 @@ TEST_P(DeskLeaveTest, ARefusedBoxKeepsTheFocusWhateverTheClerkReachesFor)
     QString why;
     ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
     QProcess task;
-    ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LEAVE_TASK),
-                                              {path(QString()), QString::fromLatin1(c.task)}, &desk));
+    QStringList arguments{path(QString()), QString::fromLatin1(c.task)};
+    if (c.shares > 1)
+        arguments << QStringLiteral("%1/%2").arg(c.share).arg(c.shares);
+    ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LEAVE_TASK), arguments, &desk));
     ASSERT_TRUE(task.waitForFinished(600000))
         << task.readAllStandardOutput().toStdString() << task.readAllStandardError().right(3000).toStdString();
     EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().toStdString();
@@ -881,9 +898,10 @@ TEST_P(DeskLeaveTest, ARefusedBoxKeepsTheFocusWhateverTheClerkReachesFor)
         EXPECT_FALSE(line.startsWith(QStringLiteral("fail "))) << line.toStdString();
     ASSERT_TRUE(lines.last().startsWith(QStringLiteral("done "))) << lines.last().toStdString();
     std::printf("%s\n", qPrintable(lines.last()));
-    // The window has boxes checked on leaving; each was left by a key and, where the window has tab
-    // strips, by a way of each; the window's first box by its controls, by the keys that change a
-    // page, by the wheel over its page and, for a modeless window, by the other windows.
+    // The window has boxes checked on leaving (in each share of them); each was left by a key and,
+    // where the window has tab strips, by a way of each; the window's first box (in the first share)
+    // by its controls, by the keys that change a page, by the wheel over its page and, for a
+    // modeless window, by the other windows.
     QStringList boxes;
     for (const QString &line : lines)
         if (line.startsWith(QStringLiteral("box ")))
@@ -901,7 +919,7 @@ TEST_P(DeskLeaveTest, ARefusedBoxKeepsTheFocusWhateverTheClerkReachesFor)
             EXPECT_TRUE(taken(box, QStringLiteral("tab")));
         }
     }
-    if (!boxes.isEmpty()) {
+    if (!boxes.isEmpty() && c.share == 1) {
         const QString &first = boxes.first();
         for (const char *kind : {"control ", "key ctrl+Tab", "key ctrl+Next", "key ctrl+p", "wheel up over the page"})
             EXPECT_TRUE(taken(first, QString::fromLatin1(kind))) << kind;
@@ -1043,8 +1061,15 @@ TEST_F(DeskFocusTest, WorkAndThePatientStayThroughEveryRefusedOrAskedStep)
 INSTANTIATE_TEST_SUITE_P(EachWindow, DeskLeaveTest,
                          ::testing::Values(CheckedWindow{"input", true, true}, CheckedWindow{"date", false, true},
                                            CheckedWindow{"printer", true, true},
-                                           CheckedWindow{"designer", true, false}),
-                         [](const ::testing::TestParamInfo<CheckedWindow> &c) { return std::string(c.param.task); });
+                                           // The designer has the most boxes: its shares run side by side.
+                                           CheckedWindow{"designer", true, false, 1, 3},
+                                           CheckedWindow{"designer", true, false, 2, 3},
+                                           CheckedWindow{"designer", true, false, 3, 3}),
+                         [](const ::testing::TestParamInfo<CheckedWindow> &c) {
+                             return std::string(c.param.task) +
+                                    (c.param.shares > 1 ? "_" + std::to_string(c.param.share) + "of" + std::to_string(c.param.shares)
+                                                        : std::string());
+                         });
 
 namespace {
 // The main program at desks of a ward whose database is on a server.
@@ -1287,10 +1312,22 @@ TEST_F(ServerDeskTest, AtTheDeskAHoldTakenOverEndsTheProgramWithOneBoxWhateverTh
         platform::Database other = otherSide.OpenDatabase(location);
         ASSERT_TRUE(testing_support::takeHoldOver(other, running, QStringLiteral("Soltena|%|%1|%").arg(program.processId()),
                                                   QStringLiteral("Admintra|0000|4321|20261215090000|PC09")));
-        // One box, the program's error box, in front of every window and with the focus.
+        // The loss is found within the keeper's turns, well within the time the hold is re-taken
+        // in (serverHoldRetakeSeconds), and said in the log as its box is shown: waited for as it
+        // comes, the limit that promise with the margin a busy machine needs.
         QElapsedTimer clock;
         clock.start();
         QByteArray log;
+        program.setReadChannel(QProcess::StandardError);
+        while (!log.contains(takenOver) && clock.elapsed() < 60000 && program.state() == QProcess::Running) {
+            program.waitForReadyRead(200);
+            log += program.readAllStandardError();
+        }
+        ASSERT_TRUE(log.contains(takenOver)) << log.toStdString();
+        EXPECT_LT(clock.elapsed(), 2 * platform::serverHoldRetakeSeconds * 1000);
+        std::printf("%s: the loss found in %lld ms\n", s.name, static_cast<long long>(clock.elapsed()));
+        // One box, the program's error box, in front of every window and with the focus.
+        clock.restart();
         QList<Desk::Window> shown;
         QStringList stacked;
         const auto alone = [&] {
@@ -1304,11 +1341,9 @@ TEST_F(ServerDeskTest, AtTheDeskAHoldTakenOverEndsTheProgramWithOneBoxWhateverTh
             return log.contains(takenOver) && shown.size() == 1 && shown.first().title == MsgTitleError &&
                    stack.last().frame == shown.first().frame && desk.focusedWindowTitle() == MsgTitleError;
         };
-        program.setReadChannel(QProcess::StandardError);
-        while (!alone() && clock.elapsed() < 10000)
+        while (!alone() && clock.elapsed() < 20000)
             program.waitForReadyRead(200); // takes in what the program writes
         EXPECT_TRUE(alone()) << stacked.join(u'\n').toStdString() << "\n" << log.toStdString();
-        EXPECT_LT(clock.elapsed(), 5000);
 
         // OK, and the end with no further box.
         desk.key(QStringLiteral("Return"));

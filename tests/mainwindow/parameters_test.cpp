@@ -5,6 +5,8 @@
 #include "mainwindow/PendingWork.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
 
 #include "platform/files/paths.h"
 
@@ -204,13 +206,46 @@ TEST_F(FileMenuTest, AParameterFileThatIsRefusedLeavesTheProgramAndTheParameters
     const QString before = CurrentFileLabelIni;
     LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
     boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("utf8.ini")));
-    // The pending change is asked about first; let go for the file, it stays when the file is not taken.
-    boxes.expect(ChangedQuestion_Text(QStringLiteral("パラメータ")), platform::vbNo, MsgTitleNormal);
+    // The file is read for what it names before the pending change is asked about: refused, it
+    // asks nothing, and the change stays.
     boxes.expectContaining(QStringLiteral("UTF-8で書かれています。"), platform::vbNo, MsgTitleNormal);
     EXPECT_EQ(expectEnd([] { frmMain().mnuLPSet_Read_Click(); }), -1);
     EXPECT_EQ(CurrentFileLabelIni, before);
     EXPECT_NE(frmMain().lblKanjaNo.text(), QStringLiteral("番号"));
     EXPECT_EQ(colLabeliniRenew.Count(), 1);
+}
+
+// A save through a link (a folder sharing another's parameter and format files) writes the file the
+// link names: the link stays, and the folders go on sharing one file.
+TEST_F(FileMenuTest, ASaveThroughALinkWritesTheFileItNames)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("shared"))));
+    writeText(QStringLiteral("shared/Soltena.ini"), testing_support::wholeParameterFile({QStringLiteral("fixParameterVersion= 2.1.5"),
+                                                                                         QStringLiteral("lblKanjaNameCaption= 氏名")}));
+    QFile::remove(path(QStringLiteral("Soltena.ini")));
+    ASSERT_EQ(::symlink("shared/Soltena.ini", QFile::encodeName(path(QStringLiteral("Soltena.ini"))).constData()), 0);
+    const QString format = platform::localPath(CurrentFileLabelPrtIni);
+    ASSERT_TRUE(QFile::rename(format, path(QStringLiteral("shared/SoltenaPrt.inp"))));
+    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("shared/SoltenaPrt.inp"))).constData(),
+                        QFile::encodeName(format).constData()),
+              0);
+    const QByteArray formatBefore = readBytes(QStringLiteral("shared/SoltenaPrt.inp"));
+    CurrentFileLabelIni = path(QStringLiteral("Soltena.ini"));
+    FrmMain &m = frmMain();
+
+    LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+    boxes.expect(QStringLiteral("変更した「パラメータ」を上書き保存しますか？"), platform::vbYes, MsgTitleNormal);
+    m.mnuLPSet_Write_Click();
+    LabelPrtItem_Find(QStringLiteral("100"))->set(QStringLiteral("Width"), 5555);
+    boxes.expect(QStringLiteral("変更した印刷フォーマットを上書き保存しますか？"), platform::vbYes, MsgTitleNormal);
+    m.mnuLPSet_LN_Write_Click();
+    boxes.verifyAllShown();
+
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("Soltena.ini"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(format).isSymLink());
+    EXPECT_TRUE(readText(QStringLiteral("shared/Soltena.ini")).contains(QStringLiteral("lblKanjaNameCaption= 名前")));
+    EXPECT_NE(readBytes(QStringLiteral("shared/SoltenaPrt.inp")), formatBefore);
+    EXPECT_TRUE(QDir(path(QStringLiteral("shared"))).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // The common format's save entries follow its changes and whether it has a file of its own; a

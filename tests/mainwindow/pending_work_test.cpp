@@ -6,10 +6,12 @@
 #include "main_fixture.h"
 
 #include <QDir>
+#include <sys/stat.h>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
 
+#include <map>
 #include <optional>
 
 #include "designer/FrmLPSet_LN.h"
@@ -20,6 +22,7 @@
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainOutput.h"
+#include "mainwindow/Configuration.h"
 #include "mainwindow/PendingWork.h"
 #include "platform/files/paths.h"
 #include "support/file_size_limit.h"
@@ -175,6 +178,30 @@ protected:
         ASSERT_TRUE(FindListRefresh_Sub());
     }
 
+    // A database of this version with the system's tables and no patient, beside the test's.
+    void databaseOfThisVersion(const QString &name)
+    {
+        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(path(name));
+        for (const platform::TableDef &def :
+             {TblSystem_Definition(LabelMdbTableNames.tblSystem), TblKanja_Definition(LabelMdbTableNames.tblKanja),
+              TblLabel01_Definition(LabelMdbTableNames.tblLabel01), TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt)})
+            db.AppendTableDef(def);
+        db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+                   {SystemVersionManageNo, ProgramVersion});
+        db.Close();
+    }
+
+    // The shipped parameter file under `name`, with the values of `keys` in place of its own.
+    void shippedFileNaming(const QString &name, const std::map<QString, QString> &keys)
+    {
+        QStringList lines = QString::fromLatin1(shippedIni).split(QStringLiteral("\r\n"));
+        for (QString &line : lines)
+            for (const auto &[key, value] : keys)
+                if (line.startsWith(key + u'='))
+                    line = key + QStringLiteral("= ") + value;
+        writeBytes(name, lines.join(QStringLiteral("\r\n")).toLatin1());
+    }
+
     int historyIndex(const QString &no) const
     {
         for (int i = 0; i < ReadHistoryMax; ++i)
@@ -193,27 +220,38 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The kinds of work not saved, each where it is made: one part of the table below a kind, so the
+// parts run side by side.
+enum class Kind { Patient, OwnFormat, OwnFormatFile, Common, CommonNoPatient, Parameters };
+struct Work {
+    const char *name;
+    Kind kind;
+    const char *host; // the patient open while the work is made; empty for none
+    const char *part; // the part's name
+};
+const Work works[] = {
+    {"patient's fields", Kind::Patient, "1003", "PatientsFields"},
+    {"patient's own format", Kind::OwnFormat, "1004", "OwnFormat"},
+    {"patient's own format, a file read onto it", Kind::OwnFormatFile, "1004", "OwnFormatFileReadOntoIt"},
+    {"common format", Kind::Common, "1003", "CommonFormat"},
+    {"common format, no patient open", Kind::CommonNoPatient, "", "CommonFormatNoPatientOpen"},
+    {"parameters", Kind::Parameters, "1003", "Parameters"},
+};
+class PendingWorkRouteTest : public PendingWorkTest, public ::testing::WithParamInterface<Work> {};
+
+} // namespace
+
 // Each kind of work not saved × every route that would drop it × UsePrintPara 0 and 1 × the lock
 // file off (the shipped parameters) and on × Yes, No and Cancel: the question names exactly the
 // kinds the route drops, and the stored rows, the common format file, the parameter file and the
 // save entries show what the answer did.
-TEST_F(PendingWorkTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
+TEST_P(PendingWorkRouteTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
 {
     FrmMain &m = frmMain();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m)); // the number box is left as the clerk leaves it
-    enum class Kind { Patient, OwnFormat, OwnFormatFile, Common, CommonNoPatient, Parameters };
-    const struct {
-        const char *name;
-        Kind kind;
-        const char *host; // the patient open while the work is made; empty for none
-    } works[] = {
-        {"patient's fields", Kind::Patient, "1003"},
-        {"patient's own format", Kind::OwnFormat, "1004"},
-        {"patient's own format, a file read onto it", Kind::OwnFormatFile, "1004"},
-        {"common format", Kind::Common, "1003"},
-        {"common format, no patient open", Kind::CommonNoPatient, ""},
-        {"parameters", Kind::Parameters, "1003"},
-    };
+    const Work &work = GetParam();
 
     // Every way of opening another patient, one or more for each route the opening code knows, each
     // for a stored patient on either format, and the number box for a number not stored, which
@@ -311,153 +349,154 @@ TEST_F(PendingWorkTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
             // The lock file claims patients whatever format they use: once is enough.
             if (lockFile && usePrintPara != 0)
                 continue;
-            for (const auto &work : works) {
-                // The claim goes with the patient and is stored with its own format's save.
-                if (lockFile && work.kind != Kind::Patient && work.kind != Kind::OwnFormat)
-                    continue;
-                for (const Route &route : routes) {
-                    for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
-                        // The idle restart asks nothing: it waits while anything would be dropped.
-                        // Parameters are dropped by no patient's open: nothing to answer there either.
-                        if ((route.idle || (route.target && work.kind == Kind::Parameters)) && answer != platform::vbCancel)
-                            continue;
-                        SCOPED_TRACE(std::string(work.name) + ", " + route.name + ", UsePrintPara " +
-                                     std::to_string(usePrintPara) + (lockFile ? ", lock file" : "") + ", answer " +
-                                     std::to_string(answer));
-                        fresh(usePrintPara, lockFile);
-                        const QString host = QString::fromLatin1(work.host);
-                        // The target stands in the history just before the patient worked on,
-                        // or newest when the number box was emptied.
-                        if (host.isEmpty()) {
-                            ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
-                        }
-                        if (route.target && !route.newNumber && !route.close) {
-                            ASSERT_NE(openNumber(QString::fromLatin1(route.target->no)), KanjaRead_Refused);
-                        }
-                        if (!host.isEmpty()) {
-                            ASSERT_EQ(openNumber(host), KanjaRead_Stored);
-                        } else {
-                            m.txtKanjaNo.setText(QString());
-                            int enter = platform::vbKeyReturn;
-                            m.txtKanjaNo_KeyDown(enter, 0);
-                            ASSERT_EQ(KanjaMode, KanjaMode_None);
-                        }
-                        const float widthBefore = loadedWidth();
-                        QString kindName;
-                        switch (work.kind) {
-                        case Kind::Patient:
-                            frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
-                            kindName = QStringLiteral("患者情報");
-                            break;
-                        case Kind::OwnFormatFile:
-                            boxes.expect(QStringLiteral("「フォーマットの選択」において、「個別フォーマット｣が選択されているので、\r\n"
-                                                        "「個別フォーマット｣上に読み込まれます。\r\n処理を続行しますか？"),
-                                         platform::vbOK, MsgTitleNormal);
-                            boxes.expectDialog(QStringLiteral("openfile"), otherFile);
-                            m.mnuLPSet_LN_Read_Click();
-                            kindName = QStringLiteral("個別フォーマット");
-                            break;
-                        case Kind::OwnFormat:
-                            designerChange();
-                            kindName = QStringLiteral("個別フォーマット");
-                            break;
-                        case Kind::Common:
-                        case Kind::CommonNoPatient:
-                            designerChange();
-                            kindName = QStringLiteral("共通フォーマット");
-                            break;
-                        case Kind::Parameters:
-                            parameterChange();
-                            kindName = QStringLiteral("パラメータ");
-                            break;
-                        }
-                        const float widthChanged = loadedWidth();
-                        const bool own = work.kind == Kind::OwnFormat || work.kind == Kind::OwnFormatFile;
-                        if (own || work.kind == Kind::Common || work.kind == Kind::CommonNoPatient) {
-                            ASSERT_NE(widthChanged, widthBefore);
-                        }
-                        const bool common = work.kind == Kind::Common || work.kind == Kind::CommonNoPatient;
-                        // The save entries follow the records, whichever format the display shows.
-                        EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), common);
-                        EXPECT_EQ(m.mnuLPSet_Write.isEnabled(), work.kind == Kind::Parameters);
+            // The claim goes with the patient and is stored with its own format's save.
+            if (lockFile && work.kind != Kind::Patient && work.kind != Kind::OwnFormat)
+                continue;
+            for (const Route &route : routes) {
+                for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+                    // The idle restart asks nothing: it waits while anything would be dropped.
+                    // Parameters are dropped by no patient's open: nothing to answer there either.
+                    if ((route.idle || (route.target && work.kind == Kind::Parameters)) && answer != platform::vbCancel)
+                        continue;
+                    SCOPED_TRACE(std::string(work.name) + ", " + route.name + ", UsePrintPara " +
+                                 std::to_string(usePrintPara) + (lockFile ? ", lock file" : "") + ", answer " +
+                                 std::to_string(answer));
+                    fresh(usePrintPara, lockFile);
+                    const QString host = QString::fromLatin1(work.host);
+                    // The target stands in the history just before the patient worked on,
+                    // or newest when the number box was emptied.
+                    if (host.isEmpty()) {
+                        ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+                    }
+                    if (route.target && !route.newNumber && !route.close) {
+                        ASSERT_NE(openNumber(QString::fromLatin1(route.target->no)), KanjaRead_Refused);
+                    }
+                    if (!host.isEmpty()) {
+                        ASSERT_EQ(openNumber(host), KanjaRead_Stored);
+                    } else {
+                        m.txtKanjaNo.setText(QString());
+                        int enter = platform::vbKeyReturn;
+                        m.txtKanjaNo_KeyDown(enter, 0);
+                        ASSERT_EQ(KanjaMode, KanjaMode_None);
+                    }
+                    const float widthBefore = loadedWidth();
+                    QString kindName;
+                    switch (work.kind) {
+                    case Kind::Patient:
+                        frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
+                        kindName = QStringLiteral("患者情報");
+                        break;
+                    case Kind::OwnFormatFile:
+                        boxes.expect(QStringLiteral("「フォーマットの選択」において、「個別フォーマット｣が選択されているので、\r\n"
+                                                    "「個別フォーマット｣上に読み込まれます。\r\n処理を続行しますか？"),
+                                     platform::vbOK, MsgTitleNormal);
+                        boxes.expectDialog(QStringLiteral("openfile"), otherFile);
+                        m.mnuLPSet_LN_Read_Click();
+                        kindName = QStringLiteral("個別フォーマット");
+                        break;
+                    case Kind::OwnFormat:
+                        designerChange();
+                        kindName = QStringLiteral("個別フォーマット");
+                        break;
+                    case Kind::Common:
+                    case Kind::CommonNoPatient:
+                        designerChange();
+                        kindName = QStringLiteral("共通フォーマット");
+                        break;
+                    case Kind::Parameters:
+                        parameterChange();
+                        kindName = QStringLiteral("パラメータ");
+                        break;
+                    }
+                    const float widthChanged = loadedWidth();
+                    const bool own = work.kind == Kind::OwnFormat || work.kind == Kind::OwnFormatFile;
+                    if (own || work.kind == Kind::Common || work.kind == Kind::CommonNoPatient) {
+                        ASSERT_NE(widthChanged, widthBefore);
+                    }
+                    const bool common = work.kind == Kind::Common || work.kind == Kind::CommonNoPatient;
+                    // The save entries follow the records, whichever format the display shows.
+                    EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), common);
+                    EXPECT_EQ(m.mnuLPSet_Write.isEnabled(), work.kind == Kind::Parameters);
 
-                        // What the route drops.
-                        bool drops = true;
-                        if (route.target) {
-                            const bool targetOwn = route.newNumber ? usePrintPara != 0 : route.target->ownFormat;
-                            if (work.kind == Kind::Parameters)
-                                drops = false;
-                            else if (route.close)
-                                drops = work.kind == Kind::Patient || own;
-                            else if (common)
-                                // Another patient on the common format reads the file again only
-                                // where the display shows the own-format option.
-                                drops = targetOwn || (work.kind == Kind::CommonNoPatient && usePrintPara != 0);
-                        }
-                        const bool asks = drops && !route.idle;
-                        if (asks) {
-                            const QString question =
-                                work.kind == Kind::Patient
-                                    ? QStringLiteral("「患者情報") + Question +
-                                          (route.target ? QStringLiteral("保存してから開きますか？")
-                                                        : QStringLiteral("保存してから終了しますか？"))
-                                    : saveQuestion(kindName);
-                            boxes.expect(question, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
-                        }
-                        const int ended = expectEnd(route.go);
-                        boxes.verifyAllShown();
-                        const bool stays = asks ? answer == platform::vbCancel : (route.idle && drops);
-                        const bool saved = asks && answer == platform::vbYes;
+                    // What the route drops.
+                    bool drops = true;
+                    if (route.target) {
+                        const bool targetOwn = route.newNumber ? usePrintPara != 0 : route.target->ownFormat;
+                        if (work.kind == Kind::Parameters)
+                            drops = false;
+                        else if (route.close)
+                            drops = work.kind == Kind::Patient || own;
+                        else if (common)
+                            // Another patient on the common format reads the file again only
+                            // where the display shows the own-format option.
+                            drops = targetOwn || (work.kind == Kind::CommonNoPatient && usePrintPara != 0);
+                    }
+                    const bool asks = drops && !route.idle;
+                    if (asks) {
+                        const QString question =
+                            work.kind == Kind::Patient
+                                ? QStringLiteral("「患者情報") + Question +
+                                      (route.target ? QStringLiteral("保存してから開きますか？")
+                                                    : QStringLiteral("保存してから終了しますか？"))
+                                : saveQuestion(kindName);
+                        boxes.expect(question, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+                    }
+                    const int ended = expectEnd(route.go);
+                    boxes.verifyAllShown();
+                    const bool stays = asks ? answer == platform::vbCancel : (route.idle && drops);
+                    const bool saved = asks && answer == platform::vbYes;
 
-                        // The route went on, or nothing moved.
-                        if (!route.target) {
-                            EXPECT_EQ(ended, stays ? -1 : 0);
-                        } else {
-                            EXPECT_EQ(ended, -1);
-                            const QString open = KanjaRecord.KanjaNo.trimmed();
-                            const QString shown = stays ? (host.isEmpty() ? QString() : QStringLiteral("000000") + host)
-                                        : route.close ? QString()
-                                                      : QStringLiteral("000000") + QString::fromLatin1(route.target->no);
-                            EXPECT_EQ(open, shown);
-                        }
+                    // The route went on, or nothing moved.
+                    if (!route.target) {
+                        EXPECT_EQ(ended, stays ? -1 : 0);
+                    } else {
+                        EXPECT_EQ(ended, -1);
+                        const QString open = KanjaRecord.KanjaNo.trimmed();
+                        const QString shown = stays ? (host.isEmpty() ? QString() : QStringLiteral("000000") + host)
+                                    : route.close ? QString()
+                                                  : QStringLiteral("000000") + QString::fromLatin1(route.target->no);
+                        EXPECT_EQ(open, shown);
+                    }
 
-                        // What is stored, read again after an end closed the database.
-                        if (LabelMdbOpenF != platform::True) {
-                            ASSERT_EQ(LabelMdb_Open(1), platform::True);
-                        }
-                        EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("BedNo")),
-                                  work.kind == Kind::Patient && saved ? QStringLiteral("7") : QString());
-                        EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")),
-                                  own && saved ? QString::number(widthChanged) : QStringLiteral("4400"));
-                        EXPECT_EQ(fileBytes() != commonBytes, common && saved);
-                        EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, work.kind == Kind::Parameters && saved);
-                        if (ended != -1)
-                            continue;
+                    // What is stored, read again after an end closed the database.
+                    if (LabelMdbOpenF != platform::True) {
+                        ASSERT_EQ(LabelMdb_Open(1), platform::True);
+                    }
+                    EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("BedNo")),
+                              work.kind == Kind::Patient && saved ? QStringLiteral("7") : QString());
+                    EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")),
+                              own && saved ? QString::number(widthChanged) : QStringLiteral("4400"));
+                    EXPECT_EQ(fileBytes() != commonBytes, common && saved);
+                    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, work.kind == Kind::Parameters && saved);
+                    if (ended != -1)
+                        continue;
 
-                        // The work is still there exactly when the clerk stayed with it or the route
-                        // did not drop it; the save entries say so.
-                        const bool kept = stays || !drops;
-                        if (common) {
-                            EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), kept);
-                            if (kept && KanjaMode == KanjaMode_None) {
-                                EXPECT_EQ(loadedWidth(), widthChanged);
-                            }
+                    // The work is still there exactly when the clerk stayed with it or the route
+                    // did not drop it; the save entries say so.
+                    const bool kept = stays || !drops;
+                    if (common) {
+                        EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), kept);
+                        if (kept && KanjaMode == KanjaMode_None) {
+                            EXPECT_EQ(loadedWidth(), widthChanged);
                         }
-                        if (work.kind == Kind::Parameters) {
-                            EXPECT_TRUE(m.mnuLPSet_Write.isEnabled());
-                        }
-                        EXPECT_EQ(PendingWork_Exists(WorkLeave::End), kept);
-                        if (kept) {
-                            // Given up before the next case: an exit asks about it once more.
-                            boxes.expectContaining(kindName + Question, platform::vbNo);
-                            EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
-                        }
+                    }
+                    if (work.kind == Kind::Parameters) {
+                        EXPECT_TRUE(m.mnuLPSet_Write.isEnabled());
+                    }
+                    EXPECT_EQ(PendingWork_Exists(WorkLeave::End), kept);
+                    if (kept) {
+                        // Given up before the next case: an exit asks about it once more.
+                        boxes.expectContaining(kindName + Question, platform::vbNo);
+                        EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
                     }
                 }
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWork, PendingWorkRouteTest, ::testing::ValuesIn(works),
+                         [](const ::testing::TestParamInfo<Work> &w) { return std::string(w.param.part); });
 
 // Choosing the patient's own format when it cannot be read refuses the choice with the reader's
 // box: the program goes on, the common format stays in use with its changes, and the patient
@@ -1132,3 +1171,227 @@ TEST_F(PendingWorkTest, ASignalAtEveryBoxOfAPrintEndsWithTheSheetWholeOrGivenUp)
 }
 
 } // namespace
+
+// A file that cannot be read while the program runs (here a FIFO under the chosen name) is refused
+// with its reader's one box, whatever the clerk answers there: the program goes on with the
+// configuration in use, and the patient stays open with what was typed.
+TEST_F(PendingWorkTest, AFileThatCannotBeReadWhileRunningIsRefusedAndTheProgramGoesOn)
+{
+    FrmMain &m = frmMain();
+    struct Reader {
+        const char *file;
+        void (FrmMain::*entry)();
+        const char *context; // the box's numbers
+    };
+    for (const char *file : {"x.ini", "x.inp"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path(QString::fromLatin1(file))).constData(), 0600), 0);
+    for (const Reader &reader : {Reader{"x.ini", &FrmMain::mnuLPSet_Read_Click, "(ﾌｧｲﾙNo= 101  ｴﾗｰｺｰﾄﾞ= 75)"},
+                                 Reader{"x.inp", &FrmMain::mnuLPSet_LN_Read_Click, "(ﾌｧｲﾙNo= 103  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 75)"}}) {
+        for (const std::vector<int> &answers : {std::vector<int>{platform::vbCancel},
+                                                std::vector<int>{platform::vbRetry, platform::vbCancel}}) {
+            SCOPED_TRACE(std::string(reader.file) + " answers " + std::to_string(answers.size()));
+            fresh(0, false);
+            ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+            frmLabelInput().txtBedNo.setText(QStringLiteral("8"));
+            const QString parameters = CurrentFileLabelIni, format = CurrentFileLabelPrtIni;
+            const float width = loadedWidth();
+            boxes.expectDialog(QStringLiteral("openfile"), path(QString::fromLatin1(reader.file)));
+            for (int answer : answers)
+                boxes.expectContaining(QString::fromUtf8(reader.context), answer, MsgTitleError);
+            if (reader.entry == &FrmMain::mnuLPSet_LN_Read_Click)
+                boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
+            EXPECT_EQ(expectEnd([&] { (m.*reader.entry)(); }), -1);
+            boxes.verifyAllShown();
+            EXPECT_EQ(CurrentFileLabelIni, parameters);
+            EXPECT_EQ(CurrentFileLabelPrtIni, format);
+            EXPECT_EQ(loadedWidth(), width);
+            EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+            EXPECT_EQ(frmLabelInput().txtBedNo.text(), QStringLiteral("8"));
+            EXPECT_EQ(LabelMdbOpenF, platform::True);
+        }
+    }
+    boxes.expect(QStringLiteral("「患者情報」が変更されています。\r\n保存してから終了しますか？"), platform::vbNo, MsgTitleNormal);
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+}
+
+// パラメータを開く onto files naming, alone and together, another database, another common format,
+// a missing database or a format that cannot be read, over a typed patient, a changed common format
+// and changed parameters answered each way: afterwards the database every step uses, the format
+// drawn and the paths are all the new file's or all the previous one's, and what a Yes saved is in
+// the files and the database it was made in.
+TEST_F(PendingWorkTest, AnotherParameterFileMovesTheConfigurationWholeOrNotAtAll)
+{
+    FrmMain &m = frmMain();
+    const QString firstDatabase = LabelMdbLocation;
+    LabelMdbDatabase.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+                             {SystemVersionManageNo, ProgramVersion});
+    databaseOfThisVersion(QStringLiteral("other.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.inp"))).constData(), 0600), 0);
+    const float shippedWidth = loadedWidth();
+    const QString sameDatabase = QStringLiteral(".\\Label_db.mdb"), sameFormat = QStringLiteral(".\\SoltenaPrt.inp");
+    struct Named {
+        const char *name;
+        QString database, format;
+        bool taken;
+        std::vector<std::pair<QString, int>> refusal; // its boxes (a part of the text) and their answers
+    };
+    const std::vector<Named> files = {
+        {"another database", QStringLiteral(".\\other.mdb"), sameFormat, true, {}},
+        {"another format", sameDatabase, QStringLiteral(".\\other.inp"), true, {}},
+        {"both", QStringLiteral(".\\other.mdb"), QStringLiteral(".\\other.inp"), true, {}},
+        {"a missing database", QStringLiteral(".\\missing.mdb"), QStringLiteral(".\\other.inp"), false,
+         {{QStringLiteral("（警告）データベースファイルが存在しません。\r\n    .\\missing.mdb"), platform::vbOK}}},
+        {"another database and a format that cannot be read", QStringLiteral(".\\other.mdb"), QStringLiteral(".\\fifo.inp"),
+         false,
+         {{QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbRetry},
+          {QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel},
+          {QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK}}},
+    };
+    for (const Named &named : files) {
+        for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+            SCOPED_TRACE(std::string(named.name) + " answer " + std::to_string(answer));
+            fresh(0, false);
+            shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLabelDB"), named.database},
+                                                           {QStringLiteral("FileLabelPrtInp"), named.format}});
+            ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+            frmLabelInput().txtBedNo.setText(QStringLiteral("8"));
+            designerChange();
+            const float changed = loadedWidth();
+            LclsLabeliniRenew_Add(QStringLiteral("lblKanjaNameCaption"), QStringLiteral("名前"), QStringLiteral("氏名"));
+            const QString parameters = CurrentFileLabelIni;
+
+            boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("named.ini")));
+            boxes.expect(OpenOverChangesQuestion, answer, MsgTitleNormal);
+            if (answer != platform::vbCancel) {
+                boxes.expect(saveQuestion(QStringLiteral("共通フォーマット")), answer, MsgTitleNormal);
+                boxes.expect(saveQuestion(QStringLiteral("パラメータ")), answer, MsgTitleNormal);
+                for (const auto &[text, reply] : named.refusal)
+                    boxes.expectContaining(text, reply);
+            }
+            EXPECT_EQ(expectEnd([&] { m.mnuLPSet_Read_Click(); }), -1);
+            boxes.verifyAllShown();
+
+            const bool taken = named.taken && answer != platform::vbCancel;
+            const bool otherData = taken && named.database != sameDatabase;
+            // What a Yes saved is where it was made: the patient in the first database, the format
+            // and the parameters in the files in use then.
+            EXPECT_EQ(fileBytes() != commonBytes, answer == platform::vbYes);
+            EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, answer == platform::vbYes);
+            {
+                platform::Database first = platform::DBEngine::Workspaces(0).OpenDatabase(platform::localPath(firstDatabase));
+                platform::Recordset rs =
+                    first.OpenRecordset(QStringLiteral("SELECT BedNo FROM tblKanja WHERE KanjaNo = '0000001003'"));
+                EXPECT_EQ(rs.Fields(QStringLiteral("BedNo")).toString().trimmed(),
+                          answer == platform::vbYes ? QStringLiteral("8") : QString());
+                first.Close();
+            }
+            if (taken) {
+                EXPECT_EQ(CurrentFileLabelIni, path(QStringLiteral("named.ini")));
+                EXPECT_EQ(CurrentFileLabelPrtIni, platform::absolutePath(named.format));
+                EXPECT_EQ(KanjaMode, KanjaMode_None); // the patient was of the configuration left
+                EXPECT_EQ(loadedWidth(), named.format != sameFormat ? 5555.0f
+                                         : answer == platform::vbYes ? changed
+                                                                     : shippedWidth);
+                EXPECT_FALSE(m.mnuLPSet_LN_Write.isEnabled());
+                EXPECT_EQ(colLabeliniRenew.Count(), 0);
+            } else {
+                EXPECT_EQ(CurrentFileLabelIni, parameters);
+                EXPECT_EQ(CurrentFileLabelPrtIni, commonPath);
+                EXPECT_EQ(KanjaMode, KanjaMode_Stored);
+                EXPECT_EQ(frmLabelInput().txtBedNo.text(), QStringLiteral("8"));
+                EXPECT_EQ(loadedWidth(), changed);
+                // What a No let go is pending again: nothing took its place.
+                EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), answer != platform::vbYes);
+            }
+            EXPECT_EQ(LabelMdbLocation, otherData ? QStringLiteral(".\\other.mdb") : firstDatabase);
+            EXPECT_EQ(platform::resolvedPath(iniFileLabelDB), platform::resolvedPath(LabelMdbLocation));
+            // Every step works on the database in use: the first one's patient is stored there only.
+            EXPECT_EQ(KanjaRecordLookup_Sub(QStringLiteral("1003")), otherData ? KanjaLookup::Missing : KanjaLookup::Found);
+            // Back to the first configuration for the next case, the work settled.
+            if (taken) {
+                boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("Soltena.ini")));
+                m.mnuLPSet_Read_Click();
+                boxes.verifyAllShown();
+                ASSERT_EQ(LabelMdbLocation, firstDatabase);
+            }
+        }
+    }
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+}
+
+// The claims live with the database in use: a parameter file naming another database and its lock
+// file moves this task's slot, and the patients it claims from then on, into that lock file, and
+// frees its slot in the lock file left.
+TEST_F(PendingWorkTest, TheClaimsMoveWithTheDatabase)
+{
+    FrmMain &m = frmMain();
+    databaseOfThisVersion(QStringLiteral("other.mdb"));
+    fresh(0, true);
+    shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLabelDB"), QStringLiteral(".\\other.mdb")},
+                                                   {QStringLiteral("FileLKanjaRockdat"), QStringLiteral(".\\other.dat")},
+                                                   {QStringLiteral("KanjaRockControl"), QStringLiteral("1")}});
+    const QString firstLockFile = iniFileLKanjaRockdat;
+    ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+    ASSERT_EQ(claimed(), QStringLiteral("0000001003"));
+    const auto slotsOf = [](const QString &file) {
+        QFile f(platform::localPath(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("PC01") : -1;
+    };
+    ASSERT_EQ(slotsOf(firstLockFile), 1);
+
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("named.ini")));
+    EXPECT_EQ(expectEnd([&] { m.mnuLPSet_Read_Click(); }), -1);
+    boxes.verifyAllShown();
+    EXPECT_EQ(slotsOf(firstLockFile), 0);
+    EXPECT_EQ(slotsOf(QStringLiteral(".\\other.dat")), 1);
+    EXPECT_EQ(claimed(), QString()); // the patient of the first database is claimed in neither
+    ASSERT_EQ(openNumber(QStringLiteral("1005")), KanjaRead_New);
+    EXPECT_EQ(claimed(), QStringLiteral("0000001005"));
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+    EXPECT_EQ(slotsOf(QStringLiteral(".\\other.dat")), 0);
+}
+
+// A parameter file naming other master files brings their entries into the pick lists with the
+// rest of the configuration; one naming a master file that cannot be read is refused with its
+// reader's box, and the lists in use stay.
+TEST_F(PendingWorkTest, AnotherParameterFileTakesItsMasterFilesWholeOrNotAtAll)
+{
+    FrmMain &m = frmMain();
+    for (const char *name : {"LBloodGroup", "LKa", "LByoshitsu", "LShikibetsu", "LComA", "LComB", "LComC", "LComD", "LComE",
+                             "LComF", "LComG", "LComH"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/") + QLatin1String(name) + QStringLiteral(".txt.org.2.1.5"),
+                                path(QLatin1String(name) + QStringLiteral(".txt"))));
+    ASSERT_TRUE(MasterLists_Fill());
+    platform::ComboBox &departments = frmLabelInput().cboKaName;
+    const auto entries = [&] {
+        QStringList shown;
+        for (int i = 0; i < departments.listCount(); ++i)
+            shown << departments.list(i);
+        return shown;
+    };
+    const QStringList inUse = entries();
+    ASSERT_FALSE(inUse.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("other"))));
+    writeText(QStringLiteral("other/LKa.txt"), {QStringLiteral(";fixVersion=") + ProgramVersion, QStringLiteral("9/眼科/1")});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
+
+    fresh(0, false);
+    shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLKa"), QStringLiteral(".\\other\\LKa.txt")}});
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("named.ini")));
+    EXPECT_EQ(expectEnd([&] { m.mnuLPSet_Read_Click(); }), -1);
+    boxes.verifyAllShown();
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("眼科")});
+
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("Soltena.ini")));
+    m.mnuLPSet_Read_Click();
+    boxes.verifyAllShown();
+    EXPECT_EQ(entries(), inUse);
+
+    shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLKa"), QStringLiteral(".\\fifo.txt")}});
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("named.ini")));
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 151"), platform::vbCancel, MsgTitleError);
+    EXPECT_EQ(expectEnd([&] { m.mnuLPSet_Read_Click(); }), -1);
+    boxes.verifyAllShown();
+    EXPECT_EQ(CurrentFileLabelIni, path(QStringLiteral("Soltena.ini")));
+    EXPECT_EQ(entries(), inUse);
+}

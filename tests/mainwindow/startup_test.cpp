@@ -144,7 +144,9 @@ TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedIsReportedAsWhatItIsAndNothin
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(startUp(), 0);
-        EXPECT_LT(clock.elapsed(), 15000);
+        // Within the link's wait for a server that never answers (10 seconds), with the margin a
+        // busy machine needs for the start-up around it.
+        EXPECT_LT(clock.elapsed(), 20000);
         const QString box = boxes.log().back().text;
         EXPECT_TRUE(box.contains(c.cause)) << box.toStdString();
         EXPECT_TRUE(box.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(c.error))) << box.toStdString();

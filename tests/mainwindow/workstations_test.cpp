@@ -13,7 +13,6 @@
 #include "datastore/LabelMdb.h"
 #include "platform/db/dao.h"
 
-#include <QThread>
 
 using namespace soltena;
 
@@ -38,7 +37,8 @@ protected:
                         QString::number(t), path(QStringLiteral("go")), QString::number(rounds),
                         QString::number(patients), QString::number(7919 * (t + 1))});
         }
-        QThread::sleep(2); // every clerk is at its window before the first one starts
+        // Every clerk is at its window before the first one starts.
+        ASSERT_TRUE(runs.await(QStringLiteral("ready"), 300000));
         qint64 elapsed = 0;
         const QStringList lines = runs.finish(path(QStringLiteral("go")), elapsed);
         ASSERT_FALSE(HasFailure());

@@ -126,8 +126,12 @@ TEST_F(FormatFuzzTest, ALineWidthOrFillStyleNoDrawingTakesIsRefusedWithOneBoxAnd
 
 // Seeded damage: one field of one record replaced by a value of every kind a hand or a broken
 // disk leaves. Each file is refused at its read with one box and the format in use kept, or read,
-// drawn and printed with no box at all.
-TEST_F(FormatFuzzTest, EveryDamagedFieldIsRefusedAtTheReadOrDrawnAndPrinted)
+// drawn and printed with no box at all. The seeds run in parts side by side, each part every
+// FuzzParts-th seed.
+constexpr unsigned FuzzParts = 4;
+class FormatFuzzPartTest : public FormatFuzzTest, public ::testing::WithParamInterface<unsigned> {};
+INSTANTIATE_TEST_SUITE_P(Parts, FormatFuzzPartTest, ::testing::Range(0u, FuzzParts));
+TEST_P(FormatFuzzPartTest, EveryDamagedFieldIsRefusedAtTheReadOrDrawnAndPrinted)
 {
     const QStringList values{"10000000", "-10000000", "1e38",  "-1e38", "1e39",       "nan",  "",
                              "abc",      "-1",        "32767", "32768", "2147483648", "-0",   "0.5",
@@ -138,7 +142,7 @@ TEST_F(FormatFuzzTest, EveryDamagedFieldIsRefusedAtTheReadOrDrawnAndPrinted)
             records.push_back(i);
     ASSERT_FALSE(records.empty());
     int refused = 0, printed = 0;
-    for (unsigned seed = 1; seed <= 160; ++seed) {
+    for (unsigned seed = 1 + GetParam(); seed <= 160; seed += FuzzParts) {
         std::mt19937 random(seed);
         const int line = records[random() % records.size()];
         QStringList fields = shipped[line].split(u'^');
@@ -166,7 +170,7 @@ TEST_F(FormatFuzzTest, EveryDamagedFieldIsRefusedAtTheReadOrDrawnAndPrinted)
             EXPECT_EQ(loadedFormat(), inUse);
         }
     }
-    // Both ends are met: the seeds are not all of one kind.
+    // Both ends are met, in every part: the seeds are not all of one kind.
     EXPECT_GT(refused, 0);
     EXPECT_GT(printed, 0);
 }

@@ -3,6 +3,7 @@
 #include "output/output_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/pdf.h"
+#include "support/print_service.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -507,6 +508,53 @@ TEST_F(PrintTest, AnEjectionTheDiskCannotTakeIsRefusedAndOnlyAWrittenDocumentKee
 // folder is a file): a run of six asks once, and Cancel ends it there, every later sheet would only
 // ask again. Nothing is written and the next run starts where this one did; once the folder is
 // there, a run of six writes its three sheets with no box.
+// A document refused part-way by the print service, whose first part the printer had begun (a
+// queue that prints takes the first job at once, then its quota refuses the next): that part can
+// no longer be withdrawn. The box names the patient whose labels printed, and that patient keeps
+// the output date its run stores; the patient whose labels were still held gets none, and
+// キャンセル drops them. (A document changes its paper between two patients' runs here, as a
+// printer object lets it.)
+TEST_F(PrintTest, APatientWhoseLabelsPrintedBeforeTheDocumentWasRefusedKeepsItsDate)
+{
+    if (const QString why = testing_support::PrivatePrintService::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    testing_support::PrivatePrintService service;
+    ASSERT_TRUE(service.error().isEmpty()) << service.error().toStdString();
+    ASSERT_TRUE(service.addPrintingQueue(QStringLiteral("Printing"), testing_support::traysPpd(), path("printed.out"))) << service.error().toStdString();
+    ASSERT_TRUE(service.run(QStringLiteral("lpadmin"),
+                            {QStringLiteral("-p"), QStringLiteral("Printing"), QStringLiteral("-o"), QStringLiteral("job-k-limit=1")}));
+    iniPrDI_DeviceName = QStringLiteral("Printing");
+    iniUpdateWithPrint = 1;
+    labelSet(0, 1, 1);
+    platform::TextBox lastOutput{nullptr};
+    const QDateTime saved(QDate(2024, 3, 1), QTime(9, 30, 0));
+    outputSources.txtLabelLastOutputDate = &lastOutput;
+    outputSources.SavedLabelLastOutputDate = [&] { return saved; };
+    outputSources.KanjaWrite_Sub = [] { return true; };
+    outputSources.KanjaRecordRead_Sub = [](const QString &) { return true; };
+    QStringList stored;
+    outputSources.OutputDates_Store = [&](const std::vector<OutputDateStamp> &stamps) {
+        for (const OutputDateStamp &s : stamps)
+            stored << s.kanjaNo;
+        return true;
+    };
+    for (const char *number : {"0000000001", "0000000002"}) {
+        KanjaRecord.KanjaNo = QString::fromLatin1(number);
+        lastOutput.setText("2024/03/01 09:30:00");
+        PrintLabel_Click_Sub(0);
+        ASSERT_EQ(Printer().DeviceName(), QStringLiteral("Printing"));
+        Printer().NewPage();
+        Printer().setPaperSize(Printer().PaperSize() == 9 ? 8 : 9);
+    }
+    ASSERT_TRUE(stored.isEmpty());
+    boxes.expectContaining(QStringLiteral("次の患者のラベルは印刷されました：0000000001\r\n"), platform::vbCancel, MsgTitleError);
+    PrintLabelEndDoc_Click_Sub();
+    boxes.verifyAllShown();
+    EXPECT_EQ(stored, QStringList{"0000000001"});
+    EXPECT_FALSE(Printer().documentOpen());
+    EXPECT_TRUE(service.waitForJobs(QStringLiteral("Printing")));
+}
+
 TEST_F(PrintTest, ASheetEndThePrinterCannotWriteEndsItsRunWithOneBox)
 {
     DI_NewPageMode = 1;

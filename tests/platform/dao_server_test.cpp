@@ -10,8 +10,11 @@
 #include "platform/system/runtime.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <cstdio>
 #include <algorithm>
@@ -128,7 +131,11 @@ TEST_F(ServerLocationTest, APasswordIsRefusedWhateverItHoldsAndNeverShown)
                               "postgresql://soltena:Qz1?Qz2@host/db", "postgresql://soltena:Qz1%23Qz2@host/db",
                               "postgres://soltena:Qz1:Qz2@host/db#ward", "postgresql://host/db?user=soltena&password=Qz1#Qz2",
                               "postgresql://host/db?password=Qz1&Qz2=x", "postgresql://host/db?user=soltena&pass%77ord=Qz1Qz2",
-                              "postgresql://host/db?sslmode=require&sslpassword=Qz1Qz2"}) {
+                              "postgresql://host/db?sslmode=require&sslpassword=Qz1Qz2",
+                              // The client's keyword form, as an administrator may write it.
+                              "host=127.0.0.1 port=5432 dbname=soltena user=soltena password=Qz1#Qz2",
+                              "host=h dbname=db password='Qz1 Qz2'", "host=h password = Qz1Qz2 dbname=db",
+                              "dbname=db sslpassword=Qz1Qz2", "host=h dbname=db password='Qz1\\'Qz2'"}) {
         const QString location = QString::fromUtf8(where);
         SCOPED_TRACE(where);
         EXPECT_FALSE(databaseShownName(location).contains(u"Qz")) << databaseShownName(location).toStdString();
@@ -146,6 +153,42 @@ TEST_F(ServerLocationTest, APasswordIsRefusedWhateverItHoldsAndNeverShown)
               "postgresql://u@host:5432/db?sslmode=require");
     EXPECT_EQ(databaseShownName(QStringLiteral("postgresql://u@host:5432/db?sslmode=require#s")),
               "postgresql://u@host:5432/db?sslmode=require#s");
+    EXPECT_EQ(databaseShownName(QStringLiteral("host=h port=5432 dbname=db user=u password=x")),
+              "host=h port=5432 dbname=db user=u");
+    EXPECT_EQ(databaseShownName(QStringLiteral("host=h dbname=db password='' user=u")), "host=h dbname=db");
+}
+
+// A location means one thing: the keyword form names a server whatever follows, and is never taken
+// for a file (nor anything made under its name); every other location is a file, a name with
+// spaces too.
+TEST_F(ServerLocationTest, TheKeywordFormIsAServerAndNeverAFile)
+{
+    for (const char *server : {"host=127.0.0.1 port=5432 dbname=soltena user=soltena", " dbname = soltena",
+                               "service=ward3", "postgresql://h/db", "POSTGRES://h/db"})
+        EXPECT_TRUE(isServerDatabase(QString::fromUtf8(server))) << server;
+    for (const char *file : {".\\Label_db.mdb", "Label db.mdb", "C:\\data\\Label_db.mdb", "/srv/ward 3/Label_db.mdb",
+                             ".\\host=x.mdb"})
+        EXPECT_FALSE(isServerDatabase(QString::fromUtf8(file))) << file;
+    // A keyword the client does not know is refused as no right path, naming it.
+    const QString unknown = QStringLiteral("host=h dbnme=db");
+    EXPECT_EQ(errorOf([&] { DBEngine::Workspaces(0).OpenDatabase(unknown); }), daoInvalidPath);
+    EXPECT_TRUE(QDir(path({})).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral("=")).isEmpty());
+}
+
+// The keyword form names the database the URI names: what one writes, the other reads.
+TEST_F(ServerTest, TheKeywordFormNamesTheDatabaseTheUriNames)
+{
+    const QUrl uri(location);
+    const QUrlQuery query(uri);
+    const QString keywords = QStringLiteral("dbname=%1 host='%2' user=%3")
+                                 .arg(uri.path().mid(1), query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded),
+                                      query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded));
+    filled(location).Close();
+    EXPECT_TRUE(databaseExists(keywords));
+    Database other = DBEngine::Workspaces(0).OpenDatabase(keywords);
+    EXPECT_EQ(column(other, QStringLiteral("SELECT * FROM tblNames ORDER BY No")).size(), texts.size());
+    other.Close();
+    EXPECT_TRUE(QDir(path({})).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral("=")).isEmpty());
 }
 
 TEST_F(ServerTest, WholeDatabasesAreMadeMovedCopiedReplacedAndRemovedAsFilesAre)
@@ -543,6 +586,44 @@ TEST_F(ServerTest, AfterACrashOrASlowRecoveryManagementWaitsForEveryWorkstation)
                                       .arg(quint32(key)),
                                   QStringLiteral("INSERT INTO public.soltena_running_alive VALUES ('killed')")}));
     std::unique_ptr<ServerHold> run = ServerHold::take(owned.location, key, 1, true, QStringLiteral("PC2 Admintra"));
+    EXPECT_TRUE(run);
+}
+
+// A workstation killed long before the server restarts (its record stays as it was) is forgotten by
+// the programs that run meanwhile: after the restart a management run waits only for those the
+// restart cut off, and here, with none, goes ahead at once.
+TEST_F(ServerTest, AWorkstationGoneBeforeARestartIsNotWaitedForAfterIt)
+{
+    OwnedDatabase owned(path(QString()));
+    ASSERT_FALSE(owned.location.isEmpty());
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    filled(owned.location).Close();
+    const qint32 key = serverLockKey(owned.location, QStringLiteral("test.hold."));
+    ServerHold::take(owned.location, key, 1, false, QStringLiteral("PC3 Soltena")).reset(); // the record made
+    ASSERT_TRUE(server.executeIn(owned.name(),
+                                 {QStringLiteral("INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started) "
+                                                 "VALUES ('killed', %1, 1, 999999, 'PC4 Soltena', pg_postmaster_start_time())")
+                                      .arg(quint32(key)),
+                                  QStringLiteral("INSERT INTO public.soltena_running_alive VALUES ('killed')")}));
+    // Another workstation works meanwhile, and lets go before the restart.
+    std::unique_ptr<ServerHold> working = ServerHold::take(owned.location, key, 1, false, QStringLiteral("PC1 Soltena"));
+    ASSERT_TRUE(working);
+    working.reset();
+
+    server.stop(true);
+    server.start(false);
+    ASSERT_TRUE(server.running());
+    std::unique_ptr<ServerHold> run;
+    int error = 0;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        error = errorOf([&] { run = ServerHold::take(owned.location, key, 1, true, QStringLiteral("PC2 Admintra")); });
+        if (error != daoConnectFailed)
+            break;
+        QThread::msleep(50); // the server takes connections again
+    } while (clock.elapsed() < 30000);
+    EXPECT_EQ(error, 0);
     EXPECT_TRUE(run);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -686,4 +687,93 @@ TEST_F(SoltenaTest, TheEnginesFilesBesideTheDatabaseAreNeverWaitedOn)
             EXPECT_LT(clock.elapsed(), 10000);
         }
     }
+}
+
+// A name means the file it names. A database reached through a link is opened, checked and written
+// where the link leads, its engine's files beside that file: a FIFO there is refused naming it, as
+// it is beside the database itself. A link under one of the engine's own names is refused with 75
+// naming it, whatever it leads to (nowhere, a FIFO, a regular file, a folder), as is a database
+// name that leads nowhere or to a FIFO; nothing is made or changed at the target of a link that
+// is no database.
+TEST_F(SoltenaTest, ADatabaseThroughALinkIsTheFileItNames)
+{
+    Workspace ws = DBEngine::Workspaces(0);
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("elsewhere"))));
+    const QString real = path(QStringLiteral("elsewhere/real.mdb"));
+    const auto insert = [](Database &db, const char *no) {
+        db.Insert(QStringLiteral("tblPeople"), peopleColumns,
+                  {QString::fromLatin1(no), QStringLiteral("ア"), QString(), 0, QDateTime(QDate(2024, 1, 2), QTime(9, 0))});
+    };
+    {
+        Database made = ws.CreateDatabase(real);
+        made.AppendTableDef(people());
+        insert(made, "1");
+        made.Close();
+    }
+    const auto link = [this](const QString &target, const QString &name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(name)).constData()), 0);
+    };
+    const auto refusedNaming = [&](const QString &stored, const QString &named) {
+        try {
+            ws.OpenDatabase(stored).Close();
+        } catch (const PlatformError &e) {
+            EXPECT_EQ(e.number(), errPathFileAccess) << e.what();
+            EXPECT_EQ(e.file(), named);
+            return;
+        }
+        ADD_FAILURE() << "opened " << stored.toStdString();
+    };
+    link(real, QStringLiteral("Label_db.mdb"));
+    {
+        Database db = ws.OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+        insert(db, "2");
+        db.Close();
+    }
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("Label_db.mdb"))).isSymLink());
+    {
+        Database db = ws.OpenDatabase(real);
+        Recordset rs = db.OpenRecordset(QStringLiteral("SELECT count(*) AS n FROM tblPeople"));
+        EXPECT_EQ(rs.Fields(QStringLiteral("n")).toInt(), 2);
+        db.Close();
+    }
+
+    // The engine's files are those beside the file the link leads to.
+    const QString journal = real + QStringLiteral("-journal");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    refusedNaming(QStringLiteral(".\\Label_db.mdb"), journal);
+    ::unlink(QFile::encodeName(journal).constData());
+
+    writeBytes("elsewhere/plain", "x");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("elsewhere/fifo"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("elsewhere/folder"))));
+    for (const char *suffix : {"-journal", "-wal"}) {
+        for (const char *target : {"nowhere", "fifo", "plain", "folder"}) {
+            SCOPED_TRACE(std::string(suffix) + " to " + target);
+            const QString side = QStringLiteral("elsewhere/real.mdb") + QLatin1String(suffix);
+            link(path(QStringLiteral("elsewhere/") + QLatin1String(target)), side);
+            refusedNaming(QStringLiteral(".\\Label_db.mdb"), path(side));
+            refusedNaming(real, path(side));
+            ::unlink(QFile::encodeName(path(side)).constData());
+        }
+    }
+    EXPECT_EQ(readBytes("elsewhere/plain"), "x");
+
+    // The database's own name: a link that leads nowhere or to a FIFO is refused naming the name.
+    link(path(QStringLiteral("elsewhere/nowhere.mdb")), QStringLiteral("dangling.mdb"));
+    refusedNaming(QStringLiteral(".\\dangling.mdb"), path(QStringLiteral("dangling.mdb")));
+    EXPECT_EQ(errorOf([&] { ws.CreateDatabase(QStringLiteral(".\\dangling.mdb")); }), errPathFileAccess);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("elsewhere/nowhere.mdb"))));
+    link(path(QStringLiteral("elsewhere/fifo")), QStringLiteral("fifo.mdb"));
+    refusedNaming(QStringLiteral(".\\fifo.mdb"), path(QStringLiteral("fifo.mdb")));
+
+    // A link to a file that is no database: refused as such, and the file left as it was.
+    const QByteArray text("this is not a database, only some text that is long enough to fill a header");
+    writeBytes("elsewhere/text", text);
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("elsewhere/text"))).constData(), 0644), 0);
+    link(path(QStringLiteral("elsewhere/text")), QStringLiteral("text.mdb"));
+    EXPECT_EQ(errorOf([&] { ws.OpenDatabase(QStringLiteral(".\\text.mdb")); }), daoUnrecognizedFormat);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("elsewhere/text"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(readBytes("elsewhere/text"), text);
 }

@@ -130,7 +130,8 @@ TEST_F(SoltenaTest, ALookUpTellsAbsentARegularFileAndAnythingElseApart)
     ASSERT_EQ(::symlink("loop.txt", "loop.txt"), 0);
     const std::pair<const char *, std::optional<FileKind>> cases[] = {
         {"missing.txt", FileKind::Absent},   {"plain.txt\\beyond.txt", FileKind::Absent},
-        {"missing\\in.txt", FileKind::Absent}, {"dangling.txt", FileKind::Absent},
+        // A link that leads nowhere is no absent name: what is made under it would be made where it leads.
+        {"missing\\in.txt", FileKind::Absent}, {"dangling.txt", std::nullopt},
         {"plain.txt", FileKind::Regular},    {"link.txt", FileKind::Regular},
         {"folder.txt", FileKind::Other},     {"fifo.txt", FileKind::Other},
         {"loop.txt", std::nullopt},

@@ -735,3 +735,67 @@ TEST_F(MetafileTest, AnsiEmfTextsAreDecodedFromTheirFontsCharacterSet)
         EXPECT_EQ(errorOf([] { LoadPicture(QStringLiteral("ansi.emf")); }), 0);
     }
 }
+
+// Every text of an EMF is drawn as an ExtTextOut text is: each text of a PolyTextOut (wide, or ANSI
+// decoded by its font's character set, spaced or not) and of a SmallTextOut (wide characters, or
+// bytes, with or without a rectangle) stands in the drawing. A text whose characters lie outside
+// its record refuses the picture: it is never drawn without that text.
+TEST_F(MetafileTest, PolyAndSmallTextsAreDrawnAsExtTextOutTextsAreOrThePictureIsRefused)
+{
+    const QByteArray shiftJisFont = emfRecord(82, {7, -300, 0, 0, 0, 400, qint64(128) << 24, 0},
+                                              utf16(QStringLiteral("Font")).leftJustified(64, '\0')) +
+                                    emfRecord(37, {7});
+    // A PolyTextOut of the texts given (their characters as stored, and their count), each with a
+    // spacing of 100 units a character when `spaced`; `past` moves the last text's characters past the record.
+    const auto polyText = [](int type, const QList<std::pair<QByteArray, int>> &texts, bool spaced, int past = 0) {
+        const qint64 n = texts.size();
+        QByteArray emrTexts, stored;
+        qint64 offset = 40 + 40 * n;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const auto &[characters, count] = texts[i];
+            const QByteArray padded = characters.leftJustified((characters.size() + 3) / 4 * 4, '\0');
+            QByteArray dx;
+            for (int k = 0; spaced && k < count; ++k)
+                dx += QByteArray("\x64\0\0\0", 4);
+            const qint64 at = offset + (i + 1 == texts.size() ? past : 0);
+            emrTexts += emfRecord(0, {2800, 1550 + 400 * i, count, at, 0, 0, 0, 0, 0, spaced ? offset + padded.size() : 0}).mid(8);
+            stored += padded + dx;
+            offset += padded.size() + dx.size();
+        }
+        return emfRecord(type, {0, 0, -1, -1, 1, 0, 0, n}, emrTexts + stored);
+    };
+    const QByteArray patient = utf16(QStringLiteral("患者")), label = utf16(QStringLiteral("ﾗﾍﾞﾙ")),
+                     sjis = toCP932(QStringLiteral("点滴ｶﾅ"));
+    const struct {
+        const char *what;
+        QList<QByteArray> records;
+        QStringList drawn; // empty: refused
+    } cases[] = {
+        {"wide poly text", {polyText(97, {{patient, 2}, {label, 4}}, false)}, {QStringLiteral("患者"), QStringLiteral("ﾗﾍﾞﾙ")}},
+        {"wide poly text, spaced", {polyText(97, {{patient, 2}}, true)}, {QStringLiteral("患者")}},
+        {"ANSI poly text", {shiftJisFont, polyText(96, {{sjis, int(sjis.size())}, {"Ab", 2}}, true)},
+         {QStringLiteral("点滴ｶﾅ"), QStringLiteral("Ab")}},
+        {"small text of wide characters", {emfRecord(108, {2800, 1550, 2, 0x100, 1, 0, 0}, patient)}, {QStringLiteral("患者")}},
+        {"small text of bytes in a rectangle", {emfRecord(108, {2800, 1550, 3, 0x200, 1, 0, 0, 2800, 1550, 4000, 1900}, "Lbl")},
+         {QStringLiteral("Lbl")}},
+        {"poly text past its record", {polyText(97, {{patient, 2}, {label, 4}}, false, 400)}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = enhancedMetafile(QString(), QStringLiteral("Arial"), c.records);
+        const std::optional<QByteArray> converted = metafile_convert::emf(bytes);
+        writeBytes(QStringLiteral("texts.emf"), bytes);
+        if (c.drawn.isEmpty()) {
+            EXPECT_FALSE(converted);
+            EXPECT_EQ(errorOf([] { LoadPicture(QStringLiteral("texts.emf")); }), errInvalidPicture);
+            continue;
+        }
+        ASSERT_TRUE(converted);
+        for (const QString &text : c.drawn)
+            EXPECT_TRUE(QString::fromUtf8(*converted).contains(QStringLiteral("<![CDATA[") + text + QStringLiteral("]]>")))
+                << text.toStdString() << "\n" << converted->toStdString();
+        Picture picture;
+        ASSERT_EQ(errorOf([&] { picture = LoadPicture(QStringLiteral("texts.emf")); }), 0);
+        EXPECT_TRUE(Drawn(picture).inkWithin(QRect(120, 70, 60, 22)));
+    }
+}

@@ -433,58 +433,9 @@ TEST_F(PrinterTest, ADocumentTheDiskCannotTakeWholeIsRefusedAndKept)
 
 namespace {
 
-// A printer description with three trays, four sizes (Letter the default) and margins of 12 points.
-const QByteArray TraysPpd = R"ppd(*PPD-Adobe: "4.3"
-*FormatVersion: "4.3"
-*FileVersion: "1.0"
-*LanguageVersion: English
-*LanguageEncoding: ISOLatin1
-*PCFileName: "TRAYS.PPD"
-*Manufacturer: "Test"
-*Product: "(Trays)"
-*ModelName: "Trays"
-*ShortNickName: "Trays"
-*NickName: "Trays"
-*PSVersion: "(3010.000) 0"
-*ColorDevice: False
-*DefaultColorSpace: Gray
-*cupsFilter: "application/pdf 0 -"
-*OpenUI *PageSize/Media Size: PickOne
-*OrderDependency: 10 AnySetup *PageSize
-*DefaultPageSize: Letter
-*PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
-*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
-*PageSize A3/A3: "<</PageSize[842 1191]>>setpagedevice"
-*PageSize A5/A5: "<</PageSize[420 595]>>setpagedevice"
-*CloseUI: *PageSize
-*OpenUI *PageRegion/Media Size: PickOne
-*OrderDependency: 10 AnySetup *PageRegion
-*DefaultPageRegion: Letter
-*PageRegion Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
-*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
-*PageRegion A3/A3: "<</PageSize[842 1191]>>setpagedevice"
-*PageRegion A5/A5: "<</PageSize[420 595]>>setpagedevice"
-*CloseUI: *PageRegion
-*DefaultImageableArea: Letter
-*ImageableArea Letter/Letter: "12 12 600 780"
-*ImageableArea A4/A4: "12 12 583 830"
-*ImageableArea A3/A3: "12 12 830 1179"
-*ImageableArea A5/A5: "12 12 408 583"
-*DefaultPaperDimension: Letter
-*PaperDimension Letter/Letter: "612 792"
-*PaperDimension A4/A4: "595 842"
-*PaperDimension A3/A3: "842 1191"
-*PaperDimension A5/A5: "420 595"
-*OpenUI *InputSlot/Paper Source: PickOne
-*OrderDependency: 20 AnySetup *InputSlot
-*DefaultInputSlot: Default
-*InputSlot Default/Default: ""
-*InputSlot Upper/Upper Tray: ""
-*InputSlot Manual/Manual Feed: ""
-*CloseUI: *InputSlot
-)ppd";
+const QByteArray TraysPpd = testing_support::traysPpd();
 
-// Printers of a print service of the test's own: queue "Trays" (the description above).
+// Printers of a print service of the test's own: queue "Trays" (TraysPpd).
 class QueueTest : public PrinterTest {
 protected:
     void SetUp() override
@@ -630,9 +581,150 @@ TEST_F(QueueTest, ARefusedJobIsAnErrorAndTheDocumentPrintsOnRetryOnceTheQueueAcc
     EXPECT_EQ(PdfPages(jobs().first().document).sizes.size(), 1);
 }
 
+// A document whose pages differ in size and tray goes as several jobs, and is one unit all the
+// same. A queue that takes the first job and refuses the next (its quota reached, as a queue an
+// administrator closed or deleted refuses): the job it took is withdrawn before the refusal, and
+// the document stays whole, neither written nor dropped. Dropped then, it leaves no job of it at
+// the print service; tried again once the queue takes jobs, it goes whole, once, and is written.
+TEST_F(QueueTest, ADocumentRefusedPartWayIsWithdrawnAndGoesWholeOnRetry)
+{
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry);
+        const QString queue = retry ? QStringLiteral("QuotaRetry") : QStringLiteral("QuotaDrop");
+        ASSERT_TRUE(service().addQueue(queue, TraysPpd, {QStringLiteral("-o"), QStringLiteral("job-k-limit=1")}));
+        const auto live = [&] {
+            QList<testing_support::PrivatePrintService::Job> left = service().jobs(queue);
+            left.removeIf([](const auto &job) { return job.attributes.value("job-state") == u"canceled"; });
+            return left;
+        };
+        setPrinter(queue);
+        PrinterCanvas &printer = Printer();
+        printer.setPaperSize(9);
+        printer.setPaperBin(1);
+        drawSomething();
+        int written = 0, dropped = 0, printedPart = 0;
+        printer.whenWritten([&] { ++written; });
+        printer.whenDropped([&] { ++dropped; });
+        printer.whenPartPrinted([&](const std::vector<int> &) { ++printedPart; return QString(); });
+        printer.NewPage();
+        printer.setPaperSize(8);
+        printer.setPaperBin(4);
+        drawSomething();
+        EXPECT_EQ(printer.pageOfLastDrawing(), 2);
+
+        EXPECT_EQ(errorOf([] { Printer().EndDoc(); }), errPrinterError);
+        EXPECT_EQ(service().jobs(queue).size(), 1); // the first was taken
+        EXPECT_TRUE(live().isEmpty());
+        EXPECT_TRUE(printer.documentOpen());
+        EXPECT_EQ(printer.Page(), 2);
+        EXPECT_EQ(written + dropped + printedPart, 0);
+        if (!retry) {
+            printer.KillDoc();
+            EXPECT_EQ(dropped, 1);
+            EXPECT_EQ(written, 0);
+            EXPECT_TRUE(live().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(service().run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-o"),
+                                                              QStringLiteral("job-k-limit=0")}));
+        printer.EndDoc();
+        EXPECT_FALSE(printer.documentOpen());
+        EXPECT_EQ(written, 1);
+        EXPECT_EQ(dropped + printedPart, 0);
+        const auto jobs = live();
+        ASSERT_EQ(jobs.size(), 2);
+        const QSize media[] = {A4Media, A3Media};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(mediaOf(jobs[i]).size.width(), media[i].width(), 100) << i;
+            EXPECT_EQ(PdfPages(jobs[i].document).sizes.size(), 1) << i;
+        }
+    }
+}
+
+// A later part that cannot be written (the disk full under its temporary file) withdraws the part
+// the print service took before it, as a refused one does; once it can be written, the document
+// goes whole, once.
+TEST_F(QueueTest, APartThatCannotBeWrittenWithdrawsThePartTakenBeforeIt)
+{
+    setPrinter(QStringLiteral("Trays"));
+    PrinterCanvas &printer = Printer();
+    printer.setPaperSize(9);
+    printer.Line(1000, 1000, 3000, 2000, LineKind::Box);
+    printer.NewPage();
+    printer.setPaperSize(8);
+    printer.setFontName(QStringLiteral("ＭＳ ゴシック"));
+    for (int i = 0; i < 2000; ++i) {
+        printer.setCurrentX(100 + 7 * i);
+        printer.setCurrentY(100 + 11 * i);
+        printer.Print(QStringLiteral("山田　太郎 %1").arg(i));
+    }
+    {
+        testing_support::FileSizeLimit disk(8 * 1024);
+        EXPECT_EQ(errorOf([] { Printer().EndDoc(); }), errPrinterError);
+    }
+    const auto live = [&] {
+        QList<testing_support::PrivatePrintService::Job> left = jobs();
+        left.removeIf([](const auto &job) { return job.attributes.value("job-state") == u"canceled"; });
+        return left;
+    };
+    EXPECT_EQ(jobs().size(), 1); // the first was taken
+    EXPECT_TRUE(live().isEmpty());
+    EXPECT_EQ(printer.Page(), 2);
+    printer.EndDoc();
+    EXPECT_FALSE(printer.documentOpen());
+    ASSERT_EQ(live().size(), 2);
+}
+
+// A job the printer has begun can no longer be withdrawn: a queue that prints takes the first job
+// of a document at once and refuses the next. The refusal says which pages printed, those who
+// asked are told them, and they leave the document: tried again, only the rest goes.
+TEST_F(QueueTest, APartThePrinterHasBegunIsToldAndNotSentAgain)
+{
+    const QString output = path(QStringLiteral("printed.out"));
+    ASSERT_TRUE(service().addPrintingQueue(QStringLiteral("Printing"), TraysPpd, output));
+    ASSERT_TRUE(service().run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Printing"), QStringLiteral("-o"),
+                                                          QStringLiteral("job-k-limit=1")}));
+    setPrinter(QStringLiteral("Printing"));
+    PrinterCanvas &printer = Printer();
+    printer.setPaperSize(9);
+    drawSomething();
+    std::vector<int> told;
+    int written = 0;
+    printer.whenPartPrinted([&](const std::vector<int> &pages) {
+        told = pages;
+        return QStringLiteral("患者 1 のラベル");
+    });
+    printer.whenWritten([&] { ++written; });
+    printer.NewPage();
+    printer.setPaperSize(8);
+    drawSomething();
+
+    QString says;
+    try {
+        printer.EndDoc();
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.number(), errPrinterError);
+        says = e.description();
+    }
+    EXPECT_EQ(says, QStringLiteral("プリンタ エラーです。\r\n文書のページ 1 は印刷が始まっていたため、取り消せませんでした。\r\n患者 1 のラベル"));
+    EXPECT_EQ(told, std::vector<int>{1});
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(printer.documentOpen());
+    EXPECT_EQ(printer.Page(), 1);
+
+    ASSERT_TRUE(service().run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("Printing"), QStringLiteral("-o"),
+                                                          QStringLiteral("job-k-limit=0")}));
+    printer.EndDoc();
+    EXPECT_EQ(written, 1);
+    const auto jobs = service().jobs(QStringLiteral("Printing"));
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_NEAR(mediaOf(jobs[1]).size.width(), A3Media.width(), 100);
+    EXPECT_TRUE(service().waitForJobs(QStringLiteral("Printing")));
+}
+
 namespace {
 
-// The description above with other defaults, as a printer maker's description has them.
+// TraysPpd with other defaults, as a printer maker's description has them.
 QByteArray withDefaults(const QByteArray &size, const QByteArray &slot)
 {
     QByteArray ppd = TraysPpd;

@@ -401,7 +401,8 @@ TEST_F(SoltenaTest, HelpAndRegistryAnswerAsWhenTheyAreAbsent)
 }
 
 // A signal ends a program through its event loop; a program held in a system call, where the event
-// loop never comes back, is still ended, within the grace time the event loop has to take it up.
+// loop never comes back, is still ended, within the grace time the event loop has to take it up
+// (for the program held, shortened as the program lets a test shorten it, to a second).
 TEST_F(SoltenaTest, ASignalEndsAProgramEvenWhileItIsHeldInASystemCall)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("nobody-writes"))).constData(), 0600), 0);
@@ -409,16 +410,20 @@ TEST_F(SoltenaTest, ASignalEndsAProgramEvenWhileItIsHeldInASystemCall)
         const char *what;
         QStringList arguments;
         int exitCode;
-        qint64 within; // milliseconds after the signal
+        qint64 within;    // milliseconds after the signal
+        QString grace{}; // milliseconds; empty: as shipped
     } cases[] = {
         {"in its event loop", {QStringLiteral("idle")}, 0, 5000},
-        {"held in open()", {QStringLiteral("blocked"), path(QStringLiteral("nobody-writes"))}, 128 + SIGTERM, 20000},
+        {"held in open()", {QStringLiteral("blocked"), path(QStringLiteral("nobody-writes"))}, 128 + SIGTERM, 1000 + 10000,
+         QStringLiteral("1000")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QProcess peer;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        if (!c.grace.isEmpty())
+            environment.insert(QStringLiteral("SOLTENA_SIGNAL_GRACE_MS"), c.grace);
         peer.setProcessEnvironment(environment);
         peer.start(peerProgram(), c.arguments);
         ASSERT_TRUE(peer.waitForStarted(10000));

@@ -3,6 +3,7 @@
 #include "platform/db/server_hold.h"
 #include "platform/system/runtime.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +20,10 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,13 +124,54 @@ ThrowawayServer::ThrowawayServer() : owner_(::getpid())
         if (!pw || ::chown(templ, pw->pw_uid, pw->pw_gid) != 0)
             return;
     }
-    const QString data = folder_ + QStringLiteral("/data");
-    if (!run(binaries_ + QStringLiteral("/initdb"), {QStringLiteral("-D"), data, QStringLiteral("-U"),
-                                                      QString::fromLatin1(serverUser), QStringLiteral("-A"),
-                                                      QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-                                                      QStringLiteral("--locale=C"), QStringLiteral("--no-sync")}))
+    if (!makeCluster())
         return;
-    start();
+    // A new cluster: no program has held anything on it, so there is nothing to wait for.
+    start(false);
+}
+
+bool ThrowawayServer::makeCluster()
+{
+    const QString data = folder_ + QStringLiteral("/data");
+    const QStringList initdb{QStringLiteral("-U"), QString::fromLatin1(serverUser), QStringLiteral("-A"), QStringLiteral("trust"),
+                             QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")};
+    // initdb costs seconds a process: the first process of the build makes the cluster once, beside
+    // the test programs (a folder of the build's owner, never a shared one another user could lay
+    // first), and every later one starts from a copy of it. The name carries the server and the
+    // options, so another server or other options make another.
+    const QString programs = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString stamp = QString::fromLatin1(
+        QCryptographicHash::hash((binaries_ + initdb.join(u' ')).toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    const QString cluster = programs + QStringLiteral("/pg-template-") + stamp;
+    const QByteArray lockName = QFile::encodeName(cluster + QStringLiteral(".lock"));
+    const int lock = programs.isEmpty() ? -1 : ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        if (lock >= 0)
+            ::close(lock);
+        return run(binaries_ + QStringLiteral("/initdb"), QStringList{QStringLiteral("-D"), data} + initdb);
+    }
+    // Held while the cluster is made or copied: a process never copies one half made.
+    const auto copy = [](const QString &from, const QString &to) {
+        // Owner and modes kept: the server runs as the user who made it and wants its folder 0700.
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+        return cp.waitForFinished(120000) && cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0;
+    };
+    bool made = false;
+    if (QFileInfo::exists(cluster + QStringLiteral("/PG_VERSION"))) {
+        made = copy(cluster, data);
+    } else if (run(binaries_ + QStringLiteral("/initdb"), QStringList{QStringLiteral("-D"), data} + initdb)) {
+        made = true;
+        const QString building = cluster + QStringLiteral(".new");
+        QDir(building).removeRecursively();
+        if (copy(data, building))
+            ::rename(QFile::encodeName(building).constData(), QFile::encodeName(cluster).constData());
+        else
+            QDir(building).removeRecursively();
+    }
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    return made;
 }
 
 ThrowawayServer::~ThrowawayServer()

@@ -2,7 +2,8 @@
 // The engine the database tests run on. The same test bodies run on the embedded file and, with
 // SOLTENA_TEST_ENGINE=server in the environment, on a throwaway PostgreSQL server: one per test
 // process, made with initdb in a temporary folder and listening only on a Unix socket there
-// (no network), with a fresh database for every fixture that asks for one.
+// (no network), with a fresh database for every fixture that asks for one. Its cluster is a copy of
+// one made by initdb once for the build.
 #include <QByteArray>
 #include <QString>
 
@@ -145,6 +146,9 @@ private:
     ThrowawayServer();
     ~ThrowawayServer();
     bool run(const QString &program, const QStringList &arguments);
+    // The server's data folder in the process's folder, made by initdb or copied from the cluster
+    // the build keeps; false when it could not be made.
+    bool makeCluster();
     // Runs statements as the server's own user; false when one fails.
     bool execute(const QStringList &statements);
     QString folder_;

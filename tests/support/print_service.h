@@ -12,6 +12,9 @@
 
 namespace testing_support {
 
+// A printer description with three trays, four sizes (Letter the default) and margins of 12 points.
+QByteArray traysPpd();
+
 class PrivatePrintService {
 public:
     // Why no service can be started on this machine (no cupsd, not root); empty when one can.

@@ -13,6 +13,25 @@ void TaskRuns::start(const QString &program, const QStringList &arguments)
     p->start(program, arguments);
     EXPECT_TRUE(p->waitForStarted(10000)) << program.toStdString();
     processes_.push_back(std::move(p));
+    printed_.emplace_back();
+}
+
+bool TaskRuns::await(const QString &line, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray wanted = line.toUtf8();
+    for (size_t i = 0; i < processes_.size(); ++i) {
+        QProcess &p = *processes_[i];
+        const auto said = [&] { return printed_[i].startsWith(wanted + '\n') || printed_[i].contains('\n' + wanted + '\n'); };
+        while (!said() && p.state() == QProcess::Running && clock.elapsed() < milliseconds) {
+            p.waitForReadyRead(int(std::max<qint64>(1, milliseconds - clock.elapsed())));
+            printed_[i] += p.readAllStandardOutput();
+        }
+        if (!said())
+            return false;
+    }
+    return true;
 }
 
 QStringList TaskRuns::finish(const QString &goFile, qint64 &elapsed)
@@ -24,14 +43,16 @@ QStringList TaskRuns::finish(const QString &goFile, qint64 &elapsed)
     go.write("go");
     go.close();
     QStringList lines;
-    for (auto &p : processes_) {
+    for (size_t i = 0; i < processes_.size(); ++i) {
+        QProcess *p = processes_[i].get();
         EXPECT_TRUE(p->waitForFinished(600000));
-        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        const QString out = QString::fromUtf8(printed_[i] + p->readAllStandardOutput());
         EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
         lines += out.split(u'\n', Qt::SkipEmptyParts);
     }
     elapsed = clock.elapsed();
     processes_.clear();
+    printed_.clear();
     return lines;
 }
 

@@ -18,12 +18,16 @@ class TaskRuns {
 public:
     // Starts a task that waits for the go file before it begins.
     void start(const QString &program, const QStringList &arguments);
+    // Waits until every task has printed `line` (it is ready to begin), at most `milliseconds`
+    // in all; false when one ended or did not print it in time. What they printed is kept for finish.
+    bool await(const QString &line, int milliseconds);
     // Lets every task begin (the go file) and waits for all to end: each must end with code 0.
     // The lines they printed, in task order; the time from the go to the last end in `elapsed`.
     QStringList finish(const QString &goFile, qint64 &elapsed);
 
 private:
     std::vector<std::unique_ptr<QProcess>> processes_;
+    std::vector<QByteArray> printed_; // by each before its end was waited for
 };
 
 // One change a task made to a patient.

@@ -10,7 +10,9 @@
 // databases, table definitions, recordsets and statements, over SQLite or a PostgreSQL server.
 //
 // Where a database lies (its "location"): a file path, or a server's connection URI
-// "postgresql://host[:port]/dbname[?...][#schema]" ("postgres://" too). On a server the system's
+// "postgresql://host[:port]/dbname[?...][#schema]" ("postgres://" too), or the client's keyword
+// form "host=... port=... dbname=...[#schema]" (a location that begins with a word and "=" is
+// always this form, never a file name). On a server the system's
 // tables of one database live in one schema ("label_db" when the URI names none). A URI never
 // holds a password (the client takes it from its password file, service file or environment):
 // one that does is refused, and boxes and logs show a location without it. Both engines give the

@@ -96,11 +96,65 @@ struct Place {
     QString shown;       // the location without any password
 };
 
+// A location in the client's keyword form ("host=... port=... dbname=..."): it begins with a word
+// and "=". A file name never does here: the parameter file names files from ".\" or a folder.
+bool keywordForm(const QString &location)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*\\s*="));
+    return form.match(location).hasMatch();
+}
+
+// The keyword form with any password taken out: the shown location ends before the password's
+// keyword, as its value (quoted, it may hold spaces and quotes) and all after it may be secret.
+QString keywordsWithoutPassword(const QString &location, bool *found)
+{
+    bool secret = false;
+    qsizetype i = 0;
+    const qsizetype n = location.size();
+    while (i < n) {
+        while (i < n && location[i].isSpace())
+            ++i;
+        const qsizetype keyStart = i;
+        while (i < n && location[i] != u'=' && !location[i].isSpace())
+            ++i;
+        const QString key = location.mid(keyStart, i - keyStart).toLower();
+        while (i < n && location[i].isSpace())
+            ++i;
+        if (i >= n || location[i] != u'=')
+            break; // no value follows: the client refuses the form, and nothing is hidden in it
+        ++i;
+        while (i < n && location[i].isSpace())
+            ++i;
+        const qsizetype valueStart = i;
+        if (i < n && location[i] == u'\'') {
+            for (++i; i < n && location[i] != u'\''; ++i)
+                if (location[i] == u'\\')
+                    ++i;
+            ++i;
+        } else {
+            while (i < n && !location[i].isSpace())
+                ++i;
+        }
+        const bool quotedEmpty = i - valueStart == 2 && location[valueStart] == u'\'';
+        if (key == u"password" || key == u"sslpassword" || key.contains(QChar(0))) {
+            secret = (key == u"password" || key == u"sslpassword") && i > valueStart && !quotedEmpty;
+            if (found)
+                *found = secret;
+            return location.left(keyStart).trimmed();
+        }
+    }
+    if (found)
+        *found = false;
+    return location;
+}
+
 // The location with any password taken out, for boxes and logs; `found` tells whether it held one.
 // The location is looked at whole, before the schema is split off at '#', and a password is taken
 // to run to the last '@': as typed, it may hold '#', '@', '/', '?' or percent-encoded characters.
 QString withoutPassword(const QString &location, bool *found = nullptr)
 {
+    if (keywordForm(location))
+        return keywordsWithoutPassword(location, found);
     QString t = location;
     bool secret = false;
     const qsizetype scheme = t.indexOf(QLatin1String("://"));
@@ -1670,6 +1724,8 @@ constexpr int retakeTurnMilliseconds = 1000;
 // Turns at which another session holds a hold's lock in the other strength before the hold counts
 // as taken over, where no management run's record says so.
 constexpr int heldElsewhereTurnsForLoss = 3;
+// Turns between two looks of a keeper for programs that ended without saying so.
+constexpr int forgetEndedTurns = 10;
 
 // A statement of the keeper's link with text values; a failure raises (the link went).
 Result ask(PGconn *pg, const QByteArray &sql, const std::vector<QByteArray> &values = {})
@@ -1733,6 +1789,19 @@ void ensureRecords(PGconn *pg, const Place &place)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
+}
+
+// Forgets the programs recorded as holding lock `number` of `key` that ended while the server ran
+// (killed, or their computer switched off: they could not say so): the server has run since they
+// took their lock and they hold nothing. A later restart does not make them programs it cut off,
+// to be waited for. A program takes its lock before its row is made, so no row of one that is
+// taking its lock is met here.
+void forgetEnded(PGconn *pg, const QByteArray &key, const QByteArray &number)
+{
+    ask(pg, "WITH gone AS (DELETE FROM public.soltena_running r WHERE lock_key = $1::bigint AND lock_no = $2::int "
+            "AND taken_by IS NULL AND NOT " + recordReset + " AND NOT " + recordHeld + " RETURNING token) "
+            "DELETE FROM public.soltena_running_alive a USING gone WHERE a.token = gone.token",
+        {key, number});
 }
 
 // The names, as their rows keep them, of the programs recorded as holding lock `number` of `key`
@@ -1858,6 +1927,7 @@ struct ServerHold::State {
     QString lostTo;
     // Turns in a row at which another session held the lock in the other strength.
     int heldElsewhereTurns = 0;
+    int turnsSinceForgetting = 0;
     // The further locks (key, number): true while held or waiting for the link to be taken again,
     // false once another session took one meanwhile. Changed under both mutexes; read under
     // `furtherMutex` alone, which is never held over a statement, so the program's thread asks
@@ -1902,6 +1972,10 @@ struct ServerHold::State {
         renamed = false;
         if (!recorded) {
             ensureRecords(pg, place);
+            // A management run leaves the records to the take-over, which marks every program it
+            // finds gone, so one whose link was only away learns, back, who took the database.
+            if (!exclusive)
+                forgetEnded(pg, keyOid, number);
             if (!lock(exclusive))
                 return Taken::Refused;
             ask(pg, "INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started) "
@@ -2107,6 +2181,15 @@ struct ServerHold::State {
                 renamed = false;
                 try {
                     ask(pg, "SELECT set_config('application_name', $1, false)", {name});
+                } catch (const PlatformError &) {
+                }
+            }
+            // Every running program forgets, now and then, those that ended without a word, so a
+            // restart long after waits only for the programs it cut off.
+            if (PQstatus(pg) == CONNECTION_OK && !lost && ++turnsSinceForgetting >= forgetEndedTurns) {
+                turnsSinceForgetting = 0;
+                try {
+                    forgetEnded(pg, keyOid, number);
                 } catch (const PlatformError &) {
                 }
             }
@@ -2402,8 +2485,9 @@ std::shared_ptr<ServerConnection> connectTo(const QString &location, int busyTim
 bool serverLocation(const QString &location)
 {
     const QString t = location.trimmed();
+    // The client's keyword form names a server as its URI does: never a file of that name.
     return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+           t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive) || keywordForm(t);
 }
 
 std::shared_ptr<Connection> serverOpen(const QString &location, int busyTimeout)

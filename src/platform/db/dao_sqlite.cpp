@@ -52,10 +52,15 @@ constexpr std::array<const char *, 3> sideFileSuffixes = {"-journal", "-wal", "-
 // The engine's files beside a database are looked at as the database is: a FIFO, folder or device
 // under one of their names would hold the engine in open() or read() for good (its check for an
 // unfinished journal opens and reads one); 75 naming it.
+// They are looked at beside the file the database's name leads to, where the engine makes them; a
+// link under one of their names is refused too: the engine would write through it, wherever it leads.
 void sideFilesCheck(const QString &local)
 {
     for (const char *suffix : sideFileSuffixes) {
         const QString side = local + QLatin1String(suffix);
+        struct stat st;
+        if (::lstat(QFile::encodeName(side).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw notRegularFile(side);
         if (fileKind(side) == FileKind::Other)
             throw notRegularFile(side);
     }
@@ -918,9 +923,14 @@ std::shared_ptr<Connection> privateDatabase(const QString &name, const std::func
 
 std::shared_ptr<Connection> fileOpen(const QString &path)
 {
-    const QString local = localPath(path);
-    if (!QFileInfo::exists(local))
+    // The name is resolved once: a link is looked at, opened and checked where it leads, and the
+    // engine's files are those beside that file (a link that leads nowhere is refused, naming it).
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Absent)
         raise(daoFileNotFound, QStringLiteral("ファイル %1 が見つかりません。").arg(fileLabel(path)));
+    if (kind == FileKind::Other)
+        throw notRegularFile(localPath(path));
+    const QString local = resolvedPath(path);
     QFile file;
     try {
         file.open(openRegularFile(local, O_RDONLY), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
@@ -940,15 +950,19 @@ std::shared_ptr<Connection> fileOpen(const QString &path)
     if (earlier == EarlierFormat::Jet3)
         return jetOpen(path, local);
     sideFilesCheck(local);
-    closeToOthers(path); // a database an earlier version left readable by every user
-    return connect(path, local);
+    std::shared_ptr<SqliteConnection> conn = connect(path, local);
+    // Only a file the engine took for a database is changed: a database an earlier version left
+    // readable by every user.
+    closeToOthers(local);
+    return conn;
 }
 
 std::shared_ptr<Connection> fileCreate(const QString &path)
 {
     const QString local = localPath(path);
     const QFileInfo info(local);
-    if (info.exists())
+    // A link that leads nowhere is refused (75 naming it), not made at wherever it leads.
+    if (fileKind(path) != FileKind::Absent)
         raise(daoDatabaseExists, QStringLiteral("データベース %1 は既に存在します。").arg(fileLabel(path)));
     if (!info.dir().exists())
         raise(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(fileLabel(path)));

@@ -142,6 +142,12 @@ FileKind fileKind(const QString &stored)
         // does not answer says nothing of the file, and a database taken for absent leads to a
         // first set-up over a working installation.
         const int e = errno;
+        // A link that leads nowhere is no absent file: what is made under its name would be made
+        // where it leads, unlooked at.
+        struct stat link;
+        if ((e == ENOENT || e == ENOTDIR) && ::lstat(QFile::encodeName(local).constData(), &link) == 0 &&
+            S_ISLNK(link.st_mode))
+            throw notRegularFile(local);
         if (e == ENOENT || e == ENOTDIR)
             return FileKind::Absent;
         throw PlatformError::onFile(e == EACCES || e == EPERM ? errPermissionDenied : errPathFileAccess,
@@ -293,9 +299,22 @@ void renameFile(const QString &from, const QString &to)
     raiseFromErrno(e, from);
 }
 
+namespace {
+// Where a write under a name lands: the file a link names (followed to its end), so a save through
+// a link writes that file and leaves the link; any other name as it is.
+QString landing(const QString &stored)
+{
+    const QString local = localPath(stored);
+    struct stat st;
+    if (::lstat(QFile::encodeName(local).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        return resolvedPath(stored);
+    return local;
+}
+} // namespace
+
 void replaceFile(const QString &from, const QString &to)
 {
-    const QByteArray s = QFile::encodeName(localPath(from)), d = QFile::encodeName(localPath(to));
+    const QByteArray s = QFile::encodeName(localPath(from)), d = QFile::encodeName(landing(to));
     // The new file takes the mode of the one it replaces: a file of access words kept private stays so.
     struct stat old;
     if (::stat(d.constData(), &old) == 0 && ::chmod(s.constData(), old.st_mode & 07777) != 0)
@@ -341,7 +360,8 @@ QString temporaryNameBeside(const QString &target)
     static std::atomic<int> counter{0};
     // The computer and the process are in the name, so a later run can tell a leftover of a
     // process that no longer runs from the file of a save under way elsewhere.
-    return localPath(target) + QStringLiteral(".%1.%2.%3.tmp").arg(computerName()).arg(::getpid()).arg(++counter);
+    // Beside the file a link names, so the rename that replaces it stays within its file system.
+    return landing(target) + QStringLiteral(".%1.%2.%3.tmp").arg(computerName()).arg(::getpid()).arg(++counter);
 }
 
 int removeStaleTemporaries(const QString &folder)

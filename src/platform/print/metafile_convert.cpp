@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <emf2svg.h>
@@ -797,16 +799,122 @@ constexpr quint32 EmrSaveDc = 33, EmrRestoreDc = 34, EmrSelectObject = 37, EmrDe
 constexpr int DefaultCharset = 1;
 constexpr quint32 PerCharacterDy = 0x2000;
 
-// ANSI texts (ExtTextOutA) rewritten as the wide texts they stand for: their bytes decoded by the
-// character set of the font selected when they are drawn, as GDI decodes them (the converter
-// would draw every byte beyond ASCII as a space). Each character's spacing is the sum of its
-// bytes'. Records that cannot be walked are left for the walk that refuses them.
-QByteArray widenAnsiTexts(const QByteArray &b)
+// A text as the record the converter draws, ExtTextOutW: `head` holds the bounds, graphics mode
+// and scales of the record it stands for (28 bytes), `emrText` its reference point, options and
+// rectangle (40 bytes; the count and offsets are set here), then its UTF-16 characters and their
+// spacing (none when empty).
+QByteArray wideTextRecord(const QByteArray &head, const QByteArray &emrText, const QByteArray &characters,
+                          const QByteArray &spacing)
+{
+    const QByteArray text = characters.leftJustified((characters.size() + 3) / 4 * 4, '\0');
+    QByteArray record = QByteArray(8, '\0') + head + emrText + text + spacing;
+    set32(record, 0, EmrExtTextOutW);
+    set32(record, 4, quint32(record.size()));
+    set32(record, 44, quint32(characters.size() / 2));
+    set32(record, 48, ExtTextOutBytes);
+    set32(record, 72, spacing.isEmpty() ? 0 : quint32(ExtTextOutBytes + text.size()));
+    return record;
+}
+
+// ANSI bytes decoded by the character set, as GDI decodes them (the converter would draw every
+// byte beyond ASCII as a space), with each character's spacing the sum of its bytes' (`dxAt` < 0: none).
+std::pair<QByteArray, QByteArray> wideOfAnsi(const QByteArray &b, qsizetype textAt, qint64 count, qsizetype dxAt, int perByte,
+                                             int charset)
+{
+    const QList<CharsetCharacter> characters = charactersOfCharset(b.mid(textAt, count), charset);
+    QByteArray text, spacing;
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const QString &c = characters[i].text;
+        text += QByteArray(reinterpret_cast<const char *>(c.utf16()), c.size() * 2);
+        if (dxAt < 0)
+            continue;
+        const qint64 from = characters[i].offset, to = i + 1 < characters.size() ? characters[i + 1].offset : count;
+        for (qsizetype unit = 0; unit < c.size(); ++unit)
+            for (int k = 0; k < perByte; ++k) {
+                qint64 sum = 0;
+                if (unit == 0)
+                    for (qint64 byte = from; byte < to; ++byte)
+                        sum += s32(b, dxAt + (byte * perByte + k) * 4);
+                spacing += QByteArray(4, '\0');
+                set32(spacing, spacing.size() - 4, quint32(qint32(std::clamp<qint64>(sum, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))));
+            }
+    }
+    return {text, spacing};
+}
+
+// The EMRTEXT at `t` of the record [at, end) as an ExtTextOutW record; nothing when its characters
+// do not lie in the record after `first` (where the record's own fields end). A text of glyph
+// numbers keeps its options and is left out by the walk, as every such text is.
+std::optional<QByteArray> emrTextAsWide(const QByteArray &b, qsizetype at, qsizetype end, qsizetype first, qsizetype t,
+                                        bool wide, int charset)
+{
+    if (t + 40 > end)
+        return std::nullopt;
+    const QByteArray head = b.mid(at + 8, 28), emrText = b.mid(t, 40);
+    const qint64 count = le32(b, t + 8), offset = le32(b, t + 12), dxAt = le32(b, t + 36);
+    const quint32 options = le32(b, t + 16);
+    if (options & TextGlyphIndex)
+        return wideTextRecord(head, emrText, {}, {});
+    const qint64 bytes = count * (wide ? 2 : 1);
+    if (offset < first || offset > end - at || bytes > end - at - offset)
+        return std::nullopt;
+    const int perByte = (options & PerCharacterDy) ? 2 : 1;
+    const qint64 spacingBytes = count * 4 * perByte;
+    const bool spaced = dxAt >= first && dxAt <= end - at && spacingBytes <= end - at - dxAt;
+    if (wide)
+        return wideTextRecord(head, emrText, b.mid(at + offset, bytes), spaced ? b.mid(at + dxAt, spacingBytes) : QByteArray());
+    const auto [text, spacing] = wideOfAnsi(b, at + offset, count, spaced ? at + dxAt : -1, perByte, charset);
+    return wideTextRecord(head, emrText, text, spacing);
+}
+
+// The short text record (SmallTextOut) as an ExtTextOutW record: its characters (8-bit ones are
+// the low bytes of their UTF-16 codes) at its reference point, with its rectangle when it has one;
+// nothing when its characters do not lie in the record.
+std::optional<QByteArray> smallTextAsWide(const QByteArray &b, qsizetype at, qsizetype end)
+{
+    if (end - at < 36)
+        return std::nullopt;
+    const qint64 count = le32(b, at + 16);
+    const quint32 options = le32(b, at + 20);
+    const bool small = options & SmallTextBytes, rectangle = !(options & SmallTextNoRect);
+    const qsizetype text = at + 36 + (rectangle ? 16 : 0);
+    const qint64 bytes = count * (small ? 1 : 2);
+    if (text > end || bytes > end - text)
+        return std::nullopt;
+    QByteArray head(16, '\0');
+    if (rectangle)
+        head = b.mid(at + 36, 16);
+    else
+        head.replace(8, 8, QByteArray("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8));
+    head += b.mid(at + 24, 12);
+    QByteArray emrText(40, '\0');
+    emrText.replace(0, 8, b.mid(at + 8, 8));
+    set32(emrText, 16, options & ~(SmallTextNoRect | SmallTextBytes));
+    if (rectangle)
+        emrText.replace(20, 16, b.mid(at + 36, 16));
+    QByteArray characters;
+    if (!(options & TextGlyphIndex)) {
+        if (!small)
+            characters = b.mid(text, bytes);
+        else
+            for (qint64 i = 0; i < count; ++i)
+                characters += QByteArray(1, b[text + i]) + QByteArray(1, '\0');
+    }
+    return wideTextRecord(head, emrText, characters, {});
+}
+
+// Every text rewritten as the record the converter draws, ExtTextOutW: ANSI texts (ExtTextOutA,
+// PolyTextOutA) decoded by the character set of the font selected when they are drawn, and each
+// text of a PolyTextOut and of a SmallTextOut, which the converter would leave out or refuse, as a
+// record of its own. Records that cannot be walked, or whose texts lie outside them, are left for
+// the walk that refuses them.
+QByteArray wideTexts(const QByteArray &b)
 {
     std::map<quint32, int> fonts; // charset by object number
     std::vector<int> saved;
     int charset = DefaultCharset;
     QByteArray out;
+    quint32 records = 0;
     qsizetype at = 0;
     while (at + 8 <= b.size()) {
         const quint32 type = le32(b, at);
@@ -814,7 +922,7 @@ QByteArray widenAnsiTexts(const QByteArray &b)
         if (size < 8 || size % 4 || size > quint32(b.size() - at))
             break;
         const qsizetype end = at + size;
-        QByteArray record = b.mid(at, size);
+        QList<QByteArray> written{b.mid(at, size)};
         switch (type) {
         case EmrExtCreateFontIndirectW:
             if (size >= 36)
@@ -849,51 +957,46 @@ QByteArray widenAnsiTexts(const QByteArray &b)
                 }
             }
             break;
-        case EmrExtTextOutA: {
-            if (size < ExtTextOutBytes)
+        case EmrExtTextOutA:
+            if (size >= ExtTextOutBytes && !(le32(b, at + 52) & TextGlyphIndex))
+                if (const auto wide = emrTextAsWide(b, at, end, ExtTextOutBytes, at + 36, false, charset))
+                    written = {*wide};
+            break;
+        case EmrPolyTextOutA:
+        case EmrPolyTextOutW: {
+            if (size < 40)
                 break;
-            const qint64 count = le32(b, at + 44), offset = le32(b, at + 48), dxAt = le32(b, at + 72);
-            const quint32 options = le32(b, at + 52);
-            if ((options & TextGlyphIndex) || offset < ExtTextOutBytes || count > end - at - offset)
+            const qint64 n = le32(b, at + 36);
+            if (n > (end - at - 40) / 40)
                 break;
-            const QList<CharsetCharacter> characters = charactersOfCharset(b.mid(at + offset, count), charset);
-            const int perByte = (options & PerCharacterDy) ? 2 : 1;
-            const bool spaced = dxAt >= ExtTextOutBytes && dxAt <= end - at && count * 4 * perByte <= end - at - dxAt;
-            QByteArray text, spacing;
-            for (qsizetype i = 0; i < characters.size(); ++i) {
-                const QString &c = characters[i].text;
-                text += QByteArray(reinterpret_cast<const char *>(c.utf16()), c.size() * 2);
-                if (!spaced)
-                    continue;
-                const qint64 from = characters[i].offset, to = i + 1 < characters.size() ? characters[i + 1].offset : count;
-                for (qsizetype unit = 0; unit < c.size(); ++unit)
-                    for (int k = 0; k < perByte; ++k) {
-                        qint64 sum = 0;
-                        if (unit == 0)
-                            for (qint64 byte = from; byte < to; ++byte)
-                                sum += s32(b, at + dxAt + (byte * perByte + k) * 4);
-                        spacing += QByteArray(4, '\0');
-                        set32(spacing, spacing.size() - 4, quint32(qint32(std::clamp<qint64>(sum, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))));
-                    }
+            QList<QByteArray> texts;
+            for (qint64 i = 0; i < n; ++i) {
+                const auto wide = emrTextAsWide(b, at, end, 40 + n * 40, at + 40 + i * 40, type == EmrPolyTextOutW, charset);
+                if (!wide)
+                    break;
+                texts << *wide;
             }
-            text = text.leftJustified((text.size() + 3) / 4 * 4, '\0');
-            record = b.mid(at, ExtTextOutBytes) + text + spacing;
-            set32(record, 0, EmrExtTextOutW);
-            set32(record, 4, quint32(record.size()));
-            set32(record, 44, quint32(text.size() / 2));
-            set32(record, 48, ExtTextOutBytes);
-            set32(record, 72, spaced ? quint32(ExtTextOutBytes + text.size()) : 0);
+            if (texts.size() == n)
+                written = texts;
             break;
         }
+        case EmrSmallTextOut:
+            if (const auto wide = smallTextAsWide(b, at, end))
+                written = {*wide};
+            break;
         default:
             break;
         }
-        out += record;
+        for (const QByteArray &record : std::as_const(written))
+            out += record;
+        records += quint32(written.size());
         at = end;
     }
     out += b.mid(at);
-    if (out.size() >= EmfHeaderBytes)
-        set32(out, 48, quint32(out.size())); // the header's count of the file's bytes
+    if (out.size() >= EmfHeaderBytes) {
+        set32(out, 48, quint32(out.size())); // the header's counts of the file's bytes and records
+        set32(out, 52, records);
+    }
     return out;
 }
 
@@ -901,7 +1004,7 @@ bool prepareEmf(QByteArray &b)
 {
     if (!emfHeaderInside(b))
         return false;
-    b = widenAnsiTexts(b);
+    b = wideTexts(b);
     EmfMapping mapping;
     if (s32(b, 80) > 0)
         mapping.pixelsPerMillimetre = double(s32(b, 72)) / s32(b, 80);
@@ -959,24 +1062,10 @@ bool prepareEmf(QByteArray &b)
             break;
         case EmrPolyTextOutA:
         case EmrPolyTextOutW:
-            if (size >= 40)
-                for (quint32 i = 0, n = le32(b, at + 36); i < n && at + 40 + qsizetype(i) * 40 + 40 <= end; ++i)
-                    if (!defuseEmrText(b, at, end, at + 40 + qsizetype(i) * 40, type == EmrPolyTextOutW))
-                        return false;
-            break;
-        case EmrSmallTextOut: {
-            if (size < 36)
-                return false;
-            const qint64 count = le32(b, at + 16);
-            const quint32 options = le32(b, at + 20);
-            const bool small = options & SmallTextBytes;
-            const qsizetype text = at + 36 + ((options & SmallTextNoRect) ? 0 : 16);
-            const qint64 bytes = count * (small ? 1 : 2);
-            if (text + bytes > end)
-                return false;
-            defuseText(b, text, text + bytes, !small);
-            break;
-        }
+        case EmrSmallTextOut:
+            // Left by the rewrite, their texts lie outside them: the converter would draw the
+            // picture without those texts, or refuse it.
+            return false;
         default:
             break;
         }

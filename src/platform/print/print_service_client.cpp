@@ -25,6 +25,8 @@ namespace {
 
 SOLTENA_PRINT_CALL(int, cupsAddOption, (const char *name, const char *value, int num_options, cups_option_t **options),
                    (name, value, num_options, options))
+SOLTENA_PRINT_CALL(ipp_status_t, cupsCancelJob2, (http_t * http, const char *name, int job_id, int purge),
+                   (http, name, job_id, purge))
 SOLTENA_PRINT_CALL(cups_dinfo_t *, cupsCopyDestInfo, (http_t * http, cups_dest_t *dest), (http, dest))
 SOLTENA_PRINT_CALL(ipp_attribute_t *, cupsFindDestDefault,
                    (http_t * http, cups_dest_t *dest, cups_dinfo_t *dinfo, const char *option),
@@ -34,6 +36,7 @@ SOLTENA_PRINT_CALL(ipp_attribute_t *, cupsFindDestSupported,
                    (http, dest, dinfo, option))
 SOLTENA_PRINT_CALL(void, cupsFreeDestInfo, (cups_dinfo_t * dinfo), (dinfo))
 SOLTENA_PRINT_CALL(void, cupsFreeDests, (int num_dests, cups_dest_t *dests), (num_dests, dests))
+SOLTENA_PRINT_CALL(void, cupsFreeJobs, (int num_jobs, cups_job_t *jobs), (num_jobs, jobs))
 SOLTENA_PRINT_CALL(void, cupsFreeOptions, (int num_options, cups_option_t *options), (num_options, options))
 SOLTENA_PRINT_CALL(int, cupsGetDestMediaByIndex,
                    (http_t * http, cups_dest_t *dest, cups_dinfo_t *dinfo, int n, unsigned flags, cups_size_t *size),
@@ -45,6 +48,8 @@ SOLTENA_PRINT_CALL(int, cupsGetDestMediaByName,
 SOLTENA_PRINT_CALL(int, cupsGetDestMediaCount, (http_t * http, cups_dest_t *dest, cups_dinfo_t *dinfo, unsigned flags),
                    (http, dest, dinfo, flags))
 SOLTENA_PRINT_CALL(int, cupsGetDests2, (http_t * http, cups_dest_t **dests), (http, dests))
+SOLTENA_PRINT_CALL(int, cupsGetJobs2, (http_t * http, cups_job_t **jobs, const char *name, int myjobs, int whichjobs),
+                   (http, jobs, name, myjobs, whichjobs))
 SOLTENA_PRINT_CALL(cups_dest_t *, cupsGetNamedDest, (http_t * http, const char *name, const char *instance),
                    (http, name, instance))
 SOLTENA_PRINT_CALL(const char *, cupsGetOption, (const char *name, int num_options, cups_option_t *options),

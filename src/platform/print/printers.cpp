@@ -667,6 +667,7 @@ void PrinterCanvas::startPage()
         next.texts.reserve(done.texts.size());
         next.others.reserve(done.others.size());
     }
+    next.serial = ++pagesBegun_;
     pages_.push_back(std::move(next));
 }
 
@@ -685,6 +686,8 @@ int32_t PrinterCanvas::fontIndex(const QFont &font)
 void PrinterCanvas::dropPages()
 {
     pages_.clear();
+    pagesBegun_ = 0;
+    whenPartPrinted_.clear();
     fonts_.clear();
     lastFont_ = -1;
 }
@@ -753,6 +756,12 @@ void PrinterCanvas::whenWritten(std::function<void()> handler)
         whenWritten_.push_back(std::move(handler));
 }
 
+void PrinterCanvas::whenPartPrinted(std::function<QString(const std::vector<int> &)> handler)
+{
+    if (documentOpen())
+        whenPartPrinted_.push_back(std::move(handler));
+}
+
 void PrinterCanvas::EndDoc()
 {
     note(QStringLiteral("EndDoc"));
@@ -809,16 +818,14 @@ void PrinterCanvas::submitToQueue()
     if (!dest)
         throw PlatformError(errPrinterNotSetUp);
     cupsFreeDests(1, dest);
-    while (!pages_.empty()) {
-        const PageContent &first = pages_.front();
-        size_t last = 1;
-        while (last < pages_.size() && pages_[last].size == first.size && pages_[last].bin == first.bin)
-            ++last;
+    // One part: the pages [at, last), alike in size and bin, as one job; its number.
+    const auto sendPart = [this](size_t at, size_t last) {
+        const PageContent &first = pages_[at];
         QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("soltena_XXXXXX.pdf")));
         if (!file.open())
             throw PlatformError(errPrinterError);
         file.close();
-        print(file.fileName(), QStringLiteral("document"), 0, last);
+        print(file.fileName(), QStringLiteral("document"), at, last);
 
         // The size and the source go together as the job's media: a queue made from a printer
         // description takes its tray from there only, never from a media-source of its own.
@@ -843,11 +850,72 @@ void PrinterCanvas::submitToQueue()
         const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue_->name.constData(),
                                        QFile::encodeName(file.fileName()).constData(), "document", count, options);
         cupsFreeOptions(count, options);
-        // A queue that refuses the job gives no job number: the pages not yet taken stay for another try.
+        // A queue that refuses the job gives no job number.
         if (job <= 0)
             throw PlatformError(cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? errPrinterNotSetUp : errPrinterError);
-        pages_.erase(pages_.begin(), pages_.begin() + last);
+        return job;
+    };
+    // The document counts only whole: when a part cannot be sent, the parts taken before are
+    // withdrawn, and every page stays for another try.
+    std::vector<TakenPart> taken;
+    for (size_t at = 0; at < pages_.size();) {
+        size_t last = at + 1;
+        while (last < pages_.size() && pages_[last].size == pages_[at].size && pages_[last].bin == pages_[at].bin)
+            ++last;
+        try {
+            taken.push_back({sendPart(at, last), at, last});
+        } catch (const PlatformError &e) {
+            withdrawParts(taken, e);
+        }
+        at = last;
     }
+}
+
+namespace {
+
+// Withdraws a job of the queue that is still waiting; false when the printer has begun it (or
+// ended it), so that its pages may be on paper, or the service would not withdraw it.
+bool withdrawn(const char *queue, int job)
+{
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ACTIVE);
+    bool waiting = false;
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].id == job)
+            waiting = jobs[i].state == IPP_JSTATE_PENDING || jobs[i].state == IPP_JSTATE_HELD;
+    cupsFreeJobs(count, jobs);
+    return waiting && cupsCancelJob2(CUPS_HTTP_DEFAULT, queue, job, 0) == IPP_STATUS_OK;
+}
+
+} // namespace
+
+void PrinterCanvas::withdrawParts(const std::vector<TakenPart> &taken, const PlatformError &refusal)
+{
+    std::vector<int> printed;
+    std::vector<bool> out(pages_.size(), false);
+    for (const TakenPart &part : taken)
+        if (!withdrawn(queue_->name.constData(), part.job))
+            for (size_t i = part.first; i < part.last; ++i) {
+                printed.push_back(pages_[i].serial);
+                out[i] = true;
+            }
+    if (printed.empty())
+        throw refusal;
+    for (size_t i = pages_.size(); i-- > 0;)
+        if (out[i])
+            pages_.erase(pages_.begin() + std::ptrdiff_t(i));
+    QStringList numbers;
+    for (const int page : printed)
+        numbers << QString::number(page);
+    QString description = refusal.description() +
+                          QStringLiteral("\r\n文書のページ %1 は印刷が始まっていたため、取り消せませんでした。").arg(numbers.join(u','));
+    for (const auto &handler : whenPartPrinted_) {
+        const QString said = handler(printed);
+        if (!said.isEmpty())
+            description += QStringLiteral("\r\n") + said;
+    }
+    throw refusal.file().isEmpty() ? PlatformError(refusal.number(), description)
+                                   : PlatformError::onFile(refusal.number(), refusal.file(), description);
 }
 
 QString PrinterCanvas::pdfTarget() const

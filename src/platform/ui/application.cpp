@@ -70,8 +70,16 @@ QString className(const QObject *object)
 int signalPipe[2] = {-1, -1};
 // The same signals, for the watch that ends a program whose event loop does not take them up.
 int watchPipe[2] = {-1, -1};
-// How long a signal may wait for the event loop before the watch ends the process.
+// How long a signal may wait for the event loop before the watch ends the process, as shipped.
 constexpr int signalGraceMilliseconds = 10000;
+// The grace in use: as shipped, or shorter where SOLTENA_SIGNAL_GRACE_MS asks for it (the tests,
+// which need not sit through it); never longer.
+int signalGraceInUse()
+{
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("SOLTENA_SIGNAL_GRACE_MS", &ok);
+    return ok && asked > 0 && asked < signalGraceMilliseconds ? asked : signalGraceMilliseconds;
+}
 // Signals the event loop has read from signalPipe.
 std::atomic<unsigned> signalsTaken{0};
 // Work that must not be cut (SignalsDeferred) is open: the watch does not count that time, since
@@ -93,7 +101,7 @@ void noteSignal(int signo)
 // What is stored stays whole: the database's changes are transactions its journal completes or
 // undoes, saved files replace their targets by a rename, and the kernel drops the locks and holds
 // of a process that ends.
-void watchSignals()
+void watchSignals(int grace)
 {
     unsigned received = 0;
     for (;;) {
@@ -105,7 +113,7 @@ void watchSignals()
             return;
         ++received;
         for (int waited = 0; signalsTaken.load() < received; waited += signalsDeferred.load() > 0 ? 0 : 100) {
-            if (waited >= signalGraceMilliseconds) {
+            if (waited >= grace) {
                 static const char told[] = "the program did not answer a signal: it ends without its shut-down\n";
                 [[maybe_unused]] const ssize_t e = ::write(STDERR_FILENO, told, sizeof told - 1);
                 ::_exit(128 + signo);
@@ -123,7 +131,7 @@ bool watchStarted()
     // The handler never waits on the watch.
     ::fcntl(watchPipe[1], F_SETFL, ::fcntl(watchPipe[1], F_GETFL) | O_NONBLOCK);
     try {
-        std::thread(watchSignals).detach();
+        std::thread(watchSignals, signalGraceInUse()).detach();
         return true;
     } catch (const std::system_error &) {
         ::close(std::exchange(watchPipe[0], -1));

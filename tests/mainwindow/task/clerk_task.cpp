@@ -9,6 +9,7 @@
 // moment as a clerk does, and then saves it (its name, the comment A of sets 1 and 5 and the
 // prefix of name-plate item 01 of its individual format all set to a new token "<task>n<round>"),
 // deletes it, or only reads it. Printed, one a line:
+//   ready                (at its window, waiting for the go file)
 //   save <no> <token seen or -> <token written>   delete <no> <token seen>   read <no> <token>
 //   conflict <no>        (the save or delete was refused: the patient changed meanwhile)
 //   held <no>            (the lock file gave the patient to another task)
@@ -182,6 +183,7 @@ int main(int argc, char **argv)
     if (LKanjaRock_Control(1, QDateTime::currentDateTime(), none, QString()) != True)
         return 6;
 
+    say(QStringLiteral("ready"));
     while (platform::fileKind(go) != platform::FileKind::Regular)
         QThread::usleep(200);
 

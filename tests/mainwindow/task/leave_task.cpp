@@ -20,7 +20,7 @@
 // must reach the box. A refusal by Enter counts as checked: Tab then goes on with no second box. Then
 // a valid text, left by Tab, is taken without a box. The label date typed and left for the input
 // window's tab of the other paper kind is taken for the kind it was typed for.
-//   leave_task <folder> [input|date|printer|designer]
+//   leave_task <folder> [input|date|printer|designer [<share>/<shares>]]
 // Printed, one a line:
 //   box <box>                        a checked box found, its ways following
 //   way <box> <way>                  a way that held
@@ -57,6 +57,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numeric>
 
 using namespace soltena;
 using testing_support::say;
@@ -510,66 +511,112 @@ struct Known {
     std::function<bool()> wasTaken;
 };
 
+// A share of a window's boxes, run by a program of its own so the shares go side by side: the
+// boxes in their order, cut where the ways to take add up to an equal share. Each box is met, and
+// its ways chosen, as in a run of the whole window; only the boxes of the share are left.
+struct Share {
+    int index = 0;
+    int count = 1;
+};
+
 // Every box of the window checked as the clerk leaves it, on every page of its tab strips (each
-// page chosen as a click would choose it), each left by the ways the window offers (waysFor).
+// page chosen as a click would choose it), each left by the ways the window offers (waysFor); of
+// the boxes of `share` only.
 int leaveEveryCheckedBox(QWidget &window, const QString &windowName, const QStringList &keys, bool otherWindows,
-                         const std::vector<Known> &known, Boxes &boxes)
+                         const std::vector<Known> &known, Boxes &boxes, Share share = {})
 {
-    std::vector<std::pair<QTabBar *, int>> pages{{nullptr, -1}};
-    for (QTabBar *bar : window.findChildren<QTabBar *>())
-        if (bar->isVisible())
-            for (int i = 0; i < bar->count(); ++i)
-                if (bar->isTabEnabled(i))
-                    pages.emplace_back(bar, i);
-    std::vector<const QWidget *> done;
-    std::vector<const QWidget *> pagesDone; // the kinds of box seen: the pages of the window
-    std::vector<QString> kindsTaken;        // the inputs taken in the window
-    int turn = 0;
-    for (const auto &[bar, index] : pages) {
-        QString page;
-        if (bar) {
-            bar->setCurrentIndex(index);
-            runFor(300);
-            page = bar->tabText(index).isEmpty() ? QString::number(index + 1) : bar->tabText(index);
-            if (bar->currentIndex() != index) {
-                say(QStringLiteral("fail %1/%2 - the page was not chosen").arg(windowName, page));
-                continue;
-            }
-        }
-        for (platform::TextBox *box : window.findChildren<platform::TextBox *>()) {
-            if (!platform::checksOnLeaving(*box) || !box->isVisible() || !box->isEnabled() || box->isReadOnly() ||
-                std::find(done.begin(), done.end(), box) != done.end())
-                continue;
-            done.push_back(box);
-            CheckedBox c{windowName + u'/' + (page.isEmpty() ? QString() : page + u'/') + captionOf(*box), box,
-                         QStringLiteral("abc"), QString(), keys, otherWindows, {}};
-            for (const Known &k : known) {
-                if (k.box != box)
+    // Meets every box as the clerk finds it and hands it to `act` with its ways.
+    const auto everyBox = [&](bool quiet, const std::function<void(const CheckedBox &, std::vector<Way>, bool)> &act) {
+        std::vector<std::pair<QTabBar *, int>> pages{{nullptr, -1}};
+        for (QTabBar *bar : window.findChildren<QTabBar *>())
+            if (bar->isVisible())
+                for (int i = 0; i < bar->count(); ++i)
+                    if (bar->isTabEnabled(i))
+                        pages.emplace_back(bar, i);
+        std::vector<const QWidget *> done;
+        std::vector<const QWidget *> pagesDone; // the kinds of box seen: the pages of the window
+        std::vector<QString> kindsTaken;        // the inputs taken in the window
+        int turn = 0;
+        for (const auto &[bar, index] : pages) {
+            QString page;
+            if (bar) {
+                bar->setCurrentIndex(index);
+                runFor(300);
+                page = bar->tabText(index).isEmpty() ? QString::number(index + 1) : bar->tabText(index);
+                if (bar->currentIndex() != index) {
+                    if (!quiet)
+                        say(QStringLiteral("fail %1/%2 - the page was not chosen").arg(windowName, page));
                     continue;
-                c.name = k.name.isNull() ? c.name : k.name;
-                c.refused = k.refused.isNull() ? c.refused : k.refused;
-                c.taken = k.taken;
-                c.wasTaken = k.wasTaken;
+                }
             }
-            // The ways are found with the box's page in front, as the clerk has it.
-            focusInto(*box);
-            const QWidget *kind = pageOf(*box);
-            const bool first = std::find(pagesDone.begin(), pagesDone.end(), kind) == pagesDone.end();
-            if (first)
-                pagesDone.push_back(kind);
-            leaveEveryWay(c, waysFor(waysOut(*box, keys, otherWindows), first, turn++, kindsTaken), first, boxes);
+            for (platform::TextBox *box : window.findChildren<platform::TextBox *>()) {
+                if (!platform::checksOnLeaving(*box) || !box->isVisible() || !box->isEnabled() || box->isReadOnly() ||
+                    std::find(done.begin(), done.end(), box) != done.end())
+                    continue;
+                done.push_back(box);
+                CheckedBox c{windowName + u'/' + (page.isEmpty() ? QString() : page + u'/') + captionOf(*box), box,
+                             QStringLiteral("abc"), QString(), keys, otherWindows, {}};
+                for (const Known &k : known) {
+                    if (k.box != box)
+                        continue;
+                    c.name = k.name.isNull() ? c.name : k.name;
+                    c.refused = k.refused.isNull() ? c.refused : k.refused;
+                    c.taken = k.taken;
+                    c.wasTaken = k.wasTaken;
+                }
+                // The ways are found with the box's page in front, as the clerk has it.
+                focusInto(*box);
+                const QWidget *kind = pageOf(*box);
+                const bool first = std::find(pagesDone.begin(), pagesDone.end(), kind) == pagesDone.end();
+                if (first)
+                    pagesDone.push_back(kind);
+                act(c, waysFor(waysOut(*box, keys, otherWindows), first, turn++, kindsTaken), first);
+            }
         }
+    };
+    // The ways of each box, counted once through, set where each share begins; the pages are then
+    // put back as they were, so the boxes are met as in a run of the whole window.
+    std::vector<size_t> ways;
+    if (share.count > 1) {
+        std::vector<std::pair<QTabBar *, int>> shown;
+        for (QTabBar *bar : window.findChildren<QTabBar *>())
+            shown.emplace_back(bar, bar->currentIndex());
+        everyBox(true, [&](const CheckedBox &, std::vector<Way> w, bool) { ways.push_back(w.size()); });
+        for (const auto &[bar, index] : shown)
+            bar->setCurrentIndex(index);
+        runFor(300);
     }
-    return int(done.size());
+    const size_t all = std::accumulate(ways.begin(), ways.end(), size_t(0));
+    size_t before = 0, met = 0;
+    int left = 0;
+    everyBox(false, [&](const CheckedBox &c, std::vector<Way> w, bool first) {
+        const size_t at = met < ways.size() ? before : 0;
+        if (met < ways.size())
+            before += ways[met];
+        ++met;
+        if (share.count > 1 && int(at * size_t(share.count) / std::max(all, size_t(1))) != share.index)
+            return;
+        ++left;
+        leaveEveryWay(c, w, first, boxes);
+    });
+    return left;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // The window whose boxes are taken, given after the folder; all of them without it.
-    const QString which = argc == 3 ? QString::fromLatin1(argv[2]) : QString();
-    return testing_support::runMainProgramTask(std::min(argc, 2), argv, [&which]() -> int {
+    // The window whose boxes are taken, given after the folder; all of them without it. After the
+    // window, the share of its boxes ("2/3": the second of three); all of them without it.
+    const QString which = argc >= 3 ? QString::fromLatin1(argv[2]) : QString();
+    Share share;
+    if (argc == 4) {
+        const QStringList s = QString::fromLatin1(argv[3]).split(u'/');
+        share = {s.value(0).toInt() - 1, s.value(1).toInt()};
+        if (s.size() != 2 || share.count < 1 || share.index < 0 || share.index >= share.count)
+            return 2;
+    }
+    return testing_support::runMainProgramTask(std::min(argc, 2), argv, [&which, share]() -> int {
         FrmMain &main = frmMain();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible())
@@ -608,9 +655,9 @@ int main(int argc, char **argv)
         };
         int checked = 0;
         if (which.isEmpty() || which == QStringLiteral("input"))
-            checked += leaveEveryCheckedBox(input, QStringLiteral("入力"), allKeys, true, known, boxes);
+            checked += leaveEveryCheckedBox(input, QStringLiteral("入力"), allKeys, true, known, boxes, share);
         if (which.isEmpty() || which == QStringLiteral("date")) {
-            checked += leaveEveryCheckedBox(date, QStringLiteral("ラベル日付"), allKeys, true, known, boxes);
+            checked += leaveEveryCheckedBox(date, QStringLiteral("ラベル日付"), allKeys, true, known, boxes, share);
             // A date it reads, left for the input window's tab of the other paper kind: taken for the
             // kind it was typed for before the tab changes.
             QTabBar &tabs = *input.stbTab1.tabBar();
@@ -631,7 +678,7 @@ int main(int argc, char **argv)
         if (which.isEmpty() || which == QStringLiteral("printer"))
             checked += leaveEveryCheckedBox(printer, QStringLiteral("プリンタ設定"),
                                             {QStringLiteral("Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Return")},
-                                            true, known, boxes);
+                                            true, known, boxes, share);
 
         // The designer, modal: its ways are taken while it stands, then it is cancelled.
         QTimer designerShown;
@@ -643,7 +690,7 @@ int main(int argc, char **argv)
             FrmLPSet_LN &d = *frmLPSet_LN;
             platform::awaitFrame(d);
             runFor(500);
-            checked += leaveEveryCheckedBox(d, QStringLiteral("デザイナ"), allKeys, false, known, boxes);
+            checked += leaveEveryCheckedBox(d, QStringLiteral("デザイナ"), allKeys, false, known, boxes, share);
             d.cmdLPS_Cancel.click();
         });
         if (which.isEmpty() || which == QStringLiteral("designer")) {

@@ -402,12 +402,13 @@ bool LabelPrtFamily_RecordConverts(LabelPrtFamily family, int *error)
     return converts;
 }
 
-QString LabelPrtRecord_RefusedField(LabelPrtFamily family, const LabelPrtRecord &record, QString *why, bool bounds)
+QString LabelPrtRecord_RefusedField(LabelPrtFamily family, const LabelPrtRecord &record, QString *why, bool bounds,
+                                    int fieldCount)
 {
     QString refused;
     withFamily(family, [&]<class T>(const Family<T> &) {
         for (const auto &f : T::fields()) {
-            if (f.slot < 2)
+            if (f.slot < 2 || f.slot >= fieldCount)
                 continue;
             const QString reason = LabelPrtFieldText_Refusal(f, record.field(f.slot), nullptr, bounds);
             if (!reason.isEmpty()) {

@@ -128,9 +128,10 @@ QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRec
 // it (before a record buffer cuts it or a conversion reads it), is no value its field takes
 // (LabelPrtFieldText_Refusal, bounds that depend on the paper taken at their widest); `why` gets
 // the reason. "" when every field's text is one. Key fields are not looked at.
-// Without `bounds`, only whether each text is a value of its field's kind.
+// Without `bounds`, only whether each text is a value of its field's kind. Only the first
+// `fieldCount` fields are judged (a record of an older file that holds fewer).
 QString LabelPrtRecord_RefusedField(LabelPrtFamily family, const LabelPrtRecord &record, QString *why = nullptr,
-                                    bool bounds = true);
+                                    bool bounds = true, int fieldCount = LabelPrtRecord::FieldCount);
 // The item a record of `family` holds, its fields taken as a read of the record takes them; null
 // when a field does not convert, or the family holds no items.
 std::shared_ptr<LclsLabelPrtini_Item> LabelPrtRecord_Item(LabelPrtFamily family, const LabelPrtRecord &record);

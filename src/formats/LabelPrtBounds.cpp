@@ -58,30 +58,21 @@ LabelPrtOutOfBounds firstOf(const platform::Collection<Item> &items, LabelPrtFam
 const char *LabelPrtItem_OutOfBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family,
                                      const LclsLabelPrtini_Paper *paper)
 {
+    // The item as its family's class; a paper's counts are measured against the paper itself.
+    const auto as = [&]<class T>() -> const char * {
+        const auto *typed = dynamic_cast<const T *>(&item);
+        if constexpr (std::is_same_v<T, LclsLabelPrtini_Paper>)
+            return typed ? itemOutOfBounds(*typed, typed) : nullptr;
+        else
+            return typed ? itemOutOfBounds(*typed, paper) : nullptr;
+    };
     switch (family) {
-    case LabelPrtFamily::Paper:
-        // A paper's counts are measured against the paper itself.
-        if (const auto *p = dynamic_cast<const LclsLabelPrtini_Paper *>(&item))
-            return itemOutOfBounds(*p, p);
-        return nullptr;
-    case LabelPrtFamily::String:
-        if (const auto *p = dynamic_cast<const LclsLabelPrtini_String *>(&item))
-            return itemOutOfBounds(*p, paper);
-        return nullptr;
-    case LabelPrtFamily::Line:
-        if (const auto *p = dynamic_cast<const LclsLabelPrtini_Line *>(&item))
-            return itemOutOfBounds(*p, paper);
-        return nullptr;
-    case LabelPrtFamily::Circle:
-        if (const auto *p = dynamic_cast<const LclsLabelPrtini_Circle *>(&item))
-            return itemOutOfBounds(*p, paper);
-        return nullptr;
-    case LabelPrtFamily::Picture:
-        if (const auto *p = dynamic_cast<const LclsLabelPrtini_Picture *>(&item))
-            return itemOutOfBounds(*p, paper);
-        return nullptr;
-    default:
-        return nullptr;
+    case LabelPrtFamily::Paper: return as.operator()<LclsLabelPrtini_Paper>();
+    case LabelPrtFamily::String: return as.operator()<LclsLabelPrtini_String>();
+    case LabelPrtFamily::Line: return as.operator()<LclsLabelPrtini_Line>();
+    case LabelPrtFamily::Circle: return as.operator()<LclsLabelPrtini_Circle>();
+    case LabelPrtFamily::Picture: return as.operator()<LclsLabelPrtini_Picture>();
+    default: return nullptr;
     }
 }
 

@@ -78,6 +78,15 @@ FamilyReading readingOf(LabelPrtFamily family)
 
 QString versionRead() { return LabelPrtRecVersion.P(0); }
 
+// The oldest version of a file whose records are judged whole: the oldest whose format this reader
+// carries forward (a version-up replaces an older file by the shipped copy).
+constexpr const char *kOldestJudgedVersion = "2.0.3";
+bool versionJudged()
+{
+    const QString version = platform::Trim(versionRead());
+    return !version.isEmpty() && version >= QLatin1String(kOldestJudgedVersion);
+}
+
 // Formats written before 2.1.4 carried no print order in P13.
 bool printOrderTaken() { return versionRead() >= QLatin1String("2.1.4"); }
 
@@ -184,8 +193,11 @@ LineRead handleLine(QString line, bool ended, int16_t mode)
         return LineRead::Taken;
     if (family != LabelPrtFamily::Version) {
         // A record that ends before its last value (P10 in every family) is one of the broken
-        // lines asked about, and left out: its missing values are no values.
-        if (line.count(u'^') < kLastValueSlot)
+        // lines asked about, and left out: its missing values are no values. Records of a file
+        // older than those judged whole may hold fewer fields: those it holds are judged.
+        const int fields = int(line.count(u'^')) + 1;
+        const bool judgedWhole = versionJudged();
+        if (judgedWhole && fields <= kLastValueSlot)
             return LineRead::Broken;
         // Each value is judged whole, as the line holds it: the buffer's one-character fields would
         // turn "-1" into "-" and a conversion would read that, or any text, as 0.
@@ -194,7 +206,8 @@ LineRead handleLine(QString line, bool ended, int16_t mode)
         uncut.buffer = &whole;
         cutLine(line, uncut);
         if (ended && LabelPrtItem_Find(whole.PaperKubun() + whole.ItemCode()) &&
-            !LabelPrtRecord_RefusedField(family, whole).isEmpty())
+            !LabelPrtRecord_RefusedField(family, whole, nullptr, true, judgedWhole ? LabelPrtRecord::FieldCount : fields)
+                 .isEmpty())
             return LineRead::OutOfBounds;
     }
     cutLine(line, reading);
@@ -220,6 +233,22 @@ void resetSwitchableItems()
     for (const char *kind : {"1", "2"})
         for (int code : LabelPrtCodeRuns({{60, 67}, {70, 73}, {90, 93}}))
             readingOf(LabelPrtFamily_Of(platform::Digits2(code))).renew(0, kind + platform::Digits2(code));
+}
+
+
+// The records a file holds that its reader did not find, as their lines begin ("1^60"): every item
+// of the format, as the writer writes one line for each. The versions from 2.0.3 on hold the same
+// items; what the older of them lack is a field (the print order), judged where it is read.
+QStringList missingRecords(const QHash<QString, int> &lineOf)
+{
+    QStringList missing;
+    for (const char *kind : {"1", "2"})
+        for (int code : LabelPrtCodeRuns({{0, 50}, {60, 67}, {70, 73}, {90, 93}})) {
+            const QString key3 = kind + platform::Digits2(code);
+            if (!lineOf.contains(key3) && LabelPrtItem_Find(key3))
+                missing << key3.left(1) + u'^' + key3.mid(1);
+        }
+    return missing;
 }
 
 bool readLines(int16_t mode, bool &refusalShown)
@@ -282,8 +311,14 @@ bool readLines(int16_t mode, bool &refusalShown)
         refusalShown = true;
         return false;
     }
-    // A file with lines that are no records is not read as whole: the user decides whether to go on.
-    if (result && brokenLines > 0 && !BrokenLines_Ask(QStringLiteral("共通フォーマットファイル"), QStringLiteral("共通フォーマット")))
+    // A file with lines that are no records, or without records a file of its version holds (cut at
+    // a line end, records deleted by hand), is not read as whole: the user decides whether to go on.
+    // A file without a version record is asked about as such below; one older than the oldest
+    // version whose format this reader carries forward (a version-up replaces it by the shipped
+    // copy) is not judged by records this program does not know it to have.
+    const QStringList missing = versionJudged() ? missingRecords(lineOf) : QStringList();
+    if (result && (brokenLines > 0 || !missing.isEmpty()) &&
+        !IncompleteFile_Ask(QStringLiteral("共通フォーマットファイル"), QStringLiteral("共通フォーマット"), brokenLines > 0, missing))
         result = false;
     if (platform::Trim(versionRead()).isEmpty()) {
         MsgText = QStringLiteral("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。") + CrLf +

@@ -626,6 +626,7 @@ void FrmLabelInput::txtNP_OutputSuIn_KeyDown(int &KeyCode, int)
     if (KeyCode != vbKeyUp && KeyCode != vbKeyDown && KeyCode != vbKeyReturn)
         return;
     const bool accepted = NP_OutputSuCheck_Sub(txtNP_OutputSuIn.text(), 1);
+    // Checked here: leaving the box does not tell the same refusal again.
     markChecked(txtNP_OutputSuIn);
     TextBox &name = frmMain().txtKanjaName;
     if (KeyCode == vbKeyUp && accepted && !name.isLocked())

@@ -38,6 +38,38 @@ protected:
     }
     static QString lineOf(const soltena::LabelPrtRecord &buffer) { return fieldsOf(buffer).join(u'^'); }
 
+    // The records a format file needs besides `lines` to hold every item of the format, each
+    // saying what a file without it would leave: papers and strings as loaded, lines, circles and
+    // pictures at their reset values (the reader resets those it is not given).
+    static QStringList otherRecords(const QStringList &lines)
+    {
+        QStringList mentioned;
+        for (QString line : lines) {
+            while (line.startsWith(u'\t'))
+                line.remove(0, 1);
+            if (line.size() >= 5 && line[1] == u'^' && line[4] == u'^')
+                mentioned << line.left(1) + line.mid(2, 2);
+        }
+        const soltena::LabelPrtItemsSnapshot loaded;
+        QStringList out;
+        for (const char *kind : {"1", "2"})
+            for (int code : soltena::LabelPrtCodeRuns({{0, 50}, {60, 67}, {70, 73}, {90, 93}})) {
+                const QString key3 = kind + platform::Digits2(code);
+                if (mentioned.contains(key3) || !soltena::LabelPrtItem_Find(key3))
+                    continue;
+                const soltena::LabelPrtFamilyRecord family =
+                    soltena::LabelPrtFamily_Record(soltena::LabelPrtFamily_Of(key3.mid(1)));
+                family.renew(0, key3);
+                EXPECT_TRUE(soltena::LabelPrtini_ItemToRecord(key3, ""));
+                QStringList fields;
+                for (int slot = 0; slot < soltena::LabelPrtRecord::FieldCount; ++slot)
+                    fields << family.buffer->field(slot);
+                out << fields.join(u'^');
+            }
+        loaded.restore();
+        return out;
+    }
+
     // A print-order index as "key=code" texts, ordered by key.
     static QStringList orderEntries(const platform::Collection<soltena::LclsLabelPrtini_PrintOrder> &index)
     {

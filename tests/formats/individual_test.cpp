@@ -157,10 +157,11 @@ protected:
         LSubPrt_Default_Set();
     }
 
-    // A common format file whose name-plate paper is 3000 wide.
-    void writeCommonFormat()
+    // A common format file whose name-plate paper is 3000 wide; whole, or with that record alone.
+    void writeCommonFormat(bool whole = true)
     {
-        writeText("SoltenaPrt.inp", {"0^-1^2.1.5^", "1^00^0^0^3000^2400^0^0^0^0^0^1^1^^^"});
+        const QStringList lines{"1^00^0^0^3000^2400^0^0^0^0^0^1^1^^^"};
+        writeText("SoltenaPrt.inp", QStringList{"0^-1^2.1.5^"} + lines + (whole ? otherRecords(lines) : QStringList()));
         CommonFileLabelPrtIni = path("SoltenaPrt.inp");
         CurrentFileLabelPrtIni = CommonFileLabelPrtIni;
     }
@@ -371,7 +372,7 @@ TEST_F(IndividualTest, RowsOfOlderVersionsAreUpgraded)
 
 TEST_F(IndividualTest, DeletedOrMissingFormatUsesTheCommonFormat)
 {
-    writeCommonFormat();
+    writeCommonFormat(false);
     fillDistinct();
     ASSERT_EQ(LtblLabelPrt_Write(), True);
     QString number = kPatient;
@@ -393,6 +394,8 @@ TEST_F(IndividualTest, DeletedOrMissingFormatUsesTheCommonFormat)
     EXPECT_EQ(value("100", "Width").toFloat(), 5040);
     KanjaRecord.KanjaNo = kPatient;
     boxes.expect(kNoRows, vbOK);
+    // The file lacks records: who goes on knowingly gets what it holds.
+    boxes.expectContaining(s("次の共通フォーマット項目がありません。"), platform::vbYes);
     EXPECT_EQ(LtblLabelPrt_Read(1), List_NoRow);
     EXPECT_EQ(value("100", "Width").toFloat(), 3000);
     EXPECT_EQ(value("101", "FontSize").toInt(), 12); // strings the file does not name keep their values
@@ -401,6 +404,7 @@ TEST_F(IndividualTest, DeletedOrMissingFormatUsesTheCommonFormat)
     // A new patient (not yet in tblKanja) gets it without the notice.
     KanjaNotFound = True;
     CommonFormatLoaded = 0;
+    boxes.expectContaining(s("次の共通フォーマット項目がありません。"), platform::vbYes);
     EXPECT_EQ(LtblLabelPrt_Read(1), List_NoRow);
     EXPECT_EQ(CommonFormatLoaded, 1);
 }
@@ -717,7 +721,8 @@ TEST_F(IndividualTest, EveryFieldOfEveryRecordIsJudgedWholeOnEveryRoute)
         QStringList fields;
         for (int slot = 0; slot < LabelPrtRecord::FieldCount; ++slot)
             fields << record.field(slot);
-        writeText("SoltenaPrt.inp", {"0^-1^2.1.5^", fields.join(u'^')});
+        const QStringList line{fields.join(u'^')};
+        writeText("SoltenaPrt.inp", QStringList{"0^-1^2.1.5^"} + line + otherRecords(line));
         if (!c.taken)
             boxes.expect(refusal(s("共通フォーマットファイル"), s("ファイル= ") + CurrentFileLabelPrtIni + s("    2行目")), vbOK);
         EXPECT_EQ(LabelPrtini_Read(1), c.taken);
@@ -756,4 +761,53 @@ TEST_F(IndividualTest, EveryFieldOfEveryRecordIsJudgedWholeOnEveryRoute)
         setField(c, stored.trimmed());
     }
     LabelMdb_Rollback();
+}
+
+// Nothing stored can be refused when it is read again: both writers refuse a format the reader
+// would refuse (each family: a value beyond the bound its paper gives, or its own), with one box
+// naming the file or the patient and the item, and store nothing; the format within its bounds is
+// stored by each and read back identical.
+TEST_F(IndividualTest, BothWritersRefuseWhatTheReaderWouldRefuseAndStoreNothing)
+{
+    writeCommonFormat();
+    ASSERT_TRUE(LabelPrtini_Write());
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    const QByteArray file = readBytes("SoltenaPrt.inp");
+    const QStringList rows = storedRows();
+    const std::pair<const char *, std::function<void()>> spoils[] = {
+        {"100  YokoSu", [] { colLabelPrtPaper.Item("100")->YokoSu = 15; }},
+        {"101  Pack", [] { colLabelPrtString.Item("101")->Pack = -1; }},
+        {"260  DrawWidth", [] { colLabelPrtLine.Item("260")->DrawWidth = 5041; }},
+        {"170  FillStyle", [] { colLabelPrtCircle.Item("170")->FillStyle = -1; }},
+        {"290  XYRatio", [] { colLabelPrtPicture.Item("290")->XYRatio = 7; }},
+    };
+    for (const auto &[where, spoil] : spoils) {
+        SCOPED_TRACE(where);
+        freshFormat();
+        spoil();
+        const QString item = s("    項目= ") + QString::fromLatin1(where);
+        boxes.expect(s("「共通フォーマットファイル」に保存する印刷フォーマットに、扱える範囲を超える値があります。\r\n"
+                       "    ファイル= ") + CurrentFileLabelPrtIni + item + s("\r\nしたがって、保存しません。"),
+                     vbOK);
+        EXPECT_FALSE(LabelPrtini_Write());
+        boxes.expect(s("「個別フォーマットテーブル」に保存する印刷フォーマットに、扱える範囲を超える値があります。\r\n"
+                       "    患者番号= ") + kPatient + item + s("\r\nしたがって、保存しません。"),
+                     vbOK);
+        EXPECT_EQ(LtblLabelPrt_Write(), False);
+        boxes.verifyAllShown();
+        EXPECT_EQ(readBytes("SoltenaPrt.inp"), file);
+        EXPECT_EQ(storedRows(), rows);
+    }
+    // A format within its bounds, every field other than the built-in one, through each writer and back.
+    freshFormat();
+    fillDistinct();
+    const auto written = allValues();
+    ASSERT_TRUE(LabelPrtini_Write());
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    freshFormat();
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    EXPECT_EQ(allValues(), written);
+    freshFormat();
+    ASSERT_EQ(LtblLabelPrt_Read(1), True);
+    EXPECT_EQ(allValues(), written);
 }

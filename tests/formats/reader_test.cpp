@@ -99,13 +99,15 @@ protected:
         FormatTest::TearDown();
     }
 
-    // A format file: the version record (none for nullptr), then the lines.
+    // A format file: the version record (none for nullptr), then the lines; with a version, then the
+    // records of every other item, so the file is whole (what they hold is what a file without them
+    // leaves).
     void writeFormat(const char *version, const QStringList &lines = kBody)
     {
         QStringList all;
         if (version)
             all << QStringLiteral("0^-1^%1^").arg(version);
-        writeText("SoltenaPrt.inp", all + lines);
+        writeText("SoltenaPrt.inp", all + lines + (version ? otherRecords(lines) : QStringList()));
     }
 
     static float paper(const char *key, const char *field) { return value(key, field).toFloat(); }
@@ -343,7 +345,10 @@ TEST_F(ReaderTest, ARecordOfNoValuesOfItsKindIsAskedAboutAndLeftOut)
     EXPECT_EQ(text("103", "FontName"), "F");
 
     // Bytes that are no text of the code page do not stop the read either.
-    writeBytes("SoltenaPrt.inp", QByteArray("0^-1^2.1.5^\r\n1^04^0^\xfd\xfe\xff^False^False^9^False^False^0^0^0^0^ ^ ^ \r\n"));
+    QByteArray bytes("0^-1^2.1.5^\r\n1^04^0^\xfd\xfe\xff^False^False^9^False^False^0^0^0^0^ ^ ^ \r\n");
+    for (const QString &line : otherRecords({"1^04^"}))
+        bytes += platform::toCP932(line) + "\r\n";
+    writeBytes("SoltenaPrt.inp", bytes);
     ASSERT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(value("104", "OutputF").toInt(), 0);
 }
@@ -432,7 +437,7 @@ TEST_F(ReaderTest, MissingFileChangesNothing)
 
 TEST_F(ReaderTest, FileRoutineReportsTheEndOfTheFile)
 {
-    writeFormat("2.1.5", {});
+    writeText("SoltenaPrt.inp", {"0^-1^2.1.5^"});
     EXPECT_EQ(LabelPrtiniFile_Sub(0, 0), -1);
     EXPECT_EQ(LabelPrtiniFile_Sub(3, 0), -1);
     EXPECT_EQ(LabelPrtiniFile_Sub(11, -1), -1);
@@ -455,7 +460,7 @@ TEST_F(ReaderTest, FileRoutineReportsTheEndOfTheFile)
 TEST_F(ReaderTest, AFileCutInTheMiddleOfARecordCannotBeTrusted)
 {
     QByteArray whole = "0^-1^2.1.5^\r\n";
-    for (const QString &line : kBody)
+    for (const QString &line : otherRecords(kBody) + kBody)
         whole += platform::toCP932(line) + "\r\n";
     const QByteArray lastRecord = platform::toCP932(kBody.last()) + "\r\n";
     // Cut inside the picture path (fields missing), and inside the last field (only its line end missing).
@@ -515,10 +520,14 @@ TEST_F(ReaderTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
     }
     // Yes reads the file as the code page, as the user chose; a file of plain letters and digits is
     // no other encoding.
+    // (The records the files lack are asked about as well.)
+    const QString lacking = s("次の共通フォーマット項目がありません。");
     boxes.expect(question("UTF-8"), vbYes, kNormal);
+    boxes.expectContaining(lacking, vbYes, kNormal);
     writeBytes("SoltenaPrt.inp", utf8);
     EXPECT_TRUE(LabelPrtini_Read(1));
     writeBytes("SoltenaPrt.inp", "0^-1^2.1.5^\r\n1^00^0^0^1500^2400^1200^2400^3^8^4^1^1^^^\r\n");
+    boxes.expectContaining(lacking, vbYes, kNormal);
     EXPECT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(paper("100", "Width"), 1500);
 }
@@ -545,7 +554,73 @@ TEST_F(ReaderTest, ALineLongerThanAnyRecordIsRefusedAtOnce)
     // A line as long as a file may hold is read.
     const QByteArray head = "1^01^1^F^False^False^9^False^False^0^0^0^0^", tail = "^ ^2";
     const qsizetype prefixLength = platform::LongestTextLine - head.size() - tail.size();
-    writeBytes("SoltenaPrt.inp", "0^-1^2.1.5^\r\n" + head + QByteArray(prefixLength, 'x') + tail + "\r\n");
+    QByteArray bytes = "0^-1^2.1.5^\r\n" + head + QByteArray(prefixLength, 'x') + tail + "\r\n";
+    for (const QString &line : otherRecords({"1^01^"}))
+        bytes += platform::toCP932(line) + "\r\n";
+    writeBytes("SoltenaPrt.inp", bytes);
     EXPECT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(text("101", "String1").size(), prefixLength);
+}
+
+// The shipped file cut at every line end (a copy cut short, records deleted by hand), and without
+// every label record: each is asked about, naming what it lacks; No keeps the format in use, Yes
+// reads what the file holds. The whole file reads without a question.
+TEST_F(ReaderTest, AFileLackingRecordsItsVersionHoldsIsAskedAbout)
+{
+    QFile file(QStringLiteral(SOLTENA_SHIP_DIR "/SoltenaPrt.inp.org.2.1.5"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> records;
+    for (const QByteArray &line : lines)
+        if (!line.trimmed().isEmpty())
+            records << line + '\n';
+    ASSERT_EQ(records.size(), 72);
+    const auto question = [](const QStringList &missing) {
+        QStringList text{s("「共通フォーマットファイル」に、次の共通フォーマット項目がありません。")};
+        for (qsizetype at = 0; at < std::min<qsizetype>(missing.size(), 12); at += 4)
+            text << s("　　") + missing.mid(at, std::min<qsizetype>(4, 12 - at)).join(s("、"));
+        if (missing.size() > 12)
+            text << s("　　ほか　") + QString::number(missing.size() - 12) + s("　項目");
+        text << s("したがって、該当する共通フォーマットは信頼できません。") << s("プログラムの動作を継続しますか？");
+        return text.join("\r\n");
+    };
+    const auto keyOf = [](const QByteArray &record) { return QString::fromLatin1(record.left(4)); };
+    for (qsizetype kept = 1; kept <= records.size(); ++kept) {
+        SCOPED_TRACE(kept);
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+        QByteArray bytes;
+        QStringList missing;
+        for (qsizetype i = 0; i < records.size(); ++i)
+            if (i < kept)
+                bytes += records[i];
+            else
+                missing << keyOf(records[i]);
+        writeBytes("SoltenaPrt.inp", bytes);
+        if (missing.isEmpty()) {
+            EXPECT_TRUE(LabelPrtini_Read(1));
+            continue;
+        }
+        boxes.expect(question(missing), vbNo, kNormal, platform::vbYesNo | platform::vbExclamation);
+        EXPECT_FALSE(LabelPrtini_Read(1));
+        boxes.verifyAllShown();
+        EXPECT_EQ(paper("100", "Width"), 5040); // the built-in format stays
+        // Who goes on knowingly gets what the file holds.
+        boxes.expect(question(missing), vbYes, kNormal);
+        EXPECT_TRUE(LabelPrtini_Read(1));
+        boxes.verifyAllShown();
+        EXPECT_EQ(paper("100", "Width"), kept >= 2 ? 4898 : 5040);
+    }
+    // Every label record deleted by hand.
+    QByteArray plates;
+    QStringList labels;
+    for (const QByteArray &record : records)
+        if (record.startsWith("2^"))
+            labels << keyOf(record);
+        else
+            plates += record;
+    writeBytes("SoltenaPrt.inp", plates);
+    boxes.expect(question(labels), vbNo, kNormal);
+    EXPECT_FALSE(LabelPrtini_Read(1));
+    boxes.verifyAllShown();
 }

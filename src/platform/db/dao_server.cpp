@@ -1751,11 +1751,13 @@ Result ask(PGconn *pg, const QByteArray &sql, const std::vector<QByteArray> &val
 // is waited for.
 
 // The row r's program holds its lock at this moment.
-const QByteArray recordHeld = "EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted AND l.pid = r.pid "
+// Texts, not QByteArrays: the keeper's thread may still run them while the program's statics
+// are destroyed at its exit.
+constexpr char recordHeld[] = "EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted AND l.pid = r.pid "
                               "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
                               "AND l.classid = r.lock_key::oid AND l.objid = r.lock_no::oid AND l.objsubid = 2)";
 // The server restarted or recovered since the row's program took its lock.
-const QByteArray recordReset = "(r.started IS DISTINCT FROM pg_postmaster_start_time() OR NOT EXISTS "
+constexpr char recordReset[] = "(r.started IS DISTINCT FROM pg_postmaster_start_time() OR NOT EXISTS "
                                "(SELECT 1 FROM public.soltena_running_alive a WHERE a.token = r.token))";
 
 // Makes the table where it is not there yet; raises naming what is missing where it cannot be made.
@@ -1799,7 +1801,7 @@ void ensureRecords(PGconn *pg, const Place &place)
 void forgetEnded(PGconn *pg, const QByteArray &key, const QByteArray &number)
 {
     ask(pg, "WITH gone AS (DELETE FROM public.soltena_running r WHERE lock_key = $1::bigint AND lock_no = $2::int "
-            "AND taken_by IS NULL AND NOT " + recordReset + " AND NOT " + recordHeld + " RETURNING token) "
+            "AND taken_by IS NULL AND NOT " + QByteArray(recordReset) + " AND NOT " + QByteArray(recordHeld) + " RETURNING token) "
             "DELETE FROM public.soltena_running_alive a USING gone WHERE a.token = gone.token",
         {key, number});
 }
@@ -1817,11 +1819,11 @@ std::vector<QString> unsettledNames(PGconn *pg, const Place &place, const QByteA
     ensureRecords(pg, place);
     const std::vector<QByteArray> which{key, number, own};
     ask(pg, "UPDATE public.soltena_running r SET unheld_since = now() WHERE lock_key = $1::bigint AND lock_no = $2::int "
-            "AND token <> $3 AND taken_by IS NULL AND unheld_since IS NULL AND " + recordReset + " AND NOT " + recordHeld,
+            "AND token <> $3 AND taken_by IS NULL AND unheld_since IS NULL AND " + QByteArray(recordReset) + " AND NOT " + QByteArray(recordHeld),
         which);
     const Result r = ask(pg, "SELECT name FROM public.soltena_running r WHERE lock_key = $1::bigint AND lock_no = $2::int "
                              "AND token <> $3 AND taken_by IS NULL AND unheld_since > now() - make_interval(secs => $4::int) "
-                             "AND " + recordReset + " AND NOT " + recordHeld + " ORDER BY name",
+                             "AND " + QByteArray(recordReset) + " AND NOT " + QByteArray(recordHeld) + " ORDER BY name",
                          {key, number, own, QByteArray::number(serverHoldRetakeSeconds)});
     std::vector<QString> names;
     for (int i = 0; i < PQntuples(r.get()); ++i)
@@ -1845,7 +1847,7 @@ void refuseUnsettled(PGconn *pg, const Place &place, const QByteArray &key, cons
 void takeOverRecorded(PGconn *pg, const QByteArray &key, const QByteArray &number, const QByteArray &own, const QByteArray &name)
 {
     ask(pg, "UPDATE public.soltena_running r SET taken_by = $4, unheld_since = coalesce(unheld_since, now()) "
-            "WHERE lock_key = $1::bigint AND lock_no = $2::int AND token <> $3 AND taken_by IS NULL AND NOT " + recordHeld,
+            "WHERE lock_key = $1::bigint AND lock_no = $2::int AND token <> $3 AND taken_by IS NULL AND NOT " + QByteArray(recordHeld),
         {key, number, own, name});
     // Rows of programs that never came back are not kept for ever.
     ask(pg, "DELETE FROM public.soltena_running_alive a USING public.soltena_running r WHERE a.token = r.token "

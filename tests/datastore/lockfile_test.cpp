@@ -546,6 +546,38 @@ TEST_F(LockFileTest, ARecordOfWhoRunsTheKernelRefusesGivesTheKernelsReason)
     EXPECT_EQ(reason, HoldReason(ENAMETOOLONG));
 }
 
+// The record of who runs that a program made for a file the engine refused as no database goes with
+// its hold where it held it alone; one another program holds as well, or one made beside a database,
+// stays.
+TEST_F(LockFileTest, ARecordMadeForAFileThatIsNoDatabaseGoesWithTheHoldHeldAlone)
+{
+    const QString database = path(QStringLiteral("text.mdb"));
+    const QString record = database + QStringLiteral(".running");
+    const RunningProgram self{QStringLiteral("Soltena"), QStringLiteral("PC1"), QStringLiteral("0000"), 1, QDateTime::currentDateTime()};
+    const RunningProgram other{QStringLiteral("Soltena"), QStringLiteral("PC2"), QStringLiteral("0000"), 2, QDateTime::currentDateTime()};
+    struct Case {
+        const char *what;
+        bool isDatabase, otherHolds, removed;
+    };
+    const Case cases[] = {{"no database, held alone", false, false, true},
+                          {"no database, held by another too", false, true, false},
+                          {"a database", true, false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(record);
+        const std::unique_ptr<RunningMarks> own = RunningMarks_For(database), another = RunningMarks_For(database);
+        ASSERT_TRUE(own->hold(self, HoldStrength::Shared));
+        if (c.otherHolds)
+            ASSERT_TRUE(another->hold(other, HoldStrength::Shared));
+        own->databaseFound(c.isDatabase);
+        own->drop();
+        EXPECT_EQ(QFile::exists(record), !c.removed);
+        another->databaseFound(c.isDatabase);
+        another->drop(); // made by the other: stays
+        EXPECT_EQ(QFile::exists(record), !c.removed);
+    }
+}
+
 // Whatever the kernel answers when the hold's lock or an open of its files is refused, the box gives
 // the reason in Japanese, never the system's English text.
 TEST(HoldReasonTest, EveryKernelAnswerHasAJapaneseReason)

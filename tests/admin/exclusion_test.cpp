@@ -5,6 +5,7 @@
 // with the lock file on; each case checks the database's rows, the lock records and the files
 // afterwards, not only the boxes.
 #include "admin_fixture.h"
+#include "support/bytes_read.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -678,11 +679,17 @@ TEST_P(ExclusionTest, WhatIsDoneToTheRecordOfWhoRunsLeavesARunningProgramSeen)
         ASSERT_FALSE(main.awaitLine(QStringLiteral("idle")).isEmpty()) << main.boxes.join(u'\n').toStdString();
         const QStringList before = state();
         ASSERT_TRUE(damage());
+        // The run ends before the record could be read through: the bytes it read (counted for this
+        // process once the run is reaped) stay far below the grown record, and the time is that of
+        // a start with a busy machine's margin.
         QElapsedTimer took;
         took.start();
+        const qint64 readBefore = testing_support::bytesRead();
         QStringList shown;
         EXPECT_EQ(runAction(actions()[0], &shown), 0);
-        EXPECT_LT(took.elapsed(), 30000);
+        if (readBefore >= 0)
+            EXPECT_LT(testing_support::bytesRead() - readBefore, qint64(1) << 30);
+        EXPECT_LT(took.elapsed(), 120000);
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) { return b.startsWith(RunsAlready); }))
             << shown.join(u'\n').toStdString();
         EXPECT_EQ(state(), before);

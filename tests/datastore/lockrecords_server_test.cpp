@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <set>
@@ -219,6 +220,12 @@ TEST_F(ServerLockRecordsTest, AfterAServerRestartAWaitingTaskIsHeldAgainAndALock
 TEST_F(ServerLockRecordsTest, AManagementRunThatWaitsForAWorkstationTakingItsHoldAgainNamesIt)
 {
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    // From the first look after the reset to the last hold below is one window of waiting for the
+    // reconnecting workstation; a busy machine (sanitizers, two cores) can take longer than the
+    // shipped five seconds over the steps between, and the run would then rightly take it over.
+    const int shippedWindow = platform::serverHoldRetakeSeconds;
+    platform::serverHoldRetakeSeconds = 60;
+    const auto restore = qScopeGuard([&] { platform::serverHoldRetakeSeconds = shippedWindow; });
     writeBytes("go", {});
     const QString go = path(QString());
     ScriptedTask a(go, QStringLiteral("PCA"), location, folder(QStringLiteral("a")) + QStringLiteral("/LKanjaRock.dat"));

@@ -27,7 +27,9 @@ namespace platform {
 // a write waits up to serverHoldRetakeSeconds for the hold to be taken again and then refuses
 // (3151, naming the server); a hold that another session took over (see lost) refuses for good,
 // also after it is let go, until the process takes a hold on the location again.
-constexpr int serverHoldRetakeSeconds = 5;
+// Five seconds as shipped; a test on a busy machine may widen it before it takes any hold, so that
+// what it asserts inside the window is not decided by how fast the machine runs.
+inline int serverHoldRetakeSeconds = 5;
 class ServerHold {
 public:
     // Connects and takes the lock, shared or exclusive. Raises what the link raises (3151, 3029,

@@ -177,6 +177,33 @@ bool nobodyAwaited(const QString &database)
     }
 }
 
+// How many programs the server's record of who runs on `database` waits for: recorded as holding
+// the main programs' lock, cut off from it by a restart, holding nothing, taken over by no
+// management run, and not yet away as long as a workstation may take to take it again. Read only,
+// as the record's own check would count them (a management run's look would start their count).
+int awaitedInRecord(const QString &database)
+{
+    const qint32 key = platform::serverLockKey(database, QStringLiteral("soltena.running."));
+    try {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(database);
+        platform::Recordset rs = db.OpenRecordset(
+            QStringLiteral(
+                "SELECT count(*)::text AS n FROM public.soltena_running r WHERE r.lock_key = ?::bigint AND r.lock_no = 1 "
+                "AND r.taken_by IS NULL AND (r.started IS DISTINCT FROM pg_postmaster_start_time() OR NOT EXISTS "
+                "(SELECT 1 FROM public.soltena_running_alive a WHERE a.token = r.token)) AND NOT EXISTS "
+                "(SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted AND l.pid = r.pid "
+                "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                "AND l.classid = r.lock_key::oid AND l.objid = r.lock_no::oid AND l.objsubid = 2) "
+                "AND (r.unheld_since IS NULL OR r.unheld_since > now() - make_interval(secs => ?::int))"),
+            {QString::number(quint32(key)), QString::number(platform::serverHoldRetakeSeconds)});
+        const int n = platform::daoText(rs.Fields(QStringLiteral("n"))).toInt();
+        db.Close();
+        return n;
+    } catch (const platform::PlatformError &) {
+        return -1; // the server cannot be asked: nobody can tell
+    }
+}
+
 // A moment of a main program's life: how it is brought there, and how it is let go on from there.
 struct Moment {
     const char *name;
@@ -1475,7 +1502,7 @@ TEST_P(ExclusionTest, AfterACrashOrASlowRecoveryAManagementRunFromAnotherFolderW
         std::function<void()> restart; // returns once the server takes connections again
     };
     const Restart restarts[] = {
-        {"a server process killed", [&] { server.crashBackend(); }},
+        {"a server process killed", [&] { server.crashBackend(true); }},
         {"a recovery of 10 seconds",
          [&] {
              server.stop(true);
@@ -1496,6 +1523,7 @@ TEST_P(ExclusionTest, AfterACrashOrASlowRecoveryAManagementRunFromAnotherFolderW
                                [&](const auto &w) { return serverLocksOf(owned, w->processId()) == held; });
         };
         ASSERT_TRUE(everyOneHolds());
+        ASSERT_EQ(awaitedInRecord(owned), 0);
 
         std::atomic<qint64> restartedAt{-1}; // when the server took connections again
         QElapsedTimer clock;
@@ -1505,13 +1533,15 @@ TEST_P(ExclusionTest, AfterACrashOrASlowRecoveryAManagementRunFromAnotherFolderW
             restartedAt = clock.elapsed();
         });
         qint64 namedAt = -1;
+        qint64 longestRun = 0; // the loop looks once a run: what it sees is up to a run late
         while (namedAt < 0 && clock.elapsed() < 120000) {
-            // Once every workstation holds the database again, the next run names them: nothing
-            // is waited for any more.
-            const bool back = everyOneHolds();
+            // Once every workstation holds the database again, and the record waits for nobody
+            // else (a run the restart cut in its midst), the next run names them.
+            const bool back = everyOneHolds() && awaitedInRecord(owned) == 0;
             const qint64 startedAt = clock.elapsed();
             QStringList shown;
             ASSERT_FALSE(resetFrom(path(QStringLiteral("management")), &shown)) << "the management run found the database free";
+            longestRun = std::max(longestRun, clock.elapsed() - startedAt);
             const QString boxes = shown.join(u'\n');
             if (boxes.contains(RunsAlready)) {
                 // Refused as programs that run: then by every workstation, none still away.
@@ -1525,7 +1555,10 @@ TEST_P(ExclusionTest, AfterACrashOrASlowRecoveryAManagementRunFromAnotherFolderW
         }
         restarting.join();
         ASSERT_GE(namedAt, 0) << "no management run named the workstations";
-        EXPECT_LE(namedAt - restartedAt, 1000 * (platform::serverHoldRetakeSeconds + 3));
+        // The workstations hold again within the window of the server's taking links, and a run
+        // the restart cut is awaited for the window from the first run that saw it: the run that
+        // names them comes within that, seen at most two runs late.
+        EXPECT_LE(namedAt - restartedAt, 1000 * (platform::serverHoldRetakeSeconds + 3) + 2 * longestRun);
         for (const auto &w : running) {
             w->send(QStringLiteral("end"));
             EXPECT_EQ(w->finish(), 0);

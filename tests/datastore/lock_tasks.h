@@ -85,12 +85,12 @@ public:
         if (!database.isEmpty())
             arguments << database;
         process_.start(QStringLiteral(LOCKFILE_TASK), arguments);
-        EXPECT_TRUE(process_.waitForStarted(10000));
+        EXPECT_TRUE(process_.waitForStarted(60000));
     }
     ~ScriptedTask()
     {
         process_.closeWriteChannel();
-        EXPECT_TRUE(process_.state() == QProcess::NotRunning || process_.waitForFinished(10000));
+        EXPECT_TRUE(process_.state() == QProcess::NotRunning || process_.waitForFinished(60000));
         if (!killed_) {
             EXPECT_EQ(process_.exitCode(), 0) << process_.readAllStandardOutput().toStdString();
         }
@@ -120,7 +120,7 @@ public:
         process_.waitForBytesWritten(10000);
         const QString reply = answer();
         if (line == QStringLiteral("end")) {
-            EXPECT_TRUE(process_.waitForFinished(10000));
+            EXPECT_TRUE(process_.waitForFinished(60000));
         }
         return reply;
     }

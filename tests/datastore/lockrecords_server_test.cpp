@@ -234,12 +234,12 @@ TEST_F(ServerLockRecordsTest, AManagementRunThatWaitsForAWorkstationTakingItsHol
     ScriptedTask c(go, QStringLiteral("PCC"), location, folder(QStringLiteral("c")) + QStringLiteral("/LKanjaRock.dat"));
     EXPECT_TRUE(c.ask("start").startsWith(QStringLiteral("slot 3 "))) << "the second task's slot";
     c.pause();
-    server.crashBackend();
+    server.crashBackend(true);
     const qint32 running = platform::serverLockKey(location, QStringLiteral("soltena.running."));
     QElapsedTimer clock;
     clock.start();
     std::vector<QString> holders, awaited;
-    while (holders.size() != 1 && clock.elapsed() < 15000) {
+    while (holders.size() != 1 && clock.elapsed() < 60000) {
         QThread::msleep(200);
         try {
             holders = platform::serverHolders(location, running, 1, &awaited);

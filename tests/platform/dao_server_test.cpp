@@ -438,26 +438,29 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
     const QString management = QStringLiteral("Admintra|0000|1234|20261215090000|PC2");
     struct Case {
         const char *what;
-        std::function<void(Database &asServer)> takeOver;
+        // `lost`: whether the workstation's hold counts itself lost yet.
+        std::function<void(Database &asServer, const std::function<bool()> &lost)> takeOver;
     };
     const auto holdSession = [](Database &db, const QString &name) {
         return column(db, QStringLiteral("SELECT pid::text AS Kana FROM pg_stat_activity WHERE application_name = ?"), {name});
     };
     const std::vector<Case> cases = {
         {"the key held elsewhere when the link comes back",
-         [&](Database &) {
+         [&](Database &, const std::function<bool()> &lost) {
              Workspace waiting = DBEngine::CreateWorkspace(QStringLiteral("Waiting"));
              Database run = waiting.OpenDatabase(owned->asServer());
              const qint32 key = serverLockKey(owned->location, QStringLiteral("test.hold."));
              ASSERT_TRUE(testing_support::takeHoldOver(run, key, QStringLiteral("PC1 Soltena"), management));
-             // The workstation's link is back meanwhile, and finds the key held turn after turn: a
-             // check that lets go at once would be no take-over.
+             // The workstation's link is back meanwhile, and finds the key held turn after turn
+             // until it counts the hold lost (a check that lets go at once would be no
+             // take-over): held until then, however slowly a busy machine turns.
              QThread::sleep(5);
+             EXPECT_TRUE(within(60, lost));
              column(run, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS Kana"), {key});
              run.Close();
          }},
         {"the workstation away while a management run came and went",
-         [&](Database &asServer) {
+         [&](Database &asServer, const std::function<bool()> &) {
              // Its login may not connect; the server did not restart, so a management run finds
              // it gone, takes the database over and lets go before the workstation is back.
              ASSERT_TRUE(server.executeIn(QStringLiteral("postgres"), {QStringLiteral("ALTER ROLE soltena_owner CONNECTION LIMIT 0")}));
@@ -486,8 +489,8 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
         ASSERT_TRUE(hold);
         EXPECT_EQ(db.Execute(QStringLiteral("UPDATE tblNames SET Kind = 1 WHERE No = ?"), {QStringLiteral("1")}), 1);
 
-        c.takeOver(asServer);
-        ASSERT_TRUE(within(10, [&] {
+        c.takeOver(asServer, [&] { return hold->lost(); });
+        ASSERT_TRUE(within(30, [&] {
             QCoreApplication::processEvents();
             return hold->lost() && !told.empty();
         }));
@@ -510,7 +513,7 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
         db.Close();
         // The program lost for good is waited for by no management run, after a reset of every
         // session too.
-        server.crashBackend();
+        server.crashBackend(true);
         std::unique_ptr<ServerHold> run;
         int refusal = 0;
         EXPECT_TRUE(within(20, [&] {

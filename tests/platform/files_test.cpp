@@ -308,22 +308,37 @@ TEST_F(SoltenaTest, RecordFileMarksTellAProcessThatRunsFromOneThatIsGone)
     EXPECT_FALSE(g.markHeldElsewhere(3));
 
     // A process holding a mark: seen while it runs, gone with it however it ends.
+    // The child says when it holds the mark and dies when the parent has looked, whatever the
+    // machine's load: two pipes, not sleeps.
     const QString file = path("marks.dat");
     bool seen = false;
+    int held[2], looked[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(looked), 0);
     const int rc = inChild(
         [&] {
             RecordFile h;
             h.open(file, 4);
             if (!h.holdMark(7))
                 return 1;
-            QThread::msleep(600);
+            char c = 'h';
+            if (::write(held[1], &c, 1) != 1 || ::read(looked[0], &c, 1) != 1)
+                return 1;
             ::raise(SIGKILL);
             return 0;
         },
         [&] {
-            QThread::msleep(300);
-            seen = f.markHeldElsewhere(7);
+            // The parent's ends only, so a child that ends early ends the read too.
+            ::close(held[1]);
+            ::close(looked[0]);
+            char c = 0;
+            if (::read(held[0], &c, 1) == 1)
+                seen = f.markHeldElsewhere(7);
+            c = 'l';
+            (void)!::write(looked[1], &c, 1);
         });
+    ::close(held[0]);
+    ::close(looked[1]);
     EXPECT_EQ(rc, -1);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(f.markHeldElsewhere(7));

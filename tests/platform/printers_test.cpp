@@ -1,11 +1,13 @@
 #include "support/fixture.h"
 #include "support/print_service.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <memory>
 
@@ -698,6 +700,19 @@ TEST_F(QueueTest, APartThePrinterHasBegunIsToldAndNotSentAgain)
     printer.NewPage();
     printer.setPaperSize(8);
     drawSomething();
+    // The printer begins the first part before the second is sent, however busy the machine is.
+    bool begun = false;
+    setPartTakenHandler([&](int job) {
+        QDeadlineTimer deadline(60000);
+        while (!begun && !deadline.hasExpired()) {
+            for (const auto &j : service().jobs(QStringLiteral("Printing")))
+                if (j.id == job && (j.attributes.value("job-state").startsWith(QLatin1String("processing")) ||
+                                    j.attributes.value("job-state") == QLatin1String("completed")))
+                    begun = true;
+            if (!begun)
+                QThread::msleep(50);
+        }
+    });
 
     QString says;
     try {
@@ -706,6 +721,8 @@ TEST_F(QueueTest, APartThePrinterHasBegunIsToldAndNotSentAgain)
         EXPECT_EQ(e.number(), errPrinterError);
         says = e.description();
     }
+    setPartTakenHandler({});
+    EXPECT_TRUE(begun);
     EXPECT_EQ(says, QStringLiteral("プリンタ エラーです。\r\n文書のページ 1 は印刷が始まっていたため、取り消せませんでした。\r\n患者 1 のラベル"));
     EXPECT_EQ(told, std::vector<int>{1});
     EXPECT_EQ(written, 0);

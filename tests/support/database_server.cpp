@@ -4,6 +4,7 @@
 #include "platform/system/runtime.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -263,12 +264,36 @@ void ThrowawayServer::restartWithConnections(int connections)
     start(false);
 }
 
-void ThrowawayServer::crashBackend()
+void ThrowawayServer::crashBackend(bool awaitRecovery)
 {
-    PGconn *c = PQconnectdb(ownUserLink(QStringLiteral("postgres")).constData());
+    const QByteArray link = ownUserLink(QStringLiteral("postgres"));
+    // A session of its own that the reset ends: its end tells that the reset has begun, however
+    // long the machine takes to get there.
+    PGconn *watch = awaitRecovery ? PQconnectdb(link.constData()) : nullptr;
+    PGconn *c = PQconnectdb(link.constData());
     if (PQstatus(c) == CONNECTION_OK)
         ::kill(PQbackendPID(c), SIGKILL);
     PQfinish(c);
+    if (!watch)
+        return;
+    const auto answers = [](PGconn *pg) {
+        PGresult *r = PQstatus(pg) == CONNECTION_OK ? PQexec(pg, "SELECT 1") : nullptr;
+        const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    };
+    QDeadlineTimer deadline(120000);
+    while (answers(watch) && !deadline.hasExpired())
+        QThread::msleep(20);
+    PQfinish(watch);
+    for (;;) {
+        PGconn *next = PQconnectdb(link.constData());
+        const bool back = answers(next);
+        PQfinish(next);
+        if (back || deadline.hasExpired())
+            return;
+        QThread::msleep(20);
+    }
 }
 
 bool ThrowawayServer::executeIn(const QString &database, const QStringList &statements)

@@ -132,8 +132,8 @@ public:
     void startRecovering(int seconds);
     // Kills one server process as a crash does: the server ends every session, drops every
     // session lock and takes connections again after its recovery, with no new start time.
-    // Returns at once.
-    void crashBackend();
+    // Returns at once, or (`awaitRecovery`) once the server takes connections again.
+    void crashBackend(bool awaitRecovery = false);
     // Runs statements as the server's own user in the database `database`; false when one fails.
     bool executeIn(const QString &database, const QStringList &statements);
     // Stops the server (every connection is cut) and starts it again with `max_connections` set so.

@@ -122,6 +122,12 @@ std::function<void(const QString &)> &documentWritten()
     return handler;
 }
 
+std::function<void(int)> &partTaken()
+{
+    static std::function<void(int)> handler;
+    return handler;
+}
+
 // The PDF writer takes a buffer of several megabytes for each page it compresses and frees it
 // again. Left to the allocator's defaults, such a block is mapped from the system and handed back
 // for every page, and the page-table work costs more than drawing the page; blocks of that size
@@ -864,6 +870,8 @@ void PrinterCanvas::submitToQueue()
             ++last;
         try {
             taken.push_back({sendPart(at, last), at, last});
+            if (partTaken())
+                partTaken()(taken.back().job);
         } catch (const PlatformError &e) {
             withdrawParts(taken, e);
         }
@@ -1038,8 +1046,11 @@ void resetPrinters()
 {
     current().reset();
     documentWritten() = nullptr;
+    partTaken() = nullptr;
 }
 
 void setDocumentWrittenHandler(std::function<void(const QString &)> handler) { documentWritten() = std::move(handler); }
+
+void setPartTakenHandler(std::function<void(int)> handler) { partTaken() = std::move(handler); }
 
 } // namespace platform

@@ -196,10 +196,13 @@ bool documentPending();
 // previous printer is printed first. 484 when the system has no printer of that name.
 void setPrinter(const QString &deviceName);
 // Back to the state at program start: no printer object yet (the next use takes the default
-// printer), no one told of written documents; a document in progress is dropped.
+// printer), no one told of written documents or taken parts; a document in progress is dropped.
 void resetPrinters();
 // Told the full path of each document the PDF printer has written (after it is in place), so the
 // user can be shown where it went. An empty handler tells no one.
 void setDocumentWrittenHandler(std::function<void(const QString &path)> handler);
+// Told the number of each job a queue has taken for a part of a document, before the next part
+// is sent: where a test waits for the printer to begin a part. An empty handler tells no one.
+void setPartTakenHandler(std::function<void(int job)> handler);
 
 } // namespace platform

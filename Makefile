@@ -1,12 +1,13 @@
 # Thin wrapper: dependencies, build, run, test.
 BUILD      ?= build
 TESTBUILD  ?= build-test
-JOBS       ?= $(shell nproc)
+JOBS       ?= $(shell bash scripts/cores)
 # Most tests wait on the programs and servers they start, on boxes, timers and files, far more than
-# they compute (a run takes about a fifth of its wall time in processor time), so several run on each
-# core. ctest starts the longest first, from the costs of an earlier run (tests/ctest-costs.txt on a
-# clean build; scripts/test-costs writes it anew).
-TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 4 )))
+# they compute, so several run on each core: twice the cores, and at least eight. More only crowd
+# the machine: on eight cores 32 jobs ended the round no sooner than 16, with every test two to three
+# times slower. ctest starts the longest first, from the costs of an earlier run
+# (tests/ctest-costs.txt on a clean build; scripts/test-costs writes it anew).
+TEST_JOBS  ?= $(shell j=$$(( $(JOBS) * 2 )); [ $$j -lt 8 ] && j=8; echo $$j)
 # The tests that drive the real programs at a desk with real input: timed as a person types, so they
 # run apart from the busy rest, each on a screen of its own, two at a time (three from four cores).
 DESK_TESTS := DeskFocusTest|DeskLeaveTest|DeskTest[.]|LeavingTest|AtTheDesk|AtADesk|ImeEngineTest

@@ -137,27 +137,36 @@ void startsOnTheSheet(const QString &where)
 } // namespace
 
 // The reproduction's state, then the whole table: with the shipped parameters (the lock file off,
-// beds taken as texts), and with the lock file on and beds bounded by the room file.
-TEST_F(TypedNumbersTest, EveryBoxOfEveryWindowRefusesOrBoundsEveryHostileTextAndThePatientsWorkWaits)
+// beds taken as texts), and with the lock file on and beds bounded by the room file; the designer
+// and the side windows each in a round of their own, from the same pending work.
+struct TypedNumbersRound {
+    bool lockFile;
+    bool designer; // else the input window, the label date and the printer settings
+};
+
+class TypedNumbersRoundTest : public TypedNumbersTest, public testing::WithParamInterface<TypedNumbersRound> {};
+
+TEST_P(TypedNumbersRoundTest, EveryBoxOfEveryWindowRefusesOrBoundsEveryHostileTextAndThePatientsWorkWaits)
 {
+    const TypedNumbersRound round = GetParam();
     FrmMain &m = frmMain();
     everyNamePlateItemPrinted();
-    for (const bool lockFile : {false, true}) {
-        SCOPED_TRACE(lockFile ? "lock file on, beds of the room file" : "shipped parameters");
-        if (lockFile) {
-            lockFileTaskStart();
-            iniBedNoInput_UseOfFileLByoshitsu = 1;
-        }
-        patientWithWorkPending();
-        patientKept(QStringLiteral("after 9 was typed"));
-        int cases = 0;
-        const auto kept = [this](const std::function<void(const QString &)> &inBounds) {
-            return [this, inBounds](const QString &where) {
-                inBounds(where);
-                patientOpen(where);
-            };
+    SCOPED_TRACE(round.lockFile ? "lock file on, beds of the room file" : "shipped parameters");
+    if (round.lockFile) {
+        lockFileTaskStart();
+        iniBedNoInput_UseOfFileLByoshitsu = 1;
+    }
+    patientWithWorkPending();
+    patientKept(QStringLiteral("after 9 was typed"));
+    int cases = 0;
+    const auto kept = [this](const std::function<void(const QString &)> &inBounds) {
+        return [this, inBounds](const QString &where) {
+            inBounds(where);
+            patientOpen(where);
         };
+    };
 
+    if (round.designer) {
         // The designer as the reproduction opens it: 印刷フォーマット設定 → ネームプレート → 線・長方形.
         // Every unit takes the texts whose meaning depends on the unit; twips all of them. Its OK
         // then takes the working format (a string below the label is only warned of).
@@ -193,7 +202,7 @@ TEST_F(TypedNumbersTest, EveryBoxOfEveryWindowRefusesOrBoundsEveryHostileTextAnd
         m.mnuLPSet_NamePlateLine_Click();
         EXPECT_TRUE(shown);
         platform::setModalRunner({});
-
+    } else {
         // The side windows as the clerk has them: the input window, and the label date (a date of
         // its own chosen, which opens its box) and the printer settings from the 編集 menu.
         m.mnuEditDate_Click();
@@ -220,15 +229,21 @@ TEST_F(TypedNumbersTest, EveryBoxOfEveryWindowRefusesOrBoundsEveryHostileTextAnd
             const std::vector<platform::TextBox *> found = CheckedTextBoxes(frmLabelInput());
             EXPECT_NE(std::find(found.begin(), found.end(), box), found.end()) << box->objectName().toStdString();
         }
-        boxes.verifyAllShown();
-
-        // The work is still the clerk's: pending, the stored bed untouched; 保存 stores what was typed.
-        patientKept(QStringLiteral("after every window"));
-        EXPECT_TRUE(PendingWork_Exists(WorkLeave::End));
-        m.cmdWrite_Click();
-        boxes.verifyAllShown();
-        EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("BedNo")), QStringLiteral("9"));
-        // The next round starts from the reproduction's stored bed.
-        storedBed(QStringLiteral("5"));
     }
+    boxes.verifyAllShown();
+
+    // The work is still the clerk's: pending, the stored bed untouched; 保存 stores what was typed.
+    patientKept(QStringLiteral("after every window"));
+    EXPECT_TRUE(PendingWork_Exists(WorkLeave::End));
+    m.cmdWrite_Click();
+    boxes.verifyAllShown();
+    EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("BedNo")), QStringLiteral("9"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, TypedNumbersRoundTest,
+                         testing::Values(TypedNumbersRound{false, true}, TypedNumbersRound{false, false},
+                                         TypedNumbersRound{true, true}, TypedNumbersRound{true, false}),
+                         [](const testing::TestParamInfo<TypedNumbersRound> &info) {
+                             return std::string(info.param.lockFile ? "LockFile" : "Shipped") +
+                                    (info.param.designer ? "Designer" : "SideWindows");
+                         });

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -1555,8 +1556,25 @@ protected:
 // Each copy reads as the original, or is refused as damaged (3049) naming the file and a table;
 // the version-up over it carries every row exactly as from the original, or stops with that
 // refusal, leaving the file in use byte for byte as it was, its old-version copy the same bytes,
-// and nothing else behind.
-TEST_F(CorpusTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
+// and nothing else behind. The corpus is drawn whole by each kind's part, which takes its kind's
+// copies, so the parts run side by side on the copies one draw gives.
+class CorpusDamageTest : public CorpusTest, public ::testing::WithParamInterface<testing_support::JetDamage> {};
+INSTANTIATE_TEST_SUITE_P(Kinds, CorpusDamageTest, ::testing::ValuesIn(testing_support::jetDamageKinds()),
+                         [](const ::testing::TestParamInfo<testing_support::JetDamage> &kind) {
+                             // "page copied over another of its table" → PageCopiedOverAnotherOfItsTable
+                             std::string name;
+                             bool up = true;
+                             for (const char *c = testing_support::jetDamageName(kind.param); *c; ++c) {
+                                 if (*c == ' ') {
+                                     up = true;
+                                     continue;
+                                 }
+                                 name += up ? char(std::toupper(uchar(*c))) : *c;
+                                 up = false;
+                             }
+                             return name;
+                         });
+TEST_P(CorpusDamageTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
 {
     const auto [carriedWhole, expected] = versionUp(original, false);
     ASSERT_TRUE(carriedWhole);
@@ -1564,6 +1582,8 @@ TEST_F(CorpusTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
 
     std::map<testing_support::JetDamage, std::pair<int, int>> outcomes; // read whole, refused
     for (const testing_support::DamagedCopy &copy : testing_support::jet3DamagedCopies(original, 20261215, 2)) {
+        if (copy.kind != GetParam())
+            continue;
         const std::string what = std::string(testing_support::jetDamageName(copy.kind)) + ": " + copy.where.toStdString();
         SCOPED_TRACE(what);
         const OldReading r = read(copy.bytes);
@@ -1588,12 +1608,17 @@ TEST_F(CorpusTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
         }
         EXPECT_EQ(iniFileLabelDB, QStringLiteral(".\\Label_db.mdb"));
     }
-    for (const testing_support::JetDamage kind : testing_support::jetDamageKinds()) {
-        const auto [readWhole, refused] = outcomes[kind];
-        std::printf("%-40s read whole %2d, refused %2d\n", testing_support::jetDamageName(kind), readWhole, refused);
-        EXPECT_GT(readWhole + refused, 0) << testing_support::jetDamageName(kind);
-    }
+    const auto [readWhole, refused] = outcomes[GetParam()];
+    std::printf("%-40s read whole %2d, refused %2d\n", testing_support::jetDamageName(GetParam()), readWhole, refused);
+    EXPECT_GT(readWhole + refused, 0) << testing_support::jetDamageName(GetParam());
+}
 
+// The fields in parts side by side: each part every BoundaryParts-th field.
+constexpr int BoundaryParts = 3;
+class CorpusBoundaryTest : public CorpusTest, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Parts, CorpusBoundaryTest, ::testing::Range(0, BoundaryParts));
+TEST_P(CorpusBoundaryTest, ABoundaryMovedIntoEachFieldOfAStringRowIsRefusedOrCarriedAsRead)
+{
     // A boundary moved by one character into each field of a string row in turn (the character
     // its neighbour lost, as "ＭＳ　Ｐゴシック" loses its "Ｍ"): a number or truth value grown so is no
     // value of its field and the row is refused, 3049 naming the table; a text is carried whole
@@ -1604,7 +1629,7 @@ TEST_F(CorpusTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
     });
     ASSERT_NE(stringRow, formatRows.end());
     const QVariantList asWritten = *stringRow;
-    for (int field = 0; field + 4 < int(asWritten.size()); ++field) {
+    for (int field = GetParam(); field + 4 < int(asWritten.size()); field += BoundaryParts) {
         SCOPED_TRACE(field);
         const QString grown = asWritten.value(4 + field).toString().trimmed() + QStringLiteral("Ｍ");
         (*stringRow)[4 + field] = grown;
@@ -1755,8 +1780,9 @@ TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatA
                     left.removeOne(row);
             EXPECT_EQ(left.size(), taken.size()) << "rows left behind:\n" << left.join(u'\n').toStdString();
             EXPECT_LE(left.size(), 1) << left.join(u'\n').toStdString() << "\n  →\n" << taken.join(u'\n').toStdString();
-            if (left.size() == 1 && taken.size() == 1)
+            if (left.size() == 1 && taken.size() == 1) {
                 EXPECT_EQ(taken[0].section(u'|', 0, 0), left[0].section(u'|', 0, 0)) << "a row carried under another patient";
+            }
         }
     }
     for (const auto &[table, o] : outcomes)

@@ -222,8 +222,8 @@ protected:
 
 namespace {
 
-// The kinds of work not saved, each where it is made: one part of the table below a kind, so the
-// parts run side by side.
+// The kinds of work not saved, each where it is made: one part of the table below a kind and a
+// setting, so the parts run side by side.
 enum class Kind { Patient, OwnFormat, OwnFormatFile, Common, CommonNoPatient, Parameters };
 struct Work {
     const char *name;
@@ -239,7 +239,27 @@ const Work works[] = {
     {"common format, no patient open", Kind::CommonNoPatient, "", "CommonFormatNoPatientOpen"},
     {"parameters", Kind::Parameters, "1003", "Parameters"},
 };
-class PendingWorkRouteTest : public PendingWorkTest, public ::testing::WithParamInterface<Work> {};
+// The settings each kind meets: UsePrintPara 0 and 1 with the lock file off (the shipped
+// parameters), and the lock file on where a claim goes with the work. The lock file claims patients
+// whatever format they use, so once is enough; the claim goes with the patient and is stored with
+// its own format's save.
+struct WorkSetting {
+    Work work;
+    bool lockFile;
+    int16_t usePrintPara;
+};
+std::vector<WorkSetting> workSettings()
+{
+    std::vector<WorkSetting> settings;
+    for (const Work &work : works) {
+        settings.push_back({work, false, 0});
+        settings.push_back({work, false, 1});
+        if (work.kind == Kind::Patient || work.kind == Kind::OwnFormat)
+            settings.push_back({work, true, 0});
+    }
+    return settings;
+}
+class PendingWorkRouteTest : public PendingWorkTest, public ::testing::WithParamInterface<WorkSetting> {};
 
 } // namespace
 
@@ -251,7 +271,7 @@ TEST_P(PendingWorkRouteTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
 {
     FrmMain &m = frmMain();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m)); // the number box is left as the clerk leaves it
-    const Work &work = GetParam();
+    const Work &work = GetParam().work;
 
     // Every way of opening another patient, one or more for each route the opening code knows, each
     // for a stored patient on either format, and the number box for a number not stored, which
@@ -344,159 +364,154 @@ TEST_P(PendingWorkRouteTest, EveryRouteAsksAboutExactlyTheWorkItWouldDrop)
                       },
                       nullptr, false, true});
 
-    for (const bool lockFile : {false, true}) {
-        for (const int16_t usePrintPara : {int16_t(0), int16_t(1)}) {
-            // The lock file claims patients whatever format they use: once is enough.
-            if (lockFile && usePrintPara != 0)
+    const bool lockFile = GetParam().lockFile;
+    const int16_t usePrintPara = GetParam().usePrintPara;
+    for (const Route &route : routes) {
+        for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+            // The idle restart asks nothing: it waits while anything would be dropped.
+            // Parameters are dropped by no patient's open: nothing to answer there either.
+            if ((route.idle || (route.target && work.kind == Kind::Parameters)) && answer != platform::vbCancel)
                 continue;
-            // The claim goes with the patient and is stored with its own format's save.
-            if (lockFile && work.kind != Kind::Patient && work.kind != Kind::OwnFormat)
+            SCOPED_TRACE(std::string(work.name) + ", " + route.name + ", UsePrintPara " +
+                         std::to_string(usePrintPara) + (lockFile ? ", lock file" : "") + ", answer " +
+                         std::to_string(answer));
+            fresh(usePrintPara, lockFile);
+            const QString host = QString::fromLatin1(work.host);
+            // The target stands in the history just before the patient worked on,
+            // or newest when the number box was emptied.
+            if (host.isEmpty()) {
+                ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
+            }
+            if (route.target && !route.newNumber && !route.close) {
+                ASSERT_NE(openNumber(QString::fromLatin1(route.target->no)), KanjaRead_Refused);
+            }
+            if (!host.isEmpty()) {
+                ASSERT_EQ(openNumber(host), KanjaRead_Stored);
+            } else {
+                m.txtKanjaNo.setText(QString());
+                int enter = platform::vbKeyReturn;
+                m.txtKanjaNo_KeyDown(enter, 0);
+                ASSERT_EQ(KanjaMode, KanjaMode_None);
+            }
+            const float widthBefore = loadedWidth();
+            QString kindName;
+            switch (work.kind) {
+            case Kind::Patient:
+                frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
+                kindName = QStringLiteral("患者情報");
+                break;
+            case Kind::OwnFormatFile:
+                boxes.expect(QStringLiteral("「フォーマットの選択」において、「個別フォーマット｣が選択されているので、\r\n"
+                                            "「個別フォーマット｣上に読み込まれます。\r\n処理を続行しますか？"),
+                             platform::vbOK, MsgTitleNormal);
+                boxes.expectDialog(QStringLiteral("openfile"), otherFile);
+                m.mnuLPSet_LN_Read_Click();
+                kindName = QStringLiteral("個別フォーマット");
+                break;
+            case Kind::OwnFormat:
+                designerChange();
+                kindName = QStringLiteral("個別フォーマット");
+                break;
+            case Kind::Common:
+            case Kind::CommonNoPatient:
+                designerChange();
+                kindName = QStringLiteral("共通フォーマット");
+                break;
+            case Kind::Parameters:
+                parameterChange();
+                kindName = QStringLiteral("パラメータ");
+                break;
+            }
+            const float widthChanged = loadedWidth();
+            const bool own = work.kind == Kind::OwnFormat || work.kind == Kind::OwnFormatFile;
+            if (own || work.kind == Kind::Common || work.kind == Kind::CommonNoPatient) {
+                ASSERT_NE(widthChanged, widthBefore);
+            }
+            const bool common = work.kind == Kind::Common || work.kind == Kind::CommonNoPatient;
+            // The save entries follow the records, whichever format the display shows.
+            EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), common);
+            EXPECT_EQ(m.mnuLPSet_Write.isEnabled(), work.kind == Kind::Parameters);
+
+            // What the route drops.
+            bool drops = true;
+            if (route.target) {
+                const bool targetOwn = route.newNumber ? usePrintPara != 0 : route.target->ownFormat;
+                if (work.kind == Kind::Parameters)
+                    drops = false;
+                else if (route.close)
+                    drops = work.kind == Kind::Patient || own;
+                else if (common)
+                    // Another patient on the common format reads the file again only
+                    // where the display shows the own-format option.
+                    drops = targetOwn || (work.kind == Kind::CommonNoPatient && usePrintPara != 0);
+            }
+            const bool asks = drops && !route.idle;
+            if (asks) {
+                const QString question =
+                    work.kind == Kind::Patient
+                        ? QStringLiteral("「患者情報") + Question +
+                              (route.target ? QStringLiteral("保存してから開きますか？")
+                                            : QStringLiteral("保存してから終了しますか？"))
+                        : saveQuestion(kindName);
+                boxes.expect(question, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+            }
+            const int ended = expectEnd(route.go);
+            boxes.verifyAllShown();
+            const bool stays = asks ? answer == platform::vbCancel : (route.idle && drops);
+            const bool saved = asks && answer == platform::vbYes;
+
+            // The route went on, or nothing moved.
+            if (!route.target) {
+                EXPECT_EQ(ended, stays ? -1 : 0);
+            } else {
+                EXPECT_EQ(ended, -1);
+                const QString open = KanjaRecord.KanjaNo.trimmed();
+                const QString shown = stays ? (host.isEmpty() ? QString() : QStringLiteral("000000") + host)
+                            : route.close ? QString()
+                                          : QStringLiteral("000000") + QString::fromLatin1(route.target->no);
+                EXPECT_EQ(open, shown);
+            }
+
+            // What is stored, read again after an end closed the database.
+            if (LabelMdbOpenF != platform::True) {
+                ASSERT_EQ(LabelMdb_Open(1), platform::True);
+            }
+            EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("BedNo")),
+                      work.kind == Kind::Patient && saved ? QStringLiteral("7") : QString());
+            EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")),
+                      own && saved ? QString::number(widthChanged) : QStringLiteral("4400"));
+            EXPECT_EQ(fileBytes() != commonBytes, common && saved);
+            EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, work.kind == Kind::Parameters && saved);
+            if (ended != -1)
                 continue;
-            for (const Route &route : routes) {
-                for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
-                    // The idle restart asks nothing: it waits while anything would be dropped.
-                    // Parameters are dropped by no patient's open: nothing to answer there either.
-                    if ((route.idle || (route.target && work.kind == Kind::Parameters)) && answer != platform::vbCancel)
-                        continue;
-                    SCOPED_TRACE(std::string(work.name) + ", " + route.name + ", UsePrintPara " +
-                                 std::to_string(usePrintPara) + (lockFile ? ", lock file" : "") + ", answer " +
-                                 std::to_string(answer));
-                    fresh(usePrintPara, lockFile);
-                    const QString host = QString::fromLatin1(work.host);
-                    // The target stands in the history just before the patient worked on,
-                    // or newest when the number box was emptied.
-                    if (host.isEmpty()) {
-                        ASSERT_EQ(openNumber(QStringLiteral("1003")), KanjaRead_Stored);
-                    }
-                    if (route.target && !route.newNumber && !route.close) {
-                        ASSERT_NE(openNumber(QString::fromLatin1(route.target->no)), KanjaRead_Refused);
-                    }
-                    if (!host.isEmpty()) {
-                        ASSERT_EQ(openNumber(host), KanjaRead_Stored);
-                    } else {
-                        m.txtKanjaNo.setText(QString());
-                        int enter = platform::vbKeyReturn;
-                        m.txtKanjaNo_KeyDown(enter, 0);
-                        ASSERT_EQ(KanjaMode, KanjaMode_None);
-                    }
-                    const float widthBefore = loadedWidth();
-                    QString kindName;
-                    switch (work.kind) {
-                    case Kind::Patient:
-                        frmLabelInput().txtBedNo.setText(QStringLiteral("7"));
-                        kindName = QStringLiteral("患者情報");
-                        break;
-                    case Kind::OwnFormatFile:
-                        boxes.expect(QStringLiteral("「フォーマットの選択」において、「個別フォーマット｣が選択されているので、\r\n"
-                                                    "「個別フォーマット｣上に読み込まれます。\r\n処理を続行しますか？"),
-                                     platform::vbOK, MsgTitleNormal);
-                        boxes.expectDialog(QStringLiteral("openfile"), otherFile);
-                        m.mnuLPSet_LN_Read_Click();
-                        kindName = QStringLiteral("個別フォーマット");
-                        break;
-                    case Kind::OwnFormat:
-                        designerChange();
-                        kindName = QStringLiteral("個別フォーマット");
-                        break;
-                    case Kind::Common:
-                    case Kind::CommonNoPatient:
-                        designerChange();
-                        kindName = QStringLiteral("共通フォーマット");
-                        break;
-                    case Kind::Parameters:
-                        parameterChange();
-                        kindName = QStringLiteral("パラメータ");
-                        break;
-                    }
-                    const float widthChanged = loadedWidth();
-                    const bool own = work.kind == Kind::OwnFormat || work.kind == Kind::OwnFormatFile;
-                    if (own || work.kind == Kind::Common || work.kind == Kind::CommonNoPatient) {
-                        ASSERT_NE(widthChanged, widthBefore);
-                    }
-                    const bool common = work.kind == Kind::Common || work.kind == Kind::CommonNoPatient;
-                    // The save entries follow the records, whichever format the display shows.
-                    EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), common);
-                    EXPECT_EQ(m.mnuLPSet_Write.isEnabled(), work.kind == Kind::Parameters);
 
-                    // What the route drops.
-                    bool drops = true;
-                    if (route.target) {
-                        const bool targetOwn = route.newNumber ? usePrintPara != 0 : route.target->ownFormat;
-                        if (work.kind == Kind::Parameters)
-                            drops = false;
-                        else if (route.close)
-                            drops = work.kind == Kind::Patient || own;
-                        else if (common)
-                            // Another patient on the common format reads the file again only
-                            // where the display shows the own-format option.
-                            drops = targetOwn || (work.kind == Kind::CommonNoPatient && usePrintPara != 0);
-                    }
-                    const bool asks = drops && !route.idle;
-                    if (asks) {
-                        const QString question =
-                            work.kind == Kind::Patient
-                                ? QStringLiteral("「患者情報") + Question +
-                                      (route.target ? QStringLiteral("保存してから開きますか？")
-                                                    : QStringLiteral("保存してから終了しますか？"))
-                                : saveQuestion(kindName);
-                        boxes.expect(question, answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
-                    }
-                    const int ended = expectEnd(route.go);
-                    boxes.verifyAllShown();
-                    const bool stays = asks ? answer == platform::vbCancel : (route.idle && drops);
-                    const bool saved = asks && answer == platform::vbYes;
-
-                    // The route went on, or nothing moved.
-                    if (!route.target) {
-                        EXPECT_EQ(ended, stays ? -1 : 0);
-                    } else {
-                        EXPECT_EQ(ended, -1);
-                        const QString open = KanjaRecord.KanjaNo.trimmed();
-                        const QString shown = stays ? (host.isEmpty() ? QString() : QStringLiteral("000000") + host)
-                                    : route.close ? QString()
-                                                  : QStringLiteral("000000") + QString::fromLatin1(route.target->no);
-                        EXPECT_EQ(open, shown);
-                    }
-
-                    // What is stored, read again after an end closed the database.
-                    if (LabelMdbOpenF != platform::True) {
-                        ASSERT_EQ(LabelMdb_Open(1), platform::True);
-                    }
-                    EXPECT_EQ(storedField(QStringLiteral("1003"), QStringLiteral("BedNo")),
-                              work.kind == Kind::Patient && saved ? QStringLiteral("7") : QString());
-                    EXPECT_EQ(storedOwnWidth(QStringLiteral("1004")),
-                              own && saved ? QString::number(widthChanged) : QStringLiteral("4400"));
-                    EXPECT_EQ(fileBytes() != commonBytes, common && saved);
-                    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")) != shippedIni, work.kind == Kind::Parameters && saved);
-                    if (ended != -1)
-                        continue;
-
-                    // The work is still there exactly when the clerk stayed with it or the route
-                    // did not drop it; the save entries say so.
-                    const bool kept = stays || !drops;
-                    if (common) {
-                        EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), kept);
-                        if (kept && KanjaMode == KanjaMode_None) {
-                            EXPECT_EQ(loadedWidth(), widthChanged);
-                        }
-                    }
-                    if (work.kind == Kind::Parameters) {
-                        EXPECT_TRUE(m.mnuLPSet_Write.isEnabled());
-                    }
-                    EXPECT_EQ(PendingWork_Exists(WorkLeave::End), kept);
-                    if (kept) {
-                        // Given up before the next case: an exit asks about it once more.
-                        boxes.expectContaining(kindName + Question, platform::vbNo);
-                        EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
-                    }
+            // The work is still there exactly when the clerk stayed with it or the route
+            // did not drop it; the save entries say so.
+            const bool kept = stays || !drops;
+            if (common) {
+                EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), kept);
+                if (kept && KanjaMode == KanjaMode_None) {
+                    EXPECT_EQ(loadedWidth(), widthChanged);
                 }
+            }
+            if (work.kind == Kind::Parameters) {
+                EXPECT_TRUE(m.mnuLPSet_Write.isEnabled());
+            }
+            EXPECT_EQ(PendingWork_Exists(WorkLeave::End), kept);
+            if (kept) {
+                // Given up before the next case: an exit asks about it once more.
+                boxes.expectContaining(kindName + Question, platform::vbNo);
+                EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachWork, PendingWorkRouteTest, ::testing::ValuesIn(works),
-                         [](const ::testing::TestParamInfo<Work> &w) { return std::string(w.param.part); });
+INSTANTIATE_TEST_SUITE_P(EachWork, PendingWorkRouteTest, ::testing::ValuesIn(workSettings()),
+                         [](const ::testing::TestParamInfo<WorkSetting> &w) {
+                             return std::string(w.param.work.part) +
+                                    (w.param.lockFile ? "_LockFile" : w.param.usePrintPara ? "_UsePrintPara1" : "_UsePrintPara0");
+                         });
 
 // Choosing the patient's own format when it cannot be read refuses the choice with the reader's
 // box: the program goes on, the common format stays in use with its changes, and the patient
@@ -639,8 +654,13 @@ TEST_F(PendingWorkTest, WithNoPatientOpenTheFormatInUseIsTheCommonOneWhateverThe
 // × every state of the loaded format × every leave (an open on the common format, one on the
 // patient's own, the exit, the idle restart): the change made there belongs to the format's owner
 // and is asked about exactly when the leave would drop it, never lost unasked. Each door meets
-// every state, and each leave every door and every state.
-TEST_F(PendingWorkTest, EveryDoorToTheDesignerGivesItsWorkAnOwner)
+// every state, and each leave every door and every state. One part of the table a state, so the
+// parts run side by side.
+const char *const DoorStates[] = {"CommonAsRead", "PatientsOwn", "OwnLeftAfterItsSave", "OwnLeftAfterItsDelete", "CommonToOwn"};
+class DoorStateTest : public PendingWorkTest, public ::testing::WithParamInterface<size_t> {};
+INSTANTIATE_TEST_SUITE_P(EachState, DoorStateTest, ::testing::Range(size_t(0), std::size(DoorStates)),
+                         [](const ::testing::TestParamInfo<size_t> &s) { return std::string(DoorStates[s.param]); });
+TEST_P(DoorStateTest, EveryDoorToTheDesignerGivesItsWorkAnOwner)
 {
     FrmMain &m = frmMain();
     FrmLabelInput &li = frmLabelInput();
@@ -724,102 +744,102 @@ TEST_F(PendingWorkTest, EveryDoorToTheDesignerGivesItsWorkAnOwner)
         {Leave::Idle, "idle restart"},
     };
 
+    static_assert(sizeof states / sizeof states[0] == std::size(DoorStates));
+    const size_t si = GetParam();
     for (size_t di = 0; di < doors.size(); ++di) {
-        for (size_t si = 0; si < std::size(states); ++si) {
-            const Door &door = doors[di];
-            const State &state = states[si];
-            const auto [leave, leaveName] = leaves[(di + si) % std::size(leaves)];
-            SCOPED_TRACE(door.name + ", " + state.name + ", " + leaveName);
-            fresh(0, false);
-            LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET UsePrintPara = 0 WHERE KanjaNo = '0000001003'"));
-            LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM tblLabelPrt WHERE KanjaNo = '0000001003'"));
-            state.make();
-            if (HasFatalFailure())
-                return;
-            boxes.verifyAllShown();
-            const bool hadPatient = KanjaMode != KanjaMode_None;
-            const QString patient = KanjaRecord.KanjaNo.trimmed();
-            // The paper of the kind the door shows made one twip wider, confirmed with OK.
-            bool shown = false;
-            platform::setModalRunner([&shown](platform::Form &f) {
-                shown = true;
-                auto &w = static_cast<FrmLPSet_LN &>(f);
-                w.txtLPS_LN_Width.setText(QString::number(w.txtLPS_LN_Width.text().toDouble() + 1));
-                int enter = platform::vbKeyReturn;
-                platform::fire(w.txtLPS_LN_Width.KeyDown, enter, 0);
-                w.cmdLPS_OK.click();
-            });
-            door.open();
-            platform::setModalRunner({});
-            boxes.verifyAllShown();
-            ASSERT_TRUE(shown);
-            // The door leaves the patient as it was, and the change is somebody's work.
-            EXPECT_EQ(KanjaMode != KanjaMode_None, hadPatient);
-            EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), patient);
-            ASSERT_TRUE(PendingWork_Exists(WorkLeave::End));
-            EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), state.owner == Owner::Common);
+        const Door &door = doors[di];
+        const State &state = states[si];
+        const auto [leave, leaveName] = leaves[(di + si) % std::size(leaves)];
+        SCOPED_TRACE(door.name + ", " + state.name + ", " + leaveName);
+        fresh(0, false);
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET UsePrintPara = 0 WHERE KanjaNo = '0000001003'"));
+        LabelMdbDatabase.Execute(QStringLiteral("DELETE FROM tblLabelPrt WHERE KanjaNo = '0000001003'"));
+        state.make();
+        if (HasFatalFailure())
+            return;
+        boxes.verifyAllShown();
+        const bool hadPatient = KanjaMode != KanjaMode_None;
+        const QString patient = KanjaRecord.KanjaNo.trimmed();
+        // The paper of the kind the door shows made one twip wider, confirmed with OK.
+        bool shown = false;
+        platform::setModalRunner([&shown](platform::Form &f) {
+            shown = true;
+            auto &w = static_cast<FrmLPSet_LN &>(f);
+            w.txtLPS_LN_Width.setText(QString::number(w.txtLPS_LN_Width.text().toDouble() + 1));
+            int enter = platform::vbKeyReturn;
+            platform::fire(w.txtLPS_LN_Width.KeyDown, enter, 0);
+            w.cmdLPS_OK.click();
+        });
+        door.open();
+        platform::setModalRunner({});
+        boxes.verifyAllShown();
+        ASSERT_TRUE(shown);
+        // The door leaves the patient as it was, and the change is somebody's work.
+        EXPECT_EQ(KanjaMode != KanjaMode_None, hadPatient);
+        EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), patient);
+        ASSERT_TRUE(PendingWork_Exists(WorkLeave::End));
+        EXPECT_EQ(m.mnuLPSet_LN_Write.isEnabled(), state.owner == Owner::Common);
 
-            // A patient's choice changed with its format: one question covers both.
-            const QString kindName = state.owner == Owner::Common ? QStringLiteral("共通フォーマット")
-                                     : state.owner == Owner::Own  ? QStringLiteral("個別フォーマット")
-                                                                  : QStringLiteral("患者情報");
-            const auto question = [&](bool end) {
-                return state.owner == Owner::Patient
-                           ? QStringLiteral("「患者情報") + Question +
-                                 (end ? QStringLiteral("保存してから終了しますか？") : QStringLiteral("保存してから開きますか？"))
-                           : saveQuestion(kindName);
-            };
-            const QString ownBefore = hadPatient ? ownPapers(patient) : QString();
-            // What the leave drops: any open drops a patient's work; an open on the common format
-            // keeps the common format loaded, one on a patient's own format does not.
-            const bool drops = leave == Leave::End || (leave == Leave::OpenCommon && state.owner != Owner::Common) ||
-                               leave == Leave::OpenOwn;
-            const bool asked = drops && leave != Leave::Idle;
-            // The exit is answered Yes, and its save is checked; an open is answered Cancel and stays.
-            const int answer = leave == Leave::End ? platform::vbYes : platform::vbCancel;
-            if (asked)
-                boxes.expect(question(leave == Leave::End), answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
-            const int ended = expectEnd([&] {
-                switch (leave) {
-                case Leave::OpenCommon:
-                    openNumber(QStringLiteral("1001"));
-                    break;
-                case Leave::OpenOwn:
-                    openNumber(QStringLiteral("1002"));
-                    break;
-                case Leave::End:
-                    m.cmdExit_Click();
-                    break;
-                case Leave::Idle:
-                    iniLabelEndTime = 1;
-                    LastActionTime = QDateTime::currentDateTime().addSecs(-600);
-                    m.tmrTimer0_Timer();
-                    break;
-                }
-            });
-            boxes.verifyAllShown();
-            if (leave == Leave::End) {
-                EXPECT_EQ(ended, 0);
-                ASSERT_EQ(LabelMdb_Open(1), platform::True);
-                // Saved where it belongs: the common format's file, or the patient's own format rows
-                // with its choice.
-                EXPECT_EQ(fileBytes() != commonBytes, state.owner == Owner::Common);
-                if (hadPatient) {
-                    EXPECT_EQ(ownPapers(patient) != ownBefore, state.owner != Owner::Common);
-                    EXPECT_EQ(storedField(patient, QStringLiteral("UsePrintPara")), QStringLiteral("1"));
-                }
-                continue;
+        // A patient's choice changed with its format: one question covers both.
+        const QString kindName = state.owner == Owner::Common ? QStringLiteral("共通フォーマット")
+                                 : state.owner == Owner::Own  ? QStringLiteral("個別フォーマット")
+                                                              : QStringLiteral("患者情報");
+        const auto question = [&](bool end) {
+            return state.owner == Owner::Patient
+                       ? QStringLiteral("「患者情報") + Question +
+                             (end ? QStringLiteral("保存してから終了しますか？") : QStringLiteral("保存してから開きますか？"))
+                       : saveQuestion(kindName);
+        };
+        const QString ownBefore = hadPatient ? ownPapers(patient) : QString();
+        // What the leave drops: any open drops a patient's work; an open on the common format
+        // keeps the common format loaded, one on a patient's own format does not.
+        const bool drops = leave == Leave::End || (leave == Leave::OpenCommon && state.owner != Owner::Common) ||
+                           leave == Leave::OpenOwn;
+        const bool asked = drops && leave != Leave::Idle;
+        // The exit is answered Yes, and its save is checked; an open is answered Cancel and stays.
+        const int answer = leave == Leave::End ? platform::vbYes : platform::vbCancel;
+        if (asked)
+            boxes.expect(question(leave == Leave::End), answer, MsgTitleNormal, platform::vbYesNoCancel | platform::vbInformation);
+        const int ended = expectEnd([&] {
+            switch (leave) {
+            case Leave::OpenCommon:
+                openNumber(QStringLiteral("1001"));
+                break;
+            case Leave::OpenOwn:
+                openNumber(QStringLiteral("1002"));
+                break;
+            case Leave::End:
+                m.cmdExit_Click();
+                break;
+            case Leave::Idle:
+                iniLabelEndTime = 1;
+                LastActionTime = QDateTime::currentDateTime().addSecs(-600);
+                m.tmrTimer0_Timer();
+                break;
             }
-            // Not dropped, or the clerk stayed: the work is still there, and the exit asks about it.
-            EXPECT_EQ(ended, -1);
-            ASSERT_TRUE(PendingWork_Exists(WorkLeave::End));
-            if (asked || leave == Leave::Idle) {
-                EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), patient);
+        });
+        boxes.verifyAllShown();
+        if (leave == Leave::End) {
+            EXPECT_EQ(ended, 0);
+            ASSERT_EQ(LabelMdb_Open(1), platform::True);
+            // Saved where it belongs: the common format's file, or the patient's own format rows
+            // with its choice.
+            EXPECT_EQ(fileBytes() != commonBytes, state.owner == Owner::Common);
+            if (hadPatient) {
+                EXPECT_EQ(ownPapers(patient) != ownBefore, state.owner != Owner::Common);
+                EXPECT_EQ(storedField(patient, QStringLiteral("UsePrintPara")), QStringLiteral("1"));
             }
-            boxes.expectContaining(kindName + Question, platform::vbNo);
-            EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
-            boxes.verifyAllShown();
+            continue;
         }
+        // Not dropped, or the clerk stayed: the work is still there, and the exit asks about it.
+        EXPECT_EQ(ended, -1);
+        ASSERT_TRUE(PendingWork_Exists(WorkLeave::End));
+        if (asked || leave == Leave::Idle) {
+            EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), patient);
+        }
+        boxes.expectContaining(kindName + Question, platform::vbNo);
+        EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+        boxes.verifyAllShown();
     }
 }
 

@@ -800,6 +800,9 @@ TEST_F(DeskFocusTest, KeysTypedAfterAStartRowsBoxLandInTheRowBox)
     EXPECT_EQ(boxesShown(1500), 0);
     desk.key(QStringLiteral("Return"));
     EXPECT_EQ(boxesShown(20000, 0), 1);
+    // Typed as soon as the window manager gives the window back its focus, as the clerk sees it:
+    // keys sent while no window has it (the box just gone) reach no program at all.
+    EXPECT_TRUE(focusedOn(printerTitle)) << desk.focusedWindowTitle().toStdString();
     desk.type(QStringLiteral("3"));
     desk.key(QStringLiteral("Return"));
     EXPECT_EQ(boxesShown(3000), 0);

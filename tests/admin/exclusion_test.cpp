@@ -426,8 +426,9 @@ protected:
         for (const QString &f : MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"})
             ASSERT_TRUE(QFile::copy(this->path(f + QStringLiteral(".org.2.1.5")), this->path(folder + u'/' + f)));
         parameterFileNaming(folder + QStringLiteral("/Soltena.ini"), folder + QStringLiteral("/Soltena.ini"), databaseLine);
-        if (!ownDatabaseFrom.isEmpty())
+        if (!ownDatabaseFrom.isEmpty()) {
             ASSERT_TRUE(QFile::copy(ownDatabaseFrom, this->path(folder + QStringLiteral("/Label_db.mdb"))));
+        }
     }
     // Data of the version before holding a second row of patient 123 in an older form, which stops
     // the version-up with an error box in the midst of building the new database.
@@ -561,8 +562,9 @@ TEST_P(ExclusionMomentTest, NoManagementRunActsUnderAMainProgramAtAnyMomentOfIts
     ProgramRun main(QStringLiteral("Soltena"), path({}));
     ASSERT_TRUE(m.reach(main)) << main.boxes.join(u'\n').toStdString();
     // With the lock file on, a program past its start-up has its task's slot in the lock records.
-    if (GetParam().lockFile == LockFile::On && !m.utf8Departments)
+    if (GetParam().lockFile == LockFile::On && !m.utf8Departments) {
         EXPECT_EQ(tasksInLockRecords(), 1);
+    }
     for (const Action &a : actions()) {
         SCOPED_TRACE(a.name);
         if (!a.dataVersion.isEmpty())
@@ -612,8 +614,9 @@ TEST_P(ExclusionActionTest, NoProgramStartsWhileAManagementRunWaitsAtItsQuestion
         platform::removeDatabase(platform::databaseBeside(database, a.keptCopy));
     }
     // The gone task's slot (the file's records as hex) is cleared, and nothing half-built is left.
-    if (a.resetsClaims)
+    if (a.resetsClaims) {
         EXPECT_FALSE(lockRecords().join(u' ').contains(onServer() ? QStringLiteral("PC09") : QString::fromLatin1(QByteArray("PC09").toHex())));
+    }
     const QStringList after = state();
     EXPECT_TRUE(after.filter(QStringLiteral(".tmp")).isEmpty()) << after.join(u'\n').toStdString();
 }
@@ -714,8 +717,9 @@ TEST_P(ExclusionTest, WhatIsDoneToTheRecordOfWhoRunsLeavesARunningProgramSeen)
         const qint64 readBefore = testing_support::bytesRead();
         QStringList shown;
         EXPECT_EQ(runAction(actions()[0], &shown), 0);
-        if (readBefore >= 0)
+        if (readBefore >= 0) {
             EXPECT_LT(testing_support::bytesRead() - readBefore, qint64(1) << 30);
+        }
         EXPECT_LT(took.elapsed(), 120000);
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &b) { return b.startsWith(RunsAlready); }))
             << shown.join(u'\n').toStdString();

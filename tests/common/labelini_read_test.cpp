@@ -374,9 +374,10 @@ TEST_F(LabeliniReadTest, AFileCutAtAnyLineEndIsAskedAboutNamingTheKeysItLacks)
                     EXPECT_TRUE(lost.contains(key)) << key.toStdString();
                 EXPECT_EQ(named.contains(QStringLiteral("FileLabelDB")), lost.contains(QStringLiteral("FileLabelDB")));
                 EXPECT_EQ(named.size(), std::min<qsizetype>(lost.size(), 12));
-                if (lost.size() > 12)
+                if (lost.size() > 12) {
                     EXPECT_EQ(text.value(text.size() - 3),
                               QStringLiteral("　　ほか　%1　項目").arg(lost.size() - 12));
+                }
                 return QVariant(answer);
             });
             const bool read = Labelini_Read();

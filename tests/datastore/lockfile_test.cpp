@@ -567,8 +567,9 @@ TEST_F(LockFileTest, ARecordMadeForAFileThatIsNoDatabaseGoesWithTheHoldHeldAlone
         QFile::remove(record);
         const std::unique_ptr<RunningMarks> own = RunningMarks_For(database), another = RunningMarks_For(database);
         ASSERT_TRUE(own->hold(self, HoldStrength::Shared));
-        if (c.otherHolds)
+        if (c.otherHolds) {
             ASSERT_TRUE(another->hold(other, HoldStrength::Shared));
+        }
         own->databaseFound(c.isDatabase);
         own->drop();
         EXPECT_EQ(QFile::exists(record), !c.removed);

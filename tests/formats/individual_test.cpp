@@ -746,8 +746,9 @@ TEST_F(IndividualTest, EveryFieldOfEveryRecordIsJudgedWholeOnEveryRoute)
                                  !LabelPrtItem_OutOfBounds(*taken, LabelPrtFamily_Of(row.ItemCode),
                                                            colLabelPrtPaper.find(c.key3.left(1) + "00").get());
             EXPECT_EQ(carried, c.taken);
-            if (carried)
+            if (carried) {
                 EXPECT_TRUE(sameValue(taken->get(c.field), c.read)) << taken->get(c.field).toString().toStdString();
+            }
         }
 
         setField(c, c.text);

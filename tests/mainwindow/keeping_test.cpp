@@ -434,8 +434,9 @@ TEST_F(KeepingTest, ASideWindowClosedByItsCloseBoxIsNeverLost)
             c.window->windowHandle()->close();
             QTest::qWait(50);
             EXPECT_EQ(c.window->isVisible(), !c.showAgain);
-            if (c.refusing && !c.showAgain)
+            if (c.refusing && !c.showAgain) {
                 EXPECT_EQ(c.refusing->text(), QString::fromLatin1(c.typed));
+            }
             if (c.showAgain) {
                 c.showAgain();
                 EXPECT_TRUE(c.window->isVisible());

@@ -516,19 +516,22 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
             EXPECT_TRUE(m.tbrBar0.button(QStringLiteral("tbrWrite")).isEnabled());
             EXPECT_TRUE(m.tbrBar0.button(QStringLiteral("tbrDelete")).isEnabled());
             ASSERT_GE(ReadHistoryPos, 0);
-            if (!opened)
+            if (!opened) {
                 EXPECT_EQ(ReadHistoryPos, markBefore);
+            }
             EXPECT_EQ(ReadHistory[ReadHistoryPos].KanjaNo, no);
             for (int i = 0; i < ReadHistoryMax; ++i)
                 EXPECT_EQ(m.mnuFileKanjaReadHistory(i).isChecked(), i == ReadHistoryPos) << i;
-            if (stop == Stop::Cancel)
+            if (stop == Stop::Cancel) {
                 EXPECT_EQ(frmLabelInput().txtBedNo.text(), QStringLiteral("7"));
+            }
             // A refused open draws the open patient again, never under the number it refused.
             if (!opened) {
                 const QString view = drawn.join(u'\n');
                 EXPECT_FALSE(view.contains(QStringLiteral("1003"))) << view.toStdString();
-                if (stop != Stop::Cancel)
+                if (stop != Stop::Cancel) {
                     EXPECT_TRUE(view.contains(QStringLiteral("1001"))) << view.toStdString();
+                }
             }
             frmLabelInput().txtBedNo.setText(QString());
             openNumber(QString());

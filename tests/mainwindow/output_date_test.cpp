@@ -176,8 +176,9 @@ TEST_F(OutputDateTest, OnlyAWrittenDocumentGivesItsPatientsAnOutputDate)
                     EXPECT_EQ(box, OldText);
                 }
                 // With the save at print the box is what is stored.
-                if (mode == 1)
+                if (mode == 1) {
                     EXPECT_FALSE(KanjaChangeCheck_Sub());
+                }
                 // The clerk's save goes through and stores what the box shows.
                 frmMain().cmdWrite_Click();
                 EXPECT_EQ(KanjaMode, KanjaMode_None);

@@ -70,8 +70,9 @@ protected:
     {
         EXPECT_EQ(KanjaMode, KanjaMode_Stored) << where.toStdString();
         EXPECT_EQ(KanjaRecord.KanjaNo, Patient) << where.toStdString();
-        if (iniKanjaRockControl == 1)
+        if (iniKanjaRockControl == 1) {
             EXPECT_EQ(claimed(), Patient) << where.toStdString();
+        }
     }
     // And, once each box has its text back, 9 stands in 病床 not saved.
     void patientKept(const QString &where)

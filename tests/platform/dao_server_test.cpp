@@ -326,8 +326,9 @@ TEST_F(ServerTest, AfterARestartIdleLinksWorkAndHoldsAreTakenAgainBeforeAnyCheck
     bool strong = false;
     const int changeError = errorOf([&] { strong = hold->change(true); });
     EXPECT_TRUE(changeError == 0 || changeError == daoLocked) << changeError;
-    if (strong)
+    if (strong) {
         EXPECT_TRUE(hold->change(false));
+    }
     std::unique_ptr<ServerHold> early;
     const int error = errorOf([&] { early = ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra")); });
     EXPECT_TRUE(error == daoLocked || (error == 0 && !early)) << error;

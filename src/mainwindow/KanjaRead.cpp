@@ -267,6 +267,14 @@ int16_t patientShow(KanjaLookup lookup, const QDateTime &t, const QByteArray &st
     // Without rows the sets read are the cleared ones, which are then the sets as read.
     Label01Read_Sub(KanjaRecord.KanjaNo, 0);
     LabelRecordSaved = LabelRecord;
+    // The rows were read one statement at a time after the stamp. A change that another task made
+    // meanwhile and then undid (stored and deleted again, say) leaves the stamp as it was while the
+    // screen shows the change: compared with the stamp alone, a save would then overwrite the
+    // undoing unseen. Rows that were not all read from the state of the stamp are no state to save
+    // from: the save and the delete are refused as changed meanwhile, and the clerk opens again.
+    const std::optional<QByteArray> after = LabelMdb_PatientStamp(KanjaRecord.KanjaNo);
+    if (!after || *after != stamp)
+        KanjaStampSaved = QByteArrayLiteral("changed while it was read");
     LabelSetRows_Reset();
     frmLabelInput().txtSetNoIn.setText(QStringLiteral("1"));
     KanjaDisplay_Sub();

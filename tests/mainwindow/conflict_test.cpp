@@ -155,6 +155,67 @@ TEST_F(ConflictTest, ADeleteOfAPatientChangedMeanwhileIsRefusedAndAnOwnSaveIsNoC
     EXPECT_EQ(rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("5")), 0);
 }
 
+// Another workstation changes the patient while this one reads it to open it (here while the
+// notice of its missing format stands, after the patient row was read and before the label rows
+// are) and then changes it back before the clerk saves: the screen shows a state the database no
+// longer holds, though the rows are again those of the moment the open began. The save is refused
+// as changed meanwhile and leaves the other workstation's rows as they are; opened again, it saves.
+TEST_F(ConflictTest, APatientChangedWhileItIsOpenedIsNoStateToSaveFromEvenWhenChangedBack)
+{
+    saveThroughTheWindow(QStringLiteral("5"), QStringLiteral("最初"), true);
+    QString n = QStringLiteral("5");
+    const QString key = KanjaNo_Edit(n, 0);
+    const auto otherSets = [&](const QString &mark) {
+        platform::Database other = otherWorkstation();
+        EXPECT_EQ(other.Execute(QStringLiteral("UPDATE tblLabel01 SET LSShikibetsu0 = ? WHERE KanjaNo = ? AND LabelRecSeq = 1"),
+                                {mark, key}),
+                  1);
+        other.Close();
+    };
+    otherSets(QStringLiteral("元"));
+    {
+        platform::Database other = otherWorkstation();
+        EXPECT_GT(other.Execute(QStringLiteral("DELETE FROM tblLabelPrt WHERE KanjaNo = ?"), {key}), 0);
+        other.Close();
+    }
+    bool changedDuringTheOpen = false;
+    platform::setBoxResponder([&](const platform::BoxCall &c) {
+        if (c.text.startsWith(QStringLiteral("個別フォーマットは存在しません。"))) {
+            otherSets(QStringLiteral("他端末"));
+            changedDuringTheOpen = true;
+            return QVariant(platform::vbOK);
+        }
+        return boxes.respond(c);
+    });
+    const int16_t opened = openNumber(QStringLiteral("5"));
+    platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
+    ASSERT_EQ(opened, KanjaRead_Stored);
+    ASSERT_TRUE(changedDuringTheOpen);
+    EXPECT_EQ(platform::Trim(LabelRecord.Sets[0].Shikibetsu), QStringLiteral("他端末"));
+    otherSets(QStringLiteral("元"));
+
+    FrmMain &m = frmMain();
+    m.txtKanjaName.setText(QStringLiteral("鈴木"));
+    boxes.expect(ChangedMeanwhileBox, platform::vbOK, MsgTitleError);
+    m.cmdWrite_Click();
+    EXPECT_EQ(stored(QStringLiteral("SELECT KanjaName AS v FROM tblKanja WHERE KanjaNo = ?")), QStringLiteral("最初"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT LSShikibetsu0 AS v FROM tblLabel01 WHERE KanjaNo = ? AND LabelRecSeq = 1")),
+              QStringLiteral("元"));
+    EXPECT_NE(KanjaMode, KanjaMode_None);
+
+    // Its format is still missing: each open says so again.
+    const QString missingFormat = QStringLiteral("個別フォーマットは存在しません。\r\n共通フォーマットを個別フォーマットにコピーして使用します。");
+    boxes.expect(OpenOverChangesQuestion, platform::vbNo, MsgTitleNormal);
+    boxes.expect(missingFormat, platform::vbOK, MsgTitleNormal);
+    ASSERT_EQ(openNumber(QStringLiteral("5")), KanjaRead_Stored);
+    EXPECT_EQ(platform::Trim(LabelRecord.Sets[0].Shikibetsu), QStringLiteral("元"));
+    boxes.expect(missingFormat, platform::vbOK, MsgTitleNormal);
+    saveThroughTheWindow(QStringLiteral("5"), QStringLiteral("鈴木"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT KanjaName AS v FROM tblKanja WHERE KanjaNo = ?")), QStringLiteral("鈴木"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT LSShikibetsu0 AS v FROM tblLabel01 WHERE KanjaNo = ? AND LabelRecSeq = 1")),
+              QStringLiteral("元"));
+}
+
 namespace {
 
 // A disk that fills while a patient is saved, on the engine the test runs on: the database file

@@ -9,6 +9,10 @@ int main(int argc, char **argv)
     // Tests never reach the machine's print service and its printers: a print service at a path that
     // cannot exist has no queues, so the PDF printer is the default. Tests of queues start their own.
     qputenv("CUPS_SERVER", "/dev/null/no-print-service");
+    // Generated properties run the same cases on every run: a fixed seed and a few hundred cases
+    // each. A longer search sets RC_PARAMS itself (for example "max_success=20000").
+    if (qgetenv("RC_PARAMS").isEmpty())
+        qputenv("RC_PARAMS", "seed=20261216 max_success=200 verbose_progress=0");
     // The programs' own application object; its guard stays off until a test installs a handler.
     platform::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -46,13 +46,14 @@ bool BrokenLines_Ask(const QString &fileWord, const QString &contentWord)
     return IncompleteFile_Ask(fileWord, contentWord, true, {});
 }
 
-bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, bool brokenLines, const QStringList &missing)
+bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, bool brokenLines, const QStringList &missing,
+                        const QStringList &brokenWhere)
 {
     // A box holds a dozen names, four to a line; a file cut near its start lacks hundreds.
     constexpr qsizetype namedMost = 12, namesPerLine = 4;
     QStringList lines;
     if (brokenLines)
-        lines << QStringLiteral("「") + fileWord + QStringLiteral("」に、書式の正しくない行があります。");
+        lines << QStringLiteral("「") + fileWord + QStringLiteral("」に、書式の正しくない行があります。") << brokenWhere;
     if (!missing.isEmpty()) {
         lines << QStringLiteral("「") + fileWord + QStringLiteral("」に、次の") + contentWord +
                      QStringLiteral("項目がありません。");

@@ -66,9 +66,10 @@ bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
 // True when the user chooses to go on.
 bool BrokenLines_Ask(const QString &fileWord, const QString &contentWord);
 // The same question about a file that lost part of what it holds: lines not of their form
-// (`brokenLines`) and the items it should hold but lacks (`missing`, the first of them named).
+// (`brokenLines`, with the lines of `brokenWhere` saying where they are) and the items it should
+// hold but lacks (`missing`, the first of them named).
 bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, bool brokenLines,
-                        const QStringList &missing);
+                        const QStringList &missing, const QStringList &brokenWhere = {});
 
 // The parameter file CurrentFileLabelIni (file number 101) and the pre-2.0.3 parameter file
 // FileLabelIni_2_0_2 (number 100), each with its line buffer; operations 0, 3, 4, 6, 11, 12.

@@ -34,23 +34,6 @@ void loadArray(ControlArray<T> &array, int first, int last, A &&...args)
         array.Load(i, args...);
 }
 
-const QStringList &drawStyleNames()
-{
-    static const QStringList names{QStringLiteral("実線"),     QStringLiteral("鎖線"),     QStringLiteral("点線"),
-                                   QStringLiteral("一点鎖線"), QStringLiteral("二点鎖線"), QStringLiteral("透明"),
-                                   QStringLiteral("塗りつぶし")};
-    return names;
-}
-
-const QStringList &fillStyleNames()
-{
-    static const QStringList names{QStringLiteral("塗りつぶし"),       QStringLiteral("透明"),
-                                   QStringLiteral("横線"),             QStringLiteral("縦線"),
-                                   QStringLiteral("斜線 (左上-右下)"), QStringLiteral("斜線 (左下-右上)"),
-                                   QStringLiteral("クロス")};
-    return names;
-}
-
 const char16_t *const displayUnitCaptions[] = {u"1 twip", u"0.001 ｲﾝﾁ", u"0.01 ﾐﾘﾒｰﾄﾙ", u"1 ｲﾝﾁ", u"1 ﾐﾘﾒｰﾄﾙ"};
 
 } // namespace
@@ -140,10 +123,10 @@ FrmLPSet_LN::FrmLPSet_LN()
     loadArray(picLPS_LN_Picture, 0, 3, &pictures);
 
     for (ComboBox *combo : {&cboLPS_LN_Line_DrawStyle, &cboLPS_LN_Circle_DrawStyle})
-        for (const QString &name : drawStyleNames())
+        for (const QString &name : LabelPrtDrawStyle_Names())
             combo->AddItem(name);
     for (ComboBox *combo : {&cboLPS_LN_Line_FillStyle, &cboLPS_LN_Circle_FillStyle})
-        for (const QString &name : fillStyleNames())
+        for (const QString &name : LabelPrtFillStyle_Names())
             combo->AddItem(name);
 
     layOut();

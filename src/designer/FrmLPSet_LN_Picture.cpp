@@ -389,12 +389,14 @@ bool percentCheck(FrmLPSet_LN &form, const PictureAxis &axis, QString &Text, int
     return LNConfirmed(form, Flag);
 }
 
+// The clipping area counts the picture's own twips: bounded by the largest picture a format
+// describes, not by the sheet.
 bool clipCheck(FrmLPSet_LN &form, const PictureAxis &axis, QString &Text, int16_t Index, int16_t Flag)
 {
     const auto item = workingPicture();
     return LNLength_Check(Text, LNFieldName(pictureTab, words(Index == 0 ? axis.clipStartWords : axis.clipSizeWords)),
                           LNRange::None, (*item).*(Index == 0 ? axis.clipStart : axis.clipSize),
-                          (form.*axis.clipBoxes)(Index)) &&
+                          (form.*axis.clipBoxes)(Index), LabelPrtClipBound) &&
            LNConfirmed(form, Flag, 5);
 }
 
@@ -483,6 +485,18 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
                   QStringLiteral("画像パスを正しく設定してください｡");
         MsgAnswer = platform::MsgBox(MsgText, missing ? platform::vbOKOnly : platform::vbOKOnly | platform::vbInformation,
                                      missing ? MsgTitleError : MsgTitleNormal);
+        return false;
+    }
+    // A picture larger than a format describes would get a clipping area no format holds: said, with
+    // the largest size, rather than refused by its own clipping boxes.
+    if (loaded.Width() > platform::MaxPictureTwips || loaded.Height() > platform::MaxPictureTwips) {
+        const QString most = QString::number(qint64(platform::MaxPictureTwips / platform::ScreenTwipsPerPixel));
+        NoticeBox(QStringLiteral("画像が大きすぎるため、印刷フォーマットに設定できません。") + CrLf +
+                  QStringLiteral("    ファイル名＝ ") + Path + CrLf +
+                  QStringLiteral("    画像の大きさ＝ ") + QString::number(qint64(loaded.pixelSize().width())) +
+                  QStringLiteral(" × ") + QString::number(qint64(loaded.pixelSize().height())) +
+                  QStringLiteral(" ピクセル（幅・高さとも ") + most + QStringLiteral(" ピクセルまで）") + CrLf +
+                  QStringLiteral("画像を縮小してから、画像パスを指定して下さい。"));
         return false;
     }
     // A picture that, fitted into the room from its start to the label's edges, would shrink below a

@@ -94,9 +94,10 @@ bool LNBound_Accept(double value, const QString &name, LNBound bound)
 
 bool LNFontSize_Accept(double points)
 {
-    if (points >= 0 && points <= platform::FontSizeMax)
+    const LabelPrtBound bound = LabelPrtFontSizeBound;
+    if (points >= bound.low && points <= bound.high)
         return true;
-    LNRange_Refuse(LNFieldName(QStringLiteral("文字等"), QStringLiteral("サイズ")), 0, platform::FontSizeMax,
+    LNRange_Refuse(LNFieldName(QStringLiteral("文字等"), QStringLiteral("サイズ")), bound.low, bound.high,
                    [](double v) { return QString::number(v); });
     return false;
 }
@@ -151,7 +152,8 @@ bool LNLength_Read(const QString &text, float stored, const QString &name, float
         return false;
     }
     // A number far past the bound is refused before it is converted: no conversion can fail.
-    if (!(std::fabs(typed * Unit_TwipsPer(LNDisplayUnit())) <= 2.0 * LNSheetMax)) {
+    const double farthest = std::max({double(LNSheetMax), std::fabs(double(bound.low)), std::fabs(double(bound.high))});
+    if (!(std::fabs(typed * Unit_TwipsPer(LNDisplayUnit())) <= 2.0 * farthest)) {
         LNRange_Refuse(name, bound.low, bound.high);
         return false;
     }

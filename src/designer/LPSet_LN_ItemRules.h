@@ -65,7 +65,8 @@ void LNRange_Refuse(const QString &name, double low, double high,
 // True when `value` lies within `bound`; else the range message and false.
 bool LNBound_Accept(double value, const QString &name, LNBound bound);
 
-// A font size of a string item: no larger than a printer draws; else the string tab's range message.
+// A font size of a string item: one a format holds (whole points a printer draws); else the string
+// tab's range message.
 bool LNFontSize_Accept(double points);
 
 // The paper of the designed kind when it holds a length beyond the longest sheet, else the first

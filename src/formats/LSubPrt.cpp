@@ -422,6 +422,41 @@ QString LabelPrtRecord_RefusedField(LabelPrtFamily family, const LabelPrtRecord 
     return refused;
 }
 
+int LabelPrtFamily_ValueCount(LabelPrtFamily family)
+{
+    if (family == LabelPrtFamily::Version)
+        return LabelPrtRecVersion.size() + 1;
+    return withFamily(family, [](const auto &) {}) ? LabelPrtRecord::FieldCount : 0;
+}
+
+bool LabelPrtRecord_HoldsItsValues(LabelPrtFamily family, const QString &version, qsizetype values)
+{
+    const qsizetype layout = LabelPrtFamily_ValueCount(family);
+    if (family == LabelPrtFamily::Version || version >= QLatin1String("2.1.4"))
+        return values == layout;
+    if (version >= QLatin1String("2.0.3"))
+        return values == layout || values == layout - 1;
+    return values <= layout;
+}
+
+void LabelPrtRecord_Cut(LabelPrtFamily family, const QStringList &values, LabelPrtRecord &record, bool printOrder)
+{
+    const auto trimmed = [&](int slot) { return platform::Trim(values.value(slot)); };
+    if (family == LabelPrtFamily::Version) {
+        for (int slot = 0; slot < record.size(); ++slot)
+            record.setField(slot, trimmed(slot));
+        return;
+    }
+    withFamily(family, [&]<class T>(const Family<T> &) {
+        for (const auto &f : T::fields()) {
+            if (!printOrder && QLatin1String(f.name) == QLatin1String("PrintOrder"))
+                record.setField(f.slot, {});
+            else
+                record.setField(f.slot, LabelPrtField_AsItStands(f) ? values.value(f.slot) : trimmed(f.slot));
+        }
+    });
+}
+
 QString LabelPrtRecord_UnconvertedField(LabelPrtFamily family, const LabelPrtRecord &record, bool wholeValues)
 {
     if (wholeValues) {

@@ -115,6 +115,24 @@ struct LabelPrtFamilyRecord {
     bool (*renew)(int16_t RenewOpeCode, const QString &key);
 };
 LabelPrtFamilyRecord LabelPrtFamily_Record(LabelPrtFamily family);
+// ---- The layout of a record in the text form (a line of the common format file) ----
+// The values a record of `family` holds, in the order of LabelPrtRecord: sixteen for every item
+// family (PaperKubun, ItemCode and P0 to P13, those no field of the family takes empty), four for
+// the version record (PaperKubun, ItemCode, P0 the version, and one empty value); 0 for codes of
+// no family.
+int LabelPrtFamily_ValueCount(LabelPrtFamily family);
+// Whether a record of `family` in a file of `version` holds as many values as its layout has. A
+// file written before items had a print order (versions below 2.1.4) holds one value fewer, or
+// the empty print order a later save left; one older than 2.0.3, or without a version, is not
+// judged by a layout this program does not know it to have, beyond holding no more values.
+bool LabelPrtRecord_HoldsItsValues(LabelPrtFamily family, const QString &version, qsizetype values);
+// Fills `record` with the values of a line (split at every "^"), each field of the family's
+// description from its own place: trimmed of blanks, except the texts a person types and the
+// print order, which are taken as they stand (its one blank is the empty text); a value the line
+// lacks is empty. Without `printOrder` the print order is left empty (a file written before items
+// had one): the item gets none, not what an earlier record left in the buffer.
+void LabelPrtRecord_Cut(LabelPrtFamily family, const QStringList &values, LabelPrtRecord &record, bool printOrder);
+
 // Whether the family's record buffer converts into its item without an error (a record cut
 // short may end inside a number or truth value); nothing is changed. `error` gets the number of
 // the error a field raised (6 a number beyond its field, 13 no value of its kind).

@@ -48,34 +48,6 @@ int32_t LabelPrtiniFile_Sub(int16_t FileOpeCode, int32_t flag)
 
 namespace {
 
-constexpr int kPrintOrderSlot = 15;
-// The place of P10, the last value every family's record holds.
-constexpr int kLastValueSlot = 12;
-
-// How a line is cut into a family's record buffer, one letter per field from PaperKubun on:
-// T trimmed, R as it stands, S cut but not kept; the record ends with the letters. The rest
-// after each cut is trimmed only in version and paper records.
-struct FamilyReading {
-    LabelPrtRecord *buffer;
-    bool (*renew)(int16_t, const QString &);
-    const char *cuts;
-    bool restTrimmed;
-};
-
-FamilyReading readingOf(LabelPrtFamily family)
-{
-    const LabelPrtFamilyRecord record = LabelPrtFamily_Record(family);
-    switch (family) {
-    case LabelPrtFamily::Version: return {record.buffer, record.renew, "TTT", true};
-    case LabelPrtFamily::Paper: return {record.buffer, record.renew, "TTTTTTTTTTTTT", true};
-    case LabelPrtFamily::String: return {record.buffer, record.renew, "TTTTTTTTTTTTTRRR", false};
-    case LabelPrtFamily::Line:
-    case LabelPrtFamily::Circle: return {record.buffer, record.renew, "TTTTTTTTTTTTTSSR", false};
-    case LabelPrtFamily::Picture: return {record.buffer, record.renew, "TTTTTTTTTTTTTRRT", false};
-    default: return {nullptr, nullptr, "", false};
-    }
-}
-
 QString versionRead() { return LabelPrtRecVersion.P(0); }
 
 // The oldest version of a file whose records are judged whole: the oldest whose format this reader
@@ -87,26 +59,8 @@ bool versionJudged()
     return !version.isEmpty() && version >= QLatin1String(kOldestJudgedVersion);
 }
 
-// Formats written before 2.1.4 carried no print order in P13.
+// Formats written before 2.1.4 carried no print order.
 bool printOrderTaken() { return versionRead() >= QLatin1String("2.1.4"); }
-
-void cutLine(const QString &line, const FamilyReading &reading)
-{
-    const QString sep = QStringLiteral("^");
-    QString rest = line;
-    for (int slot = 0; reading.cuts[slot] != '\0'; ++slot) {
-        if (slot == kPrintOrderSlot && !printOrderTaken()) {
-            // No order in the file: the item gets none, not what an earlier record left here.
-            reading.buffer->setField(slot, {});
-            break;
-        }
-        const char cut = reading.cuts[slot];
-        const QString field = cut == 'T' ? String_Split(rest, sep, 1) : String_SplitRaw(rest, sep, 1);
-        rest = reading.restTrimmed ? String_Split(rest, sep, 2) : String_SplitRaw(rest, sep, 2);
-        if (cut != 'S')
-            reading.buffer->setField(slot, field);
-    }
-}
 
 // Cancel in the reader's own error box: the file is refused and the format loaded stays.
 struct ReadCancelled {};
@@ -173,12 +127,14 @@ bool isRecordLine(const QString &line) { return line.size() >= 5 && line[1] == u
 enum class LineRead {
     Taken,
     Broken,      // neither a record, a comment nor blank (the rest of a record a line break cut in
-                 // two, say), or a record cut short (the end of a file cut in the middle of a record)
-    OutOfBounds, // a whole record holding a value its field does not take
+                 // two, say), a record with fewer or more values than its layout (a value deleted
+                 // by hand, the end of a file cut in the middle of a record), or one without its
+                 // line end
+    OutOfBounds, // a record holding a value its field does not take
 };
 
-// Every record is written with its line end (older versions' records hold fewer fields). A cut
-// record is still read, for a user who chooses to go on with the file.
+// Every record is written whole, with its line end. A record of the wrong number of values is
+// left out; one without its line end is still read, for a user who chooses to go on with the file.
 LineRead handleLine(QString line, bool ended, int16_t mode)
 {
     while (line.startsWith(u'\t'))
@@ -188,42 +144,37 @@ LineRead handleLine(QString line, bool ended, int16_t mode)
     if (!isRecordLine(line))
         return LineRead::Broken;
     const LabelPrtFamily family = LabelPrtFamily_Of(line.mid(2, 2));
-    const FamilyReading reading = readingOf(family);
-    if (!reading.buffer)
+    const LabelPrtFamilyRecord record = LabelPrtFamily_Record(family);
+    if (!record.buffer)
         return LineRead::Taken;
+    // A value missing is no value, and a value too many has no field: either record is asked about
+    // and left out, never read as the values it lacks or without the one it has too many.
+    const QStringList values = line.split(u'^');
+    if (!LabelPrtRecord_HoldsItsValues(family, platform::Trim(versionRead()), values.size()))
+        return LineRead::Broken;
     if (family != LabelPrtFamily::Version) {
-        // A record that ends before its last value (P10 in every family) is one of the broken
-        // lines asked about, and left out: its missing values are no values. Records of a file
-        // older than those judged whole may hold fewer fields: those it holds are judged.
-        const int fields = int(line.count(u'^')) + 1;
-        const bool judgedWhole = versionJudged();
-        if (judgedWhole && fields <= kLastValueSlot)
-            return LineRead::Broken;
-        // Each value is judged whole, as the line holds it: the buffer's one-character fields would
-        // turn "-1" into "-" and a conversion would read that, or any text, as 0.
+        // Each value is judged whole, as the line holds it and whether or not the line ended: the
+        // buffer's one-character fields would turn "-1" into "-", and a conversion would read that,
+        // or any text, as 0. Only the values a record of an older file holds are judged.
         LabelPrtRecord whole;
-        FamilyReading uncut = reading;
-        uncut.buffer = &whole;
-        cutLine(line, uncut);
-        if (ended && LabelPrtItem_Find(whole.PaperKubun() + whole.ItemCode()) &&
-            !LabelPrtRecord_RefusedField(family, whole, nullptr, true, judgedWhole ? LabelPrtRecord::FieldCount : fields)
-                 .isEmpty())
+        LabelPrtRecord_Cut(family, values, whole, printOrderTaken());
+        if (LabelPrtItem_Find(whole.PaperKubun() + whole.ItemCode()) &&
+            !LabelPrtRecord_RefusedField(family, whole, nullptr, true, int(values.size())).isEmpty())
             return LineRead::OutOfBounds;
     }
-    cutLine(line, reading);
+    LabelPrtRecord_Cut(family, values, *record.buffer, printOrderTaken());
     if (family == LabelPrtFamily::Version) {
         versionRules(mode);
         return ended ? LineRead::Taken : LineRead::Broken;
     }
     if (family == LabelPrtFamily::Paper && LabelPrtSizeGapConvert == -1)
         LabelPrtRecPaper_SizeGap_Convert();
-    // A record cut inside a number or truth value, or holding a field that is no value of its
-    // kind, is one of the broken lines the user is asked about; a whole one holding a number its
-    // field cannot hold is refused with the file's line. Neither reaches the update function,
-    // whose error box would be a type error.
+    // A record of an older file that lacks a truth value is one of the broken lines the user is
+    // asked about; a number no field holds is refused with the file's line. Neither reaches the
+    // update function, whose error box would be a type error.
     if (int error = 0; !LabelPrtFamily_RecordConverts(family, &error))
-        return ended && error == platform::errOverflow ? LineRead::OutOfBounds : LineRead::Broken;
-    reading.renew(1, QString());
+        return error == platform::errOverflow ? LineRead::OutOfBounds : LineRead::Broken;
+    record.renew(1, QString());
     return ended ? LineRead::Taken : LineRead::Broken;
 }
 
@@ -232,7 +183,7 @@ void resetSwitchableItems()
 {
     for (const char *kind : {"1", "2"})
         for (int code : LabelPrtCodeRuns({{60, 67}, {70, 73}, {90, 93}}))
-            readingOf(LabelPrtFamily_Of(platform::Digits2(code))).renew(0, kind + platform::Digits2(code));
+            LabelPrtFamily_Record(LabelPrtFamily_Of(platform::Digits2(code))).renew(0, kind + platform::Digits2(code));
 }
 
 
@@ -251,6 +202,21 @@ QStringList missingRecords(const QHash<QString, int> &lineOf)
     return missing;
 }
 
+// Where the lines asked about are: the file, the first line's number and, when it has the form of
+// a record, the record it begins (kind and code, as the lacking records are named), and how many
+// more there are.
+QStringList brokenPlace(int line, const QString &text, int count)
+{
+    QString first = QStringLiteral("    ファイル= ") + CurrentFileLabelPrtIni + QStringLiteral("    ") + QString::number(line) +
+                    QStringLiteral("行目");
+    if (isRecordLine(text))
+        first += QStringLiteral("    項目= ") + text.left(4);
+    QStringList place{first};
+    if (count > 1)
+        place << QStringLiteral("    ほか　") + QString::number(count - 1) + QStringLiteral("　行");
+    return place;
+}
+
 bool readLines(int16_t mode, bool &refusalShown)
 {
     bool result = true;
@@ -267,6 +233,8 @@ bool readLines(int16_t mode, bool &refusalShown)
     // whose number no field holds.
     QHash<QString, int> lineOf;
     int lineNumber = 0, firstOutOfBounds = 0;
+    // The first line asked about: its number and text.
+    std::pair<int, QString> firstBroken;
 
     for (;;) {
         const int32_t read = LabelPrtiniFile_Sub(FileOpe_ReadLine, -1);
@@ -282,7 +250,8 @@ bool readLines(int16_t mode, bool &refusalShown)
             lineOf.insert(LabelPrtiniLine.trimmed().left(1) + LabelPrtiniLine.trimmed().mid(2, 2), lineNumber);
         guarded([&] {
             const LineRead read = handleLine(LabelPrtiniLine, ended, mode);
-            brokenLines += read == LineRead::Broken ? 1 : 0;
+            if (read == LineRead::Broken && brokenLines++ == 0)
+                firstBroken = {lineNumber, LabelPrtiniLine.trimmed()};
             if (read == LineRead::OutOfBounds && firstOutOfBounds == 0)
                 firstOutOfBounds = lineNumber;
         });
@@ -318,7 +287,8 @@ bool readLines(int16_t mode, bool &refusalShown)
     // copy) is not judged by records this program does not know it to have.
     const QStringList missing = versionJudged() ? missingRecords(lineOf) : QStringList();
     if (result && (brokenLines > 0 || !missing.isEmpty()) &&
-        !IncompleteFile_Ask(QStringLiteral("共通フォーマットファイル"), QStringLiteral("共通フォーマット"), brokenLines > 0, missing))
+        !IncompleteFile_Ask(QStringLiteral("共通フォーマットファイル"), QStringLiteral("共通フォーマット"), brokenLines > 0, missing,
+                            brokenLines > 0 ? brokenPlace(firstBroken.first, firstBroken.second, brokenLines) : QStringList()))
         result = false;
     if (platform::Trim(versionRead()).isEmpty()) {
         MsgText = QStringLiteral("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。") + CrLf +

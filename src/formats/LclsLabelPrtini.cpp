@@ -2,6 +2,7 @@
 
 #include "common/LSub_Bas.h"
 #include "platform/print/canvas.h"
+#include "platform/print/picture.h"
 #include "platform/system/runtime.h"
 
 #include <algorithm>
@@ -57,6 +58,9 @@ float LabelPrtText_Length(const QString &text)
 
 bool LabelPrtText_Bool(const QString &text) { return platform::CBool(text); }
 
+static_assert(LabelPrtFontSizeBound.high == platform::FontSizeMax);
+static_assert(LabelPrtClipBound.high == platform::MaxPictureTwips && LabelPrtClipBound.low == -LabelPrtClipBound.high);
+
 namespace {
 
 // The bounds of the fields. Each flag, option and style takes what its record buffer's one
@@ -64,18 +68,25 @@ namespace {
 LabelPrtBound flagBound(const LclsLabelPrtini_Paper *) { return {0, 1}; }
 // A line item is a line, a box filled in its fill colour or a box filled in its line colour.
 LabelPrtBound boxBound(const LclsLabelPrtini_Paper *) { return {0, 2}; }
-// The pen and fill styles a drawing surface knows.
-LabelPrtBound drawStyleBound(const LclsLabelPrtini_Paper *) { return {0, 6}; }
-LabelPrtBound fillStyleBound(const LclsLabelPrtini_Paper *) { return {0, 7}; }
+// The line styles and fill patterns an item offers: the places of their lists' names.
+LabelPrtBound listBound(const QStringList &names) { return {0, float(names.size() - 1)}; }
+LabelPrtBound drawStyleBound(const LclsLabelPrtini_Paper *) { return listBound(LabelPrtDrawStyle_Names()); }
+LabelPrtBound fillStyleBound(const LclsLabelPrtini_Paper *) { return listBound(LabelPrtFillStyle_Names()); }
 // Twip, thousandth of an inch, hundredth of a millimetre, inch, millimetre.
 LabelPrtBound displayUnitBound(const LclsLabelPrtini_Paper *) { return {0, 4}; }
 LabelPrtBound positionBound(const LclsLabelPrtini_Paper *) { return LabelPrtPositionBound; }
+// A picture's clipping area counts the picture's own twips (15 a pixel), not the sheet's: a file
+// cannot know the picture's size without loading it, so it is bounded by the largest picture a
+// format describes.
+LabelPrtBound clipBound(const LclsLabelPrtini_Paper *) { return LabelPrtClipBound; }
 LabelPrtBound lengthBound(const LclsLabelPrtini_Paper *) { return {0, LabelPrtSheetMax}; }
-LabelPrtBound fontSizeBound(const LclsLabelPrtini_Paper *) { return {0, float(platform::FontSizeMax)}; }
+// What a surface draws: above 0 and up to its largest size, in whole points.
+LabelPrtBound fontSizeBound(const LclsLabelPrtini_Paper *) { return LabelPrtFontSizeBound; }
 // A circle's proportions divide its radius: each at least 1, as the designer takes them.
 LabelPrtBound aspectBound(const LclsLabelPrtini_Paper *) { return {1, 32767}; }
-// An order is written with two digits in the print-order keys; 0 or none gives the item no place.
-LabelPrtBound printOrderBound(const LclsLabelPrtini_Paper *) { return {0, 99}; }
+// An order is written with two digits in the print-order keys, and counted from 1; an item without
+// a place holds the empty text (written as one blank), never 0, which no writer writes.
+LabelPrtBound printOrderBound(const LclsLabelPrtini_Paper *) { return {1, 99}; }
 
 // Labels whose sheet, from its first label's edge, stays within the longest sheet.
 LabelPrtBound countBound(const LclsLabelPrtini_Paper *paper, bool across)
@@ -93,6 +104,23 @@ LabelPrtBound countBound(const LclsLabelPrtini_Paper *paper, bool across)
 }
 
 } // namespace
+
+const QStringList &LabelPrtDrawStyle_Names()
+{
+    static const QStringList names{QStringLiteral("実線"),     QStringLiteral("鎖線"),     QStringLiteral("点線"),
+                                   QStringLiteral("一点鎖線"), QStringLiteral("二点鎖線"), QStringLiteral("透明"),
+                                   QStringLiteral("塗りつぶし")};
+    return names;
+}
+
+const QStringList &LabelPrtFillStyle_Names()
+{
+    static const QStringList names{QStringLiteral("塗りつぶし"),       QStringLiteral("透明"),
+                                   QStringLiteral("横線"),             QStringLiteral("縦線"),
+                                   QStringLiteral("斜線 (左上-右下)"), QStringLiteral("斜線 (左下-右上)"),
+                                   QStringLiteral("クロス")};
+    return names;
+}
 
 LabelPrtBound LabelPrtLineWidth_Bound(const LclsLabelPrtini_Paper *paper)
 {
@@ -205,10 +233,10 @@ std::span<const LabelPrtField<LclsLabelPrtini_Picture>> LclsLabelPrtini_Picture:
         {"Height1", &T::Height1, 6, 0, positionBound, TF::Plain, "720", "1440"},
         {"XYRatio", &T::XYRatio, 7, 1, flagBound, TF::Plain, "0", "0"},
         {"ClipF", &T::ClipF, 8, 1, flagBound, TF::Plain, "0", "0"},
-        {"Clip_X2", &T::Clip_X2, 9, 0, positionBound, TF::Plain, "0", "0"},
-        {"Clip_Y2", &T::Clip_Y2, 10, 0, positionBound, TF::Plain, "0", "0"},
-        {"Clip_Width2", &T::Clip_Width2, 11, 0, positionBound, TF::Plain, "1440", "1440"},
-        {"Clip_Height2", &T::Clip_Height2, 12, 0, positionBound, TF::Plain, "720", "1440"},
+        {"Clip_X2", &T::Clip_X2, 9, 0, clipBound, TF::Plain, "0", "0"},
+        {"Clip_Y2", &T::Clip_Y2, 10, 0, clipBound, TF::Plain, "0", "0"},
+        {"Clip_Width2", &T::Clip_Width2, 11, 0, clipBound, TF::Plain, "1440", "1440"},
+        {"Clip_Height2", &T::Clip_Height2, 12, 0, clipBound, TF::Plain, "720", "1440"},
         {"PicturePath", &T::PicturePath, 14, 0, nullptr, TF::Plain, "", ""},
         {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::BlankWhenEmpty, "", ""},
     };
@@ -267,8 +295,10 @@ QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text
             using V = std::remove_cvref_t<decltype(std::declval<T &>().*member)>;
             const QString t = text.trimmed();
             if constexpr (std::is_same_v<V, bool>) {
+                // What the stores write: "True" and "False", and -1 and 0 where a number stood for
+                // them; any other number is no truth value a writer writes (2 would read as true).
                 if (t.compare(u"True", Qt::CaseInsensitive) == 0 || t.compare(u"False", Qt::CaseInsensitive) == 0 ||
-                    storedNumber(t, true, false))
+                    (bounds ? t == u"-1" || t == u"0" : bool(storedNumber(t, true, false))))
                     return {};
                 return QStringLiteral("True か False ではありません");
             } else {
@@ -285,6 +315,9 @@ QString LabelPrtFieldText_Refusal(const LabelPrtField<T> &f, const QString &text
                 }
                 if (!f.bound)
                     return {};
+                // A value longer than its record buffer's field would be cut there into another.
+                if (bounds && f.width > 0 && t.size() > f.width)
+                    return QStringLiteral("%1 文字を超えています").arg(f.width);
                 const LabelPrtBound bound = f.bound(paper);
                 const std::optional<double> value =
                     storedNumber(t, !bounds || bound.low < 0, std::is_same_v<V, float>);

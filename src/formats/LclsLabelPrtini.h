@@ -5,6 +5,7 @@
 // default and reset value); the record converters and the access by field name walk
 // that table, so no field is handled by code of its own.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -59,6 +60,16 @@ struct LabelPrtField {
     const char *resetText = nullptr; // the reset value (lines, circles, pictures)
     bool renewable = true;           // has a change-record field code
 };
+
+// Whether a record holds a field's value as it stands rather than trimmed of blanks: the texts a
+// person types (String1, String2, the picture's path) and the print order (whose one blank is the
+// empty text). Every other value is trimmed.
+template <class T>
+bool LabelPrtField_AsItStands(const LabelPrtField<T> &f)
+{
+    return std::holds_alternative<QString T::*>(f.member) &&
+           (f.form == LabelPrtTextForm::BlankWhenEmpty || f.form == LabelPrtTextForm::Plain);
+}
 
 // What every item answers: its key fields, and get and set of any field by name.
 // An unknown name raises error 438.
@@ -181,6 +192,15 @@ int32_t LabelPrtText_Int32(const QString &text);
 float LabelPrtText_Single(const QString &text);
 bool LabelPrtText_Bool(const QString &text);
 
+// The line styles (DrawStyle) and fill patterns (FillStyle) of lines and circles, as the designer
+// lists them: a stored style is its name's place in the list, and a format holds no other.
+const QStringList &LabelPrtDrawStyle_Names();
+const QStringList &LabelPrtFillStyle_Names();
+
+// A font size in whole points: above 0 (a size of 0 draws nothing a reader could read) and up to the
+// largest a surface draws (2160 points, platform::FontSizeMax).
+inline constexpr LabelPrtBound LabelPrtFontSizeBound{1, 2160};
+
 // The largest length (twips, either sign) a format item may hold: the drawing takes every length
 // times its scale in per cent as a 32-bit whole number, so at full size this is the most it converts.
 inline constexpr double LabelPrtLengthMax = 2147483647.0 / 100;
@@ -191,6 +211,9 @@ inline constexpr double LabelPrtLengthMax = 2147483647.0 / 100;
 inline constexpr float LabelPrtSheetMax = 72000;
 // Positions and sizes of items: anywhere on or about the longest sheet.
 inline constexpr LabelPrtBound LabelPrtPositionBound{-LabelPrtSheetMax, LabelPrtSheetMax};
+// A picture's clipping area, in the picture's own twips: within the largest picture a format
+// describes (16384 pixels of 15 twips, platform::MaxPictureTwips), either way.
+inline constexpr LabelPrtBound LabelPrtClipBound{-245760, 245760};
 // A line width: no wider than the label's longer side (the longest sheet's when the label of the
 // item's paper kind has no size yet, or there is none).
 LabelPrtBound LabelPrtLineWidth_Bound(const LclsLabelPrtini_Paper *paper);
@@ -203,7 +226,7 @@ LabelPrtBound LabelPrtDown_Bound(const LclsLabelPrtini_Paper *paper);
 // The text is judged whole, before any record buffer cuts it or any conversion reads it: a number
 // in the form the writers write it (digits, a sign where the bound has negative values, a
 // fraction and an exponent in single-precision fields), within the field's bound (measured against
-// `paper`); a truth value "True" or "False" (or a whole number, as older stores wrote them); a
+// `paper`) and no longer than its record buffer's field; a truth value "True" or "False" (or -1 or 0, as older stores wrote them); a
 // colour a drawing takes; a font name that is not blank.
 // Without `bounds`, only whether the text is a value of the field's kind: a number of any sign
 // where a number belongs, a truth value; colours, font names and bounds are not looked at.

@@ -162,13 +162,19 @@ TEST_F(BoundsTest, AFontSizeNoPrinterDrawsIsRefusedFromTheDialog)
         w.tbsLPSet_LN.select("LN_String");
         const auto item = colLabelPrtStringLN.Item("2" + LN_String_Key2[2]);
         const int16_t before = item->FontSize;
-        boxes.expectDialog("font", QVariantMap{{"size", FontSizeMax + 1}});
-        boxes.expect("文字等タブの「サイズ」は、2160以下の数値を入力して下さい", vbOK, MsgTitleNormal);
-        w.cmdLPS_LN_String_FontDialog.click();
-        EXPECT_EQ(item->FontSize, before);
-        boxes.expectDialog("font", QVariantMap{{"size", FontSizeMax}});
-        w.cmdLPS_LN_String_FontDialog.click();
-        EXPECT_EQ(item->FontSize, FontSizeMax);
+        // A size of 0 draws nothing a reader could read (a printer would be given 1 point).
+        for (const double refused : {FontSizeMax + 1, 0.0}) {
+            boxes.expectDialog("font", QVariantMap{{"size", refused}});
+            boxes.expect("文字等タブの「サイズ」は、1～2160の範囲の数値を入力して下さい", vbOK, MsgTitleNormal);
+            w.cmdLPS_LN_String_FontDialog.click();
+            boxes.verifyAllShown();
+            EXPECT_EQ(item->FontSize, before);
+        }
+        for (const double taken : {1.0, FontSizeMax}) {
+            boxes.expectDialog("font", QVariantMap{{"size", taken}});
+            w.cmdLPS_LN_String_FontDialog.click();
+            EXPECT_EQ(item->FontSize, taken);
+        }
         w.cmdLPS_Cancel.click();
     });
 }

@@ -378,3 +378,70 @@ TEST_F(ItemTabTest, CircleTabChecks)
 }
 
 } // namespace
+
+// The line styles and fill patterns are one list each, which the reader's bound and the line and
+// circle tabs' combos are both built from: every value a format holds is an entry the tab shows and
+// takes back, and the value after the last entry is no value a format holds.
+TEST_F(ItemTabTest, EveryStyleAFormatHoldsIsAnEntryTheTabsList)
+{
+    FrmLPSet_LN &w = openTabs("1");
+    struct Combo {
+        platform::ComboBox &combo;
+        const QStringList &names;
+        std::function<int16_t &()> member;
+        std::function<void()> display;
+        std::function<bool(QString &)> check;
+        LabelPrtBound bound;
+    };
+    const auto line = colLabelPrtLineLN.Item("160");
+    const auto circle = colLabelPrtCircleLN.Item("170");
+    const auto boundOf = [](const auto &fields, const char *name) {
+        for (const auto &f : fields)
+            if (qstrcmp(f.name, name) == 0)
+                return f.bound(nullptr);
+        ADD_FAILURE() << name;
+        return LabelPrtBound{0, 0};
+    };
+    const auto fieldOf = [](const auto &fields, const char *name) {
+        for (const auto &f : fields)
+            if (qstrcmp(f.name, name) == 0)
+                return f;
+        return fields.front();
+    };
+    Combo combos[] = {
+        {w.cboLPS_LN_Line_DrawStyle, LabelPrtDrawStyle_Names(), [&]() -> int16_t & { return line->DrawStyle; },
+         [&] { w.LPSet_LN_Line_Display("60"); }, [&](QString &t) { return w.cboLPS_LN_Line_DrawStyle_Check(t, 0); },
+         boundOf(LclsLabelPrtini_Line::fields(), "DrawStyle")},
+        {w.cboLPS_LN_Line_FillStyle, LabelPrtFillStyle_Names(), [&]() -> int16_t & { return line->FillStyle; },
+         [&] { w.LPSet_LN_Line_Display("60"); }, [&](QString &t) { return w.cboLPS_LN_Line_FillStyle_Check(t, 0); },
+         boundOf(LclsLabelPrtini_Line::fields(), "FillStyle")},
+        {w.cboLPS_LN_Circle_DrawStyle, LabelPrtDrawStyle_Names(), [&]() -> int16_t & { return circle->DrawStyle; },
+         [&] { w.LPSet_LN_Circle_Display("70"); }, [&](QString &t) { return w.cboLPS_LN_Circle_DrawStyle_Check(t, 0); },
+         boundOf(LclsLabelPrtini_Circle::fields(), "DrawStyle")},
+        {w.cboLPS_LN_Circle_FillStyle, LabelPrtFillStyle_Names(), [&]() -> int16_t & { return circle->FillStyle; },
+         [&] { w.LPSet_LN_Circle_Display("70"); }, [&](QString &t) { return w.cboLPS_LN_Circle_FillStyle_Check(t, 0); },
+         boundOf(LclsLabelPrtini_Circle::fields(), "FillStyle")},
+    };
+    for (Combo &c : combos) {
+        SCOPED_TRACE(c.combo.objectName().toStdString());
+        EXPECT_EQ(names(c.combo), c.names);
+        EXPECT_EQ(c.bound.low, 0);
+        EXPECT_EQ(c.bound.high, c.names.size() - 1);
+        for (int value = int(c.bound.low); value <= int(c.bound.high); ++value) {
+            c.member() = int16_t(value);
+            c.display();
+            EXPECT_EQ(c.combo.text(), c.names[value]);
+            // The style notice of the line styles only warns.
+            boxes.expectContaining(QString(), platform::vbOK, MsgTitleNormal);
+            c.member() = -1;
+            QString text = c.combo.text();
+            EXPECT_TRUE(c.check(text));
+            boxes.clear();
+            EXPECT_EQ(c.member(), value);
+        }
+    }
+    // The value after the last entry is refused by the description every reader judges with.
+    const auto lineField = fieldOf(LclsLabelPrtini_Line::fields(), "FillStyle");
+    EXPECT_FALSE(LabelPrtFieldText_Refusal(lineField, QString::number(LabelPrtFillStyle_Names().size()), nullptr).isEmpty());
+    EXPECT_TRUE(LabelPrtFieldText_Refusal(lineField, QString::number(LabelPrtFillStyle_Names().size() - 1), nullptr).isEmpty());
+}

@@ -4,6 +4,9 @@
 #include "itemtabs_fixture.h"
 #include "support/metafiles.h"
 
+#include "designer/LPSet_LN_ItemRules.h"
+#include "platform/print/picture.h"
+
 #include <QDir>
 #include <QImage>
 
@@ -446,3 +449,55 @@ TEST_F(PictureTabTest, AFileThatIsNoPictureIsReportedAndChangesNothing)
 }
 
 } // namespace
+
+// A picture's clipping area counts its own twips (15 a pixel): a picture far larger than any label
+// (a logo scanned at 600 dpi, a camera's picture) gets its whole clip from (0, 0), which the tab's
+// checks and OK's whole-copy check take, up to the largest picture a format describes. A larger
+// picture is refused with a box that says so, and nothing is stored.
+TEST_F(PictureTabTest, APictureGetsItsWholeClipInItsOwnTwipsUpToTheLargestAFormatDescribes)
+{
+    FrmLPSet_LN &w = openPicture(QString());
+    w.LPSet_LN_Picture_Display("90");
+    const int most = int(platform::MaxPictureTwips / platform::ScreenTwipsPerPixel);
+    const struct {
+        int w, h;
+    } taken[] = {{5000, 100}, {100, 5000}, {most, 100}, {200, most}};
+    for (const auto &[pw, ph] : taken) {
+        SCOPED_TRACE(std::to_string(pw) + " x " + std::to_string(ph));
+        item()->X1 = item()->Y1 = 0;
+        QString path = picture("large.png", pw, ph);
+        EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+        boxes.verifyAllShown();
+        EXPECT_EQ(item()->Clip_X2, 0);
+        EXPECT_EQ(item()->Clip_Y2, 0);
+        EXPECT_EQ(item()->Clip_Width2, pw * 15);
+        EXPECT_EQ(item()->Clip_Height2, ph * 15);
+        EXPECT_EQ(w.txtLPS_LN_PictureClip_X(1).text(), QString::number(pw * 15));
+        // OK's checks take it: the tab's check-all and the whole copy's bounds.
+        EXPECT_TRUE(w.LPSet_LN_Picture_Check(0));
+        boxes.verifyAllShown();
+        EXPECT_TRUE(LNOutOfBounds_Find().tabKey.isEmpty());
+    }
+    // Typed, the largest picture's whole clip is taken and one twip more is refused.
+    QString text = QString::number(most * 15);
+    EXPECT_TRUE(w.txtLPS_LN_PictureClip_X_Check(text, 1, 0));
+    expectNotice(QStringLiteral("画像タブの「クリッピング領域の幅」は、-%1～%1の範囲の数値を入力して下さい").arg(most * 15));
+    text = QString::number(most * 15 + 1);
+    EXPECT_FALSE(w.txtLPS_LN_PictureClip_X_Check(text, 1, 0));
+    boxes.verifyAllShown();
+    const QString kept = item()->PicturePath;
+    const float keptWidth = item()->Clip_Width2;
+    for (const auto &[pw, ph] : {std::pair{most + 1, 100}, std::pair{100, most + 1}}) {
+        QString path = picture("huge.png", pw, ph);
+        expectNotice(QStringLiteral("画像が大きすぎるため、印刷フォーマットに設定できません。\r\n    ファイル名＝ huge.png\r\n"
+                                    "    画像の大きさ＝ %1 × %2 ピクセル（幅・高さとも %3 ピクセルまで）\r\n"
+                                    "画像を縮小してから、画像パスを指定して下さい。")
+                         .arg(pw)
+                         .arg(ph)
+                         .arg(most));
+        EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+        boxes.verifyAllShown();
+        EXPECT_EQ(item()->PicturePath, kept);
+        EXPECT_EQ(item()->Clip_Width2, keptWidth);
+    }
+}

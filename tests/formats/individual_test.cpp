@@ -616,6 +616,11 @@ void fieldCases(const QString &key3, std::vector<FieldCase> &out)
                     add("abc", false);
                     add("", false);
                     add("True", true, true);
+                    // The numbers older stores wrote for truth values, and no other.
+                    add("-1", true, true);
+                    add("0", true, false);
+                    add("2", false);
+                    add("1", false);
                 } else if constexpr (std::is_same_v<V, QString>) {
                     if (f.form == LabelPrtTextForm::Colour) {
                         add("abc", false);
@@ -628,6 +633,7 @@ void fieldCases(const QString &key3, std::vector<FieldCase> &out)
                         const LabelPrtBound b = f.bound(paper.get());
                         add("abc", false);
                         add("-1", false);
+                        add(QString::number(b.low - 1), false);
                         add(QString::number(b.high + 1), false);
                         add(QString::number(b.high) + "0", false);
                         add("", true, "");

@@ -56,9 +56,18 @@ const QString kConvertQuestion =
 const QString kNoVersionQuestion = s("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。\r\n"
                                      "したがって、該当する共通フォーマットは信頼できません。\r\n"
                                      "プログラムの動作を継続しますか？");
-const QString kBrokenLinesQuestion = s("「共通フォーマットファイル」に、書式の正しくない行があります。\r\n"
-                                        "したがって、該当する共通フォーマットは信頼できません。\r\n"
-                                        "プログラムの動作を継続しますか？");
+// The question about lines not of a record's form: the file, the first such line and the record
+// it begins, and how many more there are.
+QString brokenQuestion(int line, const QString &record = {}, int others = 0)
+{
+    QStringList text{s("「共通フォーマットファイル」に、書式の正しくない行があります。"),
+                     s("    ファイル= .\\SoltenaPrt.inp    ") + QString::number(line) + s("行目") +
+                         (record.isEmpty() ? QString() : s("    項目= ") + record)};
+    if (others > 0)
+        text << s("    ほか　") + QString::number(others) + s("　行");
+    text << s("したがって、該当する共通フォーマットは信頼できません。") << s("プログラムの動作を継続しますか？");
+    return text.join("\r\n");
+}
 const QString kNormal = s("ソルテナ　メッセージ");
 
 QStringList orderIndex()
@@ -286,7 +295,7 @@ TEST_F(ReaderTest, LinesThatAreNoRecords)
                              "1^03^1^Second^False^False^9^False^False^0^0^0^0^ ^ ^ ",
                          });
     // "1^5^0" and " ;01^..." are no records: the user is told and chooses to go on.
-    boxes.expect(kBrokenLinesQuestion, vbYes, kNormal);
+    boxes.expect(brokenQuestion(5, {}, 1), vbYes, kNormal);
     ASSERT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(value("101", "OutputF").toInt(), 1);
     EXPECT_EQ(text("101", "FontName"), s("ＭＳ　Ｐゴシック"));
@@ -338,7 +347,7 @@ TEST_F(ReaderTest, ARecordOfNoValuesOfItsKindIsAskedAboutAndLeftOut)
                              "1^02^0",
                              "1^03^1^F^False^False^9^False^False^0^0^0^0^ ^ ^2",
                          });
-    boxes.expect(kBrokenLinesQuestion, vbYes, kNormal);
+    boxes.expect(brokenQuestion(2, "1^02"), vbYes, kNormal);
     ASSERT_TRUE(LabelPrtini_Read(1));
     boxes.verifyAllShown();
     EXPECT_EQ(value("102", "OutputF").toInt(), before);
@@ -399,16 +408,18 @@ TEST_F(ReaderTest, ALineThatIsNoRecordIsNotReadAsSuccess)
 {
     // A picture path with a line feed, written by an earlier version: the record ends at "a" and
     // the rest stands on a line of its own.
-    const QString question = kBrokenLinesQuestion;
     QStringList body = kBody;
     body << "2^91^1^0^0^1440^720^0^0^0^0^1440^720^^a" << "b.png ^4";
+    const QString question = brokenQuestion(int(body.size()), "2^91", 1);
     writeFormat("2.1.5", body);
     boxes.expect(question, vbNo, kNormal, platform::vbYesNo | platform::vbExclamation);
     EXPECT_FALSE(LabelPrtini_Read(1));
     boxes.verifyAllShown();
     boxes.expect(question, vbYes, kNormal);
     EXPECT_TRUE(LabelPrtini_Read(1));
-    EXPECT_EQ(text("291", "PicturePath"), "a");
+    // The record that lost its print order to the line break is left out, not read without it.
+    EXPECT_EQ(value("291", "OutputF").toInt(), 0);
+    EXPECT_EQ(text("291", "PicturePath"), "");
     // Blank lines and comments are no broken lines.
     writeFormat("2.1.5", QStringList(kBody) << "" << "   " << ";comment");
     EXPECT_TRUE(LabelPrtini_Read(1));
@@ -463,17 +474,18 @@ TEST_F(ReaderTest, AFileCutInTheMiddleOfARecordCannotBeTrusted)
     for (const QString &line : otherRecords(kBody) + kBody)
         whole += platform::toCP932(line) + "\r\n";
     const QByteArray lastRecord = platform::toCP932(kBody.last()) + "\r\n";
+    const int lastLine = int(whole.count("\r\n"));
     // Cut inside the picture path (fields missing), and inside the last field (only its line end missing).
     for (const qsizetype cut : {lastRecord.size() - 12, lastRecord.size() - 3}) {
         writeBytes("SoltenaPrt.inp", whole.left(whole.size() - lastRecord.size() + cut));
-        boxes.expect(kBrokenLinesQuestion, vbNo, kNormal, platform::vbYesNo | platform::vbExclamation);
+        boxes.expect(brokenQuestion(lastLine, "2^90"), vbNo, kNormal, platform::vbYesNo | platform::vbExclamation);
         EXPECT_FALSE(LabelPrtini_Read(1)) << cut;
         boxes.verifyAllShown();
         // Nothing of the file was taken: the built-in format stays.
         EXPECT_EQ(text("101", "String1"), "");
         EXPECT_EQ(paper("100", "Width"), 5040);
         // Who goes on knowingly gets what the file holds.
-        boxes.expect(kBrokenLinesQuestion, vbYes, kNormal);
+        boxes.expect(brokenQuestion(lastLine, "2^90"), vbYes, kNormal);
         EXPECT_TRUE(LabelPrtini_Read(1));
         boxes.verifyAllShown();
         EXPECT_EQ(text("101", "String1"), " No.");
@@ -487,7 +499,7 @@ TEST_F(ReaderTest, AFileCutInTheMiddleOfARecordCannotBeTrusted)
         const QByteArray cut = whole + stringRecord.left(stringRecord.indexOf(end) + qsizetype(strlen(end)));
         for (const auto answer : {vbNo, vbYes}) {
             writeBytes("SoltenaPrt.inp", cut);
-            boxes.expect(kBrokenLinesQuestion, answer, kNormal, platform::vbYesNo | platform::vbExclamation);
+            boxes.expect(brokenQuestion(lastLine + 1, "2^01"), answer, kNormal, platform::vbYesNo | platform::vbExclamation);
             EXPECT_EQ(LabelPrtini_Read(1), answer == vbYes);
             boxes.verifyAllShown();
             EXPECT_EQ(text("101", "String1"), answer == vbYes ? " No." : "");
@@ -623,4 +635,230 @@ TEST_F(ReaderTest, AFileLackingRecordsItsVersionHoldsIsAskedAbout)
     boxes.expect(question(labels), vbNo, kNormal);
     EXPECT_FALSE(LabelPrtini_Read(1));
     boxes.verifyAllShown();
+}
+
+namespace {
+
+// The shipped common format file, line by line.
+QStringList shippedLines()
+{
+    QFile file(QStringLiteral(SOLTENA_SHIP_DIR "/SoltenaPrt.inp.org.2.1.5"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = platform::fromCP932(file.readAll()).split(QStringLiteral("\r\n"));
+    lines.removeAll(QString());
+    return lines;
+}
+
+// The lines as a file: each with its line end, the last one without when `lastEnded` is false.
+QByteArray fileOf(const QStringList &lines, bool lastEnded = true)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        bytes += platform::toCP932(lines[i]) + (i + 1 < lines.size() || lastEnded ? "\r\n" : "");
+    return bytes;
+}
+
+// Every field of every loaded item, as text.
+template <class T>
+void loadedFields(const platform::Collection<T> &items, QStringList &out)
+{
+    for (const auto &[key, item] : items)
+        for (const auto &f : T::fields())
+            out << key + u'.' + QLatin1String(f.name) + u'=' + item->get(QLatin1String(f.name)).toString();
+}
+QStringList loadedFormat()
+{
+    QStringList out;
+    loadedFields(colLabelPrtPaper, out);
+    loadedFields(colLabelPrtString, out);
+    loadedFields(colLabelPrtLine, out);
+    loadedFields(colLabelPrtCircle, out);
+    loadedFields(colLabelPrtPicture, out);
+    return out;
+}
+
+// Calls `use` with the field table of the family an item code belongs to.
+template <class Use>
+void withFields(const QString &itemCode, Use &&use)
+{
+    switch (LabelPrtFamily_Of(itemCode)) {
+    case LabelPrtFamily::Paper: use(LclsLabelPrtini_Paper::fields()); break;
+    case LabelPrtFamily::String: use(LclsLabelPrtini_String::fields()); break;
+    case LabelPrtFamily::Line: use(LclsLabelPrtini_Line::fields()); break;
+    case LabelPrtFamily::Circle: use(LclsLabelPrtini_Circle::fields()); break;
+    case LabelPrtFamily::Picture: use(LclsLabelPrtini_Picture::fields()); break;
+    default: break;
+    }
+}
+
+// The place of a field in the records of the family an item code belongs to; -1 for none.
+int slotOf(const QString &itemCode, const char *name)
+{
+    int slot = -1;
+    withFields(itemCode, [&](const auto &fields) {
+        for (const auto &f : fields)
+            if (qstrcmp(f.name, name) == 0)
+                slot = f.slot;
+    });
+    return slot;
+}
+
+QString withValue(const QString &record, int slot, const QString &value)
+{
+    QStringList values = record.split(u'^');
+    values[slot] = value;
+    return values.join(u'^');
+}
+
+QString outOfBoundsBox(int line)
+{
+    return s("「共通フォーマットファイル」に、扱える範囲を超える値があります。\r\n    ファイル= .\\SoltenaPrt.inp    ") +
+           QString::number(line) + s("行目\r\nしたがって、該当するフォーマットは使用できません。");
+}
+
+} // namespace
+
+// Every record of the shipped file with its last value deleted where it stands (the final "^10" of
+// the patient number's line among them), and in turn with one value too many or as the file's last
+// line without its line end: each is asked about, naming the file, its line and its record. No keeps
+// the format in use; Yes leaves the record out, its item as a file without it leaves it, and reads
+// the rest. (The answers alternate from record to record.)
+TEST_F(ReaderTest, EveryShippedRecordWithAValueMissingOrOneTooManyIsAskedAboutAndLeftOut)
+{
+    const QStringList shipped = shippedLines();
+    ASSERT_EQ(shipped.size(), 72);
+    const auto fresh = [] {
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+    };
+    // The format before a read, the shipped format, and what a read leaves of an item its file does
+    // not mention (papers and strings as they were, lines, circles and pictures reset).
+    fresh();
+    const QStringList builtIn = loadedFormat();
+    writeBytes("SoltenaPrt.inp", fileOf(shipped));
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    const QStringList whole = loadedFormat();
+    fresh();
+    writeBytes("SoltenaPrt.inp", fileOf(shipped.mid(0, 1)));
+    boxes.expectContaining(s("項目がありません。"), vbYes, kNormal);
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    const QStringList unmentioned = loadedFormat();
+
+    for (qsizetype at = 1; at < shipped.size(); ++at) {
+        const QString record = shipped[at];
+        const QString key = record.left(4);
+        SCOPED_TRACE(record.toStdString());
+        const QString prefix = record.left(1) + record.mid(2, 2) + u'.';
+        QStringList leftOut = whole;
+        for (qsizetype i = 0; i < leftOut.size(); ++i)
+            if (leftOut[i].startsWith(prefix))
+                leftOut[i] = unmentioned[i];
+        QStringList without = shipped;
+        without.removeAt(at);
+
+        const QString cut = record.left(record.lastIndexOf(u'^')), oneTooMany = record + QStringLiteral("^1");
+        const struct {
+            const QString &damaged;
+            bool atTheEnd;
+        } others[] = {{oneTooMany, false}, {cut, true}, {oneTooMany, true}};
+        for (const auto &[damaged, atTheEnd] : {std::pair<const QString &, bool>{cut, false},
+                                                 {others[at % 3].damaged, others[at % 3].atTheEnd}}) {
+            QStringList lines = without;
+            lines.insert(atTheEnd ? lines.size() : at, damaged);
+            const int lineNumber = atTheEnd ? int(lines.size()) : int(at + 1);
+            const auto answer = (at + atTheEnd) % 2 ? vbNo : vbYes;
+            fresh();
+            writeBytes("SoltenaPrt.inp", fileOf(lines, !atTheEnd));
+            boxes.expect(brokenQuestion(lineNumber, key), answer, kNormal, platform::vbYesNo | platform::vbExclamation);
+            EXPECT_EQ(LabelPrtini_Read(1), answer == vbYes) << damaged.toStdString();
+            boxes.verifyAllShown();
+            EXPECT_EQ(loadedFormat(), answer == vbYes ? leftOut : builtIn) << damaged.toStdString();
+        }
+    }
+}
+
+// Every value of every line is judged whole before anything cuts or converts it, whether or not the
+// line ended: the frame's fill style -1 (which a one-character field would cut to "-", read as 0, a
+// solid plate), a font size "abc" or 0, a truth value 2, a fill pattern no tab lists, a print order
+// 0 (an item without a place holds the empty text), a clip beyond the largest picture. Each record,
+// in its place or moved to the end without its line end, is refused with one box naming its line,
+// and the format in use stays. A picture's whole clip in its own twips is taken.
+TEST_F(ReaderTest, EveryValueOfEveryLineIsJudgedWholeWithOrWithoutItsLineEnd)
+{
+    const QStringList shipped = shippedLines();
+    struct Case {
+        const char *record; // as the line begins
+        const char *field;
+        const char *value;
+        const char *loaded; // what the item then holds; null: the file is refused
+    } cases[] = {
+        {"1^60", "FillStyle", "-1", nullptr},       {"1^60", "FillStyle", "7", nullptr},
+        {"1^60", "DrawStyle", "7", nullptr},        {"1^60", "FillStyle", "6", "6"},
+        {"1^01", "FontSize", "abc", nullptr},       {"1^01", "FontSize", "0", nullptr},
+        {"1^01", "FontSize", "2161", nullptr},      {"1^01", "FontSize", "1", "1"},
+        {"1^01", "FontBold", "2", nullptr},         {"1^01", "FontBold", "-1", "true"},
+        {"1^01", "FontItalic", "1", nullptr},       {"1^01", "FontItalic", "0", "false"},
+        {"1^01", "PrintOrder", "0", nullptr},       {"1^60", "PrintOrder", "0", nullptr},
+        {"1^60", "OutputF", "10", nullptr},         {"2^90", "Clip_Width2", "75000", "75000"},
+        {"2^90", "Clip_Width2", "245761", nullptr}, {"2^90", "Clip_X2", "-245760", "-245760"},
+    };
+    for (const Case &c : cases) {
+        for (const bool atTheEnd : {false, true}) {
+            SCOPED_TRACE(std::string(c.record) + " " + c.field + "=" + c.value + (atTheEnd ? " at the end" : ""));
+            LSubPrt_Init();
+            LSubPrt_Default_Set();
+            qsizetype at = 0;
+            while (at < shipped.size() && !shipped[at].startsWith(QLatin1String(c.record)))
+                ++at;
+            ASSERT_LT(at, shipped.size());
+            QStringList lines = shipped;
+            const QString record = withValue(lines.takeAt(at), slotOf(QString(c.record).mid(2), c.field), c.value);
+            lines.insert(atTheEnd ? lines.size() : at, record);
+            writeBytes("SoltenaPrt.inp", fileOf(lines, !atTheEnd));
+            if (c.loaded) {
+                if (atTheEnd)
+                    boxes.expect(brokenQuestion(int(lines.size()), c.record), vbYes, kNormal);
+                EXPECT_TRUE(LabelPrtini_Read(1));
+                boxes.verifyAllShown();
+                EXPECT_EQ(text(QString(c.record).remove(u'^').toLatin1().constData(), c.field), c.loaded);
+                continue;
+            }
+            boxes.expect(outOfBoundsBox(int(atTheEnd ? lines.size() : at + 1)), vbOK, kNormal);
+            EXPECT_FALSE(LabelPrtini_Read(1));
+            boxes.verifyAllShown();
+            EXPECT_EQ(value("160", "FillStyle").toInt(), 1);
+            EXPECT_EQ(value("101", "FontSize").toInt(), 9);
+        }
+    }
+}
+
+// The value fields of every record of the shipped file holding a text that is no value of them (a
+// font size "abc", a colour "abc"), on the last line without its line end: refused with one box
+// naming that line. Each record takes every fourth of its fields, in turn, so every field of every
+// family is met.
+TEST_F(ReaderTest, ANoValueOnAnUnendedLastLineIsRefusedInEveryField)
+{
+    const QStringList shipped = shippedLines();
+    const QString noValue = QStringLiteral("abc");
+    for (qsizetype at = 1; at < shipped.size(); ++at) {
+        QStringList lines = shipped;
+        const QString record = lines.takeAt(at);
+        std::vector<int> judged;
+        withFields(record.mid(2, 2), [&](const auto &fields) {
+            for (const auto &f : fields)
+                if (f.slot >= 2 && !LabelPrtFieldText_Refusal(f, noValue, nullptr).isEmpty())
+                    judged.push_back(f.slot);
+        });
+        ASSERT_FALSE(judged.empty());
+        for (std::size_t j = std::size_t(at) % 4; j < judged.size(); j += 4) {
+            const int slot = judged[j];
+            SCOPED_TRACE(record.toStdString() + " value " + std::to_string(slot));
+            LSubPrt_Init();
+            LSubPrt_Default_Set();
+            writeBytes("SoltenaPrt.inp", fileOf(QStringList(lines) << withValue(record, slot, noValue), false));
+            boxes.expect(outOfBoundsBox(int(shipped.size())), vbOK, kNormal);
+            EXPECT_FALSE(LabelPrtini_Read(1));
+            boxes.verifyAllShown();
+        }
+    }
 }

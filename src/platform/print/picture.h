@@ -15,6 +15,9 @@ namespace platform {
 // Twips per pixel of the screen (96 dots per inch) and of every loaded picture.
 constexpr int ScreenTwipsPerPixel = 15;
 constexpr int TwipsPerInch = 1440;
+// The largest picture, in twips either way, that a format describes: the largest native size a
+// metafile is given, and the largest raster a window holds (16384 pixels), beyond any label sheet.
+constexpr double MaxPictureTwips = MaxMetafileTwips;
 
 class Picture {
 public:

@@ -77,8 +77,12 @@ struct LNOutOfBounds {
     QString key2;
     QString name;
     const char *field = nullptr;
+    LabelPrtFamily family = LabelPrtFamily::Paper;
 };
 LNOutOfBounds LNOutOfBounds_Find();
+// The caption the clerk sees beside a field of a family (「線幅」 for a line's DrawWidth); the
+// field's own name for one the designer shows nowhere.
+QString LNFieldCaption(LabelPrtFamily family, const char *field);
 // Whether every bounded field of a working item (or of the paper) of the family lies within its
 // bound, measured against the working paper of the designed kind.
 bool LNItem_InBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family);

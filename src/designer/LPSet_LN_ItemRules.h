@@ -98,8 +98,8 @@ QString LNLength_Text(float twips);
 // format written elsewhere) is shown all the same, for its check to refuse.
 QString LNLength_Shown(float twips);
 
-// The field-check rule for a length box: tested, converted, stored in `member` (never below
-// `lowest`) and the box rewritten with what was stored. `unchanged` (when given) tells whether the
+// The field-check rule for a length box: tested, converted, stored in `member` (0 as `lowest`, a
+// length between them refused) and the box rewritten with what was stored. `unchanged` (when given) tells whether the
 // text was what the stored value shows as, so the stored value stayed.
 bool LNLength_Check(QString &text, const QString &name, LNRange range, float &member, platform::TextBox &box,
                     LNBound bound = LNPositionBound, float lowest = -3.4e38f, bool *unchanged = nullptr);

@@ -310,6 +310,30 @@ void FrmLPSet_LN::Form_Unload(int &Cancel)
         outputSources.picLPS_LNStringLine_PreView = nullptr;
 }
 
+namespace {
+
+// A field beyond its bounds as the clerk finds it: 「tab」の「item」の「field」 (the paper's without an item).
+QString outOfBoundsName(const FrmLPSet_LN &w, const LNOutOfBounds &beyond)
+{
+    QString name = QStringLiteral("「") + w.tbsLPSet_LN.tabText(w.tbsLPSet_LN.indexOf(beyond.tabKey) - 1) +
+                   QStringLiteral("」の「");
+    if (beyond.family != LabelPrtFamily::Paper)
+        name += beyond.name + QStringLiteral("」の「");
+    return name + LNFieldCaption(beyond.family, beyond.field) + QStringLiteral("」");
+}
+
+// Item tab `tab` (2-5) shows the item listed as `name`, as a pick from its list shows it.
+void showItem(FrmLPSet_LN &w, int tab, const QString &name)
+{
+    ComboBox *const combos[] = {&w.cboLPS_LN_String_ItemName, &w.cboLPS_LN_Line_ItemName, &w.cboLPS_LN_Circle_ItemName,
+                                &w.cboLPS_LN_Picture_ItemName};
+    ComboBox &combo = *combos[tab - 2];
+    combo.setText(name);
+    w.Combo_Click(combo);
+}
+
+} // namespace
+
 bool FrmLPSet_LN::tabChecks(int goingTo)
 {
     // In tab order: paper 1, strings 2, lines 3, circles 4, pictures 5. A tab whose own fields
@@ -320,9 +344,34 @@ bool FrmLPSet_LN::tabChecks(int goingTo)
         [this] { return LPSet_LN_Line_Check(0); },    [this] { return LPSet_LN_Circle_Check(0); },
         [this] { return LPSet_LN_Picture_Check(0); },
     };
-    for (int tab = 1; tab <= 5; ++tab)
+    if (!checks[0]() && goingTo != 1)
+        return false;
+    // A paper that no longer takes an item of another tab (a line wider than the new label) names
+    // that item, and the clerk may go to its tab, which opens on it, or back to the paper; no other
+    // page, since the tab's own check would refuse the item without naming it. OK checks the
+    // whole working copy after the tabs.
+    int beyondTab = 0;
+    if (goingTo != 0) {
+        const LNOutOfBounds beyond = LNOutOfBounds_Find();
+        if (!beyond.key2.isEmpty() && beyond.family != LabelPrtFamily::Paper) {
+            beyondTab = tbsLPSet_LN.indexOf(beyond.tabKey);
+            if (goingTo != beyondTab && goingTo != 1) {
+                NoticeBox(outOfBoundsName(*this, beyond) + QStringLiteral("が、用紙の設定に対して扱える範囲を超えています。") + CrLf +
+                          QStringLiteral("「") + tbsLPSet_LN.tabText(beyondTab - 1) +
+                          QStringLiteral("」タブでその項目を直すか、用紙の設定を直して下さい。"));
+                return false;
+            }
+            if (goingTo == beyondTab)
+                showItem(*this, beyondTab, beyond.name);
+        }
+    }
+    for (int tab = 2; tab <= 5; ++tab) {
+        // Gone back to the paper, the item beyond it is mended there by the paper itself.
+        if (tab == beyondTab && goingTo == 1)
+            continue;
         if (!checks[tab - 1]() && tab != goingTo)
             return false;
+    }
     return true;
 }
 
@@ -386,8 +435,7 @@ void FrmLPSet_LN::cmdLPS_OK_Click()
         // so a paper change that puts an item shown nowhere beyond its bounds is not taken, and
         // nothing the designer takes is refused when it is stored and read again.
         if (const LNOutOfBounds beyond = LNOutOfBounds_Find(); !beyond.key2.isEmpty()) {
-            NoticeBox(QStringLiteral("「") + beyond.name + QStringLiteral("」の ") + QString::fromLatin1(beyond.field) +
-                      QStringLiteral(" が、用紙の設定に対して扱える範囲を超えています。") + CrLf +
+            NoticeBox(outOfBoundsName(*this, beyond) + QStringLiteral("が、用紙の設定に対して扱える範囲を超えています。") + CrLf +
                       QStringLiteral("その項目か用紙の設定を直して下さい。"));
             return;
         }

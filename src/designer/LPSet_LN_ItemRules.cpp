@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string_view>
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -114,7 +115,7 @@ LNOutOfBounds firstOutOfBounds(const QString &tabKey, const platform::Collection
         if (!item)
             continue;
         if (const char *field = LabelPrtItem_OutOfBounds(*item, family, paper.get()))
-            return {tabKey, entry->LP_Key2, entry->JName, field};
+            return {tabKey, entry->LP_Key2, entry->JName, field, family};
     }
     return {};
 }
@@ -142,6 +143,78 @@ LNOutOfBounds LNOutOfBounds_Find()
         if (!f.key2.isEmpty())
             return f;
     return {};
+}
+
+QString LNFieldCaption(LabelPrtFamily family, const char *field)
+{
+    struct Caption {
+        LabelPrtFamily family;
+        const char *field;
+        const char16_t *caption;
+    };
+    using F = LabelPrtFamily;
+    static const Caption captions[] = {
+        {F::Paper, "Left", u"用紙内の先頭ﾈｰﾑﾌﾟﾚｰﾄ/ﾗﾍﾞﾙの位置（左端から）"},
+        {F::Paper, "Top", u"用紙内の先頭ﾈｰﾑﾌﾟﾚｰﾄ/ﾗﾍﾞﾙの位置（上端から）"},
+        {F::Paper, "Width", u"横間隔"},
+        {F::Paper, "Height", u"縦間隔"},
+        {F::Paper, "WidthGap", u"隣のラベルとの隙間（横）"},
+        {F::Paper, "HeightGap", u"隣のラベルとの隙間（縦）"},
+        {F::Paper, "YokoSu", u"横並び数"},
+        {F::Paper, "TateSu", u"縦並び数"},
+        {F::Paper, "DisplayUnit", u"長さの単位"},
+        {F::String, "OutputF", u"出力有無"},
+        {F::String, "FontName", u"フォント"},
+        {F::String, "FontSize", u"サイズ"},
+        {F::String, "ForeColor", u"文字色"},
+        {F::String, "Left", u"出力位置（左から）"},
+        {F::String, "Top", u"出力位置（上から）"},
+        {F::String, "Pack", u"出力方向"},
+        {F::String, "String1", u"先付文字"},
+        {F::String, "String2", u"後付文字"},
+        {F::String, "PrintOrder", u"描画順序"},
+        {F::Line, "OutputF", u"出力有無"},
+        {F::Line, "BoxF", u"線／長方形"},
+        {F::Line, "DrawWidth", u"線幅"},
+        {F::Line, "DrawStyle", u"線の種類"},
+        {F::Line, "FillStyle", u"塗りつぶしパターン"},
+        {F::Line, "ForeColor", u"線色（輪郭線色）"},
+        {F::Line, "FillColor", u"内部色"},
+        {F::Line, "X1", u"開始点（Ｘ座標）"},
+        {F::Line, "Y1", u"開始点（Ｙ座標）"},
+        {F::Line, "X2", u"開始点からの長さ（Ｘ座標）"},
+        {F::Line, "Y2", u"開始点からの長さ（Ｙ座標）"},
+        {F::Line, "PrintOrder", u"描画順序"},
+        {F::Circle, "OutputF", u"出力有無"},
+        {F::Circle, "AspectX", u"アスペクト比の横（X）"},
+        {F::Circle, "AspectY", u"アスペクト比の縦（Y）"},
+        {F::Circle, "DrawWidth", u"線幅"},
+        {F::Circle, "DrawStyle", u"線の種類"},
+        {F::Circle, "FillStyle", u"塗りつぶしパターン"},
+        {F::Circle, "ForeColor", u"線色（輪郭線色）"},
+        {F::Circle, "FillColor", u"内部色"},
+        {F::Circle, "CenterX", u"中心点（Ｘ座標）"},
+        {F::Circle, "CenterY", u"中心点（Ｙ座標）"},
+        {F::Circle, "Radius", u"半径"},
+        {F::Circle, "PrintOrder", u"描画順序"},
+        {F::Picture, "OutputF", u"出力有無"},
+        {F::Picture, "X1", u"開始点（Ｘ座標）"},
+        {F::Picture, "Y1", u"開始点（Ｙ座標）"},
+        {F::Picture, "Width1", u"幅"},
+        {F::Picture, "Height1", u"高さ"},
+        {F::Picture, "XYRatio", u"縦横比を変える"},
+        {F::Picture, "ClipF", u"クリッピングする"},
+        {F::Picture, "Clip_X2", u"クリッピング領域の開始点（Ｘ座標）"},
+        {F::Picture, "Clip_Y2", u"クリッピング領域の開始点（Ｙ座標）"},
+        {F::Picture, "Clip_Width2", u"クリッピング領域の幅"},
+        {F::Picture, "Clip_Height2", u"クリッピング領域の高さ"},
+        {F::Picture, "PicturePath", u"画像ファイル"},
+        {F::Picture, "PrintOrder", u"描画順序"},
+    };
+    for (const Caption &c : captions)
+        if (c.family == family && std::string_view(c.field) == field)
+            return QString::fromUtf16(c.caption);
+    return QString::fromLatin1(field);
 }
 
 bool LNLength_Read(const QString &text, float stored, const QString &name, float &twips, LNBound bound)
@@ -198,6 +271,15 @@ bool LNLength_Check(QString &text, const QString &name, LNRange range, float &me
     float twips = 0;
     if (!LNNumber_Accept(text, name, range) || !LNLength_Read(text, member, name, twips, bound))
         return false;
+    // A length above nothing that is stored below the least the field takes (0.001 mm of a line
+    // width, no whole twip) would be stored as another value than the one typed: refused, naming
+    // the least. (0 stays the field's word for its least.)
+    double typed = 0;
+    TypedNumber_Read(text, LNNumberForm, typed);
+    if (typed > 0 && twips < lowest) {
+        LNRange_Refuse(name, lowest, bound.high);
+        return false;
+    }
     if (unchanged)
         *unchanged = twips == member && text == LNLength_Text(member);
     member = twips < lowest ? lowest : twips;

@@ -78,8 +78,12 @@ struct LNOutOfBounds {
     QString key2;
     QString name;
     const char *field = nullptr;
+    LabelPrtFamily family = LabelPrtFamily::Paper;
 };
 LNOutOfBounds LNOutOfBounds_Find();
+// The caption the clerk sees beside a field of a family (「線幅」 for a line's DrawWidth); the
+// field's own name for one the designer shows nowhere.
+QString LNFieldCaption(LabelPrtFamily family, const char *field);
 // Whether every bounded field of a working item (or of the paper) of the family lies within its
 // bound, measured against the working paper of the designed kind.
 bool LNItem_InBounds(const LclsLabelPrtini_Item &item, LabelPrtFamily family);
@@ -95,8 +99,8 @@ QString LNLength_Text(float twips);
 // format written elsewhere) is shown all the same, for its check to refuse.
 QString LNLength_Shown(float twips);
 
-// The field-check rule for a length box: tested, converted, stored in `member` (never below
-// `lowest`) and the box rewritten with what was stored. `unchanged` (when given) tells whether the
+// The field-check rule for a length box: tested, converted, stored in `member` (0 as `lowest`, a
+// length between them refused) and the box rewritten with what was stored. `unchanged` (when given) tells whether the
 // text was what the stored value shows as, so the stored value stayed.
 bool LNLength_Check(QString &text, const QString &name, LNRange range, float &member, platform::TextBox &box,
                     LNBound bound = LNPositionBound, float lowest = -3.4e38f, bool *unchanged = nullptr);

@@ -168,6 +168,8 @@ FrmLDate::FrmLDate()
     Move(cmdLDateOK, 2950, 600, 1100, 400);
     Move(cmdLDateHide, 2950, 1100, 1100, 400);
     txtLDate.setLocked(true);
+    // A date is typed in digits, as the birth date is: full-width ones are read as half-width.
+    platform::setIMEMode(txtLDate, 3);
     cmdLDateOK.setEnabled(false);
     setDefaultButton(&cmdLDateOK);
     setCancelButton(&cmdLDateHide);

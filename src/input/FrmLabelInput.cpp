@@ -67,10 +67,12 @@ FrmLabelInput::FrmLabelInput()
 
     designLayout();
 
-    // The sex, birth-date and blood-group boxes take no input method whatever the parameters.
-    setIMEMode(cboKanjaSex, 3);
-    setIMEMode(txtKanjaBirthDate, 3);
-    setIMEMode(cboKanjaBloodGroup, 3);
+    // The sex, birth-date and blood-group boxes take no input method whatever the parameters; nor do
+    // the counts and the set number, so full-width digits typed into them are read as half-width, as
+    // in every other number box.
+    for (QWidget *box : std::initializer_list<QWidget *>{&cboKanjaSex, &txtKanjaBirthDate, &cboKanjaBloodGroup,
+                                                        &txtNP_OutputSuIn, &txtSetNoIn, &txtOutputSuIn, &txtOutputSuHalfIn})
+        setIMEMode(*box, 3);
 
     // Page 0
     cboKanjaSex.Click = [this] { cboKanjaSex_Click(); };

@@ -306,11 +306,13 @@ bool OutputSuHalfCheck_Sub(QString text, int16_t, int16_t, int16_t)
 bool NP_OutputSuCheck_Sub(QString text, int16_t mode)
 {
     FrmLabelInput &f = frmLabelInput();
-    if (text.isEmpty())
-        return true;
     double number = 0;
-    // This box is checked as it stands: a blank is no digit to it.
-    if (text != text.trimmed() || TypedNumber_Read(text, WholeNumberForm, number) != TypedNumber::Taken) {
+    // This box is checked as it stands: a blank is no digit to it. Left empty by the clerk it holds
+    // no count either: taken, it would print nothing without a word, so it is refused as it is left
+    // like any other text that is no count. (The check of a whole save takes an empty box as no copy.)
+    if (text.isEmpty() && mode != 1)
+        return true;
+    if (text.isEmpty() || text != text.trimmed() || TypedNumber_Read(text, WholeNumberForm, number) != TypedNumber::Taken) {
         NoticeBox(iniLabelTab1Caption + QStringLiteral("「出力枚数」に数字を入力して下さい"));
         return false;
     }

@@ -51,6 +51,8 @@ FrmLPrinterSet::KindControls::KindControls(QWidget &page)
         const double top = 300 + i * 380;
         Move(lblPos.Load(i, &fraFrame, posCaption[i]), 120, top + 40, 300, 255);
         Move(txtPos.Load(i, &fraFrame), 480, top, 720, 300);
+        // A row or column is a number: full-width digits typed into it are read as half-width.
+        setIMEMode(txtPos(i), 3);
         Move(cmdPosBack.Load(i, &fraFrame, QStringLiteral("<")), 1320, top, 480, 300);
         Move(cmdPosNext.Load(i, &fraFrame, QStringLiteral(">")), 1860, top, 480, 300);
     }

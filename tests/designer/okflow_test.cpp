@@ -173,25 +173,26 @@ QString listedName(const platform::Collection<Listed> &list, const QString &key2
 
 // OK checks the whole working copy against its paper, not only the items its tabs show: for each
 // item kind, an item no tab shows that lies beyond its bounds (a line or circle whose width a
-// smaller label no longer takes; a string or picture holding a value from elsewhere) is named and
+// smaller label no longer takes; a string or picture holding a value from elsewhere) is named by the
+// captions the clerk sees (its tab, its name in the list, its field) and
 // OK takes nothing; mended, OK takes the format and a save of it reads back whole.
 TEST_F(OkFlowTest, OkChecksEveryItemOfTheWorkingCopyAgainstItsPaper)
 {
     struct Case {
         const char *tabKey;
         const char *key2;
-        const char *field;
+        const char *field; // as the tab shows it, after the tab's caption and the item's name
         std::function<void()> spoil; // puts the unshown item beyond its bounds
         std::function<void()> mend;
     };
     const Case cases[] = {
-        {"LN_Line", "67", "DrawWidth", [] { colLabelPrtLineLN.Item("267")->DrawWidth = 3000; },
+        {"LN_Line", "67", "「線・長方形」の「%1」の「線幅」", [] { colLabelPrtLineLN.Item("267")->DrawWidth = 3000; },
          [] { colLabelPrtLineLN.Item("267")->DrawWidth = 20; }},
-        {"LN_Circle", "73", "DrawWidth", [] { colLabelPrtCircleLN.Item("273")->DrawWidth = 3000; },
+        {"LN_Circle", "73", "「円・楕円」の「%1」の「線幅」", [] { colLabelPrtCircleLN.Item("273")->DrawWidth = 3000; },
          [] { colLabelPrtCircleLN.Item("273")->DrawWidth = 20; }},
-        {"LN_String", "50", "FontSize", [] { colLabelPrtStringLN.Item("250")->FontSize = 9999; },
+        {"LN_String", "50", "「文字列」の「%1」の「サイズ」", [] { colLabelPrtStringLN.Item("250")->FontSize = 9999; },
          [] { colLabelPrtStringLN.Item("250")->FontSize = 9; }},
-        {"LN_Picture", "93", "Width1", [] { colLabelPrtPictureLN.Item("293")->Width1 = 99999; },
+        {"LN_Picture", "93", "「画像」の「%1」の「幅」", [] { colLabelPrtPictureLN.Item("293")->Width1 = 99999; },
          [] { colLabelPrtPictureLN.Item("293")->Width1 = 1440; }},
     };
     for (const Case &c : cases) {
@@ -208,8 +209,8 @@ TEST_F(OkFlowTest, OkChecksEveryItemOfTheWorkingCopyAgainstItsPaper)
                                  : QString::fromLatin1(c.tabKey) == "LN_String" ? listedName(colLNStringItem, c.key2)
                                                                                 : listedName(colLNPictureItem, c.key2);
             ASSERT_FALSE(name.isEmpty());
-            expectNotice(QStringLiteral("「") + name + QStringLiteral("」の ") + c.field +
-                         QStringLiteral(" が、用紙の設定に対して扱える範囲を超えています。\r\nその項目か用紙の設定を直して下さい。"));
+            expectNotice(QString::fromUtf8(c.field).arg(name) +
+                         QStringLiteral("が、用紙の設定に対して扱える範囲を超えています。\r\nその項目か用紙の設定を直して下さい。"));
             w.cmdLPS_OK.click();
             boxes.verifyAllShown();
             EXPECT_TRUE(w.isVisible());

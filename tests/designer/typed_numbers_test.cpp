@@ -53,3 +53,40 @@ TEST_F(TypedNumbersTest, AnExponentInTheLineWidthIsNoNumber)
         w.cmdLPS_Cancel.click();
     });
 }
+
+// A line width above nothing but below the thinnest line the format stores (0.001 mm is 0.06 twip)
+// would be stored as another width than the one typed: refused where typed, naming the thinnest,
+// in the line and the circle tab; 0, the word for the thinnest, is taken and shown as stored.
+TEST_F(TypedNumbersTest, ALineWidthThatWouldBeStoredAsAnotherIsRefusedWhereTyped)
+{
+    everyItemPrinted();
+    open([&](FrmLPSet_LN &w) {
+        w.optLPS_LN_DisplayUnit(4).setValue(true);
+        const struct {
+            const char *tabKey;
+            const char *tab;
+            TextBox *box;
+            std::function<float()> stored;
+        } widths[] = {
+            {"LN_Line", "線・長方形", &w.txtLPS_LN_Line_DrawWidth, [] { return colLabelPrtLineLN.Item("2" + LN_Line_Key2[2])->DrawWidth; }},
+            {"LN_Circle", "円・楕円", &w.txtLPS_LN_Circle_DrawWidth, [] { return colLabelPrtCircleLN.Item("2" + LN_Circle_Key2[2])->DrawWidth; }},
+        };
+        for (const auto &c : widths) {
+            SCOPED_TRACE(c.tabKey);
+            w.tbsLPSet_LN.select(c.tabKey);
+            enter(*c.box, "1");
+            const float before = c.stored();
+            boxes.expect(QString::fromUtf8(c.tab) + QStringLiteral("タブの「線幅」は、") + LNLength_Text(1) + QStringLiteral("～") +
+                             LNLength_Text(LNLineWidthBound().high) + QStringLiteral("の範囲の数値を入力して下さい"),
+                         vbOK, MsgTitleNormal);
+            enter(*c.box, "0.001");
+            boxes.verifyAllShown();
+            EXPECT_EQ(c.stored(), before);
+            enter(*c.box, "0");
+            boxes.verifyAllShown();
+            EXPECT_EQ(c.stored(), 1);
+            EXPECT_EQ(c.box->text(), LNLength_Text(1));
+        }
+        w.cmdLPS_Cancel.click();
+    });
+}

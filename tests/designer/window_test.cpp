@@ -238,3 +238,115 @@ TEST_F(DesignerTest, LeavingAPositionBoxByTabOrMouseRunsItsCheckAndKeepsAValueTh
     EXPECT_EQ(colLabelPrtString.Item("201")->Left, 720);
     EXPECT_EQ(colLabelPrtString.Item("201")->Top, 360);
 }
+
+// A paper change that no longer takes an item of another tab (a line or circle wider than the new
+// label) names it as the clerk sees it and leads there: any other page is refused with that name,
+// the item's own tab opens on it (its check then gives the bound), the paper stays within reach,
+// and once the item is mended every page is reachable again. The item shown in its tab or not.
+TEST_F(DesignerTest, APaperThatNoLongerTakesAnItemLeadsTheClerkToIt)
+{
+    struct Case {
+        const char *tabKey;
+        const char *caption;
+        bool shown; // the tab shows the item when the paper changes (else another item)
+    };
+    for (const Case &c : {Case{"LN_Line", "線・長方形", true}, Case{"LN_Line", "線・長方形", false},
+                          Case{"LN_Circle", "円・楕円", true}, Case{"LN_Circle", "円・楕円", false}}) {
+        SCOPED_TRACE(std::string(c.tabKey) + (c.shown ? " shown" : " not shown"));
+        const QString tabKey = QString::fromLatin1(c.tabKey), caption = QString::fromUtf8(c.caption);
+        open([&](FrmLPSet_LN &w) {
+            const bool line = tabKey == "LN_Line";
+            ComboBox &combo = line ? w.cboLPS_LN_Line_ItemName : w.cboLPS_LN_Circle_ItemName;
+            TextBox &width = line ? w.txtLPS_LN_Line_DrawWidth : w.txtLPS_LN_Circle_DrawWidth;
+            const auto choose = [&](const QString &name) {
+                combo.setText(name);
+                w.Combo_Click(combo);
+            };
+            w.tbsLPSet_LN.select(tabKey);
+            const QString item = combo.itemText(0);
+            choose(item);
+            enter(width, "3000");
+            if (!c.shown)
+                choose(combo.itemText(1));
+            w.tbsLPSet_LN.select("LN_Paper");
+            enter(w.txtLPS_LN_Width, "2000");
+            enter(w.txtLPS_LN_Height, "2000");
+            boxes.verifyAllShown();
+
+            for (const char *elsewhere : {"LN_String", "LN_Picture", line ? "LN_Circle" : "LN_Line"}) {
+                boxes.expect(QStringLiteral("「") + caption + QStringLiteral("」の「") + item +
+                                 QStringLiteral("」の「線幅」が、用紙の設定に対して扱える範囲を超えています。\r\n「") + caption +
+                                 QStringLiteral("」タブでその項目を直すか、用紙の設定を直して下さい。"),
+                             vbOK, MsgTitleNormal);
+                w.tbsLPSet_LN.select(elsewhere);
+                boxes.verifyAllShown();
+                EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Paper") << elsewhere;
+                EXPECT_TRUE(w.picLPSet_LN(0).isVisible());
+            }
+            const QString bound = caption + QStringLiteral("タブの「線幅」は、2000以下の数値を入力して下さい");
+            boxes.expect(bound, vbOK, MsgTitleNormal);
+            w.tbsLPSet_LN.select(tabKey);
+            boxes.verifyAllShown();
+            EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), tabKey);
+            EXPECT_EQ(combo.text(), item);
+            EXPECT_EQ(width.text(), "3000");
+            // The paper is within reach from the item, to undo the paper instead.
+            w.tbsLPSet_LN.select("LN_Paper");
+            boxes.verifyAllShown();
+            EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Paper");
+            boxes.expect(bound, vbOK, MsgTitleNormal);
+            w.tbsLPSet_LN.select(tabKey);
+            enter(width, "20");
+            w.tbsLPSet_LN.select("LN_String");
+            boxes.verifyAllShown();
+            EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_String");
+            w.cmdLPS_OK.click();
+            EXPECT_FALSE(w.isVisible());
+        });
+        EXPECT_EQ(colLabelPrtPaper.Item("200")->Width, 2000);
+        colLabelPrtPaper.Item("200")->Width = 5040;
+        colLabelPrtPaper.Item("200")->Height = 2400;
+    }
+}
+
+// The keys that change a page change the designer's: Ctrl+Tab and Ctrl+PgDn the next, Ctrl+Shift+Tab
+// and Ctrl+PgUp the one before, round the strip; a page the box being left refuses stays, as at a click.
+TEST_F(DesignerTest, TheKeysThatChangeAPageChangeTheDesignersPageUnderTheChecks)
+{
+    open([&](FrmLPSet_LN &w) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : static_cast<QWidget *>(&w), key, modifiers);
+        };
+        ASSERT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_String");
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char *then;
+        } steps[] = {
+            {Qt::Key_Tab, Qt::ControlModifier, "LN_Line"},
+            {Qt::Key_PageDown, Qt::ControlModifier, "LN_Circle"},
+            {Qt::Key_PageUp, Qt::ControlModifier, "LN_Line"},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "LN_String"},
+            {Qt::Key_PageUp, Qt::ControlModifier, "LN_Paper"},
+            {Qt::Key_PageUp, Qt::ControlModifier, "LN_Picture"},
+            {Qt::Key_Tab, Qt::ControlModifier, "LN_Paper"},
+        };
+        for (const auto &s : steps) {
+            press(s.key, s.modifiers);
+            EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), s.then);
+            EXPECT_EQ(LNTabIndex, w.tbsLPSet_LN.selectedIndex());
+        }
+        w.txtLPS_LN_Width.SetFocus();
+        w.txtLPS_LN_Width.selectAll();
+        QTest::keyClick(&w.txtLPS_LN_Width, Qt::Key_Delete);
+        boxes.expect("用紙タブの「横間隔」を入力して下さい", vbOK, MsgTitleNormal);
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        boxes.verifyAllShown();
+        EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Paper");
+        EXPECT_TRUE(w.picLPSet_LN(0).isVisible());
+        w.cmdLPS_Cancel.click();
+    });
+}

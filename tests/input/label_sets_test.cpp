@@ -201,6 +201,8 @@ TEST_F(LabelSetsTest, NamePlateCount)
     EXPECT_EQ(f.txtNP_OutputSuIn.text(), QStringLiteral("7"));
     EXPECT_TRUE(NP_OutputSuCheck_Sub(QString(), 0));
     expectNotice(QStringLiteral("ネームプレート「出力枚数」に数字を入力して下さい"));
+    EXPECT_FALSE(NP_OutputSuCheck_Sub(QString(), 1));
+    expectNotice(QStringLiteral("ネームプレート「出力枚数」に数字を入力して下さい"));
     EXPECT_FALSE(NP_OutputSuCheck_Sub(QStringLiteral(" 3"), 0));
     expectNotice(QStringLiteral("ネームプレートの「出力枚数」は 0～8の範囲です"));
     EXPECT_FALSE(NP_OutputSuCheck_Sub(QStringLiteral("9"), 0));
@@ -390,7 +392,7 @@ TEST_F(LabelSetsTest, StepButtonsStepOnlyFromAWholeCount)
 TEST_F(LabelSetsTest, CountsAreCheckedAsTheyAreLeft)
 {
     const QString npNotNumber = QStringLiteral("ネームプレート「出力枚数」に数字を入力して下さい");
-    for (const char *typed : {"1e38", "inf", "-1", "&H3"}) {
+    for (const char *typed : {"1e38", "inf", "-1", "&H3", ""}) {
         SCOPED_TRACE(typed);
         f.txtNP_OutputSuIn.setText(QString::fromLatin1(typed));
         f.txtNP_OutputSuIn.setModified(true);

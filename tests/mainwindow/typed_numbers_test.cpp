@@ -15,6 +15,7 @@
 #include "formats/LabelPrtBounds.h"
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/PendingWork.h"
+#include "output/FrmLPrinterSet.h"
 #include "platform/files/paths.h"
 #include "support/hostile_numbers.h"
 
@@ -136,6 +137,44 @@ void startsOnTheSheet(const QString &where)
 }
 
 } // namespace
+
+// Full-width digits typed into a number box are read as the half-width ones, in every window: each
+// box of the input window, the label date and the printer settings (found at run time) that takes
+// "2" and refuses "abc" takes "２" as "2", showing no box and leaving the same text; the name
+// plate's count, the label counts and the set number among them.
+TEST_F(TypedNumbersTest, FullWidthDigitsAreReadAsHalfWidthInEveryNumberBox)
+{
+    FrmMain &m = frmMain();
+    patientWithWorkPending();
+    m.mnuEditDate_Click();
+    frmLDate().optLDate(2).setValue(true);
+    m.mnuEditPrinterSet_Click();
+    std::vector<const platform::TextBox *> numberBoxes;
+    for (QWidget *window : {static_cast<QWidget *>(&frmLabelInput()), static_cast<QWidget *>(&frmLDate()),
+                            static_cast<QWidget *>(&frmLPrinterSet())}) {
+        for (platform::TextBox *box : CheckedTextBoxes(*window)) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            const QString held = box->text();
+            const bool half = TypeAndCheck(*box, QStringLiteral("2"), responder()).shown.empty();
+            const QString taken = box->text();
+            TypeAndCheck(*box, held, responder());
+            const bool letters = TypeAndCheck(*box, QStringLiteral("abc"), responder()).shown.empty();
+            TypeAndCheck(*box, held, responder());
+            if (!half || letters)
+                continue; // no number box, or one that does not take 2 here
+            const Typed wide = TypeAndCheck(*box, QStringLiteral("２"), responder());
+            EXPECT_TRUE(wide.shown.empty()) << wide.shown.front().text.toStdString();
+            EXPECT_EQ(box->text(), taken);
+            TypeAndCheck(*box, held, responder());
+            numberBoxes.push_back(box);
+        }
+    }
+    const FrmLabelInput &input = frmLabelInput();
+    for (const platform::TextBox *box : {&input.txtNP_OutputSuIn, &input.txtOutputSuIn, &input.txtOutputSuHalfIn,
+                                         &input.txtSetNoIn})
+        EXPECT_NE(std::find(numberBoxes.begin(), numberBoxes.end(), box), numberBoxes.end()) << box->objectName().toStdString();
+    patientKept(QStringLiteral("after every box"));
+}
 
 // The reproduction's state, then the whole table: with the shipped parameters (the lock file off,
 // beds taken as texts), and with the lock file on and beds bounded by the room file; the designer

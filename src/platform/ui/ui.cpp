@@ -8,6 +8,7 @@
 
 #include <QCompleter>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QStackedWidget>
 
 #include <memory>
@@ -314,6 +315,30 @@ TabStrip::TabStrip(QWidget *parent) : Control<QTabBar>(parent)
         // Click may have put the tab back by itself, its signals blocked.
         shown_ = currentIndex();
     });
+    // The keys that change the page of any tabbed window change the strip's too, through the same
+    // guard as a click. The strip is no parent of the window's boxes, so their keys never reach it.
+    const auto step = [this](int by) {
+        const int n = count();
+        for (int i = 1; i < n; ++i) {
+            const int next = ((currentIndex() + by * i) % n + n) % n;
+            if (isTabEnabled(next)) {
+                setCurrentIndex(next);
+                return;
+            }
+        }
+    };
+    const std::pair<QKeyCombination, int> keys[] = {
+        {Qt::CTRL | Qt::Key_Tab, 1},
+        {Qt::CTRL | Qt::Key_PageDown, 1},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+        {Qt::CTRL | Qt::Key_PageUp, -1},
+    };
+    for (const auto &[combination, by] : keys) {
+        auto *shortcut = new QShortcut(QKeySequence(combination), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, this, [step, by] { step(by); });
+    }
 }
 
 void TabStrip::Add(const QString &key, const QString &caption)

@@ -17,6 +17,7 @@
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtini.h"
 #include "mainwindow/FindList.h"
+#include "mainwindow/FrmMain.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/MainState.h"
@@ -214,6 +215,8 @@ bool Configuration_Take(const QString &file)
     }
     colLabelPrtRenew.Clear();
     PatientDisplay_Clear();
+    // No patient is open now: the clerk goes on in the number box, as after an empty open.
+    frmMain().txtKanjaNo.SetFocus();
     FormatRefresh_Sub();
     CurrentViewRedraw_Sub(true);
     if (databaseMoves)

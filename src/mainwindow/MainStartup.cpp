@@ -171,7 +171,10 @@ void parameterFileCheck()
 
 DatabaseFit LabelMdb_Fit()
 {
-    if (LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != True)
+    // A database without the system table (one with no tables at all) is told so by the warning
+    // alone, not first by the read's error box naming the table for the same fault.
+    if (Table_Exists(TableNoSystem, LabelMdbTableNames.tblSystem) != True ||
+        LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != True)
         return {DatabaseFit::Unfit,
                 {QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"),
                  QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),

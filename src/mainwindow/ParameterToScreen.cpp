@@ -235,11 +235,13 @@ bool FormatFileRead_Sub(const QString &file)
 {
     const QString previous = CurrentFileLabelPrtIni;
     CurrentFileLabelPrtIni = file;
-    // A file that was not read refuses what asked for it instead of ending the program.
+    // A file that was not read refuses what asked for it instead of ending the program. A refusal
+    // the reader's own box told (an error box cancelled, a No to its question) is not told again.
     bool told = false;
+    const BoxesSince boxes;
     if (!LabelPrtini_Read(1, &told)) {
         CurrentFileLabelPrtIni = previous;
-        if (!told)
+        if (!told && boxes.none())
             platform::MsgBox(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbExclamation, MsgTitleError);
         return false;
     }

@@ -129,7 +129,6 @@ TEST_F(DisplayWindowTest, ACommonFileThatCannotBeReadLeavesTheIndividualChoiceAn
         SCOPED_TRACE(c.file.toStdString());
         CommonFileLabelPrtIni = c.file;
         c.expectReaderBoxes();
-        boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), vbOK, MsgTitleError, vbExclamation);
         d.optUsePrintPara(0).setValue(true);
         EXPECT_TRUE(d.optUsePrintPara(1).value());
         EXPECT_EQ(KanjaRecord.UsePrintPara, 1);

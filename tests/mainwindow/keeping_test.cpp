@@ -370,7 +370,6 @@ TEST_F(KeepingTest, AFailedReloadOfTheCommonFormatKeepsTheIndividualFormatAndCho
     CommonFileLabelPrtIni = CurrentFileLabelPrtIni;
 
     boxes.expectContaining(QStringLiteral("プログラムの動作を継続しますか？"), platform::vbNo, MsgTitleNormal);
-    boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
     d.optUsePrintPara(0).setValue(true);
     EXPECT_TRUE(d.optUsePrintPara(1).value());
     EXPECT_EQ(KanjaRecord.UsePrintPara, 1);

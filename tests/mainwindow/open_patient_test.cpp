@@ -480,7 +480,6 @@ TEST_F(OpenPatientTest, EveryRouteOpensThePatientOrLeavesTheOpenOneWhole)
             case Stop::FormatFails:
                 ASSERT_TRUE(QFile::remove(commonPath));
                 boxes.expectContaining(QStringLiteral("ﾌｧｲﾙNo= 103"), platform::vbCancel);
-                boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
                 break;
             case Stop::Cancel:
                 frmLabelInput().txtBedNo.setText(QStringLiteral("7"));

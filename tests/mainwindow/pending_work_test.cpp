@@ -5,6 +5,7 @@
 // choice and keeps the program, the patient and the work.
 #include "main_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <sys/stat.h>
 #include <QFile>
@@ -607,7 +608,6 @@ TEST_F(PendingWorkTest, WorkLetGoByANoIsKeptWhenTheActionStops)
     boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("gone.inp")));
     boxes.expect(saveQuestion(QStringLiteral("共通フォーマット")), platform::vbNo, MsgTitleNormal);
     boxes.expectContaining(QStringLiteral("ﾌｧｲﾙNo= 103"), platform::vbCancel);
-    boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
     EXPECT_EQ(expectEnd([&m] { m.mnuLPSet_LN_Read_Click(); }), -1);
     boxes.verifyAllShown();
     EXPECT_EQ(loadedWidth(), changed);
@@ -1218,8 +1218,6 @@ TEST_F(PendingWorkTest, AFileThatCannotBeReadWhileRunningIsRefusedAndTheProgramG
             boxes.expectDialog(QStringLiteral("openfile"), path(QString::fromLatin1(reader.file)));
             for (int answer : answers)
                 boxes.expectContaining(QString::fromUtf8(reader.context), answer, MsgTitleError);
-            if (reader.entry == &FrmMain::mnuLPSet_LN_Read_Click)
-                boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
             EXPECT_EQ(expectEnd([&] { (m.*reader.entry)(); }), -1);
             boxes.verifyAllShown();
             EXPECT_EQ(CurrentFileLabelIni, parameters);
@@ -1264,8 +1262,7 @@ TEST_F(PendingWorkTest, AnotherParameterFileMovesTheConfigurationWholeOrNotAtAll
         {"another database and a format that cannot be read", QStringLiteral(".\\other.mdb"), QStringLiteral(".\\fifo.inp"),
          false,
          {{QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbRetry},
-          {QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel},
-          {QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK}}},
+          {QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel}}},
     };
     for (const Named &named : files) {
         for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
@@ -1414,4 +1411,23 @@ TEST_F(PendingWorkTest, AnotherParameterFileTakesItsMasterFilesWholeOrNotAtAll)
     boxes.verifyAllShown();
     EXPECT_EQ(CurrentFileLabelIni, path(QStringLiteral("Soltena.ini")));
     EXPECT_EQ(entries(), inUse);
+}
+
+// Another parameter file naming another common format closes the patient of the configuration
+// left: the clerk goes on in 患者番号, as after an empty open, not in カナ氏名 of no patient.
+TEST_F(PendingWorkTest, AnotherParameterFileLeavesTheClerkInTheNumberBox)
+{
+    FrmMain &m = frmMain();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLabelPrtInp"), QStringLiteral(".\\other.inp")}});
+    ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+    m.txtKanjaKanaName.SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &m.txtKanjaKanaName);
+    boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("named.ini")));
+    m.mnuLPSet_Read_Click();
+    boxes.verifyAllShown();
+    EXPECT_EQ(CurrentFileLabelIni, path(QStringLiteral("named.ini")));
+    EXPECT_EQ(KanjaMode, KanjaMode_None);
+    EXPECT_EQ(QApplication::focusWidget(), &m.txtKanjaNo);
 }

@@ -355,15 +355,22 @@ TEST_F(StartUpTest, AParameterFileCutAtALineEndNamesTheDatabaseItLostBeforeAnyth
     }
 }
 
-// A database a re-create left without one of its tables: the start says which and ends through
-// its shut-down, with no window opened on it and no box of a failed read.
+// A database a re-create left without one of its tables, or with none at all: the start says which
+// in one box and ends through its shut-down, with no window opened on it and no box of a failed
+// read before it (a missing system table is told by its warning alone).
 TEST_F(StartUpTest, ADatabaseWithoutATableItNeedsEndsTheStartNamingIt)
 {
     const QString location = testing_support::testDatabaseLocation();
     if (location.isEmpty())
         GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
-    for (const char *missing : {"tblKanja", "tblLabel01", "tblLabelPrt"}) {
-        SCOPED_TRACE(missing);
+    const QString systemWarning = QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、\r\n"
+                                                 "もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。\r\n"
+                                                 "処理を中断します。");
+    const QStringList all{QStringLiteral("tblSystem"), QStringLiteral("tblKanja"), QStringLiteral("tblLabel01"),
+                          QStringLiteral("tblLabelPrt")};
+    for (const QStringList &missing : {QStringList{QStringLiteral("tblKanja")}, QStringList{QStringLiteral("tblLabel01")},
+                                       QStringList{QStringLiteral("tblLabelPrt")}, QStringList{QStringLiteral("tblSystem")}, all}) {
+        SCOPED_TRACE(missing.join(u' ').toStdString());
         mainWindowsRelease();
         mainProgramInit();
         installShippedFiles({QStringLiteral("FileLabelDB= ") + location});
@@ -373,14 +380,17 @@ TEST_F(StartUpTest, ADatabaseWithoutATableItNeedsEndsTheStartNamingIt)
         for (const platform::TableDef &def : {TblSystem_Definition(LabelMdbTableNames.tblSystem), TblKanja_Definition(LabelMdbTableNames.tblKanja),
                                     TblLabel01_Definition(LabelMdbTableNames.tblLabel01),
                                     TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt)})
-            if (def.name != QLatin1String(missing))
+            if (!missing.contains(def.name))
                 db.AppendTableDef(def);
-        db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
-                   {SystemVersionManageNo, QStringLiteral("2.1.5")});
+        if (!missing.contains(QStringLiteral("tblSystem")))
+            db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
+                       {SystemVersionManageNo, QStringLiteral("2.1.5")});
         db.Close();
-        boxes.expect(QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。\r\n"
-                                    "システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。\r\n処理を中断します。")
-                         .arg(QString::fromLatin1(missing)),
+        boxes.expect(missing.contains(QStringLiteral("tblSystem"))
+                         ? systemWarning
+                         : QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。\r\n"
+                                          "システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。\r\n処理を中断します。")
+                               .arg(missing.first()),
                      platform::vbOK, MsgTitleNormal);
         EXPECT_EQ(startUp(), 0);
         boxes.verifyAllShown();

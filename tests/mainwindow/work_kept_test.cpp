@@ -166,7 +166,6 @@ TEST_F(WorkKeptTest, AFormatFileNotReadFromTheMenuKeepsTheProgramAndTheWork)
         SCOPED_TRACE(c.name);
         boxes.expectDialog(QStringLiteral("openfile"), c.file);
         boxes.expectContaining(c.readerBox, c.answer);
-        boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
         EXPECT_EQ(expectEnd([&] { m.mnuLPSet_LN_Read_Click(); }), -1);
         EXPECT_EQ(CurrentFileLabelPrtIni, inUse);
         EXPECT_EQ(CommonFileLabelPrtIni, inUse);
@@ -529,7 +528,6 @@ TEST_F(WorkKeptTest, ACommonFormatThatCannotBeReadAgainRefusesTheOpenAndKeepsThe
         else
             fileWrite(c.bytes);
         boxes.expectContaining(c.readerBox, c.answer);
-        boxes.expect(QStringLiteral("共通フォーマットの読み込みに失敗しました。"), platform::vbOK, MsgTitleError);
         // Typed in the number box as the clerk opens a patient.
         EXPECT_EQ(expectEnd([&] {
                       m.txtKanjaNo.setText(QStringLiteral("3"));

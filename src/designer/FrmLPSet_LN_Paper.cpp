@@ -276,6 +276,9 @@ void FrmLPSet_LN::LPSet_LN_Paper_Display()
     step([&] {
         setLeft(*this, iniParameterSetFormLeft);
         setTop(*this, iniParameterSetFormTop);
+        // The place the parameters give is kept only as far as the whole window stays on a small
+        // screen (1366 x 768): OK and Cancel at its foot must be reachable.
+        keepOnScreen(*this);
     });
     auto showDefault = [&](Label &label, const char *code) {
         step([&] { label.setText(colLabelPrtRenew.Item(key + QLatin1String(code))->LabelPrtini_DefaultValue); });

@@ -5,9 +5,11 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QStyle>
+#include <QTimer>
 
 #include "common/CommandLine.h"
 #include "common/LSubMsg.h"
+#include "common/LSubNotify.h"
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmLPSet.h"
 #include "mainwindow/KanjaWrite.h"
@@ -62,9 +64,43 @@ void frmMain_Release()
     frmMainPtr = nullptr;
 }
 
+namespace {
+
+// Docks the side windows below the main window once it rests after a move, however it moved: a drag
+// by its title bar moves it with no mouse move over it. Not during the drag: docking moves the main
+// window itself when the stack would leave the screen, which must not fight the window manager.
+class DockingAfterMoves : public QObject {
+public:
+    explicit DockingAfterMoves(QWidget &main) : QObject(&main), main_(main)
+    {
+        rest_.setSingleShot(true);
+        rest_.setInterval(150);
+        QObject::connect(&rest_, &QTimer::timeout, this, [this] {
+            if (main_.isVisible() && !main_.isMinimized())
+                SubFormPosition_Sub();
+        });
+        main.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == &main_ && e->type() == QEvent::Move && main_.isVisible())
+            rest_.start();
+        return false;
+    }
+
+private:
+    QWidget &main_;
+    QTimer rest_;
+};
+
+} // namespace
+
 FrmMain::FrmMain()
 {
     setWindowTitle(QStringLiteral("ソルテナ"));
+    new DockingAfterMoves(*this);
     using platform::Move;
     Move(lblKanjaNo, 120, 150, 1100, 300);
     Move(txtKanjaNo, 1300, 90, 1500, 330);

@@ -1413,14 +1413,14 @@ TEST_F(PendingWorkTest, AnotherParameterFileTakesItsMasterFilesWholeOrNotAtAll)
     EXPECT_EQ(entries(), inUse);
 }
 
-// Another parameter file taken closes the patient of the configuration left: the clerk goes on in
-// 患者番号, as after an empty open, not in カナ氏名 of no patient.
+// Another parameter file naming another common format closes the patient of the configuration
+// left: the clerk goes on in 患者番号, as after an empty open, not in カナ氏名 of no patient.
 TEST_F(PendingWorkTest, AnotherParameterFileLeavesTheClerkInTheNumberBox)
 {
     FrmMain &m = frmMain();
     m.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
-    shippedFileNaming(QStringLiteral("named.ini"), {});
+    shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLabelPrtInp"), QStringLiteral(".\\other.inp")}});
     ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
     m.txtKanjaKanaName.SetFocus();
     ASSERT_EQ(QApplication::focusWidget(), &m.txtKanjaKanaName);

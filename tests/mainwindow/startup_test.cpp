@@ -772,14 +772,10 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
             expectSideBySide(shown, layout, screen, main);
         }
 
-        // Dragged by its title bar until its foot nearly touches the foot of the screen.
+        // Dragged by its title bar until its foot nearly touches the foot of the screen: the side
+        // windows follow the drag itself, with no move of the pointer over the window afterwards.
         const QPoint grip(main.frame.center().x(), main.frame.top() + (main.client.top() - main.frame.top()) / 2);
         desk.drag(grip, grip + QPoint(0, screen.height() - 10 - main.frame.bottom()));
-        const QList<testing_support::Desk::Window> dropped = desk.settledWindows(program.processId(), 6);
-        const auto low = std::find_if(dropped.begin(), dropped.end(), [&](const auto &w) { return w.title == main.title; });
-        ASSERT_NE(low, dropped.end()) << listed(dropped);
-        ASSERT_GT(low->frame.bottom(), screen.height() - 40) << listed(dropped); // the drag took it low
-        desk.movePointer(overMain(*low));
         shown = desk.settledWindows(program.processId(), 6);
         {
             SCOPED_TRACE("docked below the main window dragged low");

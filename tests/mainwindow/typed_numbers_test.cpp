@@ -37,6 +37,8 @@ protected:
         InputEventsOn_Set();
         UsePrintParaEventsOn = true;
         frmMain().show();
+        // The name plate's count as the parameters fill it: a count box left empty is refused.
+        frmLabelInput().txtNP_OutputSuIn.setText(QString::number(NPOutputSuIniEffective));
         frmLPrinterSet().StartValues_Set();
         NP_StartPositionRead_Sub();
         DI_StartPositionRead_Sub();

@@ -128,6 +128,8 @@ QString widestLength(const QFontMetrics &metrics)
 void designerMeasure(FrmLPSet_LN &designer)
 {
     platform::awaitFrame(designer);
+    if (!platform::availableArea(designer).contains(designer.frameGeometry()))
+        say(QStringLiteral("offscreen %1 %2").arg(designer.windowTitle(), rectText(designer.frameGeometry())));
     for (int tab = 1; tab <= designer.tbsLPSet_LN.count(); ++tab) {
         designer.tbsLPSet_LN.select(tab);
         QCoreApplication::processEvents();

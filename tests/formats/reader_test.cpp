@@ -799,7 +799,8 @@ TEST_F(ReaderTest, EveryValueOfEveryLineIsJudgedWholeWithOrWithoutItsLineEnd)
         {"1^01", "FontBold", "2", nullptr},         {"1^01", "FontBold", "-1", "true"},
         {"1^01", "FontItalic", "1", nullptr},       {"1^01", "FontItalic", "0", "false"},
         {"1^01", "PrintOrder", "0", nullptr},       {"1^60", "PrintOrder", "0", nullptr},
-        {"1^60", "OutputF", "10", nullptr},         {"2^90", "Clip_Width2", "75000", "75000"},
+        {"1^60", "OutputF", "10", nullptr},         {"1^90", "Clip_Width2", "75000", "75000"},
+        {"1^90", "Clip_Height2", "1500", "1500"},   {"2^90", "Clip_Height2", "245760", "245760"},
         {"2^90", "Clip_Width2", "245761", nullptr}, {"2^90", "Clip_X2", "-245760", "-245760"},
     };
     for (const Case &c : cases) {

@@ -8,6 +8,7 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
+#include "platform/db/dao.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
@@ -83,6 +84,23 @@ bool failureBox(const platform::PlatformError &e, const QString &key, const QStr
     return RetryCancelBox(lines.join(CrLf));
 }
 
+// The box of a database key that names neither a server nor a file: the file is refused. The
+// value is not shown, as a connection written wrong may hold a password.
+void unreadableDatabaseBox(const QString &path, const QString &key, const QString &value)
+{
+    const QString t = value.trimmed();
+    const bool quoted = t.startsWith(u'"') || t.endsWith(u'"');
+    MsgText = QStringLiteral("パラメータファイル　") + path + QStringLiteral("　の　") + key +
+              QStringLiteral("　の設定を読み取れません。") + CrLf +
+              (quoted ? QStringLiteral("値が二重引用符（\"）で囲まれています。引用符を外して下さい。")
+                      : QStringLiteral("データベースサーバーへの接続としても、ファイル名としても正しくありません"
+                                       "（ファイル名に「=」と「://」は使えません）。")) +
+              CrLf + QStringLiteral("パスワードが含まれているおそれがあるため、設定値は表示しません。") + CrLf + hintOpen + key +
+              hintFix + CrLf + QStringLiteral("（ヒント）　パラメータファイルを開いて　") + key +
+              QStringLiteral("　を検索すれば、すぐ見つかります。");
+    MsgAnswer = platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+}
+
 // Cancel in the failure box: the read gives up and the file is refused.
 struct ReadCancelled {};
 
@@ -139,6 +157,13 @@ bool readSettings(const QString &path, int32_t fileNo, bool program_2_1_0, QStri
         // the file lacks, and never taken (an empty name is neither a file nor a server).
         if (setting.key == u"FileLabelDB" && setting.value.isEmpty())
             continue;
+        // Nothing is made, opened or shown under a database name that reads as neither a server
+        // nor a file: the file is refused before any of its keys is taken.
+        if (setting.key == u"FileLabelDB" && platform::databaseForm(setting.value) == platform::DatabaseForm::Unreadable) {
+            step([&] { platform::FileClose(fileNo); });
+            unreadableDatabaseBox(path, setting.key, setting.value);
+            return false;
+        }
         if (setting.key == u"fixParameterVersion")
             fileVersion = setting.value;
         present.insert(setting.key);

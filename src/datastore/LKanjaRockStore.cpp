@@ -552,7 +552,7 @@ constexpr int HoldMarkNo = RunningRecordsMax + 1;
 class FileRunningMarks final : public RunningMarks {
 public:
     FileRunningMarks(const QString &database)
-        : database_(platform::resolvedPath(database)), folder_(platform::folderOf(database_)),
+        : given_(database), database_(platform::resolvedPath(database)), folder_(platform::folderOf(database_)),
           stored_(database_ + QStringLiteral(".running"))
     {
     }
@@ -577,7 +577,7 @@ public:
 
     void drop() override
     {
-        if (made_ && noDatabase_)
+        if (made_ && (noDatabase_ || noneThere()))
             forget();
         names_.close(); // its marks and the hold's record lock go with it
         own_ = 0;
@@ -660,6 +660,11 @@ private:
     // changes strength in one step; the folder's lock may not (see lockFolder).
     bool lockBoth(HoldStrength strength)
     {
+        // The name is judged before anything is written beside where it leads: a regular file, or
+        // nothing where a set-up will make one. A link that leads nowhere (fileKind refuses it,
+        // naming the link), a folder or a FIFO is no database, and no record is made at its target.
+        if (platform::fileKind(given_) == platform::FileKind::Other)
+            throw platform::notRegularFile(platform::localPath(given_));
         refuseSecondNames();
         if (folderFd_ < 0)
             folderFd_ = openFolder();
@@ -771,8 +776,19 @@ private:
         names_.unlock();
     }
 
-    // The record this program made for a file the engine refused as no database is removed as the
-    // hold goes: nothing of the program stays beside what is not the database the name should name.
+    // No database is there (none was made while the hold lasted): the record was made for nothing.
+    bool noneThere() const noexcept
+    {
+        try {
+            return platform::fileKind(database_) == platform::FileKind::Absent;
+        } catch (const platform::PlatformError &) {
+            return false;
+        }
+    }
+
+    // The record this program made for a file the engine refused as no database, or for a
+    // database that is not there, is removed as the hold goes: nothing of the program stays beside
+    // what is not the database the name should name.
     // Only while this program alone holds it (the hold's lock exclusive) and it holds no record but
     // this program's own: another program's record is never removed, and one that opened the file
     // meanwhile finds it gone as it takes its lock, and makes it anew (see lockBoth).
@@ -789,11 +805,12 @@ private:
         }
     }
 
+    QString given_; // the name as the parameter file gives it
     QString database_;
     QString folder_;
     QString stored_;
     bool made_ = false;       // this program made the record of who runs
-    bool noDatabase_ = false; // the engine refused the database as no database
+    bool noDatabase_ = false; // the open of the database refused it
     int folderFd_ = -1;
     std::optional<HoldStrength> strength_;
     platform::RecordFile names_;

@@ -97,9 +97,10 @@ public:
         (void)by;
         return false;
     }
-    // What the open of the database found: a file the engine takes for a database, or one it refused
-    // as none. The record of who runs that this program made for a file that is no database goes
-    // with the hold, where no other program holds it or has written to it meanwhile.
+    // What the open of the database found: a file the engine takes for a database, or one it refused.
+    // The record of who runs that this program made for a file that was refused, or for a database
+    // that is not there, goes with the hold, where no other program holds it or has written to it
+    // meanwhile.
     virtual void databaseFound(bool isDatabase) { (void)isDatabase; }
 };
 

@@ -170,9 +170,10 @@ platform::Database Database_Open(const QString &location, const QString &workspa
             (workspace.isEmpty() ? platform::DBEngine::Workspaces(0) : platform::DBEngine::Workspaces(workspace)).OpenDatabase(location);
         LKanjaRock_DatabaseFound(location, true);
         return opened;
-    } catch (const platform::PlatformError &e) {
-        if (e.number() == platform::daoUnrecognizedFormat)
-            LKanjaRock_DatabaseFound(location, false);
+    } catch (const platform::PlatformError &) {
+        // A record made for a file that is then refused goes with the hold (kept while another
+        // program's record or hold is there, and made again by an open that succeeds later).
+        LKanjaRock_DatabaseFound(location, false);
         throw;
     }
 }

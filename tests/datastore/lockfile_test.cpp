@@ -11,7 +11,9 @@
 #include "platform/files/codepage.h"
 #include "platform/files/recordfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -557,14 +559,18 @@ TEST_F(LockFileTest, ARecordMadeForAFileThatIsNoDatabaseGoesWithTheHoldHeldAlone
     const RunningProgram other{QStringLiteral("Soltena"), QStringLiteral("PC2"), QStringLiteral("0000"), 2, QDateTime::currentDateTime()};
     struct Case {
         const char *what;
-        bool isDatabase, otherHolds, removed;
+        bool there, isDatabase, otherHolds, removed;
     };
-    const Case cases[] = {{"no database, held alone", false, false, true},
-                          {"no database, held by another too", false, true, false},
-                          {"a database", true, false, false}};
+    const Case cases[] = {{"no database, held alone", true, false, false, true},
+                          {"no database, held by another too", true, false, true, false},
+                          {"a database", true, true, false, false},
+                          {"nothing there, none made", false, true, false, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(record);
+        QFile::remove(database);
+        if (c.there)
+            writeBytes(QStringLiteral("text.mdb"), "text");
         const std::unique_ptr<RunningMarks> own = RunningMarks_For(database), another = RunningMarks_For(database);
         ASSERT_TRUE(own->hold(self, HoldStrength::Shared));
         if (c.otherHolds) {
@@ -576,6 +582,51 @@ TEST_F(LockFileTest, ARecordMadeForAFileThatIsNoDatabaseGoesWithTheHoldHeldAlone
         another->databaseFound(c.isDatabase);
         another->drop(); // made by the other: stays
         EXPECT_EQ(QFile::exists(record), !c.removed);
+    }
+}
+
+// A link that leads nowhere, in each role a name has in the hold (the database's name, the folder
+// it lies in, the record of who runs beside it), and for each program (one that uses the database,
+// the management run, the lock reset): refused naming the link, and nothing made where it leads.
+TEST_F(LockFileTest, ALinkThatLeadsNowhereIsRefusedAndNothingIsMadeWhereItLeads)
+{
+    ASSERT_TRUE(QDir(path({})).mkpath(QStringLiteral("other")));
+    struct Role {
+        const char *what;
+        QString link, target, database;
+    };
+    const std::vector<Role> roles = {
+        {"the database", path(QStringLiteral("Label_db.mdb")), path(QStringLiteral("other/gone")), path(QStringLiteral("Label_db.mdb"))},
+        {"its folder", path(QStringLiteral("data")), path(QStringLiteral("other/gonedir")), path(QStringLiteral("data/Label_db.mdb"))},
+        {"the record of who runs", path(QStringLiteral("Label_db.mdb.running")), path(QStringLiteral("other/gone.running")),
+         path(QStringLiteral("Label_db.mdb"))},
+    };
+    for (const Role &role : roles) {
+        for (const auto &[program, strength] : {std::pair{"Soltena", HoldStrength::Shared}, std::pair{"Admintra", HoldStrength::Exclusive},
+                                                std::pair{"Wipelatch", HoldStrength::Exclusive}}) {
+            SCOPED_TRACE(std::string(role.what) + ", " + program);
+            ASSERT_TRUE(QFile::link(role.target, role.link));
+            const QStringList before = QDir(path(QStringLiteral("other"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            const RunningProgram self{QString::fromLatin1(program), QStringLiteral("PC1"), QStringLiteral("0000"), 1,
+                                      QDateTime::currentDateTime()};
+            QString file;
+            int error = 0;
+            try {
+                const std::unique_ptr<RunningMarks> marks = RunningMarks_For(role.database);
+                marks->hold(self, strength);
+                marks->drop();
+            } catch (const platform::PlatformError &e) {
+                error = e.number();
+                file = e.file();
+            }
+            EXPECT_NE(error, 0);
+            if (role.link != path(QStringLiteral("data"))) {
+                EXPECT_EQ(file, role.link);
+            }
+            EXPECT_EQ(QDir(path(QStringLiteral("other"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+            EXPECT_FALSE(QFileInfo::exists(role.target));
+            QFile::remove(role.link);
+        }
     }
 }
 

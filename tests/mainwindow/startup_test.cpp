@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QUrl>
+#include <QScopeGuard>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -19,6 +23,7 @@
 #include "mainwindow/KanjaRead.h"
 #include "platform/files/paths.h"
 #include "platform/print/printers.h"
+#include "support/database_server.h"
 #include "support/desk.h"
 #include "support/file_size_limit.h"
 #include "support/jet3_writer.h"
@@ -156,6 +161,94 @@ TEST_F(StartUpTest, ADatabaseServerThatCannotBeUsedIsReportedAsWhatItIsAndNothin
         EXPECT_EQ(boxes.log().back().buttons & 7, platform::vbOKOnly);
         EXPECT_TRUE(started.isEmpty()); // no hand-over to the set-up
         EXPECT_EQ(folderFiles(), before);
+    }
+}
+
+// Whatever FileLabelDB holds, the start reads it once, by the client's grammar: a server is
+// served (here one that refuses: its box names it as the client read it), a file name is a file,
+// and anything else is refused with a box naming the file and the key. The password ("Qz9") is in
+// no box, log or file name, and the folder after the start is the one before: no database was
+// opened, and no record of who runs stays, at a link's target neither.
+TEST_F(StartUpTest, FileLabelDBIsReadByTheClientsGrammarAndNothingIsMadeOrShownOfWhatIsRefused)
+{
+    const QString refusing = testing_support::refusingLocation();
+    ASSERT_FALSE(refusing.isEmpty());
+    const QString port = QString::number(QUrl(refusing).port());
+    const QString server = QStringLiteral("（警告）ラベルＤＢを使用中であることを示す排他を取得できませんでした。");
+    const QString password = QStringLiteral("接続先にパスワードを書くことはできません");
+    const QString unreadable = QStringLiteral("パラメータファイル　");
+    const QString missing = QStringLiteral("データベースファイルが存在しません。");
+    struct Row {
+        QString value;
+        QString box;   // what the one box of the start holds
+        QString shown; // what it shows of the value too, where it shows any
+    };
+    const std::vector<Row> rows = {
+        {QStringLiteral("postgresql://127.0.0.1:%1/soltena?user=soltena&application_name=a@b").arg(port), server,
+         QStringLiteral("postgresql://soltena@127.0.0.1:%1/soltena?application_name=a%40b").arg(port)},
+        {QStringLiteral("postgresql://127.0.0.1:%1/soltena?user=soltena&sslrootcert=/home/nurse@ward/ca.crt").arg(port), server,
+         QStringLiteral("/home/nurse%40ward/ca.crt")},
+        {QStringLiteral("host=127.0.0.1 port=%1 dbname=soltena user=soltena application_name='ward 3'").arg(port), server,
+         QStringLiteral("host=127.0.0.1 port=%1 dbname=soltena user=soltena application_name='ward 3'").arg(port)},
+        {QStringLiteral("password=Qz9 host=127.0.0.1 port=%1 dbname=soltena").arg(port), password,
+         QStringLiteral("host=127.0.0.1 port=%1 dbname=soltena").arg(port)},
+        {QStringLiteral("host=127.0.0.1 port=%1 dbname=soltena password='Qz9 x'").arg(port), password,
+         QStringLiteral("host=127.0.0.1 port=%1 dbname=soltena").arg(port)},
+        {QStringLiteral("password=Qz9"), password, {}},
+        {QStringLiteral("postgresql://soltena:Qz9@127.0.0.1:%1/soltena").arg(port), password,
+         QStringLiteral("postgresql://soltena@127.0.0.1:%1/soltena").arg(port)},
+        {QStringLiteral("host=127.0.0.1 port 5432 dbname=soltena user=soltena password=Qz9"), unreadable, {}},
+        {QStringLiteral("\"host=127.0.0.1 port=5432 dbname=soltena user=soltena password=Qz9\""), unreadable, {}},
+        {QStringLiteral("host=127.0.0.1 prot=5432 password=Qz9"), unreadable, {}},
+        {QStringLiteral(".\\ward=3\\Label_db.mdb"), unreadable, {}},
+        {QStringLiteral("postgresql://127.0.0.1:") + port + QStringLiteral("/soltena?user=soltena&password%00=Qz9"), unreadable, {}},
+        {QStringLiteral("postgresql://127.0.0.1:") + port + QStringLiteral("/soltena?user=soltena#label%00db"), unreadable, {}},
+        {QStringLiteral(".\\ward@3\\Label_db.mdb"), missing, {}},
+        // The database's name is a link that leads nowhere: refused naming the link.
+        {QStringLiteral(".\\Label_db.mdb"), server, path(QStringLiteral("Label_db.mdb"))},
+    };
+    QStringList logged;
+    static QStringList *log = nullptr;
+    log = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        log->push_back(text);
+    });
+    const auto restore = qScopeGuard([&] { qInstallMessageHandler(previous); });
+    const auto listing = [this] {
+        QStringList names;
+        QDirIterator it(path({}), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next();
+        names.sort();
+        return names;
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.value.toStdString());
+        mainWindowsRelease();
+        mainProgramInit();
+        started.clear();
+        installShippedFiles({QStringLiteral("FileLabelDB= ") + row.value});
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        ASSERT_TRUE(QDir(path({})).mkpath(QStringLiteral("ward@3")));
+        ASSERT_TRUE(QDir(path({})).mkpath(QStringLiteral("other")));
+        if (row.value == u".\\Label_db.mdb")
+            ASSERT_TRUE(QFile::link(path(QStringLiteral("other/gone")), path(QStringLiteral("Label_db.mdb"))));
+        const QStringList before = listing();
+        const size_t boxesBefore = boxes.log().size();
+        boxes.expectContaining(row.box, row.box == missing ? platform::vbNo : platform::vbOK);
+        EXPECT_EQ(startUp(), 0);
+        ASSERT_EQ(boxes.log().size(), boxesBefore + 1);
+        const QString box = boxes.log().back().text;
+        if (!row.shown.isEmpty())
+            EXPECT_TRUE(box.contains(row.shown)) << box.toStdString();
+        if (row.box == unreadable)
+            EXPECT_TRUE(box.contains(QStringLiteral("FileLabelDB　の設定を読み取れません。"))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("Qz9"))) << box.toStdString();
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_EQ(listing(), before);
+        for (const QString &line : logged)
+            EXPECT_FALSE(line.contains(QStringLiteral("Qz9"))) << line.toStdString();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
     }
 }
 
@@ -410,7 +503,8 @@ TEST_F(StartUpTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverTakenForAbsent
         const char *context; // the box's numbers
     };
     for (const Case &c : {Case{"Soltena.ini", false, "(ﾌｧｲﾙNo= 101"}, Case{"Soltena.ini", true, "(ﾌｧｲﾙNo= 101"},
-                          Case{"Label_db.mdb", false, "(ﾌｧｲﾙNo= 1001"}, Case{"Label_db.mdb", true, "(ﾌｧｲﾙNo= 1001"},
+                          // The database's own name is judged before the hold writes anything beside it.
+                          Case{"Label_db.mdb", false, "(ｴﾗｰｺｰﾄﾞ= 75)"}, Case{"Label_db.mdb", true, "(ｴﾗｰｺｰﾄﾞ= 75)"},
                           // The engine's own files beside the database are looked at as the database is.
                           Case{"Label_db.mdb-journal", false, "(ﾌｧｲﾙNo= 1001"}, Case{"Label_db.mdb-journal", true, "(ﾌｧｲﾙNo= 1001"},
                           Case{"Label_db.mdb-wal", false, "(ﾌｧｲﾙNo= 1001"}, Case{"Label_db.mdb-wal", true, "(ﾌｧｲﾙNo= 1001"},
@@ -421,14 +515,18 @@ TEST_F(StartUpTest, ANameThatIsNoRegularFileIsRefusedNamedAndNeverTakenForAbsent
         const QByteArray name = QFile::encodeName(path(QString::fromLatin1(c.name)));
         QFile::remove(path(QString::fromLatin1(c.name)));
         ASSERT_EQ(c.fifo ? ::mkfifo(name.constData(), 0600) : ::mkdir(name.constData(), 0700), 0);
-        boxes.expectContaining(QStringLiteral("ファイル名＝ ") + path(QString::fromLatin1(c.name)), platform::vbCancel,
-                               MsgTitleError);
+        const bool atHold = std::string(c.name) == "Label_db.mdb";
+        boxes.expectContaining((atHold ? QStringLiteral("　場所＝ ") : QStringLiteral("ファイル名＝ ")) + path(QString::fromLatin1(c.name)),
+                               atHold ? platform::vbOK : platform::vbCancel, MsgTitleError);
         const size_t shown = boxes.log().size();
         EXPECT_EQ(startUp(), 0);
         boxes.verifyAllShown();
         const QString box = boxes.log().size() > shown ? boxes.log()[shown].text : QString();
         EXPECT_TRUE(box.contains(QString::fromUtf8(c.context)) && box.contains(u"75)")) << box.toStdString();
         EXPECT_TRUE(started.isEmpty());
+        if (atHold) {
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Label_db.mdb.running"))));
+        }
         ::rmdir(name.constData());
         ::unlink(name.constData());
     }

@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
@@ -121,23 +123,24 @@ TEST_F(ServerTest, OrdersPrefixSearchesAndValuesAreTheEmbeddedFilesOwn)
 }
 
 // Refused before any connection is tried, so no server is needed.
-using ServerLocationTest = SoltenaTest;
+using ConnectionReadingTest = SoltenaTest;
 
-TEST_F(ServerLocationTest, APasswordIsRefusedWhateverItHoldsAndNeverShown)
+TEST_F(ConnectionReadingTest, APasswordIsRefusedWhateverItHoldsAndNeverShown)
 {
     // The password is "Qz1" and "Qz2" with the character between them.
     for (const char *where : {"postgresql://soltena:Qz1#Qz2@host/db", "postgresql://soltena:Qz1@Qz2@host/db",
-                              "postgresql://soltena:Qz1/Qz2@host:5432/db?sslmode=require#ward3",
                               "postgresql://soltena:Qz1?Qz2@host/db", "postgresql://soltena:Qz1%23Qz2@host/db",
                               "postgres://soltena:Qz1:Qz2@host/db#ward", "postgresql://host/db?user=soltena&password=Qz1#Qz2",
-                              "postgresql://host/db?password=Qz1&Qz2=x", "postgresql://host/db?user=soltena&pass%77ord=Qz1Qz2",
+                              "postgresql://host/db?user=soltena&pass%77ord=Qz1Qz2",
                               "postgresql://host/db?sslmode=require&sslpassword=Qz1Qz2",
                               // The client's keyword form, as an administrator may write it.
                               "host=127.0.0.1 port=5432 dbname=soltena user=soltena password=Qz1#Qz2",
                               "host=h dbname=db password='Qz1 Qz2'", "host=h password = Qz1Qz2 dbname=db",
-                              "dbname=db sslpassword=Qz1Qz2", "host=h dbname=db password='Qz1\\'Qz2'"}) {
+                              "dbname=db sslpassword=Qz1Qz2", "host=h dbname=db password='Qz1\\'Qz2'",
+                              "password=Qz1Qz2 host=h dbname=db", "password=Qz1Qz2"}) {
         const QString location = QString::fromUtf8(where);
         SCOPED_TRACE(where);
+        EXPECT_TRUE(isServerDatabase(location));
         EXPECT_FALSE(databaseShownName(location).contains(u"Qz")) << databaseShownName(location).toStdString();
         for (const bool create : {false, true}) {
             const auto open = [&] {
@@ -151,28 +154,116 @@ TEST_F(ServerLocationTest, APasswordIsRefusedWhateverItHoldsAndNeverShown)
     }
     EXPECT_EQ(databaseShownName(QStringLiteral("postgresql://u:pw@host:5432/db?sslmode=require&password=x#s")),
               "postgresql://u@host:5432/db?sslmode=require");
-    EXPECT_EQ(databaseShownName(QStringLiteral("postgresql://u@host:5432/db?sslmode=require#s")),
-              "postgresql://u@host:5432/db?sslmode=require#s");
-    EXPECT_EQ(databaseShownName(QStringLiteral("host=h port=5432 dbname=db user=u password=x")),
-              "host=h port=5432 dbname=db user=u");
-    EXPECT_EQ(databaseShownName(QStringLiteral("host=h dbname=db password='' user=u")), "host=h dbname=db");
+    EXPECT_EQ(databaseShownName(QStringLiteral("password=x host=h dbname=db")), "host=h dbname=db");
 }
 
-// A location means one thing: the keyword form names a server whatever follows, and is never taken
-// for a file (nor anything made under its name); every other location is a file, a name with
-// spaces too.
-TEST_F(ServerLocationTest, TheKeywordFormIsAServerAndNeverAFile)
+// One reading of a location, by the client library's own parser, over its grammar: each value is
+// served, opened as a file, or refused; the password ("Qz9") is never shown, and nothing is made
+// for a value that is refused, or under any name but the file's own.
+TEST_F(ConnectionReadingTest, TheClientsGrammarDecidesAndWhatIsShownIsWhatItParsed)
 {
-    for (const char *server : {"host=127.0.0.1 port=5432 dbname=soltena user=soltena", " dbname = soltena",
-                               "service=ward3", "postgresql://h/db", "POSTGRES://h/db"})
-        EXPECT_TRUE(isServerDatabase(QString::fromUtf8(server))) << server;
-    for (const char *file : {".\\Label_db.mdb", "Label db.mdb", "C:\\data\\Label_db.mdb", "/srv/ward 3/Label_db.mdb",
-                             ".\\host=x.mdb"})
-        EXPECT_FALSE(isServerDatabase(QString::fromUtf8(file))) << file;
-    // A keyword the client does not know is refused as no right path, naming it.
-    const QString unknown = QStringLiteral("host=h dbnme=db");
-    EXPECT_EQ(errorOf([&] { DBEngine::Workspaces(0).OpenDatabase(unknown); }), daoInvalidPath);
-    EXPECT_TRUE(QDir(path({})).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral("=")).isEmpty());
+    enum class Is { Server, File, Password, Unreadable };
+    struct Row {
+        const char *location;
+        Is is;
+        const char *shown = nullptr; // as boxes show it, where the row says
+    };
+    const std::vector<Row> rows = {
+        // The URI, its parameters holding '@', '#', '%', ':' and spaces, encoded or as the client takes them.
+        {"postgresql://127.0.0.1:5432/soltena?user=soltena&sslmode=require&application_name=a@b", Is::Server,
+         "postgresql://soltena@127.0.0.1:5432/soltena?application_name=a%40b&sslmode=require"},
+        {"postgresql://127.0.0.1/soltena?user=soltena&sslrootcert=/home/nurse@ward/ca.crt", Is::Server,
+         "postgresql://soltena@127.0.0.1/soltena?sslrootcert=/home/nurse%40ward/ca.crt"},
+        {"postgresql://nurse%40ward@127.0.0.1/soltena", Is::Server, "postgresql://nurse%40ward@127.0.0.1/soltena"},
+        {"postgresql://h/db?application_name=a%23b%25c%3Ad%20e", Is::Server, "postgresql://h/db?application_name=a%23b%25c:d%20e"},
+        {"postgresql://h/db?application_name=a#b&user=u", Is::Server, "postgresql://u@h/db?application_name=a%23b"},
+        {"postgresql://h/db?application_name=a%20b&options=-c%20x%3Dy#ward3", Is::Server,
+         "postgresql://h/db?options=-c%20x%3Dy&application_name=a%20b#ward3"},
+        {"postgresql:///soltena?host=/var/run/postgresql&port=5432&user=soltena", Is::Server,
+         "postgresql:///soltena?host=/var/run/postgresql&port=5432&user=soltena"},
+        {"postgresql://[::1]:5432/db", Is::Server, "postgresql:///db?host=::1&port=5432"},
+        // The keyword form with quoting and escapes.
+        {"host=h port=5432 dbname=soltena user=soltena application_name='ward 3\\'s #1'", Is::Server,
+         "host=h port=5432 dbname=soltena user=soltena application_name='ward 3\\'s #1'"},
+        {" dbname = soltena host=h#ward3", Is::Server, "host=h dbname=soltena#ward3"},
+        {"host=h dbname=db sslrootcert=C:\\\\ca.crt", Is::Server, "host=h dbname=db sslrootcert='C:\\\\ca.crt'"},
+        {"service=ward3", Is::Server, "service=ward3"},
+        // The password first, last, alone, quoted, in the URI's place for it or among its parameters.
+        {"password=Qz9 host=h dbname=db", Is::Password, "host=h dbname=db"},
+        {"host=h dbname=db password=Qz9", Is::Password, "host=h dbname=db"},
+        {"password='Qz9 \\' x'", Is::Password},
+        {"postgresql://u:Qz9@h/db", Is::Password, "postgresql://u@h/db"},
+        {"postgresql://h/db?password=Qz9&user=u", Is::Password, "postgresql://u@h/db"},
+        // Neither: a pair without its '=', a keyword the client does not know, a port that is no
+        // number (a password written unencoded), the whole value in double quotes, a path with '='.
+        {"host=127.0.0.1 port 5432 dbname=soltena user=soltena password=Qz9", Is::Unreadable},
+        {"host=h prot=5432 password=Qz9", Is::Unreadable},
+        {"postgresql://soltena:Qz9/x@h/db", Is::Unreadable},
+        {"postgresql://h/db?password=Qz9&bogus=1", Is::Unreadable},
+        {"\"host=127.0.0.1 port=5432 dbname=soltena user=soltena password=Qz9\"", Is::Unreadable},
+        {"\"postgresql://h/db\"", Is::Unreadable},
+        {"\".\\Label_db.mdb\"", Is::Unreadable},
+        {"POSTGRES://h/db", Is::Unreadable},
+        {".\\ward=3\\Label_db.mdb", Is::Unreadable},
+        {".\\host=x.mdb", Is::Unreadable},
+        // File names, a folder with '@', '#' or a space in it included.
+        {".\\ward@3\\Label_db.mdb", Is::File},
+        {".\\ward#3\\Label_db.mdb", Is::File},
+        {"ward 3/Label db.mdb", Is::File},
+        {".\\Label_db.mdb", Is::File},
+    };
+    ASSERT_TRUE(QDir(path({})).mkpath(QStringLiteral("ward@3")));
+    ASSERT_TRUE(QDir(path({})).mkpath(QStringLiteral("ward#3")));
+    ASSERT_TRUE(QDir(path({})).mkpath(QStringLiteral("ward 3")));
+    const auto listing = [this] {
+        QStringList names;
+        QDirIterator it(path({}), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next();
+        names.sort();
+        return names;
+    };
+    for (const Row &row : rows) {
+        const QString location = QString::fromUtf8(row.location);
+        SCOPED_TRACE(row.location);
+        const QStringList before = listing();
+        const QString shown = databaseShownName(location);
+        EXPECT_FALSE(shown.contains(u"Qz9")) << shown.toStdString();
+        if (row.shown) {
+            EXPECT_EQ(shown.toStdString(), row.shown);
+        }
+        const DatabaseForm form = databaseForm(location);
+        EXPECT_EQ(form, row.is == Is::File        ? DatabaseForm::File
+                        : row.is == Is::Unreadable ? DatabaseForm::Unreadable
+                                                   : DatabaseForm::Server);
+        if (row.is == Is::Server)
+            continue; // served: the start-up and the server's own tests connect to it
+        for (const bool create : {true, false}) {
+            const auto open = [&] {
+                Database db = create ? DBEngine::Workspaces(0).CreateDatabase(location) : DBEngine::Workspaces(0).OpenDatabase(location);
+                db.Close();
+            };
+            const int error = errorOf(open);
+            const QString description = error == 0 ? QString() : errorDescriptionOf(open);
+            EXPECT_FALSE(description.contains(u"Qz9")) << description.toStdString();
+            if (row.is == Is::File) {
+                EXPECT_EQ(error, 0) << description.toStdString();
+            } else {
+                EXPECT_EQ(error, row.is == Is::Password ? daoCannotOpen : daoInvalidPath);
+                EXPECT_EQ(description.contains(u"パスワードを書くことはできません"), row.is == Is::Password) << description.toStdString();
+            }
+        }
+        // Only the database opened as a file is made, under its own name.
+        QStringList made = listing();
+        for (const QString &name : before)
+            made.removeOne(name);
+        if (row.is == Is::File)
+            EXPECT_EQ(made, QStringList{QDir(path({})).absoluteFilePath(localPath(location))});
+        else
+            EXPECT_TRUE(made.isEmpty()) << made.join(u' ').toStdString();
+        if (row.is == Is::File)
+            removeDatabase(location);
+    }
 }
 
 // The keyword form names the database the URI names: what one writes, the other reads.
@@ -628,6 +719,48 @@ TEST_F(ServerTest, AWorkstationGoneBeforeARestartIsNotWaitedForAfterIt)
         QThread::msleep(50); // the server takes connections again
     } while (clock.elapsed() < 30000);
     EXPECT_EQ(error, 0);
+    EXPECT_TRUE(run);
+}
+
+// Workstations killed while the server ran, and the server restarted twice with nothing running on
+// the database between: once the server has taken connections long enough for any running
+// program to hold its lock again, the next lock reset and management run forget them and neither
+// waits, the first time.
+TEST_F(ServerTest, WorkstationsEndedBeforeRestartsAreForgottenByTheNextLockResetAndManagementRun)
+{
+    OwnedDatabase owned(path(QString()));
+    ASSERT_FALSE(owned.location.isEmpty());
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    filled(owned.location).Close();
+    const qint32 key = serverLockKey(owned.location, QStringLiteral("test.hold."));
+    ServerHold::take(owned.location, key, 1, false, QStringLiteral("PC9 Soltena")).reset(); // the record made
+    QStringList killed;
+    for (int pc = 1; pc <= 6; ++pc)
+        killed << QStringLiteral("INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started) "
+                                 "VALUES ('killed%1', %2, 1, %3, 'PC%1 Soltena', pg_postmaster_start_time())")
+                      .arg(pc)
+                      .arg(quint32(key))
+                      .arg(999990 + pc)
+               << QStringLiteral("INSERT INTO public.soltena_running_alive VALUES ('killed%1')").arg(pc);
+    ASSERT_TRUE(server.executeIn(owned.name(), killed));
+    const int shipped = serverForgetEndedSeconds;
+    serverForgetEndedSeconds = 2;
+    const auto restore = qScopeGuard([&] { serverForgetEndedSeconds = shipped; });
+    for (int restart = 0; restart < 2; ++restart) {
+        server.stop();
+        server.start(false);
+        ASSERT_TRUE(server.running());
+    }
+    // Up longer than a running program takes to hold its lock again (the checkpoint's time is kept
+    // to the second).
+    QThread::sleep(serverForgetEndedSeconds + 2);
+    // The lock reset: nobody holds the database, and nobody is awaited.
+    std::vector<QString> awaited;
+    EXPECT_TRUE(serverHolders(owned.location, key, 1, &awaited).empty());
+    EXPECT_TRUE(awaited.empty()) << awaited.size();
+    // The management run goes ahead at once.
+    std::unique_ptr<ServerHold> run;
+    EXPECT_EQ(errorOf([&] { run = ServerHold::take(owned.location, key, 1, true, QStringLiteral("PC2 Admintra")); }), 0);
     EXPECT_TRUE(run);
 }
 

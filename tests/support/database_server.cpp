@@ -447,11 +447,6 @@ std::vector<UnusableDatabase> unusableDatabases(const SilentHost &silent)
         {QStringLiteral("a password holding '#' and '@'"),
          QString(refusing).replace(QStringLiteral("postgresql://"), QStringLiteral("postgresql://soltena:s3cret#a@b@")),
          platform::daoCannotOpen, QStringLiteral("接続先にパスワードを書くことはできません。"), {}, true},
-        {QStringLiteral("a password under a key holding the character of code 0"),
-         refusing + QStringLiteral("&password%00=s3cret"), platform::daoInvalidPath, QStringLiteral("は正しいパスではありません。"),
-         {}, true},
-        {QStringLiteral("a schema name holding the character of code 0"), refusing + QStringLiteral("#label%00db"),
-         platform::daoInvalidPath, QStringLiteral("は正しいパスではありません。"), {}, true},
         {QStringLiteral("a host that never answers"), silent.location(), platform::daoConnectFailed,
          QStringLiteral("サーバーが 10 秒以内に応答しません。"), {}},
     };

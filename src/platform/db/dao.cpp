@@ -787,6 +787,13 @@ namespace platform {
 
 // ---- Whole databases ----
 
+DatabaseForm databaseForm(const QString &location) { return serverForm(location); }
+
+QString unreadableLocationText()
+{
+    return QStringLiteral("データベースの場所を読み取れません。サーバーへの接続としてもファイル名としても正しくありません。");
+}
+
 bool isServerDatabase(const QString &location) { return serverLocation(location); }
 
 QString databaseShownName(const QString &location)

@@ -252,7 +252,14 @@ private:
 // Whole databases, as a file or a server's schema. The errors are the file errors of the runtime:
 // 53 when the database is missing, 58 when the target exists; a server that cannot be reached
 // raises 3051.
-// The database lies on a server.
+// How a location reads, by the client library's own parser: a server connection (the URI or the
+// keyword form, with the schema after '#'), a file name, or neither: a value in double quotes, or
+// one that holds '=' or "://" and does not parse. Neither is refused wherever it is used (3044,
+// unreadableLocationText, nothing of the value shown), and nothing is made under its name.
+enum class DatabaseForm { File, Server, Unreadable };
+DatabaseForm databaseForm(const QString &location);
+QString unreadableLocationText();
+// The location is no file name: the database lies on a server, or the location is refused.
 bool isServerDatabase(const QString &location);
 // The location as boxes and logs show it (never with a password).
 QString databaseShownName(const QString &location);

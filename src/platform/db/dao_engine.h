@@ -162,7 +162,9 @@ std::shared_ptr<Connection> jetOpen(const QString &name, const QString &local);
 void jetLoadReader();
 
 // The database server (dao_server.cpp).
-bool serverLocation(const QString &location);
+DatabaseForm serverForm(const QString &location);
+// Every location but a file name goes the server's way, where an unreadable one is refused.
+inline bool serverLocation(const QString &location) { return serverForm(location) != DatabaseForm::File; }
 std::shared_ptr<Connection> serverOpen(const QString &location, int busyTimeout);
 std::shared_ptr<Connection> serverCreate(const QString &location, int busyTimeout);
 QString serverShownName(const QString &location);

@@ -91,101 +91,181 @@ QString givenName(const QString &held, const QString &comment)
 // ---- Where a server database lies ----
 
 struct Place {
-    QByteArray conninfo; // the URI without the schema
+    QByteArray conninfo; // the connection as written, without the schema
     QString schema;
-    QString shown;       // the location without any password
+    QString shown;       // the connection as the client reads it, without any password
 };
 
-// A location in the client's keyword form ("host=... port=... dbname=..."): it begins with a word
-// and "=". A file name never does here: the parameter file names files from ".\" or a folder.
-bool keywordForm(const QString &location)
+// One reading of a location, by the client library's own parser: what it parses is a server
+// connection; the rest is a file name, or neither.
+struct Reading {
+    DatabaseForm form = DatabaseForm::File;
+    Place place;
+    bool password = false; // a password is written in it (the place shows none)
+};
+
+using Options = std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)>;
+
+Options parsed(const QString &conninfo)
 {
-    static const QRegularExpression form(QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*\\s*="));
-    return form.match(location).hasMatch();
+    char *error = nullptr;
+    Options options(PQconninfoParse(conninfo.toUtf8().constData(), &error), &PQconninfoFree);
+    PQfreemem(error);
+    return options;
 }
 
-// The keyword form with any password taken out: the shown location ends before the password's
-// keyword, as its value (quoted, it may hold spaces and quotes) and all after it may be secret.
-QString keywordsWithoutPassword(const QString &location, bool *found)
+bool secretOption(const char *keyword) { return qstrcmp(keyword, "password") == 0 || qstrcmp(keyword, "sslpassword") == 0; }
+
+bool holdsPassword(const PQconninfoOption *options)
 {
-    bool secret = false;
-    qsizetype i = 0;
-    const qsizetype n = location.size();
-    while (i < n) {
-        while (i < n && location[i].isSpace())
-            ++i;
-        const qsizetype keyStart = i;
-        while (i < n && location[i] != u'=' && !location[i].isSpace())
-            ++i;
-        const QString key = location.mid(keyStart, i - keyStart).toLower();
-        while (i < n && location[i].isSpace())
-            ++i;
-        if (i >= n || location[i] != u'=')
-            break; // no value follows: the client refuses the form, and nothing is hidden in it
-        ++i;
-        while (i < n && location[i].isSpace())
-            ++i;
-        const qsizetype valueStart = i;
-        if (i < n && location[i] == u'\'') {
-            for (++i; i < n && location[i] != u'\''; ++i)
-                if (location[i] == u'\\')
-                    ++i;
-            ++i;
-        } else {
-            while (i < n && !location[i].isSpace())
-                ++i;
-        }
-        const bool quotedEmpty = i - valueStart == 2 && location[valueStart] == u'\'';
-        if (key == u"password" || key == u"sslpassword" || key.contains(QChar(0))) {
-            secret = (key == u"password" || key == u"sslpassword") && i > valueStart && !quotedEmpty;
-            if (found)
-                *found = secret;
-            return location.left(keyStart).trimmed();
-        }
-    }
-    if (found)
-        *found = false;
-    return location;
+    for (const PQconninfoOption *o = options; o->keyword; ++o)
+        if (secretOption(o->keyword) && o->val && *o->val)
+            return true;
+    return false;
 }
 
-// The location with any password taken out, for boxes and logs; `found` tells whether it held one.
-// The location is looked at whole, before the schema is split off at '#', and a password is taken
-// to run to the last '@': as typed, it may hold '#', '@', '/', '?' or percent-encoded characters.
-QString withoutPassword(const QString &location, bool *found = nullptr)
+// The ports the client can use: a number for each host. A password typed into a URI unencoded
+// ("user:pa/ss@host") reads as a host and its port; such a port is no port, and the value is
+// refused unshown rather than shown with the password in it.
+bool portsUsable(const PQconninfoOption *options)
 {
-    if (keywordForm(location))
-        return keywordsWithoutPassword(location, found);
-    QString t = location;
-    bool secret = false;
-    const qsizetype scheme = t.indexOf(QLatin1String("://"));
-    const qsizetype from = scheme < 0 ? 0 : scheme + 3;
-    const qsizetype at = t.lastIndexOf(u'@');
-    const qsizetype colon = at < from ? -1 : t.indexOf(u':', from);
-    if (colon >= 0 && colon < at) {
-        secret = colon + 1 < at; // "user:@host" names an empty password, which is none
-        t.remove(colon, at - colon);
+    static const QRegularExpression numbers(QStringLiteral("^[0-9]*(,[0-9]*)*$"));
+    for (const PQconninfoOption *o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, "port") == 0 && o->val && !numbers.match(QString::fromUtf8(o->val)).hasMatch())
+            return false;
+    return true;
+}
+
+// A schema's name after '#', written as in a web address: a character of the connection's own
+// grammar there means the '#' was one of a value's characters.
+bool schemaText(const QString &fragment)
+{
+    for (const QChar c : fragment)
+        if (c.isSpace() || QStringView(u"=&?#/@:'\"\\").contains(c))
+            return false;
+    return true;
+}
+
+// What boxes, captions and logs show of a connection: its options as the client read them, the
+// passwords left out, in the form it was written in.
+// Beside a password, a value holding '@' is left out too: the client ends a URI's password at the
+// first '@', so the rest of a password that holds one reads as the host.
+QString shownOf(const PQconninfoOption *options, bool uri, const QString &fragment, bool beside = false)
+{
+    std::vector<std::pair<QByteArray, QString>> given;
+    for (const PQconninfoOption *o = options; o->keyword; ++o)
+        if (o->val && !secretOption(o->keyword) && !(beside && std::strchr(o->val, '@')))
+            given.emplace_back(o->keyword, QString::fromUtf8(o->val));
+    const auto take = [&given](const char *keyword) -> std::optional<QString> {
+        const auto found = std::find_if(given.begin(), given.end(), [&](const auto &g) { return g.first == keyword; });
+        if (found == given.end())
+            return std::nullopt;
+        const QString value = found->second;
+        given.erase(found);
+        return value;
+    };
+    if (!uri) {
+        const auto quoted = [](QString v) {
+            if (!v.isEmpty() && std::none_of(v.begin(), v.end(), [](QChar c) { return c.isSpace() || c == u'\'' || c == u'\\'; }))
+                return v;
+            v.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+            return u'\'' + v + u'\'';
+        };
+        QStringList pairs;
+        for (const char *first : {"host", "hostaddr", "port", "dbname", "user"})
+            if (const auto v = take(first))
+                pairs << QString::fromLatin1(first) + u'=' + quoted(*v);
+        for (const auto &[keyword, value] : given)
+            pairs << QString::fromLatin1(keyword) + u'=' + quoted(value);
+        return pairs.join(u' ') + fragment;
     }
-    // A password among the parameters: its value, and all after it, may hold any character, so the
-    // shown location ends before it. Names are compared as the client reads them: decoded.
-    const qsizetype query = t.indexOf(u'?', from);
-    for (qsizetype start = query; start >= 0 && start < t.size();) {
-        const qsizetype end = t.indexOf(u'&', start + 1);
-        const QString pair = t.mid(start + 1, end < 0 ? -1 : end - start - 1);
-        const qsizetype eq = pair.indexOf(u'=');
-        const QString key = QUrl::fromPercentEncoding(pair.left(eq).toUtf8()).trimmed().toLower();
-        // A key holding a character of code 0 is no key the client knows, yet may be meant as the
-        // password: it and all after it stay out of sight too.
-        const bool password = key == u"password" || key == u"sslpassword";
-        if (eq >= 0 && (password || key.contains(QChar(0)))) {
-            secret = secret || (password && eq + 1 < pair.size());
-            t.truncate(start);
-            break;
+    const auto encoded = [](const QString &v) { return QString::fromLatin1(QUrl::toPercentEncoding(v, "/:")); };
+    static const QRegularExpression plainHost(QStringLiteral("^[A-Za-z0-9._~-]+$"));
+    QString out = QStringLiteral("postgresql://");
+    const std::optional<QString> host = take("host");
+    const bool inAddress = host && plainHost.match(*host).hasMatch();
+    if (inAddress) {
+        if (const auto user = take("user"))
+            out += QString::fromLatin1(QUrl::toPercentEncoding(*user)) + u'@';
+        out += *host;
+        if (const auto port = take("port"))
+            out += u':' + *port;
+    } else if (host) {
+        given.insert(given.begin(), {"host", *host});
+    }
+    out += u'/';
+    if (const auto dbname = take("dbname"))
+        out += QString::fromLatin1(QUrl::toPercentEncoding(*dbname));
+    QStringList query;
+    for (const char *first : {"host", "hostaddr", "port", "user"})
+        if (const auto v = take(first))
+            query << QString::fromLatin1(first) + u'=' + encoded(*v);
+    for (const auto &[keyword, value] : given)
+        query << QString::fromLatin1(keyword) + u'=' + encoded(value);
+    if (!query.isEmpty())
+        out += u'?' + query.join(u'&');
+    return out + fragment;
+}
+
+Reading readingOf(const QString &location)
+{
+    Reading r;
+    const QString t = location.trimmed();
+    if (t.isEmpty())
+        return r;
+    // The parameter file reads no value out of quotes: quoted, the value is neither a connection
+    // nor a file name (a Windows name holds no '"').
+    if (t.startsWith(u'"') || t.endsWith(u'"')) {
+        r.form = DatabaseForm::Unreadable;
+        return r;
+    }
+    // As the client tells a URI from the keyword form.
+    const bool uri = t.startsWith(QLatin1String("postgresql://")) || t.startsWith(QLatin1String("postgres://"));
+    // The schema follows the first '#' that ends a connection the client reads and begins a
+    // schema's name; a '#' inside a quoted or percent-encoded value is the value's. Every way
+    // the value could be read is looked at for a password, so none is served or shown.
+    std::vector<qsizetype> ends;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t[i] == u'#')
+            ends.push_back(i);
+    ends.push_back(t.size());
+    bool read = false, usable = false;
+    for (const qsizetype end : ends) {
+        const QString conninfo = t.left(end);
+        const QString fragment = end < t.size() ? t.mid(end + 1) : QString();
+        if (conninfo.trimmed().isEmpty())
+            continue;
+        const Options options = parsed(conninfo);
+        if (!options)
+            continue;
+        if (!r.password && holdsPassword(options.get())) {
+            r.password = true;
+            r.place.shown = shownOf(options.get(), uri, {}, true); // what follows the '#' may be the password's
         }
-        start = end;
+        if (read || !schemaText(fragment))
+            continue;
+        read = true;
+        usable = portsUsable(options.get());
+        r.place.conninfo = conninfo.toUtf8();
+        r.place.schema = QUrl::fromPercentEncoding(fragment.toUtf8());
+        if (!r.password)
+            r.place.shown = shownOf(options.get(), uri, end < t.size() ? t.mid(end) : QString());
     }
-    if (found)
-        *found = secret;
-    return t;
+    if (r.password) {
+        r.form = DatabaseForm::Server; // refused where it is used, with a box of its own
+        return r;
+    }
+    if (!read) {
+        // No connection, and no file name either: a file name holds neither.
+        if (t.contains(u'=') || t.contains(QLatin1String("://")))
+            r.form = DatabaseForm::Unreadable;
+        return r;
+    }
+    if (r.place.schema.isEmpty())
+        r.place.schema = QLatin1String(defaultSchema);
+    // The server keeps no character of code 0 in a name.
+    r.form = usable && !r.place.schema.contains(QChar(0)) ? DatabaseForm::Server : DatabaseForm::Unreadable;
+    return r;
 }
 
 [[noreturn]] void passwordRefused(const QString &shown)
@@ -198,41 +278,15 @@ QString withoutPassword(const QString &location, bool *found = nullptr)
 
 Place placeOf(const QString &location)
 {
-    const QString t = location.trimmed();
-    Place p;
-    bool written = false;
-    p.shown = withoutPassword(t, &written);
+    const Reading r = readingOf(location);
     // The parameter file is read by every workstation and kept in numbered copies: a password
     // written there would spread, so the client's own password file is the only way.
-    if (written)
-        passwordRefused(p.shown);
-    const qsizetype hash = t.indexOf(u'#');
-    const QString uri = hash < 0 ? t : t.left(hash);
-    p.schema = hash < 0 ? QString() : QUrl::fromPercentEncoding(t.mid(hash + 1).toUtf8());
-    if (p.schema.isEmpty())
-        p.schema = QLatin1String(defaultSchema);
-    p.conninfo = uri.toUtf8();
-    const auto invalid = [&p] {
-        // Written wrong in the parameter file: trying again cannot help.
-        throw LastingError(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(label(p.shown)));
-    };
-    // The server keeps no character of code 0 in a name.
-    if (p.schema.contains(QChar(0)))
-        invalid();
-    char *error = nullptr;
-    PQconninfoOption *options = PQconninfoParse(p.conninfo.constData(), &error);
-    if (!options) {
-        PQfreemem(error);
-        invalid();
-    }
-    bool password = false;
-    for (PQconninfoOption *o = options; o->keyword; ++o)
-        if ((qstrcmp(o->keyword, "password") == 0 || qstrcmp(o->keyword, "sslpassword") == 0) && o->val && *o->val)
-            password = true;
-    PQconninfoFree(options);
-    if (password)
-        passwordRefused(p.shown);
-    return p;
+    if (r.password)
+        passwordRefused(r.place.shown);
+    // Written wrong in the parameter file: trying again cannot help, and nothing of it is shown.
+    if (r.form != DatabaseForm::Server)
+        throw LastingError(daoInvalidPath, unreadableLocationText());
+    return r.place;
 }
 
 // ---- Statements in the server's form ----
@@ -1793,17 +1847,31 @@ void ensureRecords(PGconn *pg, const Place &place)
     }
 }
 
-// Forgets the programs recorded as holding lock `number` of `key` that ended while the server ran
-// (killed, or their computer switched off: they could not say so): the server has run since they
-// took their lock and they hold nothing. A later restart does not make them programs it cut off,
-// to be waited for. A program takes its lock before its row is made, so no row of one that is
-// taking its lock is met here.
+// The server has taken connections for longer than the holds take to be taken again after a
+// restart or a recovery. It began to at its start, or at the end of its recovery, which ends with
+// a checkpoint (the checkpoint's time is kept to the second): the later of the two, or later still
+// where a checkpoint came since, which only makes the wait longer.
+// `seconds` names the statement's parameter that holds serverForgetEndedSeconds.
+QByteArray serverSettled(const char *seconds)
+{
+    return QByteArray("(greatest(pg_postmaster_start_time(), (SELECT checkpoint_time + interval '1 second' "
+                      "FROM pg_control_checkpoint())) < now() - make_interval(secs => ") +
+           seconds + "::int))";
+}
+
+// Forgets the programs recorded as holding lock `number` of `key` that ended (killed, or their
+// computer switched off: they could not say so): they hold nothing, and either the server has run
+// since they took their lock, or it has taken connections since its restart or recovery longer
+// than a running program takes to take its lock again: one that had not ended would hold it by
+// now. A program takes its lock before its row is made, so no row of one that is taking its lock
+// is met here. A row a management run marked as taken over stays for its program to read.
 void forgetEnded(PGconn *pg, const QByteArray &key, const QByteArray &number)
 {
     ask(pg, "WITH gone AS (DELETE FROM public.soltena_running r WHERE lock_key = $1::bigint AND lock_no = $2::int "
-            "AND taken_by IS NULL AND NOT " + QByteArray(recordReset) + " AND NOT " + QByteArray(recordHeld) + " RETURNING token) "
+            "AND taken_by IS NULL AND (NOT " + QByteArray(recordReset) + " OR " + serverSettled("$3") + ") AND NOT " +
+            QByteArray(recordHeld) + " RETURNING token) "
             "DELETE FROM public.soltena_running_alive a USING gone WHERE a.token = gone.token",
-        {key, number});
+        {key, number, QByteArray::number(serverForgetEndedSeconds)});
 }
 
 // The names, as their rows keep them, of the programs recorded as holding lock `number` of `key`
@@ -1817,14 +1885,19 @@ std::vector<QString> unsettledNames(PGconn *pg, const Place &place, const QByteA
                                     const QByteArray &own)
 {
     ensureRecords(pg, place);
-    const std::vector<QByteArray> which{key, number, own};
+    // A program that holds nothing once the server has taken connections long enough had ended
+    // before the restart (or never came back): it is not waited for, and a management run's
+    // take-over marks it as it marks every program it finds gone.
+    const std::vector<QByteArray> which{key, number, own, QByteArray::number(serverForgetEndedSeconds)};
     ask(pg, "UPDATE public.soltena_running r SET unheld_since = now() WHERE lock_key = $1::bigint AND lock_no = $2::int "
-            "AND token <> $3 AND taken_by IS NULL AND unheld_since IS NULL AND " + QByteArray(recordReset) + " AND NOT " + QByteArray(recordHeld),
+            "AND token <> $3 AND taken_by IS NULL AND unheld_since IS NULL AND " + QByteArray(recordReset) + " AND NOT " +
+            QByteArray(recordHeld) + " AND NOT " + serverSettled("$4"),
         which);
     const Result r = ask(pg, "SELECT name FROM public.soltena_running r WHERE lock_key = $1::bigint AND lock_no = $2::int "
-                             "AND token <> $3 AND taken_by IS NULL AND unheld_since > now() - make_interval(secs => $4::int) "
-                             "AND " + QByteArray(recordReset) + " AND NOT " + QByteArray(recordHeld) + " ORDER BY name",
-                         {key, number, own, QByteArray::number(serverHoldRetakeSeconds)});
+                             "AND token <> $3 AND taken_by IS NULL AND unheld_since > now() - make_interval(secs => $5::int) "
+                             "AND " + QByteArray(recordReset) + " AND NOT " + QByteArray(recordHeld) + " AND NOT " +
+                             serverSettled("$4") + " ORDER BY name",
+                         {key, number, own, QByteArray::number(serverForgetEndedSeconds), QByteArray::number(serverHoldRetakeSeconds)});
     std::vector<QString> names;
     for (int i = 0; i < PQntuples(r.get()); ++i)
         names.push_back(field(r.get(), i, 0));
@@ -2484,13 +2557,7 @@ std::shared_ptr<ServerConnection> connectTo(const QString &location, int busyTim
 
 } // namespace
 
-bool serverLocation(const QString &location)
-{
-    const QString t = location.trimmed();
-    // The client's keyword form names a server as its URI does: never a file of that name.
-    return t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive) || keywordForm(t);
-}
+DatabaseForm serverForm(const QString &location) { return readingOf(location).form; }
 
 std::shared_ptr<Connection> serverOpen(const QString &location, int busyTimeout)
 {
@@ -2511,15 +2578,18 @@ std::shared_ptr<Connection> serverCreate(const QString &location, int busyTimeou
     return conn;
 }
 
-QString serverShownName(const QString &location) { return withoutPassword(location.trimmed()); }
+QString serverShownName(const QString &location)
+{
+    const Reading r = readingOf(location);
+    return r.password || r.form == DatabaseForm::Server ? r.place.shown : QStringLiteral("（読み取れない接続先）");
+}
 
 QString serverBeside(const QString &location, const QString &suffix)
 {
-    const QString t = location.trimmed();
-    const qsizetype hash = t.indexOf(u'#');
-    const QString uri = hash < 0 ? t : t.left(hash);
-    const QString schema = hash < 0 || hash + 1 == t.size() ? QString::fromLatin1(defaultSchema) : t.mid(hash + 1);
-    return uri + u'#' + schema + QString::fromUtf8(QUrl::toPercentEncoding(suffix, "."));
+    const Place place = placeOf(location);
+    // The schema's name as written in a web address, with the suffix written so too.
+    return QString::fromUtf8(place.conninfo) + u'#' + QString::fromLatin1(QUrl::toPercentEncoding(place.schema, ".")) +
+           QString::fromLatin1(QUrl::toPercentEncoding(suffix, "."));
 }
 
 namespace {
@@ -2534,7 +2604,7 @@ QString otherSchema(const ServerConnection &c, const QString &to)
 {
     const Place other = placeOf(to);
     // Both names must be schemas of one server database: a schema cannot move between databases.
-    if (!serverLocation(to) || other.conninfo != c.place().conninfo)
+    if (other.conninfo != c.place().conninfo)
         raise(daoInvalidPath, QStringLiteral("%1 は正しいパスではありません。").arg(label(other.shown)));
     return other.schema;
 }

@@ -16,7 +16,8 @@ namespace platform {
 // doing. The session carries a name (its application name) for those who list the holders.
 //
 // The server forgets every session lock when it restarts or resets its sessions (a crash of one of
-// its processes), and nothing an ordinary login may read tells when it took connections again. So
+// its processes), and an ordinary login reads only about when it took connections again (its start,
+// or the checkpoint that ended its recovery, whichever came later). So
 // each hold also leaves a row in the table "soltena_running" of the database's "public" schema for
 // as long as it lives: a management run that takes the exclusive hold refuses (3218) while a
 // program recorded there holds nothing and has not been seen without it for
@@ -30,6 +31,11 @@ namespace platform {
 // Five seconds as shipped; a test on a busy machine may widen it before it takes any hold, so that
 // what it asserts inside the window is not decided by how fast the machine runs.
 inline int serverHoldRetakeSeconds = 5;
+// Once the server has taken connections this long since its restart or recovery, a program
+// recorded there that holds nothing has ended (before the restart, or without coming back): every
+// program and management run that starts forgets it, and none waits for it. Well past the seconds
+// a running program takes to take its hold again on a busy machine; a test may shorten it.
+inline int serverForgetEndedSeconds = 60;
 class ServerHold {
 public:
     // Connects and takes the lock, shared or exclusive. Raises what the link raises (3151, 3029,

@@ -147,16 +147,35 @@ QSet<QString> numbersTaken(const OldNumbers &rows, const ConvPass &pass)
     return taken;
 }
 
+// The old patients, by their numbers as the old table holds them, with their kana names; none
+// when the engine cannot give them (the question then names the rows alone).
+QHash<QString, QString> oldKanaNames(const Walk &w)
+{
+    QHash<QString, QString> names;
+    try {
+        platform::Recordset rs = w.oldDatabase.OpenRecordset(QStringLiteral("SELECT KanjaNo, KanjaKanaName FROM tblKanja"));
+        for (; !rs.Eof(); rs.MoveNext())
+            names.insert(rs.Fields(QStringLiteral("KanjaNo")).toString(), rs.Fields(QStringLiteral("KanjaKanaName")).toString());
+    } catch (const platform::PlatformError &) {
+        names.clear();
+    }
+    return names;
+}
+
 // Label and format rows that no old patient takes would be left behind by the walk. A file the
 // original programs wrote can hold them: they delete a patient's rows in steps of their own, the
 // patient's row whatever the steps before it gave, and a lone label row not at all. So can a
 // damaged file whose patient's number changed. Either way they are left behind only on the
-// administrator's word: one box names them and asks, before anything is carried.
-bool strayRowsAccepted(const std::vector<std::pair<QString, const OldNumbers *>> &tables, const ConvPass &pass)
+// administrator's word: one box names them, and the patient that may have been theirs where the
+// file shows one (a patient without rows whose number and kana name, read together, begin with
+// their number: the boundary between the two moved), says what each answer does and asks, before
+// anything is carried. Its default carries nothing.
+bool strayRowsAccepted(const Walk &w, const std::vector<std::pair<QString, const OldNumbers *>> &tables, const ConvPass &pass)
 {
     constexpr int Named = 10;
     QStringList named;
     int stray = 0;
+    std::optional<QHash<QString, QString>> kana;
     for (const auto &[name, rows] : tables) {
         if (!rows->known)
             continue; // the walk shows for each patient why the table cannot be read
@@ -166,17 +185,32 @@ bool strayRowsAccepted(const std::vector<std::pair<QString, const OldNumbers *>>
             if (!taken.contains(number))
                 left << number;
         left.sort();
-        for (const QString &number : std::as_const(left))
-            if (++stray <= Named)
-                named << QStringLiteral("　テーブル %1 の患者番号 '%2' の行（%3 行）").arg(name, number).arg(rows->rows.value(number));
+        for (const QString &number : std::as_const(left)) {
+            if (++stray > Named)
+                continue;
+            named << QStringLiteral("　テーブル %1 の患者番号 '%2' の行（%3 行）").arg(name, number).arg(rows->rows.value(number));
+            if (!kana)
+                kana = oldKanaNames(w);
+            QStringList patients;
+            for (auto p = kana->cbegin(); p != kana->cend(); ++p)
+                if (p.key() != number && (p.key() + p.value()).startsWith(number) &&
+                    rowsUnder(*rows, p.key(), pass).kind == RowsUnder::None)
+                    patients << QStringLiteral("　　この行のない患者 '%1'（%2）の番号が、この番号から変わった可能性があります。")
+                                    .arg(p.key(), p.value());
+            patients.sort();
+            named += patients;
+        }
     }
     if (stray == 0)
         return true;
     if (stray > Named)
         named << QStringLiteral("　ほか %1 件").arg(stray - Named);
     MsgText = QStringLiteral("（確認）旧ラベルＤＢの次の行は、どの患者のものでもありません。") + CrLf + named.join(CrLf) + CrLf +
-              CrLf + QStringLiteral("これらの行を移さずに、バージョンアップを続けますか？");
-    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbInformation, MsgTitleNormal) == platform::vbYes;
+              CrLf + QStringLiteral("「はい」：これらの行を移さずに、ほかの患者と行を移します（これらの行は旧ラベルＤＢのファイルにだけ残ります）。") +
+              CrLf + QStringLiteral("「いいえ」：何も移さずに、バージョンアップを中止します。") + CrLf + CrLf +
+              QStringLiteral("これらの行を移さずに、バージョンアップを続けますか？");
+    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbInformation | platform::vbDefaultButton2, MsgTitleNormal) ==
+           platform::vbYes;
 }
 
 // The old table's rows hold only what the new tables can hold, checked before anything is
@@ -396,7 +430,7 @@ int16_t runWalk(const Walk &w, int16_t (*perPatient)(const ConvPass &), bool bui
     std::vector<std::pair<QString, const OldNumbers *>> taken{{labelTable, &pass.labelNumbers}};
     if (w.readFormat)
         taken.emplace_back(LabelMdbTableNames.tblLabelPrt, &pass.formatNumbers);
-    if (!strayRowsAccepted(taken, pass))
+    if (!strayRowsAccepted(w, taken, pass))
         return False;
     // Each patient's format is read over the format loaded at start, not over the rows of the
     // patient before, and the loaded format is as it was when the walk ends.

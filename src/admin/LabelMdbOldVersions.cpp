@@ -10,8 +10,11 @@
 #include "formats/LSubPrt.h"
 #include "formats/LtblLabelPrt.h"
 #include "common/LFileAccess.h"
+#include "common/LSub_Bas.h"
 #include "common/LSubMsg.h"
 #include "datastore/LabelMdb.h"
+#include "platform/files/codepage.h"
+#include "platform/system/datetime.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
 
@@ -129,6 +132,59 @@ QString rowNamed(const platform::Recordset &rs, const platform::TableDef &def, c
     return QStringLiteral("テーブル %1 の行（%2）%3").arg(def.name, key.join(QStringLiteral("、")), what);
 }
 
+// A patient number as the original programs wrote it: the characters and width the input window
+// takes a number in, under either setting of KanjaNoAttri (the setting may have changed since),
+// within the stored width. Zeros stand in front of a number of digits only as the edit fills it to
+// the stored width: such a number shorter than that lost a character to its neighbour.
+bool numberAsWritten(const QString &number)
+{
+    constexpr int StoredWidth = 10;
+    const QString trimmed = platform::Trim(number);
+    if (trimmed.isEmpty() || number.length() > StoredWidth)
+        return false;
+    if (!KanjaNo_Fits(trimmed, StoredWidth, 0) && !KanjaNo_Fits(trimmed, StoredWidth, 1))
+        return false;
+    if (number.startsWith(u'0') && CharType_Check(3, number)) {
+        QString filled = number;
+        return KanjaNo_Edit(filled, 0, 0) == number;
+    }
+    return true;
+}
+
+// A kana name as the input window stores it: trimmed, at most 20 bytes, of the characters it
+// takes under some setting of KanjaKanaNameAutoMake (the setting may have changed since).
+bool kanaNameAsWritten(const QString &name)
+{
+    if (name != platform::Trim(name) || platform::cp932Length(name) > 20)
+        return false;
+    for (const int16_t mode : {int16_t{0}, int16_t{1}, int16_t{2}})
+        if (KanaName_Fits(name, mode))
+            return true;
+    return false;
+}
+
+// The patient's own fields judged by the rules they were written under, row by row: a boundary
+// between two texts moved by damage breaks them, whether or not the patient has other rows. (Its
+// dates are bounded by the years the engine stores, as every date of an old file is.)
+void patientFieldsCheck(platform::Database &db, const QString &location, const QString &quoted, const platform::TableDef &def,
+                        const platform::TableDef &old)
+{
+    const bool birthDate = old.field(QStringLiteral("KanjaBirthDate")) != nullptr;
+    platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(quoted));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QString broken;
+        const QString birth = birthDate ? rs.Fields(QStringLiteral("KanjaBirthDate")).toString() : QString();
+        if (!numberAsWritten(rs.Fields(QStringLiteral("KanjaNo")).toString()))
+            broken = QStringLiteral("KanjaNo");
+        else if (!kanaNameAsWritten(rs.Fields(QStringLiteral("KanjaKanaName")).toString()))
+            broken = QStringLiteral("KanjaKanaName");
+        else if (!birth.isEmpty() && !platform::IsDate(birth))
+            broken = QStringLiteral("KanjaBirthDate");
+        if (!broken.isEmpty())
+            refuseDamaged(location, rowNamed(rs, def, QStringLiteral("の列 %1 の値が、入力画面の受け付ける値ではありません。").arg(broken)));
+    }
+}
+
 } // namespace
 
 // A file of the earlier engine, as the original programs wrote it, holds every table of its
@@ -178,6 +234,14 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
         if (!rs.Eof())
             refuseDamaged(location, rowNamed(rs, *def, what));
     };
+    // The original programs write every column of every row they insert (the texts nothing was
+    // entered in as empty texts): a Null is no value they wrote, and is refused before any value is
+    // read, so none is ever carried as nothing entered.
+    for (const platform::FieldDef &f : old.fields)
+        refuseFirst(platform::daoQuoted(f.name) + QStringLiteral(" IS NULL"),
+                    QStringLiteral("の列 %1 が Null です（この列には必ず値が書かれます）。").arg(f.name));
+    if (def->name == u"tblKanja")
+        patientFieldsCheck(db, location, quoted, *def, old);
     for (const platform::FieldDef &f : def->fields)
         if (f.type == platform::FieldType::Text && !f.allowZeroLength && old.field(f.name))
             refuseFirst(platform::daoQuoted(f.name) + QStringLiteral(" = ''"),
@@ -216,7 +280,7 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
     if (def->name != LabelMdbTableNames.tblLabelPrt)
         return;
     refuseFirst(QStringLiteral("LabelSetNo <> 0"), QStringLiteral("の LabelSetNo が 0 ではありません。"));
-    const ColumnValues read{true};
+    const ColumnValues read;
     const int paraFields = int(old.fields.size()) - 4;
     const auto rowOf = [&](const platform::Recordset &rs) {
         LabelPrtRowType row;

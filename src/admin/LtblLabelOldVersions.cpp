@@ -90,7 +90,7 @@ void record(const OldLabel &l, int16_t RecordOpeCode)
         }
     } else if (RecordOpeCode == RecordOpe_Load) {
         const platform::Recordset &rs = l.recordset;
-        const ColumnValues read{true};
+        const ColumnValues read;
         OldLabelRecordType loaded;
         loaded.KanjaNo = read.text(rs.Fields(QStringLiteral("KanjaNo")));
         loaded.LabelSetSu = read.integer(rs.Fields(QStringLiteral("LabelSetSu")));

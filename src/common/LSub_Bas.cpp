@@ -253,6 +253,22 @@ bool CharType_Check(int16_t type, const QString &text)
     return text.isEmpty() ? emptyResult : true;
 }
 
+bool KanjaNo_Fits(const QString &number, int width, int16_t kanjaNoAttri)
+{
+    return CharType_Check(kanjaNoAttri == 0 ? 4 : 8, number) && number.length() <= width;
+}
+
+bool KanaName_Fits(const QString &name, int16_t autoMake)
+{
+    if (autoMake == 0)
+        return CharType_Check(8, name);
+    // A character the search form would drop (a kanji, say) is refused, not cut away; only the
+    // marks of kana that compare without them are kept beside the name's characters.
+    QString compared = name;
+    return !KanaName_Normalize(compared, autoMake).isEmpty() &&
+           std::all_of(name.begin(), name.end(), [](QChar c) { return CharType_Check(8, QString(c)) || KanaName_IsSoundMark(c); });
+}
+
 namespace {
 // The SexTable entry given by its code (a text of digits) or its name; null when none matches.
 const SexTableEntry *sexEntry(QString &sex)

@@ -67,6 +67,14 @@ bool KanaName_IsSoundMark(QChar c);
 // letters, digits and kana (not empty), 8 the same and the space; any other type accepts anything.
 bool CharType_Check(int16_t type, const QString &text);
 
+// The characters and width the input window takes a patient number in: digits (`kanjaNoAttri` 0,
+// empty too) or half-width letters, digits, kana and spaces (otherwise), at most `width` of them.
+bool KanjaNo_Fits(const QString &number, int width, int16_t kanjaNoAttri);
+// The characters the input window takes a kana name in (trimmed, in half-width): letters, digits,
+// kana and spaces; where names are compared by their search form (`autoMake` not 0), also the
+// marks that form leaves out, so long as something of the name is left to compare.
+bool KanaName_Fits(const QString &name, int16_t autoMake);
+
 // What a person typed into a numeric box, read as the box shows numbers and nothing else:
 // half-width digits, at most one decimal point where the box takes fractions, a leading "-" or
 // "+" where it takes a sign. No exponent, "inf", "nan", hexadecimal, thousands separator or

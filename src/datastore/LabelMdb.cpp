@@ -389,21 +389,11 @@ platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion
             {stored.toUpper(), stored.toLower(), stored.toUpper()}};
 }
 
-QString ColumnValues::text(const QVariant &value) const
-{
-    return olderVersion && !value.isValid() ? QString() : platform::daoText(value);
-}
+QString ColumnValues::text(const QVariant &value) const { return platform::daoText(value); }
 
-int16_t ColumnValues::integer(const QVariant &value) const
-{
-    return olderVersion && !value.isValid() ? int16_t(0) : platform::daoInteger(value);
-}
+int16_t ColumnValues::integer(const QVariant &value) const { return platform::daoInteger(value); }
 
-QDateTime ColumnValues::date(const QVariant &value) const
-{
-    // The zero date is what an empty date holds: 30 December 1899, midnight.
-    return olderVersion && !value.isValid() ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)) : platform::daoDate(value);
-}
+QDateTime ColumnValues::date(const QVariant &value) const { return platform::daoDate(value); }
 
 long long LabelMdb_PatientRows(int32_t tableNo, const QString &table, const QString &kanjaNo)
 {

@@ -120,11 +120,10 @@ QString LabelMdb_KanjaNoKey(QString &kanjaNo);
 // conversion gives the form the old rows hold). Where numbers may hold letters, their case is not
 // looked at.
 platform::DaoCondition LabelMdb_KanjaNoMatch(QString &kanjaNo, bool olderVersion);
-// The values of a row's columns as a record takes them. A table written by an older version may
-// hold Null where nothing was entered: there a Null reads as nothing entered (the empty text, 0,
-// the zero date); elsewhere it is the platform's error 94.
+// The values of a row's columns as a record takes them. A Null is no value of any column, in the
+// tables of older versions too (their programs wrote every column of every row): it is the
+// platform's error 94, never read as nothing entered.
 struct ColumnValues {
-    bool olderVersion = false;
     QString text(const QVariant &value) const;
     int16_t integer(const QVariant &value) const;
     QDateTime date(const QVariant &value) const;

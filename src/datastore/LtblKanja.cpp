@@ -405,7 +405,7 @@ void KanjaTable_Record(const KanjaTable &t, int16_t RecordOpeCode)
     }
     case RecordOpe_Load:
         for (const QString &column : t.columns)
-            loadField(*t.record, column, t.recordset->Fields(column), {t.olderVersion});
+            loadField(*t.record, column, t.recordset->Fields(column), {});
         break;
     default:
         break;

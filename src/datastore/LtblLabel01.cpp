@@ -110,7 +110,7 @@ void loadRow(const Label01Table &t, int16_t labelRecSeq)
 {
     const platform::Recordset &rs = *t.recordset;
     const QStringList &columns = label01Columns();
-    const ColumnValues read{t.olderVersion};
+    const ColumnValues read;
     Label01RowType row;
     row.KanjaNo = read.text(rs.Fields(columns[0]));
     row.LabelRecSeq = read.integer(rs.Fields(columns[1]));

@@ -63,7 +63,7 @@ void loadRow(const LabelPrtTable &t)
 {
     const platform::Recordset &rs = *t.recordset;
     const QStringList &columns = labelPrtColumns();
-    const ColumnValues read{t.olderVersion};
+    const ColumnValues read;
     LabelPrtRowType row;
     row.KanjaNo = read.text(rs.Fields(columns[0]));
     row.LabelSetNo = read.integer(rs.Fields(columns[1]));

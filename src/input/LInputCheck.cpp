@@ -162,16 +162,8 @@ bool KanaNameCheck_Sub(QString &text, int16_t mode)
     // Text that reached the box another way than typing (pasted, stored before) takes its width too.
     text = Trim(platform::toIMEModeWidth(text, platform::imeMode(box)));
     // The name is kept as typed, in half-width; its normalised form is only how names are compared and
-    // searched. So a character the normalised form would drop (a kanji, say) is refused, not cut
-    // away; only the marks of kana that compare without them (ｰ, ･) are kept beside the name's characters.
-    bool fits = CharType_Check(8, text);
-    if (iniKanjaKanaNameAutoMake != 0) {
-        QString compared = text;
-        fits = !KanaName_Normalize(compared, iniKanjaKanaNameAutoMake).isEmpty() &&
-               std::all_of(text.begin(), text.end(),
-                           [](QChar c) { return CharType_Check(8, QString(c)) || KanaName_IsSoundMark(c); });
-    }
-    if (fits) {
+    // searched.
+    if (KanaName_Fits(text, iniKanjaKanaNameAutoMake)) {
         if (platform::cp932Length(text) <= 20) {
             // The box shows what passed, and the save stores the box: never a text other than the one checked.
             if (Trim(box.text()) != text)

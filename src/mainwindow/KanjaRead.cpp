@@ -48,7 +48,7 @@ bool numberRulesPass(const QString &number, bool stored)
     const int width = stored ? StoredNumberWidth : std::min<int>(iniKanjaNoLen, StoredNumberWidth);
     const QString len = QString::number(width);
     if (iniKanjaNoAttri == 0) {
-        if (!CharType_Check(4, number) || number.length() > width) {
+        if (!KanjaNo_Fits(number, width, iniKanjaNoAttri)) {
             NoticeBox(inilblKanjaNoCaption + QStringLiteral("は ") + len + QStringLiteral("桁以内の数字を入力して下さい"));
             return false;
         }
@@ -58,7 +58,7 @@ bool numberRulesPass(const QString &number, bool stored)
         NoticeBox(QStringLiteral("「") + inilblKanjaNoCaption + QStringLiteral("」の中に半角の「'」を含めないで下さい"));
         return false;
     }
-    if (!CharType_Check(8, number) || number.length() > width) {
+    if (!KanjaNo_Fits(number, width, iniKanjaNoAttri)) {
         NoticeBox(inilblKanjaNoCaption + QStringLiteral("は ") + len + QStringLiteral("桁以内のANK文字を入力して下さい"));
         return false;
     }

@@ -261,24 +261,41 @@ void stampsDropped(const OwedStamps &owed)
 
 // Pages of a document the print service refused part-way that printed all the same (the printer
 // had begun them): their copies were output, so their stamps are no longer owed but kept (stored,
-// or left in the box), and the refusal names the patients whose labels printed.
-QString stampsPrinted(OwedStamps &owed, const std::vector<int> &pages)
+// or left in the box), and the refusal names the patients whose labels printed. Pages whose job
+// the service lost may have printed or not: their stamps are neither owed nor stored, the box
+// shows what it showed before, and the refusal names those patients for the clerk to look at the
+// printer.
+QString stampsPrinted(OwedStamps &owed, const std::vector<int> &printed, const std::vector<int> &perhaps)
 {
-    OwedStamps kept;
-    QStringList patients;
+    const auto on = [](const OwedStamp &s, const std::vector<int> &pages) {
+        return std::any_of(pages.begin(), pages.end(), [&](int p) { return p >= s.firstPage && p <= s.lastPage; });
+    };
+    OwedStamps kept, unknown;
+    QStringList patients, perhapsPatients;
     std::erase_if(owed, [&](const OwedStamp &s) {
-        const bool printed = std::any_of(pages.begin(), pages.end(), [&](int p) { return p >= s.firstPage && p <= s.lastPage; });
-        if (printed) {
+        if (on(s, printed)) {
             kept.push_back(s);
             if (!patients.contains(s.kanjaNo))
                 patients << s.kanjaNo;
+            return true;
         }
-        return printed;
+        if (on(s, perhaps)) {
+            unknown.push_back(s);
+            if (!perhapsPatients.contains(s.kanjaNo))
+                perhapsPatients << s.kanjaNo;
+            return true;
+        }
+        return false;
     });
     stampsWritten(kept);
-    if (patients.isEmpty())
-        return {};
-    return QStringLiteral("次の患者のラベルは印刷されました：") + patients.join(QStringLiteral("、"));
+    stampsDropped(unknown);
+    QStringList said;
+    if (!patients.isEmpty())
+        said << QStringLiteral("次の患者のラベルは印刷されました：") + patients.join(QStringLiteral("、"));
+    if (!perhapsPatients.isEmpty())
+        said << QStringLiteral("次の患者のラベルは印刷されたかもしれません（プリンタを確かめてください）：") +
+                    perhapsPatients.join(QStringLiteral("、"));
+    return said.join(CrLf);
 }
 
 void owe(OwedStamp stamp)
@@ -288,7 +305,9 @@ void owe(OwedStamp stamp)
         owed = std::make_shared<OwedStamps>();
         Printer().whenWritten([owed] { stampsWritten(*owed); });
         Printer().whenDropped([owed] { stampsDropped(*owed); });
-        Printer().whenPartPrinted([owed](const std::vector<int> &pages) { return stampsPrinted(*owed, pages); });
+        Printer().whenPartPrinted([owed](const std::vector<int> &printed, const std::vector<int> &perhaps) {
+            return stampsPrinted(*owed, printed, perhaps);
+        });
         owedByOpenDocument = owed;
     }
     owed->push_back(std::move(stamp));

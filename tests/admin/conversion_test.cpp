@@ -585,17 +585,17 @@ TEST_F(ConvTest, RowsThatCannotBeMatchedToTheirPatientStopTheVersionUp)
     EXPECT_EQ(convert(), False);
 }
 
-// Rows under the stored form of two old patients' numbers ("07" and "7" both stored as
-// "0000000007") are neither's to take: the version-up stops instead of giving both the same sets.
+// Rows under the stored form of two old patients' numbers ("7" as typed and "7         " as the
+// alphanumeric setting stored it, both "0000000007" under the numeric one) are neither's to take:
+// the version-up stops instead of giving both the same sets.
 TEST_F(ConvTest, RowsUnderAFormOfTwoPatientsNumbersStopTheVersionUp)
 {
-    iniKanjaNoAttri = 1; // the new numbers differ, so both patients would be written
     oldKind = OldFile::Jet;
     makeDatabases(QStringLiteral("2.1.4"));
-    addPatient(QStringLiteral("07"), QStringLiteral("ｱ"));
-    addPatient(QStringLiteral("7"), QStringLiteral("ｲ"));
+    addPatient(QStringLiteral("7"), QStringLiteral("ｱ"));
+    addPatient(QStringLiteral("7         "), QStringLiteral("ｲ"));
     addTwoRowLabels(QStringLiteral("0000000007"), 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
-    for (const char *number : {"07", "7"})
+    for (const char *number : {"7", "7         "})
         boxes.expect(QStringLiteral("（警告）旧ラベルＤＢの患者番号 '%1' のラベル行を、この患者のものと特定できません。処理を中断します。")
                          .arg(QLatin1String(number)),
                      platform::vbOK, MsgTitleNormal, platform::vbInformation);
@@ -604,10 +604,23 @@ TEST_F(ConvTest, RowsUnderAFormOfTwoPatientsNumbersStopTheVersionUp)
     EXPECT_EQ(convert(), False);
 }
 
+namespace {
+
+// The question about rows no patient takes, naming them as `named` lines.
+QString strayQuestion(const QString &named)
+{
+    return QStringLiteral("（確認）旧ラベルＤＢの次の行は、どの患者のものでもありません。\r\n") + named +
+           QStringLiteral("\r\n\r\n「はい」：これらの行を移さずに、ほかの患者と行を移します（これらの行は旧ラベルＤＢのファイルにだけ残ります）。"
+                          "\r\n「いいえ」：何も移さずに、バージョンアップを中止します。\r\n\r\nこれらの行を移さずに、バージョンアップを続けますか？");
+}
+
+} // namespace
+
 // Label and format rows that no old patient takes (a patient the original deleted in steps, the
 // last of which went through alone; or a number changed in a damaged file) are named in one box
-// before anything is carried: No stops the version-up with nothing stored, Yes carries every
-// patient with its own rows and leaves those behind. Each layout of the label table.
+// before anything is carried, which says what each answer does and whose default carries nothing:
+// No stops the version-up with nothing stored, Yes carries every patient with its own rows and
+// leaves those behind. Each layout of the label table.
 TEST_F(ConvTest, RowsOfNoPatientAreNamedAndLeftBehindOnlyOnTheAdministratorsWord)
 {
     for (const char *v : {"2.0.0", "2.1.4"}) {
@@ -643,9 +656,8 @@ TEST_F(ConvTest, RowsOfNoPatientAreNamedAndLeftBehindOnlyOnTheAdministratorsWord
                 addFormatRow(QStringLiteral("0000000004"), QStringLiteral("101"), {{11, QStringLiteral("名")}});
                 named += QStringLiteral("\r\n　テーブル tblLabelPrt の患者番号 '0000000004' の行（2 行）");
             }
-            boxes.expect(QStringLiteral("（確認）旧ラベルＤＢの次の行は、どの患者のものでもありません。\r\n") + named +
-                             QStringLiteral("\r\n\r\nこれらの行を移さずに、バージョンアップを続けますか？"),
-                         answer, MsgTitleNormal, platform::vbYesNo | platform::vbInformation);
+            boxes.expect(strayQuestion(named), answer, MsgTitleNormal,
+                         platform::vbYesNo | platform::vbInformation | platform::vbDefaultButton2);
             if (answer == platform::vbNo)
                 boxes.expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"),
                              platform::vbOK, MsgTitleNormal, platform::vbInformation);
@@ -657,6 +669,28 @@ TEST_F(ConvTest, RowsOfNoPatientAreNamedAndLeftBehindOnlyOnTheAdministratorsWord
             EXPECT_EQ(stored("tblLabelPrt", "KanjaNo"), QStringList{});
         }
     }
+}
+
+// A number whose boundary with the kana name moved where the number's own rules cannot show it
+// (ten digits with none filled): the question names the rows left under the number, and the
+// patient without rows whose number and kana name, read together, begin with it; Return (its
+// default, No) carries nothing.
+TEST_F(ConvTest, TheLeftRowsQuestionNamesThePatientThatAppearedWithoutThem)
+{
+    oldKind = OldFile::Jet;
+    makeDatabases(QStringLiteral("2.1.4"));
+    addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
+    addTwoRowLabels(QStringLiteral("0000000001"), 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+    addPatient(QStringLiteral("123456789"), QStringLiteral("0ｽｽﾞｷ ﾊﾅｺ1")); // was 1234567890 「ｽｽﾞｷ ﾊﾅｺ1」
+    addTwoRowLabels(QStringLiteral("1234567890"), 1, 1, {{0, "y", "^^^^", "^^^^", 0, 1, 1}});
+    addTwoRowLabels(QStringLiteral("1234567890"), 2, 1, {{0, "z", "^^^^", "^^^^", 0, 1, 1}});
+    boxes.expect(strayQuestion(QStringLiteral("　テーブル tblLabel01 の患者番号 '1234567890' の行（2 行）\r\n"
+                                              "　　この行のない患者 '123456789'（0ｽｽﾞｷ ﾊﾅｺ1）の番号が、この番号から変わった可能性があります。")),
+                 platform::vbNo, MsgTitleNormal, platform::vbYesNo | platform::vbInformation | platform::vbDefaultButton2)
+        .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
+                MsgTitleNormal, platform::vbInformation);
+    EXPECT_EQ(convert(), False);
+    EXPECT_EQ(stored("tblKanja", "KanjaNo"), QStringList{});
 }
 
 TEST_F(ConvTest, EachVersionHasItsOwnWorkspaceAndUnknownVersionsStop)
@@ -944,8 +978,7 @@ const QStringList InstalledFiles = {"LBloodGroup.txt", "LKa.txt",   "LByoshitsu.
 // version-up into the database the parameter file names: the same file (the file is replaced by
 // one of this system), or another one, a server database for instance, that is not there yet.
 // The file of the original programs' engine, of 2.1.5 too, is carried like a file of an older
-// version; its texts keep the vendor characters of CP932, and a Null in an optional column
-// arrives as nothing entered. A stopped run leaves the database in use as it was and nothing
+// version; its texts keep the vendor characters of CP932. A stopped run leaves the database in use as it was and nothing
 // half-built where the parameters point, so the next start offers the version-up again; the old
 // file itself is never changed and is kept under its old-version name.
 struct CarryCase {
@@ -994,12 +1027,6 @@ TEST_P(CarryTest, AnOlderInstallationIsCarriedIntoTheDatabaseTheParameterFileNam
     addTwoRowLabels(QStringLiteral("0000000001"), 2, 5, {{3, "八", "^^^x^", "^^^^", 0, 4, 0}});
     addFormatRow(QStringLiteral("0000000001"), QStringLiteral("0-1"), {{0, oldVersion}});
     addFormatRow(QStringLiteral("0000000001"), QStringLiteral("101"), {{11, "患者の名①"}, {13, "7"}});
-    // Columns nothing was entered in, left Null by the original programs.
-    for (const char *column : {"KanjaSex", "TaiinDate", "UsePrintPara", "LabelLastOutputDate"})
-        oldRows["tblKanja"][0][oldKanjaTable(oldVersion).fieldNames().indexOf(QString::fromLatin1(column))] = QVariant();
-    const QStringList labelColumns = TblLabel01_Definition(QString()).fieldNames();
-    for (const char *column : {"LSMergeCommentA0", "LSOutputSu0"})
-        oldRows["tblLabel01"][0][labelColumns.indexOf(QString::fromLatin1(column))] = QVariant();
     writeOld();
     const QByteArray installed = readBytes(QStringLiteral("Label_db.mdb"));
 
@@ -1033,15 +1060,15 @@ TEST_P(CarryTest, AnOlderInstallationIsCarriedIntoTheDatabaseTheParameterFileNam
     }
     EXPECT_EQ(stored("tblSystem", "DataVersion", "ManageNo"), QStringList{"2.1.5"});
     EXPECT_EQ(stored("tblKanja", "KanjaNo"), (QStringList{"0000000001", "0000000002"}));
-    EXPECT_EQ(stored("tblKanja", "KanjaSex"), (QStringList{"", "1"}));
+    EXPECT_EQ(stored("tblKanja", "KanjaSex"), (QStringList{"1", "1"}));
     EXPECT_EQ(stored("tblKanja", "TaiinDate"), (QStringList{"", ""}));
-    EXPECT_EQ(stored("tblKanja", "UsePrintPara"), (QStringList{"0", "1"}));
+    EXPECT_EQ(stored("tblKanja", "UsePrintPara"), (QStringList{"1", "1"}));
     EXPECT_EQ(stored("tblKanja", "LabelLastOutputDate"),
-              (QStringList{"1899-12-30 00:00:00", platform::daoDateText(printed)}));
+              (QStringList{platform::daoDateText(printed), platform::daoDateText(printed)}));
     EXPECT_EQ(labels("LSShikibetsu0", "0000000001"), (QStringList{"点滴①", ""}));
     EXPECT_EQ(labels("LSShikibetsu1", "0000000001"), (QStringList{"㈱髙～", ""}));
-    EXPECT_EQ(labels("LSMergeCommentA0", "0000000001"), (QStringList{"^^^^", "^^^^"}));
-    EXPECT_EQ(labels("LSOutputSu0", "0000000001"), (QStringList{"0", "0"}));
+    EXPECT_EQ(labels("LSMergeCommentA0", "0000000001"), (QStringList{"A^^^^", "^^^^"}));
+    EXPECT_EQ(labels("LSOutputSu0", "0000000001"), (QStringList{"2", "0"}));
     EXPECT_EQ(labels("LSShikibetsu3", "0000000001"), (QStringList{"", "八"}));
     EXPECT_EQ(formatRow("0000000001", "0", "-1").value(0), "2.1.5");
     EXPECT_EQ(formatRow("0000000001", "1", "01").value(11), "患者の名①");
@@ -1209,8 +1236,10 @@ TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
 // A value none of the old tables' columns can hold stops the version-up as damaged (3049), naming
 // the old file, the table, the row and the column, before anything is carried: a text that is no
 // text of code page 932, a date outside the years 100 to 9999, a format field the format model
-// cannot take as its value or holds beyond its bounds. The database in use and its old-version copy keep their bytes and
-// nothing else is left. A date on the first day of year 100, at any hour, is carried as it stands.
+// cannot take as its value or holds beyond its bounds, a Null in any column, a patient's number,
+// kana name or birth date the input window would not take. The database in use and its old-version
+// copy keep their bytes and nothing else is left. A date on the first day of year 100, at any hour,
+// is carried as it stands, and so are the kana names and birth dates the input window takes.
 TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
 {
     oldKind = OldFile::Jet;
@@ -1226,6 +1255,9 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
     const auto at = [](int year, int month, int day, QTime time = QTime(0, 0)) { return QDateTime(QDate(year, month, day), time); };
     const QString notText = QStringLiteral(" の値が、コードページ 932 の文字になっていません。");
     const QString notDate = QStringLiteral(" の日付が、データベースの扱う 100 年から 9999 年の外です。");
+    const auto notTaken = [](const char *column) {
+        return QStringLiteral("の列 %1 の値が、入力画面の受け付ける値ではありません。").arg(QLatin1String(column));
+    };
     struct Case {
         const char *what;
         const char *table;
@@ -1268,9 +1300,32 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
          at(100, 1, 1, QTime(13, 5, 7)), {}},
         {"a print date on the first day of year 100 at its last second", "tblKanja", 2, "LabelLastOutputDate",
          at(100, 1, 1, QTime(23, 59, 59)), {}},
+        // The patient's own fields hold what the input window takes: a boundary moved between two
+        // texts by damage breaks them, whether or not the patient has other rows.
+        {"a zero-filled number a character short", "tblKanja", 2, "KanjaNo", QStringLiteral("000000000"), notTaken("KanjaNo")},
+        {"a number holding a character no number takes", "tblKanja", 2, "KanjaNo", QStringLiteral("00000003ｱ-"),
+         notTaken("KanjaNo")},
+        {"a number of blanks", "tblKanja", 2, "KanjaNo", QStringLiteral("          "), notTaken("KanjaNo")},
+        {"a kana name with a blank in front", "tblKanja", 2, "KanjaKanaName", QStringLiteral(" ｱ3"), notTaken("KanjaKanaName")},
+        {"a kana name with a kanji", "tblKanja", 2, "KanjaKanaName", QStringLiteral("ｱ山"), notTaken("KanjaKanaName")},
+        {"a kana name in full-width", "tblKanja", 2, "KanjaKanaName", QStringLiteral("アイ"), notTaken("KanjaKanaName")},
+        {"a birth date that is no date", "tblKanja", 2, "KanjaBirthDate", QStringLiteral("950/01/021"), notTaken("KanjaBirthDate")},
+        {"a kana name with its marks and a blank", "tblKanja", 2, "KanjaKanaName", QStringLiteral("ｽｽﾞｷ ｰﾊﾅｺ･1"), {}},
+        {"a birth date in an era's form", "tblKanja", 2, "KanjaBirthDate", QStringLiteral("H01/02/03"), {}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // The original programs write every column of every row they insert: a Null is damage, never a
+    // value carried as nothing entered. A column of each kind of each table (every column of every
+    // table is refused alike by the patient table's flipped null masks and the corpus of flips).
+    const char *const nulled[][2] = {{"tblKanja", "KanjaName"},        {"tblKanja", "KanjaSex"},
+                                     {"tblKanja", "UsePrintPara"},     {"tblKanja", "LabelLastOutputDate"},
+                                     {"tblLabel01", "LSMergeCommentA0"}, {"tblLabel01", "LSOutputSu0"},
+                                     {"tblLabelPrt", "ParaField11"}};
+    for (const auto &[table, column] : nulled)
+        all.push_back({"a Null", table, 1, column, QVariant(),
+                       QStringLiteral("の列 %1 が Null です（この列には必ず値が書かれます）。").arg(QLatin1String(column))});
+    for (const Case &c : all) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.column);
         const QString table = QString::fromLatin1(c.table);
         oldRows = whole;
         const auto def = std::find_if(oldTables.begin(), oldTables.end(), [&](const platform::TableDef &d) { return d.name == table; });
@@ -1347,7 +1402,7 @@ class ConvEngineTest : public ConvEnginesTest, public ::testing::WithParamInterf
 ON_BOTH_ENGINES(ConvEngineTest);
 
 // Texts with tabs, backslashes, line ends and the copy's own marks, characters of every Japanese
-// set, Nulls and dates of every year arrive on the server as in the file, row for row.
+// set and dates of every year arrive on the server as in the file, row for row.
 TEST_F(ConvEnginesTest, TheServerHoldsTheRowsOfTheVersionUpAsTheFileDoes)
 {
     if (!testing_support::serverUnavailable().isEmpty())
@@ -1361,13 +1416,11 @@ TEST_F(ConvEnginesTest, TheServerHoldsTheRowsOfTheVersionUpAsTheFileDoes)
         ASSERT_TRUE(installOld(engine));
         for (int n = 0; n < texts.size() && made.empty(); ++n) {
             const QString number = QStringLiteral("%1").arg(n + 1, 10, 10, QLatin1Char('0'));
-            addPatient(number, texts[n]);
+            addPatient(number, QStringLiteral("ｱ")); // a kana name holds the characters the input window takes
             QVariantList &patient = oldRows["tblKanja"].back();
             const QStringList columns = oldKanjaTable(version).fieldNames();
             patient[columns.indexOf(u"KanjaName")] = texts[n];
             patient[columns.indexOf(u"LastModifiedDate")] = QDateTime(QDate(100 + 1000 * n, 1 + n, 1 + n), QTime(n, n, n));
-            if (n % 2)
-                patient[columns.indexOf(u"LabelLastOutputDate")] = QVariant();
             const QByteArray set = texts[n].toUtf8();
             addTwoRowLabels(number, 1, 1, {{0, set.constData(), "朝\t^昼\\^夕\n^^", "^^^^", 0, 1, 1}});
             addTwoRowLabels(number, 2, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
@@ -1613,6 +1666,67 @@ TEST_P(CorpusDamageTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
     EXPECT_GT(readWhole + refused, 0) << testing_support::jetDamageName(GetParam());
 }
 
+// One bit of a patient's row flipped as damage flips it is refused as damaged, naming the table,
+// the patient's row and the column, and the version-up over such a copy carries nothing: every bit
+// of the offset where the kana name of a patient without label rows begins (its boundary with the
+// number moved, or beyond the row), and the null-mask bit of each of its columns.
+TEST_F(CorpusTest, AFlippedBitOfAPatientsRowIsRefusedWhetherOrNotItHasRows)
+{
+    std::erase_if(oldRows["tblLabel01"], [](const QVariantList &row) { return row.value(0).toString() == u"0000000006"; });
+    writeOld();
+    const QByteArray file = readBytes(platform::localPath(LabelDBOldPath).section(u'/', -1));
+    const uint32_t patients = [&] {
+        // The patient table's data pages are the first whose rows hold the patients' numbers.
+        for (const testing_support::JetLayoutByte &b : testing_support::jet3RowLayoutBytes(file))
+            if (b.part == testing_support::JetLayoutPart::ColumnCount && uchar(file[b.at]) == 16)
+                return uint32_t(uchar(file[b.at / 2048 * 2048 + 4]) | uchar(file[b.at / 2048 * 2048 + 5]) << 8);
+        return 0u;
+    }();
+    ASSERT_NE(patients, 0u);
+    std::vector<qsizetype> offsets, mask;
+    for (const testing_support::JetLayoutByte &b : testing_support::jet3RowLayoutBytes(file, patients))
+        if (b.row == 6 && b.at / 2048 == testing_support::jet3RowLayoutBytes(file, patients).front().at / 2048) {
+            if (b.part == testing_support::JetLayoutPart::VariableOffsets)
+                offsets.push_back(b.at);
+            else if (b.part == testing_support::JetLayoutPart::NullMask)
+                mask.push_back(b.at);
+        }
+    ASSERT_GE(offsets.size(), 2u);
+    ASSERT_EQ(mask.size(), 2u);
+    // The offsets stand in reverse: the last is the number's start, the one before it the kana name's.
+    const qsizetype kanaStart = offsets[offsets.size() - 2];
+    const QStringList columns = oldKanjaTable(QStringLiteral("2.1.4")).fieldNames();
+    struct Flip {
+        qsizetype at;
+        int bit;
+        QString says;
+    };
+    std::vector<Flip> flips;
+    for (int bit = 0; bit < 8; ++bit)
+        flips.push_back({kanaStart, bit, {}});
+    for (int column = 0; column < columns.size(); ++column)
+        flips.push_back({mask[size_t(column / 8)], column % 8, QStringLiteral("の列 %1 が Null です").arg(columns[column])});
+    for (const Flip &f : flips) {
+        SCOPED_TRACE(QStringLiteral("byte %1 bit %2").arg(f.at % 2048).arg(f.bit).toStdString());
+        QByteArray copy = file;
+        copy[f.at] = char(uint8_t(copy[f.at]) ^ (1 << f.bit));
+        const OldReading r = read(copy, {QStringLiteral("tblKanja")});
+        refusedNamingFileAndTable(r, {QStringLiteral("tblKanja")});
+        if (!f.says.isEmpty()) {
+            // The column named, or the row, where the reader finds its layout cannot hold a Null there.
+            EXPECT_TRUE(r.says.contains(f.says) || r.says.contains(u"）を読めません。")) << r.says.toStdString();
+        } else if (f.bit == 0) {
+            // Moved by one character: the number a character short, or holding the kana's first.
+            EXPECT_TRUE(r.says.contains(QStringLiteral("の列 KanjaNo の値が、入力画面の受け付ける値ではありません。"))) << r.says.toStdString();
+        }
+        // The version-up over the one-character move and over a Null in the choice of format.
+        if (r.error != 0 && ((f.at == kanaStart && f.bit == 0) || f.says.contains(u"UsePrintPara"))) {
+            EXPECT_FALSE(versionUp(copy, true).first);
+            nothingCarried(copy);
+        }
+    }
+}
+
 // The fields in parts side by side: each part every BoundaryParts-th field.
 constexpr int BoundaryParts = 3;
 class CorpusBoundaryTest : public CorpusTest, public ::testing::WithParamInterface<int> {};
@@ -1656,11 +1770,13 @@ TEST_P(CorpusBoundaryTest, ABoundaryMovedIntoEachFieldOfAStringRowIsRefusedOrCar
 // table the version-up carries. The reader with the version-up's checks of the table's rows refuses
 // each copy as damaged (3049) naming the file and the table; or reads it as the original; or reads
 // what the README says a Jet 3 file cannot show: one value changed into another its column holds,
-// or the boundary between two texts of a row moved while both stay whole. Such a copy is carried
-// with no box, and what it carries is compared with what the original carries, row by row: only
-// the row read differently differs, still its patient's (never a type error, nor any other box,
-// from the format model). A patient whose number changed would leave its rows behind: the
-// version-up names them in its box and, on No, carries nothing.
+// or the boundary between two texts of a row moved while both stay whole. A flip that turns a
+// value into Null (a bit of a row's null mask) is refused naming the column, and so is a patient
+// whose number moved: neither is ever carried. Any other copy is carried with no box, and what it
+// carries is compared with what the original carries, row by row: only the row read differently
+// differs, still its patient's (never a type error, nor any other box, from the format model). A
+// label or format row whose number changed would be left behind: the version-up names it in its
+// box and, on No, carries nothing. Each outcome is reported by its kind.
 // The flips, drawn alike by each, are run in parts side by side: each part every FlipParts-th.
 constexpr size_t FlipParts = 12;
 class CorpusFlipTest : public CorpusTest, public ::testing::WithParamInterface<size_t> {};
@@ -1685,7 +1801,7 @@ TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatA
     // (Each copy costs the reader two processes: the draw keeps the test within a minute.)
     std::mt19937 random(20261216);
     struct Outcome {
-        int refused = 0, same = 0, moved = 0, changed = 0, renumbered = 0;
+        int refused = 0, nulled = 0, same = 0, moved = 0, changed = 0, renumbered = 0;
     };
     std::map<QString, Outcome> outcomes;
     size_t flipped = 0;
@@ -1715,6 +1831,19 @@ TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatA
             flips.emplace_back(others[std::uniform_int_distribution<size_t>(0, others.size() - 1)(random)],
                                std::uniform_int_distribution<int>(0, 7)(random));
         const QStringList before = whole.rows.at(table);
+        const QStringList columns =
+            std::find_if(oldTables.begin(), oldTables.end(), [&](const platform::TableDef &d) { return d.name == table; })->fieldNames();
+        // The column a bit of a row's null mask stands for (none for the bits beyond the last column);
+        // every column of a row the original wrote holds a value, and none is a truth value.
+        const auto nulledColumn = [&](size_t b, int bit) -> QString {
+            if (bytes[b].part != testing_support::JetLayoutPart::NullMask)
+                return {};
+            int at = 0;
+            for (size_t o = b; o-- > 0 && bytes[o].part == testing_support::JetLayoutPart::NullMask &&
+                               bytes[o].row == bytes[b].row && bytes[o].at / 2048 == bytes[b].at / 2048;)
+                ++at;
+            return columns.value(at * 8 + bit);
+        };
         Outcome &o = outcomes[table];
         for (const auto &[b, bit] : flips) {
             if (flipped++ % FlipParts != GetParam())
@@ -1724,6 +1853,16 @@ TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatA
             QByteArray copy = original;
             copy[byte.at] = char(uint8_t(copy[byte.at]) ^ (1 << bit));
             const OldReading r = read(copy, {table});
+            if (const QString nulled = nulledColumn(b, bit); !nulled.isEmpty() && table != u"tblSystem") {
+                refusedNamingFileAndTable(r, {table});
+                EXPECT_TRUE(r.says.contains(QStringLiteral("の列 %1 が Null です").arg(nulled)) || r.says.contains(u"）を読めません。"))
+                    << r.says.toStdString();
+                ++o.nulled;
+                if (r.error != 0) {
+                    EXPECT_FALSE(versionUp(copy, true).first);
+                }
+                continue;
+            }
             if (r.error != 0) {
                 refusedNamingFileAndTable(r, {table});
                 ++o.refused;
@@ -1744,15 +1883,18 @@ TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatA
                                                << found.join(u'\n').toStdString();
             if (change == RowChange::More)
                 continue;
-            // A patient whose number changed leaves its label rows (and own format) under a number
-            // no patient holds, as a row whose number changed stands under one: one box names
-            // them, and No carries nothing.
+            // A patient whose number moved is refused by the patient's own rules; a label or format
+            // row whose number changed stands under a number no patient holds: one box names it,
+            // and No carries nothing.
             const QString number = lost[0].section(u'|', 0, 0), now = found[0].section(u'|', 0, 0);
+            EXPECT_FALSE(table == u"tblKanja" && now != number) << "a patient carried under another number:\n"
+                                                                << lost[0].toStdString() << "\n  →\n"
+                                                                << found[0].toStdString();
+            if (table == u"tblKanja" && now != number)
+                continue;
             if (table != u"tblSystem" && now != number) {
                 ++o.renumbered;
-                const QString named = table == u"tblKanja"
-                                          ? QStringLiteral("テーブル tblLabel01 の患者番号 '%1' の行（2 行）").arg(number)
-                                          : QStringLiteral("テーブル %1 の患者番号 '%2' の行（1 行）").arg(table, now);
+                const QString named = QStringLiteral("テーブル %1 の患者番号 '%2' の行（1 行）").arg(table, now);
                 boxes.expectContaining(named, platform::vbNo, MsgTitleNormal)
                     .expectContaining(QStringLiteral("処理を中断します。"), platform::vbOK, MsgTitleNormal);
                 EXPECT_FALSE(versionUp(copy, false).first);
@@ -1786,7 +1928,8 @@ TEST_P(CorpusFlipTest, EveryFlippedBitOfTheRowsLayoutIsRefusedOrReadAsTheFormatA
         }
     }
     for (const auto &[table, o] : outcomes)
-        std::printf("%-12s refused %4d, read as the original %4d, boundary moved %3d, one value changed %3d, renumbered %3d\n",
-                    table.toUtf8().constData(), o.refused, o.same, o.moved, o.changed, o.renumbered);
+        std::printf("%-12s refused %4d, a value made Null and refused %3d, read as the original %4d, boundary moved %3d, "
+                    "one value changed %3d, a label or format row renumbered %3d\n",
+                    table.toUtf8().constData(), o.refused, o.nulled, o.same, o.moved, o.changed, o.renumbered);
     EXPECT_GT(outcomes[LabelMdbTableNames.tblLabelPrt].refused, 0);
 }

@@ -555,6 +555,56 @@ TEST_F(PrintTest, APatientWhoseLabelsPrintedBeforeTheDocumentWasRefusedKeepsItsD
     EXPECT_TRUE(service.waitForJobs(QStringLiteral("Printing")));
 }
 
+// A document refused part-way because its queue was deleted after the service took its first
+// job (the job went with the queue): no one can say whether that job printed. Its patient gets no
+// output date, its box shows what it showed before, and the refusal names it as perhaps printed,
+// for the clerk to look at the printer; the patient whose labels were still held gets none either.
+TEST_F(PrintTest, APatientWhoseJobTheServiceLostGetsNoDateAndIsNamedAsPerhapsPrinted)
+{
+    if (const QString why = testing_support::PrivatePrintService::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    testing_support::PrivatePrintService service;
+    ASSERT_TRUE(service.error().isEmpty()) << service.error().toStdString();
+    ASSERT_TRUE(service.addQueue(QStringLiteral("Held"), testing_support::traysPpd())) << service.error().toStdString();
+    iniPrDI_DeviceName = QStringLiteral("Held");
+    iniUpdateWithPrint = 1;
+    labelSet(0, 1, 1);
+    platform::TextBox lastOutput{nullptr};
+    const QDateTime saved(QDate(2024, 3, 1), QTime(9, 30, 0));
+    outputSources.txtLabelLastOutputDate = &lastOutput;
+    outputSources.SavedLabelLastOutputDate = [&] { return saved; };
+    outputSources.KanjaWrite_Sub = [] { return true; };
+    outputSources.KanjaRecordRead_Sub = [](const QString &) { return true; };
+    QStringList stored;
+    outputSources.OutputDates_Store = [&](const std::vector<OutputDateStamp> &stamps) {
+        for (const OutputDateStamp &s : stamps)
+            stored << s.kanjaNo;
+        return true;
+    };
+    for (const char *number : {"0000000001", "0000000002"}) {
+        KanjaRecord.KanjaNo = QString::fromLatin1(number);
+        lastOutput.setText("2024/03/01 09:30:00");
+        PrintLabel_Click_Sub(0);
+        ASSERT_EQ(Printer().DeviceName(), QStringLiteral("Held"));
+        Printer().NewPage();
+        Printer().setPaperSize(Printer().PaperSize() == 9 ? 8 : 9);
+    }
+    bool deleted = false;
+    platform::setPartTakenHandler([&](int) {
+        if (!deleted)
+            deleted = service.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Held")});
+    });
+    boxes.expectContaining(QStringLiteral("次の患者のラベルは印刷されたかもしれません（プリンタを確かめてください）：0000000001\r\n"),
+                           platform::vbCancel, MsgTitleError);
+    PrintLabelEndDoc_Click_Sub();
+    platform::setPartTakenHandler({});
+    boxes.verifyAllShown();
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(stored.isEmpty()) << stored.join(' ').toStdString();
+    EXPECT_EQ(lastOutput.text(), "2024/03/01 09:30:00");
+    EXPECT_FALSE(Printer().documentOpen());
+}
+
 TEST_F(PrintTest, ASheetEndThePrinterCannotWriteEndsItsRunWithOneBox)
 {
     DI_NewPageMode = 1;

@@ -607,7 +607,7 @@ TEST_F(QueueTest, ADocumentRefusedPartWayIsWithdrawnAndGoesWholeOnRetry)
         int written = 0, dropped = 0, printedPart = 0;
         printer.whenWritten([&] { ++written; });
         printer.whenDropped([&] { ++dropped; });
-        printer.whenPartPrinted([&](const std::vector<int> &) { ++printedPart; return QString(); });
+        printer.whenPartPrinted([&](const std::vector<int> &, const std::vector<int> &) { ++printedPart; return QString(); });
         printer.NewPage();
         printer.setPaperSize(8);
         printer.setPaperBin(4);
@@ -692,8 +692,9 @@ TEST_F(QueueTest, APartThePrinterHasBegunIsToldAndNotSentAgain)
     drawSomething();
     std::vector<int> told;
     int written = 0;
-    printer.whenPartPrinted([&](const std::vector<int> &pages) {
+    printer.whenPartPrinted([&](const std::vector<int> &pages, const std::vector<int> &perhaps) {
         told = pages;
+        EXPECT_TRUE(perhaps.empty());
         return QStringLiteral("患者 1 のラベル");
     });
     printer.whenWritten([&] { ++written; });
@@ -737,6 +738,54 @@ TEST_F(QueueTest, APartThePrinterHasBegunIsToldAndNotSentAgain)
     ASSERT_EQ(jobs.size(), 2);
     EXPECT_NEAR(mediaOf(jobs[1]).size.width(), A3Media.width(), 100);
     EXPECT_TRUE(service().waitForJobs(QStringLiteral("Printing")));
+}
+
+// A job the print service no longer knows is not counted as printed: the queue is deleted after
+// it took the first job of a document (its waiting jobs go with it), so the next cannot be sent.
+// The first part's pages are told as perhaps printed, not as printed, the refusal says the clerk
+// should look at the printer, and they leave the document, as begun pages do.
+TEST_F(QueueTest, APartWhoseJobTheServiceLostIsToldAsPerhapsPrinted)
+{
+    setPrinter(QStringLiteral("Trays"));
+    PrinterCanvas &printer = Printer();
+    printer.setPaperSize(9);
+    drawSomething();
+    std::vector<int> told, toldPerhaps;
+    int written = 0;
+    printer.whenPartPrinted([&](const std::vector<int> &printed, const std::vector<int> &perhaps) {
+        told = printed;
+        toldPerhaps = perhaps;
+        return QStringLiteral("患者 1 のラベル");
+    });
+    printer.whenWritten([&] { ++written; });
+    printer.NewPage();
+    printer.setPaperSize(8);
+    drawSomething();
+    bool deleted = false;
+    setPartTakenHandler([&](int) {
+        if (!deleted)
+            deleted = service().run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Trays")});
+    });
+    QString says;
+    int number = 0;
+    try {
+        printer.EndDoc();
+    } catch (const PlatformError &e) {
+        number = e.number();
+        says = e.description();
+    }
+    setPartTakenHandler({});
+    ASSERT_TRUE(deleted);
+    EXPECT_TRUE(number == errPrinterNotSetUp || number == errPrinterError) << number;
+    EXPECT_TRUE(says.endsWith(QStringLiteral("\r\n文書のページ 1 は印刷サービスがそのジョブを見失ったため、印刷されたかどうか分かりません。"
+                                             "プリンタを確かめてください。\r\n患者 1 のラベル")))
+        << says.toStdString();
+    EXPECT_FALSE(says.contains(QStringLiteral("印刷が始まっていたため"))) << says.toStdString();
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(toldPerhaps, std::vector<int>{1});
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(printer.documentOpen());
+    EXPECT_EQ(printer.Page(), 1);
 }
 
 namespace {

@@ -762,7 +762,7 @@ void PrinterCanvas::whenWritten(std::function<void()> handler)
         whenWritten_.push_back(std::move(handler));
 }
 
-void PrinterCanvas::whenPartPrinted(std::function<QString(const std::vector<int> &)> handler)
+void PrinterCanvas::whenPartPrinted(PartPrinted handler)
 {
     if (documentOpen())
         whenPartPrinted_.push_back(std::move(handler));
@@ -881,44 +881,87 @@ void PrinterCanvas::submitToQueue()
 
 namespace {
 
-// Withdraws a job of the queue that is still waiting; false when the printer has begun it (or
-// ended it), so that its pages may be on paper, or the service would not withdraw it.
-bool withdrawn(const char *queue, int job)
+// What became of a job of a document refused part-way.
+enum class JobFate { Withdrawn, Begun, Unknown };
+
+// The state the print service gives for a job of the queue, kept or ended; 0 when the service
+// knows no such job (its queue was deleted, the service restarted and lost it) or cannot be asked.
+int jobState(const char *queue, int job)
 {
     cups_job_t *jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ACTIVE);
-    bool waiting = false;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+    int state = 0;
     for (int i = 0; i < count; ++i)
         if (jobs[i].id == job)
-            waiting = jobs[i].state == IPP_JSTATE_PENDING || jobs[i].state == IPP_JSTATE_HELD;
-    cupsFreeJobs(count, jobs);
-    return waiting && cupsCancelJob2(CUPS_HTTP_DEFAULT, queue, job, 0) == IPP_STATUS_OK;
+            state = jobs[i].state;
+    if (count > 0)
+        cupsFreeJobs(count, jobs);
+    return state;
+}
+
+// Begun only where the service says the job is printing or printed. A job it no longer knows, or
+// that ended otherwise than we ended it, may have printed or not: no one can say which.
+JobFate fateOf(int state)
+{
+    switch (state) {
+    case IPP_JSTATE_PROCESSING:
+    case IPP_JSTATE_STOPPED:
+    case IPP_JSTATE_COMPLETED:
+        return JobFate::Begun;
+    default:
+        return JobFate::Unknown;
+    }
+}
+
+// Withdraws a job of the queue that is still waiting; else what the service says became of it.
+JobFate withdrawn(const char *queue, int job)
+{
+    const int state = jobState(queue, job);
+    if (state != IPP_JSTATE_PENDING && state != IPP_JSTATE_HELD)
+        return fateOf(state);
+    if (cupsCancelJob2(CUPS_HTTP_DEFAULT, queue, job, 0) == IPP_STATUS_OK)
+        return JobFate::Withdrawn;
+    // Begun meanwhile, or gone: asked again.
+    return fateOf(jobState(queue, job));
+}
+
+QString pageList(const std::vector<int> &pages)
+{
+    QStringList numbers;
+    for (const int page : pages)
+        numbers << QString::number(page);
+    return numbers.join(u',');
 }
 
 } // namespace
 
 void PrinterCanvas::withdrawParts(const std::vector<TakenPart> &taken, const PlatformError &refusal)
 {
-    std::vector<int> printed;
+    std::vector<int> printed, perhaps;
     std::vector<bool> out(pages_.size(), false);
-    for (const TakenPart &part : taken)
-        if (!withdrawn(queue_->name.constData(), part.job))
-            for (size_t i = part.first; i < part.last; ++i) {
-                printed.push_back(pages_[i].serial);
-                out[i] = true;
-            }
-    if (printed.empty())
+    for (const TakenPart &part : taken) {
+        const JobFate fate = withdrawn(queue_->name.constData(), part.job);
+        if (fate == JobFate::Withdrawn)
+            continue;
+        for (size_t i = part.first; i < part.last; ++i) {
+            (fate == JobFate::Begun ? printed : perhaps).push_back(pages_[i].serial);
+            out[i] = true;
+        }
+    }
+    if (printed.empty() && perhaps.empty())
         throw refusal;
     for (size_t i = pages_.size(); i-- > 0;)
         if (out[i])
             pages_.erase(pages_.begin() + std::ptrdiff_t(i));
-    QStringList numbers;
-    for (const int page : printed)
-        numbers << QString::number(page);
-    QString description = refusal.description() +
-                          QStringLiteral("\r\n文書のページ %1 は印刷が始まっていたため、取り消せませんでした。").arg(numbers.join(u','));
+    QString description = refusal.description();
+    if (!printed.empty())
+        description += QStringLiteral("\r\n文書のページ %1 は印刷が始まっていたため、取り消せませんでした。").arg(pageList(printed));
+    if (!perhaps.empty())
+        description += QStringLiteral("\r\n文書のページ %1 は印刷サービスがそのジョブを見失ったため、印刷されたかどうか分かりません。"
+                                      "プリンタを確かめてください。")
+                           .arg(pageList(perhaps));
     for (const auto &handler : whenPartPrinted_) {
-        const QString said = handler(printed);
+        const QString said = handler(printed, perhaps);
         if (!said.isEmpty())
             description += QStringLiteral("\r\n") + said;
     }

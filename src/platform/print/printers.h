@@ -66,17 +66,21 @@ public:
     // dropped), 484 when the printer is no longer set up in the system. A queue takes one paper
     // size and bin per job, so the document goes as one job per run of pages alike in both; it is
     // one unit all the same: when the service refuses a job, the jobs it took before are withdrawn
-    // and the whole document is kept. A job the printer has begun can no longer be withdrawn: its
-    // pages leave the document (another try would print them twice), those who asked are told
-    // them (whenPartPrinted), and the refusal says what they answer.
+    // and the whole document is kept. A job the service says it has begun (processing or
+    // completed) can no longer be withdrawn; a job it no longer knows (its queue deleted, the
+    // service restarted) may or may not have printed. The pages of either leave the document
+    // (another try could print them twice), those who asked are told them (whenPartPrinted), and
+    // the refusal says what they answer.
     void EndDoc();
     // The number in its document of the page the last drawing went on, counted from 1 as the pages
     // were begun (a page keeps its number when pages before it leave the document); 0 when none.
     int pageOfLastDrawing() const { return pages_.empty() ? 0 : pages_.back().serial; }
     // Asks to be told, when the print service refused the document part-way, the numbers of its
-    // pages that printed all the same; the text answered (what they were, for the clerk) is added
-    // to the refusal. Forgotten when the document is printed or dropped.
-    void whenPartPrinted(std::function<QString(const std::vector<int> &pages)> handler);
+    // pages that printed all the same, and of those that perhaps printed (their job is no longer
+    // known to the service); the text answered (what they were, for the clerk) is added to the
+    // refusal. Forgotten when the document is printed or dropped.
+    using PartPrinted = std::function<QString(const std::vector<int> &printed, const std::vector<int> &perhaps)>;
+    void whenPartPrinted(PartPrinted handler);
     // Drops the document in progress unprinted; those who asked are told, after it is gone.
     void KillDoc();
     // Asks to be told should the document in progress be dropped unprinted (KillDoc); forgotten
@@ -151,7 +155,8 @@ private:
     void print(const QString &outputFile, const QString &title, size_t first, size_t last);
     void submitToQueue();
     // The parts the print service took before one could not be sent: withdrawn, or where the
-    // printer has begun them, their pages out of the document and told; then the refusal, saying so.
+    // printer has begun them or the service no longer knows them, their pages out of the document
+    // and told; then the refusal, saying so.
     struct TakenPart {
         int job;
         size_t first, last;
@@ -173,7 +178,7 @@ private:
     long documentsPrinted_ = 0;
     std::vector<std::function<void()>> whenDropped_;
     std::vector<std::function<void()>> whenWritten_;
-    std::vector<std::function<QString(const std::vector<int> &)>> whenPartPrinted_;
+    std::vector<PartPrinted> whenPartPrinted_;
     int pagesBegun_ = 0;
     QString lastDocument_;
 };

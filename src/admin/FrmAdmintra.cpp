@@ -538,10 +538,10 @@ void FrmAdmintra::cmdStart_Click()
     const platform::ReentryGuard running(running_);
     if (!running)
         return;
-    // A signal during a step of the run stops it at the step's end, through the path that removes
-    // what it was building; at a question between the steps nothing is half done, so a signal there
-    // ends the run and the program through its shut-down at once (a logout never leaves a question
-    // holding the database).
+    // A signal during a step's writes stops the run at the step's end, through the path that removes
+    // what it was building. A question, between the steps or within one, holds no signal back: the
+    // box unwinds the run (its own roll-back, its builds removed) and the program ends through its
+    // shut-down at once, so a logout never leaves a question holding the database.
     const auto step = [](const auto &work) {
         const platform::SignalsDeferred signalsWait;
         return work();

@@ -32,6 +32,7 @@
 #include "platform/files/textfile.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -616,13 +617,23 @@ void FrmAdmintra::cmdStart_Click()
     }
 }
 
-void FrmAdmintra::cmdExit_Click() { MainForm_Unload(*this); }
+namespace {
+// 終了 and the file menu end the program by the window's close, the route the window manager's
+// close takes: from the event loop, once the click or the menu choice has been delivered whole
+// and its button or menu is no longer in the middle of its own events.
+void closeFromTheEventLoop(FrmAdmintra &window)
+{
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+}
+} // namespace
+
+void FrmAdmintra::cmdExit_Click() { closeFromTheEventLoop(*this); }
 
 void FrmAdmintra::mnuFileExit_Click()
 {
     // The menu item is disabled during a run; a shortcut reaching it then does nothing either.
     if (mnuFileExit.isEnabled())
-        MainForm_Unload(*this);
+        closeFromTheEventLoop(*this);
 }
 
 void FrmAdmintra::mnuWindowDataInit_Click() { frmLDataInit().Show(); }

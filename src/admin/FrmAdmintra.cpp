@@ -32,6 +32,7 @@
 #include "platform/files/textfile.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -538,10 +539,10 @@ void FrmAdmintra::cmdStart_Click()
     const platform::ReentryGuard running(running_);
     if (!running)
         return;
-    // A signal during a step of the run stops it at the step's end, through the path that removes
-    // what it was building; at a question between the steps nothing is half done, so a signal there
-    // ends the run and the program through its shut-down at once (a logout never leaves a question
-    // holding the database).
+    // A signal during a step's writes stops the run at the step's end, through the path that removes
+    // what it was building. A question, between the steps or within one, holds no signal back: the
+    // box unwinds the run (its own roll-back, its builds removed) and the program ends through its
+    // shut-down at once, so a logout never leaves a question holding the database.
     const auto step = [](const auto &work) {
         const platform::SignalsDeferred signalsWait;
         return work();
@@ -616,13 +617,23 @@ void FrmAdmintra::cmdStart_Click()
     }
 }
 
-void FrmAdmintra::cmdExit_Click() { MainForm_Unload(*this); }
+namespace {
+// 終了 and the file menu end the program by the window's close, the route the window manager's
+// close takes: from the event loop, once the click or the menu choice has been delivered whole
+// and its button or menu is no longer in the middle of its own events.
+void closeFromTheEventLoop(FrmAdmintra &window)
+{
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+}
+} // namespace
+
+void FrmAdmintra::cmdExit_Click() { closeFromTheEventLoop(*this); }
 
 void FrmAdmintra::mnuFileExit_Click()
 {
     // The menu item is disabled during a run; a shortcut reaching it then does nothing either.
     if (mnuFileExit.isEnabled())
-        MainForm_Unload(*this);
+        closeFromTheEventLoop(*this);
 }
 
 void FrmAdmintra::mnuWindowDataInit_Click() { frmLDataInit().Show(); }

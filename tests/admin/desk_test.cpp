@@ -76,9 +76,10 @@ TEST_F(DeskTest, TheDataWindowOpensBesideTheManagementWindow)
     }
 }
 
-// Every way out of the management program at the desk ends it with status 0 and no signal: its 終了
-// button, the file menu, the window manager's close, SIGTERM, and the キャンセル of the error box of
-// a parameter file that cannot be read at start-up.
+// Every way out of the management program at the desk ends it with status 0 and no signal, and as
+// promptly as the window manager's close (within a second or two of the act, on a busy machine too):
+// its 終了 button, the file menu, the window manager's close, SIGTERM, and the キャンセル of the error
+// box of a parameter file that cannot be read at start-up.
 TEST_F(DeskTest, EveryWayOutEndsTheProgramWithStatusZero)
 {
     SKIP_WITHOUT_DESK();
@@ -103,7 +104,8 @@ TEST_F(DeskTest, EveryWayOutEndsTheProgramWithStatusZero)
             // A parameter file that cannot be read: a line longer than any the programs write.
             if (way.window == soltena::MsgTitleError)
                 writeText(QStringLiteral("Soltena.ini"), readText(QStringLiteral("Soltena.ini")) << QString(200000, u'x'));
-        });
+        },
+        2500);
 }
 
 // At a question between the steps of a run nothing is half done: a SIGTERM there (a logout while

@@ -5,6 +5,7 @@
 // with the lock file on; each case checks the database's rows, the lock records and the files
 // afterwards, not only the boxes.
 #include "admin_fixture.h"
+#include "program_run.h"
 #include "support/bytes_read.h"
 
 #include <QDir>
@@ -54,82 +55,6 @@ const QString HoldFailed = QStringLiteral("（警告）ラベルＤＢを使用�
 const QString EncodingQuestion = QStringLiteral("「診療科ファイル」は、シフトJIS（CP932）ではなく");
 const QString RecreateQuestion = QStringLiteral("ラベルＤＢを作成／初期化しますか？");
 const QString StaleSlotQuestion = QStringLiteral("次の業務は動作していません。");
-
-// One program of the system in a process of its own, driven line by line (see program_task.cpp).
-class ProgramRun {
-public:
-    ProgramRun(const QString &program, const QString &folder)
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // It ends in the middle of its run (its shut-down ends the process): caches it keeps are no leak.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process_.setProcessEnvironment(environment);
-        process_.start(QStringLiteral(PROGRAM_TASK), {program, folder});
-        EXPECT_TRUE(process_.waitForStarted(10000));
-    }
-    ~ProgramRun()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(10000);
-        }
-    }
-    // The next line it prints ("box <text>", "idle", "find"); empty when it ended or said nothing
-    // for a minute.
-    QString next()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!process_.canReadLine() && process_.state() == QProcess::Running && waited.elapsed() < 60000)
-            process_.waitForReadyRead(200);
-        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-        if (line.startsWith(QStringLiteral("box ")))
-            boxes << line.mid(4);
-        return line;
-    }
-    // Lines until one that starts with `start` (a box: whose text holds what follows "box "), which
-    // is returned (empty when none came).
-    QString awaitLine(const QString &start, const std::function<int(const QString &)> &answerOf = {})
-    {
-        const bool box = start.startsWith(QStringLiteral("box "));
-        for (QString line = next(); !line.isEmpty(); line = next()) {
-            if (box ? line.startsWith(QStringLiteral("box ")) && line.contains(start.mid(4)) : line.startsWith(start))
-                return line;
-            if (line.startsWith(QStringLiteral("box ")))
-                send(QString::number(answerOf ? answerOf(line.mid(4)) : platform::vbOK));
-        }
-        return {};
-    }
-    void send(const QString &line) { process_.write((line + u'\n').toUtf8()); }
-    qint64 processId() const { return process_.processId(); }
-    // Answers every box (`answerOf`, OK by default) and ends it once it is idle; its exit code, -1
-    // when it did not end within a minute.
-    int finish(const std::function<int(const QString &)> &answerOf = {})
-    {
-        for (QString line = next(); !line.isEmpty(); line = next()) {
-            if (line.startsWith(QStringLiteral("box ")))
-                send(QString::number(answerOf ? answerOf(line.mid(4)) : platform::vbOK));
-            else if (line == QStringLiteral("idle"))
-                send(QStringLiteral("end"));
-            else if (line == QStringLiteral("find"))
-                send(QStringLiteral("close\nend"));
-        }
-        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(60000))
-            return -1;
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    bool showed(const QString &part) const
-    {
-        return std::any_of(boxes.begin(), boxes.end(), [&](const QString &b) { return b.contains(part); });
-    }
-
-    QStringList boxes;
-
-private:
-    QProcess process_;
-};
 
 // A refused management run told the administrator that the main program runs.
 bool namesTheMainProgram(const QStringList &boxes)
@@ -855,11 +780,14 @@ TEST_P(ExclusionTest, AProgramThatCannotRecordThatItRunsDoesNotRun)
     EXPECT_FALSE(KanjaRunningMark);
 }
 
-// A run is not cut at an arbitrary step: a signal that comes while it runs (here at its question)
-// lets the run end whole and then ends the program; the window's close is refused meanwhile.
-TEST_P(ExclusionTest, ASignalOrTheWindowsCloseDuringARunLeavesTheRunWhole)
+// A question holds no signal back: a signal at the run's question within its data step (a logout
+// while the administrator is away) ends the run and the program at once, nothing of the step done
+// and nothing of it left behind. The window's close is refused while the run asks.
+TEST_P(ExclusionTest, ASignalEndsARunAtItsQuestionAndTheWindowsCloseIsRefused)
 {
     const auto goAhead = [](const QString &box) { return box.contains(u'？') ? platform::vbYes : platform::vbOK; };
+    const QStringList patients = rowsOf(database, QStringLiteral("tblKanja"));
+    ASSERT_FALSE(patients.isEmpty());
     {
         ProgramRun run(QStringLiteral("Admintra"), path({}));
         ASSERT_FALSE(run.awaitLine(QStringLiteral("idle")).isEmpty());
@@ -867,12 +795,15 @@ TEST_P(ExclusionTest, ASignalOrTheWindowsCloseDuringARunLeavesTheRunWhole)
         run.send(QStringLiteral("go"));
         ASSERT_FALSE(run.awaitLine(QStringLiteral("box ") + RecreateQuestion, goAhead).isEmpty()) << run.boxes.join(u'\n').toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(run.processId()), SIGTERM), 0);
-        run.send(QString::number(platform::vbYes));
-        EXPECT_EQ(run.finish(goAhead), 0);
+        ASSERT_TRUE(run.ended(5000)) << "the run went on waiting for its question";
+        EXPECT_EQ(run.exitCode(), 0);
     }
-    EXPECT_TRUE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
-    EXPECT_TRUE(rowsOf(database, QStringLiteral("tblKanja")).isEmpty());
+    // The database as it was, with no copy made of it and nothing of a build left beside it.
+    EXPECT_EQ(rowsOf(database, QStringLiteral("tblKanja")), patients);
     EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")).size(), 1);
+    EXPECT_FALSE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
+    EXPECT_EQ(QDir(path({})).entryList({QStringLiteral("*.tmp*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden),
+              QStringList{});
 
     // The window closed while the run asks its question: the close is refused and the run goes on.
     ASSERT_TRUE(restart());
@@ -888,7 +819,7 @@ TEST_P(ExclusionTest, ASignalOrTheWindowsCloseDuringARunLeavesTheRunWhole)
     });
     window->cmdStart_Click();
     EXPECT_TRUE(closedAtQuestion);
-    EXPECT_TRUE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.002"))));
+    EXPECT_TRUE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
     EXPECT_EQ(rowsOf(database, QStringLiteral("tblSystem")).size(), 1);
 }
 

@@ -32,6 +32,7 @@ Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, co
         return ending;
     }
     const qint64 pid = p.processId();
+    QElapsedTimer acted;
     // The window acted on may come after others have settled (a box of an event after start-up).
     QList<Desk::Window> shown;
     const auto target = [&] {
@@ -54,16 +55,23 @@ Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, co
             if (!QTest::qWaitFor([&] { return desk.focusedWindowTitle().startsWith(w.title); }, 10000))
                 ending.log += "the window did not take the focus\n";
             for (const QString &keys : way.keys) {
+                acted.start();
                 desk.key(keys);
-                QThread::msleep(1000);
+                if (&keys != &way.keys.back() || way.terminate || !way.click.isNull())
+                    QThread::msleep(1000);
             }
         }
-        if (way.terminate)
+        if (way.terminate) {
+            acted.start();
             ::kill(static_cast<pid_t>(pid), SIGTERM);
-        else if (!way.click.isNull())
+        } else if (!way.click.isNull()) {
+            acted.start();
             desk.click(target()->client.topLeft() + way.click);
+        }
     }
     ending.finished = p.waitForFinished(60000);
+    if (ending.finished && acted.isValid())
+        ending.milliseconds = acted.elapsed();
     if (!ending.finished) {
         ending.log += "still shown:\n" + listed(desk.windows(pid));
         p.kill();
@@ -76,7 +84,7 @@ Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, co
 }
 
 void expectStatusZeroEveryWay(const QString &program, const std::vector<WayOut> &ways,
-                              const std::function<void(const WayOut &)> &prepare)
+                              const std::function<void(const WayOut &)> &prepare, qint64 promptMs)
 {
     Desk desk;
     QString why;
@@ -89,6 +97,9 @@ void expectStatusZeroEveryWay(const QString &program, const std::vector<WayOut> 
         ASSERT_TRUE(ending.finished) << ending.log;
         EXPECT_EQ(ending.status, QProcess::NormalExit) << ending.log;
         EXPECT_EQ(ending.code, 0) << ending.log;
+        if (promptMs > 0) {
+            EXPECT_LE(ending.milliseconds, promptMs) << "ms from the act to the end\n" << ending.log;
+        }
     }
 }
 

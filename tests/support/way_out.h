@@ -32,6 +32,7 @@ struct Ending {
     QProcess::ExitStatus status = QProcess::CrashExit;
     int code = -1;
     std::string log; // the windows it showed and its error output, for messages
+    qint64 milliseconds = -1; // from the user's last act (the last key, the click, the signal) to the end
 };
 
 // Starts `program` on the desk, waits until it shows its windows and `ready` holds (when given:
@@ -40,9 +41,9 @@ Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, co
 
 // Starts a desk of 1366 x 768 and takes each way out in the program started anew, `prepare`
 // (when given) readying the folder for the way first: each ends the program within a minute,
-// with status 0 and no signal.
+// with status 0 and no signal, and within `promptMs` of the user's act where that is given.
 void expectStatusZeroEveryWay(const QString &program, const std::vector<WayOut> &ways,
-                              const std::function<void(const WayOut &)> &prepare = {});
+                              const std::function<void(const WayOut &)> &prepare = {}, qint64 promptMs = 0);
 
 // The windows as a list for messages: title, place and size of each frame.
 std::string listed(const QList<Desk::Window> &shown);

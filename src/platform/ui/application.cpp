@@ -180,7 +180,21 @@ int runApplication()
     return code;
 }
 
+namespace {
+[[noreturn]] void endOnSignal();
+} // namespace
+
 bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return deliver(receiver, event);
+    } catch (const SignalAtBox &) {
+        // The work that asked has unwound below this event: what is left is the program's end.
+        endOnSignal();
+    }
+}
+
+bool Application::deliver(QObject *receiver, QEvent *event)
 {
     // A press is handled whole before its release: the focus move it makes (and the commit of a
     // composition that move causes) may run handlers that let events run, and a release delivered
@@ -230,28 +244,47 @@ void runGuarded(const QString &procedure, const std::function<void()> &work)
                 throw;
             if (!escaped(e, procedure))
                 return;
+        } catch (const SignalAtBox &) {
+            endOnSignal();
         }
     }
 }
 
 namespace {
 bool signalNoted = false;
-} // namespace
-
-SignalsDeferred::SignalsDeferred() { ++signalsDeferred; }
+// Boxes the user must answer that are up (AnswerAwaited).
+int answersAwaited = 0;
 
 // A signal ends the program through its shut-down, with no box: nobody may be there to answer, and
-// a box open when it came (its own event loop delivered the signal) gets no second one inside it.
-[[noreturn]] static void endOnSignal()
+// a box open when it came gets no second one inside it.
+void endOnSignal()
 {
     withholdBoxes();
     ShutDown();
 }
+} // namespace
+
+SignalsDeferred::SignalsDeferred() { ++signalsDeferred; }
 
 SignalsDeferred::~SignalsDeferred()
 {
     if (--signalsDeferred == 0 && signalNoted)
         QTimer::singleShot(0, QCoreApplication::instance(), [] { endOnSignal(); });
+}
+
+AnswerAwaited::AnswerAwaited()
+{
+    if (signalNoted)
+        throw SignalAtBox{};
+    ++answersAwaited;
+}
+
+AnswerAwaited::~AnswerAwaited() { --answersAwaited; }
+
+void AnswerAwaited::answered() const
+{
+    if (signalNoted)
+        throw SignalAtBox{};
 }
 
 bool signalPending() { return signalNoted; }
@@ -270,7 +303,9 @@ void endOnSignals()
             return;
         ++signalsTaken;
         signalNoted = true;
-        if (signalsDeferred == 0)
+        if (answersAwaited > 0)
+            closeBoxes(); // each box returns unanswered and unwinds the work that asked it
+        else if (signalsDeferred == 0)
             endOnSignal();
     });
     struct sigaction sa = {};

@@ -17,6 +17,9 @@ class Application : public QApplication {
 public:
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    bool deliver(QObject *receiver, QEvent *event);
 };
 
 // Makes the program's one application object. It ends with the program, by End() or when the
@@ -46,10 +49,11 @@ void runGuarded(const QString &procedure, const std::function<void()> &work);
 // does not take a signal up within seconds (held in a system call) is ended without its shut-down.
 void endOnSignals();
 
-// Work that must not be cut at an arbitrary point (a management run that replaces files): while a
-// SignalsDeferred lives, a signal is only noted. The work asks signalPending() between its steps and
-// stops there through its own path (which removes what it was building); the program then ends
-// through End(0) as soon as the event loop runs after the last SignalsDeferred is gone.
+// Writes that must not be cut at an arbitrary point (a step of a management run that replaces
+// files): while a SignalsDeferred lives, a signal is only noted. The work asks signalPending()
+// between its steps and stops there through its own path (which removes what it was building); the
+// program then ends through End(0) as soon as the event loop runs after the last SignalsDeferred is
+// gone. A box the user must answer lifts the deferral for its time (AnswerAwaited).
 class SignalsDeferred {
 public:
     SignalsDeferred();
@@ -58,5 +62,24 @@ public:
     SignalsDeferred &operator=(const SignalsDeferred &) = delete;
 };
 bool signalPending();
+
+// Thrown out of a box that a signal ended (AnswerAwaited): the work that asked unwinds, its
+// transactions rolled back and its temporary files removed by their owners, up to the one place
+// where events are delivered (or runGuarded), which ends the program through its shut-down.
+struct SignalAtBox {};
+
+// A box the user must answer (a message box, an input box, a file dialog) is up while one lives.
+// Nobody may be there to answer (a logout, a shutdown), so no question holds a signal back, deferred
+// or not: a signal noted before the box ends the program instead of showing it, and one that comes
+// while it is up closes it unanswered. Either way SignalAtBox is thrown, from the constructor or
+// from answered(), which the box calls once its answer is in.
+class AnswerAwaited {
+public:
+    AnswerAwaited();
+    ~AnswerAwaited();
+    void answered() const;
+    AnswerAwaited(const AnswerAwaited &) = delete;
+    AnswerAwaited &operator=(const AnswerAwaited &) = delete;
+};
 
 } // namespace platform

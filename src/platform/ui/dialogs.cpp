@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QVariantMap>
 
+#include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "platform/ui/ui.h"
@@ -36,12 +37,14 @@ std::optional<QString> showFile(const QString &kind, const FileDialogSettings &s
     if (boxesWithheld())
         return std::nullopt;
     KeepWorkingFolder keep;
+    const AnswerAwaited awaiting;
     if (hasBoxResponder()) {
         const QVariantMap settings{{QStringLiteral("filter"), s.filter},
                                    {QStringLiteral("initDir"), s.initDir},
                                    {QStringLiteral("fileName"), s.fileName},
                                    {QStringLiteral("mustExist"), s.mustExist}};
         const QVariant answer = respondToBox({kind, s.title, s.title, 0, settings});
+        awaiting.answered();
         if (!answer.isValid() || answer.toString().isEmpty())
             return std::nullopt;
         return QDir::cleanPath(QDir(keep.folder()).absoluteFilePath(localPath(answer.toString())));
@@ -61,7 +64,9 @@ std::optional<QString> showFile(const QString &kind, const FileDialogSettings &s
             dialog.setDirectory(preset.absolutePath());
         dialog.selectFile(preset.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int accepted = dialog.exec();
+    awaiting.answered();
+    if (accepted != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QDir::cleanPath(dialog.selectedFiles().first());
 }
@@ -110,13 +115,16 @@ std::optional<QString> ShowSave(const FileDialogSettings &settings) { return sho
 std::optional<ColorNumber> ShowColor(ColorNumber startColor)
 {
     KeepWorkingFolder keep;
+    const AnswerAwaited awaiting;
     if (hasBoxResponder()) {
         const QVariant answer = respondToBox({QStringLiteral("color"), {}, {}, 0, startColor});
+        awaiting.answered();
         if (!answer.isValid())
             return std::nullopt;
         return static_cast<ColorNumber>(answer.toLongLong());
     }
     const QColor chosen = QColorDialog::getColor(toQColor(startColor), QApplication::activeWindow());
+    awaiting.answered();
     if (!chosen.isValid())
         return std::nullopt;
     return toColorNumber(chosen);
@@ -125,12 +133,14 @@ std::optional<ColorNumber> ShowColor(ColorNumber startColor)
 std::optional<FontChoice> ShowFont(const FontChoice &start)
 {
     KeepWorkingFolder keep;
+    const AnswerAwaited awaiting;
     if (hasBoxResponder()) {
         const QVariantMap startMap{{QStringLiteral("name"), start.name},           {QStringLiteral("size"), start.size},
                                    {QStringLiteral("bold"), start.bold},           {QStringLiteral("italic"), start.italic},
                                    {QStringLiteral("strikethru"), start.strikethru},
                                    {QStringLiteral("underline"), start.underline}, {QStringLiteral("color"), start.color}};
         const QVariant answer = respondToBox({QStringLiteral("font"), start.name, {}, 0, startMap});
+        awaiting.answered();
         if (!answer.isValid())
             return std::nullopt;
         const QVariantMap m = answer.toMap();
@@ -146,7 +156,9 @@ std::optional<FontChoice> ShowFont(const FontChoice &start)
     }
 
     FontDialog dialog(start, QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    const int accepted = dialog.exec();
+    awaiting.answered();
+    if (accepted != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/msgbox.h"
 
+#include "platform/ui/application.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
@@ -114,8 +116,10 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
         qWarning("a box withheld while the program ends: %s", qPrintable(prompt));
         return withheldAnswer(buttons);
     }
+    const AnswerAwaited awaiting;
     if (responder()) {
         QVariant v = responder()({QStringLiteral("msgbox"), prompt, title, buttons, {}});
+        awaiting.answered();
         return v.isValid() ? v.toInt() : vbCancel;
     }
 
@@ -152,6 +156,7 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
     // would give it to.
     QPointer<QWidget> before = QApplication::activeWindow();
     const int pressed = box.exec();
+    awaiting.answered();
     if (before && before->isVisible() && !before->isActiveWindow() &&
         (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == before))
         before->activateWindow();
@@ -167,12 +172,15 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
 {
     if (withheld)
         return {};
+    const AnswerAwaited awaiting;
     if (responder()) {
         QVariant v = responder()({QStringLiteral("inputbox"), prompt, title, 0, defaultText});
+        awaiting.answered();
         return v.toString();
     }
     bool ok = false;
     QString text = QInputDialog::getText(nullptr, title, displayText(prompt), QLineEdit::Normal, defaultText, &ok);
+    awaiting.answered();
     return ok ? text : QString();
 }
 

@@ -13,8 +13,9 @@
 // (it stays open until "close"; "search" searches there from an empty start), "save" saves the open
 // patient (保存), "print" prints one name plate of it, "params" opens another parameter file
 // (パラメータを開く), "end" runs the program's shut-down, with a changed parameter that the
-// shut-down asks about ("pending" first); for the management programs "data <n>" chooses the data
-// operation, "choose <i> ..." ticks just those of its choices, and "go" starts the run.
+// shut-down asks about ("pending" first); for the management programs "data <n>", "parameter <n>"
+// and "format <n>" choose the operation of the data, the parameter file and the common format,
+// "choose <i> ..." ticks just those of the data's choices, and "go" starts the run.
 // The exit code is the program's own: 0 through its shut-down.
 #include "admin/FrmAdmintra.h"
 #include "admin/FrmLDataInit.h"
@@ -31,6 +32,7 @@
 
 #include "support/task_output.h"
 
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -52,13 +54,37 @@ QString readLine()
     return QString::fromUtf8(line).trimmed();
 }
 
+// The commands' notifier on standard input, which rests while a box waits for its answer there.
+QSocketNotifier *commands = nullptr;
+
+// The answer to a box, waited for as a shown box waits: in a dialog's event loop of its own, which a
+// signal closes unanswered (empty then), so the program meets a signal at a box as it does at a desk.
+QString awaitAnswer()
+{
+    QDialog box;
+    QSocketNotifier answered(0, QSocketNotifier::Read);
+    QString line;
+    QObject::connect(&answered, &QSocketNotifier::activated, &box, [&] {
+        answered.setEnabled(false);
+        line = readLine();
+        if (line.isEmpty())
+            std::_Exit(4); // the test has gone
+        box.accept();
+    });
+    if (commands) // none yet at the boxes of the start-up
+        commands->setEnabled(false);
+    box.exec();
+    if (commands)
+        commands->setEnabled(true);
+    return line;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("CUPS_SERVER", "/dev/null/no-print-service");
     platform::Application &app = platform::startApplication(argc, argv);
-    (void)app;
     if (argc != 3)
         return 2;
     const QString program = QString::fromLocal8Bit(argv[1]);
@@ -69,14 +95,11 @@ int main(int argc, char **argv)
     platform::setBoxResponder([](const platform::BoxCall &call) -> QVariant {
         if (call.kind == QStringLiteral("openfile")) {
             say(QStringLiteral("file ") + call.text);
-            return readLine(); // the path chosen
+            return awaitAnswer(); // the path chosen
         }
         QString text = call.text;
         say(QStringLiteral("box ") + text.replace(QStringLiteral("\r\n"), QStringLiteral("|")));
-        const QString answer = readLine();
-        if (answer.isEmpty())
-            std::_Exit(4); // the test has gone
-        return answer.toInt();
+        return awaitAnswer().toInt();
     });
 
     platform::Form *window = nullptr;
@@ -100,8 +123,8 @@ int main(int argc, char **argv)
     if (!window)
         return 3;
 
-    QSocketNotifier commands(0, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+    commands = new QSocketNotifier(0, QSocketNotifier::Read, &app);
+    QObject::connect(commands, &QSocketNotifier::activated, [&] {
         const QString command = readLine();
         // Acted on from the event loop, so a window or box it opens waits with the notifier free.
         QTimer::singleShot(0, [command, window] {
@@ -129,6 +152,12 @@ int main(int argc, char **argv)
                 } else if (command.startsWith(QStringLiteral("data "))) {
                     if (auto *admin = dynamic_cast<FrmAdmintra *>(window))
                         admin->optDataMenu(command.mid(5).toInt()).setValue(true);
+                } else if (command.startsWith(QStringLiteral("parameter "))) {
+                    if (auto *admin = dynamic_cast<FrmAdmintra *>(window))
+                        admin->optParameterMenu(command.mid(10).toInt()).setValue(true);
+                } else if (command.startsWith(QStringLiteral("format "))) {
+                    if (auto *admin = dynamic_cast<FrmAdmintra *>(window))
+                        admin->optPrtParameterMenu(command.mid(7).toInt()).setValue(true);
                 } else if (command.startsWith(QStringLiteral("choose "))) {
                     const QStringList ticked = command.mid(7).split(u' ', Qt::SkipEmptyParts);
                     const auto choice = frmLDataInit().DataInitChoice();

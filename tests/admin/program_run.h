@@ -1,0 +1,95 @@
+#pragma once
+// One program of the system in a process of its own (program_task), driven line by line: its boxes
+// told and answered, its commands sent.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/msgbox.h"
+
+class ProgramRun {
+public:
+    ProgramRun(const QString &program, const QString &folder)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // It ends in the middle of its run (its shut-down ends the process): caches it keeps are no leak.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(environment);
+        process_.start(QStringLiteral(PROGRAM_TASK), {program, folder});
+        EXPECT_TRUE(process_.waitForStarted(10000));
+    }
+    ~ProgramRun()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+    // The next line it prints ("box <text>", "idle", "find"); empty when it ended or said nothing
+    // for a minute.
+    QString next()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!process_.canReadLine() && process_.state() == QProcess::Running && waited.elapsed() < 60000)
+            process_.waitForReadyRead(200);
+        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+        if (line.startsWith(QStringLiteral("box ")))
+            boxes << line.mid(4);
+        return line;
+    }
+    // Lines until one that starts with `start` (a box: whose text holds what follows "box "), which
+    // is returned (empty when none came).
+    QString awaitLine(const QString &start, const std::function<int(const QString &)> &answerOf = {})
+    {
+        const bool box = start.startsWith(QStringLiteral("box "));
+        for (QString line = next(); !line.isEmpty(); line = next()) {
+            if (box ? line.startsWith(QStringLiteral("box ")) && line.contains(start.mid(4)) : line.startsWith(start))
+                return line;
+            if (line.startsWith(QStringLiteral("box ")))
+                send(QString::number(answerOf ? answerOf(line.mid(4)) : platform::vbOK));
+        }
+        return {};
+    }
+    void send(const QString &line) { process_.write((line + u'\n').toUtf8()); }
+    qint64 processId() const { return process_.processId(); }
+    // Waits for its end; false when it has not ended within `milliseconds`.
+    bool ended(int milliseconds) { return process_.state() == QProcess::NotRunning || process_.waitForFinished(milliseconds); }
+    // Its exit code once ended, -1 for an end by a signal or a crash.
+    int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
+    // Answers every box (`answerOf`, OK by default) and ends it once it is idle; its exit code, -1
+    // when it did not end within a minute.
+    int finish(const std::function<int(const QString &)> &answerOf = {})
+    {
+        for (QString line = next(); !line.isEmpty(); line = next()) {
+            if (line.startsWith(QStringLiteral("box ")))
+                send(QString::number(answerOf ? answerOf(line.mid(4)) : platform::vbOK));
+            else if (line == QStringLiteral("idle"))
+                send(QStringLiteral("end"));
+            else if (line == QStringLiteral("find"))
+                send(QStringLiteral("close\nend"));
+        }
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(60000))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    bool showed(const QString &part) const
+    {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const QString &b) { return b.contains(part); });
+    }
+
+    QStringList boxes;
+
+private:
+    QProcess process_;
+};
+

@@ -6,6 +6,7 @@
 #include "datastore/LabelMdbSchema.h"
 #include "datastore/LtblSystem.h"
 #include "formats/LabelPrtBounds.h"
+#include "formats/LabelPrtTexts.h"
 #include "formats/LclsLabelPrtini.h"
 #include "formats/LSubPrt.h"
 #include "formats/LtblLabelPrt.h"
@@ -328,6 +329,10 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
             own != papers.end() && own->second ? own->second : colLabelPrtPaper.find(row.PaperKubun + QStringLiteral("00"));
         if (const char *beyond = LabelPrtItem_OutOfBounds(*taken, family, paper.get()))
             beyondBounds(QLatin1String(beyond));
+        // A text the new rows cannot hold whole would stop the carrying at the writer, or be cut.
+        if (const LabelPrtTextRefused text = LabelPrtItem_TextRefused(*taken, family, LabelPrtStore::Rows); text.field)
+            refuseDamaged(location, rowNamed(rs, *def, QStringLiteral("の値が、項目の %1 に保存できません（%2）。")
+                                                           .arg(QLatin1String(text.field), text.reason)));
     }
 }
 

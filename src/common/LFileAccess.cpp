@@ -78,9 +78,9 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
 
     // Each step records the context again: the event loop may have run another routine meanwhile.
     auto step = [&file](const std::function<void()> &action) -> int32_t {
-        std::initializer_list<int> none{platform::errLineTooLong},
-            missing{platform::errFileNotFound, platform::errLineTooLong},
-            end{platform::errInputPastEnd, platform::errLineTooLong};
+        std::initializer_list<int> none{platform::errLineTooLong, platform::errNoCodePageForm},
+            missing{platform::errFileNotFound, platform::errLineTooLong, platform::errNoCodePageForm},
+            end{platform::errInputPastEnd, platform::errLineTooLong, platform::errNoCodePageForm};
         const StepOutcome o = RunStep(
             [&] {
                 ErrorFileNo = file.fileNo;
@@ -95,6 +95,14 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
         // Retry would read the same line again: the file is refused at once.
         if (o.passedError == platform::errLineTooLong) {
             TextFileTooLong_Notice(file.path);
+            return platform::False;
+        }
+        // Retry would meet the same character: the line is refused at once, and nothing stands in for it.
+        if (o.passedError == platform::errNoCodePageForm) {
+            MsgText = QStringLiteral("ファイルに書き込めない文字があります。") + CrLf + QStringLiteral("    ") +
+                      o.passedDescription + CrLf + CrLf + QStringLiteral("    ファイル名＝ ") +
+                      platform::absolutePath(file.path);
+            platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
             return platform::False;
         }
         return platform::True;

@@ -12,6 +12,7 @@
 #include "designer/LPSet_LN_Fatal.h"
 #include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LSubPrt.h"
+#include "formats/LabelPrtTexts.h"
 #include "platform/ui/msgbox.h"
 #include "platform/print/picture.h"
 #include "platform/system/runtime.h"
@@ -459,7 +460,7 @@ bool FrmLPSet_LN::LPSet_LN_Picture_Check(int16_t Flag)
 bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
 {
     Path = platform::Trim(Path);
-    if (!itemChosen(txtLPS_LN_Picture_Path, true) || !LNFormatText_Accept(Path, QStringLiteral("画像パス")))
+    if (!itemChosen(txtLPS_LN_Picture_Path, true) || !LabelPrtText_TypedAccept(LabelPrtFamily::Picture, "PicturePath", Path, QStringLiteral("画像パス")))
         return false;
     // A start at or beyond the label's edge leaves no room to fit a picture into: said, not a
     // picture of no size.

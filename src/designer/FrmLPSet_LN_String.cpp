@@ -11,6 +11,7 @@
 #include "designer/LPSet_LN_Fatal.h"
 #include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LSubPrt.h"
+#include "formats/LabelPrtTexts.h"
 #include "mainwindow/FrmMain.h"
 #include "platform/print/canvas.h"
 #include "platform/system/runtime.h"
@@ -166,7 +167,8 @@ bool FrmLPSet_LN::txtLPS_LN_String_Top_Check(QString &Text, int16_t Flag)
 
 bool FrmLPSet_LN::txtLPS_LN_String_String_Check(QString &Text, int16_t Index, int16_t Flag)
 {
-    if (!LNFormatText_Accept(Text, Index == 0 ? QStringLiteral("先付文字") : QStringLiteral("後付文字")))
+    if (!LabelPrtText_TypedAccept(LabelPrtFamily::String, Index == 0 ? "String1" : "String2", Text,
+                                  Index == 0 ? QStringLiteral("先付文字") : QStringLiteral("後付文字")))
         return false;
     auto item = workingString();
     (Index == 0 ? item->String1 : item->String2) = Text;

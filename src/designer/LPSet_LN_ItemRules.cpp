@@ -56,21 +56,6 @@ bool LNNumber_Accept(QString &text, const QString &name, LNRange range)
     return true;
 }
 
-bool LNFormatText_Accept(const QString &text, const QString &what)
-{
-    if (text.contains(u'^')) {
-        NoticeBox(what + QStringLiteral("の中に半角の「^」を含めないで下さい"));
-        return false;
-    }
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control) {
-            NoticeBox(what + QStringLiteral("の中に改行やタブなどの制御文字を含めないで下さい"));
-            return false;
-        }
-    }
-    return true;
-}
-
 void LNNumber_TooLarge(const QString &name) { NoticeBox(name + QStringLiteral("の数値が大きすぎます。")); }
 
 LNBound LNLineWidthBound() { return LabelPrtLineWidth_Bound(colLabelPrtPaperLN.find(CurrentPaperKubun + QStringLiteral("00")).get()); }

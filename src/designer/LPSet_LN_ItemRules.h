@@ -38,11 +38,6 @@ bool LNNumber_Accept(QString &text, const QString &name, LNRange range);
 // box's range then refuses what it does not take.
 inline constexpr TypedNumberForm LNNumberForm{true, true};
 
-// A text the user gives for a field of a format line (picture path, prefix, suffix): "^" separates
-// the fields and a control character (a line feed above all) would split the line, so either is
-// refused with a message naming `what`. True when the text may be stored.
-bool LNFormatText_Accept(const QString &text, const QString &what);
-
 // The message for a number too large to be converted: the field's name and "の数値が大きすぎます。".
 void LNNumber_TooLarge(const QString &name);
 

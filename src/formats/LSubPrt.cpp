@@ -158,6 +158,17 @@ void takeField(T &item, const LabelPrtField<T> &f, const QString &text, Conversi
         f.member);
 }
 
+// A single-precision value as the stores write it: the runtime's seven significant digits, which
+// do not tell every value from its neighbours (-71626.664 would read back as -71626.656); a value
+// they would change gets as many more as it needs, so whatever is stored reads back the same.
+QString singleText(float value)
+{
+    QString text = platform::CStr(value);
+    for (int digits = 8; digits <= 9 && LabelPrtText_Single(text) != value; ++digits)
+        text = QString::number(double(value), 'g', digits).toUpper();
+    return text;
+}
+
 template <class T>
 QString fieldText(const T &item, const LabelPrtField<T> &f)
 {
@@ -168,7 +179,7 @@ QString fieldText(const T &item, const LabelPrtField<T> &f)
                 return f.form == LabelPrtTextForm::TwoDigits ? platform::Digits2(item.*member)
                                                              : QString::number(item.*member);
             else if constexpr (std::is_same_v<V, float>)
-                return platform::CStr(item.*member);
+                return singleText(item.*member);
             else if constexpr (std::is_same_v<V, bool>)
                 return platform::BoolText(item.*member);
             else if (f.form == LabelPrtTextForm::BlankWhenEmpty && (item.*member).isEmpty())

@@ -5,6 +5,7 @@
 #include "common/NumberedBackup.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtBounds.h"
+#include "formats/LabelPrtTexts.h"
 #include "formats/LabelPrtini.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
@@ -114,7 +115,11 @@ bool LabelPrtini_Write()
     ErrorFileNo = 103;
     ErrorTableNo = 0;
     // What the reader would refuse is never stored: the file in use stays as it is.
-    if (!LabelPrtStore_InBounds(QStringLiteral("共通フォーマットファイル"), QStringLiteral("ファイル= ") + CurrentFileLabelPrtIni))
+    const QString source = QStringLiteral("共通フォーマットファイル");
+    const QString owner = QStringLiteral("ファイル= ") + CurrentFileLabelPrtIni;
+    // Nor is a text the file cannot hold: a "^" or line end from a patient's rows would be read
+    // back as other fields, a character of no CP932 form as another character.
+    if (!LabelPrtStore_InBounds(source, owner) || !LabelPrtStore_TextsHeld(LabelPrtStore::File, source, owner))
         return false;
     // A temporary file of this save alone, beside the file: saves of several workstations never mix.
     TmpFileLabelPrtIni = platform::temporaryNameBeside(CurrentFileLabelPrtIni);

@@ -1,6 +1,7 @@
 #include "formats/LtblLabelPrt.h"
 
 #include "formats/LabelPrtBounds.h"
+#include "formats/LabelPrtTexts.h"
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -414,8 +415,10 @@ bool commonFormatInUse()
 int16_t LtblLabelPrt_Write(bool newPatient)
 {
     // What the reader would refuse is never stored: the patient's rows stay as they are.
-    if (!LabelPrtStore_InBounds(QStringLiteral("個別フォーマットテーブル"),
-                                QStringLiteral("患者番号= ") + platform::Trim(KanjaRecord.KanjaNo)))
+    const QString source = QStringLiteral("個別フォーマットテーブル");
+    const QString owner = QStringLiteral("患者番号= ") + platform::Trim(KanjaRecord.KanjaNo);
+    // Nor a text longer than its column: the database would keep only its head.
+    if (!LabelPrtStore_InBounds(source, owner) || !LabelPrtStore_TextsHeld(LabelPrtStore::Rows, source, owner))
         return False;
     bool written = LabelMdb_BeginTrans() == True;
     if (written) {
@@ -545,7 +548,7 @@ int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mod
         }
         return False;
     }
-    if (!LabelPrtLoad_InBounds(source, place)) {
+    if (!LabelPrtLoad_InBounds(source, place) || !LabelPrtLoad_TextsHeld(LabelPrtStore::Rows, source, place)) {
         before.restore();
         if (refused)
             *refused = true;

@@ -1287,6 +1287,8 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         {"a format colour that is none", "tblLabelPrt", 1, "ParaField7", QString(), QStringLiteral("の値が、項目の ForeColor の扱える範囲を超えています。")},
         {"a format spacing of -1, which the record's one character would cut to -", "tblLabelPrt", 1, "ParaField10",
          QStringLiteral("-1"), QStringLiteral("の値が、項目の Pack の扱える範囲を超えています。")},
+        // Each value has a column of its own: a "^" in a text is carried as it is.
+        {"a format text holding a caret", "tblLabelPrt", 1, "ParaField11", QStringLiteral("名^1"), {}},
         {"a label count below -1", "tblLabel01", 0, "LSOutputSu0", -32768,
          QStringLiteral("の列 LSOutputSu0 が -1～32767 の範囲を超えています。")},
         // An earlier version-up cleared the sets a row lacked with the stored initial count, -1.

@@ -193,6 +193,30 @@ TEST_F(ItemTabTest, StringTabChecks)
     expectNotice("先付文字の中に半角の「^」を含めないで下さい");
     w.txtLPS_LN_String_String(0).setText("x^");
     EXPECT_EQ(item->String1, " ＾様 ");
+    // A character the format file's code page does not hold is refused where it is typed, named by
+    // its code point, since it looks like one that is held (the input method's "~", a minus sign);
+    // a text longer than a patient's row holds is refused whole, never cut.
+    const struct {
+        const char16_t *text;
+        const char *notice;
+    } refused[] = {
+        {u"No.〜", "先付文字の中に、保存できない文字「〜」(U+301C)を含めないで下さい"},
+        {u"−1", "先付文字の中に、保存できない文字「−」(U+2212)を含めないで下さい"},
+        {u"\u00A5100", "先付文字の中に、保存できない文字「\u00A5」(U+00A5)を含めないで下さい"},
+    };
+    for (const auto &r : refused) {
+        expectNotice(QString::fromUtf8(r.notice));
+        w.txtLPS_LN_String_String(0).setText(QString::fromUtf16(r.text));
+        EXPECT_EQ(item->String1, " ＾様 ");
+    }
+    expectNotice("先付文字は、全角127文字（半角255文字）以内で入力して下さい");
+    w.txtLPS_LN_String_String(0).setText(QString(128, u'あ'));
+    EXPECT_EQ(item->String1, " ＾様 ");
+    for (const QString &held : {QStringLiteral("No.～"), QStringLiteral("－1"), QString(127, u'髙') + u'ｱ'}) {
+        w.txtLPS_LN_String_String(0).setText(held);
+        EXPECT_EQ(item->String1, held);
+    }
+    w.txtLPS_LN_String_String(0).setText(" ＾様 ");
 
     // The check-all shows each failure in turn.
     w.txtLPS_LN_String_Left.setText("");

@@ -311,6 +311,11 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
     EXPECT_EQ(item()->PicturePath, "small.png");
     EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "small.png");
+    // So are characters the format file cannot hold: the path would name another file after a restart.
+    expectNotice("画像パスの中に、保存できない文字「é」(U+00E9)を含めないで下さい");
+    path = "café—logo.png";
+    EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(item()->PicturePath, "small.png");
 
     // A start at or beyond the label's right or bottom edge leaves no room; a picture that, fitted
     // from a start inside the label, would shrink below a pixel (a start near the edge, or a long

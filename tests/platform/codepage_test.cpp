@@ -29,6 +29,51 @@ TEST(Codepage, UnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(cp932Length(QString::fromUtf16(u"😀")), 1);
 }
 
+// A character is held when it converts to CP932 and back to itself: the look-alikes CP932 takes
+// one way only come back as another character and are not held.
+TEST(Codepage, HoldsACharacterOnlyWhenItComesBackAsItself)
+{
+    struct Case { char32_t c; bool held; } cases[] = {
+        {U'A', true}, {U'\\', true}, {U'~', true}, {U'ｱ', true}, {U'あ', true}, {U'髙', true}, {U'①', true},
+        {U'㈱', true}, {U'～', true}, {U'－', true}, {U'∥', true}, {U'￢', true}, {U'￥', true},
+        {U'〜', false},   // WAVE DASH, as the input method types "~": back as FULLWIDTH TILDE
+        {U'−', false},    // MINUS SIGN: back as FULLWIDTH HYPHEN-MINUS
+        {U'‖', false},    // DOUBLE VERTICAL LINE: back as PARALLEL TO
+        {U'¥', false},    // YEN SIGN: back as the backslash
+        {U'¬', false}, {U'¢', false}, {U'é', false}, {U'—', false}, {U'가', false}, {U'😀', false}, {0xFFFD, false},
+        {0xD800, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(cp932Holds(c.c), c.held) << characterNamed(c.c).toStdString();
+        const QString text = QStringLiteral("No.") + QString::fromUcs4(&c.c, 1) + QStringLiteral("様");
+        EXPECT_EQ(cp932FirstUnheld(text), c.held ? std::nullopt : std::optional<char32_t>(c.c));
+        EXPECT_EQ(toCP932Exact(text).has_value(), c.held);
+    }
+    // A lone half of a surrogate pair, and the pair's character, named as one.
+    EXPECT_EQ(cp932FirstUnheld(QString(QChar(0xDC00))), std::optional<char32_t>(0xDC00));
+    EXPECT_EQ(cp932FirstUnheld(QString::fromUtf16(u"a😀")), std::optional<char32_t>(0x1F600));
+    EXPECT_EQ(characterNamed(0x301C), QStringLiteral("「〜」(U+301C)"));
+    EXPECT_EQ(characterNamed(0x09), QStringLiteral("U+0009"));
+}
+
+// Every character of the code page's table that is held reads back as itself, and every byte pair
+// that reads as a held character is written back as a pair that reads the same.
+TEST(Codepage, EveryHeldCharacterOfTheTableRoundTrips)
+{
+    int held = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const std::optional<QString> text = fromCP932Exact(QByteArray(1, char(lead)) + char(trail));
+            if (!text || text->toUcs4().size() != 1 || !cp932Holds(text->toUcs4()[0]))
+                continue;
+            ++held;
+            const std::optional<QByteArray> bytes = toCP932Exact(*text);
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(fromCP932(*bytes), *text);
+        }
+    EXPECT_GT(held, 7000);
+}
+
 TEST(Codepage, CutsNeverSplitADoubleByteCharacter)
 {
     const QString t = QStringLiteral("A山田ｱB");

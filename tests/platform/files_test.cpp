@@ -67,6 +67,26 @@ TEST_F(SoltenaTest, TextFileReadsLinesOfEitherEndAndWritesCrLf)
     EXPECT_EQ(readBytes("out.txt"), QByteArray("\xB1\x8E\x52\r\n\r\n"));
 }
 
+// A character CP932 does not hold is refused with the file and the character named, never written
+// as "?": the lines before it stay, the refused line is not written.
+TEST_F(SoltenaTest, TextFileRefusesACharacterItsCodePageDoesNotHold)
+{
+    FileOpen(2, QStringLiteral(".\\out.txt"), FileMode::Output);
+    PrintLine(2, QStringLiteral("No.～"));
+    for (const char16_t *text : {u"No.〜", u"−1", u"café—logo.png", u"a😀"}) {
+        try {
+            PrintLine(2, QString::fromUtf16(text));
+            ADD_FAILURE() << "written: " << QString::fromUtf16(text).toStdString();
+        } catch (const PlatformError &e) {
+            EXPECT_EQ(e.number(), errNoCodePageForm);
+            EXPECT_EQ(e.file(), path("out.txt"));
+            EXPECT_TRUE(e.description().contains(QStringLiteral("」(U+"))) << e.description().toStdString();
+        }
+    }
+    FileClose(2);
+    EXPECT_EQ(readBytes("out.txt"), QByteArray("No.\x81\x60\r\n"));
+}
+
 TEST_F(SoltenaTest, FileErrorsCarryTheirNumbers)
 {
     EXPECT_EQ(errorOf([] { FileOpen(1, QStringLiteral("missing.txt"), FileMode::Input); }), errFileNotFound);

@@ -86,6 +86,96 @@ QByteArray toCP932(const QString &text)
 
 namespace {
 
+// A converter that stops at the first character it has no exact form for, both ways, instead of
+// writing "?" or U+FFFD: the judgement of what the code page holds.
+UConverter *strictConverter()
+{
+    thread_local std::unique_ptr<UConverter, ConverterDeleter> conv = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter *c = ucnv_open("windows-31j", &status);
+        if (U_FAILURE(status) || !c)
+            throw std::runtime_error("CP932 converter is not available");
+        ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        if (U_FAILURE(status))
+            throw std::runtime_error("CP932 converter is not available");
+        return std::unique_ptr<UConverter, ConverterDeleter>(c);
+    }();
+    return conv.get();
+}
+
+bool roundTrips(char32_t c)
+{
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    UChar units[2];
+    int32_t length = 0;
+    if (c < 0x10000) {
+        units[0] = UChar(c);
+        length = 1;
+    } else {
+        units[0] = UChar(0xD7C0 + (c >> 10));
+        units[1] = UChar(0xDC00 | (c & 0x3FF));
+        length = 2;
+    }
+    UConverter *conv = strictConverter();
+    ucnv_reset(conv);
+    char bytes[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = ucnv_fromUChars(conv, bytes, sizeof bytes, units, length, &status);
+    if (U_FAILURE(status) || n <= 0)
+        return false;
+    ucnv_reset(conv);
+    UChar back[4];
+    status = U_ZERO_ERROR;
+    const int32_t m = ucnv_toUChars(conv, back, 4, bytes, n, &status);
+    return U_SUCCESS(status) && m == length && std::equal(units, units + length, back);
+}
+
+} // namespace
+
+bool cp932Holds(char32_t c)
+{
+    if (c >= 0x10000)
+        return roundTrips(c);
+    // Asked of the converter once per character: every text of a format is judged on every save.
+    thread_local std::array<int8_t, 0x10000> known{};
+    int8_t &held = known[c];
+    if (held == 0)
+        held = roundTrips(c) ? 1 : -1;
+    return held > 0;
+}
+
+std::optional<char32_t> cp932FirstUnheld(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(u, text[++i].unicode());
+        if (!cp932Holds(c))
+            return c;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> toCP932Exact(const QString &text)
+{
+    if (cp932FirstUnheld(text))
+        return std::nullopt;
+    return toCP932(text);
+}
+
+QString characterNamed(char32_t c)
+{
+    const bool shown = c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+    const QString code = QStringLiteral("U+%1").arg(qulonglong(c), 4, 16, QLatin1Char('0')).toUpper();
+    return shown ? QStringLiteral("「") + QString::fromUcs4(&c, 1) + QStringLiteral("」(") + code + u')' : code;
+}
+
+namespace {
+
 // Whether the code page reads every byte below 0x80 as the ASCII character of that number, asked
 // of the converter once: such texts (numbers, codes, most of the stored fields) then need no
 // conversion at all.

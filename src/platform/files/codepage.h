@@ -9,8 +9,23 @@
 
 namespace platform {
 
-// Unicode -> CP932. A character with no CP932 form becomes "?".
+// Unicode -> CP932. A character with no CP932 form becomes "?": for measuring and for the fixed
+// fields of record files; what a person typed is judged by cp932FirstUnheld before it is stored.
 QByteArray toCP932(const QString &text);
+
+// Whether CP932 holds the character: it converts to CP932 and back to itself. Several characters
+// that CP932 takes in one direction come back as another (WAVE DASH U+301C as FULLWIDTH TILDE
+// U+FF5E, MINUS SIGN U+2212 as FULLWIDTH HYPHEN-MINUS, YEN SIGN U+00A5 as the backslash): those
+// are not held, since what is read back would not be what was written.
+bool cp932Holds(char32_t c);
+// The first character of the text that CP932 does not hold (a lone surrogate counts as one);
+// nullopt when it holds them all. The one judgement of every store written in the code page.
+std::optional<char32_t> cp932FirstUnheld(QStringView text);
+// Unicode -> CP932 when CP932 holds every character; nullopt otherwise.
+std::optional<QByteArray> toCP932Exact(const QString &text);
+// A character as a message names it: the character in 「」 and its code point, so that look-alikes
+// (〜 and ～, − and －) are told apart: 「〜」(U+301C).
+QString characterNamed(char32_t c);
 // CP932 -> Unicode. A byte sequence with no Unicode form becomes U+FFFD.
 QString fromCP932(const QByteArray &bytes);
 // CP932 -> Unicode when every byte sequence is a character of the code page; nullopt otherwise

@@ -168,6 +168,11 @@ void PrintLine(int number, const QString &text)
     OpenFile &f = lookup(number);
     if (f.mode == FileMode::Input)
         throw PlatformError(errBadFileMode);
+    // A character the code page does not hold is refused, never written as a stand-in: the file
+    // would read back as another text (a picture path naming no file, a prefix printing "?").
+    if (const std::optional<char32_t> unheld = cp932FirstUnheld(text))
+        throw PlatformError::onFile(errNoCodePageForm, QFileInfo(f.path).absoluteFilePath(), 
+                                    errorDescription(errNoCodePageForm) + characterNamed(*unheld));
     f.unwritten.append(toCP932(text));
     f.unwritten.append("\r\n");
     // A line that the system refuses now stays in the buffer; the close reports it and can try again.

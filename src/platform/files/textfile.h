@@ -6,12 +6,16 @@
 // CP932 text files with CR LF line ends, opened under file numbers as the system's
 // file access routines use them. Failures raise PlatformError: 53 file not found,
 // 55 file already open, 52 bad file number, 62 input past end, 75/76 path errors,
-// errLineTooLong a line longer than LongestTextLine.
+// errLineTooLong a line longer than LongestTextLine, errNoCodePageForm a character to be written
+// that CP932 does not hold (its description names the character; nothing is written in its place).
 #include <QString>
 
 namespace platform {
 
 enum class FileMode { Input, Output, Append };
+
+// The error of a line holding a character the code page does not hold.
+constexpr int errNoCodePageForm = 20063;
 
 // The longest line, in bytes, a text file of the system may hold: more than any line the programs
 // write (a box takes at most 32767 characters of two bytes each). A file with a longer line is

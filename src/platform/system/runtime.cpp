@@ -33,6 +33,7 @@ QString errorDescription(int number)
     case 340: return QStringLiteral("コントロール配列の要素が存在しません。"); // errNoSuchControl of ui.h
     case errPrinterError: return QStringLiteral("プリンタ エラーです。");
     case errLineTooLong: return QStringLiteral("ファイルの行が長すぎます。");
+    case 20063: return QStringLiteral("シフトJIS（CP932）で書き込めない文字があります。"); // errNoCodePageForm of textfile.h
     case errPrinterNotSetUp:
         return QStringLiteral("システムからプリンタの情報を取得できません。プリンタが正しく設定されているか確認してください。");
     default: return {};

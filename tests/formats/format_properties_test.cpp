@@ -1,0 +1,290 @@
+// Generated formats through each store: whatever a writer stores, its reader gives back
+// identical; a text a store cannot hold is refused by its writer with one box naming the item, the
+// field and the character or width, and what was stored stays as it was.
+#include "formats_fixture.h"
+#include "support/format_generators.h"
+
+#include <rapidcheck/gtest.h>
+
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LabelMdbSchema.h"
+#include "datastore/LtblKanja.h"
+#include "formats/LabelPrtini.h"
+#include "formats/LabelPrtTexts.h"
+#include "formats/LtblLabelPrt.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
+
+using namespace soltena;
+using testing_support::DrawFormat;
+using testing_support::FormatDescribed;
+using platform::True;
+
+const QString kPatient = QStringLiteral("0000000123");
+
+// The common format file of a fresh folder.
+class CommonFileProperty : public FormatTest {
+protected:
+    void SetUp() override
+    {
+        FormatTest::SetUp();
+        Parameter_Values_Reset();
+        LabelPrtini_Init();
+        ProgramVersion = QStringLiteral("2.1.5");
+        fixParameterVersion = QStringLiteral("2.1.5");
+        CurrentFileLabelPrtIni = QStringLiteral(".\\SoltenaPrt.inp");
+    }
+    void TearDown() override
+    {
+        ProgramVersion.clear();
+        FormatTest::TearDown();
+    }
+};
+
+// A database holding tblLabelPrt, opened as the shared database, and patient 123 open.
+class PatientRowsProperty : public FormatTest {
+protected:
+    void SetUp() override
+    {
+        FormatTest::SetUp();
+        Parameter_Values_Reset();
+        LabelPrtini_Init();
+        LabelMdb_Init();
+        LtblKanja_Init();
+        LtblLabelPrt_Init();
+        ProgramVersion = QStringLiteral("2.1.5");
+        fixParameterVersion = QStringLiteral("2.1.5");
+        platform::setProgramName("Soltena");
+        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
+        db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
+        db.Close();
+        ASSERT_EQ(LabelMdb_Open(1), True);
+        KanjaRecord.KanjaNo = kPatient;
+        CommonFormatLoaded = 1;
+    }
+    void TearDown() override
+    {
+        LabelMdb_Open(6);
+        platform::DBEngine::reset();
+        platform::setProgramName({});
+        ProgramVersion.clear();
+        FormatTest::TearDown();
+    }
+
+    QStringList storedRows()
+    {
+        QStringList out;
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            "SELECT * FROM tblLabelPrt WHERE KanjaNo = ? ORDER BY PaperKubun, ItemCode", {kPatient});
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QStringList fields{rs.Fields("PaperKubun").toString(), rs.Fields("ItemCode").toString()};
+            for (int n = 0; n < 14; ++n)
+                fields << rs.Fields(QStringLiteral("ParaField%1").arg(n)).toString();
+            out << fields.join(u'^');
+        }
+        return out;
+    }
+};
+
+namespace {
+
+// The first entry two descriptions differ in, as "written | read"; empty when they are the same.
+std::string firstDifference(const QStringList &written, const QStringList &read)
+{
+    for (qsizetype i = 0; i < std::max(written.size(), read.size()); ++i) {
+        const QString a = written.value(i), b = read.value(i);
+        if (a != b)
+            return (a + QStringLiteral("  |  ") + b).toStdString();
+    }
+    return {};
+}
+
+void freshFormat()
+{
+    LSubPrt_Init();
+    LSubPrt_Default_Set();
+}
+
+// A text the store cannot hold put into a drawn place of the loaded format: where, and the part of
+// the refusal box that names why.
+struct Spoiled {
+    testing_support::TextPlace place;
+    QString named;
+};
+
+enum class Spoil { Unheld, FileBreak, OverWidth };
+
+Spoiled spoilOneText(Spoil how)
+{
+    using namespace testing_support;
+    std::vector<TextPlace> places = TextPlaces(LabelPrtItems_Loaded());
+    // Over-width texts go where a column holds any text; the others into any free text.
+    std::erase_if(places, [](const TextPlace &p) { return !p.free; });
+    const TextPlace place = *rc::gen::elementOf(places);
+    const int width = LabelPrtText_RowWidth(place.slot);
+    QString text;
+    QString named;
+    switch (how) {
+    case Spoil::Unheld: {
+        text = *TextWithUnheld(width);
+        named = platform::characterNamed(*platform::cp932FirstUnheld(text));
+        break;
+    }
+    case Spoil::FileBreak:
+        text = *TextWithFileBreak(width);
+        named = text.contains(u'^') ? QStringLiteral("「^」") : QStringLiteral("制御文字");
+        break;
+    case Spoil::OverWidth:
+        text = *TextOverWidth(width);
+        named = QStringLiteral("%1バイトを超えています").arg(width);
+        break;
+    }
+    LabelPrtItem_Find(place.key3)->set(place.field, text);
+    RC_TAG(place.field.toStdString());
+    return {place, named};
+}
+
+} // namespace
+
+RC_GTEST_FIXTURE_PROP(CommonFileProperty, EveryFormatWrittenReadsBackIdentical, ())
+{
+    DrawFormat(LabelPrtItems_Loaded());
+    const QStringList written = FormatDescribed(LabelPrtItems_Loaded());
+    RC_ASSERT(LabelPrtini_Write());
+    freshFormat();
+    RC_ASSERT(LabelPrtini_Read(1));
+    RC_ASSERT(firstDifference(written, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
+    RC_ASSERT(boxes.shownCount() == 0);
+}
+
+RC_GTEST_FIXTURE_PROP(PatientRowsProperty, EveryFormatWrittenReadsBackIdentical, ())
+{
+    DrawFormat(LabelPrtItems_Loaded());
+    const QStringList written = FormatDescribed(LabelPrtItems_Loaded());
+    RC_ASSERT(LtblLabelPrt_Write(true) == True);
+    freshFormat();
+    RC_ASSERT(LtblLabelPrt_Read(1) == True);
+    RC_ASSERT(firstDifference(written, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
+    RC_ASSERT(boxes.shownCount() == 0);
+}
+
+// The file takes neither a character CP932 does not hold nor a "^" or control character; the
+// refusal names the item, the field and the character, and the file in use stays as it was.
+RC_GTEST_FIXTURE_PROP(CommonFileProperty, ATextTheFileCannotHoldIsRefusedByItsWriter, ())
+{
+    RC_ASSERT(LabelPrtini_Write());
+    const QByteArray before = readBytes("SoltenaPrt.inp");
+    DrawFormat(LabelPrtItems_Loaded());
+    const Spoiled spoiled = spoilOneText(*rc::gen::element(Spoil::Unheld, Spoil::FileBreak));
+    boxes.expectContaining(QStringLiteral("項目= ") + spoiled.place.key3 + QStringLiteral("  ") + spoiled.place.field,
+                           platform::vbOK);
+    RC_ASSERT(!LabelPrtini_Write());
+    RC_ASSERT(boxes.shownCount() == 1);
+    RC_ASSERT(boxes.log().back().text.contains(spoiled.named));
+    RC_ASSERT(readBytes("SoltenaPrt.inp") == before);
+}
+
+// A patient's rows take no text longer than its column or of a character CP932 does not hold;
+// the rows stored before stay.
+RC_GTEST_FIXTURE_PROP(PatientRowsProperty, ATextTheRowsCannotHoldIsRefusedByTheirWriter, ())
+{
+    RC_ASSERT(LtblLabelPrt_Write(true) == True);
+    const QStringList before = storedRows();
+    DrawFormat(LabelPrtItems_Loaded());
+    const Spoiled spoiled = spoilOneText(*rc::gen::element(Spoil::Unheld, Spoil::OverWidth));
+    boxes.expectContaining(QStringLiteral("項目= ") + spoiled.place.key3 + QStringLiteral("  ") + spoiled.place.field,
+                           platform::vbOK);
+    RC_ASSERT(LtblLabelPrt_Write(false) != True);
+    RC_ASSERT(boxes.shownCount() == 1);
+    RC_ASSERT(boxes.log().back().text.contains(spoiled.named));
+    RC_ASSERT(storedRows() == before);
+}
+
+// Rows put into the table by any other means are judged by the same description when read: a
+// text longer than its column or of a character CP932 does not hold is refused with one box, and
+// the format in use stays.
+RC_GTEST_FIXTURE_PROP(PatientRowsProperty, ATextTheRowsCannotHoldIsRefusedByTheirReader, ())
+{
+    RC_ASSERT(LtblLabelPrt_Write(true) == True);
+    const Spoiled spoiled = spoilOneText(*rc::gen::element(Spoil::Unheld, Spoil::OverWidth));
+    // Stored past the writer's check, as a foreign program might: the engine keeps what it is given.
+    const QString text = LabelPrtItem_Find(spoiled.place.key3)->get(spoiled.place.field).toString();
+    LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblLabelPrt SET ParaField%1 = ? WHERE KanjaNo = ? AND PaperKubun = ? "
+                                            "AND ItemCode = ?")
+                                 .arg(spoiled.place.slot - 2),
+                             {text, kPatient, spoiled.place.key3.left(1), spoiled.place.key3.mid(1)});
+    platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+        QStringLiteral("SELECT ParaField%1 FROM tblLabelPrt WHERE KanjaNo = ? AND PaperKubun = ? AND ItemCode = ?")
+            .arg(spoiled.place.slot - 2),
+        {kPatient, spoiled.place.key3.left(1), spoiled.place.key3.mid(1)});
+    // An engine that cuts on its own leaves nothing to refuse.
+    RC_PRE(rs.Fields(QStringLiteral("ParaField%1").arg(spoiled.place.slot - 2)).toString() == text);
+    freshFormat();
+    const QStringList inUse = FormatDescribed(LabelPrtItems_Loaded());
+    boxes.expectContaining(QStringLiteral("項目= ") + spoiled.place.key3, platform::vbOK);
+    RC_ASSERT(LtblLabelPrt_Read(1) != True);
+    RC_ASSERT(boxes.shownCount() == 1);
+    RC_ASSERT(boxes.log().back().text.contains(spoiled.named));
+    RC_ASSERT(FormatDescribed(LabelPrtItems_Loaded()) == inUse);
+}
+
+// The reproductions: a prefix typed with the input method's wave dash, a minus sign, a picture
+// path of accented and dashed letters are refused by the file's writer, never stored as "?".
+TEST_F(CommonFileProperty, LookAlikesAreRefusedNotStoredAsQuestionMarks)
+{
+    ASSERT_TRUE(LabelPrtini_Write());
+    const QByteArray before = readBytes("SoltenaPrt.inp");
+    struct Case { const char *key3; const char *field; const char16_t *text; const char16_t *named; } cases[] = {
+        {"101", "String1", u"No.〜", u"「〜」(U+301C)"},
+        {"101", "String2", u"−", u"「−」(U+2212)"},
+        {"190", "PicturePath", u"café—logo.png", u"「é」(U+00E9)"},
+        {"101", "String1", u"No.^1", u"「^」"},
+        {"101", "String1", u"No.\r\n1", u"制御文字"},
+    };
+    for (const Case &c : cases) {
+        freshFormat();
+        LabelPrtItem_Find(QString::fromLatin1(c.key3))->set(QString::fromLatin1(c.field), QString::fromUtf16(c.text));
+        boxes.expectContaining(QString::fromUtf16(c.named), platform::vbOK);
+        EXPECT_FALSE(LabelPrtini_Write()) << c.field;
+        EXPECT_EQ(readBytes("SoltenaPrt.inp"), before);
+    }
+}
+
+// 130 「あ」 are 260 bytes: refused whole by the rows' writer, not read back as 127.
+TEST_F(PatientRowsProperty, ATextOverItsColumnIsRefusedNotCut)
+{
+    colLabelPrtString.Item("101")->String1 = QString(127, u'あ') + u'a';
+    ASSERT_EQ(LtblLabelPrt_Write(true), True);
+    freshFormat();
+    ASSERT_EQ(LtblLabelPrt_Read(1), True);
+    EXPECT_EQ(value("101", "String1").toString(), QString(127, u'あ') + u'a');
+
+    colLabelPrtString.Item("101")->String1 = QString(130, u'あ');
+    boxes.expectContaining(QStringLiteral("項目= 101  String1\r\n    255バイトを超えています"), platform::vbOK);
+    EXPECT_NE(LtblLabelPrt_Write(false), True);
+    freshFormat();
+    ASSERT_EQ(LtblLabelPrt_Read(1), True);
+    EXPECT_EQ(value("101", "String1").toString(), QString(127, u'あ') + u'a');
+}
+
+// A patient's rows hold a "^" or a line end in a text (each value has a column of its own), but the
+// common format file does not: 共通 ← 個別 refuses it with one box, and the file stays as it was,
+// never read back as other fields.
+TEST_F(PatientRowsProperty, ARowTextTheFileCannotHoldIsNotCopiedIntoTheCommonFile)
+{
+    CurrentFileLabelPrtIni = path("SoltenaPrt.inp");
+    ASSERT_TRUE(LabelPrtini_Write());
+    const QByteArray before = readBytes("SoltenaPrt.inp");
+    for (const QString &text : {QStringLiteral("No.^1^"), QStringLiteral("様\r\n1^01")}) {
+        colLabelPrtString.Item("101")->String2 = text;
+        ASSERT_EQ(LtblLabelPrt_Write(false), True);
+        freshFormat();
+        ASSERT_EQ(LtblLabelPrt_Read(1), True);
+        ASSERT_EQ(value("101", "String2").toString(), text);
+        boxes.expectContaining(QStringLiteral("項目= 101  String2"), platform::vbOK);
+        EXPECT_FALSE(LabelPrtini_Write());
+        EXPECT_EQ(readBytes("SoltenaPrt.inp"), before);
+    }
+}

@@ -22,57 +22,11 @@ using testing_support::DrawFormat;
 using testing_support::FormatDescribed;
 using platform::True;
 
-const QString kPatient = QStringLiteral("0000000123");
 
-// The common format file of a fresh folder.
-class CommonFileProperty : public FormatTest {
+class CommonFileProperty : public CommonFileTest {};
+
+class PatientRowsProperty : public PatientRowsTest {
 protected:
-    void SetUp() override
-    {
-        FormatTest::SetUp();
-        Parameter_Values_Reset();
-        LabelPrtini_Init();
-        ProgramVersion = QStringLiteral("2.1.5");
-        fixParameterVersion = QStringLiteral("2.1.5");
-        CurrentFileLabelPrtIni = QStringLiteral(".\\SoltenaPrt.inp");
-    }
-    void TearDown() override
-    {
-        ProgramVersion.clear();
-        FormatTest::TearDown();
-    }
-};
-
-// A database holding tblLabelPrt, opened as the shared database, and patient 123 open.
-class PatientRowsProperty : public FormatTest {
-protected:
-    void SetUp() override
-    {
-        FormatTest::SetUp();
-        Parameter_Values_Reset();
-        LabelPrtini_Init();
-        LabelMdb_Init();
-        LtblKanja_Init();
-        LtblLabelPrt_Init();
-        ProgramVersion = QStringLiteral("2.1.5");
-        fixParameterVersion = QStringLiteral("2.1.5");
-        platform::setProgramName("Soltena");
-        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
-        db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
-        db.Close();
-        ASSERT_EQ(LabelMdb_Open(1), True);
-        KanjaRecord.KanjaNo = kPatient;
-        CommonFormatLoaded = 1;
-    }
-    void TearDown() override
-    {
-        LabelMdb_Open(6);
-        platform::DBEngine::reset();
-        platform::setProgramName({});
-        ProgramVersion.clear();
-        FormatTest::TearDown();
-    }
-
     QStringList storedRows()
     {
         QStringList out;

@@ -4,7 +4,16 @@
 #include "support/fixture.h"
 
 #include "common/LSubMsg.h"
+#include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
+#include "datastore/LabelMdb.h"
+#include "datastore/LabelMdbSchema.h"
+#include "datastore/LtblKanja.h"
 #include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
+#include "formats/LtblLabelPrt.h"
+#include "platform/db/dao.h"
+#include "platform/files/paths.h"
 
 #include <QStringList>
 #include <ostream>
@@ -87,5 +96,57 @@ protected:
         auto item = soltena::LabelPrtItem_Find(key3);
         EXPECT_TRUE(item) << key3.toStdString();
         return item ? item->get(QString::fromUtf8(field)) : QVariant();
+    }
+};
+
+// The common format file of a fresh folder, written and read as this version does.
+class CommonFileTest : public FormatTest {
+protected:
+    void SetUp() override
+    {
+        FormatTest::SetUp();
+        soltena::Parameter_Values_Reset();
+        soltena::LabelPrtini_Init();
+        soltena::ProgramVersion = QStringLiteral("2.1.5");
+        soltena::fixParameterVersion = QStringLiteral("2.1.5");
+        soltena::CurrentFileLabelPrtIni = QStringLiteral(".\\SoltenaPrt.inp");
+    }
+    void TearDown() override
+    {
+        soltena::ProgramVersion.clear();
+        FormatTest::TearDown();
+    }
+};
+
+// A database holding tblLabelPrt, opened as the shared database, and patient kPatient open.
+class PatientRowsTest : public FormatTest {
+protected:
+    static inline const QString kPatient = QStringLiteral("0000000123");
+
+    void SetUp() override
+    {
+        FormatTest::SetUp();
+        soltena::Parameter_Values_Reset();
+        soltena::LabelPrtini_Init();
+        soltena::LabelMdb_Init();
+        soltena::LtblKanja_Init();
+        soltena::LtblLabelPrt_Init();
+        soltena::ProgramVersion = QStringLiteral("2.1.5");
+        soltena::fixParameterVersion = QStringLiteral("2.1.5");
+        platform::setProgramName("Soltena");
+        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(soltena::iniFileLabelDB);
+        db.AppendTableDef(soltena::TblLabelPrt_Definition(soltena::LabelMdbTableNames.tblLabelPrt));
+        db.Close();
+        ASSERT_EQ(soltena::LabelMdb_Open(1), platform::True);
+        soltena::KanjaRecord.KanjaNo = kPatient;
+        soltena::CommonFormatLoaded = 1;
+    }
+    void TearDown() override
+    {
+        soltena::LabelMdb_Open(6);
+        platform::DBEngine::reset();
+        platform::setProgramName({});
+        soltena::ProgramVersion.clear();
+        FormatTest::TearDown();
     }
 };

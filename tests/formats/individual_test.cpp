@@ -23,7 +23,6 @@ namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
 
-const QString kPatient = QStringLiteral("0000000123");
 const QString kWriteFailed = s("（警告）個別フォーマットテーブルの書き込みに失敗しました。処理を中断します。");
 const QString kReadFailed = s("（警告）個別フォーマットテーブルの読み込みに失敗しました。処理を中断します。");
 const QString kNoRows = s("個別フォーマットは存在しません。\r\n共通フォーマットを個別フォーマットにコピーして使用します。");
@@ -82,35 +81,8 @@ QStringList rowFields()
 
 } // namespace
 
-// A database holding tblLabelPrt, opened as the shared database, and patient 123 open.
-class IndividualTest : public FormatTest {
+class IndividualTest : public PatientRowsTest {
 protected:
-    void SetUp() override
-    {
-        FormatTest::SetUp();
-        Parameter_Values_Reset();
-        LabelPrtini_Init();
-        LabelMdb_Init();
-        LtblKanja_Init();
-        LtblLabelPrt_Init();
-        ProgramVersion = QStringLiteral("2.1.5");
-        fixParameterVersion = QStringLiteral("2.1.5");
-        platform::setProgramName("Soltena");
-        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(iniFileLabelDB);
-        db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
-        db.Close();
-        ASSERT_EQ(LabelMdb_Open(1), True);
-        KanjaRecord.KanjaNo = kPatient;
-        CommonFormatLoaded = 1;
-    }
-    void TearDown() override
-    {
-        LabelMdb_Open(6);
-        platform::DBEngine::reset();
-        platform::setProgramName({});
-        FormatTest::TearDown();
-    }
-
     // Gives every loaded item the values of its family's template; orders 1, 2, 3 ... per kind.
     static void fillDistinct()
     {

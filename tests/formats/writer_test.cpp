@@ -43,22 +43,8 @@ QStringList loadedItems()
     return out;
 }
 
-class WriterTest : public FormatTest {
+class WriterTest : public CommonFileTest {
 protected:
-    void SetUp() override
-    {
-        FormatTest::SetUp();
-        Parameter_Values_Reset();
-        LabelPrtini_Init();
-        ProgramVersion = QStringLiteral("2.1.5");
-        fixParameterVersion = QStringLiteral("2.1.5");
-        CurrentFileLabelPrtIni = QStringLiteral(".\\SoltenaPrt.inp");
-    }
-    void TearDown() override
-    {
-        ProgramVersion.clear();
-        FormatTest::TearDown();
-    }
 
     static QString bak(int n, const char *version = "2.1.5")
     {

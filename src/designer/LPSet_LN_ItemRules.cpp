@@ -62,7 +62,8 @@ LNBound LNLineWidthBound() { return LabelPrtLineWidth_Bound(colLabelPrtPaperLN.f
 
 void LNRange_Refuse(const QString &name, double low, double high, const std::function<QString(double)> &shown)
 {
-    const auto text = [&](double v) { return shown ? shown(v) : LNLength_Text(float(v)); };
+    // A bound as large as the largest picture overflows the whole-number units: shown as the text a box would show.
+    const auto text = [&](double v) { return shown ? shown(v) : LNLength_Shown(float(v)); };
     if (low == 0)
         NoticeBox(name + QStringLiteral("は、") + text(high) + QStringLiteral("以下の数値を入力して下さい"));
     else

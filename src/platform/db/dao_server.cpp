@@ -108,6 +108,10 @@ using Options = std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)>;
 
 Options parsed(const QString &conninfo)
 {
+    // Whatever the client reads as a connection holds a keyword's "=" or a URI's "://": a plain file
+    // name is none, and is judged without loading the client library a ward on a file never needs.
+    if (!conninfo.contains(u'=') && !conninfo.contains(QLatin1String("://")))
+        return Options(nullptr, &PQconninfoFree);
     char *error = nullptr;
     Options options(PQconninfoParse(conninfo.toUtf8().constData(), &error), &PQconninfoFree);
     PQfreemem(error);

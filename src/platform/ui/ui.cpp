@@ -10,6 +10,7 @@
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -337,7 +338,16 @@ TabStrip::TabStrip(QWidget *parent) : Control<QTabBar>(parent)
     for (const auto &[combination, by] : keys) {
         auto *shortcut = new QShortcut(QKeySequence(combination), this);
         shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, this, [step, by] { step(by); });
+        QObject::connect(shortcut, &QShortcut::activated, this, [this, step, by, combination] {
+            // A page of tabs that holds the focus keeps these keys, as it does in a window without a strip.
+            for (QWidget *w = QApplication::focusWidget(); w && w->window() == window(); w = w->parentWidget())
+                if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+                    QKeyEvent key(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+                    QApplication::sendEvent(tabs, &key);
+                    return;
+                }
+            step(by);
+        });
     }
 }
 

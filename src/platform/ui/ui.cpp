@@ -339,11 +339,18 @@ TabStrip::TabStrip(QWidget *parent) : Control<QTabBar>(parent)
         auto *shortcut = new QShortcut(QKeySequence(combination), this);
         shortcut->setContext(Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, this, [this, step, by, combination] {
-            // A page of tabs that holds the focus keeps these keys, as it does in a window without a strip.
-            for (QWidget *w = QApplication::focusWidget(); w && w->window() == window(); w = w->parentWidget())
-                if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            // A page of tabs that holds the focus keeps these keys, as it does in a window without a
+            // strip: the key goes to the focus again, the strip's own keys standing aside meanwhile.
+            QWidget *const focus = QApplication::focusWidget();
+            for (QWidget *w = focus; w && w->window() == window(); w = w->parentWidget())
+                if (qobject_cast<QTabWidget *>(w)) {
+                    const auto own = findChildren<QShortcut *>(Qt::FindDirectChildrenOnly);
+                    for (QShortcut *s : own)
+                        s->setEnabled(false);
                     QKeyEvent key(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
-                    QApplication::sendEvent(tabs, &key);
+                    QApplication::sendEvent(focus, &key);
+                    for (QShortcut *s : own)
+                        s->setEnabled(true);
                     return;
                 }
             step(by);

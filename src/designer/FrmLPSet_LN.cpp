@@ -34,7 +34,12 @@ void loadArray(ControlArray<T> &array, int first, int last, A &&...args)
         array.Load(i, args...);
 }
 
-const char16_t *const displayUnitCaptions[] = {u"1 twip", u"0.001 ｲﾝﾁ", u"0.01 ﾐﾘﾒｰﾄﾙ", u"1 ｲﾝﾁ", u"1 ﾐﾘﾒｰﾄﾙ"};
+// The option buttons of an enumerated field: one for each caption of its list, at its value.
+void loadChoices(ControlArray<OptionButton> &options, Frame *frame, const QStringList &names)
+{
+    for (int i = 0; i < names.size(); ++i)
+        options.Load(i, frame, names[i]);
+}
 
 } // namespace
 
@@ -61,8 +66,7 @@ FrmLPSet_LN::FrmLPSet_LN()
         {&optLPS_LN_Picture_OutPut, &fraLPS_LN_Picture_Output, &cmdLPS_LN_Picture_PrintOrder, 4},
     };
     for (auto [options, frame, order, panel] : heads) {
-        options->Load(0, frame, QStringLiteral("出力無"));
-        options->Load(1, frame, QStringLiteral("出力有"));
+        loadChoices(*options, frame, LabelPrtOutput_Names());
         order->Load(0, &picLPSet_LN(panel), QStringLiteral("前面へ"));
         order->Load(1, &picLPSet_LN(panel), QStringLiteral("後面へ"));
     }
@@ -72,13 +76,11 @@ FrmLPSet_LN::FrmLPSet_LN()
     loadArray(lblLPS_LN_Top, 0, 1, &paper, QStringLiteral("上端から"));
     loadArray(lblLPS_LN_Width_LastValue, 0, 1, &paper, QStringLiteral("横・・・"));
     loadArray(lblLPS_LN_Height_LastValue, 0, 1, &paper, QStringLiteral("縦・・・"));
-    for (int i = 0; i < 5; ++i)
-        optLPS_LN_DisplayUnit.Load(i, &fraLPS_LN_DisplayUnit, QString::fromUtf16(displayUnitCaptions[i]));
+    loadChoices(optLPS_LN_DisplayUnit, &fraLPS_LN_DisplayUnit, LabelPrtDisplayUnit_Names());
     loadArray(lblLPS_LN_WidthHeight_Sub, 0, 6, &paper);
 
     QWidget &strings = picLPSet_LN(1);
-    optLPS_LN_String_Pack.Load(0, &fraLPS_LN_String_Pack, QStringLiteral("右側へ出力"));
-    optLPS_LN_String_Pack.Load(1, &fraLPS_LN_String_Pack, QStringLiteral("左側へ出力"));
+    loadChoices(optLPS_LN_String_Pack, &fraLPS_LN_String_Pack, LabelPrtPack_Names());
     lblLPS_LN_String_String.Load(0, &strings, QStringLiteral("先付文字"));
     lblLPS_LN_String_String.Load(1, &strings, QStringLiteral("後付文字"));
     loadArray(txtLPS_LN_String_String, 0, 1, &strings);
@@ -87,9 +89,7 @@ FrmLPSet_LN::FrmLPSet_LN()
     lblMouse_TxtSet.Load(3, &strings);
 
     QWidget &lines = picLPSet_LN(2);
-    optLPS_LN_Line_BoxF.Load(0, &fraLPS_LN_Line_BoxF, QStringLiteral("線"));
-    optLPS_LN_Line_BoxF.Load(1, &fraLPS_LN_Line_BoxF, QStringLiteral("長方形(内部色指定可)"));
-    optLPS_LN_Line_BoxF.Load(2, &fraLPS_LN_Line_BoxF, QStringLiteral("長方形(内部を輪郭線色で塗る)"));
+    loadChoices(optLPS_LN_Line_BoxF, &fraLPS_LN_Line_BoxF, LabelPrtBoxKind_Names());
     loadArray(picLPS_LN_Line_Color, 0, 1, &lines);
     loadArray(picLPS_LN_Line_Color_Default, 0, 1, &lines);
     cmdLPS_LN_Line_ColorDialog.Load(0, &lines, QStringLiteral("線色の指定..."));

@@ -161,7 +161,7 @@ void FrmLPSet_LN::layOut()
         Move(lblLPS_LN_Height_LastValue(i), i == 0 ? b : db, rowTwoBoxTop - line - 30, 1000, line);
     }
     Move(fraLPS_LN_DisplayUnit, 120, 4000, 2600, 1900);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < LabelPrtDisplayUnit_Names().size(); ++i)
         Move(optLPS_LN_DisplayUnit(i), 150, 300 + i * 300, 2300, 280);
     Move(lblLPS_LN_DisplayUnit_DefaultValue, 2900, 4100, 1000, line);
     Move(lblLPS_LN_DisplayUnit_Default, 2900, std::max(4400.0, 4130 + line), 1900, line);

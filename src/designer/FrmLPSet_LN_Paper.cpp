@@ -219,10 +219,11 @@ bool FrmLPSet_LN::LPSet_LN_Paper_Check(int16_t Flag)
 
 QString FrmLPSet_LN::optLPS_LN_DisplayUnit_Get() const
 {
-    for (int i = 0; i < 4; ++i)
+    const int last = int(LabelPrtDisplayUnit_Names().size()) - 1;
+    for (int i = 0; i < last; ++i)
         if (optLPS_LN_DisplayUnit(i).value())
             return QString::number(i);
-    return QStringLiteral("4");
+    return QString::number(last);
 }
 
 void FrmLPSet_LN::LPSet_LNPaper_PreView_Display()

@@ -216,12 +216,8 @@ void FrmLPSet_LN::drawItemPreview()
                       [&] {
                           const double x1 = scaled(item->X1), y1 = scaled(item->Y1);
                           const double x2 = x1 + scaled(item->X2), y2 = y1 + scaled(item->Y2);
-                          if (item->BoxF == 0)
-                              c.Line(x1, y1, x2, y2, LineKind::Line);
-                          else if (item->BoxF == 1)
-                              c.Line(x1, y1, x2, y2, LineKind::Box);
-                          else if (item->BoxF == 2)
-                              c.Line(x1, y1, x2, y2, LineKind::FilledBox);
+                          if (const auto kind = LabelPrtBoxKind_Line(item->BoxF))
+                              c.Line(x1, y1, x2, y2, *kind);
                       },
                       {});
         } else if (code >= 70 && code <= 73) {

@@ -66,14 +66,12 @@ namespace {
 // The bounds of the fields. Each flag, option and style takes what its record buffer's one
 // character holds of it, so no cut ever changes a value a field takes.
 LabelPrtBound flagBound(const LclsLabelPrtini_Paper *) { return {0, 1}; }
-// A line item is a line, a box filled in its fill colour or a box filled in its line colour.
-LabelPrtBound boxBound(const LclsLabelPrtini_Paper *) { return {0, 2}; }
-// The line styles and fill patterns an item offers: the places of their lists' names.
-LabelPrtBound listBound(const QStringList &names) { return {0, float(names.size() - 1)}; }
-LabelPrtBound drawStyleBound(const LclsLabelPrtini_Paper *) { return listBound(LabelPrtDrawStyle_Names()); }
-LabelPrtBound fillStyleBound(const LclsLabelPrtini_Paper *) { return listBound(LabelPrtFillStyle_Names()); }
-// Twip, thousandth of an inch, hundredth of a millimetre, inch, millimetre.
-LabelPrtBound displayUnitBound(const LclsLabelPrtini_Paper *) { return {0, 4}; }
+// An enumerated field takes the places of its list's captions.
+template <const QStringList &(*names)()>
+LabelPrtBound listBound(const LclsLabelPrtini_Paper *)
+{
+    return {0, float(names().size() - 1)};
+}
 LabelPrtBound positionBound(const LclsLabelPrtini_Paper *) { return LabelPrtPositionBound; }
 // A picture's clipping area counts the picture's own twips (15 a pixel), not the sheet's: a file
 // cannot know the picture's size without loading it, so it is bounded by the largest picture a
@@ -122,6 +120,78 @@ const QStringList &LabelPrtFillStyle_Names()
     return names;
 }
 
+const QStringList &LabelPrtOutput_Names()
+{
+    static const QStringList names{QStringLiteral("出力無"), QStringLiteral("出力有")};
+    return names;
+}
+
+const QStringList &LabelPrtPack_Names()
+{
+    static const QStringList names{QStringLiteral("右側へ出力"), QStringLiteral("左側へ出力")};
+    return names;
+}
+
+namespace {
+
+struct DisplayUnitEntry {
+    const char16_t *caption;
+    DisplayUnit unit;
+};
+constexpr DisplayUnitEntry displayUnits[] = {
+    {u"1 twip", Unit_Twip},          {u"0.001 ｲﾝﾁ", Unit_MilliInch}, {u"0.01 ﾐﾘﾒｰﾄﾙ", Unit_HundredthMm},
+    {u"1 ｲﾝﾁ", Unit_Inch}, {u"1 ﾐﾘﾒｰﾄﾙ", Unit_Mm},
+};
+// The conversions of the lengths name each unit by its value: each is its caption's place.
+constexpr bool unitsInPlace()
+{
+    for (std::size_t i = 0; i < std::size(displayUnits); ++i)
+        if (std::size_t(displayUnits[i].unit) != i)
+            return false;
+    return true;
+}
+static_assert(unitsInPlace());
+
+struct BoxKindEntry {
+    const char16_t *caption;
+    platform::LineKind line;
+};
+constexpr BoxKindEntry boxKinds[] = {
+    {u"線", platform::LineKind::Line},
+    {u"長方形(内部色指定可)", platform::LineKind::Box},
+    {u"長方形(内部を輪郭線色で塗る)", platform::LineKind::FilledBox},
+};
+
+template <typename Entry, std::size_t n>
+QStringList captionsOf(const Entry (&entries)[n])
+{
+    QStringList names;
+    for (const Entry &e : entries)
+        names << QString::fromUtf16(e.caption);
+    return names;
+}
+
+} // namespace
+
+const QStringList &LabelPrtDisplayUnit_Names()
+{
+    static const QStringList names = captionsOf(displayUnits);
+    return names;
+}
+
+const QStringList &LabelPrtBoxKind_Names()
+{
+    static const QStringList names = captionsOf(boxKinds);
+    return names;
+}
+
+std::optional<platform::LineKind> LabelPrtBoxKind_Line(int16_t boxF)
+{
+    if (boxF < 0 || std::size_t(boxF) >= std::size(boxKinds))
+        return std::nullopt;
+    return boxKinds[boxF].line;
+}
+
 LabelPrtBound LabelPrtLineWidth_Bound(const LclsLabelPrtini_Paper *paper)
 {
     const float side = paper ? std::max(paper->Width, paper->Height) : 0;
@@ -144,7 +214,7 @@ std::span<const LabelPrtField<LclsLabelPrtini_Paper>> LclsLabelPrtini_Paper::fie
         {"HeightGap", &T::HeightGap, 7, 0, lengthBound, TF::Plain, "0"},
         {"YokoSu", &T::YokoSu, 8, 0, LabelPrtAcross_Bound, TF::Plain, "0"},
         {"TateSu", &T::TateSu, 9, 0, LabelPrtDown_Bound, TF::Plain, "0"},
-        {"DisplayUnit", &T::DisplayUnit, 10, 1, displayUnitBound, TF::Plain, "0"},
+        {"DisplayUnit", &T::DisplayUnit, 10, 1, listBound<LabelPrtDisplayUnit_Names>, TF::Plain, "0"},
         {"Color_Enabled", &T::Color_Enabled, 11, 1, flagBound, TF::Plain, "1", nullptr, false},
         {"NewPageUmu", &T::NewPageUmu, 12, 1, flagBound, TF::Plain, "1", nullptr, false},
     };
@@ -157,7 +227,7 @@ std::span<const LabelPrtField<LclsLabelPrtini_String>> LclsLabelPrtini_String::f
     static const LabelPrtField<T> table[] = {
         {"PaperKubun", &T::PaperKubun, 0, 1},
         {"ItemCode", &T::ItemCode, 1, 2, nullptr, TF::TwoDigits},
-        {"OutputF", &T::OutputF, 2, 1, flagBound, TF::Plain, "1"},
+        {"OutputF", &T::OutputF, 2, 1, listBound<LabelPrtOutput_Names>, TF::Plain, "1"},
         {"FontName", &T::FontName, 3, 0, nullptr, TF::FontName, "ＭＳ　Ｐゴシック"},
         {"FontItalic", &T::FontItalic, 4, 0, nullptr, TF::Plain, "False"},
         {"FontBold", &T::FontBold, 5, 0, nullptr, TF::Plain, "False"},
@@ -168,7 +238,7 @@ std::span<const LabelPrtField<LclsLabelPrtini_String>> LclsLabelPrtini_String::f
         {"Left", &T::Left, 10, 0, positionBound, TF::Plain, "0"},
         {"Top", &T::Top, 11, 0, positionBound, TF::Plain, "0"},
         // Spacing to the right (0) or to the left (1).
-        {"Pack", &T::Pack, 12, 1, flagBound, TF::Plain, "0"},
+        {"Pack", &T::Pack, 12, 1, listBound<LabelPrtPack_Names>, TF::Plain, "0"},
         {"String1", &T::String1, 13, 0, nullptr, TF::BlankWhenEmpty, ""},
         {"String2", &T::String2, 14, 0, nullptr, TF::BlankWhenEmpty, ""},
         {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::BlankWhenEmpty, ""},
@@ -182,11 +252,11 @@ std::span<const LabelPrtField<LclsLabelPrtini_Line>> LclsLabelPrtini_Line::field
     static const LabelPrtField<T> table[] = {
         {"PaperKubun", &T::PaperKubun, 0, 1},
         {"ItemCode", &T::ItemCode, 1, 2, nullptr, TF::TwoDigits},
-        {"OutputF", &T::OutputF, 2, 1, flagBound, TF::Plain, "1", "0"},
-        {"BoxF", &T::BoxF, 3, 1, boxBound, TF::Plain, "0", "0"},
+        {"OutputF", &T::OutputF, 2, 1, listBound<LabelPrtOutput_Names>, TF::Plain, "1", "0"},
+        {"BoxF", &T::BoxF, 3, 1, listBound<LabelPrtBoxKind_Names>, TF::Plain, "0", "0"},
         {"DrawWidth", &T::DrawWidth, 4, 0, LabelPrtLineWidth_Bound, TF::Plain, "1", "1"},
-        {"DrawStyle", &T::DrawStyle, 5, 1, drawStyleBound, TF::Plain, "0", "0"},
-        {"FillStyle", &T::FillStyle, 6, 1, fillStyleBound, TF::Plain, "1", "1"},
+        {"DrawStyle", &T::DrawStyle, 5, 1, listBound<LabelPrtDrawStyle_Names>, TF::Plain, "0", "0"},
+        {"FillStyle", &T::FillStyle, 6, 1, listBound<LabelPrtFillStyle_Names>, TF::Plain, "1", "1"},
         {"ForeColor", &T::ForeColor, 7, 0, nullptr, TF::Colour, "&H00000000", "&H00000000"},
         {"FillColor", &T::FillColor, 8, 0, nullptr, TF::Colour, "&H00000000", "&H00000000"},
         {"X1", &T::X1, 9, 0, positionBound, TF::Plain, "0", "0"},
@@ -204,12 +274,12 @@ std::span<const LabelPrtField<LclsLabelPrtini_Circle>> LclsLabelPrtini_Circle::f
     static const LabelPrtField<T> table[] = {
         {"PaperKubun", &T::PaperKubun, 0, 1},
         {"ItemCode", &T::ItemCode, 1, 2, nullptr, TF::TwoDigits},
-        {"OutputF", &T::OutputF, 2, 1, flagBound, TF::Plain, "0", "0"},
+        {"OutputF", &T::OutputF, 2, 1, listBound<LabelPrtOutput_Names>, TF::Plain, "0", "0"},
         {"AspectX", &T::AspectX, 3, 0, aspectBound, TF::Plain, "1", "1"},
         {"AspectY", &T::AspectY, 4, 0, aspectBound, TF::Plain, "1", "1"},
         {"DrawWidth", &T::DrawWidth, 5, 0, LabelPrtLineWidth_Bound, TF::Plain, "1", "1"},
-        {"DrawStyle", &T::DrawStyle, 6, 1, drawStyleBound, TF::Plain, "0", "0"},
-        {"FillStyle", &T::FillStyle, 7, 1, fillStyleBound, TF::Plain, "1", "1"},
+        {"DrawStyle", &T::DrawStyle, 6, 1, listBound<LabelPrtDrawStyle_Names>, TF::Plain, "0", "0"},
+        {"FillStyle", &T::FillStyle, 7, 1, listBound<LabelPrtFillStyle_Names>, TF::Plain, "1", "1"},
         {"ForeColor", &T::ForeColor, 8, 0, nullptr, TF::Colour, "&H00000000", "&H00000000"},
         {"FillColor", &T::FillColor, 9, 0, nullptr, TF::Colour, "&H00000000", "&H00000000"},
         {"CenterX", &T::CenterX, 10, 0, positionBound, TF::Plain, "0", "0"},
@@ -226,7 +296,7 @@ std::span<const LabelPrtField<LclsLabelPrtini_Picture>> LclsLabelPrtini_Picture:
     static const LabelPrtField<T> table[] = {
         {"PaperKubun", &T::PaperKubun, 0, 1},
         {"ItemCode", &T::ItemCode, 1, 2, nullptr, TF::TwoDigits},
-        {"OutputF", &T::OutputF, 2, 1, flagBound, TF::Plain, "1", "0"},
+        {"OutputF", &T::OutputF, 2, 1, listBound<LabelPrtOutput_Names>, TF::Plain, "1", "0"},
         {"X1", &T::X1, 3, 0, positionBound, TF::Plain, "0", "0"},
         {"Y1", &T::Y1, 4, 0, positionBound, TF::Plain, "0", "0"},
         {"Width1", &T::Width1, 5, 0, positionBound, TF::Plain, "1440", "1440"},

@@ -9,8 +9,13 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <variant>
+
+namespace platform {
+enum class LineKind; // platform/print/canvas.h
+}
 
 namespace soltena {
 
@@ -192,10 +197,22 @@ int32_t LabelPrtText_Int32(const QString &text);
 float LabelPrtText_Single(const QString &text);
 bool LabelPrtText_Bool(const QString &text);
 
-// The line styles (DrawStyle) and fill patterns (FillStyle) of lines and circles, as the designer
-// lists them: a stored style is its name's place in the list, and a format holds no other.
+// The one list of each enumerated field, as the designer shows it: a stored value is its caption's
+// place in the list, and a format holds no other. The readers' bounds, the designer's choices and
+// the drawing all take the values from these.
+// The line styles (DrawStyle) and fill patterns (FillStyle) of lines and circles.
 const QStringList &LabelPrtDrawStyle_Names();
 const QStringList &LabelPrtFillStyle_Names();
+// Whether an item is printed (OutputF), and which way a string is spaced from its place (Pack).
+const QStringList &LabelPrtOutput_Names();
+const QStringList &LabelPrtPack_Names();
+// The unit the designer shows a paper's lengths in (DisplayUnit): each caption's place is its
+// DisplayUnit value.
+const QStringList &LabelPrtDisplayUnit_Names();
+// What a line item draws (BoxF): a line, a box filled in its fill colour or a box filled in its
+// line colour; null for a value outside the list.
+const QStringList &LabelPrtBoxKind_Names();
+std::optional<platform::LineKind> LabelPrtBoxKind_Line(int16_t boxF);
 
 // A font size in whole points: above 0 (a size of 0 draws nothing a reader could read) and up to the
 // largest a surface draws (2160 points, platform::FontSizeMax).

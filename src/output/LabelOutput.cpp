@@ -305,12 +305,8 @@ private:
             const double y1 = surface_->CurrentY() + scaled(item->Y1);
             const double x2 = x1 + scaled(item->X2);
             const double y2 = y1 + scaled(item->Y2);
-            switch (item->BoxF) {
-            case 0: surface_->Line(x1, y1, x2, y2, LineKind::Line); break;
-            case 1: surface_->Line(x1, y1, x2, y2, LineKind::Box); break;
-            case 2: surface_->Line(x1, y1, x2, y2, LineKind::FilledBox); break;
-            default: break;
-            }
+            if (const auto kind = LabelPrtBoxKind_Line(item->BoxF))
+                surface_->Line(x1, y1, x2, y2, *kind);
         });
         restorePen(saved, {});
     }

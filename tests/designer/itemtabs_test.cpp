@@ -403,9 +403,10 @@ TEST_F(ItemTabTest, CircleTabChecks)
 
 } // namespace
 
-// The line styles and fill patterns are one list each, which the reader's bound and the line and
-// circle tabs' combos are both built from: every value a format holds is an entry the tab shows and
-// takes back, and the value after the last entry is no value a format holds.
+// Each enumerated field is one list, which the reader's bound and the tab's choices are both built
+// from: the line styles and fill patterns in the line and circle tabs' combos, the length unit, the
+// line kind, the spacing and every tab's output in option buttons. Every value a format holds is an
+// entry the tab shows and takes back, and the value after the last entry is no value a format holds.
 TEST_F(ItemTabTest, EveryStyleAFormatHoldsIsAnEntryTheTabsList)
 {
     FrmLPSet_LN &w = openTabs("1");
@@ -462,6 +463,45 @@ TEST_F(ItemTabTest, EveryStyleAFormatHoldsIsAnEntryTheTabsList)
             EXPECT_TRUE(c.check(text));
             boxes.clear();
             EXPECT_EQ(c.member(), value);
+        }
+    }
+    struct Options {
+        platform::ControlArray<platform::OptionButton> &options;
+        const QStringList &names;
+        LabelPrtBound bound;
+        std::function<int16_t &()> member; // null: the group is shown from the paper
+        std::function<void()> display;
+    };
+    const auto s01 = colLabelPrtStringLN.Item("101");
+    const auto picture = colLabelPrtPictureLN.Item("190");
+    Options groups[] = {
+        {w.optLPS_LN_DisplayUnit, LabelPrtDisplayUnit_Names(), boundOf(LclsLabelPrtini_Paper::fields(), "DisplayUnit")},
+        {w.optLPS_LN_Line_BoxF, LabelPrtBoxKind_Names(), boundOf(LclsLabelPrtini_Line::fields(), "BoxF"),
+         [&]() -> int16_t & { return line->BoxF; }, [&] { w.LPSet_LN_Line_Display("60"); }},
+        {w.optLPS_LN_String_Pack, LabelPrtPack_Names(), boundOf(LclsLabelPrtini_String::fields(), "Pack"),
+         [&]() -> int16_t & { return s01->Pack; }, [&] { w.LPSet_LN_String_Display("01"); }},
+        {w.optLPS_LN_String_OutPut, LabelPrtOutput_Names(), boundOf(LclsLabelPrtini_String::fields(), "OutputF"),
+         [&]() -> int16_t & { return s01->OutputF; }, [&] { w.LPSet_LN_String_Display("01"); }},
+        {w.optLPS_LN_Line_OutPut, LabelPrtOutput_Names(), boundOf(LclsLabelPrtini_Line::fields(), "OutputF"),
+         [&]() -> int16_t & { return line->OutputF; }, [&] { w.LPSet_LN_Line_Display("60"); }},
+        {w.optLPS_LN_Circle_OutPut, LabelPrtOutput_Names(), boundOf(LclsLabelPrtini_Circle::fields(), "OutputF"),
+         [&]() -> int16_t & { return circle->OutputF; }, [&] { w.LPSet_LN_Circle_Display("70"); }},
+        {w.optLPS_LN_Picture_OutPut, LabelPrtOutput_Names(), boundOf(LclsLabelPrtini_Picture::fields(), "OutputF"),
+         [&]() -> int16_t & { return picture->OutputF; }, [&] { w.LPSet_LN_Picture_Display("90"); }},
+    };
+    for (Options &g : groups) {
+        SCOPED_TRACE(g.options(0).objectName().toStdString());
+        EXPECT_EQ(g.bound.low, 0);
+        EXPECT_EQ(g.bound.high, g.names.size() - 1);
+        ASSERT_EQ(g.options.Count(), g.names.size());
+        for (int value = 0; value < g.names.size(); ++value) {
+            EXPECT_EQ(g.options(value).text(), g.names[value]);
+            if (!g.member)
+                continue;
+            g.member() = int16_t(value);
+            g.display();
+            boxes.clear();
+            EXPECT_TRUE(g.options(value).value()) << value;
         }
     }
     // The value after the last entry is refused by the description every reader judges with.

@@ -779,10 +779,11 @@ TEST_F(ReaderTest, EveryShippedRecordWithAValueMissingOrOneTooManyIsAskedAboutAn
 
 // Every value of every line is judged whole before anything cuts or converts it, whether or not the
 // line ended: the frame's fill style -1 (which a one-character field would cut to "-", read as 0, a
-// solid plate), a font size "abc" or 0, a truth value 2, a fill pattern no tab lists, a print order
-// 0 (an item without a place holds the empty text), a clip beyond the largest picture. Each record,
-// in its place or moved to the end without its line end, is refused with one box naming its line,
-// and the format in use stays. A picture's whole clip in its own twips is taken.
+// solid plate), a font size "abc" or 0, a truth value 2, a fill pattern, line kind, length unit or
+// spacing no tab lists, a print order 0 (an item without a place holds the empty text), a clip
+// beyond the largest picture. Each record, in its place or moved to the end without its line end, is
+// refused with one box naming its line, and the format in use stays. A picture's whole clip in its
+// own twips is taken.
 TEST_F(ReaderTest, EveryValueOfEveryLineIsJudgedWholeWithOrWithoutItsLineEnd)
 {
     const QStringList shipped = shippedLines();
@@ -799,7 +800,11 @@ TEST_F(ReaderTest, EveryValueOfEveryLineIsJudgedWholeWithOrWithoutItsLineEnd)
         {"1^01", "FontBold", "2", nullptr},         {"1^01", "FontBold", "-1", "true"},
         {"1^01", "FontItalic", "1", nullptr},       {"1^01", "FontItalic", "0", "false"},
         {"1^01", "PrintOrder", "0", nullptr},       {"1^60", "PrintOrder", "0", nullptr},
-        {"1^60", "OutputF", "10", nullptr},         {"1^90", "Clip_Width2", "75000", "75000"},
+        {"1^60", "OutputF", "10", nullptr},         {"1^60", "OutputF", "2", nullptr},
+        {"1^60", "BoxF", "3", nullptr},             {"1^60", "BoxF", "2", "2"},
+        {"1^00", "DisplayUnit", "5", nullptr},      {"1^00", "DisplayUnit", "4", "4"},
+        {"1^01", "Pack", "2", nullptr},             {"1^01", "Pack", "1", "1"},
+        {"1^90", "Clip_Width2", "75000", "75000"},
         {"1^90", "Clip_Height2", "1500", "1500"},   {"2^90", "Clip_Height2", "245760", "245760"},
         {"2^90", "Clip_Width2", "245761", nullptr}, {"2^90", "Clip_X2", "-245760", "-245760"},
     };

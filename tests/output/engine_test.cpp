@@ -171,7 +171,8 @@ TEST_F(EngineTest, LinesTakeTheirWidthInPixelsAndPutTheSurfaceBack)
         {10, 1, 100, "Box 0,0 1440,720 &H00000000 w1 s0 f1 &H00000000"}, // 10 twips is less than a pixel
         {60, 0, 100, "Line 0,0 1440,720 &H00000000 w4 s0"},
         {60, 2, 50, "BoxFilled 0,0 720,360 &H00000000 w2 s0"},
-        {60, 7, 100, ""}, // no such box kind
+        {60, 3, 100, ""}, // past the list of line kinds
+        {60, 7, 100, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.drawn.toStdString());

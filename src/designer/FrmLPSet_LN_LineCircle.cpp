@@ -24,6 +24,11 @@ namespace {
 // The system's button-face colour: the neutral look of a colour sample.
 constexpr platform::ColorNumber ButtonFace = static_cast<platform::ColorNumber>(0x8000000F);
 
+// What a tab without an item shows: a solid line without fill, the built-in style of every line
+// and circle.
+constexpr int LNSolidLine = 0;
+constexpr int LNTransparentFill = 1;
+
 std::shared_ptr<LclsLabelPrtini_Line> workingLine()
 {
     return colLabelPrtLineLN.Item(CurrentPaperKubun + LN_Line_Key2[LN_Kind()]);
@@ -118,8 +123,8 @@ void FrmLPSet_LN::LPSet_LN_Line_Display(const QString &Key2)
         LNDisplay::option(optLPS_LN_Line_OutPut, LNClickF.LineOutPut, 0);
         LNDisplay::option(optLPS_LN_Line_BoxF, LNClickF.LineBoxF, 0);
         txtLPS_LN_Line_DrawWidth.setText(QString());
-        cboLPS_LN_Line_DrawStyle.setText(QStringLiteral("実線"));
-        cboLPS_LN_Line_FillStyle.setText(QStringLiteral("透明"));
+        cboLPS_LN_Line_DrawStyle.setText(LabelPrtDrawStyle_Names().at(LNSolidLine));
+        cboLPS_LN_Line_FillStyle.setText(LabelPrtFillStyle_Names().at(LNTransparentFill));
         for (int i : {0, 1}) {
             platform::setBackColor(picLPS_LN_Line_Color(i), ButtonFace);
             txtLPS_LN_Line_X(i).setText(QString());
@@ -237,8 +242,8 @@ void FrmLPSet_LN::LPSet_LN_Circle_Display(const QString &Key2)
         for (int i : {0, 1})
             txtLPS_LN_Circle_AspectXY(i).setText(QString());
         txtLPS_LN_Circle_DrawWidth.setText(QString());
-        cboLPS_LN_Circle_DrawStyle.setText(QStringLiteral("実線"));
-        cboLPS_LN_Circle_FillStyle.setText(QStringLiteral("透明"));
+        cboLPS_LN_Circle_DrawStyle.setText(LabelPrtDrawStyle_Names().at(LNSolidLine));
+        cboLPS_LN_Circle_FillStyle.setText(LabelPrtFillStyle_Names().at(LNTransparentFill));
         for (int i : {0, 1}) {
             platform::setBackColor(picLPS_LN_Circle_Color(i), ButtonFace);
             txtLPS_LN_Circle_CenterXY(i).setText(QString());

@@ -759,6 +759,8 @@ TEST_F(IndividualTest, BothWritersRefuseWhatTheReaderWouldRefuseAndStoreNothing)
         {"260  DrawWidth", [] { colLabelPrtLine.Item("260")->DrawWidth = 5041; }},
         {"170  FillStyle", [] { colLabelPrtCircle.Item("170")->FillStyle = -1; }},
         {"290  XYRatio", [] { colLabelPrtPicture.Item("290")->XYRatio = 7; }},
+        {"160  BoxF", [] { colLabelPrtLine.Item("160")->BoxF = 3; }},
+        {"200  DisplayUnit", [] { colLabelPrtPaper.Item("200")->DisplayUnit = 5; }},
     };
     for (const auto &[where, spoil] : spoils) {
         SCOPED_TRACE(where);

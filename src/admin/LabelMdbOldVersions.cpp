@@ -19,6 +19,8 @@
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -166,16 +168,26 @@ bool kanaNameAsWritten(const QString &name)
 
 // The patient's own fields judged by the rules they were written under, row by row: a boundary
 // between two texts moved by damage breaks them, whether or not the patient has other rows. (Its
-// dates are bounded by the years the engine stores, as every date of an old file is.)
+// dates are bounded by the years the engine stores, as every date of an old file is.) And a
+// number is one patient's: the programs insert a patient only after looking its number up and
+// finding none, and the engine's comparison takes no account of letter case; so a number held
+// twice is one changed by damage onto another patient's, whether or not the table's key would
+// have shown it, and is never carried as two patients nor as one.
 void patientFieldsCheck(platform::Database &db, const QString &location, const QString &quoted, const platform::TableDef &def,
                         const platform::TableDef &old)
 {
     const bool birthDate = old.field(QStringLiteral("KanjaBirthDate")) != nullptr;
+    QSet<QString> numbers;
     platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(quoted));
     for (; !rs.Eof(); rs.MoveNext()) {
         QString broken;
+        const QString number = rs.Fields(QStringLiteral("KanjaNo")).toString();
         const QString birth = birthDate ? rs.Fields(QStringLiteral("KanjaBirthDate")).toString() : QString();
-        if (!numberAsWritten(rs.Fields(QStringLiteral("KanjaNo")).toString()))
+        const qsizetype held = numbers.size();
+        numbers.insert(number.toCaseFolded());
+        if (numbers.size() == held)
+            refuseDamaged(location, rowNamed(rs, def, QStringLiteral("の列 KanjaNo の値が、先に読んだ行の値と同じです（患者番号は患者ごとに一つです）。")));
+        if (!numberAsWritten(number))
             broken = QStringLiteral("KanjaNo");
         else if (!kanaNameAsWritten(rs.Fields(QStringLiteral("KanjaKanaName")).toString()))
             broken = QStringLiteral("KanjaKanaName");

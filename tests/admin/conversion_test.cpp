@@ -1265,6 +1265,8 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         const char *column;
         QVariant value;
         QString says; // what the refusal says after the table and the row; empty: carried
+        bool keyless = false;           // the table written without its key
+        const char *firstNumber = {}; // the number of the first patient, where the case changes it too
     };
     const Case cases[] = {
         {"a patient's name that is no text", "tblKanja", 1, "KanjaName", QByteArray("\x88\xa2\x82"), QStringLiteral("の列 KanjaName") + notText},
@@ -1313,6 +1315,14 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         {"a kana name in full-width", "tblKanja", 2, "KanjaKanaName", QStringLiteral("アイ"), notTaken("KanjaKanaName")},
         {"a birth date that is no date", "tblKanja", 2, "KanjaBirthDate", QStringLiteral("950/01/021"), notTaken("KanjaBirthDate")},
         {"a kana name with its marks and a blank", "tblKanja", 2, "KanjaKanaName", QStringLiteral("ｽｽﾞｷ ｰﾊﾅｺ･1"), {}},
+        // A number flipped onto another patient's is one number held twice: refused whether or not the
+        // table's key shows it, letter case aside as the engine compares numbers.
+        {"a number flipped onto another patient's", "tblKanja", 2, "KanjaNo", QStringLiteral("0000000002"),
+         QStringLiteral("の列 KanjaNo の値が、先に読んだ行の値と同じです")},
+        {"a number flipped onto another patient's, the table without its key", "tblKanja", 2, "KanjaNo",
+         QStringLiteral("0000000001"), QStringLiteral("の列 KanjaNo の値が、先に読んだ行の値と同じです（患者番号は患者ごとに一つです）。"), true},
+        {"a number whose letter flipped its case onto another patient's", "tblKanja", 2, "KanjaNo", QStringLiteral("ab12      "),
+         QStringLiteral("の列 KanjaNo の値が、先に読んだ行の値と同じです（患者番号は患者ごとに一つです）。"), true, "AB12      "},
         {"a birth date in an era's form", "tblKanja", 2, "KanjaBirthDate", QStringLiteral("H01/02/03"), {}},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
@@ -1335,7 +1345,13 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         const qsizetype column = def->fieldNames().indexOf(QLatin1String(c.column));
         ASSERT_GE(column, 0);
         oldRows[table].at(size_t(c.row))[column] = c.value;
+        if (c.firstNumber)
+            oldRows[table].at(0)[column] = QString::fromLatin1(c.firstNumber);
+        const QStringList key = def->primaryKeyFields;
+        if (c.keyless)
+            def->primaryKeyFields.clear();
         const QByteArray bytes = oldJetFile();
+        def->primaryKeyFields = key;
         const bool refused = !c.says.isEmpty();
         EXPECT_EQ(versionUpOver(bytes, refused), !refused);
         if (refused) {
@@ -1671,10 +1687,17 @@ TEST_P(CorpusDamageTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
 // One bit of a patient's row flipped as damage flips it is refused as damaged, naming the table,
 // the patient's row and the column, and the version-up over such a copy carries nothing: every bit
 // of the offset where the kana name of a patient without label rows begins (its boundary with the
-// number moved, or beyond the row), and the null-mask bit of each of its columns.
+// number moved, or beyond the row), the null-mask bit of each of its columns, and a bit of its
+// number that makes it another patient's. Of a ten-digit number with no zero in front, the moves
+// that lengthen it: one that shortens it leaves a number and a kana name the input window takes
+// (「123456789」 and 「0ｱ8」), and only the key's index, which these checks do not read, still holds
+// the number the row was written under.
 TEST_F(CorpusTest, AFlippedBitOfAPatientsRowIsRefusedWhetherOrNotItHasRows)
 {
-    std::erase_if(oldRows["tblLabel01"], [](const QVariantList &row) { return row.value(0).toString() == u"0000000006"; });
+    std::erase_if(oldRows["tblLabel01"], [](const QVariantList &row) {
+        return row.value(0).toString() == u"0000000006" || row.value(0).toString() == u"0000000008";
+    });
+    oldRows["tblKanja"].at(7)[0] = QStringLiteral("1234567890");
     writeOld();
     const QByteArray file = readBytes(platform::localPath(LabelDBOldPath).section(u'/', -1));
     const uint32_t patients = [&] {
@@ -1685,44 +1708,69 @@ TEST_F(CorpusTest, AFlippedBitOfAPatientsRowIsRefusedWhetherOrNotItHasRows)
         return 0u;
     }();
     ASSERT_NE(patients, 0u);
-    std::vector<qsizetype> offsets, mask;
-    for (const testing_support::JetLayoutByte &b : testing_support::jet3RowLayoutBytes(file, patients))
-        if (b.row == 6 && b.at / 2048 == testing_support::jet3RowLayoutBytes(file, patients).front().at / 2048) {
-            if (b.part == testing_support::JetLayoutPart::VariableOffsets)
-                offsets.push_back(b.at);
-            else if (b.part == testing_support::JetLayoutPart::NullMask)
-                mask.push_back(b.at);
-        }
-    ASSERT_GE(offsets.size(), 2u);
-    ASSERT_EQ(mask.size(), 2u);
+    const std::vector<testing_support::JetLayoutByte> layout = testing_support::jet3RowLayoutBytes(file, patients);
+    // The bytes laying out a row of the first page: where it starts, its variable-column offsets
+    // and its null mask.
+    struct RowLayout {
+        qsizetype start = -1;
+        std::vector<qsizetype> offsets, mask;
+    };
+    const auto rowLayout = [&](int row) {
+        RowLayout l;
+        for (const testing_support::JetLayoutByte &b : layout)
+            if (b.row == row && b.at / 2048 == layout.front().at / 2048) {
+                if (b.part == testing_support::JetLayoutPart::ColumnCount)
+                    l.start = b.at;
+                else if (b.part == testing_support::JetLayoutPart::VariableOffsets)
+                    l.offsets.push_back(b.at);
+                else if (b.part == testing_support::JetLayoutPart::NullMask)
+                    l.mask.push_back(b.at);
+            }
+        return l;
+    };
+    const RowLayout six = rowLayout(6), ten = rowLayout(8);
+    ASSERT_GE(six.offsets.size(), 2u);
+    ASSERT_GE(ten.offsets.size(), 2u);
+    ASSERT_EQ(six.mask.size(), 2u);
     // The offsets stand in reverse: the last is the number's start, the one before it the kana name's.
-    const qsizetype kanaStart = offsets[offsets.size() - 2];
+    const qsizetype kanaStart = six.offsets[six.offsets.size() - 2], tenKanaStart = ten.offsets[ten.offsets.size() - 2];
+    const qsizetype sixLastDigit = six.start + uchar(file[kanaStart]) - 1;
+    ASSERT_EQ(file[sixLastDigit], '6');
+    ASSERT_EQ(file.mid(ten.start + uchar(file[tenKanaStart]) - 10, 10), "1234567890");
     const QStringList columns = oldKanjaTable(QStringLiteral("2.1.4")).fieldNames();
+    const QString wide = QStringLiteral("の列 KanjaNo の値が、列の幅より長くなっています。");
+    const QString twice = QStringLiteral("の列 KanjaNo の値が、先に読んだ行の値と同じです");
     struct Flip {
         qsizetype at;
         int bit;
         QString says;
+        bool versionUp = false; // the version-up over the copy is run too
+        int moveBy = 0;         // the byte moved by so much instead of a bit flipped
     };
     std::vector<Flip> flips;
     for (int bit = 0; bit < 8; ++bit)
-        flips.push_back({kanaStart, bit, {}});
+        flips.push_back({kanaStart, bit, bit == 0 ? QStringLiteral("の列 KanjaNo の値が") : QString(), bit == 0}); // by one: short or long
+    for (int bit = 1; bit < 8; ++bit)
+        if (!(uchar(file[tenKanaStart]) & (1 << bit)))
+            flips.push_back({tenKanaStart, bit, {}}); // lengthened by 2 to 128: longer than a number, or beyond the row
+    flips.push_back({tenKanaStart, 0, wide, true, 1}); // 「1234567890ｱ」, whether or not one bit makes it
     for (int column = 0; column < columns.size(); ++column)
-        flips.push_back({mask[size_t(column / 8)], column % 8, QStringLiteral("の列 %1 が Null です").arg(columns[column])});
+        flips.push_back({six.mask[size_t(column / 8)], column % 8, QStringLiteral("の列 %1 が Null です").arg(columns[column]),
+                         columns[column] == u"UsePrintPara"});
+    // The number's last digit flipped onto patient 0000000007's (bit 0) and 0000000004's (bit 1).
+    flips.push_back({sixLastDigit, 0, twice, true});
+    flips.push_back({sixLastDigit, 1, twice});
     for (const Flip &f : flips) {
         SCOPED_TRACE(QStringLiteral("byte %1 bit %2").arg(f.at % 2048).arg(f.bit).toStdString());
         QByteArray copy = file;
-        copy[f.at] = char(uint8_t(copy[f.at]) ^ (1 << f.bit));
+        copy[f.at] = char(f.moveBy != 0 ? uint8_t(copy[f.at]) + f.moveBy : uint8_t(copy[f.at]) ^ (1 << f.bit));
         const OldReading r = read(copy, {QStringLiteral("tblKanja")});
         refusedNamingFileAndTable(r, {QStringLiteral("tblKanja")});
-        if (!f.says.isEmpty()) {
-            // The column named, or the row, where the reader finds its layout cannot hold a Null there.
-            EXPECT_TRUE(r.says.contains(f.says) || r.says.contains(u"）を読めません。")) << r.says.toStdString();
-        } else if (f.bit == 0) {
-            // Moved by one character: the number a character short, or holding the kana's first.
-            EXPECT_TRUE(r.says.contains(QStringLiteral("の列 KanjaNo の値が、入力画面の受け付ける値ではありません。"))) << r.says.toStdString();
-        }
-        // The version-up over the one-character move and over a Null in the choice of format.
-        if (r.error != 0 && ((f.at == kanaStart && f.bit == 0) || f.says.contains(u"UsePrintPara"))) {
+        // The column named, or the row, where the reader finds its layout cannot hold a Null there.
+        if (!f.says.isEmpty())
+            EXPECT_TRUE(r.says.contains(f.says) || (f.says.contains(u"Null") && r.says.contains(u"）を読めません。")))
+                << r.says.toStdString();
+        if (r.error != 0 && f.versionUp) {
             EXPECT_FALSE(versionUp(copy, true).first);
             nothingCarried(copy);
         }

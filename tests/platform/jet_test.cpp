@@ -163,7 +163,7 @@ TEST_F(JetTest, ATableOfManyPagesGivesEachLiveRowOnce)
     db = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\copied.mdb"));
     const auto select = [&] { db.OpenRecordset(QStringLiteral("SELECT * FROM tblKanja")); };
     EXPECT_EQ(errorOf(select), daoCorrupt);
-    EXPECT_TRUE(errorDescriptionOf(select).contains(u"テーブル tblKanja の行（ページ 5 の 1 行目）のキーが"))
+    EXPECT_TRUE(errorDescriptionOf(select).contains(u"テーブル tblKanja の行（ページ 5 の 1 行目）の列 KanjaNo の値が、先に読んだ行の値と同じです"))
         << errorDescriptionOf(select).toStdString();
 }
 
@@ -293,7 +293,7 @@ TEST_F(JetTest, APageOrRowThatCannotBeAccountedForRefusesTheFile)
         // As many rows as the count, some of them twice and others lost.
         {"page copied over the next of its table",
          changed([&](QByteArray &b) { b.replace(pages[1] * 2048, 2048, whole.mid(pages[0] * 2048, 2048)); }),
-         QStringLiteral("のキーが、先に読んだ行のキーと同じです。")},
+         QStringLiteral("の列 KanjaNo の値が、先に読んだ行の値と同じです（キーの値は行ごとに一つです）。")},
         // The third row starts 16 bytes later, inside itself: read as it stands, its columns would shift.
         {"flipped bit in a row offset", changed([&](QByteArray &b) { b[hit * 2048 + 14] = char(uint8_t(b[hit * 2048 + 14]) ^ 0x10); }),
          QStringLiteral("テーブル tblKanja の行（ページ ") + page2 + QStringLiteral(" の 3 行目）を読めません。")},

@@ -147,6 +147,7 @@ enum class Fault : uint8_t {
     Text,           // a text of the row (its column named) is no text of the code page
     Date,           // a date of the row lies outside the years the engine stores
     Number,         // a floating-point number of the row is none (infinite, not a number)
+    Wide,           // a text of the row is longer than its column holds (a boundary moved into it)
 };
 // A fault of a row, and the column whose value it is in.
 struct RowFault {
@@ -398,7 +399,7 @@ std::optional<RowFault> rowValues(MdbTableDef *table, int start, size_t size, QB
         if (f.siz < 0 || f.start < 0 || size_t(f.start) + size_t(f.siz) > size_t(mdb->fmt->pg_size))
             return unreadable;
         if (col->col_type == MDB_TEXT && f.siz > col->col_size)
-            return unreadable;
+            return fault(Fault::Wide);
         if (!isLong(col->col_type)) {
             const char *bytes = reinterpret_cast<const char *>(mdb->pg_buf) + f.start;
             switch (col->col_type) {
@@ -642,8 +643,12 @@ std::vector<int> primaryKey(MdbTableDef *table)
 // two rows.
 bool sendRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t filePages)
 {
-    QByteArray values, key;
+    QByteArray values, key, keyNames;
     const std::vector<int> keyColumns = primaryKey(table);
+    for (const int k : keyColumns)
+        if (k >= 0 && unsigned(k) < table->num_cols)
+            keyNames += (keyNames.isEmpty() ? "" : ",") +
+                        QByteArray(static_cast<MdbColumn *>(g_ptr_array_index(table->columns, unsigned(k)))->name);
     QSet<QByteArray> keys;
     return walkRows(out, table, shape, filePages, [&](int start, size_t size, uint32_t, uint32_t) -> std::optional<RowFault> {
         if (std::optional<RowFault> fault = rowValues(table, start, size, values, keyColumns, key))
@@ -652,7 +657,7 @@ bool sendRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t f
             const qsizetype before = keys.size();
             keys.insert(key);
             if (keys.size() == before)
-                return RowFault{Fault::KeyTwice, {}};
+                return RowFault{Fault::KeyTwice, keyNames};
         }
         out.send(MsgRow, values);
         return std::nullopt;
@@ -918,13 +923,16 @@ private:
             const QString place = row == NoRow ? QStringLiteral("ページ %1 ").arg(page)
                                                : QStringLiteral("行（ページ %1 の %2 行目）").arg(page).arg(row + 1);
             switch (fault) {
-            case Fault::KeyTwice: damagedTable(table, place + QStringLiteral("のキーが、先に読んだ行のキーと同じです。"));
+            case Fault::KeyTwice:
+                damagedTable(table, place + QStringLiteral("の列 %1 の値が、先に読んだ行の値と同じです（キーの値は行ごとに一つです）。")
+                                                .arg(column.split(u',').join(QStringLiteral("、"))));
             case Fault::Definition: damagedTable(table, QStringLiteral("定義（ページ %1）を読めません。").arg(page));
             case Fault::Text:
                 damagedTable(table, place + QStringLiteral("の列 %1 の値が、コードページ 932 の文字になっていません。").arg(column));
             case Fault::Date:
                 damagedTable(table, place + QStringLiteral("の列 %1 の日付が、データベースの扱う 100 年から 9999 年の外です。").arg(column));
             case Fault::Number: damagedTable(table, place + QStringLiteral("の列 %1 の値が数値ではありません。").arg(column));
+            case Fault::Wide: damagedTable(table, place + QStringLiteral("の列 %1 の値が、列の幅より長くなっています。").arg(column));
             default: damagedTable(table, place + QStringLiteral("を読めません。"));
             }
         }

@@ -116,8 +116,9 @@ protected:
             QDir(path(QStringLiteral("output"))).removeRecursively();
             writeBytes(QStringLiteral("output"), "x");
         } else if (what == QStringLiteral("refused")) {
-            if (service) // the PDF printer's folder is gone already
+            if (service) { // else the PDF printer's folder is gone already
                 ASSERT_TRUE(service->run(QStringLiteral("cupsreject"), {GetParam().labelPrinter}));
+            }
         } else {
             FAIL() << "no such step: " << what.toStdString();
         }
@@ -268,12 +269,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A save of a patient another workstation changed; a name plate whose document the PDF
         // printer cannot write; labels whose document the printer refuses (the print service's
         // queue, or where the tests have none the PDF printer); a common format file with a broken
-        // line; the end, which asks about the patient's changes and the format read.
+        // line; the end, which asks about the patient's changes and the format read, and saves
+        // the format onto a full disk.
         BoxRun{"SaveOpenAndPrint", QStringLiteral("Soltena"),
                {QStringLiteral("open ") + Patient, QStringLiteral("meanwhile changed"), QStringLiteral("save"),
                 QStringLiteral("print"), QStringLiteral("meanwhile nofolder"), QStringLiteral("eject"),
                 QStringLiteral("labels"), QStringLiteral("meanwhile refused"), QStringLiteral("labeleject"),
-                QStringLiteral("formatopen")},
+                QStringLiteral("formatopen"), QStringLiteral("diskfull 2048")},
                {}, false, QStringLiteral("Broken.inp"), QStringLiteral("Trays")}),
     [](const auto &info) { return std::string(info.param.name); });
 

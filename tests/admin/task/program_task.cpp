@@ -13,7 +13,8 @@
 // (it stays open until "close"; "search" searches there from an empty start), "save" saves the open
 // patient (保存), "print" prints one name plate of it and "labels" one label of its first set,
 // "eject" and "labeleject" end the name plates' and the labels' documents (排出), "formatopen"
-// opens a common format file (共通フォーマットを開く), "params" opens another parameter file
+// opens a common format file (共通フォーマットを開く), "diskfull <bytes>" fails every write of a
+// file past that size from then on, as a full disk does, "params" opens another parameter file
 // (パラメータを開く), "end" runs the program's shut-down, with a changed parameter that the
 // shut-down asks about ("pending" first); for the management programs "data <n>", "parameter <n>"
 // and "format <n>" choose the operation of the data, the parameter file and the common format,
@@ -34,6 +35,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
 
+#include "support/file_size_limit.h"
 #include "support/task_output.h"
 
 #include <QDialog>
@@ -156,6 +158,8 @@ int main(int argc, char **argv)
                     frmMain().mnuFileLabelEndDoc_Click();
                 } else if (command == QStringLiteral("formatopen")) {
                     frmMain().mnuLPSet_LN_Read_Click();
+                } else if (command.startsWith(QStringLiteral("diskfull "))) {
+                    new testing_support::FileSizeLimit(command.mid(9).toULongLong()); // to the end of the program
                 } else if (command == QStringLiteral("search")) {
                     frmFindKana().cmdKensaku_Start_Click();
                 } else if (command == QStringLiteral("close")) {

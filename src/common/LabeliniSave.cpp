@@ -11,6 +11,7 @@
 #include "platform/files/textfile.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QStringList>
 
 namespace soltena {
@@ -205,7 +206,14 @@ bool ParameterSave_Sub()
     // workstations never mix and the final rename stays within one file system.
     TmpFileLabelIni = platform::temporaryNameBeside(SaveFileLabelIni);
     const platform::Collection<LclsLabelini_Renew> pending = colLabeliniRenew;
-    const bool saved = SafeSave_Run({
+    // A save that does not go through, whatever ends it (a signal at one of its boxes), leaves
+    // every change pending.
+    bool saved = false;
+    const auto unsaved = qScopeGuard([&] {
+        if (!saved)
+            keepPending(pending);
+    });
+    saved = SafeSave_Run({
         parameterBackups,
         SaveFileLabelIni,
         TmpFileLabelIni,
@@ -215,10 +223,8 @@ bool ParameterSave_Sub()
         QStringLiteral("（警告）既存パラメータファイルのバックアップに失敗しました。処理を中断します。"),
         QStringLiteral("（警告）既存パラメータファイルのシフト（リネーム）に失敗しました。処理を中断します。"),
     });
-    if (!saved) {
-        keepPending(pending);
+    if (!saved)
         return false;
-    }
     refreshScreen();
     return true;
 }

@@ -7,7 +7,11 @@
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "platform/files/paths.h"
+#include "platform/files/textfile.h"
 #include "platform/system/runtime.h"
+#include "platform/ui/application.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
@@ -155,10 +159,20 @@ bool SafeSave_Run(const SafeSave &save)
     platform::removeStaleTemporaries(platform::folderOf(save.target));
     if (save.temporaryFile(FileOpe_WaitExists) && !save.temporaryFile(FileOpe_Delete))
         return false;
-    if (save.writeTemporary() && backupAndReplace(save))
-        return true;
-    discard(save.temporary);
-    return false;
+    // The writes are one step: a signal waits for them, except at a box of theirs, which it ends
+    // unanswered, so that the save unwinds. However the save ends short of its rename, the
+    // temporary file goes, closed first where the write was left with it open.
+    const platform::SignalsDeferred writing;
+    bool replaced = false;
+    const auto leftOver = qScopeGuard([&] {
+        if (replaced)
+            return;
+        if (platform::IsFileOpen(save.temporaryFileNo))
+            platform::FileAbandon(save.temporaryFileNo);
+        discard(save.temporary);
+    });
+    replaced = save.writeTemporary() && backupAndReplace(save);
+    return replaced;
 }
 
 } // namespace soltena

@@ -16,13 +16,16 @@
 
 class ProgramRun {
 public:
-    ProgramRun(const QString &program, const QString &folder)
+    // `printService`: the socket of the tests' own print service its printers come from (none:
+    // only the PDF printer).
+    ProgramRun(const QString &program, const QString &folder, const QByteArray &printService = {})
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // It ends in the middle of its run (its shut-down ends the process): caches it keeps are no leak.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("SOLTENA_TASK_PRINT_SERVICE"), QString::fromLocal8Bit(printService));
         process_.setProcessEnvironment(environment);
         process_.start(QStringLiteral(PROGRAM_TASK), {program, folder});
         EXPECT_TRUE(process_.waitForStarted(10000));

@@ -1,10 +1,14 @@
 // A signal at any box of a run ends the run and the program at once, whatever the box stands in:
-// every management run and the lock reset, each a process of its own (program_task). The boxes are not listed: each run is taken once with every box answered, and
-// then again for N = 1, 2, ... with SIGTERM at its Nth box, until the run shows no Nth box.
+// every management run, the lock reset and the main program's saves, format opens and prints,
+// each a process of its own (program_task). The boxes are not listed: each run is taken once with
+// every box answered, its end included, and then again for each of the boxes it showed with
+// SIGTERM at that box. The main program's saves, prints and opens are one run, so that one
+// process stands for each of their boxes.
 #include "admin_fixture.h"
 #include "program_run.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -16,6 +20,7 @@
 #include "datastore/LtblKanja.h"
 #include "datastore/LtblSystem.h"
 #include "platform/db/dao.h"
+#include "support/print_service.h"
 
 using namespace soltena;
 
@@ -29,6 +34,7 @@ struct BoxRun {
     QString dataVersion = {}; // the version row the database holds ("" the current one)
     bool strayRows = false;   // the database holds label rows of no patient (a version-up asks about them)
     QString chosenFile = {};  // the file chosen where the run asks for one
+    QString labelPrinter = {}; // a queue of the tests' own print service the labels go to, where one can run
 };
 
 void PrintTo(const BoxRun &r, std::ostream *out) { *out << r.name; }
@@ -72,6 +78,50 @@ protected:
             db.Execute(QStringLiteral("INSERT INTO tblLabelPrt (KanjaNo, LabelSetNo, PaperKubun, ItemCode) VALUES (?, 0, ?, ?)"),
                        {QStringLiteral("0000000999"), QStringLiteral("1"), QStringLiteral("01")});
         db.Close();
+        // A common format file with a line cut short, whose version record is gone.
+        QList<QByteArray> format = readBytes(QStringLiteral("SoltenaPrt.inp")).split('\n');
+        format[8].truncate(12);
+        writeBytes(QStringLiteral("Broken.inp"), format.mid(1).join('\n'));
+        if (service) {
+            QByteArray parameters = readBytes(QStringLiteral("Soltena.ini"));
+            parameters.replace("PrDI_DeviceName= \r\n", "PrDI_DeviceName= " + run.labelPrinter.toLatin1() + "\r\n");
+            writeBytes(QStringLiteral("Soltena.ini"), parameters);
+            ASSERT_TRUE(service->run(QStringLiteral("cupsaccept"), {run.labelPrinter}));
+        }
+    }
+
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        // Without a print service of the tests' own the labels go to the PDF printer as well.
+        if (const QString printer = GetParam().labelPrinter;
+            !printer.isEmpty() && testing_support::PrivatePrintService::unavailable().isEmpty()) {
+            service = std::make_unique<testing_support::PrivatePrintService>();
+            ASSERT_TRUE(service->error().isEmpty()) << service->error().toStdString();
+            ASSERT_TRUE(service->addQueue(printer, testing_support::traysPpd())) << service->error().toStdString();
+        }
+    }
+
+    // What another workstation or the machine does while the run waits at its window: "meanwhile
+    // changed" another workstation changes the patient, "meanwhile nofolder" a file takes the place
+    // of the PDF printer's folder, "meanwhile refused" the labels' queue refuses jobs.
+    void meanwhile(const QString &what)
+    {
+        if (what == QStringLiteral("changed")) {
+            platform::Workspace other = platform::DBEngine::CreateWorkspace(QStringLiteral("Other"));
+            platform::Database db = other.OpenDatabase(database);
+            db.Execute(QStringLiteral("UPDATE tblKanja SET KanjaName = '他端末' WHERE KanjaNo = ?"), {Patient});
+            db.Close();
+        } else if (what == QStringLiteral("nofolder")) {
+            QDir(path(QStringLiteral("output"))).removeRecursively();
+            writeBytes(QStringLiteral("output"), "x");
+        } else if (what == QStringLiteral("refused")) {
+            if (service) { // else the PDF printer's folder is gone already
+                ASSERT_TRUE(service->run(QStringLiteral("cupsreject"), {GetParam().labelPrinter}));
+            }
+        } else {
+            FAIL() << "no such step: " << what.toStdString();
+        }
     }
 
     Installation installation()
@@ -97,13 +147,16 @@ protected:
         return s;
     }
 
-    // The temporary files of the folder: a file being written, a database being built, a journal.
+    // The temporary files of the folder and the folders in it (the PDF printer's): a file being
+    // written, a database being built, a journal.
     QStringList temporaries()
     {
         QStringList found;
-        for (const QString &name : QDir(path({})).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        for (QDirIterator i(path({}), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); i.hasNext();) {
+            const QString name = i.next();
             if (name.contains(QStringLiteral(".tmp")) || name.endsWith(QStringLiteral("-journal")))
-                found << name;
+                found << QDir(path({})).relativeFilePath(name);
+        }
         return found;
     }
 
@@ -115,17 +168,26 @@ protected:
         QString log;
     };
 
-    // The run from a fresh installation, each box answered (Yes to a question, else OK) up to the
-    // `signalAt`th (0: none), where SIGTERM is sent in place of the answer.
-    Outcome take(int signalAt)
+    // The run from a fresh installation, each box answered (Yes to a question, else OK, which a
+    // retry's box takes as キャンセル) up to the `signalAt`th (0: none), where SIGTERM is sent in
+    // place of the answer. `steps`: what the installation is after each whole step.
+    Outcome take(int signalAt, std::vector<Installation> *steps = nullptr)
     {
         Outcome o;
-        ProgramRun p(GetParam().program, path({}));
+        ProgramRun p(GetParam().program, path({}), service ? qgetenv("CUPS_SERVER") : QByteArray());
         if (p.awaitLine(QStringLiteral("idle")).isEmpty()) {
-            o.log = QStringLiteral("the program did not start");
+            o.log = QStringLiteral("the program did not start: ") + p.boxes.join(u'\n');
             return o;
         }
-        for (const QString &command : GetParam().commands) {
+        // The program's end is the run's last step: its shut-down's boxes are the run's too.
+        for (const QString &command : GetParam().commands + QStringList{QStringLiteral("end")}) {
+            if (steps)
+                steps->push_back(installation());
+            if (command.startsWith(QStringLiteral("meanwhile "))) {
+                meanwhile(command.mid(10));
+                o.log += command + u'\n';
+                continue;
+            }
             p.send(command);
             for (QString line = p.next(); line != QStringLiteral("idle"); line = p.next()) {
                 o.log += line + u'\n';
@@ -151,41 +213,43 @@ protected:
             }
             o.log += QStringLiteral("idle\n");
         }
-        p.send(QStringLiteral("end"));
-        o.code = p.finish();
-        o.ended = o.code != -1;
+        o.log += QStringLiteral("the program did not end\n");
         return o;
     }
+
+    std::unique_ptr<testing_support::PrivatePrintService> service;
 };
 
 TEST_P(SignalAtBoxTest, ASignalAtEveryBoxOfTheRunEndsItAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(install());
-    const Installation before = installation();
-    const Outcome whole = take(0);
+    // The installation before the run, after each of its steps and after its end.
+    std::vector<Installation> states;
+    const Outcome whole = take(0, &states);
     ASSERT_TRUE(whole.ended) << whole.log.toStdString();
     ASSERT_EQ(whole.code, 0) << whole.log.toStdString();
     ASSERT_GT(whole.boxes, 0) << whole.log.toStdString();
-    const Installation after = installation();
+    states.push_back(installation());
     EXPECT_EQ(temporaries(), QStringList{});
+    const auto stepLeft = [&](QString Installation::*file, const Installation &now) {
+        return std::any_of(states.begin(), states.end(), [&](const Installation &s) { return s.*file == now.*file; });
+    };
 
-    for (int n = 1;; ++n) {
+    // The run takes the same way up to its Nth box as the whole run did, so it shows that box.
+    for (int n = 1; n <= whole.boxes; ++n) {
         SCOPED_TRACE("SIGTERM at box " + std::to_string(n));
         ASSERT_NO_FATAL_FAILURE(install());
         const Outcome o = take(n);
-        if (!o.signalled) {
-            EXPECT_EQ(o.code, 0) << o.log.toStdString();
-            break; // the run shows no Nth box
-        }
+        ASSERT_TRUE(o.signalled) << "the run showed no box " << n << "\n" << o.log.toStdString();
         ASSERT_TRUE(o.ended) << "the run went on waiting at its box\n" << o.log.toStdString();
         EXPECT_EQ(o.code, 0) << o.log.toStdString();
         EXPECT_EQ(temporaries(), QStringList{}) << o.log.toStdString();
-        // Each file as it was before the run or as the step that writes it left it.
+        // Each file as it was before the run or as a whole step left it.
         const Installation now = installation();
-        EXPECT_TRUE(now.database == before.database || now.database == after.database) << o.log.toStdString();
-        EXPECT_TRUE(now.parameters == before.parameters || now.parameters == after.parameters) << o.log.toStdString();
-        EXPECT_TRUE(now.format == before.format || now.format == after.format) << o.log.toStdString();
-        EXPECT_TRUE(now.masters == before.masters || now.masters == after.masters) << o.log.toStdString();
+        EXPECT_TRUE(stepLeft(&Installation::database, now)) << o.log.toStdString();
+        EXPECT_TRUE(stepLeft(&Installation::parameters, now)) << o.log.toStdString();
+        EXPECT_TRUE(stepLeft(&Installation::format, now)) << o.log.toStdString();
+        EXPECT_TRUE(stepLeft(&Installation::masters, now)) << o.log.toStdString();
     }
 }
 
@@ -201,7 +265,18 @@ INSTANTIATE_TEST_SUITE_P(
                QStringLiteral("SoltenaPrt.inp")},
         BoxRun{"VersionUp", QStringLiteral("Admintra"), {QStringLiteral("go")}, QStringLiteral("2.1.4")},
         BoxRun{"VersionUpWithRowsOfNoPatient", QStringLiteral("Admintra"), {QStringLiteral("go")}, QStringLiteral("2.1.4"), true},
-        BoxRun{"LockReset", QStringLiteral("Wipelatch"), {QStringLiteral("go")}}),
+        BoxRun{"LockReset", QStringLiteral("Wipelatch"), {QStringLiteral("go")}},
+        // A save of a patient another workstation changed; a name plate whose document the PDF
+        // printer cannot write; labels whose document the printer refuses (the print service's
+        // queue, or where the tests have none the PDF printer); a common format file with a broken
+        // line; the end, which asks about the patient's changes and the format read, and saves
+        // the format onto a full disk.
+        BoxRun{"SaveOpenAndPrint", QStringLiteral("Soltena"),
+               {QStringLiteral("open ") + Patient, QStringLiteral("meanwhile changed"), QStringLiteral("save"),
+                QStringLiteral("print"), QStringLiteral("meanwhile nofolder"), QStringLiteral("eject"),
+                QStringLiteral("labels"), QStringLiteral("meanwhile refused"), QStringLiteral("labeleject"),
+                QStringLiteral("formatopen"), QStringLiteral("diskfull 2048")},
+               {}, false, QStringLiteral("Broken.inp"), QStringLiteral("Trays")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
 #include "platform/files/textfile.h"
+#include "platform/ui/application.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -356,6 +357,29 @@ TEST_F(LabeliniSaveTest, ACloseWhoseDataDidNotReachTheDiskFailsTheSave)
     EXPECT_EQ(readText("Other.ini"), manyLines(QStringLiteral("45")));
     EXPECT_EQ(readText(bak(1, "Other.ini")), other);
     EXPECT_EQ(pendingKeys(), QStringList());
+}
+
+// A signal at the box of a save's failed write (the disk full as the new copy is closed) ends the
+// box unanswered, and the save unwinds through its owners: the file keeps what it held, the
+// changes stay pending, and the half-written new copy does not stay beside the file.
+TEST_F(LabeliniSaveTest, ASignalAtABoxOfTheWriteLeavesTheFileAndNoTemporaryFile)
+{
+    writeText("Soltena.ini", manyLines(QStringLiteral("31")));
+    LclsLabeliniRenew_Add(QStringLiteral("KensakuKikan"), QStringLiteral("45"), QStringLiteral("31"));
+    int shown = 0;
+    platform::setBoxResponder([&](const platform::BoxCall &) -> QVariant {
+        ++shown;
+        throw platform::SignalAtBox{}; // as the box a signal closes ends
+    });
+    {
+        testing_support::FileSizeLimit limit(1024);
+        EXPECT_THROW(ParameterSaveMenu_Sub(), platform::SignalAtBox);
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(readText("Soltena.ini"), manyLines(QStringLiteral("31")));
+    EXPECT_EQ(pendingKeys(), QStringList{"KensakuKikan=45"});
+    EXPECT_EQ(filesBesides({"Soltena.ini"}), QStringList());
+    EXPECT_FALSE(platform::IsFileOpen(102));
 }
 
 // A replaced file keeps its mode: a parameter file kept private stays private.

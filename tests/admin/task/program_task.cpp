@@ -11,15 +11,20 @@
 // Commands: "box" shows a box from an event of the window, "open <no>" opens a patient by its number
 // as the number box does (its claim taken where the claims are on), "find" opens the search window
 // (it stays open until "close"; "search" searches there from an empty start), "save" saves the open
-// patient (保存), "print" prints one name plate of it, "params" opens another parameter file
+// patient (保存), "print" prints one name plate of it and "labels" one label of its first set,
+// "eject" and "labeleject" end the name plates' and the labels' documents (排出), "formatopen"
+// opens a common format file (共通フォーマットを開く), "diskfull <bytes>" fails every write of a
+// file past that size from then on, as a full disk does, "params" opens another parameter file
 // (パラメータを開く), "end" runs the program's shut-down, with a changed parameter that the
 // shut-down asks about ("pending" first); for the management programs "data <n>", "parameter <n>"
 // and "format <n>" choose the operation of the data, the parameter file and the common format,
 // "choose <i> ..." ticks just those of the data's choices, and "go" starts the run.
-// The exit code is the program's own: 0 through its shut-down.
+// The exit code is the program's own: 0 through its shut-down. Printers are those of the print
+// service SOLTENA_TASK_PRINT_SERVICE names (the tests' own), else none but the PDF printer.
 #include "admin/FrmAdmintra.h"
 #include "admin/FrmLDataInit.h"
 #include "common/LSubMsg.h"
+#include "datastore/LtblLabel01.h"
 #include "input/FrmLabelInput.h"
 #include "lockreset/FrmWipelatch.h"
 #include "mainwindow/FrmFind.h"
@@ -30,6 +35,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
 
+#include "support/file_size_limit.h"
 #include "support/task_output.h"
 
 #include <QDialog>
@@ -83,7 +89,8 @@ QString awaitAnswer()
 
 int main(int argc, char **argv)
 {
-    qputenv("CUPS_SERVER", "/dev/null/no-print-service");
+    const QByteArray service = qgetenv("SOLTENA_TASK_PRINT_SERVICE");
+    qputenv("CUPS_SERVER", service.isEmpty() ? QByteArray("/dev/null/no-print-service") : service);
     platform::Application &app = platform::startApplication(argc, argv);
     if (argc != 3)
         return 2;
@@ -141,6 +148,18 @@ int main(int argc, char **argv)
                 } else if (command == QStringLiteral("print")) {
                     frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
                     frmMain().mnuFileNamePlatePrint_Click();
+                } else if (command == QStringLiteral("labels")) {
+                    LabelRecord.Sets[0].OutputSu = 1; // one label of the first set, as its count box sets it
+                    LabelRecord.Sets[0].OutputUmu = 1;
+                    frmMain().mnuFileLabelPrint_Click();
+                } else if (command == QStringLiteral("eject")) {
+                    frmMain().mnuFileNamePlateEndDoc_Click();
+                } else if (command == QStringLiteral("labeleject")) {
+                    frmMain().mnuFileLabelEndDoc_Click();
+                } else if (command == QStringLiteral("formatopen")) {
+                    frmMain().mnuLPSet_LN_Read_Click();
+                } else if (command.startsWith(QStringLiteral("diskfull "))) {
+                    new testing_support::FileSizeLimit(command.mid(9).toULongLong()); // to the end of the program
                 } else if (command == QStringLiteral("search")) {
                     frmFindKana().cmdKensaku_Start_Click();
                 } else if (command == QStringLiteral("close")) {

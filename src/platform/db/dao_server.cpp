@@ -140,6 +140,19 @@ bool portsUsable(const PQconninfoOption *options)
     return true;
 }
 
+// A URI's '@' after the end of its host and port, unencoded, ends what the writer meant as its
+// password: one that holds '/' ("user:12/34@host/db") reads as a host, a port and a database name
+// that holds the rest. Such a value is refused unshown; a database name holding '@' is written "%40".
+bool atInUriPath(const QString &conninfo)
+{
+    const qsizetype from = conninfo.indexOf(QLatin1String("://"));
+    const qsizetype path = conninfo.indexOf(u'/', from + 3);
+    if (path < 0)
+        return false;
+    const qsizetype query = conninfo.indexOf(u'?', path);
+    return conninfo.mid(path, query < 0 ? -1 : query - path).contains(u'@');
+}
+
 // A schema's name after '#', written as in a web address: a character of the connection's own
 // grammar there means the '#' was one of a value's characters.
 bool schemaText(const QString &fragment)
@@ -249,14 +262,16 @@ Reading readingOf(const QString &location)
         if (read || !schemaText(fragment))
             continue;
         read = true;
-        usable = portsUsable(options.get());
+        usable = portsUsable(options.get()) && !(uri && atInUriPath(conninfo));
         r.place.conninfo = conninfo.toUtf8();
         r.place.schema = QUrl::fromPercentEncoding(fragment.toUtf8());
         if (!r.password)
             r.place.shown = shownOf(options.get(), uri, end < t.size() ? t.mid(end) : QString());
     }
     if (r.password) {
-        r.form = DatabaseForm::Server; // refused where it is used, with a box of its own
+        // Refused where it is used, with a box of its own; a password with nothing else to name the
+        // connection by is refused as the parameter file is read, with the file and the key named.
+        r.form = r.place.shown.isEmpty() ? DatabaseForm::Unreadable : DatabaseForm::Server;
         return r;
     }
     if (!read) {
@@ -275,9 +290,9 @@ Reading readingOf(const QString &location)
 [[noreturn]] void passwordRefused(const QString &shown)
 {
     // The parameter file must change first: trying again cannot help.
-    throw LastingError(daoCannotOpen, QStringLiteral("データベース %1 を開けません。接続先にパスワードを書くことはできません。"
-                                        "パスワードはパスワードファイル（~/.pgpass）などに置いてください。")
-                             .arg(label(shown)));
+    throw LastingError(daoCannotOpen, (shown.isEmpty() ? QStringLiteral("データベースを開けません。")
+                                                       : QStringLiteral("データベース %1 を開けません。").arg(label(shown))) +
+                                          passwordRefusedText());
 }
 
 Place placeOf(const QString &location)
@@ -2585,8 +2600,11 @@ std::shared_ptr<Connection> serverCreate(const QString &location, int busyTimeou
 QString serverShownName(const QString &location)
 {
     const Reading r = readingOf(location);
-    return r.password || r.form == DatabaseForm::Server ? r.place.shown : QStringLiteral("（読み取れない接続先）");
+    return !r.place.shown.isEmpty() && (r.password || r.form == DatabaseForm::Server) ? r.place.shown
+                                                                                        : QStringLiteral("（読み取れない接続先）");
 }
+
+bool serverPasswordWritten(const QString &location) { return readingOf(location).password; }
 
 QString serverBeside(const QString &location, const QString &suffix)
 {

@@ -592,7 +592,7 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
         Workspace serverSide = DBEngine::CreateWorkspace(QStringLiteral("Server"));
         Database asServer = serverSide.OpenDatabase(owned->asServer());
         std::vector<std::pair<QString, QString>> told;
-        setServerHoldLostHandler([&](const QString &shown, const QString &by) { told.emplace_back(shown, by); });
+        setServerHoldLostHandler([&](const QString &shown, const ServerSession &by) { told.emplace_back(shown, by.name); });
         const qint32 key = serverLockKey(owned->location, QStringLiteral("test.hold."));
         std::unique_ptr<ServerHold> hold = ServerHold::take(owned->location, key, 1, false, QStringLiteral("PC1 Soltena"));
         ASSERT_TRUE(hold);
@@ -603,7 +603,7 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
             QCoreApplication::processEvents();
             return hold->lost() && !told.empty();
         }));
-        EXPECT_EQ(hold->lostTo(), management);
+        EXPECT_EQ(hold->lostTo().name, management);
         EXPECT_EQ(told.front(), std::make_pair(databaseShownName(owned->location), management));
         // Nothing more is written, by any route, and the hold is not taken again.
         EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("UPDATE tblNames SET Kind = 2 WHERE No = ?"), {QStringLiteral("1")}); }), daoLocked);

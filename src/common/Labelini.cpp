@@ -92,9 +92,10 @@ void unreadableDatabaseBox(const QString &path, const QString &key, const QStrin
     const bool quoted = t.startsWith(u'"') || t.endsWith(u'"');
     MsgText = QStringLiteral("パラメータファイル　") + path + QStringLiteral("　の　") + key +
               QStringLiteral("　の設定を読み取れません。") + CrLf +
-              (quoted ? QStringLiteral("値が二重引用符（\"）で囲まれています。引用符を外して下さい。")
-                      : QStringLiteral("データベースサーバーへの接続としても、ファイル名としても正しくありません"
-                                       "（ファイル名に「=」と「://」は使えません）。")) +
+              (quoted                                   ? QStringLiteral("値が二重引用符（\"）で囲まれています。引用符を外して下さい。")
+               : platform::databasePasswordWritten(value) ? platform::passwordRefusedText()
+                                                        : QStringLiteral("データベースサーバーへの接続としても、ファイル名としても正しくありません"
+                                                                         "（ファイル名に「=」と「://」は使えません）。")) +
               CrLf + QStringLiteral("パスワードが含まれているおそれがあるため、設定値は表示しません。") + CrLf + hintOpen + key +
               hintFix + CrLf + QStringLiteral("（ヒント）　パラメータファイルを開いて　") + key +
               QStringLiteral("　を検索すれば、すぐ見つかります。");

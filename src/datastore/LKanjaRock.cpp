@@ -445,13 +445,23 @@ std::vector<RunningProgram> programsRunning(const std::vector<TaskFound> &found)
     return programs;
 }
 
-// One line of a listed program: its computer, its name and when it started.
+// One line of a listed program: its computer, its name and when it started, as far as they are
+// known; a request the server tells waits to take the hold is said to wait.
 QString programLine(const RunningProgram &p)
 {
-    if (p.program.isEmpty())
-        return QStringLiteral("　（不明なプログラム）");
-    return QStringLiteral("　") + p.computer + QStringLiteral("　") + p.program + QStringLiteral("　") +
-           p.started.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral(" 起動");
+    QString line = QStringLiteral("　");
+    if (p.program.isEmpty()) {
+        line += QStringLiteral("（不明なプログラム）");
+    } else {
+        if (!p.computer.isEmpty())
+            line += p.computer + QStringLiteral("　");
+        line += p.program;
+        if (p.started.isValid())
+            line += QStringLiteral("　") + p.started.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + QStringLiteral(" 起動");
+    }
+    if (p.waiting)
+        line += QStringLiteral("　（動作中の業務の終了を待っています）");
+    return line;
 }
 
 // Shows the tasks and programs that stop the reset; for slots without a running task asks the
@@ -530,8 +540,10 @@ int16_t withOwnRecords(KanjaRockOpen how, const std::function<bool(KanjaRockStor
 // on the server still taking their hold again after a restart of the server (they run, and a
 // management run waits for them); a line for a program not named where none can be read (its
 // record removed or unreadable): the hold, not the record, says that something runs. Only those
-// taken again where `awaitedOnly`, and nothing where there are none.
-QString holderLines(RunningMarks &marks, bool awaitedOnly = false)
+// taken again where `awaitedOnly`, and nothing where there are none. Only the management runs,
+// holding the hold or waiting for it, where `management` and the server tells which they are: the
+// workstations that hold it beside them are not what refuses a start.
+QString holderLines(RunningMarks &marks, bool awaitedOnly = false, bool management = false)
 {
     // With the claims on, a main program is named with its task number and the patient it holds.
     std::vector<TaskFound> found;
@@ -559,8 +571,9 @@ QString holderLines(RunningMarks &marks, bool awaitedOnly = false)
         // Looked at without the refusal of those awaited: a refused look would name nobody.
         std::vector<RunningProgram> awaited;
         const std::vector<RunningProgram> holding = marks.held(&awaited);
+        const bool told = management && std::any_of(holding.begin(), holding.end(), [](const RunningProgram &p) { return p.exclusive; });
         for (const RunningProgram &p : holding)
-            if (!awaitedOnly && !p.sameRun(KanjaRunningOwn))
+            if (!awaitedOnly && !p.sameRun(KanjaRunningOwn) && (!told || p.exclusive))
                 lines += line(p) + CrLf;
         for (const RunningProgram &p : awaited)
             if (!p.sameRun(KanjaRunningOwn))
@@ -579,7 +592,7 @@ void holdRefusedBox(RunningMarks &marks, HoldStrength strength)
                   QStringLiteral("業務を終了してから、もう一度実行して下さい。");
     else
         MsgText = QStringLiteral("次のプログラムがラベルＤＢの作成／初期化、または排他の解除を実行中です。") + CrLf +
-                  holderLines(marks) + QStringLiteral("その処理が終わってから、もう一度起動して下さい。");
+                  holderLines(marks, false, true) + QStringLiteral("その処理が終わってから、もう一度起動して下さい。");
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleNormal);
 }
 
@@ -786,21 +799,22 @@ bool LKanjaRock_HoldLost() { return KanjaRunningMark && KanjaRunningMark->lost()
 
 void LKanjaRock_OnHoldLost(std::function<void()> end)
 {
-    platform::setServerHoldLostHandler([end = std::move(end)](const QString &shown, const QString &by) {
-        // Told once, by the keeper or by the first write it refused, whichever comes first.
-        static bool told = false;
-        if (told || !LKanjaRock_HoldLost())
+    // Told once, by the keeper or by the first write it refused, whichever comes first (the
+    // handler is called through copies of itself).
+    platform::setServerHoldLostHandler([end = std::move(end), told = std::make_shared<bool>(false)](
+                                           const QString &shown, const platform::ServerSession &by) {
+        if (*told || !LKanjaRock_HoldLost())
             return;
-        told = true;
+        *told = true;
         qWarning("the database was taken over while its link was away (%s, by %s): the program ends", qPrintable(shown),
-                 qPrintable(by.isEmpty() ? QStringLiteral("unknown") : by));
+                 qPrintable(by.name.isEmpty() ? QStringLiteral("unknown") : by.name));
         // A box the clerk had open waits for a step this program can no longer take: it goes, so the
         // one box in front says why the program ends.
         platform::closeBoxes();
         MsgText = QStringLiteral("データベース '") + shown +
                   QStringLiteral("' は、サーバーとの接続が切れている間に、次のプログラムがラベルＤＢの作成／初期化、"
                                  "または排他の解除のために使用しました。") +
-                  CrLf + programLine(RunningProgram::parse(by)) + CrLf +
+                  CrLf + programLine(RunningProgram::of(by)) + CrLf +
                   QStringLiteral("このプログラムでは、これ以上データを保存できません。処理を終了します。");
         platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbCritical, MsgTitleError);
         end();

@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+struct ServerSession;
+}
+
 namespace soltena {
 
 // One record; in memory every field is a text of its width in characters, in the file a
@@ -60,9 +64,16 @@ struct RunningProgram {
     QString taskSeq;  // a main program's task number in the lock records; "0000" while it holds no slot
     qint64 pid = 0;
     QDateTime started;
+    // As the server tells, where it tells: the hold is held exclusive (a management run), or
+    // waited for so; the lock file's marks tell neither.
+    bool exclusive = false;
+    bool waiting = false;
     // One line of printable ASCII of at most 63 characters, as a server keeps a session's name.
     QString text() const;
     static RunningProgram parse(const QString &text);
+    // A session the server names: the program its name records, or, for a session of a program
+    // of some other system, its name, its computer and when it connected, as the server tells them.
+    static RunningProgram of(const platform::ServerSession &session);
     // The same run of the same program (its task number may have come later).
     bool sameRun(const RunningProgram &other) const;
 };

@@ -864,7 +864,7 @@ public:
         if (!hold_ || !hold_->lost())
             return false;
         if (by)
-            *by = hold_->lostTo();
+            *by = hold_->lostTo().name;
         return true;
     }
 
@@ -872,8 +872,8 @@ public:
     {
         std::vector<QString> waited;
         std::vector<RunningProgram> found;
-        for (const QString &name : platform::serverHolders(location_, key(), MarkNo, awaited ? &waited : nullptr))
-            found.push_back(RunningProgram::parse(name));
+        for (const platform::ServerSession &session : platform::serverSessions(location_, key(), MarkNo, awaited ? &waited : nullptr))
+            found.push_back(RunningProgram::of(session));
         for (const QString &name : waited)
             awaited->push_back(RunningProgram::parse(name));
         return found;
@@ -907,6 +907,20 @@ RunningProgram RunningProgram::parse(const QString &text)
     p.pid = f.value(2).toLongLong();
     p.started = QDateTime::fromString(f.value(3), QStringLiteral("yyyyMMddHHmmss"));
     p.computer = QUrl::fromPercentEncoding(f.value(4).toLatin1());
+    return p;
+}
+
+RunningProgram RunningProgram::of(const platform::ServerSession &session)
+{
+    RunningProgram p = parse(session.name);
+    if (p.program.isEmpty() || !p.started.isValid()) {
+        p = {};
+        p.program = session.name;
+        p.computer = session.client;
+        p.started = session.since;
+    }
+    p.exclusive = session.exclusive;
+    p.waiting = session.waiting;
     return p;
 }
 

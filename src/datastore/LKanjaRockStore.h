@@ -85,7 +85,8 @@ public:
     // Gives the hold up.
     virtual void drop() = 0;
     // Every program that records that it holds the hold, this one's included, as far as their
-    // records can be read; raises when they cannot be read at all. On the server a program that
+    // records can be read, and after them, marked waiting, those the server tells wait to take it
+    // exclusive; raises when they cannot be read at all. On the server a program that
     // lost its hold to a restart of the server and is still taking it again is waited for: it is
     // put in `awaited` where that is given, else the look raises 3218.
     virtual std::vector<RunningProgram> held(std::vector<RunningProgram> *awaited = nullptr) = 0;

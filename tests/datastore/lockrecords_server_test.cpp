@@ -20,6 +20,8 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -65,6 +67,33 @@ protected:
         return fields.join(u'|');
     }
     QString location;
+};
+
+// Every core kept busy twice over while it lives, as on a workstation that other work loads.
+class BusyMachine {
+public:
+    BusyMachine()
+    {
+        const unsigned threads = 2 * std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < threads; ++i)
+            threads_.emplace_back([this] {
+                volatile unsigned long turns = 0;
+                while (!stop_.load(std::memory_order_relaxed))
+                    turns = turns + 1;
+            });
+    }
+    ~BusyMachine()
+    {
+        stop_ = true;
+        for (std::thread &t : threads_)
+            t.join();
+    }
+    BusyMachine(const BusyMachine &) = delete;
+    BusyMachine &operator=(const BusyMachine &) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
 };
 
 } // namespace
@@ -415,5 +444,93 @@ TEST_F(ServerLockRecordsTest, AHoldTakenOverEndsTheProgramWithOneBoxAndWritesNot
     EXPECT_EQ(row(2), before);
     EXPECT_TRUE(platform::serverHolders(location, running, 1).empty());
     other.Close();
+    platform::setServerHoldLostHandler({});
+}
+
+// Another session takes a workstation's hold over while the machine is busy: the program notices
+// within five seconds of its session's end (the link it makes again is kept while it counts the
+// turns that tell a take-over from a run's moment of checking), and its one box names the run as
+// the server tells of it: a management run holding the hold, or with its request waiting behind
+// another workstation's hold, or a session of some other program by its name and when it connected.
+// A start meanwhile is refused naming that run alone, waiting where it waits, not the workstation
+// that holds the hold beside it.
+TEST_F(ServerLockRecordsTest, AHoldTakenOverOnABusyMachineIsNoticedWithinSecondsNamingTheRunAsTheServerTellsIt)
+{
+    const qint32 running = platform::serverLockKey(location, QStringLiteral("soltena.running."));
+    const QString management = QStringLiteral("Admintra|0000|4321|20261215090000|PCB");
+    struct Case {
+        const char *what;
+        QString run;
+        bool beside; // another workstation holds the hold too, so the run waits
+    };
+    const std::vector<Case> cases = {
+        {"a management run holds the hold", management, false},
+        {"a management run waits behind another workstation", management, true},
+        {"a session of another program", QStringLiteral("psql"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LKanjaRock_RunningMarkDrop();
+        ComputerName = QStringLiteral("PCA");
+        ASSERT_TRUE(LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared));
+        int ended = 0;
+        LKanjaRock_OnHoldLost([&] { ++ended; });
+        std::unique_ptr<platform::ServerHold> other;
+        if (c.beside) {
+            other = platform::ServerHold::take(location, running, 1, false, QStringLiteral("Soltena|0001|77|20261215080000|PCC"));
+            ASSERT_TRUE(other);
+        }
+        platform::Workspace runSide = platform::DBEngine::CreateWorkspace(QStringLiteral("Run"));
+        platform::Database runs = runSide.OpenDatabase(location);
+        platform::Database watch = runSide.OpenDatabase(location);
+        const auto value = [](platform::Database &db, const QString &sql, const QVariantList &params = {}) {
+            platform::Recordset rs = db.OpenRecordset(sql, params);
+            return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
+        };
+        QString run = QStringLiteral("　PCB　Admintra　2026/12/15 09:00:00 起動");
+        if (c.run != management) // its own socket: no address
+            run = QStringLiteral("　") + c.run + QStringLiteral("　") +
+                  QDateTime::fromSecsSinceEpoch(
+                      value(runs, QStringLiteral("SELECT extract(epoch FROM backend_start)::bigint::text AS v FROM pg_stat_activity "
+                                                 "WHERE pid = pg_backend_pid()"))
+                          .toLongLong())
+                      .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
+                  QStringLiteral(" 起動");
+        if (c.beside)
+            run += QStringLiteral("　（動作中の業務の終了を待っています）");
+        boxes.expect(QStringLiteral("データベース '") + platform::databaseShownName(location) +
+                         QStringLiteral("' は、サーバーとの接続が切れている間に、次のプログラムがラベルＤＢの作成／初期化、"
+                                        "または排他の解除のために使用しました。\r\n") +
+                         run + QStringLiteral("\r\nこのプログラムでは、これ以上データを保存できません。処理を終了します。"),
+                     platform::vbOK, MsgTitleError, platform::vbOKOnly | platform::vbCritical);
+        BusyMachine busy;
+        ASSERT_TRUE(testing_support::takeHoldOver(runs, running, QStringLiteral("Soltena|%|PCA"), c.run, [&] {
+            // The server sessions the workstation's keeper has while it counts its turns.
+            std::set<QString> sessions;
+            QElapsedTimer clock;
+            clock.start();
+            while (ended == 0 && clock.elapsed() < 30000) {
+                QCoreApplication::processEvents();
+                const QString pid =
+                    value(watch, QStringLiteral("SELECT pid::text AS v FROM pg_stat_activity WHERE application_name LIKE 'Soltena|%|PCA'"));
+                if (!pid.isEmpty())
+                    sessions.insert(pid);
+                QThread::msleep(20);
+            }
+            EXPECT_EQ(ended, 1);
+            EXPECT_LE(clock.elapsed(), 5000);
+            EXPECT_LE(sessions.size(), 1u);
+            LKanjaRock_RunningMarkDrop();
+            ComputerName = QStringLiteral("PCD");
+            boxes.expect(QStringLiteral("次のプログラムがラベルＤＢの作成／初期化、または排他の解除を実行中です。\r\n") + run +
+                             QStringLiteral("\r\nその処理が終わってから、もう一度起動して下さい。"),
+                         platform::vbOK, MsgTitleNormal, platform::vbOKOnly | platform::vbExclamation);
+            EXPECT_FALSE(LKanjaRock_Hold(QStringLiteral("Soltena"), HoldStrength::Shared));
+            other.reset(); // the run takes the hold
+        }));
+        EXPECT_EQ(value(runs, QStringLiteral("SELECT pg_advisory_unlock(?, 1)::text AS v"), {running}), QStringLiteral("true"));
+        runs.Close();
+        watch.Close();
+    }
     platform::setServerHoldLostHandler({});
 }

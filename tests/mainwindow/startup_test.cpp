@@ -182,6 +182,7 @@ TEST_F(StartUpTest, FileLabelDBIsReadByTheClientsGrammarAndNothingIsMadeOrShownO
         QString value;
         QString box;   // what the one box of the start holds
         QString shown; // what it shows of the value too, where it shows any
+        QString secret = QStringLiteral("Qz9"); // shown nowhere, nor any part of it between '/'
     };
     const std::vector<Row> rows = {
         {QStringLiteral("postgresql://127.0.0.1:%1/soltena?user=soltena&application_name=a@b").arg(port), server,
@@ -194,12 +195,14 @@ TEST_F(StartUpTest, FileLabelDBIsReadByTheClientsGrammarAndNothingIsMadeOrShownO
          QStringLiteral("host=127.0.0.1 port=%1 dbname=soltena").arg(port)},
         {QStringLiteral("host=127.0.0.1 port=%1 dbname=soltena password='Qz9 x'").arg(port), password,
          QStringLiteral("host=127.0.0.1 port=%1 dbname=soltena").arg(port)},
-        {QStringLiteral("password=Qz9"), password, {}},
+        // A password alone names no connection: the file and the key are named instead.
+        {QStringLiteral("password=Qz9"), unreadable, password},
         {QStringLiteral("postgresql://soltena:Qz9@127.0.0.1:%1/soltena").arg(port), password,
          QStringLiteral("postgresql://soltena@127.0.0.1:%1/soltena").arg(port)},
         {QStringLiteral("host=127.0.0.1 port 5432 dbname=soltena user=soltena password=Qz9"), unreadable, {}},
         {QStringLiteral("\"host=127.0.0.1 port=5432 dbname=soltena user=soltena password=Qz9\""), unreadable, {}},
         {QStringLiteral("host=127.0.0.1 prot=5432 password=Qz9"), unreadable, {}},
+        {QStringLiteral("postgresql://soltena:8642/9753@127.0.0.1:%1/soltena").arg(port), unreadable, {}, QStringLiteral("8642/9753")},
         {QStringLiteral(".\\ward=3\\Label_db.mdb"), unreadable, {}},
         {QStringLiteral("postgresql://127.0.0.1:") + port + QStringLiteral("/soltena?user=soltena&password%00=Qz9"), unreadable, {}},
         {QStringLiteral("postgresql://127.0.0.1:") + port + QStringLiteral("/soltena?user=soltena#label%00db"), unreadable, {}},
@@ -243,11 +246,17 @@ TEST_F(StartUpTest, FileLabelDBIsReadByTheClientsGrammarAndNothingIsMadeOrShownO
             EXPECT_TRUE(box.contains(row.shown)) << box.toStdString();
         if (row.box == unreadable)
             EXPECT_TRUE(box.contains(QStringLiteral("FileLabelDB　の設定を読み取れません。"))) << box.toStdString();
-        EXPECT_FALSE(box.contains(QStringLiteral("Qz9"))) << box.toStdString();
+        const QStringList secrets = row.secret.split(u'/');
+        const auto showsSecret = [&](const QString &text) {
+            return std::any_of(secrets.begin(), secrets.end(), [&](const QString &part) { return text.contains(part); });
+        };
+        EXPECT_FALSE(showsSecret(box)) << box.toStdString();
         EXPECT_TRUE(started.isEmpty());
         EXPECT_EQ(listing(), before);
+        for (const QString &name : listing())
+            EXPECT_FALSE(showsSecret(name)) << name.toStdString();
         for (const QString &line : logged)
-            EXPECT_FALSE(line.contains(QStringLiteral("Qz9"))) << line.toStdString();
+            EXPECT_FALSE(showsSecret(line)) << line.toStdString();
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
     }
 }

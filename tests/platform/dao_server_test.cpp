@@ -162,11 +162,14 @@ TEST_F(ConnectionReadingTest, APasswordIsRefusedWhateverItHoldsAndNeverShown)
 // for a value that is refused, or under any name but the file's own.
 TEST_F(ConnectionReadingTest, TheClientsGrammarDecidesAndWhatIsShownIsWhatItParsed)
 {
-    enum class Is { Server, File, Password, Unreadable };
+    // PasswordAlone: a password with nothing else to name the connection by, refused as unreadable
+    // for the password's reason.
+    enum class Is { Server, File, Password, PasswordAlone, Unreadable };
     struct Row {
         const char *location;
         Is is;
         const char *shown = nullptr; // as boxes show it, where the row says
+        const char *secret = "Qz9";  // shown nowhere, nor any part of it between '/'
     };
     const std::vector<Row> rows = {
         // The URI, its parameters holding '@', '#', '%', ':' and spaces, encoded or as the client takes them.
@@ -191,7 +194,9 @@ TEST_F(ConnectionReadingTest, TheClientsGrammarDecidesAndWhatIsShownIsWhatItPars
         // The password first, last, alone, quoted, in the URI's place for it or among its parameters.
         {"password=Qz9 host=h dbname=db", Is::Password, "host=h dbname=db"},
         {"host=h dbname=db password=Qz9", Is::Password, "host=h dbname=db"},
-        {"password='Qz9 \\' x'", Is::Password},
+        {"password='Qz9 \\' x'", Is::PasswordAlone},
+        {"password=Qz9", Is::PasswordAlone},
+        {" sslpassword = Qz9 ", Is::PasswordAlone},
         {"postgresql://u:Qz9@h/db", Is::Password, "postgresql://u@h/db"},
         {"postgresql://h/db?password=Qz9&user=u", Is::Password, "postgresql://u@h/db"},
         // Neither: a pair without its '=', a keyword the client does not know, a port that is no
@@ -199,6 +204,10 @@ TEST_F(ConnectionReadingTest, TheClientsGrammarDecidesAndWhatIsShownIsWhatItPars
         {"host=127.0.0.1 port 5432 dbname=soltena user=soltena password=Qz9", Is::Unreadable},
         {"host=h prot=5432 password=Qz9", Is::Unreadable},
         {"postgresql://soltena:Qz9/x@h/db", Is::Unreadable},
+        // A password of digits written unencoded before a '/' reads as a port and a database name.
+        {"postgresql://soltena:8642/9753@h/db", Is::Unreadable, nullptr, "8642/9753"},
+        {"postgresql://soltena:8642/9753@h:5432/db?sslmode=require#ward3", Is::Unreadable, nullptr, "8642/9753"},
+        {"postgresql://8642/9753@h/db", Is::Unreadable, nullptr, "9753"},
         {"postgresql://h/db?password=Qz9&bogus=1", Is::Unreadable},
         {"\"host=127.0.0.1 port=5432 dbname=soltena user=soltena password=Qz9\"", Is::Unreadable},
         {"\"postgresql://h/db\"", Is::Unreadable},
@@ -226,16 +235,21 @@ TEST_F(ConnectionReadingTest, TheClientsGrammarDecidesAndWhatIsShownIsWhatItPars
     for (const Row &row : rows) {
         const QString location = QString::fromUtf8(row.location);
         SCOPED_TRACE(row.location);
+        const QStringList secrets = QString::fromUtf8(row.secret).split(u'/');
+        const auto showsSecret = [&](const QString &text) {
+            return std::any_of(secrets.begin(), secrets.end(), [&](const QString &part) { return text.contains(part); });
+        };
         const QStringList before = listing();
         const QString shown = databaseShownName(location);
-        EXPECT_FALSE(shown.contains(u"Qz9")) << shown.toStdString();
+        EXPECT_FALSE(showsSecret(shown)) << shown.toStdString();
         if (row.shown) {
             EXPECT_EQ(shown.toStdString(), row.shown);
         }
         const DatabaseForm form = databaseForm(location);
-        EXPECT_EQ(form, row.is == Is::File        ? DatabaseForm::File
-                        : row.is == Is::Unreadable ? DatabaseForm::Unreadable
-                                                   : DatabaseForm::Server);
+        EXPECT_EQ(form, row.is == Is::File                                         ? DatabaseForm::File
+                        : row.is == Is::Unreadable || row.is == Is::PasswordAlone ? DatabaseForm::Unreadable
+                                                                                    : DatabaseForm::Server);
+        EXPECT_EQ(databasePasswordWritten(location), row.is == Is::Password || row.is == Is::PasswordAlone);
         if (row.is == Is::Server)
             continue; // served: the start-up and the server's own tests connect to it
         for (const bool create : {true, false}) {
@@ -245,12 +259,15 @@ TEST_F(ConnectionReadingTest, TheClientsGrammarDecidesAndWhatIsShownIsWhatItPars
             };
             const int error = errorOf(open);
             const QString description = error == 0 ? QString() : errorDescriptionOf(open);
-            EXPECT_FALSE(description.contains(u"Qz9")) << description.toStdString();
+            EXPECT_FALSE(showsSecret(description)) << description.toStdString();
+            const bool password = row.is == Is::Password || row.is == Is::PasswordAlone;
             if (row.is == Is::File) {
                 EXPECT_EQ(error, 0) << description.toStdString();
             } else {
-                EXPECT_EQ(error, row.is == Is::Password ? daoCannotOpen : daoInvalidPath);
-                EXPECT_EQ(description.contains(u"パスワードを書くことはできません"), row.is == Is::Password) << description.toStdString();
+                EXPECT_EQ(error, password ? daoCannotOpen : daoInvalidPath);
+                EXPECT_EQ(description.contains(u"パスワードを書くことはできません"), password) << description.toStdString();
+                // No empty name stands where the location would be.
+                EXPECT_FALSE(description.contains(u"''")) << description.toStdString();
             }
         }
         // Only the database opened as a file is made, under its own name.
@@ -575,7 +592,7 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
         Workspace serverSide = DBEngine::CreateWorkspace(QStringLiteral("Server"));
         Database asServer = serverSide.OpenDatabase(owned->asServer());
         std::vector<std::pair<QString, QString>> told;
-        setServerHoldLostHandler([&](const QString &shown, const QString &by) { told.emplace_back(shown, by); });
+        setServerHoldLostHandler([&](const QString &shown, const ServerSession &by) { told.emplace_back(shown, by.name); });
         const qint32 key = serverLockKey(owned->location, QStringLiteral("test.hold."));
         std::unique_ptr<ServerHold> hold = ServerHold::take(owned->location, key, 1, false, QStringLiteral("PC1 Soltena"));
         ASSERT_TRUE(hold);
@@ -586,7 +603,7 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
             QCoreApplication::processEvents();
             return hold->lost() && !told.empty();
         }));
-        EXPECT_EQ(hold->lostTo(), management);
+        EXPECT_EQ(hold->lostTo().name, management);
         EXPECT_EQ(told.front(), std::make_pair(databaseShownName(owned->location), management));
         // Nothing more is written, by any route, and the hold is not taken again.
         EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("UPDATE tblNames SET Kind = 2 WHERE No = ?"), {QStringLiteral("1")}); }), daoLocked);

@@ -501,7 +501,8 @@ bool cutHoldLink(platform::Database &other, const QString &name, const std::func
            cut;
 }
 
-bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName, const QString &runName)
+bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName, const QString &runName,
+                  const std::function<void()> &meanwhile)
 {
     const auto value = [](platform::Database &db, const QString &sql, const QVariantList &params = {}) {
         platform::Recordset rs = db.OpenRecordset(sql, params);
@@ -531,6 +532,8 @@ bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName
                                                       "JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' "
                                                       "AND l.granted AND l.objid = 1 AND l.classid = ?::bigint::oid AND a.application_name LIKE ?"),
                                        {qlonglong(quint32(key)), holdName}) == QStringLiteral("true");
+    if (ended && meanwhile)
+        meanwhile();
     if (!ended) // the waiter is let go by the lock it waits for no longer being asked for
         value(watcher, QStringLiteral("SELECT pg_cancel_backend(pid)::text AS v FROM pg_locks WHERE locktype = 'advisory' "
                                       "AND NOT granted AND objid = 1 AND classid = ?::bigint::oid"),

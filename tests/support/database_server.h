@@ -43,8 +43,11 @@ bool cutHoldLink(platform::Database &other, const QString &name, const std::func
 // database: `other` (open on the database as the server's own user) is named `runName` and waits for
 // lock 1 of `key` behind the hold whose session is named `holdName` (a LIKE pattern), which is then
 // ended, so `other` holds the lock before the hold's link can be made again. False when it could
-// not be done so. `other` lets go with pg_advisory_unlock (or its close).
-bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName, const QString &runName);
+// not be done so. `other` lets go with pg_advisory_unlock (or its close). `meanwhile` runs as soon
+// as the hold's session has ended, before `other` is waited for: where others hold the lock beside
+// the hold, `other` still waits for it then, and takes it once `meanwhile` has them let go.
+bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName, const QString &runName,
+                  const std::function<void()> &meanwhile = {});
 
 // A location on a server that refuses every connection: a loopback port nobody listens on.
 QString refusingLocation();

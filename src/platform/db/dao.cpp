@@ -794,6 +794,13 @@ QString unreadableLocationText()
     return QStringLiteral("データベースの場所を読み取れません。サーバーへの接続としてもファイル名としても正しくありません。");
 }
 
+bool databasePasswordWritten(const QString &location) { return serverLocation(location) && serverPasswordWritten(location); }
+
+QString passwordRefusedText()
+{
+    return QStringLiteral("接続先にパスワードを書くことはできません。パスワードはパスワードファイル（~/.pgpass）などに置いてください。");
+}
+
 bool isServerDatabase(const QString &location) { return serverLocation(location); }
 
 QString databaseShownName(const QString &location)

@@ -259,6 +259,10 @@ private:
 enum class DatabaseForm { File, Server, Unreadable };
 DatabaseForm databaseForm(const QString &location);
 QString unreadableLocationText();
+// A password is written in the location: it is refused wherever it is used, for the reason
+// passwordRefusedText gives, and shown nowhere.
+bool databasePasswordWritten(const QString &location);
+QString passwordRefusedText();
 // The location is no file name: the database lies on a server, or the location is refused.
 bool isServerDatabase(const QString &location);
 // The location as boxes and logs show it (never with a password).

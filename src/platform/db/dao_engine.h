@@ -168,6 +168,7 @@ inline bool serverLocation(const QString &location) { return serverForm(location
 std::shared_ptr<Connection> serverOpen(const QString &location, int busyTimeout);
 std::shared_ptr<Connection> serverCreate(const QString &location, int busyTimeout);
 QString serverShownName(const QString &location);
+bool serverPasswordWritten(const QString &location);
 QString serverBeside(const QString &location, const QString &suffix);
 bool serverExists(const QString &location);
 void serverMoveAside(const QString &location, const QString &to);

@@ -140,6 +140,19 @@ bool portsUsable(const PQconninfoOption *options)
     return true;
 }
 
+// A URI's '@' after the end of its host and port, unencoded, ends what the writer meant as its
+// password: one that holds '/' ("user:12/34@host/db") reads as a host, a port and a database name
+// that holds the rest. Such a value is refused unshown; a database name holding '@' is written "%40".
+bool atInUriPath(const QString &conninfo)
+{
+    const qsizetype from = conninfo.indexOf(QLatin1String("://"));
+    const qsizetype path = conninfo.indexOf(u'/', from + 3);
+    if (path < 0)
+        return false;
+    const qsizetype query = conninfo.indexOf(u'?', path);
+    return conninfo.mid(path, query < 0 ? -1 : query - path).contains(u'@');
+}
+
 // A schema's name after '#', written as in a web address: a character of the connection's own
 // grammar there means the '#' was one of a value's characters.
 bool schemaText(const QString &fragment)
@@ -249,14 +262,16 @@ Reading readingOf(const QString &location)
         if (read || !schemaText(fragment))
             continue;
         read = true;
-        usable = portsUsable(options.get());
+        usable = portsUsable(options.get()) && !(uri && atInUriPath(conninfo));
         r.place.conninfo = conninfo.toUtf8();
         r.place.schema = QUrl::fromPercentEncoding(fragment.toUtf8());
         if (!r.password)
             r.place.shown = shownOf(options.get(), uri, end < t.size() ? t.mid(end) : QString());
     }
     if (r.password) {
-        r.form = DatabaseForm::Server; // refused where it is used, with a box of its own
+        // Refused where it is used, with a box of its own; a password with nothing else to name the
+        // connection by is refused as the parameter file is read, with the file and the key named.
+        r.form = r.place.shown.isEmpty() ? DatabaseForm::Unreadable : DatabaseForm::Server;
         return r;
     }
     if (!read) {
@@ -275,9 +290,9 @@ Reading readingOf(const QString &location)
 [[noreturn]] void passwordRefused(const QString &shown)
 {
     // The parameter file must change first: trying again cannot help.
-    throw LastingError(daoCannotOpen, QStringLiteral("データベース %1 を開けません。接続先にパスワードを書くことはできません。"
-                                        "パスワードはパスワードファイル（~/.pgpass）などに置いてください。")
-                             .arg(label(shown)));
+    throw LastingError(daoCannotOpen, (shown.isEmpty() ? QStringLiteral("データベースを開けません。")
+                                                       : QStringLiteral("データベース %1 を開けません。").arg(label(shown))) +
+                                          passwordRefusedText());
 }
 
 Place placeOf(const QString &location)
@@ -1977,15 +1992,40 @@ ServerHoldLostHandler &lostHandler()
     return handler;
 }
 
-// The names of the sessions that hold lock `number` of `key` exclusive (a management run).
-QString exclusiveHolders(PGconn *pg, const QByteArray &key, const QByteArray &number)
+// The sessions that hold lock `number` of `key` in either strength (each once), then those that
+// hold nothing of it and wait to take it exclusive, as the server tells of them.
+std::vector<ServerSession> sessionsOf(PGconn *pg, const QByteArray &key, const QByteArray &number)
 {
-    const Result r = ask(pg, "SELECT coalesce(string_agg(DISTINCT a.application_name, ' '), '') FROM pg_locks l "
-                             "LEFT JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted "
-                             "AND l.mode = 'ExclusiveLock' AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                             "AND l.classid = $1::bigint::oid AND l.objid = $2::bigint::oid AND l.objsubid = 2",
+    const Result r = ask(pg, "SELECT coalesce(a.application_name, ''), coalesce(a.client_hostname, host(a.client_addr), ''), "
+                             "coalesce(extract(epoch FROM a.backend_start)::bigint::text, ''), "
+                             "(bool_or(l.granted AND l.mode = 'ExclusiveLock') OR NOT bool_or(l.granted))::text, "
+                             "(NOT bool_or(l.granted))::text FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
+                             "WHERE l.locktype = 'advisory' AND (l.granted OR l.mode = 'ExclusiveLock') "
+                             "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                             "AND l.classid = $1::bigint::oid AND l.objid = $2::bigint::oid AND l.objsubid = 2 "
+                             "GROUP BY l.pid, a.application_name, a.client_hostname, a.client_addr, a.backend_start "
+                             "ORDER BY bool_or(l.granted) DESC, a.backend_start",
                          {key, number});
-    return field(r.get(), 0, 0);
+    std::vector<ServerSession> sessions;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        ServerSession s{field(r.get(), i, 0), field(r.get(), i, 1)};
+        if (!PQgetisnull(r.get(), i, 2) && *PQgetvalue(r.get(), i, 2))
+            s.since = QDateTime::fromSecsSinceEpoch(QByteArray(PQgetvalue(r.get(), i, 2)).toLongLong());
+        s.exclusive = field(r.get(), i, 3) == u"true";
+        s.waiting = field(r.get(), i, 4) == u"true";
+        sessions.push_back(std::move(s));
+    }
+    return sessions;
+}
+
+// Who holds lock `number` of `key` exclusive, or waits to: the one holding it before one waiting;
+// none where nobody does.
+ServerSession exclusiveHolder(PGconn *pg, const QByteArray &key, const QByteArray &number)
+{
+    for (const ServerSession &s : sessionsOf(pg, key, number))
+        if (s.exclusive)
+            return s;
+    return {};
 }
 
 } // namespace
@@ -2001,9 +2041,11 @@ struct ServerHold::State {
     QByteArray name;
     bool renamed = false;
     bool recorded = false;
+    // The lock is held on `pg` (a link kept while another session holds it is not).
+    bool holding = false;
     // Taken over by a management run while the link was away: not taken again.
     bool lost = false;
-    QString lostTo;
+    ServerSession lostTo;
     // Turns in a row at which another session held the lock in the other strength.
     int heldElsewhereTurns = 0;
     int turnsSinceForgetting = 0;
@@ -2082,7 +2124,7 @@ struct ServerHold::State {
             const std::optional<QString> by = takenBy();
             if (!by && ++heldElsewhereTurns < heldElsewhereTurnsForLoss)
                 return Taken::Later;
-            lostTo = by && !by->isEmpty() ? *by : exclusiveHolders(pg, keyOid, number);
+            lostTo = by && !by->isEmpty() ? ServerSession{*by} : exclusiveHolder(pg, keyOid, number);
             // Lost for good to a session that is no management run, which would have marked the
             // row: the row goes, or a restart would have every later run wait for it.
             if (!by) {
@@ -2099,7 +2141,7 @@ struct ServerHold::State {
             ask(pg, "INSERT INTO public.soltena_running_alive (token) VALUES ($1) ON CONFLICT DO NOTHING", {token});
             return Taken::Held;
         }
-        lostTo = takenBy().value_or(QString());
+        lostTo = ServerSession{takenBy().value_or(QString())};
         unlock(exclusive);
         return Taken::Refused;
     }
@@ -2146,7 +2188,7 @@ struct ServerHold::State {
             }
     }
 
-    bool linkUp() const { return pg && PQstatus(pg) == CONNECTION_OK && !lost; }
+    bool linkUp() const { return pg && holding && PQstatus(pg) == CONNECTION_OK && !lost; }
 
     void unlock(bool strong)
     {
@@ -2159,6 +2201,7 @@ struct ServerHold::State {
         if (pg)
             PQfinish(pg); // the server lets go of the lock with the session
         pg = nullptr;
+        holding = false;
     }
 
     // The hold is lost: the program's thread is told (once).
@@ -2167,7 +2210,8 @@ struct ServerHold::State {
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
             return;
-        const QString shown = place.shown, by = lostTo;
+        const QString shown = place.shown;
+        const ServerSession by = lostTo;
         QMetaObject::invokeMethod(
             app,
             [shown, by] {
@@ -2180,28 +2224,39 @@ struct ServerHold::State {
     // Makes the link again and takes the lock on it; false while that cannot be done.
     bool retake()
     {
-        // The link is made without the mutex: the program's thread never waits for a server that
-        // is away.
+        // A link kept from the turn before, where another session held the lock, is asked again: a
+        // busy machine takes seconds to make a new one (encryption and login), and the turns that
+        // tell a take-over from a management run's moment of checking would each pay for one.
         PGconn *made = nullptr;
-        try {
-            made = lockLink(place, true);
-        } catch (const PlatformError &) {
-            return false;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            if (pg && !linkClosedByServer(pg))
+                made = pg;
+            else
+                drop();
+        }
+        // A new link is made without the mutex: the program's thread never waits for a server
+        // that is away.
+        if (!made) {
+            try {
+                made = lockLink(place, true);
+            } catch (const PlatformError &) {
+                return false;
+            }
         }
         std::lock_guard<std::mutex> guard(mutex);
         pg = made;
         try {
             const Taken taken = take();
-            if (taken == Taken::Later) {
-                drop();
-                return false;
-            }
+            if (taken == Taken::Later)
+                return false; // the link is kept for the next turn
             lost = taken == Taken::Refused;
+            holding = !lost;
             if (!lost)
                 retakeFurther();
         } catch (const PlatformError &) {
             lost = false;
-            lostTo.clear();
+            lostTo = {};
             drop();
             return false;
         }
@@ -2220,7 +2275,7 @@ struct ServerHold::State {
     bool heldNow()
     {
         std::lock_guard<std::mutex> guard(mutex);
-        if (!pg || lost || PQstatus(pg) != CONNECTION_OK)
+        if (!pg || !holding || lost || PQstatus(pg) != CONNECTION_OK)
             return false;
         return !linkClosedByServer(pg);
     }
@@ -2303,7 +2358,7 @@ std::vector<LivingHold> &living = *new std::vector<LivingHold>;
 // The places whose hold was taken over and then let go, with who took them: what the process still
 // does after it let go (the end of a program signs its task off) writes nothing there either, until
 // it holds the place again.
-std::vector<std::pair<QByteArray, QString>> &lostPlaces = *new std::vector<std::pair<QByteArray, QString>>;
+std::vector<std::pair<QByteArray, ServerSession>> &lostPlaces = *new std::vector<std::pair<QByteArray, ServerSession>>;
 
 QByteArray placeKey(const Place &place) { return place.conninfo + '\n' + place.schema.toUtf8(); }
 
@@ -2313,7 +2368,7 @@ void awaitOwnHold(const Place &place)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(serverHoldRetakeSeconds);
     for (;;) {
         bool any = false, held = false, lost = false;
-        QString lostTo;
+        ServerSession lostTo;
         {
             std::lock_guard<std::mutex> guard(livingMutex);
             for (const auto &[gone, by] : lostPlaces)
@@ -2343,7 +2398,7 @@ void awaitOwnHold(const Place &place)
                 handler(place.shown, lostTo);
             raise(daoLocked, QStringLiteral("データベース %1 は、サーバーとの接続が切れている間に、ほかのプログラム（%2）が"
                                             "作成／初期化、または排他の解除のために使用しました。このプログラムでは、これ以上データを保存できません。")
-                                 .arg(label(place.shown), lostTo.isEmpty() ? QStringLiteral("不明なプログラム") : lostTo));
+                                 .arg(label(place.shown), lostTo.name.isEmpty() ? QStringLiteral("不明なプログラム") : lostTo.name));
         }
         if (std::chrono::steady_clock::now() >= deadline)
             raise(daoConnectFailed, QStringLiteral("データベース %1 に接続できません。サーバーとの接続が切れていて、このプログラムが"
@@ -2376,6 +2431,7 @@ std::unique_ptr<ServerHold> ServerHold::take(const QString &location, qint32 key
             state->drop();
             return nullptr;
         }
+        state->holding = true;
     } catch (...) {
         state->drop();
         throw;
@@ -2464,7 +2520,7 @@ bool ServerHold::lost() const
     return state_->lost;
 }
 
-QString ServerHold::lostTo() const
+ServerSession ServerHold::lostTo() const
 {
     std::lock_guard<std::mutex> guard(state_->mutex);
     return state_->lostTo;
@@ -2516,7 +2572,7 @@ bool ServerHold::holdsAlso(qint32 key, int number) const
     return found != state_->further.end() && found->second;
 }
 
-std::vector<QString> serverHolders(const QString &location, qint32 key, int number, std::vector<QString> *awaited)
+std::vector<ServerSession> serverSessions(const QString &location, qint32 key, int number, std::vector<QString> *awaited)
 {
     const Place place = placeOf(location);
     std::unique_ptr<PGconn, decltype(&PQfinish)> pg(lockLink(place), &PQfinish);
@@ -2526,17 +2582,15 @@ std::vector<QString> serverHolders(const QString &location, qint32 key, int numb
         *awaited = unsettledNames(pg.get(), place, QByteArray::number(quint32(key)), QByteArray::number(number), {});
     else
         refuseUnsettled(pg.get(), place, QByteArray::number(quint32(key)), QByteArray::number(number), {});
-    const Result r = ask(pg.get(),
-                         // A session that holds the lock in both strengths is listed once.
-                         "SELECT coalesce(a.application_name, '') FROM (SELECT DISTINCT pid FROM pg_locks "
-                         "WHERE locktype = 'advisory' AND granted AND database = "
-                         "(SELECT oid FROM pg_database WHERE datname = current_database()) "
-                         "AND classid = $1::bigint::oid AND objid = $2::bigint::oid AND objsubid = 2) l "
-                         "LEFT JOIN pg_stat_activity a ON a.pid = l.pid",
-                         {QByteArray::number(quint32(key)), QByteArray::number(number)});
+    return sessionsOf(pg.get(), QByteArray::number(quint32(key)), QByteArray::number(number));
+}
+
+std::vector<QString> serverHolders(const QString &location, qint32 key, int number, std::vector<QString> *awaited)
+{
     std::vector<QString> names;
-    for (int i = 0; i < PQntuples(r.get()); ++i)
-        names.push_back(field(r.get(), i, 0));
+    for (const ServerSession &s : serverSessions(location, key, number, awaited))
+        if (!s.waiting)
+            names.push_back(s.name);
     return names;
 }
 
@@ -2585,8 +2639,11 @@ std::shared_ptr<Connection> serverCreate(const QString &location, int busyTimeou
 QString serverShownName(const QString &location)
 {
     const Reading r = readingOf(location);
-    return r.password || r.form == DatabaseForm::Server ? r.place.shown : QStringLiteral("（読み取れない接続先）");
+    return !r.place.shown.isEmpty() && (r.password || r.form == DatabaseForm::Server) ? r.place.shown
+                                                                                        : QStringLiteral("（読み取れない接続先）");
 }
+
+bool serverPasswordWritten(const QString &location) { return readingOf(location).password; }
 
 QString serverBeside(const QString &location, const QString &suffix)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Session locks of a database server that outlive a restart of the server: the hold a program keeps
 // on its database for as long as it runs (see dao.h for locations).
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,14 @@ inline int serverHoldRetakeSeconds = 5;
 // program and management run that starts forgets it, and none waits for it. Well past the seconds
 // a running program takes to take its hold again on a busy machine; a test may shorten it.
 inline int serverForgetEndedSeconds = 60;
+// A session of the server as it tells of one that holds a lock or waits for it.
+struct ServerSession {
+    QString name;   // its application name
+    QString client; // the computer it connects from: its name or address; empty on the server's own socket
+    QDateTime since; // when it connected
+    bool exclusive = false; // holds the lock exclusive, or waits to
+    bool waiting = false;   // asked for it and waits: exclusive, as only a management run asks
+};
 class ServerHold {
 public:
     // Connects and takes the lock, shared or exclusive. Raises what the link raises (3151, 3029,
@@ -57,8 +66,9 @@ public:
     // the keeper: a run that only checks and refuses holds it for a moment): the hold is not
     // taken again, and nothing more is written through the location by this process.
     bool lost() const;
-    // Who took it over, by the session's name; empty where that is not known.
-    QString lostTo() const;
+    // Who took it over: the run its record names, else the session the server names as holding
+    // the lock exclusive or waiting for it so; an empty name where neither is known.
+    ServerSession lostTo() const;
 
     // Further exclusive locks of the same session, kept as the hold is: after the link is made
     // again each is taken again right after the hold, so they need no session of their own.
@@ -84,10 +94,15 @@ private:
 // link is being made again after a restart; exclusive locks are refused then too) is waited for:
 // its recorded name is put in `awaited` where that is given, else the look raises 3218.
 std::vector<QString> serverHolders(const QString &location, qint32 key, int number, std::vector<QString> *awaited = nullptr);
+// The same sessions as the server tells of them, and after them those waiting to take the lock
+// exclusive (a waiting exclusive request is served before any later one: nobody else takes it
+// meanwhile).
+std::vector<ServerSession> serverSessions(const QString &location, qint32 key, int number,
+                                          std::vector<QString> *awaited = nullptr);
 // Called on the program's own thread, once, when a hold of this process is lost (see lost): the
 // location as the boxes show it and who took it over (may be empty). Also called by a write that
 // the loss refuses, before it raises. The handler may end the program.
-using ServerHoldLostHandler = std::function<void(const QString &shown, const QString &by)>;
+using ServerHoldLostHandler = std::function<void(const QString &shown, const ServerSession &by)>;
 void setServerHoldLostHandler(ServerHoldLostHandler handler);
 // The key of the server's locks named `what` for the schema of `location`.
 qint32 serverLockKey(const QString &location, const QString &what);

@@ -20,6 +20,7 @@
 
 using namespace soltena;
 using testing_support::DrawFormat;
+using testing_support::FirstDifference;
 using testing_support::FormatDescribed;
 using platform::True;
 
@@ -66,17 +67,6 @@ protected:
 };
 
 namespace {
-
-// The first entry two descriptions differ in, as "written | read"; empty when they are the same.
-std::string firstDifference(const QStringList &written, const QStringList &read)
-{
-    for (qsizetype i = 0; i < std::max(written.size(), read.size()); ++i) {
-        const QString a = written.value(i), b = read.value(i);
-        if (a != b)
-            return (a + QStringLiteral("  |  ") + b).toStdString();
-    }
-    return {};
-}
 
 // A text the store cannot hold put into a drawn place of the loaded format: where, and the part of
 // the refusal box that names why.
@@ -129,7 +119,7 @@ TEST_F(CommonFileProperty, EveryFormatWrittenReadsBackIdentical)
         RC_ASSERT(LabelPrtini_Write());
         freshFormat();
         RC_ASSERT(LabelPrtini_Read(1));
-        RC_ASSERT(firstDifference(written, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
+        RC_ASSERT(FirstDifference(written, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
         RC_ASSERT(shown.shown() == 0);
     });
 }
@@ -145,7 +135,7 @@ TEST_F(PatientRowsProperty, EveryFormatWrittenReadsBackIdentical)
         RC_ASSERT(LtblLabelPrt_Write() == True);
         freshFormat();
         RC_ASSERT(LtblLabelPrt_Read(1) == True);
-        RC_ASSERT(firstDifference(written, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
+        RC_ASSERT(FirstDifference(written, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
         RC_ASSERT(shown.shown() == 0);
     });
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "formats/LSubPrt.h"
@@ -289,6 +290,15 @@ inline QStringList FormatDescribed(const soltena::LabelPrtItemSet &items)
     take(items.circles);
     take(items.pictures);
     return out;
+}
+
+// The first entry two descriptions differ in, as "first | second"; empty when they are the same.
+inline std::string FirstDifference(const QStringList &first, const QStringList &second)
+{
+    for (qsizetype i = 0; i < std::max(first.size(), second.size()); ++i)
+        if (first.value(i) != second.value(i))
+            return (first.value(i) + QStringLiteral("  |  ") + second.value(i)).toStdString();
+    return {};
 }
 
 // One text field of one item of the set, drawn: where a property puts a text no store holds.

@@ -326,12 +326,28 @@ QString KanjaSex_Name_Get(QString &sex)
 
 QString UnitLength::text() const { return whole ? QString::number(integer) : platform::CStr(single); }
 
+namespace {
+
+// The whole-number unit steps: the single-precision product rounded (halves to even) and divided
+// with the quotient cut toward zero. The product counts in 64 bits: a length a format holds (a
+// clip as large as the largest picture, 245760 twips, is 2457600000 ten-thousandths) is shown and
+// read in hundredths of a millimetre, not refused as too large; only the quotient must be a Long.
+int32_t wholeStep(float product, int32_t divisor)
+{
+    const double rounded = std::rint(double(product)); // the default rounding: halves to even
+    if (!(std::fabs(rounded) < 9.0e18))
+        throw platform::PlatformError(platform::errOverflow);
+    return platform::CLng(double(static_cast<long long>(rounded) / divisor));
+}
+
+} // namespace
+
 UnitLength Twip_To_Unit(float twips, int16_t displayUnit)
 {
     switch (displayUnit) {
     case Unit_Twip: return {true, platform::CLng(twips), 0};
-    case Unit_MilliInch: return {true, platform::CLng(twips * 1000.0f) / 1440, 0};
-    case Unit_HundredthMm: return {true, platform::CLng(twips * 10000.0f) / 5670, 0};
+    case Unit_MilliInch: return {true, wholeStep(twips * 1000.0f, 1440), 0};
+    case Unit_HundredthMm: return {true, wholeStep(twips * 10000.0f, 5670), 0};
     case Unit_Inch: return {false, 0, twips / 1440.0f};
     case Unit_Mm: return {false, 0, twips * 100.0f / 5670.0f};
     default: return {false, 0, twips};
@@ -342,8 +358,8 @@ QString Unit_To_Twip(float length, int16_t displayUnit)
 {
     double twips;
     switch (displayUnit) {
-    case Unit_MilliInch: twips = platform::CLng(length * 1440.0f) / 1000; break;
-    case Unit_HundredthMm: twips = platform::CLng(length * 5670.0f) / 10000; break;
+    case Unit_MilliInch: twips = wholeStep(length * 1440.0f, 1000); break;
+    case Unit_HundredthMm: twips = wholeStep(length * 5670.0f, 10000); break;
     case Unit_Inch: twips = length * 1440.0f; break;
     case Unit_Mm: twips = length * 5670.0f / 100.0f; break;
     default: twips = length; break;

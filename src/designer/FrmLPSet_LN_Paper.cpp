@@ -137,7 +137,15 @@ static bool paperFieldCheck(FrmLPSet_LN &w, const PaperField &f, QString &Text, 
             }
             const QString belowMessage = f.range == PaperRange::AboveZero ? QStringLiteral("は、０より大きい数値を入力して下さい")
                                                                           : QStringLiteral("は、０以上の数値を入力して下さい");
-            if (f.range == PaperRange::AboveZero ? typed <= 0 : typed < 0) {
+            // The text the box shows for the stored length is that length, judged as stored below: a
+            // label under a unit's step wide (shown as 0 thousandths of an inch) is still a label.
+            bool asStored = false;
+            try {
+                asStored = Text == Twip_To_Unit(paper.get()->*f.length, paper->DisplayUnit).text();
+            } catch (const PlatformError &) {
+                // A stored length too large to show is never what the box shows.
+            }
+            if (!asStored && (f.range == PaperRange::AboveZero ? typed <= 0 : typed < 0)) {
                 NoticeBox(name + belowMessage);
                 return false;
             }

@@ -4,6 +4,8 @@
 // keep-ratio rule, and the check of a new picture path that fits the picture onto the label.
 #include "designer/FrmLPSet_LN.h"
 
+#include <map>
+
 #include <cmath>
 
 #include "common/LSubMsg.h"
@@ -41,6 +43,21 @@ int holderIndex() { return static_cast<int>(platform::Val(LN_Picture_Key2[LN_Kin
 double wholeEven(double value) { return std::nearbyint(value); }
 
 QString percentText(double percent) { return QString::number(percent, 'f', 2); }
+
+// What each percentage box was last given for which size: the picture's size the percentage is of
+// can change while the box shows it (the holder's, with no picture held, as the tab is laid out),
+// and a text confirmed as it was given stands for the size it was given for, never for the size
+// taken again from a percentage of two decimals.
+std::map<const TextBox *, std::pair<float, QString>> &percentsShown()
+{
+    static std::map<const TextBox *, std::pair<float, QString>> shown;
+    return shown;
+}
+void showPercent(TextBox &box, float size, const QString &text)
+{
+    box.setText(text);
+    percentsShown()[&box] = {size, text};
+}
 
 // A size that keeps the sign the member had, zero counting as positive.
 float keepSign(float size, float before) { return (size < 0) != (before < 0) ? -size : size; }
@@ -211,8 +228,8 @@ void FrmLPSet_LN::LPSet_LN_Picture_Display(const QString &Key2)
     d.initial("06", [&](const QString &v) { lblLPS_LN_Picture_X_Default(1).setText(v); });
     d.initial("07", [&](const QString &v) { lblLPS_LN_Picture_Y_Default(1).setText(v); });
     if (holder) {
-        txtLPS_LN_Picture_X_Ratio.setText(percent(item->Width1, true));
-        txtLPS_LN_Picture_Y_Ratio.setText(percent(item->Height1, false));
+        showPercent(txtLPS_LN_Picture_X_Ratio, item->Width1, percent(item->Width1, true));
+        showPercent(txtLPS_LN_Picture_Y_Ratio, item->Height1, percent(item->Height1, false));
         d.initial("06", [&](const QString &v) {
             lblLPS_LN_Picture_X_Ratio_Default.setText(percent(LabelPrtText_Single(v), true));
         });
@@ -332,7 +349,7 @@ bool storeSizes(FrmLPSet_LN &form, const PictureAxis &axis, const QString &name,
     if (follow) {
         (*item).*o.size = otherSize;
         (form.*o.boxes)(1).setText(otherText);
-        (form.*o.percent).setText(percentOf(form, o, otherSize));
+        showPercent(form.*o.percent, otherSize, percentOf(form, o, otherSize));
     }
     return true;
 }
@@ -361,7 +378,7 @@ bool sizeCheck(FrmLPSet_LN &form, const PictureAxis &axis, QString &Text, int16_
     }
     if (!storeSizes(form, axis, name, twips, follow, otherSize))
         return false;
-    (form.*axis.percent).setText(percentOf(form, axis, member));
+    showPercent(form.*axis.percent, member, percentOf(form, axis, member));
     return LNConfirmed(form, Flag);
 }
 
@@ -376,7 +393,9 @@ bool percentCheck(FrmLPSet_LN &form, const PictureAxis &axis, QString &Text, int
     if (!LNNumber_Accept(Text, name, LNRange::None))
         return false;
     const auto item = workingPicture();
-    if (Text != percentOf(form, axis, (*item).*axis.size)) {
+    const auto shown = percentsShown().find(&(form.*axis.percent));
+    const bool asShown = shown != percentsShown().end() && shown->second == std::pair{(*item).*axis.size, Text};
+    if (!asShown && Text != percentOf(form, axis, (*item).*axis.size)) {
         const double percent = platform::Val(Text);
         const PictureAxis &o = other(axis);
         const bool follow = item->XYRatio == 0;
@@ -386,7 +405,7 @@ bool percentCheck(FrmLPSet_LN &form, const PictureAxis &axis, QString &Text, int
                         otherSize))
             return false;
     }
-    (form.*axis.percent).setText(Text);
+    showPercent(form.*axis.percent, (*item).*axis.size, Text);
     return LNConfirmed(form, Flag);
 }
 

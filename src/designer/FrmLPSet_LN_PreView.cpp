@@ -40,7 +40,9 @@ void redrawStep(const std::function<void()> &step, std::initializer_list<int> sk
         throw RedrawCancelled{};
 }
 
-// A length of the format in twips of the preview at the zoom in percent.
+// A length of the format in twips of the preview at the zoom in percent. (The zoom of a label of a
+// few twips is in the hundreds of thousands: an item it carries past any place raises error 6, and
+// the preview passes that item over, as the sheet preview passes over a sheet too large to measure.)
 double scaled(double v) { return static_cast<double>(CLng(v * LNPreViewZoom) / 100); }
 
 } // namespace
@@ -206,7 +208,7 @@ void FrmLPSet_LN::drawItemPreview()
                     c.setCurrentX(c.CurrentX() - CLng(c.TextWidth(Trim(text))));
                 c.Print(text);
                 drawnTexts[code] = text;
-            });
+            }, {errOverflow}); // a text the preview's zoom carries past any place is passed over
         } else if (code >= 60 && code <= 67) {
             std::shared_ptr<LclsLabelPrtini_Line> item;
             redrawStep([&] { item = colLabelPrtLineLN.Item(key); });
@@ -219,7 +221,7 @@ void FrmLPSet_LN::drawItemPreview()
                           if (const auto kind = LabelPrtBoxKind_Line(item->BoxF))
                               c.Line(x1, y1, x2, y2, *kind);
                       },
-                      {});
+                      {errOverflow});
         } else if (code >= 70 && code <= 73) {
             std::shared_ptr<LclsLabelPrtini_Circle> item;
             redrawStep([&] { item = colLabelPrtCircleLN.Item(key); });
@@ -252,10 +254,10 @@ void FrmLPSet_LN::drawItemPreview()
                         c.PaintPicture(picture, x, y, w, h, CLng(item->Clip_X2), CLng(item->Clip_Y2),
                                        CLng(item->Clip_Width2), CLng(item->Clip_Height2));
                 },
-                {errInvalidCall, errInvalidPropertyValue});
+                {errInvalidCall, errInvalidPropertyValue, errOverflow});
         }
     }
-    redrawStep([&] { outlineSelectedItem(c, drawnTexts); });
+    redrawStep([&] { outlineSelectedItem(c, drawnTexts); }, {errOverflow});
 }
 
 void FrmLPSet_LN::drawShape(Canvas &c, bool colorsOn, float drawWidth, int16_t drawStyle, int16_t fillStyle,

@@ -257,18 +257,23 @@ bool LNLength_Check(QString &text, const QString &name, LNRange range, float &me
     float twips = 0;
     if (!LNNumber_Accept(text, name, range) || !LNLength_Read(text, member, name, twips, bound))
         return false;
-    // A length above nothing that is stored below the least the field takes (0.001 mm of a line
+    // The text the box shows for the stored length keeps that length, whatever it is: a format
+    // written elsewhere may hold a line width of 0 or of part of a twip, which prints as it did,
+    // and confirming it untouched changes nothing.
+    const bool asStored = twips == member && text == LNLength_Text(member);
+    // A length above nothing that is typed below the least the field takes (0.001 mm of a line
     // width, no whole twip) would be stored as another value than the one typed: refused, naming
-    // the least. (0 stays the field's word for its least.)
+    // the least. (0 typed stays the field's word for its least.)
     double typed = 0;
     TypedNumber_Read(text, LNNumberForm, typed);
-    if (typed > 0 && twips < lowest) {
+    if (!asStored && typed > 0 && twips < lowest) {
         LNRange_Refuse(name, lowest, bound.high);
         return false;
     }
     if (unchanged)
-        *unchanged = twips == member && text == LNLength_Text(member);
-    member = twips < lowest ? lowest : twips;
+        *unchanged = asStored;
+    if (!asStored)
+        member = twips < lowest ? lowest : twips;
     box.setText(LNLength_Text(member));
     return true;
 }

@@ -120,8 +120,13 @@ void versionRules(int16_t mode)
     CommonFormatLoaded = 1;
 }
 
-// Whether a line has the form of a record: kind, "^", a two-character code, "^".
-bool isRecordLine(const QString &line) { return line.size() >= 5 && line[1] == u'^' && line[4] == u'^'; }
+// Whether a line has the form of a record: kind, "^", a two-character code, then "^" or the line's
+// end (a record with every value after its kind and code deleted is still that record, asked about
+// by its name and not taken for a record the file lacks).
+bool isRecordLine(const QString &line)
+{
+    return line.size() >= 4 && line[1] == u'^' && (line.size() == 4 || line[4] == u'^');
+}
 
 // How a line was taken.
 enum class LineRead {

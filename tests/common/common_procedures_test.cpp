@@ -335,8 +335,13 @@ TEST_F(CommonProcedures, TwipsAndDisplayUnits)
     for (const auto &c : toTwip)
         EXPECT_EQ(Unit_To_Twip(c.value, c.unit), c.text) << c.value << " in " << c.unit;
 
-    EXPECT_THROW(Twip_To_Unit(3.0e6f, 1), PlatformError);
-    EXPECT_THROW(Unit_To_Twip(1.0e7f, 2), PlatformError);
+    // The whole-number steps count their product in 64 bits: a clip as large as the largest picture
+    // (245760 twips) is 433439 hundredths of a millimetre and back; only a result beyond a Long fails.
+    EXPECT_EQ(Twip_To_Unit(245760, 2).text(), QStringLiteral("433439"));
+    EXPECT_EQ(Unit_To_Twip(433439, 2), QStringLiteral("245759"));
+    EXPECT_EQ(Twip_To_Unit(3.0e6f, 1).text(), QStringLiteral("2083333"));
+    EXPECT_THROW(Twip_To_Unit(3.0e12f, 1), PlatformError);
+    EXPECT_THROW(Unit_To_Twip(1.0e13f, 2), PlatformError);
     EXPECT_EQ(Unit_To_Twip(1.0e7f, 3), QStringLiteral("14400000000"));
 }
 
@@ -359,7 +364,8 @@ TEST_F(CommonProcedures, UnitTextReadBackKeepsTheStoredTwips)
     };
     for (const auto &c : cases)
         EXPECT_FLOAT_EQ(UnitText_To_Twip(QString::fromUtf8(c.text), c.stored, c.unit), c.twips) << c.text;
-    EXPECT_THROW(UnitText_To_Twip("2000000", 0, 1), PlatformError);
+    EXPECT_FLOAT_EQ(UnitText_To_Twip("2000000", 0, 1), 2880000);
+    EXPECT_THROW(UnitText_To_Twip("2000000000000", 0, 1), PlatformError);
 }
 
 TEST_F(CommonProcedures, FontTexts)

@@ -1,6 +1,7 @@
 // Generated formats through each store: whatever a writer stores, its reader gives back
 // identical; a text a store cannot hold is refused by its writer with one box naming the item, the
-// field and the character or width, and what was stored stays as it was.
+// field and the character or width, and what was stored stays as it was. Each property builds its
+// store once and runs every case on it, each case starting from the built-in format again.
 #include "formats_fixture.h"
 #include "support/format_generators.h"
 
@@ -19,9 +20,32 @@
 
 using namespace soltena;
 using testing_support::DrawFormat;
+using testing_support::FirstDifference;
 using testing_support::FormatDescribed;
 using platform::True;
 
+namespace {
+
+void freshFormat()
+{
+    LSubPrt_Init();
+    LSubPrt_Default_Set();
+}
+
+// The boxes of one case: the script of a case before it (one that failed) is dropped, and the
+// count starts again.
+class CaseBoxes {
+public:
+    explicit CaseBoxes(testing_support::ScriptedBoxes &boxes) : boxes_(boxes), before_(boxes.shownCount()) { boxes.clear(); }
+    int shown() const { return boxes_.shownCount() - before_; }
+    const platform::BoxCall &last() const { return boxes_.log().back(); }
+
+private:
+    testing_support::ScriptedBoxes &boxes_;
+    int before_;
+};
+
+} // namespace
 
 class CommonFileProperty : public CommonFileTest {};
 
@@ -43,23 +67,6 @@ protected:
 };
 
 namespace {
-
-// The first entry two descriptions differ in, as "written | read"; empty when they are the same.
-std::string firstDifference(const QStringList &written, const QStringList &read)
-{
-    for (qsizetype i = 0; i < std::max(written.size(), read.size()); ++i) {
-        const QString a = written.value(i), b = read.value(i);
-        if (a != b)
-            return (a + QStringLiteral("  |  ") + b).toStdString();
-    }
-    return {};
-}
-
-void freshFormat()
-{
-    LSubPrt_Init();
-    LSubPrt_Default_Set();
-}
 
 // A text the store cannot hold put into a drawn place of the loaded format: where, and the part of
 // the refusal box that names why.
@@ -102,86 +109,108 @@ Spoiled spoilOneText(Spoil how)
 
 } // namespace
 
-RC_GTEST_FIXTURE_PROP(CommonFileProperty, EveryFormatWrittenReadsBackIdentical, ())
+TEST_F(CommonFileProperty, EveryFormatWrittenReadsBackIdentical)
 {
-    DrawFormat(LabelPrtItems_Loaded());
-    const QStringList written = FormatDescribed(LabelPrtItems_Loaded());
-    RC_ASSERT(LabelPrtini_Write());
-    freshFormat();
-    RC_ASSERT(LabelPrtini_Read(1));
-    RC_ASSERT(firstDifference(written, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
-    RC_ASSERT(boxes.shownCount() == 0);
+    rc::detail::checkGTest([this] {
+        const CaseBoxes shown(boxes);
+        freshFormat();
+        DrawFormat(LabelPrtItems_Loaded());
+        const QStringList written = FormatDescribed(LabelPrtItems_Loaded());
+        RC_ASSERT(LabelPrtini_Write());
+        freshFormat();
+        RC_ASSERT(LabelPrtini_Read(1));
+        RC_ASSERT(FirstDifference(written, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
+        RC_ASSERT(shown.shown() == 0);
+    });
 }
 
-RC_GTEST_FIXTURE_PROP(PatientRowsProperty, EveryFormatWrittenReadsBackIdentical, ())
+TEST_F(PatientRowsProperty, EveryFormatWrittenReadsBackIdentical)
 {
-    DrawFormat(LabelPrtItems_Loaded());
-    const QStringList written = FormatDescribed(LabelPrtItems_Loaded());
-    RC_ASSERT(LtblLabelPrt_Write(true) == True);
-    freshFormat();
-    RC_ASSERT(LtblLabelPrt_Read(1) == True);
-    RC_ASSERT(firstDifference(written, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
-    RC_ASSERT(boxes.shownCount() == 0);
+    rc::detail::checkGTest([this] {
+        const CaseBoxes shown(boxes);
+        freshFormat();
+        DrawFormat(LabelPrtItems_Loaded());
+        const QStringList written = FormatDescribed(LabelPrtItems_Loaded());
+        // The rows of the case before are the patient's stored rows: the writer replaces them.
+        RC_ASSERT(LtblLabelPrt_Write() == True);
+        freshFormat();
+        RC_ASSERT(LtblLabelPrt_Read(1) == True);
+        RC_ASSERT(FirstDifference(written, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
+        RC_ASSERT(shown.shown() == 0);
+    });
 }
 
 // The file takes neither a character CP932 does not hold nor a "^" or control character; the
 // refusal names the item, the field and the character, and the file in use stays as it was.
-RC_GTEST_FIXTURE_PROP(CommonFileProperty, ATextTheFileCannotHoldIsRefusedByItsWriter, ())
+TEST_F(CommonFileProperty, ATextTheFileCannotHoldIsRefusedByItsWriter)
 {
-    RC_ASSERT(LabelPrtini_Write());
-    const QByteArray before = readBytes("SoltenaPrt.inp");
-    DrawFormat(LabelPrtItems_Loaded());
-    const Spoiled spoiled = spoilOneText(*rc::gen::element(Spoil::Unheld, Spoil::FileBreak));
-    boxes.expectContaining(QStringLiteral("項目= ") + spoiled.place.key3 + QStringLiteral("  ") + spoiled.place.field,
-                           platform::vbOK);
-    RC_ASSERT(!LabelPrtini_Write());
-    RC_ASSERT(boxes.shownCount() == 1);
-    RC_ASSERT(boxes.log().back().text.contains(spoiled.named));
-    RC_ASSERT(readBytes("SoltenaPrt.inp") == before);
+    rc::detail::checkGTest([this] {
+        const CaseBoxes shown(boxes);
+        freshFormat();
+        RC_ASSERT(LabelPrtini_Write());
+        const QByteArray before = readBytes("SoltenaPrt.inp");
+        DrawFormat(LabelPrtItems_Loaded());
+        const Spoiled spoiled = spoilOneText(*rc::gen::element(Spoil::Unheld, Spoil::FileBreak));
+        boxes.expectContaining(QStringLiteral("項目= ") + spoiled.place.key3 + QStringLiteral("  ") + spoiled.place.field,
+                               platform::vbOK);
+        RC_ASSERT(!LabelPrtini_Write());
+        RC_ASSERT(shown.shown() == 1);
+        RC_ASSERT(shown.last().text.contains(spoiled.named));
+        RC_ASSERT(readBytes("SoltenaPrt.inp") == before);
+    });
 }
 
 // A patient's rows take no text longer than its column or of a character CP932 does not hold;
 // the rows stored before stay.
-RC_GTEST_FIXTURE_PROP(PatientRowsProperty, ATextTheRowsCannotHoldIsRefusedByTheirWriter, ())
+TEST_F(PatientRowsProperty, ATextTheRowsCannotHoldIsRefusedByTheirWriter)
 {
-    RC_ASSERT(LtblLabelPrt_Write(true) == True);
-    const QStringList before = storedRows();
-    DrawFormat(LabelPrtItems_Loaded());
-    const Spoiled spoiled = spoilOneText(*rc::gen::element(Spoil::Unheld, Spoil::OverWidth));
-    boxes.expectContaining(QStringLiteral("項目= ") + spoiled.place.key3 + QStringLiteral("  ") + spoiled.place.field,
-                           platform::vbOK);
-    RC_ASSERT(LtblLabelPrt_Write(false) != True);
-    RC_ASSERT(boxes.shownCount() == 1);
-    RC_ASSERT(boxes.log().back().text.contains(spoiled.named));
-    RC_ASSERT(storedRows() == before);
+    rc::detail::checkGTest([this] {
+        const CaseBoxes shown(boxes);
+        freshFormat();
+        RC_ASSERT(LtblLabelPrt_Write() == True);
+        const QStringList before = storedRows();
+        DrawFormat(LabelPrtItems_Loaded());
+        const Spoiled spoiled = spoilOneText(*rc::gen::element(Spoil::Unheld, Spoil::OverWidth));
+        boxes.expectContaining(QStringLiteral("項目= ") + spoiled.place.key3 + QStringLiteral("  ") + spoiled.place.field,
+                               platform::vbOK);
+        RC_ASSERT(LtblLabelPrt_Write() != True);
+        RC_ASSERT(shown.shown() == 1);
+        RC_ASSERT(shown.last().text.contains(spoiled.named));
+        RC_ASSERT(storedRows() == before);
+    });
 }
 
 // Rows put into the table by any other means are judged by the same description when read: a
 // text longer than its column or of a character CP932 does not hold is refused with one box, and
 // the format in use stays.
-RC_GTEST_FIXTURE_PROP(PatientRowsProperty, ATextTheRowsCannotHoldIsRefusedByTheirReader, ())
+TEST_F(PatientRowsProperty, ATextTheRowsCannotHoldIsRefusedByTheirReader)
 {
-    RC_ASSERT(LtblLabelPrt_Write(true) == True);
-    const Spoiled spoiled = spoilOneText(*rc::gen::element(Spoil::Unheld, Spoil::OverWidth));
-    // Stored past the writer's check, as a foreign program might: the engine keeps what it is given.
-    const QString text = LabelPrtItem_Find(spoiled.place.key3)->get(spoiled.place.field).toString();
-    LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblLabelPrt SET ParaField%1 = ? WHERE KanjaNo = ? AND PaperKubun = ? "
-                                            "AND ItemCode = ?")
-                                 .arg(spoiled.place.slot - 2),
-                             {text, kPatient, spoiled.place.key3.left(1), spoiled.place.key3.mid(1)});
-    platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
-        QStringLiteral("SELECT ParaField%1 FROM tblLabelPrt WHERE KanjaNo = ? AND PaperKubun = ? AND ItemCode = ?")
-            .arg(spoiled.place.slot - 2),
-        {kPatient, spoiled.place.key3.left(1), spoiled.place.key3.mid(1)});
-    // An engine that cuts on its own leaves nothing to refuse.
-    RC_PRE(rs.Fields(QStringLiteral("ParaField%1").arg(spoiled.place.slot - 2)).toString() == text);
-    freshFormat();
-    const QStringList inUse = FormatDescribed(LabelPrtItems_Loaded());
-    boxes.expectContaining(QStringLiteral("項目= ") + spoiled.place.key3, platform::vbOK);
-    RC_ASSERT(LtblLabelPrt_Read(1) != True);
-    RC_ASSERT(boxes.shownCount() == 1);
-    RC_ASSERT(boxes.log().back().text.contains(spoiled.named));
-    RC_ASSERT(FormatDescribed(LabelPrtItems_Loaded()) == inUse);
+    rc::detail::checkGTest([this] {
+        const CaseBoxes shown(boxes);
+        freshFormat();
+        RC_ASSERT(LtblLabelPrt_Write() == True);
+        const Spoiled spoiled = spoilOneText(*rc::gen::element(Spoil::Unheld, Spoil::OverWidth));
+        // Stored past the writer's check, as a foreign program might: the engine keeps what it is given.
+        const QString text = LabelPrtItem_Find(spoiled.place.key3)->get(spoiled.place.field).toString();
+        const QString column = QStringLiteral("ParaField%1").arg(spoiled.place.slot - 2);
+        const QVariantList where{kPatient, spoiled.place.key3.left(1), spoiled.place.key3.mid(1)};
+        LabelMdbDatabase.Execute(
+            QStringLiteral("UPDATE tblLabelPrt SET %1 = ? WHERE KanjaNo = ? AND PaperKubun = ? AND ItemCode = ?").arg(column),
+            QVariantList{text} + where);
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT %1 FROM tblLabelPrt WHERE KanjaNo = ? AND PaperKubun = ? AND ItemCode = ?").arg(column),
+            where);
+        // An engine that cuts on its own leaves nothing to refuse.
+        RC_PRE(rs.Fields(column).toString() == text);
+        rs.Close();
+        freshFormat();
+        const QStringList inUse = FormatDescribed(LabelPrtItems_Loaded());
+        boxes.expectContaining(QStringLiteral("項目= ") + spoiled.place.key3, platform::vbOK);
+        RC_ASSERT(LtblLabelPrt_Read(1) != True);
+        RC_ASSERT(shown.shown() == 1);
+        RC_ASSERT(shown.last().text.contains(spoiled.named));
+        RC_ASSERT(FormatDescribed(LabelPrtItems_Loaded()) == inUse);
+    });
 }
 
 // The reproductions: a prefix typed with the input method's wave dash, a minus sign, a picture

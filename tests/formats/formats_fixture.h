@@ -2,6 +2,7 @@
 // A fresh built-in default format for every test, and small helpers to fill and read
 // record buffers as whole lines.
 #include "support/fixture.h"
+#include "support/patient_rows_database.h"
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -128,24 +129,14 @@ protected:
         FormatTest::SetUp();
         soltena::Parameter_Values_Reset();
         soltena::LabelPrtini_Init();
-        soltena::LabelMdb_Init();
-        soltena::LtblKanja_Init();
-        soltena::LtblLabelPrt_Init();
         soltena::ProgramVersion = QStringLiteral("2.1.5");
         soltena::fixParameterVersion = QStringLiteral("2.1.5");
-        platform::setProgramName("Soltena");
-        platform::Database db = platform::DBEngine::Workspaces(0).CreateDatabase(soltena::iniFileLabelDB);
-        db.AppendTableDef(soltena::TblLabelPrt_Definition(soltena::LabelMdbTableNames.tblLabelPrt));
-        db.Close();
-        ASSERT_EQ(soltena::LabelMdb_Open(1), platform::True);
-        soltena::KanjaRecord.KanjaNo = kPatient;
+        testing_support::PatientRowsDatabase_Open(kPatient);
         soltena::CommonFormatLoaded = 1;
     }
     void TearDown() override
     {
-        soltena::LabelMdb_Open(6);
-        platform::DBEngine::reset();
-        platform::setProgramName({});
+        testing_support::PatientRowsDatabase_Close();
         soltena::ProgramVersion.clear();
         FormatTest::TearDown();
     }

@@ -1,4 +1,7 @@
 #include "formats_fixture.h"
+#include "support/format_generators.h"
+
+#include <rapidcheck/gtest.h>
 
 #include "common/LFileAccess.h"
 #include "common/LSub_Bas.h"
@@ -10,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <numeric>
 
 using namespace soltena;
 using platform::vbCancel;
@@ -718,6 +723,46 @@ QString outOfBoundsBox(int line)
 
 } // namespace
 
+// The formats a read of the shipped file leaves: none read (the built-in format), the whole file,
+// and each record left out (its item as a file without it leaves it).
+struct ShippedReads {
+    QStringList lines;
+    QStringList builtIn, whole, unmentioned;
+
+    // `whole` with the item of `record` as a file that does not mention it leaves it.
+    QStringList leftOut(const QString &record) const
+    {
+        const QString prefix = record.left(1) + record.mid(2, 2) + u'.';
+        QStringList out = whole;
+        for (qsizetype i = 0; i < out.size(); ++i)
+            if (out[i].startsWith(prefix))
+                out[i] = unmentioned[i];
+        return out;
+    }
+};
+
+// Reads the shipped file whole and without its records, each file given to `write` before it is read.
+ShippedReads shippedReads(testing_support::ScriptedBoxes &boxes, const std::function<void(const QByteArray &)> &write)
+{
+    ShippedReads r;
+    r.lines = shippedLines();
+    EXPECT_EQ(r.lines.size(), 72);
+    LSubPrt_Init();
+    LSubPrt_Default_Set();
+    r.builtIn = loadedFormat();
+    write(fileOf(r.lines));
+    EXPECT_TRUE(LabelPrtini_Read(1));
+    r.whole = loadedFormat();
+    LSubPrt_Init();
+    LSubPrt_Default_Set();
+    write(fileOf(r.lines.mid(0, 1)));
+    boxes.expectContaining(s("項目がありません。"), vbYes, kNormal);
+    EXPECT_TRUE(LabelPrtini_Read(1));
+    boxes.verifyAllShown();
+    r.unmentioned = loadedFormat();
+    return r;
+}
+
 // Every record of the shipped file with its last value deleted where it stands (the final "^10" of
 // the patient number's line among them), and in turn with one value too many or as the file's last
 // line without its line end: each is asked about, naming the file, its line and its record. No keeps
@@ -725,34 +770,18 @@ QString outOfBoundsBox(int line)
 // the rest. (The answers alternate from record to record.)
 TEST_F(ReaderTest, EveryShippedRecordWithAValueMissingOrOneTooManyIsAskedAboutAndLeftOut)
 {
-    const QStringList shipped = shippedLines();
-    ASSERT_EQ(shipped.size(), 72);
+    const ShippedReads reads = shippedReads(boxes, [this](const QByteArray &file) { writeBytes("SoltenaPrt.inp", file); });
+    const QStringList &shipped = reads.lines;
     const auto fresh = [] {
         LSubPrt_Init();
         LSubPrt_Default_Set();
     };
-    // The format before a read, the shipped format, and what a read leaves of an item its file does
-    // not mention (papers and strings as they were, lines, circles and pictures reset).
-    fresh();
-    const QStringList builtIn = loadedFormat();
-    writeBytes("SoltenaPrt.inp", fileOf(shipped));
-    ASSERT_TRUE(LabelPrtini_Read(1));
-    const QStringList whole = loadedFormat();
-    fresh();
-    writeBytes("SoltenaPrt.inp", fileOf(shipped.mid(0, 1)));
-    boxes.expectContaining(s("項目がありません。"), vbYes, kNormal);
-    ASSERT_TRUE(LabelPrtini_Read(1));
-    const QStringList unmentioned = loadedFormat();
 
     for (qsizetype at = 1; at < shipped.size(); ++at) {
         const QString record = shipped[at];
         const QString key = record.left(4);
         SCOPED_TRACE(record.toStdString());
-        const QString prefix = record.left(1) + record.mid(2, 2) + u'.';
-        QStringList leftOut = whole;
-        for (qsizetype i = 0; i < leftOut.size(); ++i)
-            if (leftOut[i].startsWith(prefix))
-                leftOut[i] = unmentioned[i];
+        const QStringList leftOut = reads.leftOut(record);
         QStringList without = shipped;
         without.removeAt(at);
 
@@ -772,9 +801,61 @@ TEST_F(ReaderTest, EveryShippedRecordWithAValueMissingOrOneTooManyIsAskedAboutAn
             boxes.expect(brokenQuestion(lineNumber, key), answer, kNormal, platform::vbYesNo | platform::vbExclamation);
             EXPECT_EQ(LabelPrtini_Read(1), answer == vbYes) << damaged.toStdString();
             boxes.verifyAllShown();
-            EXPECT_EQ(loadedFormat(), answer == vbYes ? leftOut : builtIn) << damaged.toStdString();
+            EXPECT_EQ(loadedFormat(), answer == vbYes ? leftOut : reads.builtIn) << damaged.toStdString();
         }
     }
+}
+
+// The same over how much is cut: any record of the shipped file with its last k values removed
+// (k from one to all but its kind and code), one value of any text added, or whole but moved to the
+// end without its line end, in its place or as the last line without its line end. Each is asked
+// about, naming the file, its line and its record; No keeps the format in use; Yes leaves a record
+// of the wrong length out and reads the rest, and reads a whole one as it stands.
+TEST_F(ReaderTest, AShippedRecordCutByAnyNumberOfValuesOrLengthenedIsAskedAbout)
+{
+    const ShippedReads reads = shippedReads(boxes, [this](const QByteArray &file) { writeBytes("SoltenaPrt.inp", file); });
+    ASSERT_FALSE(HasFailure());
+    rc::detail::checkGTest([&] {
+        boxes.clear();
+        // Each record and each k as likely in every case (a range would grow with the case's size).
+        const auto anyOf = [](int low, int high) {
+            std::vector<int> all(size_t(high - low + 1));
+            std::iota(all.begin(), all.end(), low);
+            return *rc::gen::elementOf(all);
+        };
+        const qsizetype at = anyOf(1, int(reads.lines.size()) - 1);
+        const QString record = reads.lines[at];
+        const QStringList values = record.split(u'^');
+        enum class Edit { Cut, Added, Unended };
+        const Edit edit = *rc::gen::element(Edit::Cut, Edit::Added, Edit::Unended);
+        QString damaged = record;
+        if (edit == Edit::Cut) {
+            const int k = anyOf(1, int(values.size()) - 2);
+            RC_TAG(k == int(values.size()) - 2 ? "all but two cut" : k == 1 ? "one cut" : "some cut");
+            damaged = values.mid(0, values.size() - k).join(u'^');
+        } else if (edit == Edit::Added) {
+            damaged += u'^' + *rc::gen::oneOf(rc::gen::just(QString()), testing_support::HeldText(12),
+                                              rc::gen::map(rc::gen::arbitrary<int>(), [](int n) { return QString::number(n); }));
+        }
+        const bool atTheEnd = edit == Edit::Unended || *rc::gen::arbitrary<bool>();
+        const auto answer = *rc::gen::element(vbYes, vbNo);
+        QStringList lines = reads.lines;
+        lines.removeAt(at);
+        lines.insert(atTheEnd ? lines.size() : at, damaged);
+        const int lineNumber = atTheEnd ? int(lines.size()) : int(at + 1);
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+        writeBytes("SoltenaPrt.inp", fileOf(lines, !atTheEnd));
+        const int before = boxes.shownCount();
+        boxes.expect(brokenQuestion(lineNumber, record.left(4)), answer, kNormal,
+                     platform::vbYesNo | platform::vbExclamation);
+        RC_ASSERT(LabelPrtini_Read(1) == (answer == vbYes));
+        RC_ASSERT(boxes.shownCount() - before == 1);
+        RC_ASSERT(boxes.log().back().text == brokenQuestion(lineNumber, record.left(4)));
+        const QStringList expected =
+            answer == vbNo ? reads.builtIn : edit == Edit::Unended ? reads.whole : reads.leftOut(record);
+        RC_ASSERT(loadedFormat() == expected);
+    });
 }
 
 // Every value of every line is judged whole before anything cuts or converts it, whether or not the

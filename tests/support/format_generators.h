@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "formats/LSubPrt.h"
@@ -197,6 +198,23 @@ template <class T>
 void DrawItem(T &item, const soltena::LclsLabelPrtini_Paper *paper, std::vector<int> &freeOrders, std::mt19937 &pick)
 {
     using TF = soltena::LabelPrtTextForm;
+    // A paper is mostly laid out, as a format in use is: each length within a quarter of the longest
+    // sheet, a label of some width and height, at least one label across and down. One time in four
+    // anything its bounds take (a label of no size, no labels, a first label past the sheet).
+    constexpr bool isPaper = std::is_same_v<T, soltena::LclsLabelPrtini_Paper>;
+    const bool laidOut = isPaper && pick() % 4 != 0;
+    const auto laidOutBound = [&](const soltena::LabelPrtField<T> &f, soltena::LabelPrtBound b) {
+        if (!laidOut)
+            return b;
+        const std::string name = f.name;
+        if (name == "YokoSu" || name == "TateSu")
+            b.low = std::min(1.0f, b.high);
+        else if (name != "DisplayUnit" && name != "Color_Enabled" && name != "NewPageUmu")
+            b.high = b.high / 4;
+        if (name == "Width" || name == "Height")
+            b.low = 1;
+        return b;
+    };
     for (const soltena::LabelPrtField<T> &f : T::fields()) {
         if (f.slot < 2)
             continue; // the key fields stay the item's
@@ -231,9 +249,9 @@ void DrawItem(T &item, const soltena::LclsLabelPrtini_Paper *paper, std::vector<
                         item.*member = HeldTextFrom(pick, width);
                     }
                 } else if constexpr (std::is_same_v<V, float>) {
-                    item.*member = DrawLength(pick, f.bound(bounding));
+                    item.*member = DrawLength(pick, laidOutBound(f, f.bound(bounding)));
                 } else {
-                    const soltena::LabelPrtBound b = f.bound(bounding);
+                    const soltena::LabelPrtBound b = laidOutBound(f, f.bound(bounding));
                     item.*member = V(std::uniform_int_distribution<long long>((long long)b.low, (long long)b.high)(pick));
                 }
             },
@@ -289,6 +307,15 @@ inline QStringList FormatDescribed(const soltena::LabelPrtItemSet &items)
     take(items.circles);
     take(items.pictures);
     return out;
+}
+
+// The first entry two descriptions differ in, as "first | second"; empty when they are the same.
+inline std::string FirstDifference(const QStringList &first, const QStringList &second)
+{
+    for (qsizetype i = 0; i < std::max(first.size(), second.size()); ++i)
+        if (first.value(i) != second.value(i))
+            return (first.value(i) + QStringLiteral("  |  ") + second.value(i)).toStdString();
+    return {};
 }
 
 // One text field of one item of the set, drawn: where a property puts a text no store holds.

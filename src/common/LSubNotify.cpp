@@ -157,16 +157,20 @@ void SubFormPosition_Sub()
         top = std::max(areaTop, areaBottom - stack);
     if (top != Top(*main))
         platform::Move(*main, Left(*main), top);
-    // Each one below the window above it, whatever keeping it on the screen would rather do.
-    const auto dockBelow = [&](QWidget &w, double below) {
+    // Each one below the window above it and kept on the screen, but never raised above `floor`:
+    // the docked window never slides under the main window. The label-set window is wide and low:
+    // where the stack is taller than the area it stays whole at the area's foot over the docked
+    // window's lower part, never over the main window and its status bar.
+    const auto dockBelow = [&](QWidget &w, double below, double floor) {
         platform::Move(w, Left(*main), below);
         platform::keepOnScreen(w);
-        if (Top(w) < below)
-            platform::Move(w, Left(w), below);
+        if (Top(w) < floor)
+            platform::Move(w, Left(w), floor);
     };
-    dockBelow(*docked, Top(*main) + Height(*main) - overlap);
+    const double mainFoot = Top(*main) + Height(*main);
+    dockBelow(*docked, mainFoot - overlap, mainFoot - overlap);
     if (display)
-        dockBelow(*display, Top(*docked) + Height(*docked));
+        dockBelow(*display, Top(*docked) + Height(*docked), mainFoot);
 }
 
 } // namespace soltena

@@ -342,6 +342,8 @@ bool BedNoCheck_Sub(QString &text, int16_t mode)
         return true;
     }
     const QString heyaNo = Trim(f.cboHeyaNo.text());
+    // A bed the room file counts is a number: full-width digits are read, and kept, as half-width.
+    text = platform::toIMEModeWidth(text, 3);
     double bed = 0;
     if (TypedNumber_Read(text, WholeNumberForm, bed) != TypedNumber::Taken) {
         NoticeBox(caption + QStringLiteral("は数字で入力して下さい"));

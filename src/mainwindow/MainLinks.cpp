@@ -15,6 +15,7 @@
 #include "platform/print/printers.h"
 
 #include <QDir>
+#include <QStatusBar>
 
 namespace soltena {
 
@@ -47,6 +48,7 @@ void MainLinks_Install()
     o.cmdWrite = &m.cmdWrite;
     o.cmdDelete = &m.cmdDelete;
     o.cmdExit = &m.cmdExit;
+    o.sbrBar0 = m.statusBar();
     o.lblNextPrint_Pos = &m.lblNextPrint_Pos;
     o.lblNextPageStart_Mes = &m.lblNextPageStart_Mes;
     FrmLCurrentView &cv = frmLCurrentView();

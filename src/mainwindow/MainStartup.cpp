@@ -494,6 +494,10 @@ void windowsShow()
     platform::keepOnScreen(ldt);
     if (iniLDateFormEarlyShow == 1)
         showAfterOnePass(ldt);
+    // Once framed, the docked windows stand as a move of the main window docks them: a label-set
+    // window placed by a guessed frame could otherwise lie off the screen or over the main window.
+    platform::awaitFrame(ld);
+    SubFormPosition_Sub();
 }
 
 } // namespace

@@ -111,6 +111,17 @@ void keepWindowPosition(const QWidget &window, bool &kept, int32_t &left, int32_
     top = CLng(Top(window));
 }
 
+// A preview laid out again (a zoom changes its size) stands on the screen and off the main window's
+// status bar, which names the document the PDF printer wrote.
+void keepStatusBarInSight(QWidget &preview)
+{
+    const QWidget *bar = outputSources.sbrBar0;
+    if (bar && bar->isVisible())
+        keepOnScreenClearOf(preview, QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
+    else
+        keepOnScreen(preview);
+}
+
 void fillZoomList(ComboBox &box, const std::array<int16_t, 6> &zooms, int16_t zoom)
 {
     for (int16_t z : zooms)
@@ -174,6 +185,7 @@ FrmLPreView::FrmLPreView()
     vscLabelPreView.setSingleStep(1);
     vscLabelPreView.setPageStep(1);
 
+    setIMEMode(cboLZoom, 3); // a number: typed and pasted digits in half-width
     cboLZoom.Click = [this] { cboLZoom_Click(); };
     cboLZoom.KeyDown = [this](int &KeyCode, int Shift) { cboLZoom_KeyDown(KeyCode, Shift); };
     vscLabelPreView.Change = [this] { vscLabelPreView_Change(); };
@@ -289,6 +301,7 @@ void LPreViewLayout_Sub()
     // The scroll bar spans the part of the preview the window shows, not one row of it.
     const double shown = toTwipsY(f.height()) - Top(f.picLabelPreView);
     setHeight(f.vscLabelPreView, std::min(Height(f.picLabelPreView), shown));
+    keepStatusBarInSight(f);
 }
 
 void LPreViewDraw_Sub()
@@ -344,6 +357,7 @@ FrmNPreView::FrmNPreView()
     placeBox(picNPPreView, 120, 600, 1215, 495);
     placeBox(picForm, 0, 0, 6630, 5580);
 
+    setIMEMode(cboNZoom, 3);
     cboNZoom.Click = [this] { cboNZoom_Click(); };
     cboNZoom.KeyDown = [this](int &KeyCode, int Shift) { cboNZoom_KeyDown(KeyCode, Shift); };
     cmdNPrePrintLabel.Click = [this] { cmdNPrePrintLabel_Click(); };
@@ -401,6 +415,7 @@ void NPreViewLayout_Sub()
     setWidth(f, width);
     setHeight(f, Top(box) + Height(box) + 600);
     f.picForm.setSizeTwips(std::max(ScaleWidth(f), double(width)), Top(box) + Height(box) + 600);
+    keepStatusBarInSight(f);
 }
 
 void NPreViewDraw_Sub()

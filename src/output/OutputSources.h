@@ -68,6 +68,8 @@ struct OutputSources {
         cmdLBPreView, cmdNPPreView, picNP_NamePlate, picLB_Label;
     // Main window
     QPointer<QWidget> cmdWrite, cmdDelete, cmdExit;
+    // Its status bar, which a preview leaves in sight: it names the document the PDF printer wrote.
+    QPointer<QWidget> sbrBar0;
     QPointer<platform::Label> lblNextPrint_Pos, lblNextPageStart_Mes;
     // Display window: the two date boxes and element 2 of picLabelDisplay
     QPointer<platform::TextBox> txtLabelLastOutputDate, txtLastModifiedDate;

@@ -269,11 +269,14 @@ TEST_F(FieldChecksTest, BedIsLimitedByTheRoomsBedsWhenTheMasterIsUsed)
                             {"4", 1, ""},
                             {"5", 1, "病室「101」の病床は 「4」以下で入力して下さい"},
                             {"1 2", 1, "病床は数字で入力して下さい"},
-                            {"３", 1, "病床は数字で入力して下さい"},
                             {"'", 1, "「病床」の中に半角の「'」を含めないで下さい"},
                         });
+    // Full-width digits are read as the half-width ones, and kept so.
+    QString text = QStringLiteral("３");
+    EXPECT_TRUE(BedNoCheck_Sub(text, 1));
+    EXPECT_EQ(f.txtBedNo.text(), QStringLiteral("3"));
     f.txtBedNo.setText(QStringLiteral("3"));
-    QString text = QStringLiteral("0");
+    text = QStringLiteral("0");
     EXPECT_TRUE(BedNoCheck_Sub(text, 1));
     EXPECT_EQ(f.txtBedNo.text(), QString());
 

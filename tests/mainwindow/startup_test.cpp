@@ -807,25 +807,39 @@ TEST_F(StartUpTest, StartPositionsFollowThePrintRunsPrinterRule)
 namespace {
 
 // Each window wholly on the screen, none over another but for the input window docked below the
-// main window in layout 1, which may lie on the main window's frame but not on its area. The main
-// window's frame and area come back.
+// main window in layout 1, which may lie on the main window's frame but not on its area, and the
+// label-set window where the main window, the window docked below it and the label-set window are
+// together taller than the screen: it then lies over the docked window's foot, never over the main
+// window. The main window's frame and area come back.
 void expectSideBySide(const QList<testing_support::Desk::Window> &shown, int layout, QSize screenSize,
                       testing_support::Desk::Window &mainWindow)
 {
     const QRect screen(QPoint(0, 0), screenSize);
-    const auto main = std::find_if(shown.begin(), shown.end(),
-                                   [](const auto &w) { return w.title.startsWith(QStringLiteral("ソルテナ //")); });
+    const auto titled = [&shown](const QString &start) {
+        return std::find_if(shown.begin(), shown.end(), [&](const auto &w) {
+            return start.isEmpty() ? w.title.trimmed().isEmpty() : w.title.startsWith(start);
+        });
+    };
+    const auto main = titled(QStringLiteral("ソルテナ //"));
+    const auto labelSet = titled(QStringLiteral("ラベルセット"));
+    // The docked input window has no title of its own.
+    const auto docked = titled(layout == 1 ? QString() : QStringLiteral("カレントビュー"));
     ASSERT_NE(main, shown.end()) << listed(shown);
+    ASSERT_NE(labelSet, shown.end()) << listed(shown);
+    ASSERT_NE(docked, shown.end()) << listed(shown);
     mainWindow = *main;
+    const bool stackTaller = main->frame.height() + docked->frame.height() + labelSet->frame.height() > screen.height();
+    const auto pair = [](const auto &w, const auto &other, const auto &a, const auto &b) {
+        return (&w == &*a && &other == &*b) || (&w == &*b && &other == &*a);
+    };
     for (const auto &w : shown) {
         EXPECT_TRUE(screen.contains(w.frame)) << listed(shown);
         for (const auto &other : shown) {
             if (&other == &w || !w.frame.intersects(other.frame))
                 continue;
-            // The docked input window has no title of its own.
-            const bool dock = layout == 1 && (&w == &*main || &other == &*main) &&
-                              (w.title.trimmed().isEmpty() || other.title.trimmed().isEmpty());
-            EXPECT_TRUE(dock) << w.title.toStdString() << " / " << other.title.toStdString() << "\n" << listed(shown);
+            const bool allowed = (layout == 1 && pair(w, other, main, docked)) ||
+                                 (stackTaller && pair(w, other, labelSet, docked));
+            EXPECT_TRUE(allowed) << w.title.toStdString() << " / " << other.title.toStdString() << "\n" << listed(shown);
             EXPECT_FALSE(w.frame.intersected(other.frame).intersects(main->client)) << listed(shown);
         }
     }
@@ -848,50 +862,105 @@ void atTheWardsDesks(const std::function<void(const testing_support::Desk &, QSi
 
 } // namespace
 
-// At desks of 1366 x 768 and 1280 x 1024 with a window manager, in both layouts, the windows shown
-// at start-up stand by the frames the window manager draws: each wholly on the screen and none over
-// another, but for the input window docked below the main window, which may lie on the main window's
-// lower border but never on its area (the status bar shows the written PDF's path). So they stay
-// once the pointer over the main window has docked the side windows again, and so they stand after
-// the clerk dragged the main window low on the screen: the docked windows never slide under it.
+// At desks of 1366 x 768 and 1280 x 1024 with a window manager, in both layouts, with the shipped
+// label-set window and one taller than a 768 screen leaves room for below the main window and the
+// window docked to it, the windows shown at start-up stand by the frames the window manager draws:
+// each wholly on the screen and none over another, but for the input window docked below the main
+// window, which may lie on the main window's lower border but never on its area (the status bar
+// shows the written PDF's path), and the taller label-set window, which lies over the foot of the
+// docked window rather than below the screen. So they stay once the pointer over the main window
+// has docked the side windows again, and so they stand after the clerk dragged the main window low
+// on the screen: the docked windows never slide under it. With a patient open, each window the
+// clerk opens from the menus by keys (the two previews, the designer) stands wholly on the screen
+// and off the main window's status bar.
 TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFrames)
 {
     SKIP_WITHOUT_DESK();
+    // The windows opened from the menus: the keys that open each, and whether it must leave the status
+    // bar in sight (a preview, beside which the clerk prints; the designer is larger than the room a
+    // small screen leaves beside or below the main window).
+    struct Opened {
+        const char *name;
+        QStringList keys;
+        bool sparesStatusBar;
+    };
+    const Opened opened[] = {
+        {"name-plate preview", {QStringLiteral("alt+f"), QStringLiteral("Return")}, true},
+        {"label preview",
+         {QStringLiteral("alt+f"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")},
+         true},
+        // The last item of the format menu: the label's submenu, its first item the paper's page.
+        {"designer", {QStringLiteral("alt+p"), QStringLiteral("Up"), QStringLiteral("Right"), QStringLiteral("Return")}, false},
+    };
     atTheWardsDesks([&](const testing_support::Desk &desk, QSize screen, int layout) {
-        installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout)});
-        createDatabase(QStringLiteral("2.1.5"));
-        QProcess program;
-        startProgram(program, &desk);
-        QList<testing_support::Desk::Window> shown = desk.settledWindows(program.processId(), 6);
-        ASSERT_EQ(shown.size(), 6) << listed(shown) << program.readAllStandardError().toStdString();
-        testing_support::Desk::Window main;
-        expectSideBySide(shown, layout, screen, main);
-        ASSERT_FALSE(main.client.isEmpty());
-
-        // The pointer over the main window's own area, left of its captions.
-        const auto overMain = [](const testing_support::Desk::Window &w) {
-            return QPoint(w.client.left() + 3, w.client.center().y());
-        };
-        desk.movePointer(overMain(main));
-        shown = desk.settledWindows(program.processId(), 6);
-        {
-            SCOPED_TRACE("docked again");
+        // The taller label-set window fits below the others on the larger screen: only the smaller tells.
+        for (const bool tallLabelSet : {false, screen.height() < 1024}) {
+            SCOPED_TRACE(tallLabelSet ? "label-set window taller than the room below" : "shipped label-set window");
+            QStringList parameters{QStringLiteral("ExecutiveType= %1").arg(layout)};
+            if (tallLabelSet)
+                parameters << QStringLiteral("frmLabelDisplay_Height= 3480");
+            installShippedFiles(parameters);
+            createDatabase(QStringLiteral("2.1.5"));
+            QProcess program;
+            startProgram(program, &desk);
+            const auto cleanUp = qScopeGuard([&] {
+                ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+                EXPECT_TRUE(program.waitForFinished(30000));
+                QFile::remove(path(QStringLiteral("Label_db.mdb")));
+            });
+            QList<testing_support::Desk::Window> shown = desk.settledWindows(program.processId(), 6);
+            ASSERT_EQ(shown.size(), 6) << listed(shown) << program.readAllStandardError().toStdString();
+            testing_support::Desk::Window main;
             expectSideBySide(shown, layout, screen, main);
-        }
+            ASSERT_FALSE(main.client.isEmpty());
 
-        // Dragged by its title bar until its foot nearly touches the foot of the screen: the side
-        // windows follow the drag itself, with no move of the pointer over the window afterwards.
-        const QPoint grip(main.frame.center().x(), main.frame.top() + (main.client.top() - main.frame.top()) / 2);
-        desk.drag(grip, grip + QPoint(0, screen.height() - 10 - main.frame.bottom()));
-        shown = desk.settledWindows(program.processId(), 6);
-        {
-            SCOPED_TRACE("docked below the main window dragged low");
-            expectSideBySide(shown, layout, screen, main);
-        }
+            // The pointer over the main window's own area, left of its captions.
+            const auto overMain = [](const testing_support::Desk::Window &w) {
+                return QPoint(w.client.left() + 3, w.client.center().y());
+            };
+            desk.movePointer(overMain(main));
+            shown = desk.settledWindows(program.processId(), 6);
+            {
+                SCOPED_TRACE("docked again");
+                expectSideBySide(shown, layout, screen, main);
+            }
 
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        EXPECT_TRUE(program.waitForFinished(30000));
-        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+            // Dragged by its title bar until its foot nearly touches the foot of the screen: the side
+            // windows follow the drag itself, with no move of the pointer over the window afterwards.
+            const QPoint grip(main.frame.center().x(), main.frame.top() + (main.client.top() - main.frame.top()) / 2);
+            desk.drag(grip, grip + QPoint(0, screen.height() - 10 - main.frame.bottom()));
+            shown = desk.settledWindows(program.processId(), 6);
+            {
+                SCOPED_TRACE("docked below the main window dragged low");
+                expectSideBySide(shown, layout, screen, main);
+            }
+            if (tallLabelSet)
+                continue;
+
+            // A new patient open (number 5, its names), then each window opened from the menus and
+            // closed by the window manager (Alt+F4). The status bar is the foot of the main window's area.
+            desk.type(QStringLiteral("5"));
+            desk.key(QStringLiteral("Return"));
+            desk.type(QStringLiteral("SATO"));
+            desk.key(QStringLiteral("Tab"));
+            desk.type(QStringLiteral("Sato"));
+            const QRect statusBar(main.client.left(), main.client.bottom() - 15, main.client.width(), 16);
+            for (const Opened &o : opened) {
+                SCOPED_TRACE(o.name);
+                for (const QString &key : o.keys)
+                    desk.key(key);
+                const QList<testing_support::Desk::Window> withIt = desk.settledWindows(program.processId(), 7, 20000);
+                ASSERT_EQ(withIt.size(), 7) << listed(withIt) << program.readAllStandardError().toStdString();
+                for (const auto &w : withIt) {
+                    if (std::any_of(shown.begin(), shown.end(), [&](const auto &s) { return s.title == w.title; }))
+                        continue;
+                    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(w.frame)) << listed(withIt);
+                    EXPECT_FALSE(o.sparesStatusBar && w.frame.intersects(statusBar)) << listed(withIt);
+                }
+                desk.key(QStringLiteral("alt+F4"));
+                ASSERT_EQ(desk.settledWindows(program.processId(), 6).size(), 6);
+            }
+        }
     });
 }
 

@@ -16,6 +16,7 @@
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/PendingWork.h"
 #include "output/FrmLPrinterSet.h"
+#include "output/OutputCommon.h"
 #include "platform/files/paths.h"
 #include "support/hostile_numbers.h"
 
@@ -140,41 +141,57 @@ void startsOnTheSheet(const QString &where)
 
 } // namespace
 
-// Full-width digits typed into a number box are read as the half-width ones, in every window: each
-// box of the input window, the label date and the printer settings (found at run time) that takes
-// "2" and refuses "abc" takes "２" as "2", showing no box and leaving the same text; the name
-// plate's count, the label counts and the set number among them.
+// Full-width digits typed or pasted into a number box are read as the half-width ones, in every
+// window: each box of the input window, the label date and the printer settings (found at run time)
+// that takes "2" and refuses "abc" takes "２" and "１２" as "2" and "12", showing no box and leaving
+// the half-width text in the box (what a print counts and a save stores); the name plate's count,
+// the label counts and the set number among them.
 TEST_F(TypedNumbersTest, FullWidthDigitsAreReadAsHalfWidthInEveryNumberBox)
 {
+    using testing_support::Entry;
     FrmMain &m = frmMain();
     patientWithWorkPending();
     m.mnuEditDate_Click();
     frmLDate().optLDate(2).setValue(true);
     m.mnuEditPrinterSet_Click();
-    std::vector<const platform::TextBox *> numberBoxes;
-    for (QWidget *window : {static_cast<QWidget *>(&frmLabelInput()), static_cast<QWidget *>(&frmLDate()),
-                            static_cast<QWidget *>(&frmLPrinterSet())}) {
-        for (platform::TextBox *box : CheckedTextBoxes(*window)) {
-            SCOPED_TRACE(box->objectName().toStdString());
-            const QString held = box->text();
-            const bool half = TypeAndCheck(*box, QStringLiteral("2"), responder()).shown.empty();
-            const QString taken = box->text();
-            TypeAndCheck(*box, held, responder());
-            const bool letters = TypeAndCheck(*box, QStringLiteral("abc"), responder()).shown.empty();
-            TypeAndCheck(*box, held, responder());
-            if (!half || letters)
-                continue; // no number box, or one that does not take 2 here
-            const Typed wide = TypeAndCheck(*box, QStringLiteral("２"), responder());
-            EXPECT_TRUE(wide.shown.empty()) << wide.shown.front().text.toStdString();
-            EXPECT_EQ(box->text(), taken);
-            TypeAndCheck(*box, held, responder());
-            numberBoxes.push_back(box);
+    for (const Entry entry : {Entry::Typed, Entry::Pasted}) {
+        SCOPED_TRACE(entry == Entry::Typed ? "typed" : "pasted");
+        std::vector<const platform::TextBox *> numberBoxes;
+        for (QWidget *window : {static_cast<QWidget *>(&frmLabelInput()), static_cast<QWidget *>(&frmLDate()),
+                                static_cast<QWidget *>(&frmLPrinterSet())}) {
+            for (platform::TextBox *box : CheckedTextBoxes(*window)) {
+                SCOPED_TRACE(box->objectName().toStdString());
+                const QString held = box->text();
+                const bool half = TypeAndCheck(*box, QStringLiteral("2"), responder()).shown.empty();
+                const QString taken = box->text();
+                TypeAndCheck(*box, held, responder());
+                const bool letters = TypeAndCheck(*box, QStringLiteral("abc"), responder()).shown.empty();
+                TypeAndCheck(*box, held, responder());
+                if (!half || letters)
+                    continue; // no number box, or one that does not take 2 here
+                const Typed wide = TypeAndCheck(*box, QStringLiteral("２"), responder(), entry);
+                EXPECT_TRUE(wide.shown.empty()) << wide.shown.front().text.toStdString();
+                EXPECT_EQ(box->text(), taken);
+                TypeAndCheck(*box, held, responder());
+                numberBoxes.push_back(box);
+            }
         }
+        const FrmLabelInput &input = frmLabelInput();
+        for (const platform::TextBox *box : {&input.txtNP_OutputSuIn, &input.txtOutputSuIn, &input.txtOutputSuHalfIn,
+                                             &input.txtSetNoIn})
+            EXPECT_NE(std::find(numberBoxes.begin(), numberBoxes.end(), box), numberBoxes.end())
+                << box->objectName().toStdString();
+        // Two full-width digits into the name plate's count (up to 8 here) are taken as the number they
+        // show, and that number is what a print counts.
+        platform::TextBox &count = frmLabelInput().txtNP_OutputSuIn;
+        const QString held = count.text();
+        const Typed two = TypeAndCheck(count, QStringLiteral("０７"), responder(), entry);
+        EXPECT_TRUE(two.shown.empty()) << two.shown.front().text.toStdString();
+        // (A typed leading zero never enters the box; a pasted one may stay.)
+        EXPECT_TRUE(count.text() == QStringLiteral("7") || count.text() == QStringLiteral("07")) << count.text().toStdString();
+        EXPECT_EQ(CountOfText(count.text()), 7);
+        TypeAndCheck(count, held, responder());
     }
-    const FrmLabelInput &input = frmLabelInput();
-    for (const platform::TextBox *box : {&input.txtNP_OutputSuIn, &input.txtOutputSuIn, &input.txtOutputSuHalfIn,
-                                         &input.txtSetNoIn})
-        EXPECT_NE(std::find(numberBoxes.begin(), numberBoxes.end(), box), numberBoxes.end()) << box->objectName().toStdString();
     patientKept(QStringLiteral("after every box"));
 }
 

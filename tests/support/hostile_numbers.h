@@ -6,7 +6,9 @@
 // an error box.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -50,10 +52,14 @@ struct Typed {
     size_t mostAtOnce = 0;
 };
 
-// Types `text` over what the box holds, key by key as the clerk does, and has it checked: leaves a
-// box that checks as it is left, presses Enter in one that checks at that key. `restore` is the
-// responder put back.
-inline Typed TypeAndCheck(platform::TextBox &box, const QString &text, const platform::BoxResponder &restore)
+// How a text enters the box: typed key by key, or pasted from the clipboard with Ctrl+V.
+enum class Entry { Typed, Pasted };
+
+// Types `text` over what the box holds, key by key as the clerk does (or pastes it over), and has it
+// checked: leaves a box that checks as it is left, presses Enter in one that checks at that key.
+// `restore` is the responder put back.
+inline Typed TypeAndCheck(platform::TextBox &box, const QString &text, const platform::BoxResponder &restore,
+                          Entry entry = Entry::Typed)
 {
     Typed typed;
     size_t before = 0;
@@ -69,7 +75,12 @@ inline Typed TypeAndCheck(platform::TextBox &box, const QString &text, const pla
     if (text.isEmpty())
         QTest::keyClick(&box, Qt::Key_Backspace);
     counted();
-    for (const QChar c : text) {
+    if (entry == Entry::Pasted && !text.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        counted();
+    }
+    for (const QChar c : entry == Entry::Typed ? text : QString()) {
         if (c.unicode() < 128) {
             QTest::keyClick(&box, char(c.unicode()));
         } else {

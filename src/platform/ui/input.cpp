@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QValidator>
 #include <QPointer>
 
 #include <algorithm>
@@ -24,6 +25,23 @@ namespace platform {
 namespace {
 constexpr const char *kImeMode = "soltenaImeMode";
 
+// A box that takes no input method (the number boxes) takes text pasted or dropped into it at the
+// width typed text takes there: full-width digits, sign and point pasted read as the number they show,
+// and whatever reads the box (a count printed, a value stored) sees that number.
+class PastedAtTypedWidth : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        const QString folded = toIMEModeWidth(input, 3);
+        if (folded != input) {
+            pos = std::clamp(pos + int(folded.size() - input.size()), 0, int(folded.size()));
+            input = folded;
+        }
+        return Acceptable;
+    }
+};
+
 void applyIME(QWidget &w, int mode)
 {
     auto *edit = qobject_cast<QLineEdit *>(&w);
@@ -31,6 +49,13 @@ void applyIME(QWidget &w, int mode)
     w.setAttribute(Qt::WA_InputMethodEnabled, enabled);
     const bool latin = mode == 2 || mode == 8;
     w.setInputMethodHints(latin ? Qt::ImhPreferLatin : Qt::ImhNone);
+    if (!edit)
+        return;
+    auto *folding = dynamic_cast<const PastedAtTypedWidth *>(edit->validator());
+    if (mode == 3 && !folding)
+        edit->setValidator(new PastedAtTypedWidth(edit));
+    else if (mode != 3 && folding)
+        edit->setValidator(nullptr);
 }
 } // namespace
 

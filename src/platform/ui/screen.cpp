@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace platform {
 
@@ -170,18 +171,53 @@ QRect availableArea(const QWidget &w)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+namespace {
+// The nearest place to `at` for a frame of `size` to lie on the area. The right and bottom edges
+// first, so that a window larger than the area keeps its title bar on it.
+QPoint onArea(const QRect &area, QPoint at, QSize size)
+{
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
+    return at;
+}
+} // namespace
+
 void keepOnScreen(QWidget &w)
 {
     const QRect area = availableArea(w);
     if (!isWindow(w) || area.isEmpty())
         return;
     const QRect frame = outerRect(w);
-    // The right and bottom edges first, so that a window larger than the area keeps its title bar on it.
-    QPoint at = frame.topLeft();
-    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
-    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
+    const QPoint at = onArea(area, frame.topLeft(), frame.size());
     if (at != frame.topLeft())
         w.move(at);
+}
+
+void keepOnScreenClearOf(QWidget &w, const QRect &spared)
+{
+    keepOnScreen(w);
+    const QRect area = availableArea(w);
+    const QRect frame = outerRect(w);
+    if (!isWindow(w) || area.isEmpty() || !frame.intersects(spared))
+        return;
+    // The nearest place beside the spared rectangle, on any of its four sides, with the frame
+    // wholly on the area; where there is none the window stays where it is.
+    const QPoint candidates[] = {
+        onArea(area, {frame.x(), spared.bottom() + 1}, frame.size()),
+        onArea(area, {spared.right() + 1, frame.y()}, frame.size()),
+        onArea(area, {frame.x(), spared.top() - frame.height()}, frame.size()),
+        onArea(area, {spared.left() - frame.width(), frame.y()}, frame.size()),
+    };
+    std::optional<QPoint> best;
+    for (const QPoint &at : candidates) {
+        const QRect placed(at, frame.size());
+        if (!area.contains(placed) || placed.intersects(spared))
+            continue;
+        if (!best || (at - frame.topLeft()).manhattanLength() < (*best - frame.topLeft()).manhattanLength())
+            best = at;
+    }
+    if (best)
+        w.move(*best);
 }
 
 void setLeft(QWidget &w, double twips) { Move(w, twips, Top(w)); }

@@ -93,6 +93,9 @@ QRect availableArea(const QWidget &w);
 // Moves a window as little as needed for its frame to lie on that area; a window larger than the
 // area keeps its top left corner on it.
 void keepOnScreen(QWidget &w);
+// The same, and off a rectangle of the screen that must stay in sight (another window's status
+// bar): moved beside it as little as needed where such a place lies wholly on the area.
+void keepOnScreenClearOf(QWidget &w, const QRect &spared);
 // The inner size that controls stand on (a window's client area), in twips.
 double ScaleWidth(const QWidget &w);
 double ScaleHeight(const QWidget &w);

@@ -509,6 +509,9 @@ bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName
         return rs.Eof() ? QString() : platform::daoText(rs.Fields(QStringLiteral("v")));
     };
     value(other, QStringLiteral("SELECT set_config('application_name', ?, false) AS v"), {runName});
+    // The run waits for the hold as long as it takes, as a management run does: the link's own
+    // time-out for a lock would let it go while a slow machine is still noticing the take-over.
+    value(other, QStringLiteral("SELECT set_config('lock_timeout', '0', false) AS v"));
     bool taken = false;
     std::thread waiter([&] {
         try {

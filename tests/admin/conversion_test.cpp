@@ -1689,9 +1689,9 @@ TEST_P(CorpusDamageTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
 // of the offset where the kana name of a patient without label rows begins (its boundary with the
 // number moved, or beyond the row), the null-mask bit of each of its columns, and a bit of its
 // number that makes it another patient's. Of a ten-digit number with no zero in front, the moves
-// that lengthen it: one that shortens it leaves a number and a kana name the input window takes
-// (「123456789」 and 「0ｱ8」), and only the key's index, which these checks do not read, still holds
-// the number the row was written under.
+// that lengthen it; one that shortens it leaves a number and a kana name the input window takes
+// (「123456789」 and 「0ｱ8」), and is refused by the key's index, which holds the number the row was
+// written under; so is a digit flipped onto a number no patient holds.
 TEST_F(CorpusTest, AFlippedBitOfAPatientsRowIsRefusedWhetherOrNotItHasRows)
 {
     std::erase_if(oldRows["tblLabel01"], [](const QVariantList &row) {
@@ -1754,12 +1754,19 @@ TEST_F(CorpusTest, AFlippedBitOfAPatientsRowIsRefusedWhetherOrNotItHasRows)
         if (!(uchar(file[tenKanaStart]) & (1 << bit)))
             flips.push_back({tenKanaStart, bit, {}}); // lengthened by 2 to 128: longer than a number, or beyond the row
     flips.push_back({tenKanaStart, 0, wide, true, 1}); // 「1234567890ｱ」, whether or not one bit makes it
+    const QString indexed = QStringLiteral("の列 KanjaNo の値が、キーのインデックスがその行に記録している値と違います。");
+    flips.push_back({tenKanaStart, 0, indexed, true, -1}); // 「123456789」 and 「0ｱ8…」
     for (int column = 0; column < columns.size(); ++column)
         flips.push_back({six.mask[size_t(column / 8)], column % 8, QStringLiteral("の列 %1 が Null です").arg(columns[column]),
                          columns[column] == u"UsePrintPara"});
     // The number's last digit flipped onto patient 0000000007's (bit 0) and 0000000004's (bit 1).
     flips.push_back({sixLastDigit, 0, twice, true});
     flips.push_back({sixLastDigit, 1, twice});
+    // Its ninth digit flipped from 0 to 8: 0000000086, which no patient holds.
+    ASSERT_EQ(file[sixLastDigit - 1], '0');
+    ASSERT_TRUE(std::none_of(oldRows["tblKanja"].begin(), oldRows["tblKanja"].end(),
+                             [](const QVariantList &row) { return row.value(0).toString() == u"0000000086"; }));
+    flips.push_back({sixLastDigit - 1, 3, indexed, true});
     for (const Flip &f : flips) {
         SCOPED_TRACE(QStringLiteral("byte %1 bit %2").arg(f.at % 2048).arg(f.bit).toStdString());
         QByteArray copy = file;

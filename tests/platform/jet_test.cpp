@@ -334,6 +334,96 @@ TEST_F(JetTest, APageOrRowThatCannotBeAccountedForRefusesTheFile)
     }
 }
 
+// The key's index holds the number each row was written under. A row whose key of digits no
+// longer agrees with its entry (a digit changed, in a row of its page or one reached through its
+// pointer) refuses the file naming the row and the column, where the index is walked whole (its
+// levels, its leaves from first to last) and most keys agree with it. An index whose keys are laid
+// out otherwise than this reader knows (another engine's sort order: no key agrees) is not asked,
+// and the file is read as its rows stand; so is a file whose index the engine never wrote.
+TEST_F(JetTest, TheKeysIndexTellsARowWhoseNumberChangedWhereItIsReadAsTheEngineWroteIt)
+{
+    JetTable kanja;
+    kanja.name = QStringLiteral("tblKanja");
+    kanja.columns = {{QStringLiteral("KanjaNo"), JetType::Text, 10}, {QStringLiteral("KanjaName"), JetType::Text, 20}};
+    kanja.primaryKey = {QStringLiteral("KanjaNo")};
+    for (int n = 1; n <= 400; ++n) {
+        kanja.rows.push_back({QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')), QStringLiteral("入院患者さん%1").arg(n)});
+        kanja.kinds.push_back(n % 50 == 0 ? JetRow::Moved : n % 70 == 0 ? JetRow::Deleted : JetRow::Live);
+    }
+    const QByteArray whole = jet3Database({kanja});
+    // The index's pages: of more than one leaf, under a page above them.
+    std::vector<int> indexPages;
+    int leaves = 0;
+    for (int p = 1; (p + 1) * 2048 <= whole.size(); ++p) {
+        const uchar kind = uchar(whole[p * 2048]);
+        if (kind == 0x03 || kind == 0x04)
+            indexPages.push_back(p);
+        leaves += kind == 0x04;
+        // Its entries' pages and rows stand below the bytes of the digits, which the copy laid out
+        // otherwise moves.
+        if (kind == 0x01)
+            ASSERT_LT(uchar(whole[p * 2048 + 8]), 0x56);
+    }
+    ASSERT_LT(whole.size() / 2048, 0x56);
+    ASSERT_GT(leaves, 1);
+    ASSERT_GT(indexPages.size(), size_t(leaves));
+    const auto renumbered = [](QByteArray b, const QByteArray &from, const QByteArray &to) {
+        const qsizetype at = b.indexOf(from);
+        EXPECT_GE(at, 0);
+        EXPECT_EQ(b.indexOf(from, at + 1), -1);
+        return b.replace(at, from.size(), to);
+    };
+    QByteArray otherwise = whole;
+    for (const int p : indexPages)
+        for (int at = p * 2048 + 0xF8; at < (p + 1) * 2048; ++at)
+            if (uchar(otherwise[at]) >= 0x56 && uchar(otherwise[at]) <= 0x5F)
+                otherwise[at] = char(uchar(otherwise[at]) + 0x20);
+    // The definition naming no index page: its first page (the one above the leaves) made 0.
+    ASSERT_EQ(indexPages.size(), size_t(leaves) + 1);
+    const int root = *std::find_if(indexPages.begin(), indexPages.end(), [&](int p) { return whole[p * 2048] == 0x03; });
+    QByteArray named(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        named += char((root >> (8 * i)) & 0xFF);
+    QByteArray unwritten = whole;
+    const qsizetype rootAt = unwritten.indexOf(named, 3 * 2048);
+    ASSERT_TRUE(rootAt > 3 * 2048 && rootAt < 4 * 2048);
+    unwritten.replace(rootAt + 4, 4, QByteArray(4, '\0'));
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString says; // empty: read whole, the row as it stands
+    };
+    const QString differs = QStringLiteral("の列 KanjaNo の値が、キーのインデックスがその行に記録している値と違います。");
+    const Case cases[] = {
+        {"a digit of a row changed onto a number none holds", renumbered(whole, "0000000123", "0000000923"), differs},
+        {"a digit of a moved row changed", renumbered(whole, "0000000150", "0000000950"), differs},
+        {"a digit of the last row changed", renumbered(whole, "0000000400", "0000000409"), differs},
+        {"the index laid out otherwise", renumbered(otherwise, "0000000123", "0000000923"), {}},
+        {"no index written", renumbered(unwritten, "0000000123", "0000000923"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("indexed.mdb", c.bytes);
+        Database db = DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\indexed.mdb"));
+        QStringList rows;
+        const auto select = [&] {
+            for (Recordset rs = db.OpenRecordset(QStringLiteral("SELECT KanjaNo FROM tblKanja")); !rs.Eof(); rs.MoveNext())
+                rows << rs.Fields(QStringLiteral("KanjaNo")).toString();
+        };
+        if (c.says.isEmpty()) {
+            select();
+            EXPECT_EQ(rows.size(), 400 - 400 / 70 + 400 / 350);
+            EXPECT_TRUE(rows.contains(u"0000000923"));
+        } else {
+            EXPECT_EQ(errorOf(select), daoCorrupt);
+            EXPECT_TRUE(errorDescriptionOf(select).contains(c.says) && errorDescriptionOf(select).contains(u"indexed.mdb"))
+                << errorDescriptionOf(select).toStdString();
+        }
+        db.Close();
+        EXPECT_EQ(readBytes("indexed.mdb"), c.bytes);
+    }
+}
+
 // A value that is none of its column's type refuses its table (3049), naming the file, the table,
 // the row (its page and place) and the column, however the rest of the row stands: a text that is
 // no text of code page 932, a date outside the years 100 to 9999 the engine stores, a floating-point

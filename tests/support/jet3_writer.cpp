@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -265,9 +266,11 @@ public:
     }
     QByteArray &page(uint32_t n) { return pages_[n]; }
 
-    // The rows of a table on pages of its own; moved rows on further pages of the table.
+    // The rows of a table on pages of its own; moved rows on further pages of the table. Where
+    // `rowPlaces` is given, each row's page and slot (page << 8 | slot: where a moved row's pointer
+    // stands), 0 for a deleted row.
     std::vector<uint32_t> writeRows(uint32_t definition, const Layout &l, const std::vector<QVariantList> &rows,
-                                    const std::vector<JetRow> &kinds, int &liveRows)
+                                    const std::vector<JetRow> &kinds, int &liveRows, std::vector<uint32_t> *rowPlaces = nullptr)
     {
         std::vector<uint32_t> owned;
         std::map<uint32_t, DataPage> open;
@@ -288,16 +291,19 @@ public:
             const QByteArray row = rowBytes(l, rows[r]);
             if (row.size() > PageSize - 14)
                 throw std::invalid_argument("row larger than a page");
+            int slot = 0;
             if (kind == JetRow::Moved) {
                 const int at = pageFor(moved, int(row.size())).add(row, DeletedSlot);
                 QByteArray pointer;
                 add32(pointer, (moved << 8) | uint32_t(at));
-                pageFor(current, 4).add(pointer, PointerSlot);
+                slot = pageFor(current, 4).add(pointer, PointerSlot);
             } else {
-                pageFor(current, int(row.size())).add(row, kind == JetRow::Deleted ? DeletedSlot | PointerSlot : 0);
+                slot = pageFor(current, int(row.size())).add(row, kind == JetRow::Deleted ? DeletedSlot | PointerSlot : 0);
             }
             if (kind != JetRow::Deleted)
                 ++liveRows;
+            if (rowPlaces)
+                rowPlaces->push_back(kind == JetRow::Deleted ? 0 : current << 8 | uint32_t(slot));
         }
         for (auto &[number, p] : open)
             pages_[number] = p.bytes;
@@ -357,6 +363,117 @@ private:
     std::vector<QByteArray> pages_;
 };
 
+// A text key as the engine's index holds it: the flag of an ascending key that is not Null, the
+// text in the engine's sort order (0 to 9 as 0x56 to 0x5F, letters of either case as 0x60 on; other
+// bytes are left as they are, which keeps this system's keys in their order), and its end.
+QByteArray indexKey(const QByteArray &text)
+{
+    QByteArray key(1, char(0x7F));
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            key += char(0x56 + (c - '0'));
+        else if (std::isalpha(uchar(c)))
+            key += char(0x60 + (std::toupper(uchar(c)) - 'A'));
+        else
+            key += c;
+    }
+    return key + '\0';
+}
+
+// Index pages: their kind, 0x01, the free space, the table's definition page, the previous and next
+// page of their level, the tail page (none), the length of the prefix every entry shares with the
+// page's first (left out of all but the first), a bitmap of where each entry ends (bit k: at
+// IndexEntries + k) and the entries.
+constexpr int IndexBitmap = 0x16, IndexEntries = 0xF8;
+
+struct IndexPage {
+    uint32_t number;
+    QByteArray last; // its last entry whole, without a child's page
+};
+
+// One level of the index: the entries in pages of their own, each page as full as it takes.
+std::vector<IndexPage> indexLevel(FileBuilder &file, uint8_t kind, uint32_t definition, const std::vector<QByteArray> &entries,
+                                  const std::vector<QByteArray> &lasts)
+{
+    std::vector<std::pair<size_t, size_t>> runs; // first entry, count
+    for (size_t i = 0; i < entries.size();) {
+        size_t n = 0;
+        for (int bytes = 0; i + n < entries.size() && bytes + entries[i + n].size() <= PageSize - IndexEntries; ++n)
+            bytes += int(entries[i + n].size());
+        if (n == 0)
+            throw std::invalid_argument("index entry larger than a page");
+        runs.emplace_back(i, n);
+        i += n;
+    }
+    std::vector<IndexPage> level;
+    for (const auto &[first, count] : runs)
+        level.push_back({file.newPage(), lasts[first + count - 1]});
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const auto [first, count] = runs[r];
+        int prefix = int(entries[first].size());
+        for (size_t i = first + 1; i < first + count; ++i) {
+            int same = 0;
+            while (same < prefix && same < entries[i].size() && entries[i][same] == entries[first][same])
+                ++same;
+            prefix = same;
+        }
+        if (count == 1)
+            prefix = 0;
+        QByteArray b(PageSize, '\0');
+        b[0] = char(kind);
+        b[1] = 0x01;
+        put32(b, 4, definition);
+        put32(b, 8, r > 0 ? level[r - 1].number : 0);
+        put32(b, 12, r + 1 < runs.size() ? level[r + 1].number : 0);
+        put16(b, 0x14, uint32_t(prefix));
+        int at = IndexEntries;
+        for (size_t i = first; i < first + count; ++i) {
+            const QByteArray entry = i == first ? entries[i] : entries[i].mid(prefix);
+            b.replace(at, entry.size(), entry);
+            at += int(entry.size());
+            const int k = at - IndexEntries;
+            b[IndexBitmap + k / 8] = char(uchar(b[IndexBitmap + k / 8]) | (1 << (k % 8)));
+        }
+        put16(b, 2, uint32_t(PageSize - at));
+        file.page(level[r].number) = b;
+    }
+    return level;
+}
+
+// The index of a primary key of one text column, as the engine keeps it: leaves of every row's
+// key and page and slot in the key's order, and pages above them until one holds them all.
+// Its first page.
+uint32_t writeKeyIndex(FileBuilder &file, uint32_t definition, std::vector<std::pair<QByteArray, uint32_t>> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    std::vector<QByteArray> entries, lasts;
+    for (const auto &[key, slot] : keys) {
+        QByteArray entry = key;
+        entry += char(slot >> 24);
+        entry += char(slot >> 16);
+        entry += char(slot >> 8);
+        entry += char(slot);
+        entries.push_back(entry);
+        lasts.push_back(entry);
+    }
+    std::vector<IndexPage> level = indexLevel(file, 0x04, definition, entries, lasts);
+    while (level.size() > 1) {
+        entries.clear();
+        lasts.clear();
+        for (const IndexPage &p : level) {
+            QByteArray entry = p.last;
+            entry += char(p.number >> 24);
+            entry += char(p.number >> 16);
+            entry += char(p.number >> 8);
+            entry += char(p.number);
+            entries.push_back(entry);
+            lasts.push_back(p.last);
+        }
+        level = indexLevel(file, 0x03, definition, entries, lasts);
+    }
+    return level.front().number;
+}
+
 struct TableDef {
     QString name;
     bool system;
@@ -366,7 +483,7 @@ struct TableDef {
 
 // A table's definition page: counts, the map pointers, the columns with their names, and the
 // definition of its primary key.
-QByteArray definitionPage(const TableDef &t, uint32_t rows, uint32_t usedMap, uint32_t freeMap)
+QByteArray definitionPage(const TableDef &t, uint32_t rows, uint32_t usedMap, uint32_t freeMap, uint32_t indexRoot)
 {
     const Layout &l = t.layout;
     const bool keyed = !l.keyColumns.empty();
@@ -416,7 +533,7 @@ QByteArray definitionPage(const TableDef &t, uint32_t rows, uint32_t usedMap, ui
             add8(d, used ? 1 : 0);
         }
         add32(d, 0);
-        add32(d, 0); // no index pages are written: readers of whole tables never need them
+        add32(d, indexRoot); // 0: none written (only a key of one text column has its index)
         add8(d, 0x01 | 0x08);
         add32(d, 0);
         add32(d, 0);
@@ -477,6 +594,7 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         uint32_t definition;
         std::vector<uint32_t> owned;
         int rows;
+        std::vector<std::pair<QByteArray, uint32_t>> keys; // a key of one text column: each row's, with its slot
     };
     std::vector<Placed> placed;
 
@@ -487,8 +605,16 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         TableDef def{t.name, false, layoutOf(columns, t.primaryKey), t.name + QStringLiteral("_PKey")};
         const uint32_t definition = file.newPage();
         int live = 0;
-        std::vector<uint32_t> owned = file.writeRows(definition, def.layout, t.rows, t.kinds, live);
-        placed.push_back({def, definition, owned, live});
+        std::vector<uint32_t> rowPlaces;
+        std::vector<uint32_t> owned = file.writeRows(definition, def.layout, t.rows, t.kinds, live, &rowPlaces);
+        std::vector<std::pair<QByteArray, uint32_t>> keys;
+        if (def.layout.keyColumns.size() == 1 && def.layout.columns[size_t(def.layout.keyColumns[0])].type == uint8_t(JetType::Text))
+            for (size_t r = 0; r < t.rows.size(); ++r)
+                if (rowPlaces[r] != 0)
+                    keys.emplace_back(indexKey(textValue(def.layout.columns[size_t(def.layout.keyColumns[0])],
+                                                         t.rows[r].value(def.layout.keyColumns[0]))),
+                                      rowPlaces[r]);
+        placed.push_back({def, definition, owned, live, keys});
     }
 
     // The catalog: one row per table, the catalog itself among them as a system table.
@@ -510,7 +636,7 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         objects.push_back({int(p.definition), tablesFolder, p.def.name, 1, made, made, 0, {}});
     int catalogRows = 0;
     const std::vector<uint32_t> catalogPages = file.writeRows(2, catalog.layout, objects, {}, catalogRows);
-    placed.insert(placed.begin(), {catalog, 2, catalogPages, catalogRows});
+    placed.insert(placed.begin(), {catalog, 2, catalogPages, catalogRows, {}});
 
     // Page 1 holds the usage maps of every table.
     DataPage maps(0);
@@ -520,7 +646,9 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         add8(none, 0);
         add32(none, 0);
         const int free = maps.add(none, 0);
-        file.page(p.definition) = definitionPage(p.def, uint32_t(p.rows), (1u << 8) | uint32_t(used), (1u << 8) | uint32_t(free));
+        const uint32_t indexRoot = p.keys.empty() ? 0 : writeKeyIndex(file, p.definition, p.keys);
+        file.page(p.definition) =
+            definitionPage(p.def, uint32_t(p.rows), (1u << 8) | uint32_t(used), (1u << 8) | uint32_t(free), indexRoot);
     }
     file.page(1) = maps.bytes;
     file.page(0) = headerPage(0, "Standard Jet DB", PageSize);

@@ -29,6 +29,7 @@
 #include <ctime>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -148,6 +149,7 @@ enum class Fault : uint8_t {
     Date,           // a date of the row lies outside the years the engine stores
     Number,         // a floating-point number of the row is none (infinite, not a number)
     Wide,           // a text of the row is longer than its column holds (a boundary moved into it)
+    Indexed,        // the row's key is not the one the key's index holds for the row (its value changed)
 };
 // A fault of a row, and the column whose value it is in.
 struct RowFault {
@@ -638,9 +640,125 @@ std::vector<int> primaryKey(MdbTableDef *table)
     return key;
 }
 
+// Index pages: their kind, 0x01, the free space, the table's definition page, the previous and
+// next page of their level, the tail page, the length of the prefix each entry but the first
+// shares with the first, a bitmap of where each entry after the first starts (bit k: at
+// IndexEntries + k; the last bit set ends the last entry), and the entries. A leaf's entry is the
+// key's bytes and the page (3 bytes, most significant first) and row of the row it stands for; an
+// upper page's entry adds the page (4 bytes, likewise) of the page below that it ends.
+constexpr unsigned char IndexNode = 0x03, IndexLeaf = 0x04;
+constexpr int IndexNextPage = 0x0C, IndexPrefix = 0x14, IndexBitmap = 0x16, IndexEntries = 0xF8;
+
+uint32_t bigEndian32(const QByteArray &b, qsizetype at)
+{
+    return uint32_t(uchar(b[at])) << 24 | uint32_t(uchar(b[at + 1])) << 16 | uint32_t(uchar(b[at + 2])) << 8 | uchar(b[at + 3]);
+}
+
+// The entries of an index page, each whole (its shared prefix put back); none where the bitmap
+// or the prefix lays out no entry the page can hold.
+std::vector<QByteArray> indexEntries(const std::vector<unsigned char> &page)
+{
+    std::vector<QByteArray> entries;
+    const int prefix = page[IndexPrefix] | page[IndexPrefix + 1] << 8;
+    int start = IndexEntries;
+    for (int k = 1; IndexBitmap + k / 8 < IndexEntries && IndexEntries + k <= int(page.size()); ++k) {
+        if (!(page[size_t(IndexBitmap + k / 8)] & (1 << (k % 8))))
+            continue;
+        QByteArray entry(reinterpret_cast<const char *>(page.data()) + start, IndexEntries + k - start);
+        if (!entries.empty()) {
+            if (prefix > entries.front().size())
+                return {};
+            entry.prepend(entries.front().left(prefix));
+        }
+        entries.push_back(entry);
+        start = IndexEntries + k;
+    }
+    return entries;
+}
+
+// The key bytes of each entry of the table's primary key, where the key is one text column, by
+// the page and row (page << 8 | row) of the row the entry stands for: the index as the engine
+// keeps it beside the rows, the leaves from the first on. None where it cannot be walked whole: no
+// index pages (a file whose index the engine never wrote), a page of another kind, a page met
+// twice, an entry without its row.
+std::optional<std::map<uint32_t, QByteArray>> keyIndex(MdbTableDef *table, uint32_t filePages)
+{
+    MdbHandle *mdb = table->entry->mdb;
+    const MdbIndex *index = nullptr;
+    for (unsigned i = 0; table->indices && i < table->indices->len && !index; ++i) {
+        const auto *candidate = static_cast<const MdbIndex *>(g_ptr_array_index(table->indices, i));
+        if (candidate->index_type == 1)
+            index = candidate;
+    }
+    if (!index || index->num_keys != 1 || index->key_col_num[0] < 1 || unsigned(index->key_col_num[0]) > table->num_cols ||
+        static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, unsigned(index->key_col_num[0] - 1)))->col_type != MDB_TEXT)
+        return std::nullopt;
+    const int pageSize = int(mdb->fmt->pg_size);
+    std::vector<unsigned char> page(size_t(pageSize), 0);
+    QSet<uint32_t> seen;
+    const auto read = [&](uint32_t number) {
+        if (number == 0 || number >= filePages || seen.contains(number) || mdb_read_alt_pg(mdb, number) != pageSize)
+            return false;
+        seen.insert(number);
+        std::memcpy(page.data(), mdb->alt_pg_buf, size_t(pageSize));
+        return true;
+    };
+    // Down the first entry of each level to the first leaf.
+    for (uint32_t number = index->first_pg;;) {
+        if (!read(number))
+            return std::nullopt;
+        if (page[0] == IndexLeaf)
+            break;
+        const std::vector<QByteArray> entries = indexEntries(page);
+        if (page[0] != IndexNode || entries.empty() || entries.front().size() < 9)
+            return std::nullopt;
+        number = bigEndian32(entries.front(), entries.front().size() - 4);
+    }
+    std::map<uint32_t, QByteArray> keys;
+    for (;;) {
+        for (const QByteArray &entry : indexEntries(page))
+            if (entry.size() < 5 || !keys.emplace(bigEndian32(entry, entry.size() - 4), entry.chopped(4)).second)
+                return std::nullopt;
+        const uint32_t next = uint32_t(page[IndexNextPage]) | uint32_t(page[IndexNextPage + 1]) << 8 |
+                              uint32_t(page[IndexNextPage + 2]) << 16 | uint32_t(page[IndexNextPage + 3]) << 24;
+        if (next == 0)
+            return keys;
+        if (!read(next) || page[0] != IndexLeaf)
+            return std::nullopt;
+    }
+}
+
+// The digits of a text key as its index holds them: after the flag of an ascending key that is not
+// Null (0x7F), in the engine's sort order, 0 to 9 are 0x56 to 0x5F, up to the text's end (0x00).
+QByteArray indexedDigits(const QByteArray &key)
+{
+    QByteArray digits;
+    if (key.isEmpty() || uchar(key[0]) != 0x7F)
+        return digits;
+    for (qsizetype i = 1; i < key.size() && key[i] != 0; ++i)
+        if (uchar(key[i]) >= 0x56 && uchar(key[i]) <= 0x5F)
+            digits += char('0' + uchar(key[i]) - 0x56);
+    return digits;
+}
+
+// A key of digits alone (blanks around it aside, as a number padded to its width is stored): its
+// digits; empty for any other key, which the index is not asked about.
+QByteArray numberDigits(const QByteArray &stored)
+{
+    const QByteArray trimmed = stored.trimmed();
+    return !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })
+               ? trimmed
+               : QByteArray();
+}
+
 // The rows of the table, each once: a key read twice is a row of the table copied over another
 // (a page written over another of the same table holds rows that are in the table already), never
-// two rows.
+// two rows. Where the table's key is one text column and its index can be walked whole, standing
+// for every row read and none else, a key of digits that differs from the digits its entry holds
+// is a row whose key was changed in the file (a bit flipped, the boundary with the next text
+// moved): the number a patient was written under is in the index alone. The index is taken as
+// read rightly only where as many such keys agree with it as differ: an engine of another sort
+// order lays its keys out otherwise, and its files are read without this check.
 bool sendRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t filePages)
 {
     QByteArray values, key, keyNames;
@@ -650,7 +768,10 @@ bool sendRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t f
             keyNames += (keyNames.isEmpty() ? "" : ",") +
                         QByteArray(static_cast<MdbColumn *>(g_ptr_array_index(table->columns, unsigned(k)))->name);
     QSet<QByteArray> keys;
-    return walkRows(out, table, shape, filePages, [&](int start, size_t size, uint32_t, uint32_t) -> std::optional<RowFault> {
+    const std::optional<std::map<uint32_t, QByteArray>> index = keyColumns.size() == 1 ? keyIndex(table, filePages) : std::nullopt;
+    size_t rows = 0, indexed = 0, agreeing = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> differing; // page, row
+    const bool whole = walkRows(out, table, shape, filePages, [&](int start, size_t size, uint32_t page, uint32_t row) -> std::optional<RowFault> {
         if (std::optional<RowFault> fault = rowValues(table, start, size, values, keyColumns, key))
             return fault;
         if (!keyColumns.empty()) {
@@ -659,9 +780,35 @@ bool sendRows(Sender &out, MdbTableDef *table, const RowShape &shape, uint32_t f
             if (keys.size() == before)
                 return RowFault{Fault::KeyTwice, keyNames};
         }
+        ++rows;
+        if (index) {
+            if (const auto entry = index->find(page << 8 | row); entry != index->end()) {
+                ++indexed;
+                const QByteArray digits = numberDigits(key.mid(2));
+                if (!digits.isEmpty() && digits == indexedDigits(entry->second))
+                    ++agreeing;
+                else if (!digits.isEmpty())
+                    differing.emplace_back(page, row);
+            }
+        }
         out.send(MsgRow, values);
         return std::nullopt;
     });
+    if (whole && index && indexed == rows && index->size() == rows && !differing.empty() && agreeing >= differing.size()) {
+        sendUnreadable(out, table->name, differing.front().first, differing.front().second, Fault::Indexed, keyNames);
+        return false;
+    }
+    return whole;
+}
+
+// Every index the definition places (at its first page) within the file: one beyond its end is a
+// file cut short, though no table lost a row.
+bool indexesInFile(MdbTableDef *table, uint32_t filePages)
+{
+    for (unsigned i = 0; i < table->indices->len; ++i)
+        if (static_cast<const MdbIndex *>(g_ptr_array_index(table->indices, i))->first_pg >= filePages)
+            return false;
+    return true;
 }
 
 // The catalog, read whole: libmdb's reading of it stops quietly at the first page it cannot read,
@@ -733,7 +880,7 @@ void readInChild(const QByteArray &file, const QByteArray &only, int fd)
         RowShape shape;
         if (!ok) {
         } else if (!table || !mdb_read_columns(table) || (mdb_read_indices(table), !table->indices) ||
-                   !definitionWhole(mdb, uint32_t(entry->table_pg), filePages, false, shape)) {
+                   !definitionWhole(mdb, uint32_t(entry->table_pg), filePages, false, shape) || !indexesInFile(table, filePages)) {
             sendUnreadable(out, entry->object_name, uint32_t(entry->table_pg), NoRow, Fault::Definition);
             ok = false;
         } else {
@@ -933,6 +1080,8 @@ private:
                 damagedTable(table, place + QStringLiteral("の列 %1 の日付が、データベースの扱う 100 年から 9999 年の外です。").arg(column));
             case Fault::Number: damagedTable(table, place + QStringLiteral("の列 %1 の値が数値ではありません。").arg(column));
             case Fault::Wide: damagedTable(table, place + QStringLiteral("の列 %1 の値が、列の幅より長くなっています。").arg(column));
+            case Fault::Indexed:
+                damagedTable(table, place + QStringLiteral("の列 %1 の値が、キーのインデックスがその行に記録している値と違います。").arg(column));
             default: damagedTable(table, place + QStringLiteral("を読めません。"));
             }
         }

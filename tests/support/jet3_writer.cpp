@@ -391,6 +391,13 @@ struct IndexPage {
     QByteArray last; // its last entry whole, without a child's page
 };
 
+// A page number or a page and row as index entries hold them, most significant byte first.
+QByteArray bigEndian32(uint32_t v)
+{
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+}
+
 // One level of the index: the entries in pages of their own, each page as full as it takes.
 std::vector<IndexPage> indexLevel(FileBuilder &file, uint8_t kind, uint32_t definition, const std::vector<QByteArray> &entries,
                                   const std::vector<QByteArray> &lasts)
@@ -448,11 +455,7 @@ uint32_t writeKeyIndex(FileBuilder &file, uint32_t definition, std::vector<std::
     std::sort(keys.begin(), keys.end());
     std::vector<QByteArray> entries, lasts;
     for (const auto &[key, slot] : keys) {
-        QByteArray entry = key;
-        entry += char(slot >> 24);
-        entry += char(slot >> 16);
-        entry += char(slot >> 8);
-        entry += char(slot);
+        const QByteArray entry = key + bigEndian32(slot);
         entries.push_back(entry);
         lasts.push_back(entry);
     }
@@ -461,12 +464,7 @@ uint32_t writeKeyIndex(FileBuilder &file, uint32_t definition, std::vector<std::
         entries.clear();
         lasts.clear();
         for (const IndexPage &p : level) {
-            QByteArray entry = p.last;
-            entry += char(p.number >> 24);
-            entry += char(p.number >> 16);
-            entry += char(p.number >> 8);
-            entry += char(p.number);
-            entries.push_back(entry);
+            entries.push_back(p.last + bigEndian32(p.number));
             lasts.push_back(p.last);
         }
         level = indexLevel(file, 0x03, definition, entries, lasts);

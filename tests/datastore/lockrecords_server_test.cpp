@@ -268,7 +268,9 @@ TEST_F(ServerLockRecordsTest, AManagementRunThatWaitsForAWorkstationTakingItsHol
     QElapsedTimer clock;
     clock.start();
     std::vector<QString> holders, awaited;
-    while (holders.size() != 1 && clock.elapsed() < 60000) {
+    // A workstation's record names its new session a moment after it holds its lock again: until
+    // then it is awaited as well as seen holding.
+    while ((holders.size() != 1 || awaited.size() != 1) && clock.elapsed() < 60000) {
         QThread::msleep(200);
         try {
             holders = platform::serverHolders(location, running, 1, &awaited);
@@ -276,7 +278,7 @@ TEST_F(ServerLockRecordsTest, AManagementRunThatWaitsForAWorkstationTakingItsHol
         }
     }
     ASSERT_EQ(holders.size(), 1u);
-    ASSERT_EQ(awaited.size(), 1u);
+    ASSERT_EQ(awaited.size(), 1u) << QStringList(awaited.begin(), awaited.end()).join(u", ").toStdString();
 
     ComputerName = QStringLiteral("PCM");
     const QString reconnecting = QStringLiteral("（サーバーに接続し直しています）");

@@ -283,6 +283,71 @@ TEST_F(ConnectionReadingTest, TheClientsGrammarDecidesAndWhatIsShownIsWhatItPars
     }
 }
 
+// Every form of the location an administrator may write or mistype, generated with the password in
+// every place one can stand: written as the password (in each position of the keyword form and of
+// the URI's parameters, and in the URI's own place for it), pasted as a whole address into any one
+// option, or written as an address with no scheme or a mistyped one. None is served or opened as a
+// file, and no box, caption or log text shows the password.
+TEST_F(ConnectionReadingTest, NoValueShowsThePasswordWhereverItStands)
+{
+    using namespace Qt::StringLiterals;
+    const QString secret = QStringLiteral("Ward-pw.7");
+    const QString address = QStringLiteral("soltena:%1@127.0.0.1/soltena").arg(secret);
+    const QStringList keys = {"host", "port", "dbname", "user", "sslmode", "application_name"};
+    const QStringList plain = {"127.0.0.1", "5432", "soltena", "soltena", "require", "ward3"};
+    QStringList values;
+    for (const QString &schema : {QString(), QStringLiteral("#ward3")}) {
+        for (qsizetype at = 0; at <= keys.size(); ++at) {
+            QStringList words, query;
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                if (i == at) {
+                    words << u"password="_s + secret;
+                    query << u"password="_s + secret;
+                }
+                words << keys[i] + u'=' + plain[i];
+                query << keys[i] + u'=' + plain[i];
+            }
+            if (at == keys.size()) {
+                words << u"password="_s + secret;
+                query << u"password="_s + secret;
+            }
+            values << words.join(u' ') + schema << u"postgresql:///?"_s + query.join(u'&') + schema;
+        }
+        values << u"postgresql://"_s + address + u"?sslmode=require"_s + schema
+               << u"postgres://soltena:"_s + secret + u"@127.0.0.1:5432/soltena"_s + schema;
+        // A whole address pasted into one option, in either form.
+        for (qsizetype at = 0; at < keys.size(); ++at) {
+            QStringList words, query;
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                words << keys[i] + u'=' + (i == at ? u"'postgresql://"_s + address + u'\'' : plain[i]);
+                query << keys[i] + u'=' +
+                             (i == at ? QString::fromLatin1(QUrl::toPercentEncoding(u"postgresql://"_s + address)) : plain[i]);
+            }
+            values << words.join(u' ') + schema << u"postgresql:///?"_s + query.join(u'&') + schema
+                   << keys[at] + u"='postgresql://"_s + address + u'\'' + schema;
+        }
+        // An address with no scheme, or with one mistyped.
+        for (const QString &scheme : {"", "postgresql:/", "postgresql:", "postgres:/", "postgresql//", "postgresq://",
+                                      "POSTGRESQL://", "postgresql:\\\\", "//"})
+            values << scheme + address + schema << scheme + address + u"?sslmode=require"_s + schema;
+    }
+    for (const QString &location : values) {
+        SCOPED_TRACE(location.toStdString());
+        EXPECT_NE(databaseForm(location), DatabaseForm::File);
+        const QString shown = databaseShownName(location);
+        EXPECT_FALSE(shown.contains(secret)) << shown.toStdString();
+        for (const bool create : {false, true}) {
+            const auto open = [&] {
+                Database db = create ? DBEngine::Workspaces(0).CreateDatabase(location) : DBEngine::Workspaces(0).OpenDatabase(location);
+                db.Close();
+            };
+            EXPECT_NE(errorOf(open), 0);
+            const QString description = errorDescriptionOf(open);
+            EXPECT_FALSE(description.contains(secret)) << description.toStdString();
+        }
+    }
+}
+
 // The keyword form names the database the URI names: what one writes, the other reads.
 TEST_F(ServerTest, TheKeywordFormNamesTheDatabaseTheUriNames)
 {

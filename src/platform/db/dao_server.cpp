@@ -109,7 +109,9 @@ enum class Reached { Nothing, Encryption, Server };
             return {daoLoginFailed, QStringLiteral("パスワードがありません。パスワードファイル（~/.pgpass または PGPASSFILE）に、"
                                                    "接続先と同じホスト名・ポート番号・データベース・ユーザーの行があるか確かめてください。")};
         if (state == u"3D000")
-            return {daoConnectFailed, QStringLiteral("サーバーにデータベース「%1」がありません。").arg(database)};
+            // A name the client took from a pasted address may hold its password.
+            return {daoConnectFailed, mayHoldSecret(database) ? QStringLiteral("サーバーにその名前のデータベースがありません。")
+                                                               : QStringLiteral("サーバーにデータベース「%1」がありません。").arg(database)};
         if (state == u"53300")
             return {daoConnectFailed, QStringLiteral("サーバーの同時接続数が上限に達しています。")};
         if (state == u"57P03")

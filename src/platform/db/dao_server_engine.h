@@ -77,6 +77,11 @@ struct Reading {
     bool password = false; // a password is written in it (the place shows none)
 };
 
+// A value that may hold a secret beside what it names (a URI, or a user and password before a
+// host): never shown.
+bool mayHoldSecret(const QString &value);
+// A user and a password before a host, as a URI writes them ("user:secret@host").
+bool userAndPassword(const QString &value);
 // One reading of a location; never raises.
 Reading readingOf(const QString &location);
 // The place a location names; raises where it names none or holds a password.

@@ -18,6 +18,17 @@ namespace platform {
 
 namespace serverdb {
 
+// A user and a password before a host, as a URI writes them ("user:secret@host"): in a value the
+// client took for something else (a server address pasted as a database name, a file name that is
+// a server address without its scheme), its password. The colon of a drive letter is none.
+bool userAndPassword(const QString &value)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    const QString rest = drive.match(value).hasMatch() ? value.mid(3) : value;
+    const qsizetype colon = rest.indexOf(u':');
+    return colon >= 0 && rest.indexOf(u'@', colon) > colon;
+}
+
 namespace {
 
 using Options = std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)>;
@@ -34,13 +45,36 @@ Options parsed(const QString &conninfo)
     return options;
 }
 
+} // namespace
+
+// A value that may hold a secret beside what it names: a URI or a connection of the keyword form
+// inside an option (the client serves only the outer one), or a user and password before a host.
+// Never shown.
+bool mayHoldSecret(const QString &value)
+{
+    return value.contains(QLatin1String("://")) || userAndPassword(value) || (value.contains(u'=') && parsed(value));
+}
+
+namespace {
+
 bool secretOption(const char *keyword) { return qstrcmp(keyword, "password") == 0 || qstrcmp(keyword, "sslpassword") == 0; }
 
-bool holdsPassword(const PQconninfoOption *options)
+bool holdsPassword(const PQconninfoOption *options, int depth = 0)
 {
-    for (const PQconninfoOption *o = options; o->keyword; ++o)
-        if (secretOption(o->keyword) && o->val && *o->val)
+    for (const PQconninfoOption *o = options; o->keyword; ++o) {
+        if (!o->val || !*o->val)
+            continue;
+        if (secretOption(o->keyword))
             return true;
+        // A connection pasted into an option (a URI as the database's name) is read as the client
+        // would read it on its own: its password is one written in the parameter file too.
+        const QString value = QString::fromUtf8(o->val);
+        if (userAndPassword(value))
+            return true;
+        if (depth < 2)
+            if (const Options inner = parsed(value); inner && holdsPassword(inner.get(), depth + 1))
+                return true;
+    }
     return false;
 }
 
@@ -80,14 +114,15 @@ bool schemaText(const QString &fragment)
 }
 
 // What boxes, captions and logs show of a connection: its options as the client read them, the
-// passwords left out, in the form it was written in.
+// passwords and every value that may hold one (mayHoldSecret) left out, in the form it was written in.
 // Beside a password, a value holding '@' is left out too: the client ends a URI's password at the
 // first '@', so the rest of a password that holds one reads as the host.
 QString shownOf(const PQconninfoOption *options, bool uri, const QString &fragment, bool beside = false)
 {
     std::vector<std::pair<QByteArray, QString>> given;
     for (const PQconninfoOption *o = options; o->keyword; ++o)
-        if (o->val && !secretOption(o->keyword) && !(beside && std::strchr(o->val, '@')))
+        if (o->val && !secretOption(o->keyword) && !mayHoldSecret(QString::fromUtf8(o->val)) &&
+            !(beside && std::strchr(o->val, '@')))
             given.emplace_back(o->keyword, QString::fromUtf8(o->val));
     const auto take = [&given](const char *keyword) -> std::optional<QString> {
         const auto found = std::find_if(given.begin(), given.end(), [&](const auto &g) { return g.first == keyword; });
@@ -193,8 +228,10 @@ Reading readingOf(const QString &location)
         return r;
     }
     if (!read) {
-        // No connection, and no file name either: a file name holds neither.
-        if (t.contains(u'=') || t.contains(QLatin1String("://")))
+        // No connection, and no file name either: a file name holds neither. Nor does it hold a
+        // user and password before a host: a server address written without its scheme, or with
+        // the scheme mistyped, is read as neither and never shown, since a file name is shown whole.
+        if (t.contains(u'=') || t.contains(QLatin1String("://")) || userAndPassword(t))
             r.form = DatabaseForm::Unreadable;
         return r;
     }

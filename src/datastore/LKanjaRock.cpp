@@ -799,6 +799,8 @@ bool LKanjaRock_HoldLost() { return KanjaRunningMark && KanjaRunningMark->lost()
 
 void LKanjaRock_OnHoldLost(std::function<void()> end)
 {
+    // A write the loss refuses names the run as the boxes do.
+    platform::setServerSessionNamer([](const platform::ServerSession &s) { return programLine(RunningProgram::of(s)).trimmed(); });
     // Told once, by the keeper or by the first write it refused, whichever comes first (the
     // handler is called through copies of itself).
     platform::setServerHoldLostHandler([end = std::move(end), told = std::make_shared<bool>(false)](

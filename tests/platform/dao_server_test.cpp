@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <csignal>
 #include <cstdio>
 #include <algorithm>
 #include <functional>
@@ -670,8 +672,14 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
         }));
         EXPECT_EQ(hold->lostTo().name, management);
         EXPECT_EQ(told.front(), std::make_pair(databaseShownName(owned->location), management));
-        // Nothing more is written, by any route, and the hold is not taken again.
-        EXPECT_EQ(errorOf([&] { db.Execute(QStringLiteral("UPDATE tblNames SET Kind = 2 WHERE No = ?"), {QStringLiteral("1")}); }), daoLocked);
+        // Nothing more is written, by any route, and the hold is not taken again. The refusal names
+        // the run in the programs' own wording, never by its session's raw name.
+        setServerSessionNamer([](const ServerSession &) { return QStringLiteral("PC2　Admintra　2026/12/15 09:00:00 起動"); });
+        const QString refused =
+            errorDescriptionOf([&] { db.Execute(QStringLiteral("UPDATE tblNames SET Kind = 2 WHERE No = ?"), {QStringLiteral("1")}); });
+        setServerSessionNamer({});
+        EXPECT_TRUE(refused.contains(u"（PC2　Admintra　2026/12/15 09:00:00 起動）")) << refused.toStdString();
+        EXPECT_FALSE(refused.contains(management)) << refused.toStdString();
         EXPECT_EQ(errorOf([&] { db.Insert(QStringLiteral("tblNames"), nameColumns, {QStringLiteral("new"), QStringLiteral("x"), 0, QVariant()}); }),
                   daoLocked);
         QThread::sleep(2);
@@ -764,6 +772,28 @@ TEST_F(ServerTest, AfterACrashOrASlowRecoveryManagementWaitsForEveryWorkstation)
                                   QStringLiteral("INSERT INTO public.soltena_running_alive VALUES ('killed')")}));
     std::unique_ptr<ServerHold> run = ServerHold::take(owned.location, key, 1, true, QStringLiteral("PC2 Admintra"));
     EXPECT_TRUE(run);
+}
+
+// A signal ends a program within its seconds while the server is down: the writes of its shut-down
+// do not wait for its hold to be taken again.
+TEST_F(ServerTest, ASignalEndsAProgramAtOnceWhileTheServerIsDown)
+{
+    filled(location).Close();
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    QProcess program;
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"), {QStringLiteral("hold-write"), location});
+    ASSERT_TRUE(program.waitForReadyRead(30000));
+    ASSERT_EQ(program.readLine().trimmed(), "held") << program.readAllStandardError().toStdString();
+    server.stop();
+    const auto restart = qScopeGuard([&] { server.start(); });
+    QThread::sleep(2); // its keeper finds the link gone
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 // A workstation killed long before the server restarts (its record stays as it was) is forgotten by

@@ -4,6 +4,7 @@
 // this process's own hold.
 #include "platform/db/dao_server_engine.h"
 #include "platform/db/server_hold.h"
+#include "platform/ui/application.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -95,6 +96,12 @@ ServerHoldLostHandler &lostHandler()
 {
     static ServerHoldLostHandler handler;
     return handler;
+}
+
+ServerSessionNamer &sessionNamer()
+{
+    static ServerSessionNamer namer;
+    return namer;
 }
 
 // The sessions that hold lock `number` of `key` in either strength (each once), then those that
@@ -510,11 +517,15 @@ void awaitOwnHold(const Place &place)
         if (lost) {
             if (const ServerHoldLostHandler handler = lostHandler())
                 handler(place.shown, lostTo);
+            // Named as the boxes name a program, not by its session's raw name.
+            const ServerSessionNamer namer = sessionNamer();
+            const QString by = namer ? namer(lostTo) : lostTo.name;
             raise(daoLocked, QStringLiteral("データベース %1 は、サーバーとの接続が切れている間に、ほかのプログラム（%2）が"
                                             "作成／初期化、または排他の解除のために使用しました。このプログラムでは、これ以上データを保存できません。")
-                                 .arg(label(place.shown), lostTo.name.isEmpty() ? QStringLiteral("不明なプログラム") : lostTo.name));
+                                 .arg(label(place.shown), by.isEmpty() ? QStringLiteral("不明なプログラム") : by));
         }
-        if (std::chrono::steady_clock::now() >= deadline)
+        // A signal ends the program within seconds: its last writes do not wait for the hold.
+        if (std::chrono::steady_clock::now() >= deadline || signalPending())
             raise(daoConnectFailed, QStringLiteral("データベース %1 に接続できません。サーバーとの接続が切れていて、このプログラムが"
                                                    "データベースを使用中であることを示す排他を取り直せません。サーバーとネットワークを確かめてください。")
                                         .arg(label(place.shown)));
@@ -525,6 +536,8 @@ void awaitOwnHold(const Place &place)
 } // namespace serverdb
 
 void setServerHoldLostHandler(ServerHoldLostHandler handler) { lostHandler() = std::move(handler); }
+
+void setServerSessionNamer(ServerSessionNamer namer) { sessionNamer() = std::move(namer); }
 
 std::unique_ptr<ServerHold> ServerHold::take(const QString &location, qint32 key, int number, bool exclusive,
                                              const QString &name)
@@ -592,7 +605,7 @@ bool ServerHold::change(bool exclusive)
     }
     // A link being made again (a restart a moment ago) is waited for as a write waits for it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(serverHoldRetakeSeconds);
-    while (!state_->heldNow() && !lost() && std::chrono::steady_clock::now() < deadline)
+    while (!state_->heldNow() && !lost() && std::chrono::steady_clock::now() < deadline && !signalPending())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::lock_guard<std::mutex> guard(state_->mutex);
     State &s = *state_;

@@ -26,9 +26,10 @@ namespace platform {
 // marked as taken over by the management run, and finds that when it comes back.
 //
 // While a program's hold on a location is not held, its links to that location write nothing:
-// a write waits up to serverHoldRetakeSeconds for the hold to be taken again and then refuses
-// (3151, naming the server); a hold that another session took over (see lost) refuses for good,
-// also after it is let go, until the process takes a hold on the location again.
+// a write waits up to serverHoldRetakeSeconds for the hold to be taken again (not at all once a
+// signal is ending the program) and then refuses (3151, naming the server); a hold that another
+// session took over (see lost) refuses for good, also after it is let go, until the process takes
+// a hold on the location again.
 // Five seconds as shipped; a test on a busy machine may widen it before it takes any hold, so that
 // what it asserts inside the window is not decided by how fast the machine runs.
 inline int serverHoldRetakeSeconds = 5;
@@ -104,6 +105,10 @@ std::vector<ServerSession> serverSessions(const QString &location, qint32 key, i
 // the loss refuses, before it raises. The handler may end the program.
 using ServerHoldLostHandler = std::function<void(const QString &shown, const ServerSession &by)>;
 void setServerHoldLostHandler(ServerHoldLostHandler handler);
+// How the boxes name a session (the programs' own wording of what its name records); without one,
+// by its name.
+using ServerSessionNamer = std::function<QString(const ServerSession &session)>;
+void setServerSessionNamer(ServerSessionNamer namer);
 // The key of the server's locks named `what` for the schema of `location`.
 qint32 serverLockKey(const QString &location, const QString &what);
 

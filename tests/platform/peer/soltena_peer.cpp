@@ -9,6 +9,9 @@
 //                                                      "idle" and runs its event loop
 //   soltena_peer blocked <fifo>                        the same, but held in the open of the FIFO,
 //                                                      after printing "blocked"
+//   soltena_peer hold-write <location>                 holds the server database as a program does
+//                                                      ("held"), ends on signals as the programs do,
+//                                                      its shut-down writing to the database first
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,7 +22,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/db/dao.h"
+#include "platform/db/server_hold.h"
 #include "platform/system/dde.h"
+#include "platform/system/runtime.h"
 #include "platform/ui/application.h"
 
 namespace {
@@ -91,6 +97,20 @@ int main(int argc, char **argv)
         const int fd = ::open(QFile::encodeName(args[1]).constData(), O_RDONLY);
         say(QStringLiteral("opened"));
         ::close(fd);
+        return app.exec();
+    }
+    if (args.size() == 2 && args[0] == QStringLiteral("hold-write")) {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(args[1]);
+        const std::unique_ptr<platform::ServerHold> hold = platform::ServerHold::take(
+            args[1], platform::serverLockKey(args[1], QStringLiteral("test.hold.")), 1, false, QStringLiteral("PC1 Soltena"));
+        platform::setShutDown([&db] {
+            try {
+                db.Execute(QStringLiteral("UPDATE tblNames SET Kind = 3"));
+            } catch (const platform::PlatformError &) {
+            }
+        });
+        platform::endOnSignals();
+        say(hold ? QStringLiteral("held") : QStringLiteral("not held"));
         return app.exec();
     }
     return 1;

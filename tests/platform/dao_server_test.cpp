@@ -796,6 +796,34 @@ TEST_F(ServerTest, ASignalEndsAProgramAtOnceWhileTheServerIsDown)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// A program killed before the server restarts, nothing running meanwhile: right after the restart
+// it is not waited for, since its own record tells that its process is gone from this computer;
+// a program of another computer still is, for the time the programs take to take their holds again.
+TEST_F(ServerTest, AProgramKilledBeforeARestartIsNotWaitedForAfterIt)
+{
+    filled(location).Close();
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    const qint32 key = serverLockKey(location, QStringLiteral("test.hold."));
+    QProcess program;
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"), {QStringLiteral("hold-write"), location});
+    ASSERT_TRUE(program.waitForReadyRead(30000));
+    ASSERT_EQ(program.readLine().trimmed(), "held") << program.readAllStandardError().toStdString();
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    Database db = DBEngine::Workspaces(0).OpenDatabase(location);
+    db.Execute(QStringLiteral("INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started, process) "
+                              "VALUES ('elsewhere', ?, 1, 999999, 'PC7 Soltena', pg_postmaster_start_time(), "
+                              "'another-computer its-boot 4242 1')"),
+               {qlonglong(quint32(key))});
+    db.Execute(QStringLiteral("INSERT INTO public.soltena_running_alive VALUES ('elsewhere')"));
+    db.Close();
+    server.stop();
+    server.start(false);
+    std::vector<QString> awaited;
+    EXPECT_TRUE(within(30, [&] { return errorOf([&] { serverHolders(location, key, 1, &awaited); }) == 0; }));
+    EXPECT_EQ(awaited, std::vector<QString>{QStringLiteral("PC7 Soltena")});
+}
+
 // A workstation killed long before the server restarts (its record stays as it was) is forgotten by
 // the programs that run meanwhile: after the restart a management run waits only for those the
 // restart cut off, and here, with none, goes ahead at once.

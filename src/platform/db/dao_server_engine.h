@@ -146,6 +146,8 @@ Result ask(PGconn *pg, const QByteArray &sql, const std::vector<QByteArray> &val
 
 // ---- The record of the programs that hold a database (dao_server_running.cpp) ----
 
+// This process as its row records it, so that a look from the same computer tells it is gone.
+QByteArray thisProcess();
 void ensureRecords(PGconn *pg, const Place &place);
 void forgetEnded(PGconn *pg, const QByteArray &key, const QByteArray &number);
 std::vector<QString> unsettledNames(PGconn *pg, const Place &place, const QByteArray &key, const QByteArray &number,

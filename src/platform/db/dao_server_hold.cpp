@@ -215,9 +215,9 @@ struct ServerHold::State {
                 forgetEnded(pg, keyOid, number);
             if (!lock(exclusive))
                 return Taken::Refused;
-            ask(pg, "INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started) "
-                    "VALUES ($1, $2::bigint, $3::int, pg_backend_pid(), $4, pg_postmaster_start_time())",
-                {token, keyOid, number, name});
+            ask(pg, "INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started, process) "
+                    "VALUES ($1, $2::bigint, $3::int, pg_backend_pid(), $4, pg_postmaster_start_time(), $5)",
+                {token, keyOid, number, name, thisProcess()});
             ask(pg, "INSERT INTO public.soltena_running_alive (token) VALUES ($1) ON CONFLICT DO NOTHING", {token});
             recorded = true;
             return Taken::Held;

@@ -5,7 +5,11 @@
 #include "platform/db/dao_server_engine.h"
 #include "platform/db/server_hold.h"
 
+#include <QFile>
+
 #include <thread>
+
+#include <unistd.h>
 
 namespace platform::serverdb {
 
@@ -31,7 +35,38 @@ constexpr char recordHeld[] = "EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype
 constexpr char recordReset[] = "(r.started IS DISTINCT FROM pg_postmaster_start_time() OR NOT EXISTS "
                                "(SELECT 1 FROM public.soltena_running_alive a WHERE a.token = r.token))";
 
+// A line of a file of the kernel's or the system's, without its line end; empty where unreadable.
+QByteArray firstLine(const char *file)
+{
+    QFile f(QString::fromLatin1(file));
+    return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray();
+}
 
+// When process `pid` of this computer started, in the kernel's ticks since its boot; empty where
+// no such process runs.
+QByteArray processStart(const QByteArray &pid)
+{
+    const QByteArray stat = firstLine(("/proc/" + pid + "/stat").constData());
+    // The fields after the program's name, which may itself hold spaces and parentheses.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields[19] : QByteArray();
+}
+
+// This computer (its machine id), this boot of it, and this process with the moment it started:
+// what tells, from the same computer, whether the process still runs.
+QByteArray computerAndBoot() { return firstLine("/etc/machine-id") + ' ' + firstLine("/proc/sys/kernel/random/boot_id"); }
+
+// A process recorded by thisProcess is gone: recorded on this computer, and either the computer
+// started again since, or no process of its number that started at its moment runs. False where
+// the record names another computer (nothing here can tell) or cannot be read.
+bool processGone(const QByteArray &recorded)
+{
+    const QList<QByteArray> f = recorded.split(' ');
+    const QList<QByteArray> here = computerAndBoot().split(' ');
+    if (f.size() != 4 || here.size() != 2 || f[0].isEmpty() || f[0] != here[0] || here[1].isEmpty())
+        return false;
+    return f[1] != here[1] || processStart(f[2]) != f[3];
+}
 
 // The server has taken connections for longer than the holds take to be taken again after a
 // restart or a recovery. It began to at its start, or at the end of its recovery, which ends with
@@ -50,9 +85,11 @@ QByteArray serverSettled(const char *seconds)
 // Makes the table where it is not there yet; raises naming what is missing where it cannot be made.
 void ensureRecords(PGconn *pg, const Place &place)
 {
+    // The record of a program's process came with this version: a table made before gets it.
     const auto present = [pg] {
-        return field(ask(pg, "SELECT (to_regclass('public.soltena_running') IS NOT NULL AND "
-                             "to_regclass('public.soltena_running_alive') IS NOT NULL)::text")
+        return field(ask(pg, "SELECT (to_regclass('public.soltena_running_alive') IS NOT NULL AND EXISTS (SELECT 1 FROM "
+                             "pg_attribute WHERE attrelid = to_regclass('public.soltena_running') AND attname = 'process' "
+                             "AND NOT attisdropped))::text")
                          .get(),
                      0, 0) == u"true";
     };
@@ -65,6 +102,7 @@ void ensureRecords(PGconn *pg, const Place &place)
             ask(pg, "CREATE TABLE IF NOT EXISTS public.soltena_running (token text PRIMARY KEY, lock_key bigint NOT NULL, "
                     "lock_no integer NOT NULL, pid integer NOT NULL, name text NOT NULL, started timestamptz, "
                     "unheld_since timestamptz, taken_by text)");
+            ask(pg, "ALTER TABLE public.soltena_running ADD COLUMN IF NOT EXISTS process text");
             ask(pg, "CREATE UNLOGGED TABLE IF NOT EXISTS public.soltena_running_alive (token text PRIMARY KEY)");
             return;
         } catch (const PlatformError &) {
@@ -80,6 +118,33 @@ void ensureRecords(PGconn *pg, const Place &place)
     }
 }
 
+QByteArray thisProcess()
+{
+    const QByteArray pid = QByteArray::number(::getpid());
+    return computerAndBoot() + ' ' + pid + ' ' + processStart(pid);
+}
+
+namespace {
+
+// Forgets the programs recorded as holding lock `number` of `key` whose process is gone from this
+// computer, as their own record tells, whenever the server last started: their sessions cannot
+// come back.
+void forgetGoneHere(PGconn *pg, const QByteArray &key, const QByteArray &number)
+{
+    const Result r = ask(pg, "SELECT token, process FROM public.soltena_running r WHERE lock_key = $1::bigint "
+                             "AND lock_no = $2::int AND taken_by IS NULL AND process IS NOT NULL AND NOT " +
+                                 QByteArray(recordHeld),
+                         {key, number});
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        if (!processGone(field(r.get(), i, 1).toUtf8()))
+            continue;
+        const QByteArray token = field(r.get(), i, 0).toUtf8();
+        ask(pg, "DELETE FROM public.soltena_running WHERE token = $1", {token});
+        ask(pg, "DELETE FROM public.soltena_running_alive WHERE token = $1", {token});
+    }
+}
+
+} // namespace
 
 // Forgets the programs recorded as holding lock `number` of `key` that ended (killed, or their
 // computer switched off: they could not say so): they hold nothing, and either the server has run
@@ -89,6 +154,7 @@ void ensureRecords(PGconn *pg, const Place &place)
 // is met here. A row a management run marked as taken over stays for its program to read.
 void forgetEnded(PGconn *pg, const QByteArray &key, const QByteArray &number)
 {
+    forgetGoneHere(pg, key, number);
     ask(pg, "WITH gone AS (DELETE FROM public.soltena_running r WHERE lock_key = $1::bigint AND lock_no = $2::int "
             "AND taken_by IS NULL AND (NOT " + QByteArray(recordReset) + " OR " + serverSettled("$3") + ") AND NOT " +
             QByteArray(recordHeld) + " RETURNING token) "
@@ -107,6 +173,7 @@ std::vector<QString> unsettledNames(PGconn *pg, const Place &place, const QByteA
                                     const QByteArray &own)
 {
     ensureRecords(pg, place);
+    forgetGoneHere(pg, key, number);
     // A program that holds nothing once the server has taken connections long enough had ended
     // before the restart (or never came back): it is not waited for, and a management run's
     // take-over marks it as it marks every program it finds gone.

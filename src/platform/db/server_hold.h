@@ -35,9 +35,11 @@ namespace platform {
 inline int serverHoldRetakeSeconds = 5;
 // Once the server has taken connections this long since its restart or recovery, a program
 // recorded there that holds nothing has ended (before the restart, or without coming back): every
-// program and management run that starts forgets it, and none waits for it. Well past the seconds
-// a running program takes to take its hold again on a busy machine; a test may shorten it.
-inline int serverForgetEndedSeconds = 60;
+// program and management run that starts forgets it, and none waits for it. Three times the
+// seconds a running program takes to take its hold again, for a busy machine; a test may shorten
+// it. A program whose row names a process of the looking computer that no longer runs is
+// forgotten at once, restart or not: its session cannot come back.
+inline int serverForgetEndedSeconds = 3 * serverHoldRetakeSeconds;
 // A session of the server as it tells of one that holds a lock or waits for it.
 struct ServerSession {
     QString name;   // its application name

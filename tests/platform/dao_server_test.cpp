@@ -906,8 +906,9 @@ TEST_F(ServerTest, WorkstationsEndedBeforeRestartsAreForgottenByTheNextLockReset
 
 // Schemas a version-up or re-create that was killed left beside the database are removed at the
 // next start, as the temporary files of such a run are: only those of a process of this computer
-// that is gone.
-TEST_F(ServerTest, SchemasAKilledBuildLeftAreRemovedAndThoseThatMayStillBeBuiltAreKept)
+// that is gone; the next management run, alone on the database, removes every one, whatever
+// computer's it is.
+TEST_F(ServerTest, SchemasAKilledBuildLeftAreRemovedAtTheNextStartOrRun)
 {
     filled(location).Close();
     const QString me = computerName();
@@ -920,6 +921,14 @@ TEST_F(ServerTest, SchemasAKilledBuildLeftAreRemovedAndThoseThatMayStillBeBuiltA
     removeAbandonedBuilds(location);
     EXPECT_FALSE(databaseExists(gone));
     for (const QString &kept : {location, running, elsewhere, named})
+        EXPECT_TRUE(databaseExists(kept)) << kept.toStdString();
+    // A management run alone on the database: no build of any computer's can be under way beside it.
+    std::unique_ptr<ServerHold> run =
+        ServerHold::take(location, serverLockKey(location, QStringLiteral("test.hold.")), 1, true, QStringLiteral("PC2 Admintra"));
+    ASSERT_TRUE(run);
+    for (const QString &left : {running, elsewhere})
+        EXPECT_FALSE(databaseExists(left)) << left.toStdString();
+    for (const QString &kept : {location, named})
         EXPECT_TRUE(databaseExists(kept)) << kept.toStdString();
 }
 

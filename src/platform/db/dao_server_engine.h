@@ -153,6 +153,7 @@ void forgetEnded(PGconn *pg, const QByteArray &key, const QByteArray &number);
 std::vector<QString> unsettledNames(PGconn *pg, const Place &place, const QByteArray &key, const QByteArray &number,
                                     const QByteArray &own);
 void refuseUnsettled(PGconn *pg, const Place &place, const QByteArray &key, const QByteArray &number, const QByteArray &own);
+void removeLeftBuilds(PGconn *pg, const Place &place);
 void takeOverRecorded(PGconn *pg, const QByteArray &key, const QByteArray &number, const QByteArray &own, const QByteArray &name);
 
 // ---- The connection (dao_server.cpp; its bulk rows in dao_server_copy.cpp) ----

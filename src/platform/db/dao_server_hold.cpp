@@ -215,6 +215,10 @@ struct ServerHold::State {
                 forgetEnded(pg, keyOid, number);
             if (!lock(exclusive))
                 return Taken::Refused;
+            // A run's first moment alone on the database: what runs before it left goes. (Not when
+            // a hold is taken again: the run's own build stands beside it then.)
+            if (exclusive)
+                removeLeftBuilds(pg, place);
             ask(pg, "INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started, process) "
                     "VALUES ($1, $2::bigint, $3::int, pg_backend_pid(), $4, pg_postmaster_start_time(), $5)",
                 {token, keyOid, number, name, thisProcess()});
@@ -621,6 +625,8 @@ bool ServerHold::change(bool exclusive)
         return false;
     s.unlock(!exclusive);
     s.exclusive = exclusive;
+    if (exclusive)
+        removeLeftBuilds(s.pg, s.place);
     return true;
 }
 

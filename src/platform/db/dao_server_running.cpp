@@ -6,6 +6,7 @@
 #include "platform/db/server_hold.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <thread>
 
@@ -215,6 +216,25 @@ void takeOverRecorded(PGconn *pg, const QByteArray &key, const QByteArray &numbe
     ask(pg, "DELETE FROM public.soltena_running_alive a USING public.soltena_running r WHERE a.token = r.token "
             "AND r.taken_by IS NOT NULL");
     ask(pg, "DELETE FROM public.soltena_running WHERE taken_by IS NOT NULL AND unheld_since < now() - interval '7 days'");
+}
+
+// Under the exclusive lock: the databases that runs build beside this one (see
+// temporaryDatabaseBeside) are built only while their run holds this lock, so any such schema found
+// now was left by a run that ended without removing it (killed, or its computer switched off), on
+// whatever computer it ran.
+void removeLeftBuilds(PGconn *pg, const Place &place)
+{
+    static const QRegularExpression build(QStringLiteral("^\\..+\\.[0-9]+\\.[0-9]+\\.tmp$"));
+    // What cannot be removed now stays for the next run: the run itself goes on.
+    try {
+        const Result r = ask(pg, "SELECT nspname FROM pg_namespace WHERE starts_with(nspname::text, $1)", {place.schema.toUtf8()});
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            const QString name = field(r.get(), i, 0);
+            if (build.match(name.mid(place.schema.size())).hasMatch())
+                ask(pg, "DROP SCHEMA IF EXISTS " + daoQuoted(name).toUtf8() + " CASCADE");
+        }
+    } catch (const PlatformError &) {
+    }
 }
 
 } // namespace platform::serverdb

@@ -918,6 +918,10 @@ RunningProgram RunningProgram::of(const platform::ServerSession &session)
         p.program = session.name;
         p.computer = session.client;
         p.started = session.since;
+        // Another login's address and start are not told to the system's login: its login is.
+        if (session.hidden)
+            p.program = (p.program.isEmpty() ? QStringLiteral("（不明なプログラム）") : p.program) +
+                        QStringLiteral("（ユーザー %1。接続元と接続時刻は、このログインには示されません）").arg(session.role);
     }
     p.exclusive = session.exclusive;
     p.waiting = session.waiting;

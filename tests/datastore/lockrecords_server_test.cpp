@@ -536,3 +536,16 @@ TEST_F(ServerLockRecordsTest, AHoldTakenOverOnABusyMachineIsNoticedWithinSeconds
     }
     platform::setServerHoldLostHandler({});
 }
+
+// A session of another login, whose address and start the server keeps from the system's login, is
+// named by what the server tells: its application name and its login, and that the rest is not told.
+TEST_F(ServerLockRecordsTest, ASessionOfAnotherLoginIsNamedByItsNameAndLogin)
+{
+    platform::ServerSession session{QStringLiteral("takeover_psql")};
+    session.role = QStringLiteral("postgres");
+    session.hidden = true;
+    const RunningProgram p = RunningProgram::of(session);
+    EXPECT_EQ(p.program, QStringLiteral("takeover_psql（ユーザー postgres。接続元と接続時刻は、このログインには示されません）"));
+    EXPECT_TRUE(p.computer.isEmpty());
+    EXPECT_FALSE(p.started.isValid());
+}

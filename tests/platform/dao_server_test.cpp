@@ -774,6 +774,32 @@ TEST_F(ServerTest, AfterACrashOrASlowRecoveryManagementWaitsForEveryWorkstation)
     EXPECT_TRUE(run);
 }
 
+// A session of another login that takes a database over (an administrator's psql) is named with
+// what the server tells the system's login: its application name and its login; its address and
+// start are hidden from an ordinary login, and said to be. A session of the same login is told whole.
+TEST_F(ServerTest, ASessionOfAnotherLoginIsToldByItsNameAndLogin)
+{
+    OwnedDatabase owned(path(QString()));
+    ASSERT_FALSE(owned.location.isEmpty());
+    filled(owned.location).Close();
+    const qint32 key = serverLockKey(owned.location, QStringLiteral("test.hold."));
+    for (const bool sameLogin : {false, true}) {
+        SCOPED_TRACE(sameLogin ? "the same login" : "another login");
+        Workspace side = DBEngine::CreateWorkspace(QStringLiteral("Psql"));
+        Database psql = side.OpenDatabase(sameLogin ? owned.location : owned.asServer());
+        column(psql, QStringLiteral("SELECT set_config('application_name', 'takeover_psql', false) AS Kana"));
+        column(psql, QStringLiteral("SELECT pg_advisory_lock(?, 1)::text AS Kana"), {qlonglong(key)});
+        const std::vector<ServerSession> sessions = serverSessions(owned.location, key, 1);
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(sessions[0].name, QStringLiteral("takeover_psql"));
+        EXPECT_TRUE(sessions[0].exclusive);
+        EXPECT_EQ(sessions[0].role, sameLogin ? QStringLiteral("soltena_owner") : QStringLiteral("soltena_test"));
+        EXPECT_EQ(sessions[0].hidden, !sameLogin);
+        EXPECT_EQ(sessions[0].since.isValid(), sameLogin);
+        psql.Close();
+    }
+}
+
 // A signal ends a program within its seconds while the server is down: the writes of its shut-down
 // do not wait for its hold to be taken again.
 TEST_F(ServerTest, ASignalEndsAProgramAtOnceWhileTheServerIsDown)

@@ -111,11 +111,13 @@ std::vector<ServerSession> sessionsOf(PGconn *pg, const QByteArray &key, const Q
     const Result r = ask(pg, "SELECT coalesce(a.application_name, ''), coalesce(a.client_hostname, host(a.client_addr), ''), "
                              "coalesce(extract(epoch FROM a.backend_start)::bigint::text, ''), "
                              "(bool_or(l.granted AND l.mode = 'ExclusiveLock') OR NOT bool_or(l.granted))::text, "
-                             "(NOT bool_or(l.granted))::text FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
+                             "(NOT bool_or(l.granted))::text, coalesce(a.usename::text, ''), "
+                             "(a.pid IS NOT NULL AND a.backend_start IS NULL)::text "
+                             "FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
                              "WHERE l.locktype = 'advisory' AND (l.granted OR l.mode = 'ExclusiveLock') "
                              "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
                              "AND l.classid = $1::bigint::oid AND l.objid = $2::bigint::oid AND l.objsubid = 2 "
-                             "GROUP BY l.pid, a.application_name, a.client_hostname, a.client_addr, a.backend_start "
+                             "GROUP BY l.pid, a.pid, a.application_name, a.client_hostname, a.client_addr, a.backend_start, a.usename "
                              "ORDER BY bool_or(l.granted) DESC, a.backend_start",
                          {key, number});
     std::vector<ServerSession> sessions;
@@ -125,6 +127,8 @@ std::vector<ServerSession> sessionsOf(PGconn *pg, const QByteArray &key, const Q
             s.since = QDateTime::fromSecsSinceEpoch(QByteArray(PQgetvalue(r.get(), i, 2)).toLongLong());
         s.exclusive = field(r.get(), i, 3) == u"true";
         s.waiting = field(r.get(), i, 4) == u"true";
+        s.role = field(r.get(), i, 5);
+        s.hidden = field(r.get(), i, 6) == u"true";
         sessions.push_back(std::move(s));
     }
     return sessions;

@@ -45,6 +45,10 @@ struct ServerSession {
     QString name;   // its application name
     QString client; // the computer it connects from: its name or address; empty on the server's own socket
     QDateTime since; // when it connected
+    // The login it connected as. The server tells another login's address and start only to a login
+    // that may read every session's statistics (pg_read_all_stats, or a superuser): `hidden` then.
+    QString role;
+    bool hidden = false;
     bool exclusive = false; // holds the lock exclusive, or waits to
     bool waiting = false;   // asked for it and waits: exclusive, as only a management run asks
 };

@@ -36,6 +36,7 @@
 #include "platform/db/dao_engine.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
+#include "platform/system/runtime.h"
 #include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/textfile.h"
@@ -224,15 +225,24 @@ int versionUp(int patients, const QString &kind, const QString &target)
         platform::withholdBoxes();
         return call.kind == u"msgbox" ? QVariant(platform::MsgBox(call.text, call.buttons, call.title)) : QVariant();
     });
+    // The program's own end (after a stop, for instance) comes back here, its end steps done.
+    platform::setEndHandler([](int code) { throw platform::ProgramEnded{code}; });
     FrmAdmintra window;
     const double cpuBefore = processorSeconds();
-    window.Form_Load({});
-    if (unexpected.isEmpty() && DataMenuOp != ManageOp_VersionUp)
-        fail(QStringLiteral("the version-up of the data is not offered"));
-    const qint64 started = clock.restart();
-    const double cpuStarted = processorSeconds();
-    if (unexpected.isEmpty())
-        window.cmdStart_Click();
+    qint64 started = 0;
+    double cpuStarted = 0;
+    try {
+        window.Form_Load({});
+        if (unexpected.isEmpty() && DataMenuOp != ManageOp_VersionUp)
+            fail(QStringLiteral("the version-up of the data is not offered"));
+        started = clock.restart();
+        cpuStarted = processorSeconds();
+        if (unexpected.isEmpty())
+            window.cmdStart_Click();
+    } catch (const platform::ProgramEnded &end) {
+        if (unexpected.isEmpty())
+            unexpected = QStringLiteral("the management program ended (%1)").arg(end.code);
+    }
     const qint64 run = clock.elapsed();
     const double cpuRun = processorSeconds();
     if (platform::isServerDatabase(iniFileLabelDB)) {

@@ -16,7 +16,7 @@ using bench::Kana;
 
 namespace {
 
-constexpr int Patients = 100000;
+const int Patients = bench::patientsAtSize(100000);
 
 // The database of an engine, filled once for every benchmark of the run.
 struct Data {

@@ -1,13 +1,17 @@
 #pragma once
-// A fresh temporary program folder with the shipped files under the names the programs use,
-// shared by the benchmarks and the whole-process print run.
+// A fresh temporary program folder with the shipped files under the names the programs use, and
+// its patients' database, shared by the benchmarks and the whole-process runs.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +29,18 @@
 #include "platform/files/paths.h"
 
 namespace bench {
+
+const QString Kana = QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ");
+
+inline QString kanaName(std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> length(3, 9), letter(0, static_cast<int>(Kana.size()) - 1);
+    QString name;
+    for (int i = length(rng); i > 0; --i)
+        name += Kana[letter(rng)];
+    return name;
+}
+
 
 // A temporary folder made the program folder and the working folder; enter() makes it so again
 // when a program works in several.
@@ -74,9 +90,16 @@ inline bool readParameters()
     return Labelini_Read();
 }
 
+// The patients of a benchmark's database: `full`, or a thousandth of it (at least 10) when
+// SOLTENA_BENCH_SMALLEST is set, as the tests run every benchmark once, in seconds.
+inline int patientsAtSize(int full)
+{
+    return qEnvironmentVariableIsSet("SOLTENA_BENCH_SMALLEST") ? std::max(10, full / 1000) : full;
+}
+
 // The database of the current folder (iniFileLabelDB) with the system's tables and the version
-// row of this program's version, no patients; left open.
-inline void createEmptyDatabase()
+// row of `version` (this program's when empty), no patients; left open.
+inline void createEmptyDatabase(const QString &version = {})
 {
     using namespace soltena;
     LabelMdb_Init();
@@ -91,10 +114,65 @@ inline void createEmptyDatabase()
     db.AppendTableDef(TblLabel01_Definition(LabelMdbTableNames.tblLabel01));
     db.AppendTableDef(TblLabelPrt_Definition(LabelMdbTableNames.tblLabelPrt));
     db.Execute(QStringLiteral("INSERT INTO tblSystem (ManageNo, DataVersion) VALUES (?, ?)"),
-               {SystemVersionManageNo, ProgramVersion_Make()});
+               {SystemVersionManageNo, version.isEmpty() ? ProgramVersion_Make() : version});
     workspace.CommitTrans();
     db.Close();
     LabelMdb_Open(1);
+}
+
+// The database of the current folder (iniFileLabelDB) with the system's tables, the version row
+// of `version` (this program's when empty), and `patients` patients with their two label rows
+// each, stored by the system's own table routines as a clerk's saves store them; left open.
+// `patient`, when given, sees each patient's record and label sets just before they are stored.
+inline void createPatientDatabase(int patients, const QString &version = {}, const std::function<void(int)> &patient = {})
+{
+    using namespace soltena;
+    createEmptyDatabase(version);
+
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> section(1, 20), room(1, 30), day(0, 730), comment(0, 3);
+    const QDateTime today(QDate::currentDate(), QTime(10, 0));
+    LabelMdb_BeginTrans();
+    // A server takes the rows by one copy of many, as a version-up sends them.
+    LabelMdbDatabase.BeginBulk();
+    for (int n = 1; n <= patients; ++n) {
+        LtblKanja_Record(RecordOpe_Clear);
+        QString no = QString::number(n);
+        KanjaRecord.KanjaNo = KanjaNo_Edit(no, 0);
+        KanjaRecord.KanjaKanaName = kanaName(rng);
+        KanjaRecord.KanjaName = QStringLiteral("患者%1").arg(n);
+        KanjaRecord.BumonCode = QStringLiteral("NS%1").arg(section(rng), 2, 10, QLatin1Char('0'));
+        KanjaRecord.HeyaNo = QString::number(100 * (1 + room(rng) / 10) + room(rng));
+        KanjaRecord.LabelLastOutputDate = today.addDays(-day(rng));
+        LabelRecord.KanjaNo = KanjaRecord.KanjaNo;
+        LabelRecord.LabelSetSu = 2;
+        for (LabelSetType &set : LabelRecord.Sets) {
+            set = {};
+            set.Shikibetsu = comment(rng) ? QStringLiteral("点滴") : QString();
+            set.ComA = QStringLiteral("朝");
+            set.OutputSu = 2;
+        }
+        if (patient)
+            patient(n);
+        LtblKanja_Access(DbAccess_Insert, 0, no, {}, {}, 0);
+        for (int16_t seq = 1; seq <= 2; ++seq) {
+            LtblLabel01_Record(RecordOpe_Store, seq);
+            LtblLabel01_Access(DbAccess_Insert, 0, no, seq, 0, 0);
+        }
+    }
+    if (!LabelMdbDatabase.EndBulk()) {
+        std::fprintf(stderr, "the server refused a patient's row\n");
+        std::abort();
+    }
+    LabelMdb_CommitTrans();
+    // A server's own upkeep goes over new rows within a minute of their coming: it takes their
+    // statistics and marks the table's pages as seen by everyone, so a count can be read from an
+    // index. Measured as a ward runs, after it. The throwaway server does not wait for its commits
+    // to reach the disk, and pages are marked only once they have: a moment later.
+    if (platform::isServerDatabase(iniFileLabelDB)) {
+        QThread::sleep(1);
+        LabelMdbDatabase.Execute(QStringLiteral("VACUUM ANALYZE tblKanja"));
+    }
 }
 
 // Runs `make` in a child and waits for it: what the child makes (a folder's files, a large

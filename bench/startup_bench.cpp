@@ -144,7 +144,7 @@ Site &site(int patients, bool largeMasters = false, bool server = false)
     return *s;
 }
 
-constexpr int Patients = 100000;
+const int Patients = bench::patientsAtSize(100000);
 
 void BM_ReadParameterFile(benchmark::State &state)
 {
@@ -259,7 +259,7 @@ void BM_MainStartUp(benchmark::State &state)
     setMciCommandDevice({});
     setProgramStarter({});
 }
-BENCHMARK(BM_MainStartUp)->ArgName("patients")->Arg(10000)->Arg(Patients)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainStartUp)->ArgName("patients")->Arg(bench::patientsAtSize(10000))->Arg(Patients)->Unit(benchmark::kMillisecond);
 
 // A search window's list filled by its search without a name (every patient it lists) and its
 // first screenful drawn, after the start-up: 0 all patients, 1 kana with the limit, 2 section
@@ -300,7 +300,8 @@ void BM_SearchListFirstScreen(benchmark::State &state)
             state.ResumeTiming();
         }
     }
-    if (lines < 1000)
+    // At least a patient in a hundred: the searches with the limit list those printed within it.
+    if (lines < std::max(1, Patients / 100))
         fail("the list showed too few patients");
     state.counters["lines"] = lines;
     if (state.range(1) == 0)

@@ -2,6 +2,8 @@
 // first read back by the command-line tools of mdbtools, then opened by the database layer.
 #include "support/fixture.h"
 #include "support/jet3_writer.h"
+#include "platform/db/dao_jet_index.h"
+#include "platform/db/dao_jet_layout.h"
 
 #include "platform/files/codepage.h"
 #include "platform/db/dao.h"
@@ -10,6 +12,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -346,8 +350,13 @@ TEST_F(JetTest, TheKeysIndexTellsARowWhoseNumberChangedWhereItIsReadAsTheEngineW
     kanja.name = QStringLiteral("tblKanja");
     kanja.columns = {{QStringLiteral("KanjaNo"), JetType::Text, 10}, {QStringLiteral("KanjaName"), JetType::Text, 20}};
     kanja.primaryKey = {QStringLiteral("KanjaNo")};
+    // Few entries a page: leaves under pages above them under one more, as a large table has them.
+    kanja.indexEntriesPerPage = 8;
     for (int n = 1; n <= 400; ++n) {
-        kanja.rows.push_back({QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')), QStringLiteral("入院患者さん%1").arg(n)});
+        // Every seventh number begins with a letter.
+        const QString number = n % 7 == 0 ? QStringLiteral("K%1").arg(n, 9, 10, QLatin1Char('0'))
+                                          : QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+        kanja.rows.push_back({number, QStringLiteral("入院患者さん%1").arg(n)});
         kanja.kinds.push_back(n % 50 == 0 ? JetRow::Moved : n % 70 == 0 ? JetRow::Deleted : JetRow::Live);
     }
     const QByteArray whole = jet3Database({kanja});
@@ -366,7 +375,11 @@ TEST_F(JetTest, TheKeysIndexTellsARowWhoseNumberChangedWhereItIsReadAsTheEngineW
     }
     ASSERT_LT(whole.size() / 2048, 0x56);
     ASSERT_GT(leaves, 1);
-    ASSERT_GT(indexPages.size(), size_t(leaves));
+    // Three levels: more than one page above the leaves, each marked as the engine marks them.
+    ASSERT_GT(indexPages.size(), size_t(leaves) + 1);
+    for (const int p : indexPages)
+        EXPECT_EQ(uchar(whole[p * 2048 + platform::jet::index::NodeMark]),
+                  whole[p * 2048] == 0x03 ? platform::jet::index::NodeMarkOfNode : platform::jet::index::NodeMarkOfLeaf);
     const auto renumbered = [](QByteArray b, const QByteArray &from, const QByteArray &to) {
         const qsizetype at = b.indexOf(from);
         EXPECT_GE(at, 0);
@@ -378,9 +391,9 @@ TEST_F(JetTest, TheKeysIndexTellsARowWhoseNumberChangedWhereItIsReadAsTheEngineW
         for (int at = p * 2048 + 0xF8; at < (p + 1) * 2048; ++at)
             if (uchar(otherwise[at]) >= 0x56 && uchar(otherwise[at]) <= 0x5F)
                 otherwise[at] = char(uchar(otherwise[at]) + 0x20);
-    // The definition naming no index page: its first page (the one above the leaves) made 0.
-    ASSERT_EQ(indexPages.size(), size_t(leaves) + 1);
-    const int root = *std::find_if(indexPages.begin(), indexPages.end(), [&](int p) { return whole[p * 2048] == 0x03; });
+    // The definition naming no index page: its first page (the top one, written last) made 0.
+    const int root = indexPages.back();
+    ASSERT_EQ(whole[root * 2048], 0x03);
     QByteArray named(4, '\0');
     for (int i = 0; i < 4; ++i)
         named += char((root >> (8 * i)) & 0xFF);
@@ -398,6 +411,8 @@ TEST_F(JetTest, TheKeysIndexTellsARowWhoseNumberChangedWhereItIsReadAsTheEngineW
         {"a digit of a row changed onto a number none holds", renumbered(whole, "0000000123", "0000000923"), differs},
         {"a digit of a moved row changed", renumbered(whole, "0000000150", "0000000950"), differs},
         {"a digit of the last row changed", renumbered(whole, "0000000400", "0000000409"), differs},
+        {"a letter of a row changed", renumbered(whole, "K000000147", "C000000147"), differs},
+        {"a digit of a number with a letter changed", renumbered(whole, "K000000147", "K000000347"), differs},
         {"the index laid out otherwise", renumbered(otherwise, "0000000123", "0000000923"), {}},
         {"no index written", renumbered(unwritten, "0000000123", "0000000923"), {}},
     };
@@ -414,6 +429,7 @@ TEST_F(JetTest, TheKeysIndexTellsARowWhoseNumberChangedWhereItIsReadAsTheEngineW
             select();
             EXPECT_EQ(rows.size(), 400 - 400 / 70 + 400 / 350);
             EXPECT_TRUE(rows.contains(u"0000000923"));
+            EXPECT_TRUE(rows.contains(u"K000000147"));
         } else {
             EXPECT_EQ(errorOf(select), daoCorrupt);
             EXPECT_TRUE(errorDescriptionOf(select).contains(c.says) && errorDescriptionOf(select).contains(u"indexed.mdb"))
@@ -422,6 +438,56 @@ TEST_F(JetTest, TheKeysIndexTellsARowWhoseNumberChangedWhereItIsReadAsTheEngineW
         db.Close();
         EXPECT_EQ(readBytes("indexed.mdb"), c.bytes);
     }
+}
+
+// The public sample of the engine, read where it lies: the primary-key index of every table is
+// walked whole by this reader (pages above the leaves included), each entry stands for one row,
+// and the keys it holds (texts of letters, numbers, keys of two numbers) are those of the rows as
+// the command-line tools of mdbtools read them. (Its texts are of a Western code page, which the
+// database layer, reading code page 932, rightly refuses.)
+TEST_F(JetTest, ThePublicSamplesIndexesAreWalkedWholeAndHoldTheRowsKeys)
+{
+    const QString file = jetSampleFile();
+    if (file.isEmpty())
+        GTEST_SKIP() << "the shared folder with the engine's sample file is not beside the repository";
+    const auto sampleBytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = sampleBytes();
+    int tables = 0, keys = 0, texts = 0, nodes = 0;
+    for (int p = 0; (p + 1) * jet::PageSize <= before.size(); ++p)
+        if (uchar(before[p * jet::PageSize]) == jet::IndexNodePage) {
+            ++nodes;
+            EXPECT_EQ(uchar(before[p * jet::PageSize + jet::index::NodeMark]), jet::index::NodeMarkOfNode);
+        }
+    for (const jet::IndexedTable &t : jet::primaryKeyIndexes(file)) {
+        if (t.keyColumns.isEmpty())
+            continue;
+        SCOPED_TRACE(t.name.toStdString());
+        ++tables;
+        ASSERT_TRUE(t.entries.has_value()) << "index not walked whole";
+        std::vector<QStringList> held, rows;
+        for (const jet::IndexedRow &e : *t.entries)
+            held.push_back(e.key);
+        for (QStringList key : toolKeys(file, t.name, t.keyColumns)) {
+            for (QString &v : key)
+                v = v.toUpper().remove(u' ');
+            rows.push_back(key);
+        }
+        std::sort(held.begin(), held.end());
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(held, rows);
+        keys += int(held.size());
+        for (const QStringList &k : held)
+            texts += std::any_of(k.begin(), k.end(), [](const QString &v) { return std::any_of(v.begin(), v.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; }); });
+    }
+    std::printf("sample: %d tables' primary keys, %d entries (%d with letters), %d pages above the leaves\n", tables, keys, texts,
+                nodes);
+    EXPECT_GE(tables, 8);
+    EXPECT_GT(texts, 0);
+    EXPECT_GT(nodes, 0);
+    EXPECT_EQ(sampleBytes(), before);
 }
 
 // A value that is none of its column's type refuses its table (3049), naming the file, the table,

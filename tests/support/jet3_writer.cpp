@@ -10,20 +10,21 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/db/dao_jet_layout.h"
 #include "platform/files/codepage.h"
 
 namespace testing_support {
 
 namespace {
 
-constexpr int PageSize = 2048;
+namespace layout = platform::jet;
+constexpr int PageSize = layout::PageSize;
 constexpr uint16_t CodePage = 932;
 constexpr uint16_t JapaneseOrder = 0x0411;
 // Columns of the catalog that are not among the user tables' types.
 constexpr uint8_t OleType = 0x0B;
-// Flags of a row's slot: deleted, and a pointer to the row's data elsewhere.
-constexpr uint16_t DeletedSlot = 0x8000;
-constexpr uint16_t PointerSlot = 0x4000;
+using layout::data::DeletedSlot;
+using layout::data::PointerSlot;
 // A usage map kept in its row covers this many pages; more need map pages of their own.
 constexpr int InlineMapBytes = 123;
 constexpr int MapPageBits = (PageSize - 4) * 8;
@@ -237,20 +238,20 @@ struct DataPage {
 
     explicit DataPage(uint32_t owner) : bytes(PageSize, '\0')
     {
-        bytes[0] = 0x01;
+        bytes[0] = char(layout::DataPage);
         bytes[1] = 0x01;
-        put32(bytes, 4, owner);
-        put16(bytes, 2, PageSize - 10);
+        put32(bytes, layout::data::Owner, owner);
+        put16(bytes, layout::data::FreeSpace, PageSize - layout::data::Slots);
     }
-    bool fits(int length) const { return 10 + 2 * (rows + 1) <= lowest - length && rows < 255; }
+    bool fits(int length) const { return layout::data::Slots + 2 * (rows + 1) <= lowest - length && rows < 255; }
     int add(const QByteArray &row, uint16_t flags)
     {
         lowest -= int(row.size());
         bytes.replace(lowest, row.size(), row);
-        put16(bytes, 10 + 2 * rows, uint32_t(lowest) | flags);
+        put16(bytes, layout::data::Slots + 2 * rows, uint32_t(lowest) | flags);
         ++rows;
-        put16(bytes, 8, uint32_t(rows));
-        put16(bytes, 2, uint32_t(lowest - 10 - 2 * rows));
+        put16(bytes, layout::data::RowCount, uint32_t(rows));
+        put16(bytes, layout::data::FreeSpace, uint32_t(lowest - layout::data::Slots - 2 * rows));
         return rows - 1;
     }
 };
@@ -363,28 +364,27 @@ private:
     std::vector<QByteArray> pages_;
 };
 
-// A text key as the engine's index holds it: the flag of an ascending key that is not Null, the
-// text in the engine's sort order (0 to 9 as 0x56 to 0x5F, letters of either case as 0x60 on; other
-// bytes are left as they are, which keeps this system's keys in their order), and its end.
-QByteArray indexKey(const QByteArray &text)
+// A key's value as the engine's index holds it: the flag of an ascending value that is not Null,
+// then a text in the engine's general sort order and its end (each character whose code is known
+// by its code, a blank as the engine writes one between words, any other byte as it is), or an
+// integer most significant byte first with its sign flipped.
+QByteArray indexKey(const Column &c, const QVariant &v)
 {
-    QByteArray key(1, char(0x7F));
-    for (const char c : text) {
-        if (c >= '0' && c <= '9')
-            key += char(0x56 + (c - '0'));
-        else if (std::isalpha(uchar(c)))
-            key += char(0x60 + (std::toupper(uchar(c)) - 'A'));
-        else
-            key += c;
+    QByteArray key(1, char(layout::index::AscendingValue));
+    if (c.type != uint8_t(JetType::Text)) {
+        const uint32_t k = layout::index::integerKey(v.toInt(), c.size);
+        for (int b = c.size - 1; b >= 0; --b)
+            key += char(k >> (8 * b));
+        return key;
     }
-    return key + '\0';
+    for (const char ch : textValue(c, v)) {
+        if (const std::optional<unsigned char> code = layout::index::textCode(ch))
+            key += char(*code);
+        else
+            key += ch == ' ' ? char(layout::index::BlankCode) : ch;
+    }
+    return key + char(layout::index::TextEnd);
 }
-
-// Index pages: their kind, 0x01, the free space, the table's definition page, the previous and next
-// page of their level, the tail page (none), the length of the prefix every entry shares with the
-// page's first (left out of all but the first), a bitmap of where each entry ends (bit k: at
-// IndexEntries + k) and the entries.
-constexpr int IndexBitmap = 0x16, IndexEntries = 0xF8;
 
 struct IndexPage {
     uint32_t number;
@@ -398,14 +398,19 @@ QByteArray bigEndian32(uint32_t v)
     return QByteArray(bytes, 4);
 }
 
-// One level of the index: the entries in pages of their own, each page as full as it takes.
+// One level of the index: the entries in pages of their own, each page as full as it takes or
+// holding at most `perPage` entries (0: no bound). A leaf leaves out of every entry but the first
+// the prefix they share with it; the engine writes the pages above with none, and marks them.
 std::vector<IndexPage> indexLevel(FileBuilder &file, uint8_t kind, uint32_t definition, const std::vector<QByteArray> &entries,
-                                  const std::vector<QByteArray> &lasts)
+                                  const std::vector<QByteArray> &lasts, int perPage)
 {
+    using namespace layout::index;
     std::vector<std::pair<size_t, size_t>> runs; // first entry, count
     for (size_t i = 0; i < entries.size();) {
         size_t n = 0;
-        for (int bytes = 0; i + n < entries.size() && bytes + entries[i + n].size() <= PageSize - IndexEntries; ++n)
+        for (int bytes = 0; i + n < entries.size() && bytes + entries[i + n].size() <= PageSize - Entries &&
+                            (perPage <= 0 || int(n) < perPage);
+             ++n)
             bytes += int(entries[i + n].size());
         if (n == 0)
             throw std::invalid_argument("index entry larger than a page");
@@ -417,40 +422,40 @@ std::vector<IndexPage> indexLevel(FileBuilder &file, uint8_t kind, uint32_t defi
         level.push_back({file.newPage(), lasts[first + count - 1]});
     for (size_t r = 0; r < runs.size(); ++r) {
         const auto [first, count] = runs[r];
-        int prefix = int(entries[first].size());
+        int prefix = std::min(int(entries[first].size()), 255);
         for (size_t i = first + 1; i < first + count; ++i) {
             int same = 0;
             while (same < prefix && same < entries[i].size() && entries[i][same] == entries[first][same])
                 ++same;
             prefix = same;
         }
-        if (count == 1)
+        if (count == 1 || kind == layout::IndexNodePage)
             prefix = 0;
         QByteArray b(PageSize, '\0');
         b[0] = char(kind);
         b[1] = 0x01;
-        put32(b, 4, definition);
-        put32(b, 8, r > 0 ? level[r - 1].number : 0);
-        put32(b, 12, r + 1 < runs.size() ? level[r + 1].number : 0);
-        put16(b, 0x14, uint32_t(prefix));
-        int at = IndexEntries;
+        put32(b, Owner, definition);
+        put32(b, PreviousPage, r > 0 ? level[r - 1].number : 0);
+        put32(b, NextPage, r + 1 < runs.size() ? level[r + 1].number : 0);
+        b[Prefix] = char(prefix);
+        b[NodeMark] = char(kind == layout::IndexNodePage ? NodeMarkOfNode : NodeMarkOfLeaf);
+        int at = Entries;
         for (size_t i = first; i < first + count; ++i) {
             const QByteArray entry = i == first ? entries[i] : entries[i].mid(prefix);
             b.replace(at, entry.size(), entry);
             at += int(entry.size());
-            const int k = at - IndexEntries;
-            b[IndexBitmap + k / 8] = char(uchar(b[IndexBitmap + k / 8]) | (1 << (k % 8)));
+            const int k = at - Entries;
+            b[Bitmap + k / 8] = char(uchar(b[Bitmap + k / 8]) | (1 << (k % 8)));
         }
-        put16(b, 2, uint32_t(PageSize - at));
+        put16(b, FreeSpace, uint32_t(PageSize - at));
         file.page(level[r].number) = b;
     }
     return level;
 }
 
-// The index of a primary key of one text column, as the engine keeps it: leaves of every row's
-// key and page and slot in the key's order, and pages above them until one holds them all.
-// Its first page.
-uint32_t writeKeyIndex(FileBuilder &file, uint32_t definition, std::vector<std::pair<QByteArray, uint32_t>> keys)
+// The index of a primary key, as the engine keeps it: leaves of every row's key and page and slot
+// in the key's order, and pages above them until one holds them all. Its first page.
+uint32_t writeKeyIndex(FileBuilder &file, uint32_t definition, std::vector<std::pair<QByteArray, uint32_t>> keys, int perPage)
 {
     std::sort(keys.begin(), keys.end());
     std::vector<QByteArray> entries, lasts;
@@ -459,7 +464,7 @@ uint32_t writeKeyIndex(FileBuilder &file, uint32_t definition, std::vector<std::
         entries.push_back(entry);
         lasts.push_back(entry);
     }
-    std::vector<IndexPage> level = indexLevel(file, 0x04, definition, entries, lasts);
+    std::vector<IndexPage> level = indexLevel(file, layout::IndexLeafPage, definition, entries, lasts, perPage);
     while (level.size() > 1) {
         entries.clear();
         lasts.clear();
@@ -467,7 +472,7 @@ uint32_t writeKeyIndex(FileBuilder &file, uint32_t definition, std::vector<std::
             entries.push_back(p.last + bigEndian32(p.number));
             lasts.push_back(p.last);
         }
-        level = indexLevel(file, 0x03, definition, entries, lasts);
+        level = indexLevel(file, layout::IndexNodePage, definition, entries, lasts, perPage);
     }
     return level.front().number;
 }
@@ -531,7 +536,7 @@ QByteArray definitionPage(const TableDef &t, uint32_t rows, uint32_t usedMap, ui
             add8(d, used ? 1 : 0);
         }
         add32(d, 0);
-        add32(d, indexRoot); // 0: none written (only a key of one text column has its index)
+        add32(d, indexRoot); // 0: none written (only a key of texts and integers has its index)
         add8(d, 0x01 | 0x08);
         add32(d, 0);
         add32(d, 0);
@@ -592,7 +597,8 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         uint32_t definition;
         std::vector<uint32_t> owned;
         int rows;
-        std::vector<std::pair<QByteArray, uint32_t>> keys; // a key of one text column: each row's, with its slot
+        std::vector<std::pair<QByteArray, uint32_t>> keys; // each row's key as its index holds it, with its slot
+        int perPage;
     };
     std::vector<Placed> placed;
 
@@ -605,14 +611,21 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         int live = 0;
         std::vector<uint32_t> rowPlaces;
         std::vector<uint32_t> owned = file.writeRows(definition, def.layout, t.rows, t.kinds, live, &rowPlaces);
+        // A key of texts and integers has its index (no other is written here).
+        const bool indexed = std::all_of(def.layout.keyColumns.begin(), def.layout.keyColumns.end(), [&](int k) {
+            const uint8_t type = def.layout.columns[size_t(k)].type;
+            return type == uint8_t(JetType::Text) || type == uint8_t(JetType::Integer) || type == uint8_t(JetType::Long);
+        });
         std::vector<std::pair<QByteArray, uint32_t>> keys;
-        if (def.layout.keyColumns.size() == 1 && def.layout.columns[size_t(def.layout.keyColumns[0])].type == uint8_t(JetType::Text))
-            for (size_t r = 0; r < t.rows.size(); ++r)
-                if (rowPlaces[r] != 0)
-                    keys.emplace_back(indexKey(textValue(def.layout.columns[size_t(def.layout.keyColumns[0])],
-                                                         t.rows[r].value(def.layout.keyColumns[0]))),
-                                      rowPlaces[r]);
-        placed.push_back({def, definition, owned, live, keys});
+        for (size_t r = 0; indexed && r < t.rows.size(); ++r) {
+            if (rowPlaces[r] == 0)
+                continue;
+            QByteArray key;
+            for (const int k : def.layout.keyColumns)
+                key += indexKey(def.layout.columns[size_t(k)], t.rows[r].value(k));
+            keys.emplace_back(key, rowPlaces[r]);
+        }
+        placed.push_back({def, definition, owned, live, keys, t.indexEntriesPerPage});
     }
 
     // The catalog: one row per table, the catalog itself among them as a system table.
@@ -634,7 +647,7 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         objects.push_back({int(p.definition), tablesFolder, p.def.name, 1, made, made, 0, {}});
     int catalogRows = 0;
     const std::vector<uint32_t> catalogPages = file.writeRows(2, catalog.layout, objects, {}, catalogRows);
-    placed.insert(placed.begin(), {catalog, 2, catalogPages, catalogRows, {}});
+    placed.insert(placed.begin(), {catalog, 2, catalogPages, catalogRows, {}, 0});
 
     // Page 1 holds the usage maps of every table.
     DataPage maps(0);
@@ -644,7 +657,7 @@ QByteArray jet3Database(const std::vector<JetTable> &tables)
         add8(none, 0);
         add32(none, 0);
         const int free = maps.add(none, 0);
-        const uint32_t indexRoot = p.keys.empty() ? 0 : writeKeyIndex(file, p.definition, p.keys);
+        const uint32_t indexRoot = p.keys.empty() ? 0 : writeKeyIndex(file, p.definition, p.keys, p.perPage);
         file.page(p.definition) =
             definitionPage(p.def, uint32_t(p.rows), (1u << 8) | uint32_t(used), (1u << 8) | uint32_t(free), indexRoot);
     }

@@ -49,6 +49,9 @@ struct JetTable {
     // bool, double, QDateTime (or a double: the engine's date value as given); an invalid QVariant is Null.
     std::vector<QVariantList> rows;
     std::vector<JetRow> kinds; // per row; rows beyond its end are Live
+    // At most so many entries on a page of the key's index (0: each page as full as it takes), so
+    // that a few rows give an index of several levels.
+    int indexEntriesPerPage = 0;
 };
 
 // A table of the earlier engine with the columns and primary key of a table of this layer (text
@@ -67,5 +70,12 @@ QByteArray laterEngineHeader(bool newerSignature = false);
 // yyyy-MM-dd HH:mm:ss, texts decoded as CP932). Fails the test when a tool cannot run.
 QStringList toolTables(const QString &path);
 QStringList toolRows(const QString &path, const QString &table);
+// The values of the columns named of each row of a table, in the tools' order, texts read by the
+// file's own code page.
+std::vector<QStringList> toolKeys(const QString &path, const QString &table, const QStringList &columns);
+
+// The public sample file of the earlier engine in the shared folder beside the repository (or
+// where SOLTENA_ORACLES says that folder is); empty when it is not there.
+QString jetSampleFile();
 
 } // namespace testing_support

@@ -494,9 +494,20 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
     const int n = holderIndex();
     PictureHolderBox &holder = picLPS_LN_Picture(n);
     platform::Picture loaded;
+    // A picture too large to place is said so, naming its size or what was beyond the limit, and
+    // nothing is stored.
+    const auto tooLarge = [&Path](const QString &why) {
+        NoticeBox(QStringLiteral("画像が大きすぎるため、印刷フォーマットに設定できません。") + CrLf +
+                  QStringLiteral("    ファイル名＝ ") + Path + CrLf + why + CrLf +
+                  QStringLiteral("画像を縮小してから、画像パスを指定して下さい。"));
+        return false;
+    };
     try {
         loaded = platform::LoadPicture(Path);
     } catch (const platform::PlatformError &e) {
+        // Within the format's bounds but beyond what can be decoded: a size, not a broken file.
+        if (e.number() == platform::errPictureTooLarge)
+            return tooLarge(QStringLiteral("    ") + e.description());
         const bool missing = e.number() == platform::errFileNotFound;
         MsgText = CrLf +
                   (missing ? QStringLiteral("画像パスのファイルが存在しません。")
@@ -511,13 +522,9 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
     // the largest size, rather than refused by its own clipping boxes.
     if (loaded.Width() > platform::MaxPictureTwips || loaded.Height() > platform::MaxPictureTwips) {
         const QString most = QString::number(qint64(platform::MaxPictureTwips / platform::ScreenTwipsPerPixel));
-        NoticeBox(QStringLiteral("画像が大きすぎるため、印刷フォーマットに設定できません。") + CrLf +
-                  QStringLiteral("    ファイル名＝ ") + Path + CrLf +
-                  QStringLiteral("    画像の大きさ＝ ") + QString::number(qint64(loaded.pixelSize().width())) +
-                  QStringLiteral(" × ") + QString::number(qint64(loaded.pixelSize().height())) +
-                  QStringLiteral(" ピクセル（幅・高さとも ") + most + QStringLiteral(" ピクセルまで）") + CrLf +
-                  QStringLiteral("画像を縮小してから、画像パスを指定して下さい。"));
-        return false;
+        return tooLarge(QStringLiteral("    画像の大きさ＝ ") + QString::number(qint64(loaded.pixelSize().width())) +
+                        QStringLiteral(" × ") + QString::number(qint64(loaded.pixelSize().height())) +
+                        QStringLiteral(" ピクセル（幅・高さとも ") + most + QStringLiteral(" ピクセルまで）"));
     }
     // A picture that, fitted into the room from its start to the label's edges, would shrink below a
     // pixel in one direction (a long thin picture, or a start near the edge) cannot be placed either:

@@ -3,6 +3,7 @@
 // check of a new picture path.
 #include "itemtabs_fixture.h"
 #include "support/metafiles.h"
+#include "support/pictures.h"
 
 #include "designer/LPSet_LN_ItemRules.h"
 #include "platform/print/picture.h"
@@ -505,4 +506,53 @@ TEST_F(PictureTabTest, APictureGetsItsWholeClipInItsOwnTwipsUpToTheLargestAForma
         EXPECT_EQ(item()->PicturePath, kept);
         EXPECT_EQ(item()->Clip_Width2, keptWidth);
     }
+
+    // Within the bounds but far more pixels than any label shows: the largest picture in colour, a
+    // page scanned at 600 dpi, a one-bit drawing as large; each is taken whole.
+    const struct {
+        int w, h;
+        QByteArray png;
+    } large[] = {
+        {most, most,
+         testing_support::bandedPng(most, most, 2, 8, testing_support::rgbRow(most, Qt::red, Qt::blue),
+                                    testing_support::rgbRow(most, Qt::green, Qt::white))},
+        {4960, 7016,
+         testing_support::bandedPng(4960, 7016, 0, 8, testing_support::greyRow(4960, 0, 255),
+                                    testing_support::greyRow(4960, 255, 0))},
+        {most, most,
+         testing_support::bandedPng(most, most, 0, 1, testing_support::bitRow(most, false, true),
+                                    testing_support::bitRow(most, true, false))},
+    };
+    for (const auto &l : large) {
+        SCOPED_TRACE(std::to_string(l.w) + " x " + std::to_string(l.h));
+        writeBytes("scan.png", l.png);
+        item()->X1 = item()->Y1 = 0;
+        QString path = QStringLiteral("scan.png");
+        EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+        boxes.verifyAllShown();
+        EXPECT_EQ(item()->PicturePath, "scan.png");
+        EXPECT_EQ(item()->Clip_Width2, l.w * 15);
+        EXPECT_EQ(item()->Clip_Height2, l.h * 15);
+    }
+
+    // One whose kind the decoder can only read whole, beyond the memory one picture may take: the
+    // size box names its size and the limit, never a broken file.
+    QByteArray bitmap = QByteArray::fromHex("424d") + QByteArray(52, '\0');
+    auto put32 = [&bitmap](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bitmap[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    for (const auto &[at, v] : {std::pair{2, 54u}, {10, 54u}, {14, 40u}, {18, 16000u}, {22, 16000u}})
+        put32(at, v);
+    bitmap[26] = 1;
+    bitmap[28] = 24;
+    writeBytes("big.bmp", bitmap);
+    expectNotice(QStringLiteral("画像が大きすぎるため、印刷フォーマットに設定できません。\r\n    ファイル名＝ big.bmp\r\n"
+                                "    画像の大きさ＝ 16000 × 16000 ピクセル（この形式の画像は展開して %1 MB まで）\r\n"
+                                "画像を縮小してから、画像パスを指定して下さい。")
+                     .arg(platform::MaxDecodedMegabytes));
+    QString path = QStringLiteral("big.bmp");
+    EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    boxes.verifyAllShown();
+    EXPECT_EQ(item()->PicturePath, "scan.png");
 }

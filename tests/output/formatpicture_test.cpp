@@ -28,7 +28,7 @@ TEST_F(OutputTest, EachPictureBoxHoldsItsItemsPictureOrNoneAfterALoad)
     EXPECT_FALSE(picLB_Picture[0].isEmpty());
     EXPECT_TRUE(picLB_Picture[1].isEmpty());
     EXPECT_TRUE(picLB_Picture[2].isEmpty());
-    EXPECT_EQ(picLB_Picture[3].image().width(), 8);
+    EXPECT_EQ(picLB_Picture[3].pixelSize().width(), 8);
     EXPECT_TRUE(picNP_Picture[0].isEmpty()); // the name plates are loaded on their own
 
     // A changed path replaces the picture; an emptied one leaves the box empty.
@@ -36,11 +36,11 @@ TEST_F(OutputTest, EachPictureBoxHoldsItsItemsPictureOrNoneAfterALoad)
     setPath("293", "");
     for (const QString &kind : {QStringLiteral(""), QStringLiteral("0")}) {
         FormatPictureLoad_Sub(kind);
-        EXPECT_EQ(picLB_Picture[0].image().width(), 8);
+        EXPECT_EQ(picLB_Picture[0].pixelSize().width(), 8);
         EXPECT_TRUE(picLB_Picture[3].isEmpty());
     }
     FormatPictureLoad_Sub("1");
-    EXPECT_EQ(picNP_Picture[0].image().width(), 4);
+    EXPECT_EQ(picNP_Picture[0].pixelSize().width(), 4);
 
     // An item missing from the format empties its box as well.
     colLabelPrtPicture.Remove("190");

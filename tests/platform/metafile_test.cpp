@@ -799,3 +799,82 @@ TEST_F(MetafileTest, PolyAndSmallTextsAreDrawnAsExtTextOutTextsAreOrThePictureIs
         EXPECT_TRUE(Drawn(picture).inkWithin(QRect(120, 70, 60, 22)));
     }
 }
+
+namespace {
+
+// One metafile of the defaults table, written as a WMF and as an EMF in pixels of the screen
+// (the WMF's placeable header at 96 units an inch, the EMF in its reference device's pixels) on a
+// picture of 200 x 100 pixels.
+struct DefaultsCase {
+    const char *name;
+    std::function<void(WmfWriter &)> wmf;
+    std::function<void(EmfWriter &)> emf;
+    std::vector<std::pair<QPoint, QRgb>> pixels; // what the place shows, on a coloured surface
+    std::vector<QRect> inked;                    // places holding some dark ink (texts, thin lines)
+    std::vector<QRect> covered;                   // places wholly painted over (a text's background box)
+};
+
+} // namespace
+
+// A metafile that selects nothing is drawn as the device's defaults draw it: a white solid brush,
+// a black pen a pixel wide, a white opaque background behind texts, black texts, units of the
+// device's pixels. Drawn on a coloured surface, so a hollow fill or a transparent text shows.
+TEST_F(MetafileTest, AMetafileThatSelectsNothingDrawsWithTheDevicesDefaults)
+{
+    constexpr QRgb Sky = 0xFFC080; // no mixture of black and white
+    const QRect frame(20, 20, 160, 60);
+    const std::vector<DefaultsCase> cases{
+        {"a frame drawn with neither brush nor pen chosen",
+         [&](WmfWriter &w) { w.rectangle(frame); }, [&](EmfWriter &e) { e.rectangle(frame); },
+         {{{100, 50}, White}, {{22, 50}, White}, {{10, 50}, Sky}, {{190, 50}, Sky}},
+         {QRect(19, 45, 3, 10), QRect(178, 45, 3, 10), QRect(95, 19, 10, 3)},
+         {}},
+        {"a frame with a text inside, only a font chosen",
+         [&](WmfWriter &w) { w.font(-20, "Arial", 0).rectangle(frame).textOut(QPoint(40, 35), "MM"); },
+         [&](EmfWriter &e) { e.font(-20, QStringLiteral("Arial")).rectangle(frame).textOut(QPoint(40, 35), QStringLiteral("MM")); },
+         {{{100, 70}, White}, {{150, 30}, White}, {{10, 50}, Sky}},
+         {QRect(40, 35, 40, 20), QRect(19, 45, 3, 10)},
+         {}},
+        {"a text on the bare surface in the default background mode",
+         [&](WmfWriter &w) { w.font(-20, "Arial", 0).textOut(QPoint(20, 20), "MM"); },
+         [&](EmfWriter &e) { e.font(-20, QStringLiteral("Arial")).textOut(QPoint(20, 20), QStringLiteral("MM")); },
+         {{{100, 70}, Sky}, {{10, 10}, Sky}},
+         {QRect(20, 20, 40, 20)},
+         {QRect(21, 22, 24, 14)}},
+        {"a line with the default pen",
+         [&](WmfWriter &w) { w.record(0x0214, {90, 10}).record(0x0213, {90, 190}); },
+         [&](EmfWriter &e) { e.line(QPoint(10, 90), QPoint(190, 90)); },
+         {{{100, 80}, Sky}},
+         {QRect(20, 89, 160, 3)},
+         {}},
+    };
+    for (const DefaultsCase &c : cases) {
+        WmfWriter w(QRect(0, 0, 200, 100), 96);
+        c.wmf(w);
+        EmfWriter e(QSize(200, 100));
+        c.emf(e);
+        for (const auto &[file, bytes] : {std::pair{QStringLiteral("defaults.wmf"), w.bytes()},
+                                          std::pair{QStringLiteral("defaults.emf"), e.bytes()}}) {
+            const std::string name = std::string(c.name) + " (" + file.toStdString() + ")";
+            writeBytes(file, bytes);
+            Picture picture;
+            ASSERT_EQ(errorOf([&] { picture = LoadPicture(file); }), 0) << name;
+            Screen s(200, 100);
+            s.canvas.setBackColor(0x80C0FF); // Sky, as a colour number
+            s.canvas.Cls();
+            s.canvas.PaintPicture(picture, 0, 0, picture.Width(), picture.Height());
+            for (const auto &[at, colour] : c.pixels)
+                EXPECT_EQ(s.at(at.x(), at.y()), colour) << name << " at " << at.x() << "," << at.y();
+            for (const QRect &r : c.inked)
+                EXPECT_TRUE(s.inkWithin(r)) << name;
+            for (const QRect &r : c.covered)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        if (s.at(x, y) == Sky) {
+                            ADD_FAILURE() << name << ": the surface shows through at " << x << "," << y;
+                            y = r.bottom();
+                            break;
+                        }
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "support/fixture.h"
+#include "support/pictures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/print/canvas.h"
 #include "platform/print/picture.h"
 #include "platform/system/runtime.h"
 
@@ -25,8 +27,8 @@ QImage redImage(int width, int height)
 const QByteArray OnePixelGif = QByteArray::fromHex(
     "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
 
-// A bitmap header that claims 40000 x 40000 pixels.
-QByteArray hugeBitmapHeader()
+// A bitmap header that claims `side` x `side` pixels.
+QByteArray hugeBitmapHeader(quint32 side = 40000)
 {
     QByteArray b = QByteArray::fromHex("424d") + QByteArray(12, '\0') + QByteArray(40, '\0');
     auto put32 = [&b](int at, quint32 v) {
@@ -36,8 +38,8 @@ QByteArray hugeBitmapHeader()
     put32(2, 54);
     put32(10, 54);
     put32(14, 40);
-    put32(18, 40000);
-    put32(22, 40000);
+    put32(18, side);
+    put32(22, side);
     b[26] = 1;  // planes
     b[28] = 24; // bits per pixel
     return b;
@@ -75,7 +77,7 @@ TEST_F(SoltenaTest, PicturesOfEveryOfferedFormatLoadWithTheirSizeInTwips)
         EXPECT_EQ(picture.Width(), c.width) << c.path.toStdString();
         EXPECT_EQ(picture.Height(), c.height) << c.path.toStdString();
     }
-    EXPECT_EQ(LoadPicture(QStringLiteral("a.png")).image().pixel(3, 3) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(LoadPicture(QStringLiteral("a.png")).toImage(QSize(100, 100)).pixel(3, 3) & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(SoltenaTest, AFailedLoadLeavesTheHolderEmptyWithACatchableError)
@@ -84,6 +86,8 @@ TEST_F(SoltenaTest, AFailedLoadLeavesTheHolderEmptyWithACatchableError)
     writeText("notes.txt", {QStringLiteral("これは画像ではない")});
     writeBytes("cut.png", readBytes("a.png").left(40));
     writeBytes("huge.bmp", hugeBitmapHeader());
+    // Within the format's bounds, but its reader decodes it only whole, beyond the memory allowed.
+    writeBytes("big.bmp", hugeBitmapHeader(16000));
     writeBytes("logo.wmf", QByteArray::fromHex("d7cdc69a0000") + QByteArray(40, '\0'));
     QByteArray emf = QByteArray::fromHex("01000000") + QByteArray(36, '\0') + QByteArray(" EMF") + QByteArray(40, '\0');
     writeBytes("logo.emf", emf);
@@ -96,6 +100,7 @@ TEST_F(SoltenaTest, AFailedLoadLeavesTheHolderEmptyWithACatchableError)
     } cases[] = {
         {QStringLiteral("missing.png"), errFileNotFound}, {QStringLiteral("notes.txt"), errInvalidPicture},
         {QStringLiteral("cut.png"), errInvalidPicture},   {QStringLiteral("huge.bmp"), errInvalidPicture},
+        {QStringLiteral("big.bmp"), errPictureTooLarge},
         {QStringLiteral("logo.wmf"), errInvalidPicture},  {QStringLiteral("logo.emf"), errInvalidPicture},
         {QStringLiteral("folder.png"), errPathFileAccess}, {QStringLiteral("pipe.png"), errPathFileAccess},
     };
@@ -120,4 +125,94 @@ TEST_F(SoltenaTest, AFailedLoadLeavesTheHolderEmptyWithACatchableError)
     EXPECT_EQ(errorOf([&] { picture.load(QString()); }), 0); // an empty path empties the holder
     EXPECT_TRUE(picture.isEmpty());
     EXPECT_EQ(picture.Width(), 0);
+}
+
+// Pictures within a format's bounds that hold far more pixels than any label shows (the largest a
+// format describes, a page scanned at 600 dots per inch, a one-bit drawing as large) load, and
+// are drawn whole or in part from what the place shows: each band of the picture where it lies,
+// decoded at no more pixels than the place has.
+TEST_F(SoltenaTest, PicturesAsLargeAsAFormatDescribesAreDrawnFromThePartShown)
+{
+    constexpr QRgb Black = 0x000000, White = 0xFFFFFF, Red = 0xFF0000, Blue = 0x0000FF, Green = 0x00FF00;
+    const struct {
+        const char *name;
+        int width, height;
+        QByteArray png;
+        QRgb quarters[4]; // top left, top right, bottom left, bottom right
+    } cases[] = {
+        {"16384 x 16384 in colour", 16384, 16384,
+         testing_support::bandedPng(16384, 16384, 2, 8, testing_support::rgbRow(16384, Qt::red, Qt::blue),
+                                    testing_support::rgbRow(16384, Qt::green, Qt::white)),
+         {Red, Blue, Green, White}},
+        {"an A4 page scanned at 600 dpi in grey", 4960, 7016,
+         testing_support::bandedPng(4960, 7016, 0, 8, testing_support::greyRow(4960, 0, 255),
+                                    testing_support::greyRow(4960, 255, 0)),
+         {Black, White, White, Black}},
+        {"16384 x 16384 in one bit", 16384, 16384,
+         testing_support::bandedPng(16384, 16384, 0, 1, testing_support::bitRow(16384, false, true),
+                                    testing_support::bitRow(16384, true, false)),
+         {Black, White, White, Black}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes("large.png", c.png);
+        Picture picture;
+        ASSERT_EQ(errorOf([&] { picture = LoadPicture(QStringLiteral("large.png")); }), 0);
+        EXPECT_EQ(picture.Width(), c.width * 15.0);
+        EXPECT_EQ(picture.Height(), c.height * 15.0);
+        // Whole, on a place of 200 x 200 pixels.
+        PictureCanvas screen;
+        screen.setSize(3000, 3000);
+        screen.PaintPicture(picture, 0, 0, 3000, 3000);
+        auto at = [&](int x, int y) { return screen.image().pixel(x, y) & 0xFFFFFF; };
+        EXPECT_EQ(at(50, 50), c.quarters[0]);
+        EXPECT_EQ(at(150, 50), c.quarters[1]);
+        EXPECT_EQ(at(50, 150), c.quarters[2]);
+        EXPECT_EQ(at(150, 150), c.quarters[3]);
+        // The lower right quarter alone, as a clipping area gives it.
+        const double w = c.width * 15.0, h = c.height * 15.0;
+        screen.Cls();
+        screen.PaintPicture(picture, 0, 0, 3000, 3000, w / 2, h / 2, w / 2, h / 2);
+        EXPECT_EQ(at(20, 20), c.quarters[3]);
+        EXPECT_EQ(at(180, 180), c.quarters[3]);
+        // What is decoded for it is no larger than the place.
+        const Raster::Part part = picture.raster()->decode(QRectF(c.width / 2, c.height / 2, c.width / 2, c.height / 2), QSize(200, 200));
+        EXPECT_LE(part.image.width(), 200);
+        EXPECT_LE(part.image.height(), 200);
+    }
+}
+
+// The rows read one by one give every colour type and bit depth a PNG writer makes as Qt's own
+// reader gives them, whole and in part.
+TEST_F(SoltenaTest, PngRowsReadOneByOneMatchQtsReader)
+{
+    QImage source(37, 23, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgba(x * 7, y * 11, (x * y) % 256, x % 3 ? 255 : 128));
+    const struct {
+        const char *name;
+        QImage image;
+    } cases[] = {
+        {"RGB", source.convertToFormat(QImage::Format_RGB32)},
+        {"RGBA", source},
+        {"16-bit RGBA", source.convertToFormat(QImage::Format_RGBA64)},
+        {"grey", source.convertToFormat(QImage::Format_Grayscale8)},
+        {"16-bit grey", source.convertToFormat(QImage::Format_Grayscale16)},
+        {"palette", source.convertToFormat(QImage::Format_Indexed8)},
+        {"one bit", source.convertToFormat(QImage::Format_Mono)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.image.save(path("rows.png")));
+        const QImage expected = QImage(path("rows.png")).convertToFormat(QImage::Format_ARGB32);
+        const QByteArray png = readBytes("rows.png");
+        const QImage whole = decodePngPart(png, QRect(0, 0, 37, 23), QSize(37, 23));
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_EQ(whole, expected);
+        const QImage part = decodePngPart(png, QRect(5, 7, 20, 10), QSize(20, 10));
+        EXPECT_EQ(part, expected.copy(5, 7, 20, 10));
+        // A file cut short of its last row is no picture.
+        EXPECT_TRUE(decodePngPart(png.left(png.size() - 20), QRect(0, 0, 37, 23), QSize(37, 23)).isNull());
+    }
 }

@@ -171,6 +171,40 @@ QByteArray emfRecord(int type, std::initializer_list<qint64> values, const QByte
 }
 
 
+namespace {
+
+// The header, the records and the end-of-file record of an EMF of `pixels` of the reference device
+// (96 per inch: 1920 x 960 pixels on 508 x 254 mm), its frame the same in 0.01 mm.
+QByteArray emfFile(QSize pixels, QList<QByteArray> records, int handles)
+{
+    records << emfRecord(14, {0, 16, 20});
+    const QByteArray body = records.join();
+    QByteArray header = emfRecord(1, {0, 0, pixels.width() - 1, pixels.height() - 1, 0, 0, pixels.width() * 2540 / 96,
+                                      pixels.height() * 2540 / 96, 0x464D4520, 0x10000, 0, records.size() + 1, 0, 0, 0,
+                                      0, 1920, 960, 508, 254});
+    set32(header, 48, header.size() + body.size());
+    // The handle count and reserved word share one 32-bit slot.
+    set32(header, 56, handles);
+    return header + body;
+}
+
+QByteArray emfFace(const QString &face)
+{
+    QByteArray b;
+    for (QChar c : face.left(31))
+        put16(b, c.unicode());
+    return b.leftJustified(64, '\0');
+}
+
+// An ExtTextOutW record of `text` at a point: the characters at offset 76, no options, no
+// rectangle, no spacing.
+QByteArray emfText(QPoint at, const QString &text)
+{
+    return emfRecord(84, {0, 0, -1, -1, 1, 0, 0, at.x(), at.y(), text.size(), 76, 0, 0, 0, 0, 0, 0}, utf16(text));
+}
+
+} // namespace
+
 QByteArray enhancedMetafile(const QString &textOut, const QString &faceName, const QList<QByteArray> &beforeText,
                             const QList<QByteArray> &atStart)
 {
@@ -192,25 +226,11 @@ QByteArray enhancedMetafile(const QString &textOut, const QString &faceName, con
     r << brush(5, 0x00FF00) << emfRecord(37, {5})
       << emfRecord(86, {x(10), y(70), x(90), y(90), 3}, points); // POLYGON16
     r << emfRecord(37, {1}) << emfRecord(27, {x(10), y(60)}) << emfRecord(54, {x(180), y(60)});
-    QByteArray faceUtf16;
-    for (QChar c : faceName.left(31))
-        put16(faceUtf16, c.unicode());
-    faceUtf16 = faceUtf16.leftJustified(64, '\0');
-    r << emfRecord(82, {6, -px(20), 0, 0, 0, 400, 0, 0}, faceUtf16) << emfRecord(37, {6});
+    r << emfRecord(82, {6, -px(20), 0, 0, 0, 400, 0, 0}, emfFace(faceName)) << emfRecord(37, {6});
     r << emfRecord(24, {0}) << emfRecord(18, {1}) << emfRecord(22, {0}); // black text, transparent, top-left
     r << beforeText;
-    const QByteArray text = utf16(textOut);
-    // EMRTEXT: reference point, the characters at offset 76, no options, no rectangle, no spacing.
-    r << emfRecord(84, {0, 0, -1, -1, 1, 0, 0, x(120), y(70), textOut.size(), 76, 0, 0, 0, 0, 0, 0}, text);
-    r << emfRecord(14, {0, 16, 20});
-    const QByteArray body = r.join();
-    // Bounds in pixels of the reference device (96 per inch: 1920 x 960 pixels on 508 x 254 mm).
-    QByteArray header = emfRecord(1, {0, 0, 191, 95, 0, 0, 5080, 2540, 0x464D4520, 0x10000, 0, r.size() + 1, 7, 0, 0,
-                                      0, 1920, 960, 508, 254});
-    set32(header, 48, header.size() + body.size());
-    // The handle count and reserved word share one 32-bit slot.
-    set32(header, 56, 7);
-    return header + body;
+    r << emfText(QPoint(x(120), y(70)), textOut);
+    return emfFile(QSize(192, 96), r, 7);
 }
 
 QByteArray utf16(const QString &text)
@@ -294,5 +314,35 @@ QByteArray WmfWriter::bytes() const
     head[11] = char(objects_ >> 8);
     return placeableHeader(bounds_, unitsPerInch_) + head + records;
 }
+
+// ---- EmfWriter ----
+
+EmfWriter::EmfWriter(QSize pixels) : pixels_(pixels) {}
+
+EmfWriter &EmfWriter::record(int type, std::initializer_list<qint64> values, const QByteArray &raw)
+{
+    records_ << emfRecord(type, values, raw);
+    return *this;
+}
+
+EmfWriter &EmfWriter::brush(int style, quint32 bgr, int hatch)
+{
+    const int handle = handles_++;
+    return record(39, {handle, style, bgr, hatch}).record(37, {handle});
+}
+
+EmfWriter &EmfWriter::font(int height, const QString &face, int charset, int weight)
+{
+    const int handle = handles_++;
+    return record(82, {handle, height, 0, 0, 0, weight, qint64(charset) << 24, 0}, emfFace(face)).record(37, {handle});
+}
+
+EmfWriter &EmfWriter::textOut(QPoint at, const QString &text)
+{
+    records_ << emfText(at, text);
+    return *this;
+}
+
+QByteArray EmfWriter::bytes() const { return emfFile(pixels_, records_, handles_); }
 
 } // namespace testing_support

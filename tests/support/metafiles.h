@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace testing_support {
@@ -58,6 +59,33 @@ private:
     int unitsPerInch_;
     int objects_ = 0;
     QByteArray records_;
+};
+
+// An EMF written record by record, in the units its header starts with (the reference device's
+// pixels, 96 per inch, unless a record sets a mapping). Nothing is selected unless asked for: a
+// picture made with it alone relies on the device's defaults, as many programs' metafiles do.
+// Objects made take the handles from 1 up and are selected at once.
+class EmfWriter {
+public:
+    explicit EmfWriter(QSize pixels);
+    // Any record: its type and 32-bit values, then raw bytes (padded to four).
+    EmfWriter &record(int type, std::initializer_list<qint64> values, const QByteArray &raw = {});
+    EmfWriter &brush(int style, quint32 bgr, int hatch = 0);
+    // A font `height` units high (negative: the characters' height), its face name as given.
+    EmfWriter &font(int height, const QString &face, int charset = 1, int weight = 400);
+    EmfWriter &textColor(quint32 bgr) { return record(24, {bgr}); }
+    EmfWriter &backColor(quint32 bgr) { return record(25, {bgr}); }
+    EmfWriter &backgroundMode(int mode) { return record(18, {mode}); } // 1 transparent, 2 opaque
+    EmfWriter &rectangle(QRect r) { return record(43, {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}); }
+    EmfWriter &line(QPoint from, QPoint to) { return record(27, {from.x(), from.y()}).record(54, {to.x(), to.y()}); }
+    // ExtTextOutW at a point, top-left aligned unless the alignment was set.
+    EmfWriter &textOut(QPoint at, const QString &text);
+    QByteArray bytes() const;
+
+private:
+    QSize pixels_;
+    int handles_ = 1;
+    QList<QByteArray> records_;
 };
 
 } // namespace testing_support

@@ -274,7 +274,11 @@ void DrawOpPainter::paint(const DrawOp &op)
             pic.metafile->render(painter, QRectF(plain.x() - pic.source.x() * sx, plain.y() - pic.source.y() * sy,
                                                  pic.wholeSize.width() * sx, pic.wholeSize.height() * sy));
         } else {
-            painter.drawImage(plain, pic.image, pic.source);
+            // Only the part shown is decoded, at no more pixels than the device gives it.
+            const QSize shown = painter.deviceTransform().mapRect(plain).size().toSize().expandedTo(QSize(1, 1));
+            const Raster::Part part = pic.raster->decode(pic.source, shown);
+            if (!part.image.isNull())
+                painter.drawImage(plain, part.image, part.source);
         }
         painter.restore();
         painter.save();
@@ -674,7 +678,7 @@ void Canvas::paint(const Picture &picture, double x, double y, double w, double 
     op.kind = DrawOp::Image;
     op.p1 = QPointF(x + (part.x() - source.x()) / source.width() * w, y + (part.y() - source.y()) / source.height() * h);
     op.p2 = QPointF(part.width() / source.width() * w, part.height() / source.height() * h);
-    op.picture = std::make_shared<const DrawPicture>(DrawPicture{picture.image(), picture.metafile(), picture.pixelSize(), part});
+    op.picture = std::make_shared<const DrawPicture>(DrawPicture{picture.raster(), picture.metafile(), picture.pixelSize(), part});
     draw(op);
 }
 

@@ -60,8 +60,8 @@ enum class LineKind { Line, Box, FilledBox };
 
 // The picture an Image operation places.
 struct DrawPicture {
-    QImage image;
-    std::shared_ptr<const Metafile> metafile; // a metafile picture in place of `image`
+    std::shared_ptr<const Raster> raster;     // decoded at the size the surface shows it
+    std::shared_ptr<const Metafile> metafile; // a metafile picture in place of `raster`
     QSizeF wholeSize;    // the whole picture's size in its pixels
     QRectF source;       // the part of the image, in its pixels (signed sizes mirror)
 };

@@ -162,19 +162,48 @@ bool safeUrls(QStringView value)
     return !value.contains(u"@import", Qt::CaseInsensitive);
 }
 
-// An SVG font family: the installed font the system maps the metafile's font name to. One family
+// The installed font the system maps an SVG font family to (the metafile's font name). One family
 // only: the SVG renderer takes the attribute as one name (a list would name no installed font).
+QFont svgFont(const QString &value)
+{
+    return fontOfName(value.section(u',', 0, 0).remove(u'\'').remove(u'"').trimmed());
+}
+
 QString mappedFamilies(const QString &value)
 {
-    const QStringList families =
-        fontOfName(value.section(u',', 0, 0).remove(u'\'').remove(u'"').trimmed()).families();
+    const QStringList families = svgFont(value).families();
     return families.isEmpty() ? QString() : u'\'' + families.first() + u'\'';
+}
+
+// The box GDI fills behind a text in the opaque background mode: the text's width by its font's
+// whole height, from the place and alignment the SVG gives it.
+QRectF svgTextBox(const QXmlStreamAttributes &a, const QString &text)
+{
+    constexpr int Size = 100;
+    const auto value = [&a](const char *name) { return a.value(QLatin1StringView(name)); };
+    QFont font = svgFont(value("font-family").toString());
+    font.setPixelSize(Size);
+    font.setKerning(false);
+    font.setItalic(value("font-style") == u"italic");
+    if (const int weight = value("font-weight").toInt(); weight > 0)
+        font.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
+    const QFontMetricsF fm(font);
+    const double size = value("font-size").toDouble();
+    if (!(std::isfinite(size) && size > 0))
+        return {};
+    const double k = size / Size, width = fm.horizontalAdvance(text) * k;
+    const double x = value("x").toDouble(), y = value("y").toDouble();
+    const QStringView anchor = value("text-anchor");
+    const double left = anchor == u"middle" ? x - width / 2 : anchor == u"end" ? x - width : x;
+    return QRectF(left, y - fm.ascent() * k, width, (fm.ascent() + fm.descent()) * k);
 }
 
 // The SVG written again by the program from what it read: only drawing elements, references
 // only within the document or to pictures it holds, texts as characters; null when the SVG holds
-// anything else. Font families become those of the system's font table.
-std::optional<QByteArray> checkedSvg(const QByteArray &svg)
+// anything else. Font families become those of the system's font table. The converter draws no
+// text backgrounds: `backgrounds` holds one for each text of the SVG in order (none where the text
+// was drawn in the transparent mode), each painted behind its text.
+std::optional<QByteArray> checkedSvg(const QByteArray &svg, const std::vector<std::optional<QColor>> &backgrounds)
 {
     static const QSet<QString> elements{
         QStringLiteral("svg"),     QStringLiteral("g"),       QStringLiteral("defs"),    QStringLiteral("clipPath"),
@@ -187,21 +216,60 @@ std::optional<QByteArray> checkedSvg(const QByteArray &svg)
     QByteArray out;
     QXmlStreamWriter writer(&out);
     writer.writeStartDocument();
+    size_t texts = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            if (!elements.contains(reader.name().toString()))
+            const QString name = reader.name().toString();
+            if (!elements.contains(name))
                 return std::nullopt;
-            writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
-            for (const QXmlStreamNamespaceDeclaration &ns : reader.namespaceDeclarations())
-                writer.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
-            for (const QXmlStreamAttribute &a : reader.attributes()) {
+            const QString ns = reader.namespaceUri().toString();
+            const QXmlStreamAttributes raw = reader.attributes();
+            const QXmlStreamNamespaceDeclarations declarations = reader.namespaceDeclarations();
+            QXmlStreamAttributes attributes;
+            for (const QXmlStreamAttribute &a : raw) {
                 if ((a.name() == u"href" && !safeReference(a.value())) || !safeUrls(a.value()) ||
                     a.name().startsWith(u"on"))
                     return std::nullopt;
                 const QString value = a.name() == u"font-family" ? mappedFamilies(a.value().toString()) : a.value().toString();
-                writer.writeAttribute(a.namespaceUri().toString(), a.name().toString(), value);
+                attributes.append(a.namespaceUri().toString(), a.name().toString(), value);
             }
+            auto start = [&](const QString &element, const QXmlStreamAttributes &attrs) {
+                writer.writeStartElement(ns, element);
+                for (const QXmlStreamNamespaceDeclaration &d : declarations)
+                    writer.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
+                writer.writeAttributes(attrs);
+            };
+            if (name != u"text") {
+                start(name, attributes);
+                break;
+            }
+            // A text holds characters only; its background, when it has one, goes first.
+            const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            if (reader.hasError())
+                return std::nullopt;
+            const std::optional<QColor> background = texts < backgrounds.size() ? backgrounds[texts] : std::nullopt;
+            ++texts;
+            if (background) {
+                const QRectF box = svgTextBox(raw, text);
+                if (box.isValid()) {
+                    QXmlStreamAttributes rect;
+                    for (const QString kept : {QStringLiteral("clip-path"), QStringLiteral("transform")})
+                        if (attributes.hasAttribute(kept))
+                            rect.append(kept, attributes.value(kept).toString());
+                    rect.append(QStringLiteral("x"), QString::number(box.x()));
+                    rect.append(QStringLiteral("y"), QString::number(box.y()));
+                    rect.append(QStringLiteral("width"), QString::number(box.width()));
+                    rect.append(QStringLiteral("height"), QString::number(box.height()));
+                    rect.append(QStringLiteral("fill"), background->name());
+                    rect.append(QStringLiteral("stroke"), QStringLiteral("none"));
+                    start(QStringLiteral("rect"), rect);
+                    writer.writeEndElement();
+                }
+            }
+            start(name, attributes);
+            writer.writeCharacters(text);
+            writer.writeEndElement();
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -221,6 +289,9 @@ std::optional<QByteArray> checkedSvg(const QByteArray &svg)
     }
     if (reader.hasError())
         return std::nullopt;
+    // Backgrounds that do not match the texts one for one are not placed at all.
+    if (texts != backgrounds.size() && !backgrounds.empty())
+        return checkedSvg(svg, {});
     writer.writeEndDocument();
     return out;
 }
@@ -755,8 +826,16 @@ std::shared_ptr<const Metafile> Metafile::convert(const QByteArray &bytes)
         if (!m->drawing_)
             return nullptr;
     } else if (payload == Payload::EmfSvg && kind == MetafileKind::Emf) {
-        const qsizetype head = sizeof(Magic) + sizeof(Payload) + sizeof v;
-        const std::optional<QByteArray> svg = checkedSvg(message->mid(head));
+        const QByteArray backgroundBytes = r.bytes(MaxBytes), svgBytes = r.bytes(MaxBytes);
+        if (r.failed())
+            return nullptr;
+        std::vector<std::optional<QColor>> backgrounds;
+        Reader colours(backgroundBytes.constData(), backgroundBytes.size());
+        while (!colours.atEnd() && !colours.failed()) {
+            const quint32 colour = colours.get<quint32>();
+            backgrounds.push_back(colour == NoBackground ? std::nullopt : std::optional<QColor>(colourOf(colour)));
+        }
+        const std::optional<QByteArray> svg = checkedSvg(svgBytes, backgrounds);
         if (!svg)
             return nullptr;
         auto renderer = std::make_unique<QSvgRenderer>(*svg);

@@ -142,6 +142,60 @@ double wmfTwipsPerUnit(int mapMode)
     }
 }
 
+// The player starts with a hollow brush where Windows' device has a white solid one. The device's
+// brush is made the metafile's first object and chosen before its first record; every object the
+// file makes then takes the slot after its own, so each record naming an object is told the next
+// slot, and the table is one slot longer. A table that cannot grow keeps the player's brush.
+QByteArray withDefaultBrush(const QByteArray &b, qsizetype header)
+{
+    const quint16 objects = le16(b, header + 10);
+    if (objects == 0xFFFF)
+        return b;
+    auto record = [](quint16 function, const QByteArray &parameters) {
+        QByteArray r(6, '\0');
+        set32(r, 0, quint32(3 + parameters.size() / 2));
+        set16(r, 4, function);
+        return r + parameters;
+    };
+    QByteArray brush(8, '\0'); // solid, white, no hatch
+    set16(brush, 0, 0);
+    set32(brush, 2, 0xFFFFFF);
+    const QByteArray chosen = record(0x02FC, brush) + record(0x012D, QByteArray(2, '\0'));
+    const qsizetype first = header + qsizetype(le16(b, header + 2)) * 2;
+    QByteArray out = b;
+    for (qsizetype at = first; at + 6 <= out.size();) {
+        const quint32 words = le32(out, at);
+        if (words < 3 || words > quint32(out.size() - at) / 2)
+            break;
+        // The records naming objects, and how many objects each names first.
+        int named = 0;
+        switch (le16(out, at + 4)) {
+        case 0x012D: // SELECTOBJECT
+        case 0x01F0: // DELETEOBJECT
+        case 0x0234: // SELECTPALETTE
+        case 0x012C: // SELECTCLIPREGION
+        case 0x012A: // INVERTREGION
+        case 0x012B: // PAINTREGION
+            named = 1;
+            break;
+        case 0x0228: // FILLREGION: region, brush
+        case 0x0429: // FRAMEREGION: region, brush, sizes
+            named = 2;
+            break;
+        default:
+            break;
+        }
+        for (int i = 0; i < named && 3 + quint32(i) < words; ++i)
+            set16(out, at + 6 + i * 2, quint16(le16(out, at + 6 + i * 2) + 1));
+        at += qsizetype(words) * 2;
+    }
+    out.insert(first, chosen);
+    set32(out, header + 6, le32(out, header + 6) + quint32(chosen.size() / 2));
+    set16(out, header + 10, quint16(objects + 1));
+    set32(out, header + 12, std::max<quint32>(le32(out, header + 12), quint32(brush.size() / 2 + 3)));
+    return out;
+}
+
 // ---- WMF: the device that records what the player draws ----
 
 quint32 rgb(const wmfRGB &c) { return quint32(c.r) | quint32(c.g) << 8 | quint32(c.b) << 16; }
@@ -1000,11 +1054,30 @@ QByteArray wideTexts(const QByteArray &b)
     return out;
 }
 
+// Windows plays an EMF on a device whose brush is white and solid and whose pen is black; the
+// converter starts with a black brush. The device's own objects are chosen right after the header,
+// as the stock objects they are, so a file that chooses none draws as Windows draws it.
+QByteArray withDeviceDefaults(const QByteArray &b)
+{
+    constexpr quint32 WhiteBrush = 0x80000000u, BlackPen = 0x80000007u;
+    QByteArray chosen;
+    for (quint32 stock : {WhiteBrush, BlackPen}) {
+        QByteArray record(12, '\0');
+        set32(record, 0, EmrSelectObject);
+        set32(record, 4, 12);
+        set32(record, 8, stock);
+        chosen += record;
+    }
+    const qsizetype header = qsizetype(le32(b, 4));
+    return b.left(header) + chosen + b.mid(header);
+}
+
 bool prepareEmf(QByteArray &b)
 {
     if (!emfHeaderInside(b))
         return false;
-    b = wideTexts(b);
+    // The texts' rewrite counts the file's records and bytes again, the chosen defaults with them.
+    b = wideTexts(withDeviceDefaults(b));
     EmfMapping mapping;
     if (s32(b, 80) > 0)
         mapping.pixelsPerMillimetre = double(s32(b, 72)) / s32(b, 80);
@@ -1075,6 +1148,44 @@ bool prepareEmf(QByteArray &b)
     return false;
 }
 
+// The background GDI paints behind each text the converter draws, in the order of the texts: the
+// background colour in the opaque mode, which the device starts in with white, and none in the
+// transparent mode (NoBackground). Only the records of a prepared file are walked.
+QByteArray textBackgrounds(const QByteArray &b)
+{
+    constexpr quint32 EmrSetBkMode = 18, EmrSetBkColor = 25, Transparent = 1;
+    struct State {
+        bool opaque = true;
+        quint32 colour = 0xFFFFFF;
+    } state;
+    std::vector<State> saved;
+    QByteArray out;
+    Writer w(out);
+    qsizetype at = 0;
+    while (at + 8 <= b.size()) {
+        const quint32 type = le32(b, at), size = le32(b, at + 4);
+        if (size < 8 || size > quint32(b.size() - at) || type == EmrEof)
+            break;
+        const bool value = size >= 12;
+        if (type == EmrSetBkMode && value)
+            state.opaque = le32(b, at + 8) != Transparent;
+        else if (type == EmrSetBkColor && value)
+            state.colour = le32(b, at + 8) & 0xFFFFFF;
+        else if (type == EmrSaveDc)
+            saved.push_back(state);
+        else if (type == EmrRestoreDc && value) {
+            const qint64 back = -qint64(s32(b, at + 8));
+            if (back > 0 && back <= qint64(saved.size())) {
+                state = saved[saved.size() - size_t(back)];
+                saved.resize(saved.size() - size_t(back));
+            }
+        } else if (type == EmrExtTextOutW)
+            w.put(state.opaque ? state.colour : NoBackground);
+        at += size;
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<QByteArray> wmf(QByteArray bytes)
@@ -1084,6 +1195,7 @@ std::optional<QByteArray> wmf(QByteArray bytes)
     if (!isWmfHeader(bytes, header))
         return std::nullopt;
     const WmfMapping mapping = readWmfMapping(bytes, header);
+    bytes = withDefaultBrush(bytes, header);
 
     WmfPlayer player(bytes);
     if (!player.ok())
@@ -1159,7 +1271,12 @@ std::optional<QByteArray> emf(QByteArray bytes)
     if (!done || !out || length > size_t(MaxBytes))
         return std::nullopt;
     const QSizeF twips(std::fabs(frame.width()) * TwipsPerInch / 2540, std::fabs(frame.height()) * TwipsPerInch / 2540);
-    return messageHead(Payload::EmfSvg, drawn.normalized(), twips) + QByteArray(out, qsizetype(length));
+    QByteArray message = messageHead(Payload::EmfSvg, drawn.normalized(), twips);
+    Writer w(message);
+    const QByteArray backgrounds = textBackgrounds(bytes);
+    w.bytes(backgrounds.constData(), quint32(backgrounds.size()));
+    w.bytes(out, quint32(length));
+    return message;
 }
 
 } // namespace platform::metafile_convert

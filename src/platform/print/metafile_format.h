@@ -15,7 +15,10 @@ namespace platform::metafile_format {
 
 constexpr uint32_t Magic = 0x31464D53; // "SMF1"
 
+// An EMF's payload is two byte strings: the background behind each text of the SVG in order (a
+// 32-bit colour, or NoBackground), then the SVG.
 enum class Payload : uint8_t { WmfDrawing = 1, EmfSvg = 2 };
+constexpr uint32_t NoBackground = 0xFFFFFFFFu;
 
 // Drawing commands of a WMF, in the device units of the player (points of the metafile's own size).
 enum class Op : uint8_t {

@@ -1,9 +1,7 @@
 #include "platform/print/picture.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include <map>
@@ -24,9 +22,22 @@ namespace {
 // A picture path comes from format files and the database: it is read only as a picture,
 // from a regular file, and decoded within fixed limits.
 constexpr qint64 MaxPictureFileBytes = 64 * 1024 * 1024;
-constexpr int MaxDecodedMegabytes = 128;
 constexpr qsizetype HeadBytes = 64;
 const QString TooLargeText = QStringLiteral("ピクチャが不正です。ファイルが大きすぎます。");
+// What a picture too large to read is refused for: its size and the limit it passed.
+QString fileTooLargeText(qint64 bytes)
+{
+    return QStringLiteral("ファイルの大きさ＝ %1 MB（画像ファイルは %2 MB まで）")
+        .arg((bytes + (1 << 20) - 1) >> 20)
+        .arg(MaxPictureFileBytes >> 20);
+}
+QString decodeTooLargeText(QSize size)
+{
+    return QStringLiteral("画像の大きさ＝ %1 × %2 ピクセル（この形式の画像は展開して %3 MB まで）")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(MaxDecodedMegabytes);
+}
 
 // An open picture file, checked to be a regular file.
 class PictureFile {
@@ -59,7 +70,7 @@ public:
     QByteArray read() const
     {
         if (st_.st_size > MaxPictureFileBytes)
-            throw PlatformError(errInvalidPicture, TooLargeText);
+            throw PlatformError(errPictureTooLarge, fileTooLargeText(st_.st_size));
         QByteArray bytes;
         bytes.resize(qsizetype(st_.st_size));
         qsizetype got = 0;
@@ -123,7 +134,11 @@ MetafileCache &metafileCache()
 
 } // namespace
 
-Picture::Picture(QImage image) : image_(std::move(image)) {}
+Picture::Picture(QImage image)
+{
+    if (!image.isNull())
+        raster_ = std::make_shared<const Raster>(std::move(image));
+}
 
 Picture::Picture(std::shared_ptr<const Metafile> metafile) : metafile_(std::move(metafile)) {}
 
@@ -156,22 +171,24 @@ void Picture::load(const QString &path)
         metafile_ = std::move(metafile);
         return;
     }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(MaxDecodedMegabytes);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
+    Raster::Open opened = Raster::open(std::move(bytes));
+    if (opened.opened == Raster::Opened::TooLarge)
+        throw PlatformError(errPictureTooLarge, decodeTooLargeText(opened.size));
+    if (!opened.raster)
         throw PlatformError(errInvalidPicture);
-    image_ = std::move(image);
+    raster_ = std::move(opened.raster);
 }
 
 QImage Picture::toImage(const QSize &most) const
 {
     const QSize bound = most.expandedTo(QSize(1, 1));
+    if (raster_) {
+        const QRect part(QPoint(0, 0), raster_->size().boundedTo(bound));
+        const Raster::Part decoded = raster_->decode(part, part.size());
+        return decoded.image.isNull() ? QImage() : decoded.image.copy(decoded.source.toAlignedRect());
+    }
     if (!metafile_)
-        return image_.width() <= bound.width() && image_.height() <= bound.height() ? image_
-                                                                                   : image_.copy(QRect(QPoint(0, 0), bound));
+        return {};
     const QSizeF native = pixelSize();
     const QSize size = native.toSize().expandedTo(QSize(1, 1)).boundedTo(bound);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

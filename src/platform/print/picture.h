@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/print/metafile.h"
+#include "platform/print/raster.h"
 
 namespace platform {
 
@@ -18,6 +19,8 @@ constexpr int TwipsPerInch = 1440;
 // The largest picture, in twips either way, that a format describes: the largest native size a
 // metafile is given, and the largest raster a window holds (16384 pixels), beyond any label sheet.
 constexpr double MaxPictureTwips = MaxMetafileTwips;
+// A picture file this system reads but cannot decode within its memory: too large, not damaged.
+constexpr int errPictureTooLarge = 7;
 
 class Picture {
 public:
@@ -25,14 +28,14 @@ public:
     explicit Picture(QImage image);
     explicit Picture(std::shared_ptr<const Metafile> metafile);
 
-    bool isEmpty() const { return image_.isNull() && !metafile_; }
-    // The raster picture; null for a metafile.
-    const QImage &image() const { return image_; }
+    bool isEmpty() const { return !raster_ && !metafile_; }
+    // The raster picture, decoded a part at a time at the size it is shown; null for a metafile.
+    const std::shared_ptr<const Raster> &raster() const { return raster_; }
     // The metafile picture; null for a raster picture.
     const std::shared_ptr<const Metafile> &metafile() const { return metafile_; }
     // Native size in twips.
-    double Width() const { return metafile_ ? metafile_->twips().width() : image_.width() * double(ScreenTwipsPerPixel); }
-    double Height() const { return metafile_ ? metafile_->twips().height() : image_.height() * double(ScreenTwipsPerPixel); }
+    double Width() const { return metafile_ ? metafile_->twips().width() : raster_ ? raster_->size().width() * double(ScreenTwipsPerPixel) : 0; }
+    double Height() const { return metafile_ ? metafile_->twips().height() : raster_ ? raster_->size().height() * double(ScreenTwipsPerPixel) : 0; }
     // Native size in screen pixels (15 twips each), the unit in which parts of a picture are given.
     QSizeF pixelSize() const { return QSizeF(Width(), Height()) / ScreenTwipsPerPixel; }
     // The picture as a raster at its native size on the screen, no larger than the device it is
@@ -42,17 +45,18 @@ public:
     // Replaces the picture with the one in a file (a stored path, ".\" relative to the working
     // folder). The holder is emptied first, so a failure never leaves an earlier picture behind.
     // An empty path leaves it empty without error. Failures raise PlatformError:
-    // 53 missing file, 75 not a regular file or unreadable, 481 not a picture this system can show.
+    // 53 missing file, 75 not a regular file or unreadable, 481 not a picture this system can show,
+    // errPictureTooLarge a picture beyond what it can decode (its text names the limit).
     // A metafile converted once is kept for its file while the file's path, size and time stay.
     void load(const QString &path);
     void clear()
     {
-        image_ = QImage();
+        raster_.reset();
         metafile_.reset();
     }
 
 private:
-    QImage image_;
+    std::shared_ptr<const Raster> raster_;
     std::shared_ptr<const Metafile> metafile_;
 };
 

@@ -6,6 +6,7 @@
 #include "admin/FrmAdmintra.h"
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
+#include "common/NumberedBackup.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
 
@@ -110,22 +111,48 @@ bool FileCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target
     return FileStep_Run(fileNo, [&] { platform::copyFile(orgPath, target); });
 }
 
+bool SameBytes_Func(const QString &a, const QString &b)
+{
+    QFile one, other;
+    if (!platform::openForReading(one, a) || !platform::openForReading(other, b) || one.size() != other.size())
+        return false;
+    while (!one.atEnd())
+        if (one.read(1 << 20) != other.read(1 << 20))
+            return false;
+    return true;
+}
+
 QString RotatedBackupName_Get(const std::function<QString(int16_t &, int32_t &)> &name,
                               const std::function<bool(const QString &, int16_t)> &shift, const QString &backupFailed,
-                              const QString &shiftFailed)
+                              const QString &shiftFailed, const QString &kept)
 {
     int16_t number = 0;
     int32_t allUsed = platform::False;
-    const QString kept = name(number, allUsed);
-    if (kept.isEmpty()) {
+    const QString next = name(number, allUsed);
+    if (next.isEmpty()) {
         NoticeBox(backupFailed);
         return {};
     }
-    if (allUsed == platform::True && !shift(kept, number)) {
+    // The family's names are its base and a three-digit number up to the last one `name` gives.
+    const QString base = next.left(next.size() - 3);
+    const int last = allUsed == platform::True ? number : std::min<int>(iniParameterBakupSuMax, BackupNumberMax);
+    for (int n = 1; n <= last; ++n) {
+        const QString copy = base + platform::Digits3(n);
+        bool same = false;
+        try {
+            same = platform::fileKind(copy) == platform::FileKind::Regular &&
+                   SameBytes_Func(platform::localPath(copy), platform::localPath(kept));
+        } catch (const platform::PlatformError &) {
+            // a name that cannot be looked at is no copy of the file; the copy step names it
+        }
+        if (same)
+            return copy;
+    }
+    if (allUsed == platform::True && !shift(next, number)) {
         NoticeBox(shiftFailed);
         return {};
     }
-    return kept;
+    return next;
 }
 
 SetupFound SetupFile_Keep(int32_t fileNo, const QString &target, const QByteArray &written,

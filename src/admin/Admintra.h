@@ -97,11 +97,16 @@ bool FileStep_Run(int32_t fileNo, const std::function<void()> &step);
 // box names `fileNo`. False after Cancel.
 bool FileCopy_Func(int32_t fileNo, const QString &orgPath, const QString &target);
 
+// Two files (local paths) of the same bytes.
+bool SameBytes_Func(const QString &a, const QString &b);
 // A numbered backup name from the name routine `name` (number and all-used flag out), the copies
 // moved down by `shift` when every number is taken; "" after `backupFailed` or `shiftFailed`.
+// A copy of the family that already holds `kept` byte for byte is named instead, and nothing
+// moves: a run that stopped after keeping its copy keeps no second one, so runs that never
+// finished do not push the last good copies out.
 QString RotatedBackupName_Get(const std::function<QString(int16_t &, int32_t &)> &name,
                               const std::function<bool(const QString &, int16_t)> &shift, const QString &backupFailed,
-                              const QString &shiftFailed);
+                              const QString &shiftFailed, const QString &kept);
 
 // What a first set-up finds where it is about to write a file: nothing (Write), a file with other
 // contents, now kept as a copy under the name `keptName` gives (Write; the file itself stays until

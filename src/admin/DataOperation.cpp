@@ -223,17 +223,6 @@ private:
     std::optional<HeldBuild> held_; // the build is opened under the run's exclusive hold on the one in use
 };
 
-// Two files of the same bytes.
-bool sameBytes(const QString &a, const QString &b)
-{
-    QFile one, other;
-    if (!platform::openForReading(one, a) || !platform::openForReading(other, b) || one.size() != other.size())
-        return false;
-    while (!one.atEnd())
-        if (one.read(1 << 20) != other.read(1 << 20))
-            return false;
-    return true;
-}
 
 // The old-version copy an earlier run kept of the database in use, where the database is still
 // byte for byte that copy: a rerun after a stop reads from it rather than keeping one copy more.
@@ -245,7 +234,7 @@ QString keptCopyOfInUse()
     const QString base = platform::databaseBeside(inUse, KeptCopySuffix(iniFileLabelDBOldExtend, SystemRecord.DataVersion));
     for (int n = 1; n <= 999; ++n) {
         const QString name = base + platform::Digits3(n);
-        if (platform::fileKind(name) == platform::FileKind::Regular && sameBytes(platform::localPath(inUse), platform::localPath(name)))
+        if (platform::fileKind(name) == platform::FileKind::Regular && SameBytes_Func(platform::localPath(inUse), platform::localPath(name)))
             return name;
     }
     return {};

@@ -84,15 +84,13 @@ QString bakPath(int32_t fileNo)
                                  QStringLiteral("（同一バージョン）のパスの拡張子指定が、９９９件に達しました。処理を中断します。")});
 }
 
-QString FilePathLine(const QString &path) { return CrLf + QStringLiteral("  ﾌｧｲﾙﾊﾟｽ= ") + path; }
-
 // A source of a merge: a text file read under its channel number.
 MergeSource readSource(int32_t channel, const QString &path, QString &line, const QString &openFailed)
 {
     return {[channel, path, &line](int16_t op, int32_t flag) {
                 return TextFile_Sub({channel, path, line, ReadOperations}, op, flag) == platform::True;
             },
-            line, channel, openFailed};
+            line, channel, openFailed, path};
 }
 
 // The rotation of the old-version copies of a merge, on the numbered-backup routine.
@@ -219,7 +217,7 @@ bool LSubFile_Renew(int32_t fileNo)
     const QString oldName = RotatedBackupName_Get(
         [&](int16_t &number, int32_t &allTaken) { return LSubFile_OldPath_Get(fileNo, path, number, allTaken); },
         LSubFile_BakShift, QStringLiteral("（警告）サブファイルのバックアップに失敗しました。処理を中断します。"),
-        QStringLiteral("（警告）旧サブファイル（セーブ用）のシフト（リネーム）に失敗しました。処理を中断します。"));
+        QStringLiteral("（警告）旧サブファイル（セーブ用）のシフト（リネーム）に失敗しました。処理を中断します。"), path);
     if (oldName.isEmpty())
         return false;
     // The user's file is kept as a copy and stays in place until the merged file replaces it.

@@ -135,7 +135,7 @@ QString keptParameterName()
     return RotatedBackupName_Get(
         [](int16_t &number, int32_t &allUsed) { return LabeliniBak_Name_Get(number, allUsed, CurrentFileLabelIni); },
         LabeliniBak_Shift, BackupFailed,
-        QStringLiteral("（警告）旧パラメータファイルのシフト（リネーム）に失敗しました。処理を中断します。"));
+        QStringLiteral("（警告）旧パラメータファイルのシフト（リネーム）に失敗しました。処理を中断します。"), CurrentFileLabelIni);
 }
 
 } // namespace

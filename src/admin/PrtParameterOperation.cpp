@@ -32,7 +32,8 @@ const QString BackupFailed = QStringLiteral("（警告）共通フォーマッ�
 QString keptFormatName()
 {
     return RotatedBackupName_Get(LabelPrtiniBak_Name_Get, LabelPrtiniBak_Shift, BackupFailed,
-                                 QStringLiteral("（警告）旧共通フォーマットファイルのシフト（リネーム）に失敗しました。処理を中断します。"));
+                                 QStringLiteral("（警告）旧共通フォーマットファイルのシフト（リネーム）に失敗しました。処理を中断します。"),
+                                 CurrentFileLabelPrtIni);
 }
 
 void setBar(int value)

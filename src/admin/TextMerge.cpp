@@ -9,6 +9,8 @@
 
 namespace soltena {
 
+QString FilePathLine(const QString &path) { return CrLf + QStringLiteral("  ﾌｧｲﾙﾊﾟｽ= ") + path; }
+
 QString MergeWorkText(const QString &line)
 {
     QString work = platform::Trim(line);
@@ -21,6 +23,12 @@ QString MergeWorkText(const QString &line)
 MergeOutput::MergeOutput(int32_t fileNo, const QString &target, const QString &workFile)
     : fileNo_(fileNo), target_(target), temporary_(workFile.isEmpty() ? platform::temporaryNameBeside(target) : workFile)
 {
+    // What runs that were killed mid-write left beside the file is of no use to anyone: it goes
+    // before this run writes its own, so killed runs do not pile up files no run removes.
+    try {
+        platform::removeStaleTemporaries(platform::folderOf(target));
+    } catch (const platform::PlatformError &) {
+    }
 }
 
 MergeOutput::~MergeOutput()
@@ -36,7 +44,9 @@ MergeOutput::~MergeOutput()
 
 bool MergeOutput::file(int16_t fileOpeCode, int32_t flag)
 {
-    return TextFile_Sub({fileNo_, temporary_, line_, FileOperations({4, 6, 12})}, fileOpeCode, flag) == platform::True;
+    TextFileChannel channel{fileNo_, temporary_, line_, FileOperations({4, 6, 12})};
+    channel.shownPath = &target_; // the file the user knows, not the work file it is written through
+    return TextFile_Sub(channel, fileOpeCode, flag) == platform::True;
 }
 
 bool MergeOutput::open()
@@ -73,6 +83,14 @@ bool MergeLines(const MergeSource &source, MergeOutput &output, const std::funct
 {
     if (!source.file(FileOpe_OpenRead, 0)) {
         NoticeBox(source.openFailed);
+        return false;
+    }
+    // Read as the code page, a file saved in UTF-8 gives characters no line of the new file can
+    // hold: it is refused as it is opened, by the name the user knows it by.
+    if (!source.path.isEmpty() && platform::FileEncoding(source.fileNo) != platform::TextEncoding::CP932) {
+        source.file(FileOpe_Close, 0);
+        NoticeBox(QStringLiteral("（警告）ファイルが、シフトJIS（CP932）ではなく、UTF-8で書かれています。処理を中断します。") +
+                  FilePathLine(source.path));
         return false;
     }
     bool result = true;

@@ -9,6 +9,9 @@
 
 namespace soltena {
 
+// The line of a merge's warning that names the file it concerns.
+QString FilePathLine(const QString &path);
+
 // A text with its spaces trimmed, then its leading TAB characters removed.
 QString MergeWorkText(const QString &line);
 
@@ -19,6 +22,7 @@ struct MergeSource {
     QString &line;
     int32_t fileNo;
     QString openFailed;
+    QString path = {}; // the file as the user knows it, named where it cannot be read
 };
 
 // The new file of a merge: a temporary file beside `target` (or the work file given), written

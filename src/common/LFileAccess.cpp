@@ -46,8 +46,15 @@ bool BrokenLines_Ask(const QString &fileWord, const QString &contentWord)
     return IncompleteFile_Ask(fileWord, contentWord, true, {});
 }
 
+QStringList UnendedLastLine_Place(const QString &path, int line, const QString &what)
+{
+    return {QStringLiteral("    ファイル= ") + path + QStringLiteral("    ") + QString::number(line) + QStringLiteral("行目") +
+                (what.isEmpty() ? QString() : QStringLiteral("    ") + what),
+            QStringLiteral("    （最後の行に行末がありません。途中で切れているおそれがあります。）")};
+}
+
 bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, bool brokenLines, const QStringList &missing,
-                        const QStringList &brokenWhere)
+                        const QStringList &brokenWhere, bool lastLineCut)
 {
     // A box holds a dozen names, four to a line; a file cut near its start lacks hundreds.
     constexpr qsizetype namedMost = 12, namesPerLine = 4;
@@ -66,7 +73,11 @@ bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, boo
     lines << QStringLiteral("したがって、該当する") + contentWord + QStringLiteral("は信頼できません。")
           << QStringLiteral("プログラムの動作を継続しますか？");
     MsgText = lines.join(CrLf);
-    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbYes;
+    // A value cut short reads as another value (a database's name as a new, empty one): going on
+    // is what the clerk must choose, never what Enter gives.
+    const int defaultButton = lastLineCut ? platform::vbDefaultButton2 : 0;
+    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation | defaultButton, MsgTitleNormal) ==
+           platform::vbYes;
 }
 
 int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t flag)
@@ -93,15 +104,17 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
         if (o.passedError == platform::errInputPastEnd)
             return FileResult_EndOfFile;
         // Retry would read the same line again: the file is refused at once.
+        const QString &shown = file.shownPath ? *file.shownPath : file.path;
         if (o.passedError == platform::errLineTooLong) {
-            TextFileTooLong_Notice(file.path);
+            TextFileTooLong_Notice(shown);
             return platform::False;
         }
         // Retry would meet the same character: the line is refused at once, and nothing stands in for it.
+        // The box says why once and names the file once.
         if (o.passedError == platform::errNoCodePageForm) {
             MsgText = QStringLiteral("ファイルに書き込めない文字があります。") + CrLf + QStringLiteral("    ") +
                       o.passedDescription + CrLf + CrLf + QStringLiteral("    ファイル名＝ ") +
-                      platform::absolutePath(file.path);
+                      platform::absolutePath(shown);
             platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
             return platform::False;
         }

@@ -45,6 +45,7 @@ struct TextFileChannel {
     uint32_t operations;  // FileOperations({...})
     bool passMissing = false;   // file not found (53) passes without a box; the routine goes on
     bool reportEnd = false;     // reading past the end answers FileResult_EndOfFile without a box
+    const QString *shownPath = nullptr; // the file the boxes name, when the path is a work file beside it
 };
 
 // The model file access routine. Operations 11 and 12 act only with the flag -1 (any other flag
@@ -67,9 +68,13 @@ bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
 bool BrokenLines_Ask(const QString &fileWord, const QString &contentWord);
 // The same question about a file that lost part of what it holds: lines not of their form
 // (`brokenLines`, with the lines of `brokenWhere` saying where they are) and the items it should
-// hold but lacks (`missing`, the first of them named).
+// hold but lacks (`missing`, the first of them named). With `lastLineCut` (the last line has no line
+// end, so it may end inside its value) the answer offered first is No.
 bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, bool brokenLines,
-                        const QStringList &missing, const QStringList &brokenWhere = {});
+                        const QStringList &missing, const QStringList &brokenWhere = {}, bool lastLineCut = false);
+// Where the last line of a file that has no line end lies, for IncompleteFile_Ask: the file, the
+// line, and what the line holds as read (`what`, such as the key and its value).
+QStringList UnendedLastLine_Place(const QString &path, int line, const QString &what);
 
 // The parameter file CurrentFileLabelIni (file number 101) and the pre-2.0.3 parameter file
 // FileLabelIni_2_0_2 (number 100), each with its line buffer; operations 0, 3, 4, 6, 11, 12.

@@ -102,6 +102,39 @@ void unreadableDatabaseBox(const QString &path, const QString &key, const QStrin
     MsgAnswer = platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
 }
 
+// A line as a setting: trimmed, its leading TABs, "#" and spaces dropped ("#" marks no comment in
+// this file).
+QString settingText(QString line)
+{
+    line = platform::Trim(line);
+    qsizetype lead = 0;
+    while (lead < line.size() && (line[lead] == u'\t' || line[lead] == u'#' || line[lead] == u' '))
+        ++lead;
+    return line.mid(lead);
+}
+
+// What a line holds as the reader takes it, for a box: its key and value. An access word, and a
+// database connection with a password written in it, are never shown.
+QString lineAsRead(const QString &read)
+{
+    QString line = settingText(read);
+    if (line.isEmpty() || line.startsWith(u';'))
+        return {};
+    const QString key = LabeliniLine_Split(line, 1), value = LabeliniLine_Split(line, 2);
+    const bool secret = key.startsWith(QLatin1String("UpdateWord")) ||
+                        (key == u"FileLabelDB" && platform::databasePasswordWritten(value));
+    // A control character (the bytes of a file that is no text) is shown by its code, so the box
+    // shows what was read and nothing of it acts on the box.
+    const auto shown = [](const QString &text) {
+        QString out;
+        for (const QChar c : text)
+            out += c.unicode() < 0x20 || c.unicode() == 0x7f ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0')) : QString(c);
+        return out;
+    };
+    return QStringLiteral("項目= ") + shown(key) + QStringLiteral("    値= ") +
+           (secret ? QStringLiteral("（パスワードを含むため表示しません）") : QStringLiteral("「") + shown(value) + QStringLiteral("」"));
+}
+
 // Cancel in the failure box: the read gives up and the file is refused.
 struct ReadCancelled {};
 
@@ -137,6 +170,9 @@ bool readSettings(const QString &path, int32_t fileNo, bool program_2_1_0, QStri
     std::vector<Setting> settings;
     QSet<QString> present;
     QString fileVersion;
+    // The last line as read: its number and what it holds, named when it has no line end.
+    int lineNumber = 0;
+    QString lastLine;
     for (;;) {
         bool atEnd = false;
         step([&] { atEnd = platform::Eof(fileNo); });
@@ -144,12 +180,9 @@ bool readSettings(const QString &path, int32_t fileNo, bool program_2_1_0, QStri
             break;
         QString line;
         step([&] { line = platform::LineInput(fileNo); });
-        line = platform::Trim(line);
-        // Leading TABs, "#" and spaces are dropped: "#" marks no comment in this file.
-        qsizetype lead = 0;
-        while (lead < line.size() && (line[lead] == u'\t' || line[lead] == u'#' || line[lead] == u' '))
-            ++lead;
-        line.remove(0, lead);
+        ++lineNumber;
+        lastLine = line;
+        line = settingText(line);
         if (line.startsWith(u';'))
             continue;
         key = LabeliniLine_Split(line, 1);
@@ -174,7 +207,10 @@ bool readSettings(const QString &path, int32_t fileNo, bool program_2_1_0, QStri
     step([&] { platform::FileClose(fileNo); });
     const QStringList missing = ParameterKeys_Missing(present, fileVersion);
     if ((cutInALine || !missing.isEmpty()) &&
-        !IncompleteFile_Ask(QStringLiteral("パラメータファイル"), QStringLiteral("パラメータ"), cutInALine, missing))
+        !IncompleteFile_Ask(QStringLiteral("パラメータファイル"), QStringLiteral("パラメータ"), cutInALine, missing,
+                            cutInALine ? UnendedLastLine_Place(platform::absolutePath(path), lineNumber, lineAsRead(lastLine))
+                                       : QStringList(),
+                            cutInALine))
         return false;
 
     for (const Setting &setting : settings) {

@@ -3,7 +3,9 @@
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
+#include "platform/files/paths.h"
 #include "platform/files/textfile.h"
+#include "platform/system/runtime.h"
 
 namespace soltena {
 
@@ -30,7 +32,7 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path,
         return platform::False;
     }
     bool versionSeen = false;
-    int dataLines = 0;
+    int dataLines = 0, lineNumber = 0;
     for (;;) {
         bool atEnd = false;
         QString line;
@@ -42,6 +44,7 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path,
             return givenUp();
         if (atEnd)
             break;
+        ++lineNumber;
         line = platform::Trim(line);
         if (line.startsWith(u';')) {
             const int16_t version = MasterFileVersion_Check(line.mid(1), fileNo);
@@ -57,8 +60,22 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path,
         if (line.isEmpty())
             continue;
         ++dataLines;
-        if (!step([&] { dataLine(line, dataLines); }))
-            return givenUp();
+        // A line whose value no entry can take (a number too large, a room given twice, the bytes
+        // of a file that is no list) is the file's fault: Retry would meet it again, and the
+        // platform's bare error says neither which file nor which line.
+        try {
+            dataLine(line, dataLines);
+        } catch (const PlatformError &e) {
+            const QString why = e.number() == platform::errOverflow       ? QStringLiteral("数値が大きすぎます。")
+                                : e.number() == platform::errTypeMismatch ? QStringLiteral("数値であるべき所に、数値以外の文字があります。")
+                                : e.number() == platform::errDuplicateKey ? QStringLiteral("同じ番号の行が、既にあります。")
+                                                                          : ErrorDescription_Get(e);
+            platform::FileAbandon(fileNo);
+            NoticeBox(QStringLiteral("（警告）読み込めない行があります。") + CrLf + QStringLiteral("　　") + why + CrLf +
+                      QStringLiteral("　　ファイル名＝ ") + platform::absolutePath(path) + QStringLiteral("    ") +
+                      QString::number(lineNumber) + QStringLiteral("行目") + CrLf + QStringLiteral("処理を中断します。"));
+            return platform::False;
+        }
     }
     if (!step([&] { platform::FileClose(fileNo); }))
         return givenUp();

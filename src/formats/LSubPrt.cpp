@@ -450,6 +450,25 @@ bool LabelPrtRecord_HoldsItsValues(LabelPrtFamily family, const QString &version
     return values <= layout;
 }
 
+int LabelPrtRecord_UnusedValueAt(LabelPrtFamily family, const QStringList &values)
+{
+    std::vector<bool> used(std::size_t(std::max<qsizetype>(values.size(), LabelPrtRecord::FieldCount)), false);
+    used[0] = used[1] = true;
+    if (family == LabelPrtFamily::Version) {
+        for (int slot = 0; slot < LabelPrtRecVersion.size(); ++slot)
+            used[std::size_t(slot)] = true;
+    } else if (!withFamily(family, [&]<class T>(const Family<T> &) {
+                   for (const auto &f : T::fields())
+                       used[std::size_t(f.slot)] = true;
+               })) {
+        return -1;
+    }
+    for (qsizetype slot = 0; slot < values.size(); ++slot)
+        if (!used[std::size_t(slot)] && !platform::Trim(values[slot]).isEmpty())
+            return int(slot);
+    return -1;
+}
+
 void LabelPrtRecord_Cut(LabelPrtFamily family, const QStringList &values, LabelPrtRecord &record, bool printOrder)
 {
     const auto trimmed = [&](int slot) { return platform::Trim(values.value(slot)); };

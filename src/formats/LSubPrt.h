@@ -126,6 +126,10 @@ int LabelPrtFamily_ValueCount(LabelPrtFamily family);
 // the empty print order a later save left; one older than 2.0.3, or without a version, is not
 // judged by a layout this program does not know it to have, beyond holding no more values.
 bool LabelPrtRecord_HoldsItsValues(LabelPrtFamily family, const QString &version, qsizetype values);
+// The first place of a record of `family` (its values split at every "^") that no field of the
+// family takes and that holds a value (blanks are none): the writer leaves those places empty, so
+// a value there was put by hand or moved from another place. -1 when there is none.
+int LabelPrtRecord_UnusedValueAt(LabelPrtFamily family, const QStringList &values);
 // Fills `record` with the values of a line (split at every "^"), each field of the family's
 // description from its own place: trimmed of blanks, except the texts a person types and the
 // print order, which are taken as they stand (its one blank is the empty text); a value the line

@@ -16,7 +16,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace soltena {
 
@@ -136,6 +139,7 @@ enum class LineRead {
                  // by hand, the end of a file cut in the middle of a record), or one without its
                  // line end
     OutOfBounds, // a record holding a value its field does not take
+    Unused,      // a record holding a value in a place no field of its family takes
 };
 
 // Every record is written whole, with its line end. A record of the wrong number of values is
@@ -157,6 +161,10 @@ LineRead handleLine(QString line, bool ended, int16_t mode)
     const QStringList values = line.split(u'^');
     if (!LabelPrtRecord_HoldsItsValues(family, platform::Trim(versionRead()), values.size()))
         return LineRead::Broken;
+    // The writer leaves those places empty: a value there is no value of the item, and dropping it
+    // unsaid would lose what someone meant the item to hold.
+    if (LabelPrtRecord_UnusedValueAt(family, values) >= 0)
+        return LineRead::Unused;
     if (family != LabelPrtFamily::Version) {
         // Each value is judged whole, as the line holds it and whether or not the line ended: the
         // buffer's one-character fields would turn "-1" into "-", and a conversion would read that,
@@ -222,6 +230,55 @@ QStringList brokenPlace(int line, const QString &text, int count)
     return place;
 }
 
+// A line of the file as read: its number, its text and whether it had its line end.
+struct FileLine {
+    int number;
+    QString text;
+    bool ended;
+};
+
+// A line as the reader judges its kind: without its leading TABs.
+QString withoutLeadingTabs(QString line)
+{
+    while (line.startsWith(u'\t'))
+        line.remove(0, 1);
+    return line;
+}
+
+bool isVersionRecord(const QString &line)
+{
+    const QString text = withoutLeadingTabs(line);
+    return isRecordLine(text) && text.mid(2, 2) == u"-1";
+}
+
+// The order the lines are taken in, and the version records out of their place. The version
+// record is the file's first line as the writer writes it, and every record is judged by it: one
+// found further down (a file sorted or edited by hand) is asked about, and, when it is the file's
+// only one, taken first, so the records above it are not read as those of a file of no version
+// (papers converted, print orders dropped). A second one is asked about where it stands.
+std::vector<std::size_t> readingOrder(const std::vector<FileLine> &lines, std::vector<std::size_t> &misplaced)
+{
+    std::vector<std::size_t> order, versions;
+    std::optional<std::size_t> firstContent;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString text = withoutLeadingTabs(lines[i].text);
+        if (!firstContent && !text.startsWith(u';') && !platform::Trim(text).isEmpty())
+            firstContent = i;
+        if (isVersionRecord(text)) {
+            if (!versions.empty() || firstContent != i)
+                misplaced.push_back(i);
+            versions.push_back(i);
+        }
+    }
+    const bool moveFirst = versions.size() == 1 && !misplaced.empty();
+    if (moveFirst)
+        order.push_back(versions.front());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!(moveFirst && i == versions.front()))
+            order.push_back(i);
+    return order;
+}
+
 bool readLines(int16_t mode, bool &refusalShown)
 {
     bool result = true;
@@ -235,12 +292,22 @@ bool readLines(int16_t mode, bool &refusalShown)
     LabelPrtFromIndividual = 0;
     int brokenLines = 0;
     // Where each item was read, for the box that refuses a value beyond its bounds; the first line
-    // whose number no field holds.
+    // whose number no field holds, and the first with a value in a place no field takes.
     QHash<QString, int> lineOf;
-    int lineNumber = 0, firstOutOfBounds = 0;
-    // The first line asked about: its number and text.
+    int firstOutOfBounds = 0;
+    std::pair<int, QString> firstUnused;
+    // The first line asked about: its number and text; and the last line, when it is asked about
+    // for want of its line end (it may end inside its last value).
     std::pair<int, QString> firstBroken;
+    const FileLine *unendedBroken = nullptr;
+    const auto broken = [&](const FileLine &line) {
+        if (brokenLines++ == 0 || line.number < firstBroken.first)
+            firstBroken = {line.number, line.text.trimmed()};
+        if (!line.ended)
+            unendedBroken = &line;
+    };
 
+    std::vector<FileLine> lines;
     for (;;) {
         const int32_t read = LabelPrtiniFile_Sub(FileOpe_ReadLine, -1);
         if (read == FileResult_EndOfFile)
@@ -249,16 +316,23 @@ bool readLines(int16_t mode, bool &refusalShown)
             result = false;
             break;
         }
-        const bool ended = platform::LineEnded(103);
-        ++lineNumber;
-        if (isRecordLine(LabelPrtiniLine.trimmed()))
-            lineOf.insert(LabelPrtiniLine.trimmed().left(1) + LabelPrtiniLine.trimmed().mid(2, 2), lineNumber);
+        lines.push_back({int(lines.size()) + 1, LabelPrtiniLine, platform::LineEnded(103)});
+    }
+    // A file that could not be read whole is refused: nothing of it is taken, and nothing more asked.
+    std::vector<std::size_t> misplaced;
+    for (const std::size_t i : result ? readingOrder(lines, misplaced) : std::vector<std::size_t>()) {
+        const FileLine &line = lines[i];
+        const QString trimmed = line.text.trimmed();
+        if (isRecordLine(trimmed))
+            lineOf.insert(trimmed.left(1) + trimmed.mid(2, 2), line.number);
         guarded([&] {
-            const LineRead read = handleLine(LabelPrtiniLine, ended, mode);
-            if (read == LineRead::Broken && brokenLines++ == 0)
-                firstBroken = {lineNumber, LabelPrtiniLine.trimmed()};
+            const LineRead read = handleLine(line.text, line.ended, mode);
+            if (read == LineRead::Broken || std::find(misplaced.begin(), misplaced.end(), i) != misplaced.end())
+                broken(line);
             if (read == LineRead::OutOfBounds && firstOutOfBounds == 0)
-                firstOutOfBounds = lineNumber;
+                firstOutOfBounds = line.number;
+            if (read == LineRead::Unused && firstUnused.first == 0)
+                firstUnused = {line.number, trimmed};
         });
     }
 
@@ -276,6 +350,15 @@ bool readLines(int16_t mode, bool &refusalShown)
                (line > 0 ? QStringLiteral("    ") + QString::number(line) + QStringLiteral("行目")
                          : QStringLiteral("    項目= ") + key3);
     };
+    if (result && firstUnused.first > 0) {
+        MsgText = (QStringList{QStringLiteral("「") + source + QStringLiteral("」に、使われない欄に値のある行があります。")} +
+                   brokenPlace(firstUnused.first, firstUnused.second, 1) +
+                   QStringList{QStringLiteral("したがって、該当するフォーマットは使用できません。")})
+                      .join(CrLf);
+        platform::MsgBox(MsgText, platform::vbExclamation | platform::vbOKOnly, MsgTitleNormal);
+        refusalShown = true;
+        return false;
+    }
     if (result && firstOutOfBounds > 0) {
         LabelPrtLoad_Refuse(source, place(firstOutOfBounds, {}));
         refusalShown = true;
@@ -291,11 +374,31 @@ bool readLines(int16_t mode, bool &refusalShown)
     // version whose format this reader carries forward (a version-up replaces it by the shipped
     // copy) is not judged by records this program does not know it to have.
     const QStringList missing = versionJudged() ? missingRecords(lineOf) : QStringList();
+    QStringList where;
+    if (brokenLines > 0) {
+        // The last line without its line end may have lost the end of its last value: it is named
+        // with that value as read, and going on is never the answer offered first.
+        const auto lastValue = [](const FileLine &line) {
+            const QString text = line.text.trimmed();
+            return (isRecordLine(text) ? QStringLiteral("項目= ") + text.left(4) + QStringLiteral("    ") : QString()) +
+                   QStringLiteral("最後の値= 「") + text.mid(text.lastIndexOf(u'^') + 1) + QStringLiteral("」");
+        };
+        if (unendedBroken && unendedBroken->number == firstBroken.first) {
+            where = UnendedLastLine_Place(CurrentFileLabelPrtIni, unendedBroken->number, lastValue(*unendedBroken));
+            if (brokenLines > 1)
+                where << QStringLiteral("    ほか　") + QString::number(brokenLines - 1) + QStringLiteral("　行");
+        } else {
+            where = brokenPlace(firstBroken.first, firstBroken.second, brokenLines);
+            if (unendedBroken)
+                where << UnendedLastLine_Place(CurrentFileLabelPrtIni, unendedBroken->number, lastValue(*unendedBroken));
+        }
+    }
     if (result && (brokenLines > 0 || !missing.isEmpty()) &&
         !IncompleteFile_Ask(QStringLiteral("共通フォーマットファイル"), QStringLiteral("共通フォーマット"), brokenLines > 0, missing,
-                            brokenLines > 0 ? brokenPlace(firstBroken.first, firstBroken.second, brokenLines) : QStringList()))
+                            where, unendedBroken != nullptr))
         result = false;
-    if (platform::Trim(versionRead()).isEmpty()) {
+    // A file already refused is asked nothing more: no answer could change that.
+    if (result && platform::Trim(versionRead()).isEmpty()) {
         MsgText = QStringLiteral("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。") + CrLf +
                   QStringLiteral("したがって、該当する共通フォーマットは信頼できません。") + CrLf +
                   QStringLiteral("プログラムの動作を継続しますか？");

@@ -83,6 +83,17 @@ bool claimsTaken(bool withPatient)
     return LKanjaRock_Control(3, now, number, KanjaRecord.KanjaName) == platform::True;
 }
 
+// A database name refused by its own form (a password written in it; a name that leads nowhere,
+// or to a folder) refuses the parameter file before any pending work is asked about: nothing is
+// saved or dropped for a file that will not be taken. Its one box says why. Whatever a server
+// answers is learnt only once the database is held.
+bool databaseFormAccepted(const QString &location)
+{
+    if (platform::isServerDatabase(location) && !platform::databasePasswordWritten(location))
+        return true;
+    return !Database_Step(FileNoLabelMdb, 0, [&] { platform::databaseExists(location); }).cancelled;
+}
+
 void claimsLetGo()
 {
     QString none;
@@ -122,6 +133,8 @@ bool Configuration_Take(const QString &file)
     // The open patient is of the database, the format and the master entries in use: where any of
     // them moves, all its work settles, as at an end.
     const bool moves = databaseMoves || formatMoves || mastersMove;
+    if (databaseMoves && !databaseFormAccepted(next.database))
+        return false;
     if (!PendingWork_Settle(moves ? WorkLeave::Configuration : WorkLeave::ParameterFile))
         return false;
     namedIn();

@@ -43,6 +43,7 @@
 #include "output/FrmLPrinterSet.h"
 #include "output/LabelPrint.h"
 #include "output/PrintPosition.h"
+#include "platform/db/dao.h"
 #include "platform/system/dde.h"
 #include "platform/ui/help.h"
 #include "platform/ui/msgbox.h"
@@ -227,7 +228,12 @@ void versionChecks()
     if (found == DatabaseLookUp::Failed)
         throw StartUpEnds{};
     if (found == DatabaseLookUp::Missing)
+        // The database a set-up would make is named whole, so a name cut short or mistyped is seen
+        // before anything is made under it.
         handOverOffer({QStringLiteral("データベースファイルが存在しません。"),
+                       QStringLiteral("    データベース= ") + (platform::isServerDatabase(iniFileLabelDB)
+                                                                    ? platform::databaseShownName(iniFileLabelDB)
+                                                                    : platform::absolutePath(iniFileLabelDB)),
                        QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),
                        QStringLiteral("システム設定処理を行いますか？")});
     const BoxesSince opening;

@@ -57,6 +57,26 @@ TEST_F(MasterFilesTest, AMergeKeepsTheShippedCommentsAndTheUsersEntriesAndRotate
     EXPECT_EQ(platform::fileKind(QStringLiteral("LSubFile.tmp")), platform::FileKind::Absent);
 }
 
+// A user's file saved in UTF-8 before the version-up is refused as it is opened, by the name the
+// user knows it by, once: not as the work file a character could not be written to. The file and its
+// old copies stay as they were.
+TEST_F(MasterFilesTest, AFileInUtf8IsRefusedByItsOwnName)
+{
+    SystemRecord.DataVersion = QStringLiteral("2.1.4");
+    const QByteArray utf8 = QStringLiteral(";fixVersion = 2.1.4\r\n01/内科/1\r\n").toUtf8();
+    writeBytes(QStringLiteral("LKa.txt"), utf8);
+    boxes.expect(QStringLiteral("（警告）ファイルが、シフトJIS（CP932）ではなく、UTF-8で書かれています。処理を中断します。\r\n"
+                                "  ﾌｧｲﾙﾊﾟｽ= ") +
+                     iniFileLKa,
+                 platform::vbOK, MsgTitleNormal, platform::vbOKOnly | platform::vbInformation);
+    EXPECT_FALSE(LSubFile_Renew(151));
+    boxes.verifyAllShown();
+    EXPECT_FALSE(boxes.log().back().text.contains(QStringLiteral("LSubFile.tmp")));
+    EXPECT_EQ(readBytes(QStringLiteral("LKa.txt")), utf8);
+    EXPECT_EQ(platform::fileKind(QStringLiteral("LKa.txt.old.2.1.4.001")), platform::FileKind::Absent);
+    EXPECT_EQ(platform::fileKind(QStringLiteral("LSubFile.tmp")), platform::FileKind::Absent);
+}
+
 TEST_F(MasterFilesTest, AWardFileOf100IsConvertedToTheCurrentLayout)
 {
     writeText(QStringLiteral("LByoshitsu.txt.old"), {QStringLiteral("; old"), QStringLiteral("\t;tabbed comment"),

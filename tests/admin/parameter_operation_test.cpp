@@ -4,6 +4,11 @@
 
 #include <QDir>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "admin/ParameterOperation.h"
 #include "common/LSubMsg.h"
 #include "common/Labelini.h"
@@ -127,6 +132,55 @@ TEST_F(ParameterOperationTest, RecreateRotatesTheBackupsAndKeepsEveryValue)
     EXPECT_EQ(readText(QStringLiteral("Soltena.ini.bak.2.1.5.009")), QStringList{QStringLiteral("10")});
     EXPECT_EQ(readText(QStringLiteral("Soltena.ini.bak.2.1.5.010")).value(1), QStringLiteral("ControlFormCaption= 私の"));
     // The same version: no version rule, the user's caption stays.
+    EXPECT_TRUE(readText(QStringLiteral("Soltena.ini")).contains(QStringLiteral("\tControlFormCaption = 私の")));
+}
+
+// Re-creates killed while they write the merged file (each ended by the signal its write past the
+// file-size limit raises, as a kill ends it, in a process of its own): the file in use stays as it
+// was, the next run removes what a dead run left, and the last good backups stay, since a copy of
+// the file in use is kept once however many runs stopped after keeping it.
+TEST_F(ParameterOperationTest, KilledRecreatesLeaveNothingLaterRunsKeepAndPushNoBackupOut)
+{
+    fixParameterVersion = QStringLiteral("2.1.5");
+    QStringList org = shippedLines;
+    for (int i = 0; i < 400; ++i)
+        org << QStringLiteral("Unknown%1= %1").arg(i);
+    writeText(QStringLiteral("Soltena.ini.org.2.1.5"), org);
+    const auto bak = [](int n) { return QStringLiteral("Soltena.ini.bak.2.1.5.%1").arg(n, 3, 10, QChar(u'0')); };
+    for (int n = 1; n <= 10; ++n)
+        writeText(bak(n), {QString::number(n)});
+    writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= 2.1.5"), QStringLiteral("ControlFormCaption= 私の")});
+    const QByteArray inUse = readBytes(QStringLiteral("Soltena.ini"));
+    const auto temporaries = [this] { return QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden); };
+    for (int run = 0; run < 25; ++run) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::setBoxResponder([](const platform::BoxCall &) -> QVariant { ::_exit(3); });
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit none{0, 0}, small{2048, 2048};
+            ::setrlimit(RLIMIT_CORE, &none);
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            ParameterMenuOp = ManageOp_Recreate;
+            ParameterOperation_Func();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << run << " " << status;
+        ASSERT_EQ(readBytes(QStringLiteral("Soltena.ini")), inUse) << run;
+        // A run removes what the runs before it left: at most the last one's file is there.
+        EXPECT_LE(temporaries().size(), 1) << run;
+    }
+    // The oldest backup made room once, for the one copy of the file in use.
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_EQ(readText(bak(n)), QStringList{QString::number(n + 1)}) << n;
+    EXPECT_EQ(readBytes(bak(10)), inUse);
+
+    ParameterMenuOp = ManageOp_Recreate;
+    ASSERT_TRUE(ParameterOperation_Func());
+    EXPECT_TRUE(temporaries().isEmpty());
+    EXPECT_EQ(readBytes(bak(10)), inUse);
+    EXPECT_EQ(readText(bak(1)), QStringList{QStringLiteral("2")});
     EXPECT_TRUE(readText(QStringLiteral("Soltena.ini")).contains(QStringLiteral("\tControlFormCaption = 私の")));
 }
 

@@ -276,8 +276,11 @@ TEST_F(LabeliniReadTest, AFileThatCannotBeReadHonestlyIsRefusedBeforeAnyKeyIsTak
 }
 
 // A file that lost its tail (its last line has no end, or ends inside a value) is asked about before
-// any of its values is used: No takes nothing, not even the keys before the cut; Yes reads what is
-// there. The keys after the cut are named with it.
+// any of its values is used: the box names the file, the last line and its key with the value as
+// read (an access word or a database password never), and the answer offered first is No. No takes
+// nothing, not even the keys before the cut; Yes reads what is there. The keys after the cut are
+// named with it. The shipped file cut 21 bytes after the start of its database line names the
+// database cut short, `.\Label_`, so a new empty database is never offered unseen.
 TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
 {
     const QString cutLine = QStringLiteral("「パラメータファイル」に、書式の正しくない行があります。\r\n");
@@ -289,36 +292,76 @@ TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
     hand.replace("KensakuKikan= 31", "KensakuKikan= 45")
         .replace("KanjaRockControl= 0", "KanjaRockControl= 1")
         .replace("FileLabelDB= .\\Label_db.mdb", "FileLabelDB= postgresql://ward/label");
-    // The file up to the middle of the value of the line of `key`.
-    const auto cutInside = [](const QByteArray &file, const QByteArray &key) {
+    QByteArray withPassword = hand;
+    withPassword.replace("postgresql://ward/label", "postgresql://soltena:Qz9x@ward/label");
+    // The file up to `cut` bytes after the start of the line of `key`, or to the middle of its value.
+    const auto cutInside = [](const QByteArray &file, const QByteArray &key, qsizetype cut = -1) {
         const qsizetype line = file.indexOf("\n" + key + "=") + 1;
-        return file.left(file.indexOf("\r", line) - 3);
+        return file.left(cut >= 0 ? line + cut : file.indexOf("\r", line) - 3);
+    };
+    // The file with the line of `key` moved to its end, without its line end.
+    const auto lastUnended = [](const QByteArray &file, const QByteArray &key) {
+        const qsizetype line = file.indexOf("\n" + key + "=") + 1, end = file.indexOf("\n", line) + 1;
+        return file.left(line) + file.mid(end) + file.mid(line, end - line - 2);
+    };
+    // Where the box says the cut is: the file, the line and what it holds as read.
+    const auto place = [this](const QByteArray &bytes, const QString &shown) {
+        return QStringLiteral("    ファイル= ") + path(QStringLiteral("Soltena.ini")) + QStringLiteral("    ") +
+               QString::number(bytes.count('\n') + 1) + QStringLiteral("行目") +
+               (shown.isEmpty() ? QString() : QStringLiteral("    ") + shown) +
+               QStringLiteral("\r\n    （最後の行に行末がありません。途中で切れているおそれがあります。）\r\n");
     };
     struct Case {
         const char *what;
         QByteArray bytes;
         int16_t kensakuKikan; // what a Yes takes
         QString question;
+        QString database; // what a Yes takes for the database; empty: the one named before stays
     };
     // Cut inside its value, the database's line is there, and the keys after it are not.
-    const QString afterTheDatabase = cutLine + QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n"
-                                                              "　　FileControlFormPicture、FileLabelHelp、RelaydexExe、LabelExe\r\n");
-    for (const Case &c : {Case{"no line end", hand.chopped(2), 45, cutLine + trust},
-                          Case{"cut inside a value", cutInside(hand, "FileLabelDB"), 45, afterTheDatabase},
-                          Case{"shipped, no line end", shipped.chopped(2), 31, cutLine + trust},
-                          Case{"shipped, cut inside a value", cutInside(shipped, "FileLabelDB"), 31, afterTheDatabase}}) {
+    const QString afterTheDatabase = QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n"
+                                                    "　　FileControlFormPicture、FileLabelHelp、RelaydexExe、LabelExe\r\n");
+    const QByteArray shippedCut = cutInside(shipped, "FileLabelDB", 21), handCut = cutInside(hand, "FileLabelDB"),
+                     shippedInside = cutInside(shipped, "FileLabelDB");
+    const QByteArray passwordCut = cutInside(withPassword, "FileLabelDB"), wordLast = lastUnended(shipped, "UpdateWord");
+    for (const Case &c : {
+             // The files end in a comment: the line is named without a key.
+             Case{"no line end", hand.chopped(2), 45, cutLine + place(hand.chopped(2), {}) + trust, "postgresql://ward/label"},
+             Case{"cut inside a value", handCut, 45,
+                  cutLine + place(handCut, QStringLiteral("項目= FileLabelDB    値= 「postgresql://ward/la」")) + afterTheDatabase,
+                  "postgresql://ward/la"},
+             Case{"shipped, no line end", shipped.chopped(2), 31, cutLine + place(shipped.chopped(2), {}) + trust, ".\\Label_db.mdb"},
+             Case{"shipped, cut inside a value", shippedInside, 31,
+                  cutLine + place(shippedInside, QStringLiteral("項目= FileLabelDB    値= 「.\\Label_db.」")) + afterTheDatabase,
+                  ".\\Label_db."},
+             Case{"shipped, cut 21 bytes into the database's line", shippedCut, 31,
+                  cutLine + place(shippedCut, QStringLiteral("項目= FileLabelDB    値= 「.\\Label_」")) + afterTheDatabase,
+                  ".\\Label_"},
+             Case{"a password cut", passwordCut, 45,
+                  cutLine + place(passwordCut, QStringLiteral("項目= FileLabelDB    値= （パスワードを含むため表示しません）")) +
+                      afterTheDatabase,
+                  "postgresql://soltena:Qz9x@ward/la"},
+             Case{"an access word last", wordLast, 31,
+                  cutLine + place(wordLast, QStringLiteral("項目= UpdateWord    値= （パスワードを含むため表示しません）")) + trust,
+                  ".\\Label_db.mdb"},
+         }) {
         for (const int answer : {platform::vbNo, platform::vbYes}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == platform::vbYes ? " yes" : " no"));
             Parameter_Values_Reset();
             iniKensakuKikan = 12;
             iniKanjaRockControl = 7;
+            iniFileLabelDB = QStringLiteral("before.mdb");
             writeBytes("Soltena.ini", c.bytes);
             boxes.expectContaining(c.question, answer, QStringLiteral("ソルテナ　メッセージ"));
-            EXPECT_EQ(Labelini_Read(), answer == platform::vbYes) << c.what;
+            EXPECT_EQ(Labelini_Read(), answer == platform::vbYes);
             boxes.verifyAllShown();
-            EXPECT_EQ(boxes.log().back().buttons, platform::vbYesNo | platform::vbExclamation);
-            EXPECT_FALSE(platform::IsFileOpen(101)) << c.what;
-            EXPECT_EQ(iniKensakuKikan, answer == platform::vbYes ? c.kensakuKikan : 12) << c.what << answer;
-            EXPECT_EQ(iniKanjaRockControl, answer == platform::vbYes ? (c.kensakuKikan == 45 ? 1 : 0) : 7) << c.what;
+            EXPECT_EQ(boxes.log().back().buttons, platform::vbYesNo | platform::vbExclamation |
+                                                      (c.question.contains(QStringLiteral("行末がありません")) ? platform::vbDefaultButton2 : 0));
+            EXPECT_FALSE(boxes.log().back().text.contains(QStringLiteral("Qz9")));
+            EXPECT_FALSE(platform::IsFileOpen(101));
+            EXPECT_EQ(iniKensakuKikan, answer == platform::vbYes ? c.kensakuKikan : 12);
+            EXPECT_EQ(iniKanjaRockControl, answer == platform::vbYes ? (c.kensakuKikan == 45 ? 1 : 0) : 7);
+            EXPECT_EQ(iniFileLabelDB, answer == platform::vbYes ? c.database : QStringLiteral("before.mdb"));
         }
     }
     // Whole files are read without a question, the shipped one and one that ends in the end-of-file mark.

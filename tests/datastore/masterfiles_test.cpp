@@ -8,6 +8,7 @@
 #include "datastore/LComX.h"
 #include "datastore/LKa.h"
 #include "datastore/LMasterFile.h"
+#include "platform/files/codepage.h"
 #include "platform/files/textfile.h"
 
 #include <QFileInfo>
@@ -220,18 +221,38 @@ TEST_F(MasterFileTest, FailuresShowTheFileBoxAndCancelEndsOrReturnsFalse)
     EXPECT_EQ(expectEnd([] { EXPECT_EQ(LBloodGroup_Read(), False); }), -1);
     EXPECT_FALSE(platform::IsFileOpen(150));
 
-    // A room that occurs twice fails its add again on Retry.
-    writeText("LByoshitsu.txt", {Version, QStringLiteral("01/内科/101/4/1"), QStringLiteral("02/外科/ 101 /2/1")});
-    const QString duplicate = QStringLiteral("(ﾌｧｲﾙNo= 152  ｴﾗｰｺｰﾄﾞ= 457)");
-    boxes.expectContaining(duplicate, platform::vbRetry, ErrorTitle);
-    boxes.expectContaining(duplicate, platform::vbCancel, ErrorTitle);
-    EXPECT_EQ(expectEnd([] { EXPECT_EQ(LByoshitsu_Read(), False); }), -1);
-    EXPECT_EQ(colByoshitsu.Count(), 1);
-
-    // A number beyond 16 bits.
-    writeText("LKa.txt", {Version, QStringLiteral("2/外科/40000")});
-    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 6)"), platform::vbCancel, ErrorTitle);
-    EXPECT_EQ(expectEnd([] { EXPECT_EQ(LKa_Read(), False); }), -1);
+    // A line no entry can take is the file's fault, which Retry cannot mend: one box of the system's
+    // own names the file, the line and why, and the list is refused (a room given twice, a count past
+    // 16 bits, the bytes of a file that is no list).
+    struct Bad {
+        const char *file;
+        QByteArray bytes;
+        int line;
+        const char *why;
+        int16_t (*read)();
+    };
+    const QByteArray version = Version.toLatin1() + "\r\n";
+    for (const Bad &bad : {
+             Bad{"LByoshitsu.txt", version + platform::toCP932(QStringLiteral("01/内科/101/4/1\r\n02/外科/ 101 /2/1\r\n")), 3,
+                 "同じ番号の行が、既にあります。", LByoshitsu_Read},
+             Bad{"LKa.txt", version + platform::toCP932(QStringLiteral("2/外科/40000\r\n")), 2, "数値が大きすぎます。", LKa_Read},
+             Bad{"LKa.txt", version + platform::toCP932(QStringLiteral("1/内科/1\r\n2/外科/99999\r\n")), 3, "数値が大きすぎます。", LKa_Read},
+             Bad{"LByoshitsu.txt", version + QByteArray("\x00\x01\xff\xfe\r\n\x89PNG\r\n\x1a\x00\x00\r\n", 17), 3,
+                 "同じ番号の行が、既にあります。", LByoshitsu_Read},
+         }) {
+        SCOPED_TRACE(bad.bytes.toStdString());
+        LKa_Init();
+        LByoshitsu_Init();
+        writeBytes(QString::fromLatin1(bad.file), bad.bytes);
+        boxes.expect(QStringLiteral("（警告）読み込めない行があります。\r\n　　") + QString::fromUtf8(bad.why) +
+                         QStringLiteral("\r\n　　ファイル名＝ ") + QFileInfo(path(QString::fromLatin1(bad.file))).absoluteFilePath() +
+                         QStringLiteral("    %1行目\r\n処理を中断します。").arg(bad.line),
+                     platform::vbOK, Title, platform::vbOKOnly | platform::vbInformation);
+        EXPECT_EQ(expectEnd([&] { EXPECT_EQ(bad.read(), False); }), -1);
+        boxes.verifyAllShown();
+        EXPECT_FALSE(platform::IsFileOpen(151));
+        EXPECT_FALSE(platform::IsFileOpen(152));
+    }
 
     // A line longer than any the programs write: the box names the file it is in.
     writeText("LKa.txt", {Version, QString(platform::LongestTextLine + 1, u'1')});

@@ -73,6 +73,22 @@ QString brokenQuestion(int line, const QString &record = {}, int others = 0)
     text << s("したがって、該当する共通フォーマットは信頼できません。") << s("プログラムの動作を継続しますか？");
     return text.join("\r\n");
 }
+// The same question where the first such line is the file's last and has no line end: it may end
+// inside its last value, which is named as read; the answer offered first is No.
+QString unendedQuestion(int line, const QString &asRead, int others = 0)
+{
+    const QString lastLine = asRead.trimmed();
+    QStringList text{s("「共通フォーマットファイル」に、書式の正しくない行があります。"),
+                     s("    ファイル= .\\SoltenaPrt.inp    ") + QString::number(line) + s("行目    ") +
+                         (lastLine.size() >= 4 && lastLine[1] == u'^' ? s("項目= ") + lastLine.left(4) + s("    ") : QString()) +
+                         s("最後の値= 「") + lastLine.mid(lastLine.lastIndexOf(u'^') + 1) + s("」"),
+                     s("    （最後の行に行末がありません。途中で切れているおそれがあります。）")};
+    if (others > 0)
+        text << s("    ほか　") + QString::number(others) + s("　行");
+    text << s("したがって、該当する共通フォーマットは信頼できません。") << s("プログラムの動作を継続しますか？");
+    return text.join("\r\n");
+}
+constexpr int kUnendedButtons = platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2;
 const QString kNormal = s("ソルテナ　メッセージ");
 
 QStringList orderIndex()
@@ -319,7 +335,10 @@ TEST_F(ReaderTest, TwoVersionRecordsEachApplyToWhatFollows)
     writeFormat("2.1.5", {"1^60^1^0^1^0^1^0^0^0^0^1440^720^^^2", "0^-1^2.1.3^",
                           "1^61^1^0^1^0^1^0^0^0^0^1440^720^^^5"});
     boxes.expect(infoBox("2.1.3"), vbOK, kNormal);
+    // A second version record is out of its place: asked about, naming its line; Yes reads on.
+    boxes.expect(brokenQuestion(3, "0^-1"), vbYes, kNormal);
     ASSERT_TRUE(LabelPrtini_Read(1));
+    boxes.verifyAllShown();
     EXPECT_EQ(marks(), (Marks{-1, 0, -1, 1}));
     // The renumbering gives both lines new orders after the strings of the name plate.
     EXPECT_EQ(text("160", "PrintOrder"), "15");
@@ -483,14 +502,15 @@ TEST_F(ReaderTest, AFileCutInTheMiddleOfARecordCannotBeTrusted)
     // Cut inside the picture path (fields missing), and inside the last field (only its line end missing).
     for (const qsizetype cut : {lastRecord.size() - 12, lastRecord.size() - 3}) {
         writeBytes("SoltenaPrt.inp", whole.left(whole.size() - lastRecord.size() + cut));
-        boxes.expect(brokenQuestion(lastLine, "2^90"), vbNo, kNormal, platform::vbYesNo | platform::vbExclamation);
+        const QString question = unendedQuestion(lastLine, platform::fromCP932(lastRecord.left(cut)));
+        boxes.expect(question, vbNo, kNormal, kUnendedButtons);
         EXPECT_FALSE(LabelPrtini_Read(1)) << cut;
         boxes.verifyAllShown();
         // Nothing of the file was taken: the built-in format stays.
         EXPECT_EQ(text("101", "String1"), "");
         EXPECT_EQ(paper("100", "Width"), 5040);
         // Who goes on knowingly gets what the file holds.
-        boxes.expect(brokenQuestion(lastLine, "2^90"), vbYes, kNormal);
+        boxes.expect(question, vbYes, kNormal);
         EXPECT_TRUE(LabelPrtini_Read(1));
         boxes.verifyAllShown();
         EXPECT_EQ(text("101", "String1"), " No.");
@@ -504,7 +524,8 @@ TEST_F(ReaderTest, AFileCutInTheMiddleOfARecordCannotBeTrusted)
         const QByteArray cut = whole + stringRecord.left(stringRecord.indexOf(end) + qsizetype(strlen(end)));
         for (const auto answer : {vbNo, vbYes}) {
             writeBytes("SoltenaPrt.inp", cut);
-            boxes.expect(brokenQuestion(lastLine + 1, "2^01"), answer, kNormal, platform::vbYesNo | platform::vbExclamation);
+            boxes.expect(unendedQuestion(lastLine + 1, platform::fromCP932(cut.mid(cut.lastIndexOf('\n') + 1))), answer, kNormal,
+                         kUnendedButtons);
             EXPECT_EQ(LabelPrtini_Read(1), answer == vbYes);
             boxes.verifyAllShown();
             EXPECT_EQ(text("101", "String1"), answer == vbYes ? " No." : "");
@@ -798,7 +819,8 @@ TEST_F(ReaderTest, EveryShippedRecordWithAValueMissingOrOneTooManyIsAskedAboutAn
             const auto answer = (at + atTheEnd) % 2 ? vbNo : vbYes;
             fresh();
             writeBytes("SoltenaPrt.inp", fileOf(lines, !atTheEnd));
-            boxes.expect(brokenQuestion(lineNumber, key), answer, kNormal, platform::vbYesNo | platform::vbExclamation);
+            boxes.expect(atTheEnd ? unendedQuestion(lineNumber, damaged) : brokenQuestion(lineNumber, key), answer, kNormal,
+                         atTheEnd ? kUnendedButtons : platform::vbYesNo | platform::vbExclamation);
             EXPECT_EQ(LabelPrtini_Read(1), answer == vbYes) << damaged.toStdString();
             boxes.verifyAllShown();
             EXPECT_EQ(loadedFormat(), answer == vbYes ? leftOut : reads.builtIn) << damaged.toStdString();
@@ -807,10 +829,12 @@ TEST_F(ReaderTest, EveryShippedRecordWithAValueMissingOrOneTooManyIsAskedAboutAn
 }
 
 // The same over how much is cut: any record of the shipped file with its last k values removed
-// (k from one to all but its kind and code), one value of any text added, or whole but moved to the
-// end without its line end, in its place or as the last line without its line end. Each is asked
-// about, naming the file, its line and its record; No keeps the format in use; Yes leaves a record
-// of the wrong length out and reads the rest, and reads a whole one as it stands.
+// (k from one to all but its kind and code), one value of any text added, whole but moved to the
+// end without its line end, or moved there and cut inside its last value (the print order "10" cut
+// to "1", a text cut short), in its place or as the last line without its line end. Each is asked
+// about, naming the file, its line and its record; a last line without its line end is named with
+// its last value as read, and the answer offered first is No. No keeps the format in use; Yes leaves
+// a record of the wrong length out and reads the rest, and reads a whole one as it stands.
 TEST_F(ReaderTest, AShippedRecordCutByAnyNumberOfValuesOrLengthenedIsAskedAbout)
 {
     const ShippedReads reads = shippedReads(boxes, [this](const QByteArray &file) { writeBytes("SoltenaPrt.inp", file); });
@@ -826,8 +850,10 @@ TEST_F(ReaderTest, AShippedRecordCutByAnyNumberOfValuesOrLengthenedIsAskedAbout)
         const qsizetype at = anyOf(1, int(reads.lines.size()) - 1);
         const QString record = reads.lines[at];
         const QStringList values = record.split(u'^');
-        enum class Edit { Cut, Added, Unended };
-        const Edit edit = *rc::gen::element(Edit::Cut, Edit::Added, Edit::Unended);
+        enum class Edit { Cut, Added, Unended, CutInsideTheLastValue };
+        Edit edit = *rc::gen::element(Edit::Cut, Edit::Added, Edit::Unended, Edit::CutInsideTheLastValue);
+        if (edit == Edit::CutInsideTheLastValue && values.last().isEmpty())
+            edit = Edit::Unended; // a paper record's last place holds nothing to cut
         QString damaged = record;
         if (edit == Edit::Cut) {
             const int k = anyOf(1, int(values.size()) - 2);
@@ -836,9 +862,15 @@ TEST_F(ReaderTest, AShippedRecordCutByAnyNumberOfValuesOrLengthenedIsAskedAbout)
         } else if (edit == Edit::Added) {
             damaged += u'^' + *rc::gen::oneOf(rc::gen::just(QString()), testing_support::HeldText(12),
                                               rc::gen::map(rc::gen::arbitrary<int>(), [](int n) { return QString::number(n); }));
+        } else if (edit == Edit::CutInsideTheLastValue) {
+            const int k = anyOf(1, int(values.last().size()));
+            RC_TAG(k == int(values.last().size()) ? "last value cut whole" : "last value cut inside");
+            damaged.chop(k);
         }
-        const bool atTheEnd = edit == Edit::Unended || *rc::gen::arbitrary<bool>();
-        const auto answer = *rc::gen::element(vbYes, vbNo);
+        const bool atTheEnd = edit == Edit::Unended || edit == Edit::CutInsideTheLastValue || *rc::gen::arbitrary<bool>();
+        // What a record cut inside its last value would read as is no record of the file: only No is
+        // the sound answer, and it is the one offered first.
+        const auto answer = edit == Edit::CutInsideTheLastValue ? vbNo : *rc::gen::element(vbYes, vbNo);
         QStringList lines = reads.lines;
         lines.removeAt(at);
         lines.insert(atTheEnd ? lines.size() : at, damaged);
@@ -847,15 +879,84 @@ TEST_F(ReaderTest, AShippedRecordCutByAnyNumberOfValuesOrLengthenedIsAskedAbout)
         LSubPrt_Default_Set();
         writeBytes("SoltenaPrt.inp", fileOf(lines, !atTheEnd));
         const int before = boxes.shownCount();
-        boxes.expect(brokenQuestion(lineNumber, record.left(4)), answer, kNormal,
-                     platform::vbYesNo | platform::vbExclamation);
+        const QString question = atTheEnd ? unendedQuestion(lineNumber, damaged) : brokenQuestion(lineNumber, record.left(4));
+        boxes.expect(question, answer, kNormal, atTheEnd ? kUnendedButtons : platform::vbYesNo | platform::vbExclamation);
         RC_ASSERT(LabelPrtini_Read(1) == (answer == vbYes));
         RC_ASSERT(boxes.shownCount() - before == 1);
-        RC_ASSERT(boxes.log().back().text == brokenQuestion(lineNumber, record.left(4)));
+        RC_ASSERT(boxes.log().back().text == question);
         const QStringList expected =
             answer == vbNo ? reads.builtIn : edit == Edit::Unended ? reads.whole : reads.leftOut(record);
         RC_ASSERT(loadedFormat() == expected);
     });
+}
+
+// The shipped file reordered, cut, or with a value in a place its layout leaves empty, one table
+// by box: the version record anywhere but the first line, or twice, is asked about naming its line,
+// and Yes reads every record by it, as the file read in order would; a file without a version
+// record whose line 9 is cut is asked about once, No ending the read with no further question; a
+// value in a place no field takes is refused naming its line. Each file shows exactly one box.
+TEST_F(ReaderTest, AReorderedOrCutFileIsNamedInOneBoxAndNothingIsAskedAfterARefusal)
+{
+    const ShippedReads reads = shippedReads(boxes, [this](const QByteArray &file) { writeBytes("SoltenaPrt.inp", file); });
+    const QStringList &shipped = reads.lines;
+    const QString version = shipped.first();
+    const auto versionAt = [&](qsizetype to) {
+        QStringList lines = shipped.mid(1);
+        lines.insert(to, version);
+        return lines;
+    };
+    const auto lineOf = [&](const char *begins) {
+        qsizetype at = 0;
+        while (!shipped[at].startsWith(QLatin1String(begins)))
+            ++at;
+        return at;
+    };
+    const auto withValueAt = [&](const char *begins, int slot, const QString &value) {
+        QStringList lines = shipped;
+        lines[lineOf(begins)] = withValue(lines[lineOf(begins)], slot, value);
+        return lines;
+    };
+    const auto unused = [](int line, const char *record) {
+        return s("「共通フォーマットファイル」に、使われない欄に値のある行があります。\r\n    ファイル= .\\SoltenaPrt.inp    ") +
+               QString::number(line) + s("行目    項目= ") + s(record) + s("\r\nしたがって、該当するフォーマットは使用できません。");
+    };
+    const int asked = platform::vbYesNo | platform::vbExclamation, refused = platform::vbOKOnly | platform::vbExclamation;
+    const QStringList cutAtLine9 = shipped.mid(1, 8) << QStringLiteral("1^2");
+    struct Case {
+        const char *what;
+        QStringList lines;
+        bool lastEnded;
+        QString box;
+        int buttons;
+        int answer;
+    } cases[] = {
+        {"version on line 2", versionAt(1), true, brokenQuestion(2, "0^-1"), asked, vbYes},
+        {"version on line 2, No", versionAt(1), true, brokenQuestion(2, "0^-1"), asked, vbNo},
+        {"version at the end", versionAt(shipped.size() - 1), true, brokenQuestion(int(shipped.size()), "0^-1"), asked, vbYes},
+        {"version at the end, no line end", versionAt(shipped.size() - 1), false, unendedQuestion(int(shipped.size()), version),
+         kUnendedButtons, vbYes},
+        {"version twice", QStringList(shipped) << version, true, brokenQuestion(int(shipped.size()) + 1, "0^-1"), asked, vbYes},
+        {"no version, line 9 cut", cutAtLine9, false, unendedQuestion(9, cutAtLine9.last()), kUnendedButtons, vbNo},
+        {"a value after the version", QStringList{version + QStringLiteral("x")} + shipped.mid(1), true, unused(1, "0^-1"), refused,
+         vbOK},
+        {"a value in a paper's unused place", withValueAt("1^00", 13, QStringLiteral("5")), true, unused(2, "1^00"), refused, vbOK},
+        {"a value in a line's unused place", withValueAt("2^61", 14, QStringLiteral("x")), true, unused(int(lineOf("2^61")) + 1, "2^61"),
+         refused, vbOK},
+        {"a value in a circle's unused place", withValueAt("1^70", 13, QStringLiteral("0")), true, unused(int(lineOf("1^70")) + 1, "1^70"),
+         refused, vbOK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LSubPrt_Init();
+        LSubPrt_Default_Set();
+        writeBytes("SoltenaPrt.inp", fileOf(c.lines, c.lastEnded));
+        const int before = boxes.shownCount();
+        boxes.expect(c.box, c.answer, kNormal, c.buttons);
+        EXPECT_EQ(LabelPrtini_Read(1), c.answer == vbYes);
+        boxes.verifyAllShown();
+        EXPECT_EQ(boxes.shownCount() - before, 1);
+        EXPECT_EQ(loadedFormat(), c.answer == vbYes ? reads.whole : reads.builtIn);
+    }
 }
 
 // Every value of every line is judged whole before anything cuts or converts it, whether or not the
@@ -904,7 +1005,7 @@ TEST_F(ReaderTest, EveryValueOfEveryLineIsJudgedWholeWithOrWithoutItsLineEnd)
             writeBytes("SoltenaPrt.inp", fileOf(lines, !atTheEnd));
             if (c.loaded) {
                 if (atTheEnd)
-                    boxes.expect(brokenQuestion(int(lines.size()), c.record), vbYes, kNormal);
+                    boxes.expect(unendedQuestion(int(lines.size()), record), vbYes, kNormal, kUnendedButtons);
                 EXPECT_TRUE(LabelPrtini_Read(1));
                 boxes.verifyAllShown();
                 EXPECT_EQ(text(QString(c.record).remove(u'^').toLatin1().constData(), c.field), c.loaded);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/Configuration.h"
 #include "mainwindow/PendingWork.h"
+#include "platform/db/dao.h"
 #include "platform/files/paths.h"
 #include "support/file_size_limit.h"
 #include "support/pdf.h"
@@ -1252,7 +1254,9 @@ TEST_F(PendingWorkTest, AnotherParameterFileMovesTheConfigurationWholeOrNotAtAll
         QString database, format;
         bool taken;
         std::vector<std::pair<QString, int>> refusal; // its boxes (a part of the text) and their answers
+        bool refusedFirst = false; // refused by its own form, before any pending work is asked about
     };
+    ASSERT_EQ(::symlink("nowhere.mdb", QFile::encodeName(path(QStringLiteral("dangling.mdb"))).constData()), 0);
     const std::vector<Named> files = {
         {"another database", QStringLiteral(".\\other.mdb"), sameFormat, true, {}},
         {"another format", sameDatabase, QStringLiteral(".\\other.inp"), true, {}},
@@ -1263,9 +1267,16 @@ TEST_F(PendingWorkTest, AnotherParameterFileMovesTheConfigurationWholeOrNotAtAll
          false,
          {{QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbRetry},
           {QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel}}},
+        // Nothing to save or drop is asked about for a file that will not be taken.
+        {"a database with its password written", QStringLiteral("postgresql://soltena:Qz9@127.0.0.1:5/soltena"), sameFormat, false,
+         {{platform::passwordRefusedText(), platform::vbOK}}, true},
+        {"a database through a link that leads nowhere", QStringLiteral(".\\dangling.mdb"), QStringLiteral(".\\other.inp"), false,
+         {{QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbRetry}, {QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel}}, true},
     };
     for (const Named &named : files) {
         for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {
+            if (named.refusedFirst && answer != platform::vbCancel)
+                continue; // no question is asked: one run tells it
             SCOPED_TRACE(std::string(named.name) + " answer " + std::to_string(answer));
             fresh(0, false);
             shippedFileNaming(QStringLiteral("named.ini"), {{QStringLiteral("FileLabelDB"), named.database},
@@ -1278,7 +1289,11 @@ TEST_F(PendingWorkTest, AnotherParameterFileMovesTheConfigurationWholeOrNotAtAll
             const QString parameters = CurrentFileLabelIni;
 
             boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("named.ini")));
-            boxes.expect(OpenOverChangesQuestion, answer, MsgTitleNormal);
+            if (named.refusedFirst)
+                for (const auto &[text, reply] : named.refusal)
+                    boxes.expectContaining(text, reply);
+            else
+                boxes.expect(OpenOverChangesQuestion, answer, MsgTitleNormal);
             if (answer != platform::vbCancel) {
                 boxes.expect(saveQuestion(QStringLiteral("共通フォーマット")), answer, MsgTitleNormal);
                 boxes.expect(saveQuestion(QStringLiteral("パラメータ")), answer, MsgTitleNormal);

@@ -418,8 +418,9 @@ TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
         createDatabase(QStringLiteral("2.1.5"));
         writeBytes(QStringLiteral("Soltena.ini"), content);
         // A file without keys is asked about first, as any file cut short is (and bytes whose last
-        // line has no end are said to be so).
-        boxes.expectContaining((content.isEmpty() ? QString() : QStringLiteral("「パラメータファイル」に、書式の正しくない行があります。\r\n")) +
+        // line has no end are said to be so, the line named with its control characters by code).
+        boxes.expectContaining((content.isEmpty() ? QString() : QStringLiteral("行目    項目= \\x00\\x00    値= 「」\r\n"
+                                                                               "    （最後の行に行末がありません。途中で切れているおそれがあります。）\r\n")) +
                                    QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　fixParameterVersion、FileLabelDB、"),
                                platform::vbYes, MsgTitleNormal);
         boxes.expectContaining(QStringLiteral("パラメータファイルが壊れています。"), platform::vbOK, MsgTitleNormal);
@@ -448,13 +449,34 @@ TEST_F(StartUpTest, AParameterFileCutAtALineEndNamesTheDatabaseItLostBeforeAnyth
         boxes.expectContaining(QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　FileLabelDB、"), answer,
                                MsgTitleNormal);
         if (answer == platform::vbYes)
-            boxes.expectContaining(QStringLiteral("データベースファイルが存在しません。"), platform::vbNo, MsgTitleNormal);
+            boxes.expectContaining(QStringLiteral("データベースファイルが存在しません。\r\n    データベース= ") +
+                                       path(QStringLiteral("Label_db.mdb")),
+                                   platform::vbNo, MsgTitleNormal);
         EXPECT_EQ(startUp(), 0);
         boxes.verifyAllShown();
         EXPECT_TRUE(started.isEmpty());
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("Label_db.mdb"))));
         QDir(path(QStringLiteral("shared"))).removeRecursively();
     }
+    // Cut inside the database's line, 21 bytes after its start: the question names the line, the key
+    // and the name cut short, offering No first; going on, the set-up offered names the database it
+    // would make, whole, so `.\Label_` is seen before anything is made under it.
+    freshInstallation();
+    const QByteArray whole = readBytes(QStringLiteral("Soltena.ini"));
+    const QByteArray cut = whole.left(whole.indexOf("\nFileLabelDB=") + 1 + 21);
+    writeBytes(QStringLiteral("Soltena.ini"), cut);
+    boxes.expectContaining(QStringLiteral("行目    項目= FileLabelDB    値= 「.\\Label_」\r\n"
+                                          "    （最後の行に行末がありません。途中で切れているおそれがあります。）"),
+                           platform::vbYes, MsgTitleNormal);
+    boxes.expectContaining(QStringLiteral("データベースファイルが存在しません。\r\n    データベース= ") + path(QStringLiteral("Label_")),
+                           platform::vbNo, MsgTitleNormal);
+    EXPECT_EQ(startUp(), 0);
+    boxes.verifyAllShown();
+    EXPECT_EQ(boxes.log().at(boxes.log().size() - 2).buttons,
+              platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Label_"))));
+    EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), cut);
 }
 
 // A database a re-create left without one of its tables, or with none at all: the start says which

@@ -143,6 +143,13 @@ FrmLPSet_LN::~FrmLPSet_LN()
 void FrmLPSet_LN::wireEvents()
 {
     tbsLPSet_LN.Click = [this] { tbsLPSet_LN_Click(); };
+    // An item a paper no longer takes names its tab: the keys that step through the tabs go there,
+    // or back to the paper, past the tabs that would only refuse for its sake.
+    tbsLPSet_LN.StepsPast = [this](int Index) {
+        const LNOutOfBounds beyond = LNOutOfBounds_Find();
+        return !beyond.key2.isEmpty() && beyond.family != LabelPrtFamily::Paper && Index != 1 &&
+               Index != tbsLPSet_LN.indexOf(beyond.tabKey);
+    };
     cmdLPS_OK.Click = [this] { cmdLPS_OK_Click(); };
     cmdLPS_Cancel.Click = [this] { cmdLPS_Cancel_Click(); };
     cmdLPS_Cancel.setDiscards(true);
@@ -337,14 +344,15 @@ void showItem(FrmLPSet_LN &w, int tab, const QString &name)
 bool FrmLPSet_LN::tabChecks(int goingTo)
 {
     // In tab order: paper 1, strings 2, lines 3, circles 4, pictures 5. A tab whose own fields
-    // fail can still be gone to, to mend them; any other failing tab keeps the user where he is.
-    // (A new format's paper has no label counts yet, and the paper tab is where they are set.)
+    // fail can still be gone to, to mend them, and is not checked on the way: its boxes say what
+    // they refuse as the clerk mends them, one box at a time. Any other failing tab keeps the user
+    // where he is. (A new format's paper has no label counts yet, and the paper tab is where they are set.)
     const std::function<bool()> checks[] = {
         [this] { return LPSet_LN_Paper_Check(0); },   [this] { return LPSet_LN_String_Check(0); },
         [this] { return LPSet_LN_Line_Check(0); },    [this] { return LPSet_LN_Circle_Check(0); },
         [this] { return LPSet_LN_Picture_Check(0); },
     };
-    if (!checks[0]() && goingTo != 1)
+    if (goingTo != 1 && !checks[0]())
         return false;
     // A paper that no longer takes an item of another tab (a line wider than the new label) names
     // that item, and the clerk may go to its tab, which opens on it, or back to the paper; no other
@@ -367,9 +375,9 @@ bool FrmLPSet_LN::tabChecks(int goingTo)
     }
     for (int tab = 2; tab <= 5; ++tab) {
         // Gone back to the paper, the item beyond it is mended there by the paper itself.
-        if (tab == beyondTab && goingTo == 1)
+        if (tab == goingTo || (tab == beyondTab && goingTo == 1))
             continue;
-        if (!checks[tab - 1]() && tab != goingTo)
+        if (!checks[tab - 1]())
             return false;
     }
     return true;

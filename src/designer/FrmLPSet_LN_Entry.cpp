@@ -77,6 +77,15 @@ void FrmLPSet_LN::buildEntryBoxes()
             e.box->Validate = [this, entry](bool &Cancel) { EntryBox_Validate(*entry, Cancel); };
         e.box->KeyDown = [this, entry](int &KeyCode, int Shift) { EntryBox_KeyDown(*entry, KeyCode, Shift); };
     }
+    // A file path is typed in half-width characters with the input method off, and Enter takes it as
+    // a file chosen in the dialog is taken.
+    setIMEMode(txtLPS_LN_Picture_Path, 3);
+    txtLPS_LN_Picture_Path.KeyDown = [this](int &KeyCode, int) {
+        if (KeyCode != vbKeyReturn)
+            return;
+        QString path = txtLPS_LN_Picture_Path.text();
+        txtLPS_LN_Picture_Path_Check(path, 1);
+    };
 }
 
 void FrmLPSet_LN::EntryBox_GotFocus(const EntryBox &e)

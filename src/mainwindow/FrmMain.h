@@ -245,5 +245,7 @@ bool frmMainExists();
 void MainShutDown_Install();
 // Releases the main window (shut-down, and tests between cases).
 void frmMain_Release();
+// The question 削除 asks, naming the open patient.
+QString DeleteQuestion_Text();
 
 } // namespace soltena

@@ -558,11 +558,20 @@ void FrmMain::cmdWrite_Click()
     txtKanjaNo.SetFocus();
 }
 
+QString DeleteQuestion_Text()
+{
+    // The patient the answer deletes is named, by number and, when it has one, by name.
+    QString patient = inilblKanjaNoCaption + QStringLiteral(" ") + KanjaRecord.KanjaNo;
+    if (!platform::Trim(KanjaRecord.KanjaName).isEmpty())
+        patient += QStringLiteral("　") + platform::Trim(KanjaRecord.KanjaName);
+    return QStringLiteral("「") + patient + QStringLiteral("」を削除しますか？");
+}
+
 void FrmMain::cmdDelete_Click()
 {
     if (UpdateMode != -1 || KanjaMode != KanjaMode_Stored)
         return; // deleting belongs to the full access level and a stored patient
-    if (platform::MsgBox(QStringLiteral("削除しますか？"), platform::vbYesNo | platform::vbInformation, MsgTitleNormal) !=
+    if (platform::MsgBox(DeleteQuestion_Text(), platform::vbYesNo | platform::vbInformation, MsgTitleNormal) !=
         platform::vbYes) {
         if (cmdDelete.isEnabled())
             cmdDelete.SetFocus();

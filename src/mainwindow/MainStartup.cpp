@@ -65,8 +65,9 @@ QString handOverShown;
 
 // Runs one step of start-up under its error trap: a missing relay and a printer that is not set
 // up are passed over, a missing file is reported and passed over, any other error offers Retry;
-// Cancel closes the database and the lock file and ends the program through the shut-down.
-void startStep(const std::function<void()> &step)
+// Cancel closes the database and the lock file and ends the program through the shut-down. A
+// missing file's box ends with the step's own hint, when it has one.
+void startStep(const std::function<void()> &step, const QString &missingFileHint = {})
 {
     const StepOutcome outcome = RunStep(
         step, {platform::errDdeNoPartner, platform::errPrinterNotSetUp, platform::errFileNotFound},
@@ -84,9 +85,9 @@ void startStep(const std::function<void()> &step)
         frmMain().sbrBar0.setPanelText(1, QStringLiteral("プリンタが正しく設定されていません"));
         return;
     case platform::errFileNotFound:
-        MsgText = CrLf + outcome.passedDescription + CrLf + CrLf +
-                  QStringLiteral("ここは Form の Load 関数です。") + CrLf + CrLf +
-                  QStringLiteral("固定画像のファイルが無い場合には、印刷フォーマット設定の画像ファイルパスを正しく設定してください。");
+        MsgText = CrLf + outcome.passedDescription + CrLf + CrLf + QStringLiteral("ここは Form の Load 関数です。");
+        if (!missingFileHint.isEmpty())
+            MsgText += CrLf + CrLf + missingFileHint;
         platform::MsgBox(MsgText, platform::vbOKOnly, MsgTitleError);
         return;
     default:
@@ -405,10 +406,12 @@ void windowsPrepare()
             PrinterSelect_Sub(1, 1);
     });
     ParameterToScreen_Sub();
-    startStep([] {
-        FormatPictureLoad_Sub(QStringLiteral("1"));
-        FormatPictureLoad_Sub(QStringLiteral("2"));
-    });
+    startStep(
+        [] {
+            FormatPictureLoad_Sub(QStringLiteral("1"));
+            FormatPictureLoad_Sub(QStringLiteral("2"));
+        },
+        QStringLiteral("固定画像のファイルが無い場合には、印刷フォーマット設定の画像ファイルパスを正しく設定してください。"));
 }
 
 // Shows a window without waiting, after one pass of the event loop while it is still hidden.

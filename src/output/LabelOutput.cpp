@@ -44,7 +44,7 @@ struct EngineKind {
     bool viewSkipsBlank;     // the current view follows the printer rule for blank texts
     bool viewCross;          // the current view is crossed out when the count is 0
     bool crossInSystemText;  // the cross is drawn in the system colour of button text
-    QString procedureLine;
+    QString failure; // what the error box tells the clerk: what failed and what to do
 };
 
 const EngineKind &labelKind()
@@ -52,7 +52,7 @@ const EngineKind &labelKind()
     static const EngineKind k{QStringLiteral("2"), 7, 20, 27, 40, 47,
                               &PrintPositionStateType::DI_OriginX, &PrintPositionStateType::DI_OriginY,
                               &picLB_Picture, true, false, true, true,
-                              QStringLiteral("ここは LabelOutput_Sub 関数です。")};
+                              QStringLiteral("ラベルを出力できませんでした。")};
     return k;
 }
 
@@ -61,7 +61,7 @@ const EngineKind &namePlateKind()
     static const EngineKind k{QStringLiteral("1"), 0, 10, 10, 30, 30,
                               &PrintPositionStateType::NP_OriginX, &PrintPositionStateType::NP_OriginY,
                               &picNP_Picture, false, true, false, false,
-                              QStringLiteral("ここは Error_NamePlateOutput_Sub 関数です。")};
+                              QStringLiteral("ネームプレートを出力できませんでした。")};
     return k;
 }
 
@@ -414,7 +414,7 @@ private:
 
     const EngineKind &k_;
     const std::function<bool(const PlatformError &)> errorBox_ = [this](const PlatformError &e) {
-        return ProcedureCodeErrorBox(e, k_.procedureLine);
+        return OutputErrorBox(e, k_.failure);
     };
     int16_t target_, s_, count_;
     Canvas *surface_ = nullptr;

@@ -46,7 +46,7 @@ struct PrintKind {
     int16_t positionShown;   // kind given to NextPositionShow_Sub
     int16_t printerKind;     // kind given to PrinterSelect_Sub
     QString nothingPrinted;
-    QString endDocProcedure;
+    QString endDocFailure; // what the eject's error box tells the clerk
 };
 
 const PrintKind &labelKind()
@@ -55,7 +55,7 @@ const PrintKind &labelKind()
                              &State::DI_OriginY, &State::DI_SheetUsed, &State::DI_SheetFull, &State::DI_BlankStart,
                              LabelOutput_Sub, DI_StartPositionRead_Sub, 2, 1,
                              QStringLiteral("出力する「ラベル」はありません"),
-                             QStringLiteral("ここは PrintLabelEndDoc_Click_Sub 関数です。")};
+                             QStringLiteral("ラベルの用紙排出ができませんでした。")};
     return k;
 }
 
@@ -65,7 +65,7 @@ const PrintKind &namePlateKind()
                              &State::NP_OriginY, &State::NP_SheetUsed, &State::NP_SheetFull, &State::NP_BlankStart,
                              NamePlateOutput_Sub, NP_StartPositionRead_Sub, 1, 0,
                              QStringLiteral("出力する「ネームプレート」はありません"),
-                             QStringLiteral("ここは Error_NP_PrinterEndDoc_Click_Sub 関数です。")};
+                             QStringLiteral("ネームプレートの用紙排出ができませんでした。")};
     return k;
 }
 
@@ -575,7 +575,7 @@ void endDoc(const PrintKind &k)
     }
     // Each step under the routine's trap; Cancel gives the document up and skips the rest.
     auto step = [&](const std::function<void()> &f) {
-        const bool ok = RunStep(f, {}, [&](const PlatformError &e) { return ProcedureCodeErrorBox(e, k.endDocProcedure); }).ok();
+        const bool ok = RunStep(f, {}, [&](const PlatformError &e) { return OutputErrorBox(e, k.endDocFailure); }).ok();
         if (!ok)
             Printer().KillDoc();
         return ok;

@@ -18,9 +18,10 @@ int32_t IntDiv(double a, double b)
     return dividend / divisor;
 }
 
-bool ProcedureCodeErrorBox(const PlatformError &e, const QString &procedureLine)
+bool OutputErrorBox(const PlatformError &e, const QString &failure)
 {
-    return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + procedureLine + CrLf + CrLf +
+    return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + failure + CrLf +
+                          QStringLiteral("プリンタと出力先を確かめてから、やり直して下さい。") + CrLf + CrLf +
                           ErrorContext_Line(ErrorBoxForm::Code, e.number(), 0));
 }
 

@@ -17,9 +17,9 @@ namespace soltena {
 // and truncated toward zero. 6 when a number leaves the 32-bit range, 11 for a divisor of 0.
 int32_t IntDiv(double a, double b);
 
-// The box of an unexpected error in a procedure: the error's description, the line that names
-// the procedure and the error code, Retry and Cancel. True for Retry.
-bool ProcedureCodeErrorBox(const platform::PlatformError &e, const QString &procedureLine);
+// The box of an error while a sheet is drawn or ejected: the error's description, what failed, what
+// the clerk can do about it and the error code, Retry and Cancel. True for Retry.
+bool OutputErrorBox(const platform::PlatformError &e, const QString &failure);
 
 // The paper item of a kind ("1" or "2"); error 5 when the format has none.
 std::shared_ptr<LclsLabelPrtini_Paper> PaperItem(const QString &paperKubun);

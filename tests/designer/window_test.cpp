@@ -241,8 +241,9 @@ TEST_F(DesignerTest, LeavingAPositionBoxByTabOrMouseRunsItsCheckAndKeepsAValueTh
 
 // A paper change that no longer takes an item of another tab (a line or circle wider than the new
 // label) names it as the clerk sees it and leads there: any other page is refused with that name,
-// the item's own tab opens on it (its check then gives the bound), the paper stays within reach,
-// and once the item is mended every page is reachable again. The item shown in its tab or not.
+// the item's own tab opens on it with no further box, by a click as by the keys that step through
+// the tabs (past the pages that would refuse), the paper stays within reach, and once the item is
+// mended every page is reachable again. The item shown in its tab or not.
 TEST_F(DesignerTest, APaperThatNoLongerTakesAnItemLeadsTheClerkToIt)
 {
     struct Case {
@@ -283,19 +284,26 @@ TEST_F(DesignerTest, APaperThatNoLongerTakesAnItemLeadsTheClerkToIt)
                 EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Paper") << elsewhere;
                 EXPECT_TRUE(w.picLPSet_LN(0).isVisible());
             }
-            const QString bound = caption + QStringLiteral("タブの「線幅」は、2000以下の数値を入力して下さい");
-            boxes.expect(bound, vbOK, MsgTitleNormal);
             w.tbsLPSet_LN.select(tabKey);
             boxes.verifyAllShown();
             EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), tabKey);
             EXPECT_EQ(combo.text(), item);
             EXPECT_EQ(width.text(), "3000");
-            // The paper is within reach from the item, to undo the paper instead.
+            // The paper is within reach from the item, to undo the paper instead; the keys that step
+            // through the tabs go between the two, past the others, either way round.
             w.tbsLPSet_LN.select("LN_Paper");
             boxes.verifyAllShown();
             EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Paper");
-            boxes.expect(bound, vbOK, MsgTitleNormal);
-            w.tbsLPSet_LN.select(tabKey);
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            for (const auto &[key, then] : {std::pair{Qt::Key_PageUp, tabKey}, std::pair{Qt::Key_Tab, QStringLiteral("LN_Paper")},
+                                            std::pair{Qt::Key_PageDown, tabKey}}) {
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : static_cast<QWidget *>(&w), key, Qt::ControlModifier);
+                boxes.verifyAllShown();
+                EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), then) << key;
+            }
+            EXPECT_EQ(combo.text(), item);
             enter(width, "20");
             w.tbsLPSet_LN.select("LN_String");
             boxes.verifyAllShown();

@@ -428,7 +428,7 @@ TEST_F(BoxesTest, TheClickThatLeavesTheNumberBoxAfterADeleteIsHandledOnce)
     FrmMain &m = frmMain();
     numberKey(QStringLiteral("5"), platform::vbKeyReturn);
     ASSERT_EQ(KanjaMode, KanjaMode_Stored);
-    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
     m.cmdDelete_Click();
     ASSERT_EQ(focused(), &m.txtKanjaNo);
     ASSERT_EQ(KanjaReadPending, -1);

@@ -133,7 +133,7 @@ TEST_F(ConflictTest, ADeleteOfAPatientChangedMeanwhileIsRefusedAndAnOwnSaveIsNoC
     QString n = QStringLiteral("5");
     other.Execute(QStringLiteral("UPDATE tblLabel01 SET LSShikibetsu2 = '他端末' WHERE KanjaNo = ?"), {KanjaNo_Edit(n, 0)});
     other.Close();
-    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
     boxes.expect(ChangedMeanwhileBox, platform::vbOK, MsgTitleError);
     frmMain().cmdDelete_Click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("5")), 1);
@@ -149,7 +149,7 @@ TEST_F(ConflictTest, ADeleteOfAPatientChangedMeanwhileIsRefusedAndAnOwnSaveIsNoC
     frmMain().txtKanjaName.setText(QStringLiteral("三回目"));
     EXPECT_TRUE(KanjaWrite_Sub());
     EXPECT_EQ(stored(QStringLiteral("SELECT KanjaName AS v FROM tblKanja WHERE KanjaNo = ?")), QStringLiteral("三回目"));
-    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
     frmMain().cmdDelete_Click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("5")), 0);
     EXPECT_EQ(rowsOf(QStringLiteral("tblLabelPrt"), QStringLiteral("5")), 0);

@@ -582,7 +582,7 @@ TEST_F(KeepingTest, APatientWhoseOwnFormatIsRefusedOpensWithTheCommonFormatWhenA
     ASSERT_EQ(openNumber(QString()), KanjaRead_Empty);
     ASSERT_EQ(openNumber(QStringLiteral("6")), KanjaRead_Stored);
 
-    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
     m.cmdDelete_Click();
     boxes.verifyAllShown();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("6")), 0);

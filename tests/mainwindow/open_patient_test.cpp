@@ -20,7 +20,6 @@ using platform::True;
 
 namespace {
 
-const QString DeleteQuestion = QStringLiteral("削除しますか？");
 const QString PatientNotUpdated = QStringLiteral("★１．患者情報を更新できせんでした★");
 const QString LabelNotUpdated = QStringLiteral("★２．ラベル情報を更新できせんでした★");
 
@@ -107,7 +106,7 @@ TEST_F(OpenPatientTest, SearchesLeaveTheOpenPatientToDeleteSaveAndPrint)
         FrmMain &m = frmMain();
         switch (c.action) {
         case Action::Delete:
-            boxes.expect(DeleteQuestion, platform::vbYes, MsgTitleNormal);
+            boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
             m.cmdDelete_Click();
             EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("1001")), 0);
             EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("1001")), 0);
@@ -170,7 +169,7 @@ TEST_F(OpenPatientTest, AChangeThatReachesNoRowFailsTheWholeSaveOrDelete)
         LabelRecord.Sets[0].ComA = QStringLiteral("夜");
         SetDisplay_Sub();
         if (c.remove)
-            boxes.expect(DeleteQuestion, platform::vbYes, MsgTitleNormal);
+            boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
         boxes.expectContaining(c.message, platform::vbOK, MsgTitleError);
         if (c.remove)
             m.cmdDelete_Click();

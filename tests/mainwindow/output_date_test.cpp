@@ -138,7 +138,7 @@ TEST_F(OutputDateTest, OnlyAWrittenDocumentGivesItsPatientsAnOutputDate)
                 case Route::WriteFailed:
                     QDir(path(QStringLiteral("output"))).removeRecursively();
                     writeText(QStringLiteral("output"), {QStringLiteral("x")}); // no folder for the file
-                    boxes.expectContaining(QStringLiteral("ここは Error_NP_PrinterEndDoc_Click_Sub 関数です。"),
+                    boxes.expectContaining(QStringLiteral("ネームプレートの用紙排出ができませんでした。"),
                                            platform::vbCancel, MsgTitleError);
                     frmLabelInput().cmdNP_PrinterEndDoc_Click();
                     QFile::remove(path(QStringLiteral("output")));

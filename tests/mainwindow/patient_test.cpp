@@ -302,11 +302,11 @@ TEST_F(PatientTest, DeleteAsksThenRemovesEveryRowOfThePatient)
     ASSERT_EQ(openNumber(QStringLiteral("9")), KanjaRead_Stored);
     ASSERT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("9")), 2);
 
-    boxes.expect(QStringLiteral("削除しますか？"), platform::vbNo, MsgTitleNormal);
+    boxes.expect(DeleteQuestion_Text(), platform::vbNo, MsgTitleNormal);
     frmMain().cmdDelete_Click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("9")), 1);
 
-    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
     frmMain().cmdDelete_Click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("9")), 0);
     EXPECT_EQ(rowsOf(QStringLiteral("tblLabel01"), QStringLiteral("9")), 0);
@@ -325,7 +325,7 @@ TEST_F(PatientTest, FailedDeleteLeavesThePatientWhole)
     ASSERT_EQ(openNumber(QStringLiteral("8")), KanjaRead_Stored);
     testing_support::installFault(LabelMdbDatabase, QStringLiteral("keep"), QStringLiteral("DELETE"),
                                   QStringLiteral("tblKanja"), testing_support::Fault::Abort);
-    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102"), platform::vbCancel);
     frmMain().cmdDelete_Click();
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("8")), 1);

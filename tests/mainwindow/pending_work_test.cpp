@@ -727,7 +727,7 @@ TEST_P(DoorStateTest, EveryDoorToTheDesignerGivesItsWorkAnOwner)
              m.cmdWrite_Click();
              ASSERT_EQ(openNumber(QStringLiteral("1009")), KanjaRead_Stored);
              ASSERT_EQ(loadedWidth(), 4900);
-             boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+             boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
              m.cmdDelete_Click();
              ASSERT_EQ(KanjaMode, KanjaMode_None);
          },
@@ -1066,7 +1066,7 @@ TEST_F(PendingWorkTest, ASignalAtEveryBoxOfAPrintEndsWithTheSheetWholeOrGivenUp)
          true, true},
         // The plate's last item fails after the others are drawn: the copy is halfway.
         {"a drawing's",
-         QStringLiteral("ここは Error_NamePlateOutput_Sub 関数です。"),
+         QStringLiteral("ネームプレートを出力できませんでした。"),
          [&] {
              printPlates("1");
              colLabelPrtString.Item(QStringLiteral("123"))->ForeColor = QStringLiteral("red");
@@ -1076,7 +1076,7 @@ TEST_F(PendingWorkTest, ASignalAtEveryBoxOfAPrintEndsWithTheSheetWholeOrGivenUp)
          false, false},
         // A sheet of one plate, full with the run's first copy, cannot be written as it ends.
         {"the end of a full sheet's",
-         QStringLiteral("ここは Error_NamePlateOutput_Sub 関数です。"),
+         QStringLiteral("ネームプレートを出力できませんでした。"),
          [&] {
              const auto paper = LabelPrtItem_Find(QStringLiteral("100"));
              paper->set(QStringLiteral("YokoSu"), 1);
@@ -1089,7 +1089,7 @@ TEST_F(PendingWorkTest, ASignalAtEveryBoxOfAPrintEndsWithTheSheetWholeOrGivenUp)
          [&] { QFile::remove(outputFolder); },
          true, true},
         {"the ejection's, its folder refused",
-         QStringLiteral("ここは Error_NP_PrinterEndDoc_Click_Sub 関数です。"),
+         QStringLiteral("ネームプレートの用紙排出ができませんでした。"),
          [&] {
              printPlates("1");
              outputRefused();

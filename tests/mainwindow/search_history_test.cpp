@@ -300,7 +300,8 @@ TEST_F(SearchTest, AListOfThousandsReadsWhatItShowsAndOpensLinesFarDown)
     EXPECT_EQ(KanjaRecord.KanjaNo, stored(500));
     EXPECT_EQ(frmMain().txtKanjaName.text(), QStringLiteral("患者500"));
 
-    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    // The question names the patient it deletes.
+    boxes.expect(QStringLiteral("「患者番号 ") + stored(500) + QStringLiteral("　患者500」を削除しますか？"), platform::vbYes, MsgTitleNormal);
     frmMain().cmdDelete_Click();
     all.erase(std::find(all.begin(), all.end(), 500));
     limited.erase(std::find(limited.begin(), limited.end(), 500));

@@ -128,6 +128,23 @@ TEST_F(StartUpTest, FirstStartOffersTheHandOverToSystemManagement)
                                        QStringLiteral("/I=") + platform::absolutePath(QStringLiteral(".\\Soltena.ini"))}));
 }
 
+// A hand-over whose program is missing is told as what it is: the box names the missing file and
+// carries no word about the format's pictures, a hint that belongs to the pictures' step alone.
+TEST_F(StartUpTest, AHandOverThatCannotStartIsToldWithoutTheHintOfThePictures)
+{
+    CommandLineArguments = {QStringLiteral("/U=qj")};
+    const QString missing = path(QStringLiteral("Admintra"));
+    setProgramStarter([&](const QString &, const QStringList &) -> qint64 {
+        throw platform::PlatformError::onFile(platform::errFileNotFound, missing);
+    });
+    boxes.expectContaining(QStringLiteral("ソルテナのシステム設定を継続しますか？"), platform::vbYes, MsgTitleNormal);
+    boxes.expectContaining(QStringLiteral("ここは Form の Load 関数です。"), platform::vbOK, MsgTitleError);
+    EXPECT_EQ(startUp(), 0);
+    const QString box = boxes.log().back().text;
+    EXPECT_TRUE(box.contains(missing)) << box.toStdString();
+    EXPECT_TRUE(box.endsWith(QStringLiteral("ここは Form の Load 関数です。"))) << box.toStdString();
+}
+
 // A database server that refuses, never answers, rejects the login or is named with a password is
 // no missing database: its box names the cause, its number and the location without a password,
 // within seconds; Cancel ends the start with nothing offered and nothing written.
@@ -991,7 +1008,14 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
 // shown at start-up, and of every tab of the designer, lies inside its container's area (a frame's
 // border line, a framed box's border); each window on the screen; each value box of the designer
 // shows the widest length (seven digits after a sign and leading zeros) whole; and the common
-// format's path, longer than its box, reads from its start.
+// format's path, longer than its box, reads from its start. With real keys and clicks, the designer's
+// refusal of a line wider than a paper made smaller leads to that line: Ctrl+Tab, Ctrl+PgDn, Ctrl+PgUp
+// and Ctrl+Shift+Tab go to its tab or back to the paper, past the others, with no box; a click on
+// another tab shows the refusal once, one on its tab opens the line with no box; mended there, the
+// keys step on; and with a refused width standing, one click on ｷｬﾝｾﾙ leaves the designer. Then each
+// preview, a patient open, at every zoom its own list offers, chosen by keys while it is open and
+// opened again at it: on the screen, off the main window's status bar, and its content, where larger
+// than the window, within reach of the window's scroll bars.
 TEST_F(StartUpTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContainer)
 {
     SKIP_WITHOUT_DESK();
@@ -1005,21 +1029,36 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContaine
         createDatabase(QStringLiteral("2.1.5"));
         QProcess task;
         ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LAYOUT_TASK), {dir_.path()}, &desk));
-        ASSERT_TRUE(task.waitForFinished(120000)) << task.readAllStandardOutput().toStdString();
+        ASSERT_TRUE(task.waitForFinished(300000)) << task.readAllStandardOutput().toStdString();
         EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().toStdString();
         const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
-        // The path box, and the count of what was measured: windows, controls and the designer's value boxes.
+        // The path box, the zoom list each preview was walked through, and the count of what was
+        // measured: windows, controls, the designer's value boxes, the routes of its refusal and the
+        // previews' stands.
         const QStringList done = lines.last().split(u' ');
-        EXPECT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+        ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
         EXPECT_TRUE(lines.first().startsWith(QStringLiteral("start ラベルセット ")) &&
                     lines.first().endsWith(QStringLiteral("共通ﾌｫｰﾏｯﾄ= ") + path(formats + QStringLiteral("/SoltenaPrt.inp"))))
             << lines.first().toStdString();
-        ASSERT_EQ(done.size(), 4) << lines.last().toStdString();
+        int zooms = 0;
+        for (const QString &preview : {QStringLiteral("ネームプレート印刷プレビュー"), QStringLiteral("ラベル印刷プレビュー")}) {
+            const auto walked = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
+                return l.startsWith(QStringLiteral("zooms ") + preview + u' ');
+            });
+            ASSERT_NE(walked, lines.end()) << lines.join(u'\n').toStdString();
+            const qsizetype listed = walked->split(u' ', Qt::SkipEmptyParts).size() - 2;
+            EXPECT_GT(listed, 1) << walked->toStdString();
+            zooms += int(listed);
+        }
+        ASSERT_EQ(done.size(), 6) << lines.last().toStdString();
         EXPECT_EQ(done[0], QStringLiteral("done"));
         EXPECT_EQ(done[1].toInt(), 6);
         EXPECT_GT(done[2].toInt(), 300);
         EXPECT_EQ(done[3].toInt(), 31);
+        EXPECT_EQ(done[4].toInt(), 17);
+        // Each preview opened at each zoom and changed to it while open, and opened once more.
+        EXPECT_EQ(done[5].toInt(), 2 * zooms + 2);
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
     });
 }
@@ -1081,9 +1120,9 @@ TEST_F(StartUpTest, AtADeskAnotherNumberOverATypedPatientAsksAndStaysWithIt)
 
 // Every way out of the real program at a desk with a window manager ends it with status 0 and no
 // signal (the windows are taken down while the application lives), with its task signed off in the
-// lock file when the lock file is on: the 終了 button, Ctrl+X, the file menu, the window manager's
-// close, a utility menu (the utility is started first), SIGTERM, and the キャンセル of the error box
-// of a master file that cannot be read at start-up.
+// lock file when the lock file is on: the 終了 button, Ctrl+X (in the main window and in another),
+// the file menu, the window manager's close, a utility menu (the utility is started first), SIGTERM,
+// and the キャンセル of the error box of a master file that cannot be read at start-up.
 TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
 {
     SKIP_WITHOUT_DESK();
@@ -1113,6 +1152,9 @@ TEST_F(StartUpTest, AtTheDeskEveryWayOutEndsTheProgramWithStatusZero)
     const std::vector<Case> cases = {
         {{.what = "終了 button", .window = main, .windows = 6, .click = exitButton}, true},
         {{.what = "Ctrl+X", .window = main, .windows = 6, .keys = {QStringLiteral("ctrl+x")}}, false},
+        // From another window of the program, its label-set window, as from the main window.
+        {{.what = "Ctrl+X in the label-set window", .window = QStringLiteral("ラベルセット"), .windows = 6, .keys = {QStringLiteral("ctrl+x")}},
+         true},
         {{.what = "file menu", .window = main, .windows = 6, .keys = {QStringLiteral("alt+f"), QStringLiteral("x")}}, false},
         {{.what = "window manager's close", .window = main, .windows = 6, .keys = {QStringLiteral("alt+F4")}}, true},
         {{.what = "utility menu", .window = main, .windows = 6, .keys = {QStringLiteral("alt+u"), QStringLiteral("Return")}},

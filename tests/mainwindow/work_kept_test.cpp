@@ -92,7 +92,7 @@ TEST_F(WorkKeptTest, TheLabelSetRowsStayOneStateAfterASaveOrADelete)
         {"保存", [&] { m.cmdWrite_Click(); }},
         {"削除",
          [&] {
-             boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+             boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
              m.cmdDelete_Click();
          }},
     };
@@ -281,7 +281,7 @@ TEST_F(WorkKeptTest, ADeletedPatientLeavesTheCurrentView)
     ASSERT_TRUE(log.join(u'\n').contains(QStringLiteral("田中")));
 
     log.clear();
-    boxes.expect(QStringLiteral("削除しますか？"), platform::vbYes, MsgTitleNormal);
+    boxes.expect(DeleteQuestion_Text(), platform::vbYes, MsgTitleNormal);
     frmMain().cmdDelete_Click();
     ASSERT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("9")), 0);
     EXPECT_FALSE(log.isEmpty()); // drawn again

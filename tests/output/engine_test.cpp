@@ -256,7 +256,9 @@ TEST_F(EngineTest, ErrorsAskWithTheEngineNamedAndCancelGivesThePrinterDocumentUp
     Printer().Print(QStringLiteral("already on the sheet"));
     ASSERT_TRUE(Printer().documentOpen());
     const QString text = CrLf + QStringLiteral("型が一致しません。") + CrLf + CrLf +
-                         QStringLiteral("ここは LabelOutput_Sub 関数です。") + CrLf + CrLf + QStringLiteral("(ｴﾗｰｺｰﾄﾞ= 13)");
+                         QStringLiteral("ラベルを出力できませんでした。") + CrLf +
+                         QStringLiteral("プリンタと出力先を確かめてから、やり直して下さい。") + CrLf + CrLf +
+                         QStringLiteral("(ｴﾗｰｺｰﾄﾞ= 13)");
     boxes.expect(text, platform::vbRetry, MsgTitleError).expect(text, platform::vbCancel, MsgTitleError);
     LabelOutput_Sub(0, 100, 0);
     EXPECT_FALSE(Printer().documentOpen());
@@ -267,7 +269,7 @@ TEST_F(EngineTest, ErrorsAskWithTheEngineNamedAndCancelGivesThePrinterDocumentUp
     colLabelPrtString.Remove("101");
     useOrder("1", {});
     LabelPrtini_PrintOrder_Set(1, "1", 1, "01");
-    boxes.expectContaining(QStringLiteral("ここは Error_NamePlateOutput_Sub 関数です。"), platform::vbCancel);
+    boxes.expectContaining(QStringLiteral("ネームプレートを出力できませんでした。"), platform::vbCancel);
     NamePlateOutput_Sub(30, 100, 1);
 }
 
@@ -279,7 +281,7 @@ TEST_F(EngineTest, AFailingScreenDrawingKeepsThePrintersDocument)
 
     // The current view fails and the clerk cancels: the printed label stays in the document.
     str("201")->ForeColor = QStringLiteral("red");
-    boxes.expectContaining(QStringLiteral("ここは LabelOutput_Sub 関数です。"), platform::vbCancel);
+    boxes.expectContaining(QStringLiteral("ラベルを出力できませんでした。"), platform::vbCancel);
     LabelOutput_Sub(40, 100, 1);
     EXPECT_TRUE(Printer().documentOpen());
 

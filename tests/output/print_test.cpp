@@ -382,7 +382,7 @@ TEST_F(PrintTest, ALabelWhoseDrawingIsGivenUpTakesNoPlaceAndTheRunAsksOnce)
         colLabelPrtLine.Item("260")->DrawWidth = 10000000;
 
         // One box for the run of five; Cancel gives the run up with its document.
-        boxes.expectContaining(QStringLiteral("ここは LabelOutput_Sub 関数です。"), platform::vbCancel);
+        boxes.expectContaining(QStringLiteral("ラベルを出力できませんでした。"), platform::vbCancel);
         PrintLabel_Click_Sub(0);
         boxes.verifyAllShown();
         EXPECT_EQ(s.DI_NextRow, 0);
@@ -450,7 +450,7 @@ TEST_F(PrintTest, AFailingEjectionAsksWithItsProcedureAndCancelGivesTheDocumentU
     ASSERT_TRUE(Printer().documentOpen());
     // The output folder is a file, so the PDF cannot be written.
     writeText("output", {"x"});
-    boxes.expectContaining(QStringLiteral("ここは PrintLabelEndDoc_Click_Sub 関数です。"), platform::vbCancel,
+    boxes.expectContaining(QStringLiteral("ラベルの用紙排出ができませんでした。"), platform::vbCancel,
                            MsgTitleError);
     PrintLabelEndDoc_Click_Sub();
     EXPECT_FALSE(Printer().documentOpen());
@@ -470,7 +470,7 @@ TEST_F(PrintTest, AnEjectionTheDiskCannotTakeIsRefusedAndOnlyAWrittenDocumentKee
     outputSources.SavedLabelLastOutputDate = [&] { return saved; };
     const QString folder = path("output");
     const QString expected = QStringLiteral("プリンタ エラーです。\r\nディスクの空き容量が不足しています。\r\nフォルダ名＝ ") + folder +
-                             QStringLiteral("\r\n\r\nここは PrintLabelEndDoc_Click_Sub 関数です。");
+                             QStringLiteral("\r\n\r\nラベルの用紙排出ができませんでした。\r\nプリンタと出力先を確かめてから、やり直して下さい。");
     for (const int answer : {platform::vbRetry, platform::vbCancel}) {
         lastOutput.setText("2024/03/01 09:30:00");
         PrintLabel_Click_Sub(0);
@@ -616,8 +616,8 @@ TEST_F(PrintTest, ASheetEndThePrinterCannotWriteEndsItsRunWithOneBox)
         void (*print)(int16_t);
         QString procedure;
     } kinds[] = {
-        {"2", PrintLabel_Click_Sub, QStringLiteral("ここは LabelOutput_Sub 関数です。")},
-        {"1", NP_Print_Click_Sub, QStringLiteral("ここは Error_NamePlateOutput_Sub 関数です。")},
+        {"2", PrintLabel_Click_Sub, QStringLiteral("ラベルを出力できませんでした。")},
+        {"1", NP_Print_Click_Sub, QStringLiteral("ネームプレートを出力できませんでした。")},
     };
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.kind);

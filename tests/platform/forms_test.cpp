@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -255,6 +257,43 @@ TEST_F(FormsTest, PositionsAndSizesAreTwipsThroughOneScreenRule)
     EXPECT_DOUBLE_EQ(Height(f), 6000);
     EXPECT_LT(ScaleHeight(f), 6000);
     EXPECT_GT(ScreenWidth(), 0);
+}
+
+// A window larger than the screen's free area is sized to it and scrolls its content, which keeps the
+// size the program gave the window, the focus staying where it was; kept off a rectangle that must
+// stay in sight (another window's status bar), it takes the part of the area beside it that shows
+// most of it. Sized again by the program to what fits, it shows its content whole.
+TEST_F(FormsTest, AWindowLargerThanTheScreenIsSizedToItAndScrollsItsContent)
+{
+    Form f;
+    TextBox box{&f};
+    f.show();
+    box.setFocus();
+    const QRect area = availableArea(f);
+    Move(f, 0, 0, toTwipsX(area.width() * 2), toTwipsY(area.height() + 100));
+    const QSize whole = f.size();
+    keepOnScreen(f);
+    EXPECT_TRUE(area.contains(f.frameGeometry()));
+    EXPECT_EQ(f.client().size(), whole);
+    ASSERT_TRUE(f.contentScroller());
+    EXPECT_TRUE(f.contentScroller()->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(f.contentScroller()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &box);
+    EXPECT_DOUBLE_EQ(ScaleWidth(f), toTwipsX(whole.width()));
+
+    const QRect bar(area.left(), area.top(), area.width(), area.height() / 3);
+    keepOnScreenClearOf(f, bar);
+    EXPECT_TRUE(area.contains(f.frameGeometry()));
+    EXPECT_FALSE(f.frameGeometry().intersects(bar));
+    EXPECT_EQ(f.frameGeometry().bottom(), area.bottom());
+    EXPECT_EQ(f.client().size(), whole);
+
+    Move(f, 0, 0, toTwipsX(200), toTwipsY(150));
+    keepOnScreenClearOf(f, bar);
+    EXPECT_EQ(f.size(), QSize(200, 150));
+    EXPECT_EQ(f.client().size(), QSize(200, 150));
+    EXPECT_FALSE(f.contentScroller()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(f.frameGeometry().intersects(bar));
 }
 
 // A window placed before it is first shown keeps the inner size it was given; a side asked for

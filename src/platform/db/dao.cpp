@@ -805,7 +805,8 @@ bool isServerDatabase(const QString &location) { return serverLocation(location)
 
 QString databaseShownName(const QString &location)
 {
-    return serverLocation(location) ? serverShownName(location) : location;
+    // A file as this system names it: the stored Windows form means nothing on the clerk's desktop.
+    return serverLocation(location) ? serverShownName(location) : absolutePath(location);
 }
 
 QString databaseBeside(const QString &location, const QString &suffix)

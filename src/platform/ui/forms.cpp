@@ -6,8 +6,11 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -42,6 +45,25 @@ public:
 
 protected:
     bool clickOnRelease() const override { return true; }
+};
+
+// The scroll area of a window smaller than its content. Its keys stay the controls' own (a key a
+// control passes on reaches the window, not the scroll bars), it takes no focus and asks no room of
+// its own: the window is as small as the program makes it.
+class ContentScroller : public QScrollArea {
+public:
+    ContentScroller()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+        verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override { e->ignore(); }
 };
 
 // The control a focused widget belongs to (a combo box's inner edit belongs to the combo box).
@@ -224,6 +246,49 @@ Form::~Form()
     // connection would otherwise outlive the Form part it calls, until QObject's own end.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     std::erase(windowsMade(), this);
+}
+
+void Form::setShownSize(QSize inner)
+{
+    const QSize whole = wholeSize();
+    if (inner.width() >= whole.width() && inner.height() >= whole.height()) {
+        showContentWhole();
+        resize(whole);
+        return;
+    }
+    if (!whole_.isValid()) {
+        // The content's size at the window's whole size, laid out now: a hidden window lays out
+        // only when it is shown.
+        whole_ = size();
+        layout()->setGeometry(QRect(QPoint(0, 0), whole_));
+        client_->setMinimumSize(centralWidget()->geometry().size());
+    }
+    if (!scroller_) {
+        // Moving the content clears the focus inside it: given back, and no control is left meanwhile.
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        const bool inside = focus && client_->isAncestorOf(focus);
+        {
+            const QScopedValueRollback quiet(rehousing_, true);
+            auto *scroller = new ContentScroller;
+            const QSize content = client_->minimumSize();
+            takeCentralWidget();
+            scroller->setWidget(client_);
+            client_->setMinimumSize(content);
+            setCentralWidget(scroller);
+            scroller_ = scroller;
+            if (inside && focus)
+                focus->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    resize(inner);
+}
+
+void Form::showContentWhole()
+{
+    if (!whole_.isValid())
+        return;
+    whole_ = QSize();
+    client_->setMinimumSize(0, 0);
 }
 
 void releaseWindows()
@@ -427,6 +492,11 @@ void Form::leftForAnotherWindow(QWidget *control)
 
 void Form::focusChanged(QWidget *old, QWidget *now)
 {
+    if (rehousing_)
+        return;
+    // A window that scrolls its content brings the control given the focus into sight.
+    if (scroller_ && whole_.isValid() && now && client_->isAncestorOf(now))
+        scroller_->ensureWidgetVisible(now);
     if (validating)
         return; // the check's own box, and the focus coming back from it
     if (old && old->window() == this && (!now || now->window() != this)) {

@@ -30,6 +30,7 @@
 #include "platform/ui/ui.h"
 
 class QEventLoop;
+class QScrollArea;
 
 namespace platform {
 
@@ -42,6 +43,17 @@ public:
 
     // The area below the menu and tool bars where the controls stand.
     QWidget &client() const { return *client_; }
+
+    // A window larger than the room the screen leaves it is shown smaller: its content keeps the size
+    // the program gave the window and scrolls inside it. `inner` is the inner size to show; one that
+    // holds the whole content shows it whole again.
+    void setShownSize(QSize inner);
+    // The inner size that shows the whole content (the size the program gave the window).
+    QSize wholeSize() const { return whole_.isValid() ? whole_ : size(); }
+    // The program gives the window a size of its own: the content takes it, nothing scrolls.
+    void showContentWhole();
+    // The scroll area the content lies in while the window is smaller than it; null before.
+    QScrollArea *contentScroller() const { return scroller_; }
 
     // Shows the window without waiting.
     void Show();
@@ -111,6 +123,9 @@ private:
     bool validateLeaving(QWidget *control);
     void leftForAnotherWindow(QWidget *control);
     QWidget *client_;
+    QScrollArea *scroller_ = nullptr; // made the first time the window is smaller than its content
+    QSize whole_;                     // the inner size that shows the content whole, while it scrolls
+    bool rehousing_ = false;          // the content moves into its scroll area: no focus events
     QPointer<CommandButton> default_;
     QPointer<CommandButton> cancel_;
     QPointer<QWidget> active_;

@@ -118,9 +118,16 @@ void Move(QWidget &w, double left, double top, double width, double height)
     const QSize wanted(width < 0 ? asked.width() : std::max(0, toPixelsX(width)),
                        height < 0 ? asked.height() : std::max(0, toPixelsY(height)));
     const QSize extra = frameExtra(w);
+    // A size the program gives is the content's: a window that scrolled its content shows it whole
+    // again, the side not given keeping the content's size, until it is kept on the screen.
+    QSize current = w.size();
+    if (auto *form = dynamic_cast<Form *>(&w); form && (width >= 0 || height >= 0)) {
+        current = form->wholeSize();
+        form->showContentWhole();
+    }
     // Resized even to its present size, so that showing does not fit it to its contents.
-    w.resize(wanted.width() < 0 ? w.width() : std::max(0, wanted.width() - extra.width()),
-             wanted.height() < 0 ? w.height() : std::max(0, wanted.height() - extra.height()));
+    w.resize(wanted.width() < 0 ? current.width() : std::max(0, wanted.width() - extra.width()),
+             wanted.height() < 0 ? current.height() : std::max(0, wanted.height() - extra.height()));
     if (awaitsFrame)
         w.setProperty(kFrameSize, wanted); // the real frame may differ from the one counted with
 }
@@ -144,6 +151,8 @@ void fitFrame(QWidget &w)
 void setClientSize(QWidget &w, double width, double height)
 {
     w.setProperty(kFrameSize, QVariant());
+    if (auto *form = dynamic_cast<Form *>(&w))
+        form->showContentWhole();
     w.resize(std::max(0, toPixelsX(width)), std::max(0, toPixelsY(height)));
 }
 
@@ -180,6 +189,41 @@ QPoint onArea(const QRect &area, QPoint at, QSize size)
     at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height())));
     return at;
 }
+
+// The frame that shows the window's whole content: a window that scrolls its content would take
+// that much room to show it all.
+QSize wholeFrame(const QWidget &w)
+{
+    if (auto *form = dynamic_cast<const Form *>(&w))
+        return form->wholeSize() + frameExtra(w);
+    return outerRect(w).size();
+}
+
+// Where a window goes in a region of the screen: as much of its whole frame as the region holds (a
+// window that cannot scroll its content keeps its size), placed nearest to where it stands.
+QRect placeIn(const QWidget &w, const QRect &region)
+{
+    const QSize size = dynamic_cast<const Form *>(&w) ? wholeFrame(w).boundedTo(region.size()) : wholeFrame(w);
+    return {onArea(region, outerRect(w).topLeft(), size), size};
+}
+
+// Gives the window that frame: a window smaller than its content scrolls it.
+void setFrame(QWidget &w, const QRect &frame)
+{
+    const QRect now = outerRect(w);
+    if (frame.size() != now.size()) {
+        const QSize inner = frame.size() - frameExtra(w);
+        if (auto *form = dynamic_cast<Form *>(&w))
+            form->setShownSize(inner);
+        else
+            w.resize(inner);
+        // A size kept for the frame still to come is this one.
+        if (w.property(kFrameSize).isValid())
+            w.setProperty(kFrameSize, frame.size());
+    }
+    if (frame.topLeft() != outerRect(w).topLeft())
+        w.move(frame.topLeft());
+}
 } // namespace
 
 void keepOnScreen(QWidget &w)
@@ -187,37 +231,41 @@ void keepOnScreen(QWidget &w)
     const QRect area = availableArea(w);
     if (!isWindow(w) || area.isEmpty())
         return;
-    const QRect frame = outerRect(w);
-    const QPoint at = onArea(area, frame.topLeft(), frame.size());
-    if (at != frame.topLeft())
-        w.move(at);
+    setFrame(w, placeIn(w, area));
 }
 
 void keepOnScreenClearOf(QWidget &w, const QRect &spared)
 {
     keepOnScreen(w);
     const QRect area = availableArea(w);
-    const QRect frame = outerRect(w);
-    if (!isWindow(w) || area.isEmpty() || !frame.intersects(spared))
+    if (!isWindow(w) || area.isEmpty() || spared.isEmpty() || !outerRect(w).intersects(spared))
         return;
-    // The nearest place beside the spared rectangle, on any of its four sides, with the frame
-    // wholly on the area; where there is none the window stays where it is.
-    const QPoint candidates[] = {
-        onArea(area, {frame.x(), spared.bottom() + 1}, frame.size()),
-        onArea(area, {spared.right() + 1, frame.y()}, frame.size()),
-        onArea(area, {frame.x(), spared.top() - frame.height()}, frame.size()),
-        onArea(area, {spared.left() - frame.width(), frame.y()}, frame.size()),
+    // The parts of the area beside the spared rectangle, on its four sides: the window goes into the
+    // one that shows most of it, the nearest of those that show it whole. A window that cannot scroll
+    // its content and fits in none stays where it is.
+    constexpr int far = 1 << 20;
+    const QRect sides[] = {
+        area & QRect(QPoint(-far, spared.bottom() + 1), QPoint(far, far)),
+        area & QRect(QPoint(spared.right() + 1, -far), QPoint(far, far)),
+        area & QRect(QPoint(-far, -far), QPoint(far, spared.top() - 1)),
+        area & QRect(QPoint(-far, -far), QPoint(spared.left() - 1, far)),
     };
-    std::optional<QPoint> best;
-    for (const QPoint &at : candidates) {
-        const QRect placed(at, frame.size());
-        if (!area.contains(placed) || placed.intersects(spared))
+    const QPoint from = outerRect(w).topLeft();
+    const auto shown = [](const QRect &r) { return qint64(r.width()) * r.height(); };
+    std::optional<QRect> best;
+    for (const QRect &side : sides) {
+        if (side.isEmpty())
             continue;
-        if (!best || (at - frame.topLeft()).manhattanLength() < (*best - frame.topLeft()).manhattanLength())
-            best = at;
+        const QRect placed = placeIn(w, side);
+        if (!side.contains(placed))
+            continue;
+        if (!best || shown(placed) > shown(*best) ||
+            (shown(placed) == shown(*best) &&
+             (placed.topLeft() - from).manhattanLength() < (best->topLeft() - from).manhattanLength()))
+            best = placed;
     }
     if (best)
-        w.move(*best);
+        setFrame(w, *best);
 }
 
 void setLeft(QWidget &w, double twips) { Move(w, twips, Top(w)); }

@@ -319,10 +319,13 @@ TabStrip::TabStrip(QWidget *parent) : Control<QTabBar>(parent)
     // The keys that change the page of any tabbed window change the strip's too, through the same
     // guard as a click. The strip is no parent of the window's boxes, so their keys never reach it.
     const auto step = [this](int by) {
+        // The control being left is checked first: what it takes may decide the tabs gone past.
+        if (auto *form = dynamic_cast<Form *>(window()); StepsPast && form && !form->mayLeaveFocus(this))
+            return;
         const int n = count();
         for (int i = 1; i < n; ++i) {
             const int next = ((currentIndex() + by * i) % n + n) % n;
-            if (isTabEnabled(next)) {
+            if (isTabEnabled(next) && !(StepsPast && StepsPast(next + 1))) {
                 setCurrentIndex(next);
                 return;
             }

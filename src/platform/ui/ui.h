@@ -90,11 +90,12 @@ void setClientSize(QWidget &w, double width, double height);
 bool awaitFrame(QWidget &w);
 // The screen's area that windows may take (the desktop's panels left out), in pixels.
 QRect availableArea(const QWidget &w);
-// Moves a window as little as needed for its frame to lie on that area; a window larger than the
-// area keeps its top left corner on it.
+// Moves a window as little as needed for its frame to lie on that area. A window larger than the
+// area is sized to it and scrolls its content (Form); another kind keeps its top left corner on it.
+// A window kept smaller than its content earlier takes back as much as the area gives it.
 void keepOnScreen(QWidget &w);
 // The same, and off a rectangle of the screen that must stay in sight (another window's status
-// bar): moved beside it as little as needed where such a place lies wholly on the area.
+// bar): beside it, in the part of the area that shows most of the window, as near as can be.
 void keepOnScreenClearOf(QWidget &w, const QRect &spared);
 // The inner size that controls stand on (a window's client area), in twips.
 double ScaleWidth(const QWidget &w);
@@ -520,6 +521,11 @@ public:
     void select(const QString &key);
     void select(int index);
     int indexOf(const QString &key) const; // 0 when there is no such tab
+
+    // The tabs the keys that step through the strip (Ctrl+Tab, Ctrl+PgDn, Ctrl+PgUp) go past (index
+    // from 1), once the control being left has let the focus go: tabs the window would refuse for the
+    // sake of another, so that the keys reach that one. Empty: they stop at every enabled tab.
+    std::function<bool(int Index)> StepsPast;
 
 private:
     bool adding_ = false;

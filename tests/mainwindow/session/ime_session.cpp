@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QProcess>
 #include <QTest>
@@ -14,6 +15,8 @@
 
 #include <functional>
 
+#include "designer/FrmLPSet_LN.h"
+#include "designer/LPSet_LN.h"
 #include "platform/ui/application.h"
 
 using namespace main_testing;
@@ -235,6 +238,38 @@ TEST_F(ImeSession, TheKanaNameIsStoredAsTypedAndAKanjiIsRefused)
     ASSERT_TRUE(waitFor([&] { return boxes.shownCount() > shown; }));
     EXPECT_EQ(m.txtKanjaKanaName.text(), typed);
     EXPECT_EQ(rowsOf(QStringLiteral("tblKanja"), QStringLiteral("125")), 0);
+}
+
+// A picture's path typed in the designer while the engine is on goes into the box as typed, in
+// half-width with no composition, and Enter takes it for the item as a file chosen in the dialog is.
+TEST_F(ImeSession, APathTypedInTheDesignersPictureBoxIsTakenAsTyped)
+{
+    QImage image(120, 60, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path(QStringLiteral("wide.png"))));
+    CurrentPaperKubun = QStringLiteral("2");
+    LN_TabKey[2] = QStringLiteral("LN_Picture");
+    const auto item = [] { return colLabelPrtPictureLN.Item(QStringLiteral("2") + LN_Picture_Key2[2]); };
+    QString typed, taken;
+    platform::setModalRunner([&](platform::Form &form) {
+        auto &d = static_cast<FrmLPSet_LN &>(form);
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        log.preedits.clear();
+        click(d.txtLPS_LN_Picture_Path);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &d.txtLPS_LN_Picture_Path; }));
+        d.txtLPS_LN_Picture_Path.selectAll();
+        keys(QStringLiteral("w i d e period p n g Return"));
+        waitFor([&] { return item()->PicturePath == QStringLiteral("wide.png"); });
+        typed = d.txtLPS_LN_Picture_Path.text();
+        taken = item()->PicturePath;
+        d.cmdLPS_Cancel.click();
+    });
+    LPSet_LN_Show();
+    platform::setModalRunner({});
+    EXPECT_EQ(typed, QStringLiteral("wide.png"));
+    EXPECT_EQ(taken, QStringLiteral("wide.png"));
+    EXPECT_TRUE(log.preedits.isEmpty()) << log.preedits.join(u',').toStdString();
 }
 
 int main(int argc, char **argv)

@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     int busy = 0, conflicts = 0, held = 0;
     QString number;
     platform::setBoxResponder([&](const platform::BoxCall &call) -> QVariant {
-        if (call.text == QStringLiteral("削除しますか？"))
+        if (call.text.endsWith(QStringLiteral("」を削除しますか？")))
             return platform::vbYes;
         // After a refused save the clerk gives up what was typed for the next number.
         if (call.text == QStringLiteral("「患者情報」が変更されています。\r\n保存してから開きますか？"))

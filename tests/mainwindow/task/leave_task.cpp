@@ -43,6 +43,7 @@
 #include "platform/ui/ui.h"
 
 #include "support/task_output.h"
+#include "desk_input.h"
 #include "main_program.h"
 
 #include <QAbstractButton>
@@ -61,91 +62,9 @@
 
 using namespace soltena;
 using testing_support::say;
+using namespace testing_support::desk_input;
 
 namespace {
-
-void xdo(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    p.waitForFinished(10000);
-}
-void key(const QString &keys) { xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}); }
-void type(const QString &text)
-{
-    xdo({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-}
-void click(QPoint at, const char *button = "1")
-{
-    xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-         QString::fromLatin1(button)});
-}
-// One step of the wheel at a place of the screen, away from the clerk (up) or towards (down).
-void wheel(QPoint at, bool up) { click(at, up ? "4" : "5"); }
-
-// Lets the program run for a while, or until `done` holds.
-bool runUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done && done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done && done();
-}
-void runFor(int ms) { runUntil({}, ms); }
-
-// Counts the boxes the program shows and answers each with Enter once it has the focus (a box
-// the window manager did not give the focus to is closed after a while, and said).
-class Boxes : public QObject {
-public:
-    int shown = 0;
-    QStringList unfocused;
-    QElapsedTimer sinceLast;
-
-    Boxes()
-    {
-        sinceLast.start();
-        qApp->installEventFilter(this);
-        answer_.setInterval(50);
-        QObject::connect(&answer_, &QTimer::timeout, [this] { answer(); });
-        answer_.start();
-    }
-    bool open() const { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; }
-
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Show && qobject_cast<QMessageBox *>(o)) {
-            ++shown;
-            answered_ = false;
-            since_.start();
-            sinceLast.restart();
-        }
-        return false;
-    }
-
-private:
-    void answer()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || answered_)
-            return;
-        sinceLast.restart();
-        if (box->isActiveWindow()) {
-            answered_ = true;
-            key(QStringLiteral("Return"));
-        } else if (since_.elapsed() > 4000) {
-            answered_ = true;
-            unfocused << box->text();
-            box->done(QMessageBox::Ok);
-        }
-    }
-    QTimer answer_;
-    bool answered_ = true;
-    QElapsedTimer since_;
-};
 
 // The value of every control of the program's shown windows but one: texts, choices, ticks, pages.
 QStringList values(const QWidget *except)
@@ -177,13 +96,6 @@ int storedPatients()
 {
     platform::Recordset rs = LabelMdbDatabase.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM tblKanja"));
     return rs.Fields(QStringLiteral("n")).toInt();
-}
-
-QPoint centreOf(const QWidget &w) { return w.mapToGlobal(w.rect().center()); }
-QPoint titleBarOf(const QWidget &window)
-{
-    const QRect frame = window.frameGeometry();
-    return {frame.center().x(), (frame.top() + window.geometry().top()) / 2};
 }
 
 // The widget a click at a control's centre lands on is that control (or a part of it).

@@ -374,6 +374,30 @@ const QStringList &TblKanja_Columns()
     return columns;
 }
 
+KanjaRecordType KanjaRecord_AsStored(const KanjaRecordType &record)
+{
+    static const platform::TableDef definition = TblKanja_Definition(QString());
+    KanjaRecordType stored = record;
+    for (const platform::FieldDef &field : definition.fields)
+        std::visit(
+            [&](auto m) {
+                using T = std::remove_reference_t<decltype(stored.*m)>;
+                stored.*m = platform::daoAsStored(field, QVariant::fromValue(record.*m)).template value<T>();
+            },
+            memberOf(field.name));
+    return stored;
+}
+
+QStringList KanjaRecord_ChangedColumns(const KanjaRecordType &now, const KanjaRecordType &stored)
+{
+    const KanjaRecordType a = KanjaRecord_AsStored(now), b = KanjaRecord_AsStored(stored);
+    QStringList changed;
+    for (const QString &column : TblKanja_Columns())
+        if (valueOf(a, column) != valueOf(b, column))
+            changed << column;
+    return changed;
+}
+
 void LtblKanja_Init()
 {
     KanjaRecord = {};

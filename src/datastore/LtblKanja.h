@@ -86,6 +86,11 @@ enum class KanjaLookup { Found, Missing, Failed };
 KanjaLookup LtblKanja_Lookup(QString &number);
 // The columns of tblKanja, in order.
 const QStringList &TblKanja_Columns();
+// The record as tblKanja gives it back once written (texts cut to their columns, dates to the
+// second), and the columns whose values so written differ between two records: what a save of
+// `now` over `stored` would change. Every judgement of a change of the patient rests on these.
+KanjaRecordType KanjaRecord_AsStored(const KanjaRecordType &record);
+QStringList KanjaRecord_ChangedColumns(const KanjaRecordType &now, const KanjaRecordType &stored);
 // A list of patients as the list selects make it, for a list that reads its rows in blocks as
 // they are shown: the statement's conditions with their values (written for the select of its
 // rows and for its count, which look for them through different indexes), its order, and at

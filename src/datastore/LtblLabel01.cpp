@@ -86,6 +86,31 @@ void splitComments(const QString &merged, LabelSetType &set, int first)
     }
 }
 
+// One set as a group of a row holds it, and the set a group of a row read gives.
+Label01Group groupOf(const LabelSetType &set)
+{
+    Label01Group g;
+    g.LSShikibetsu = fixedText(set.Shikibetsu, LSShikibetsuWidth);
+    g.LSMergeCommentA = fixedText(joinComments(set, 0), LSMergeCommentWidth);
+    g.LSMergeCommentB = fixedText(joinComments(set, 4), LSMergeCommentWidth);
+    g.LSGazouUmu = set.GazouUmu;
+    g.LSOutputSu = set.OutputSu;
+    g.LSOutputUmu = set.OutputUmu;
+    return g;
+}
+
+LabelSetType setOf(const Label01Group &g)
+{
+    LabelSetType set;
+    set.Shikibetsu = platform::Trim(g.LSShikibetsu);
+    splitComments(g.LSMergeCommentA, set, 0);
+    splitComments(g.LSMergeCommentB, set, 4);
+    set.GazouUmu = g.LSGazouUmu;
+    set.OutputSu = g.LSOutputSu;
+    set.OutputUmu = g.LSOutputUmu;
+    return set;
+}
+
 void clearHalf(const Label01Table &t, int16_t labelRecSeq)
 {
     Label01RowType &row = *t.row;
@@ -130,16 +155,8 @@ void loadRow(const Label01Table &t, int16_t labelRecSeq)
     record.KanjaNo = row.KanjaNo;
     record.LabelSetSu = row.LabelSetSu;
     const int first = firstSetOf(labelRecSeq == 0 ? row.LabelRecSeq : labelRecSeq);
-    for (int i = 0; i < 4; ++i) {
-        const Label01Group &g = row.Groups[i];
-        LabelSetType &set = record.Sets[first + i];
-        set.Shikibetsu = platform::Trim(g.LSShikibetsu);
-        splitComments(g.LSMergeCommentA, set, 0);
-        splitComments(g.LSMergeCommentB, set, 4);
-        set.GazouUmu = g.LSGazouUmu;
-        set.OutputSu = g.LSOutputSu;
-        set.OutputUmu = g.LSOutputUmu;
-    }
+    for (int i = 0; i < 4; ++i)
+        record.Sets[first + i] = setOf(row.Groups[i]);
 }
 
 void storeRow(const Label01Table &t, int16_t labelRecSeq)
@@ -150,16 +167,8 @@ void storeRow(const Label01Table &t, int16_t labelRecSeq)
     row.LabelSetSu = record.LabelSetSu;
     row.LabelRecSeq = labelRecSeq;
     const int first = firstSetOf(labelRecSeq);
-    for (int i = 0; i < 4; ++i) {
-        const LabelSetType &set = record.Sets[first + i];
-        Label01Group &g = row.Groups[i];
-        g.LSShikibetsu = fixedText(set.Shikibetsu, LSShikibetsuWidth);
-        g.LSMergeCommentA = fixedText(joinComments(set, 0), LSMergeCommentWidth);
-        g.LSMergeCommentB = fixedText(joinComments(set, 4), LSMergeCommentWidth);
-        g.LSGazouUmu = set.GazouUmu;
-        g.LSOutputSu = set.OutputSu;
-        g.LSOutputUmu = set.OutputUmu;
-    }
+    for (int i = 0; i < 4; ++i)
+        row.Groups[i] = groupOf(record.Sets[first + i]);
 }
 
 // A missing row 1 leaves none of the previous patient's sets; a missing row 2 clears only
@@ -185,6 +194,31 @@ Label01Table currentTable()
 }
 
 } // namespace
+
+LabelSetType LabelSet_AsStored(const LabelSetType &set)
+{
+    // The group as the table cuts it: each text to its column's width (the columns of one group
+    // are alike in every group).
+    static const platform::TableDef definition = TblLabel01_Definition(QString());
+    const auto fit = [](const QString &text, const char *column) {
+        return platform::daoAsStored(*definition.field(QString::fromLatin1(column)), text).toString();
+    };
+    Label01Group g = groupOf(set);
+    g.LSShikibetsu = fit(g.LSShikibetsu, "LSShikibetsu0");
+    g.LSMergeCommentA = fit(g.LSMergeCommentA, "LSMergeCommentA0");
+    g.LSMergeCommentB = fit(g.LSMergeCommentB, "LSMergeCommentB0");
+    return setOf(g);
+}
+
+bool LabelSet_SameStored(const LabelSetType &a, const LabelSetType &b)
+{
+    const LabelSetType x = LabelSet_AsStored(a), y = LabelSet_AsStored(b);
+    bool same = x.Shikibetsu == y.Shikibetsu && x.GazouUmu == y.GazouUmu && x.OutputSu == y.OutputSu &&
+                x.OutputUmu == y.OutputUmu;
+    for (QString LabelSetType::*com : LabelSetComments)
+        same = same && x.*com == y.*com;
+    return same;
+}
 
 void LtblLabel01_Init()
 {

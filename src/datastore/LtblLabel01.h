@@ -77,6 +77,11 @@ int16_t LtblLabel01_Access(int16_t DbAccessCode, int16_t SelectKind, QString &Ka
 // 2 stores the half of LabelRecSeq into Label01Row.
 void LtblLabel01_Record(int16_t RecordOpeCode, int16_t LabelRecSeq);
 
+// A set as a read of its row gives it back once written (texts cut to their columns, the comments
+// joined and split again), and whether two sets so written are the same: what a save would change.
+LabelSetType LabelSet_AsStored(const LabelSetType &set);
+bool LabelSet_SameStored(const LabelSetType &a, const LabelSetType &b);
+
 enum class RowFound; // LabelMdb.h
 
 // A label table of the two-row layout as an access routine works on it: the current tblLabel01

@@ -174,6 +174,18 @@ QString screenValue(FrmLPSet &w, int index)
 // The value a key has now, as text.
 QString currentValue(const ScreenKey &k) { return k.text ? *k.text : QString::number(*k.number); }
 
+// The text the parameter file gets for a key from a text of the screen or of the file: a number as
+// the box's check reads it (in either width, a fraction to its even whole), written in half-width
+// digits as the file's reader reads them back. Changes are judged on this form, so a length typed
+// in full width is neither taken for another number nor written where the reader cannot read it.
+QString storedValue(const ScreenKey &k, const QString &text)
+{
+    double number = 0;
+    if (k.text || TypedNumber_Read(platform::Trim(text), TypedNumberForm{false, true}, number) != TypedNumber::Taken)
+        return text;
+    return QString::number(platform::CInt(number));
+}
+
 // Errors of the screen's steps: a missing pending change (5) skips the step; any other error
 // offers Retry, and Cancel ends the program through its shut-down.
 void lpsetStep(const QString &procedureText, const std::function<void()> &step)
@@ -319,7 +331,7 @@ bool FrmLPSet::LclsLabelini_Obj_Renew()
         lpsetStep(RenewProcedure, [&] {
             const QString key = QString::fromLatin1(k.key);
             const auto pending = colLabeliniRenew.Item(key);
-            if (screenValue(*this, i) != pending->Labelini_DefaultValue)
+            if (storedValue(k, screenValue(*this, i)) != storedValue(k, pending->Labelini_DefaultValue))
                 return;
             if (k.text)
                 *k.text = pending->Labelini_DefaultValue;
@@ -332,8 +344,8 @@ bool FrmLPSet::LclsLabelini_Obj_Renew()
         const ScreenKey &k = keys[i];
         lpsetStep(RenewProcedure, [&] {
             const QString key = QString::fromLatin1(k.key);
-            const QString value = screenValue(*this, i);
-            const bool same = k.text ? value == *k.text : platform::Val(value) == *k.number;
+            const QString value = storedValue(k, screenValue(*this, i));
+            const bool same = value == currentValue(k);
             if (same)
                 return;
             if (const auto pending = colLabeliniRenew.find(key))

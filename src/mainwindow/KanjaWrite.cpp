@@ -38,6 +38,7 @@
 #include <QEvent>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -97,6 +98,43 @@ void bloodGroupCodes(const QString &text, QString &abo, QString &rh)
         abo.clear();
         rh.clear();
     }
+}
+
+// The patient's fields as the writer takes them from the screen, over `base` (the fields the
+// screen does not hold keep its values). The output date is the one shown; the writer alone puts
+// back the stored one while the copies it belongs to are not output yet.
+KanjaRecordType kanjaRecordOfScreen(const KanjaRecordType &base)
+{
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    KanjaRecordType r = base;
+    QString text;
+    r.KanjaKanaName = Trim(m.txtKanjaKanaName.text());
+    r.KanjaName = Trim(m.txtKanjaName.text());
+    text = li.cboKanjaSex.text();
+    r.KanjaSex = KanjaSex_Code_Get(text);
+    r.KanjaBirthDate = KanjaBirthDateNorm;
+    bloodGroupCodes(li.cboKanjaBloodGroup.text(), r.KanjaABO, r.KanjaRH);
+    text = li.cboKaName.text();
+    r.KaCode = KaCode_Conv(text);
+    text = li.cboBumonName.text();
+    r.BumonCode = BumonCode_Conv(text);
+    r.HeyaNo = li.cboHeyaNo.text();
+    r.BedNo = li.txtBedNo.text();
+    r.UsePrintPara = usePrintParaChosen();
+    r.LastModifiedDate = dateTimeOfText(ld.txtLastModifiedDate.text());
+    r.LabelLastOutputDate = dateTimeOfText(ld.txtLabelLastOutputDate.text());
+    return r;
+}
+
+// A label set as the save's checks leave it before it is written: its texts trimmed.
+LabelSetType labelSetOfScreen(LabelSetType set)
+{
+    set.Shikibetsu = Trim(set.Shikibetsu);
+    for (QString LabelSetType::*com : LabelSetComments)
+        set.*com = Trim(set.*com);
+    return set;
 }
 
 // Why a save or delete stored nothing.
@@ -290,58 +328,17 @@ public:
 
 bool KanjaChangeCheck_Sub()
 {
-    FrmMain &m = frmMain();
-    FrmLabelInput &li = frmLabelInput();
-    FrmLabelDisplay &ld = frmLabelDisplay();
-    const KanjaRecordType &r = KanjaRecordSaved;
-
-    bool changed = Trim(m.txtKanjaKanaName.text()) != Trim(r.KanjaKanaName);
-    if (!changed)
-        changed = Trim(m.txtKanjaName.text()) != Trim(r.KanjaName);
-    if (!changed) {
-        // The fields in order, the first difference ending the chain.
-        const std::function<bool()> tests[] = {
-            [&] {
-                QString sex = li.cboKanjaSex.text();
-                return KanjaSex_Code_Get(sex) != Trim(r.KanjaSex);
-            },
-            [&] {
-                // A date typed and not yet taken by its check is a change too: the value alone would
-                // let an exit, an open or the idle restart drop it unasked.
-                const QString taken = KanjaBirthDateNorm.isEmpty() ? QString() : KanjaBirthDate_Shown(KanjaBirthDateNorm);
-                return KanjaBirthDateNorm != Trim(r.KanjaBirthDate) || Trim(li.txtKanjaBirthDate.text()) != Trim(taken);
-            },
-            [&] {
-                QString abo, rh;
-                bloodGroupCodes(li.cboKanjaBloodGroup.text(), abo, rh);
-                return abo != Trim(r.KanjaABO) || rh != Trim(r.KanjaRH);
-            },
-            [&] {
-                QString ka = li.cboKaName.text(), bumon = li.cboBumonName.text();
-                return Trim(KaCode_Get(ka)) != Trim(r.KaCode) || Trim(BumonCode_Get(bumon)) != Trim(r.BumonCode);
-            },
-            [&] { return Trim(li.cboHeyaNo.text()) != Trim(r.HeyaNo); },
-            [&] { return platform::Val(li.txtBedNo.text()) != platform::Val(r.BedNo); },
-            [&] { return usePrintParaChosen() != r.UsePrintPara; },
-            [&] {
-                return dateTimeOfText(ld.txtLastModifiedDate.text()) != r.LastModifiedDate ||
-                       dateTimeOfText(ld.txtLabelLastOutputDate.text()) != r.LabelLastOutputDate;
-            },
-        };
-        for (const auto &test : tests)
-            if (test()) {
-                changed = true;
-                break;
-            }
-    }
-    for (size_t i = 0; i < LabelRecord.Sets.size(); ++i) {
-        const LabelSetType &now = LabelRecord.Sets[i];
-        const LabelSetType &was = LabelRecordSaved.Sets[i];
-        bool differs = now.Shikibetsu != was.Shikibetsu || now.OutputSu != was.OutputSu || now.OutputUmu != was.OutputUmu;
-        for (QString LabelSetType::*com : LabelSetComments)
-            differs = differs || now.*com != was.*com;
-        changed = changed || differs;
-    }
+    // What a save would store now against what is stored, field by field in the form the tables
+    // hold: a text typed in another width, another case or with other digits is a change, whatever
+    // number or code it may read as.
+    const KanjaRecordType &saved = KanjaRecordSaved;
+    bool changed = !KanjaRecord_ChangedColumns(kanjaRecordOfScreen(saved), saved).isEmpty();
+    // A date typed and not yet taken by its check is a change too: the value alone would let an
+    // exit, an open or the idle restart drop it unasked.
+    const QString taken = KanjaBirthDateNorm.isEmpty() ? QString() : KanjaBirthDate_Shown(KanjaBirthDateNorm);
+    changed = changed || Trim(frmLabelInput().txtKanjaBirthDate.text()) != Trim(taken);
+    for (size_t i = 0; i < LabelRecord.Sets.size(); ++i)
+        changed = changed || !LabelSet_SameStored(labelSetOfScreen(LabelRecord.Sets[i]), LabelRecordSaved.Sets[i]);
     return changed;
 }
 
@@ -350,8 +347,6 @@ bool KanjaWrite_Sub()
     if (UpdateMode != -1)
         return false; // only the full access level writes
 
-    FrmMain &m = frmMain();
-    FrmLabelInput &li = frmLabelInput();
     FrmLabelDisplay &ld = frmLabelDisplay();
 
     // The open patient is saved under the number it was opened and claimed with (as stored, when
@@ -370,22 +365,9 @@ bool KanjaWrite_Sub()
             if (lookup == KanjaLookup::Failed)
                 return false;
             const bool found = lookup == KanjaLookup::Found;
-            QString text;
-            r.KanjaKanaName = Trim(m.txtKanjaKanaName.text());
-            r.KanjaName = Trim(m.txtKanjaName.text());
-            text = li.cboKanjaSex.text();
-            r.KanjaSex = KanjaSex_Code_Get(text);
-            r.KanjaBirthDate = KanjaBirthDateNorm;
-            bloodGroupCodes(li.cboKanjaBloodGroup.text(), r.KanjaABO, r.KanjaRH);
-            text = li.cboKaName.text();
-            r.KaCode = KaCode_Conv(text);
-            text = li.cboBumonName.text();
-            r.BumonCode = BumonCode_Conv(text);
-            r.HeyaNo = li.cboHeyaNo.text();
-            r.BedNo = li.txtBedNo.text();
-            r.UsePrintPara = usePrintParaChosen();
-            r.LastModifiedDate = dateTimeOfText(ld.txtLastModifiedDate.text());
-            r.LabelLastOutputDate = outputUnwritten ? KanjaRecordSaved.LabelLastOutputDate : dateTimeOfText(outputShown);
+            r = kanjaRecordOfScreen(r);
+            if (outputUnwritten)
+                r.LabelLastOutputDate = KanjaRecordSaved.LabelLastOutputDate;
 
             QString no = kanjaNo;
             if (LtblKanja_Access(found ? DbAccess_Update : DbAccess_Insert, 1, no, QString(), QDateTime(), 0) != True)
@@ -408,19 +390,26 @@ bool KanjaWrite_Sub()
     // The patient stays open (a print run that saves goes on with it): what was stored is now the
     // state read, and the claim is released only by the caller that clears the screen.
     const KanjaRecordType was = KanjaRecordSaved;
-    KanjaRecordSaved = r;
+    // The state read is now what the tables hold, not what was typed: the next change test and
+    // save compare with that.
+    KanjaRecordSaved = KanjaRecord_AsStored(r);
     // The stamp of copies not yet output was saved with the patient (stored once their document is
     // written): the patient kept open shows what it saved.
     if (outputUnwritten)
         KanjaRecordSaved.LabelLastOutputDate = dateTimeOfText(outputShown);
     LabelRecordSaved = LabelRecord;
+    for (LabelSetType &set : LabelRecordSaved.Sets)
+        set = LabelSet_AsStored(set);
     // Designer changes of the patient's own format went with it: none of them is pending any more.
     if (r.UsePrintPara != 0) {
         colLabelPrtRenew.Clear();
         IndividualFormatChanged = false;
     }
-    if (r.KanjaName != was.KanjaName || r.KanjaKanaName != was.KanjaKanaName || r.BumonCode != was.BumonCode ||
-        r.HeyaNo != was.HeyaNo || r.LabelLastOutputDate != was.LabelLastOutputDate) {
+    static const QStringList listed = {QStringLiteral("KanjaName"), QStringLiteral("KanjaKanaName"),
+                                       QStringLiteral("BumonCode"), QStringLiteral("HeyaNo"),
+                                       QStringLiteral("LabelLastOutputDate")};
+    const QStringList changed = KanjaRecord_ChangedColumns(r, was);
+    if (std::any_of(listed.begin(), listed.end(), [&](const QString &c) { return changed.contains(c); })) {
         FindListRefresh_Sub();
         searchBoxesClear();
     }

@@ -373,6 +373,9 @@ long long Database::Execute(const QString &sql, const QVariantList &params, int 
 
 namespace {
 
+// A text cut to the CP932 width its field is declared with (none for a width of 0).
+QString fittedText(const QString &text, int width) { return width > 0 ? cp932Left(text, width) : text; }
+
 // Texts cut to the CP932 width their fields are declared with.
 std::vector<int> textWidths(Connection &c, const QString &table, const QStringList &columns)
 {
@@ -390,7 +393,7 @@ QVariantList fittedValues(const std::vector<int> &widths, const QVariantList &va
         if (widths[size_t(i)] <= 0 || values[i].typeId() != QMetaType::QString)
             continue;
         const QString &text = *static_cast<const QString *>(values[i].constData());
-        const QString cut = cp932Left(text, widths[size_t(i)]);
+        const QString cut = fittedText(text, widths[size_t(i)]);
         if (cut.size() != text.size())
             fitted[i] = cut;
     }
@@ -742,6 +745,20 @@ DaoCondition daoPrefixOf(const QString &expression, const QString &text, bool la
             pattern += ch;
     }
     return {expression + QStringLiteral(" GLOB ?"), {pattern + u'*'}};
+}
+
+QVariant daoAsStored(const FieldDef &field, const QVariant &value)
+{
+    if (!value.isValid())
+        return value;
+    switch (field.type) {
+    case FieldType::Text:
+        return value.typeId() == QMetaType::QString ? QVariant(fittedText(value.toString(), field.size)) : value;
+    case FieldType::Date:
+        return value.typeId() == QMetaType::QDateTime ? QVariant(daoDateValue(daoDateText(value.toDateTime()))) : value;
+    default:
+        return value;
+    }
 }
 
 QString daoText(const QVariant &value)

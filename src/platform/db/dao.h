@@ -125,6 +125,10 @@ QString daoDateText(const QDate &day, int hour, int minute, int second);
 QString daoDayStart(const QDate &day);
 // A stored date text read back; an invalid QDateTime when it is not one.
 QDateTime daoDateValue(const QString &text);
+// A value as a field of this definition gives it back once written: a text cut to the field's
+// width (as Insert and Update cut it), a date to the second, anything else as it is. Whether a
+// typed value changes what is stored is judged on these forms.
+QVariant daoAsStored(const FieldDef &field, const QVariant &value);
 
 // Identifier quoted for a statement ("tbl""x" for tbl"x).
 QString daoQuoted(const QString &name);

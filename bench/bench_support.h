@@ -53,9 +53,7 @@ inline int run(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::setBoxResponder([](const platform::BoxCall &call) -> QVariant {
-        std::fprintf(stderr, "unexpected %s \"%s\": %s\n", qPrintable(call.kind), qPrintable(call.title),
-                     qPrintable(call.text));
-        std::abort();
+        bench::fail(QStringLiteral("unexpected %1 \"%2\": %3").arg(call.kind, call.title, call.text));
     });
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

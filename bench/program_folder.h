@@ -30,6 +30,16 @@
 
 namespace bench {
 
+// Ends a benchmark that cannot go on (a box, a row refused, a figure that would measure nothing)
+// with status 1, through exit: the throwaway server a run started is stopped and its folder
+// removed as at a run's normal end.
+[[noreturn]] inline void fail(const QString &what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::fflush(nullptr);
+    std::exit(1);
+}
+
 const QString Kana = QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ");
 
 inline QString kanaName(std::mt19937 &rng)
@@ -70,10 +80,8 @@ inline void installShippedFiles(const ProgramFolder &folder)
         // durable on the disk as QFile::copy makes them (a wait for the disk per file).
         QFile source(ship.filePath(name)), target(folder.path(name.chopped(suffix.size())));
         if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            target.write(source.readAll()) != source.size()) {
-            std::fprintf(stderr, "cannot copy %s\n", qPrintable(name));
-            std::abort();
-        }
+            target.write(source.readAll()) != source.size())
+            fail(QStringLiteral("cannot copy ") + name);
     }
 }
 
@@ -160,10 +168,8 @@ inline void createPatientDatabase(int patients, const QString &version = {}, con
             LtblLabel01_Access(DbAccess_Insert, 0, no, seq, 0, 0);
         }
     }
-    if (!LabelMdbDatabase.EndBulk()) {
-        std::fprintf(stderr, "the server refused a patient's row\n");
-        std::abort();
-    }
+    if (!LabelMdbDatabase.EndBulk())
+        fail(QStringLiteral("the server refused a patient's row"));
     LabelMdb_CommitTrans();
     // A server's own upkeep goes over new rows within a minute of their coming: it takes their
     // statistics and marks the table's pages as seen by everyone, so a count can be read from an

@@ -254,10 +254,8 @@ void expectTexts(const QStringList &log, int least, const char *what)
     for (const QString &line : log)
         if (line.startsWith(QStringLiteral("Print ")) && !line.contains(QStringLiteral(" \"\" ")))
             ++texts;
-    if (texts < least) {
-        std::fprintf(stderr, "%s drew %d texts, expected at least %d\n", what, texts, least);
-        std::abort();
-    }
+    if (texts < least)
+        bench::fail(QStringLiteral("%1 drew %2 texts, expected at least %3").arg(QString::fromUtf8(what)).arg(texts).arg(least));
 }
 
 // One drawing of kind (1 name plate, 2 label) on a surface (0 printer, 1 96-dpi picture).
@@ -320,10 +318,8 @@ void BM_PrintLabelSheet(benchmark::State &state)
 
         state.PauseTiming();
         const QString written = platform::Printer().lastDocument();
-        if (written.isEmpty() || PrintPositionState.DI_NextRow != 0 || PrintPositionState.DI_NextCol != 0) {
-            std::fprintf(stderr, "the sheet was not printed whole\n");
-            std::abort();
-        }
+        if (written.isEmpty() || PrintPositionState.DI_NextRow != 0 || PrintPositionState.DI_NextCol != 0)
+            bench::fail(QStringLiteral("the sheet was not printed whole"));
         bytes += QFileInfo(written).size();
         ++files;
         QFile::remove(written);

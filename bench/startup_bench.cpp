@@ -55,11 +55,7 @@ using namespace soltena;
 
 namespace {
 
-void fail(const char *what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+void fail(const char *what) { bench::fail(QString::fromUtf8(what)); }
 
 // A large hospital's master files: 40 wards of 25 rooms, 60 departments, 200 entries in the
 // identification-comment file and in each of the comment files A to H.
@@ -237,8 +233,7 @@ void BM_MainStartUp(benchmark::State &state)
     const int patients = int(state.range(0));
     site(patients);
     setProgramStarter([](const QString &name, const QStringList &) -> qint64 {
-        std::fprintf(stderr, "start-up started %s\n", qPrintable(name));
-        std::abort();
+        bench::fail(QStringLiteral("start-up started ") + name);
     });
     setMciCommandDevice([](const QString &) { return 0; });
     platform::setModalRunner([](platform::Form &) {});

@@ -99,7 +99,8 @@ std::vector<QVariantList> individualFormat()
 // The database of 2.1.4 at `location`, in this system's own engine: its patients and their two
 // label rows each stored by the table routines the original's saves correspond to (fixed texts
 // padded to their widths, every column written), every twentieth patient (the tenth, the
-// thirtieth, ...) with an individual format (the row of the version it was made by, then its items); left closed.
+// thirtieth, ...) with an individual format (the row of the version it was made by, then its
+// items); left closed.
 void makeOldDatabase(const QString &location, int patients)
 {
     const OldTables t;

@@ -147,13 +147,15 @@ QSet<QString> numbersTaken(const OldNumbers &rows, const ConvPass &pass)
     return taken;
 }
 
-// The old patients, by their numbers as the old table holds them, with their kana names; none
-// when the engine cannot give them (the question then names the rows alone).
-QHash<QString, QString> oldKanaNames(const Walk &w)
+// The old patients, by their numbers as the old table holds them, with their kana names, or only
+// those the condition takes; none when the engine cannot give them (the question then names the
+// rows alone).
+QHash<QString, QString> oldKanaNames(const Walk &w, const QString &condition = {})
 {
     QHash<QString, QString> names;
     try {
-        platform::Recordset rs = w.oldDatabase.OpenRecordset(QStringLiteral("SELECT KanjaNo, KanjaKanaName FROM tblKanja"));
+        platform::Recordset rs = w.oldDatabase.OpenRecordset(QStringLiteral("SELECT KanjaNo, KanjaKanaName FROM tblKanja") +
+                                                             (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition));
         for (; !rs.Eof(); rs.MoveNext())
             names.insert(rs.Fields(QStringLiteral("KanjaNo")).toString(), rs.Fields(QStringLiteral("KanjaKanaName")).toString());
     } catch (const platform::PlatformError &) {
@@ -168,14 +170,16 @@ QHash<QString, QString> oldKanaNames(const Walk &w)
 // damaged file whose patient's number changed. Either way they are left behind only on the
 // administrator's word: one box names them, and the patient that may have been theirs where the
 // file shows one (a patient without rows whose number and kana name, read together, begin with
-// their number: the boundary between the two moved), says what each answer does and asks, before
+// their number: the boundary between the two moved; for format rows, a patient that chooses its own
+// format, has none, and whose number is theirs with one character changed), says what each answer
+// does and asks, before
 // anything is carried. Its default carries nothing.
 bool strayRowsAccepted(const Walk &w, const std::vector<std::pair<QString, const OldNumbers *>> &tables, const ConvPass &pass)
 {
     constexpr int Named = 10;
     QStringList named;
     int stray = 0;
-    std::optional<QHash<QString, QString>> kana;
+    std::optional<QHash<QString, QString>> kana, ownFormat;
     for (const auto &[name, rows] : tables) {
         if (!rows->known)
             continue; // the walk shows for each patient why the table cannot be read
@@ -197,6 +201,25 @@ bool strayRowsAccepted(const Walk &w, const std::vector<std::pair<QString, const
                     rowsUnder(*rows, p.key(), pass).kind == RowsUnder::None)
                     patients << QStringLiteral("　　この行のない患者 '%1'（%2）の番号が、この番号から変わった可能性があります。")
                                     .arg(p.key(), p.value());
+            // A patient that chooses its own format and has none, whose number differs from the
+            // rows' in one character: a character of its number may have changed (`K25` read as `K35`).
+            if (name == LabelMdbTableNames.tblLabelPrt) {
+                if (!ownFormat)
+                    ownFormat = oldKanaNames(w, QStringLiteral("UsePrintPara = 1"));
+                const auto oneApart = [&](const QString &other) {
+                    if (other.size() != number.size())
+                        return false;
+                    int differ = 0;
+                    for (qsizetype i = 0; i < other.size(); ++i)
+                        differ += other[i] != number[i];
+                    return differ == 1;
+                };
+                for (auto p = ownFormat->cbegin(); p != ownFormat->cend(); ++p)
+                    if (oneApart(p.key()) && !(p.key() + p.value()).startsWith(number) &&
+                        rowsUnder(*rows, p.key(), pass).kind == RowsUnder::None)
+                        patients << QStringLiteral("　　自分のフォーマットを使うのにその行のない患者 '%1'（%2）の番号が、この番号から変わった可能性があります。")
+                                        .arg(p.key(), p.value());
+            }
             patients.sort();
             named += patients;
         }

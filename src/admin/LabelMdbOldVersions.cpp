@@ -259,8 +259,17 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
         if (f.type == platform::FieldType::Text && !f.allowZeroLength && old.field(f.name))
             refuseFirst(platform::daoQuoted(f.name) + QStringLiteral(" = ''"),
                         QStringLiteral("の列 %1 が空の文字列です（この列は空の文字列を持ちません）。").arg(f.name));
-    if (def->name == LabelMdbTableNames.tblLabel01)
+    if (def->name == LabelMdbTableNames.tblLabel01) {
         refuseFirst(QStringLiteral("LabelRecSeq NOT IN (1, 2)"), QStringLiteral("の LabelRecSeq が 1 でも 2 でもありません。"));
+        // Every save writes both rows of a patient's label sets (and a patient without sets has
+        // neither): a patient's row alone lost its pair to damage, or was carried onto this patient
+        // from another, and carrying it would give the patient half its sets or another's. (A row
+        // of no patient is left to the question that names such rows.)
+        refuseFirst(QStringLiteral("KanjaNo IN (SELECT KanjaNo FROM %1) AND KanjaNo IN (SELECT KanjaNo FROM %2 GROUP BY KanjaNo "
+                                   "HAVING COUNT(*) = 1)")
+                        .arg(platform::daoQuoted(QStringLiteral("tblKanja")), quoted),
+                    QStringLiteral("は、この患者のラベルの二つの行の片方だけです（ラベルの行は患者ごとに二つ書かれます）。"));
+    }
     // The values a patient's and its label sets' numbers take, as the system reads them: switches
     // on or off, counts never below -1. A count is not bounded by today's OutputSuMax: the parameter
     // may have been lowered since the count was stored, and the count stays genuine; and an earlier

@@ -5,6 +5,7 @@
 #include "support/jet3_damage.h"
 #include "support/jet3_writer.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -227,6 +228,7 @@ protected:
         for (const platform::TableDef &def : oldTables) {
             tables.push_back(testing_support::jetTableOf(def));
             tables.back().rows = oldRows[def.name];
+            tables.back().indexEntriesPerPage = indexEntriesPerPage;
         }
         return testing_support::jet3Database(tables);
     }
@@ -406,6 +408,7 @@ protected:
 
     QString version;
     OldFile oldKind = OldFile::Embedded;
+    int indexEntriesPerPage = 0; // of the earlier engine's file: see JetTable
     QString oldFile;
     std::vector<platform::TableDef> oldTables;
     std::map<QString, std::vector<QVariantList>> oldRows;
@@ -466,7 +469,8 @@ TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
         // The patient just before 12 has a second row whose first set would show in 12's.
         addTwoRowLabels(QStringLiteral("0000000003"), 1, 2, {{0, "前", "^^^^", "^^^^", 0, 1, 1}});
         addTwoRowLabels(QStringLiteral("0000000003"), 2, 2, {{0, "前の後", "^^^^", "^^^^", 0, 1, 1}});
-        addTwoRowLabels(QStringLiteral("12"), 1, 1, {{0, "x", "^^^^", "^^^^", 0, 0, 0}}); // its second row is missing
+        addTwoRowLabels(QStringLiteral("12"), 1, 1, {{0, "x", "^^^^", "^^^^", 0, 0, 0}});
+        addTwoRowLabels(QStringLiteral("12"), 2, 1, {});
     }
 
     ASSERT_EQ(convert(), True);
@@ -508,7 +512,7 @@ TEST_P(LayoutTest, PatientsAndLabelSetsArriveInTheCurrentTables)
         EXPECT_EQ(labels("LSShikibetsu3", "0000000001"), (QStringList{"", "八"}));
         EXPECT_EQ(labels("LSMergeCommentA3", "0000000001"), (QStringList{"^^^^", "^^^x^"}));
         EXPECT_EQ(labels("LSOutputSu3", "0000000001"), (QStringList{"0", "4"}));
-        // A patient whose second row is missing keeps the four sets of its first.
+        // A patient whose second row holds no set keeps the four sets of its first.
         EXPECT_EQ(labels("LSShikibetsu0", "0000000012"), (QStringList{"x", ""}));
     }
     // Both databases are closed, the old file stays under its old-version name.
@@ -553,7 +557,9 @@ TEST_P(PaddedTest, OldRowsAreFoundUnderTheNumberAsItWasStored)
     addTwoRowLabels(QStringLiteral("AB12      "), 1, 2, {{0, "a1", "^^^^", "^^^^", 0, 1, 1}});
     addTwoRowLabels(QStringLiteral("AB12      "), 2, 2, {{0, "a2", "^^^^", "^^^^", 0, 1, 1}});
     addTwoRowLabels(QStringLiteral("34        "), 1, 1, {{0, "b", "^^^^", "^^^^", 0, 1, 1}});
+    addTwoRowLabels(QStringLiteral("34        "), 2, 1, {});
     addTwoRowLabels(QStringLiteral("0000000056"), 1, 1, {{0, "c", "^^^^", "^^^^", 0, 1, 1}});
+    addTwoRowLabels(QStringLiteral("0000000056"), 2, 1, {});
     addFormatRow(QStringLiteral("AB12      "), QStringLiteral("0-1"), {{0, "2.1.4"}});
     addFormatRow(QStringLiteral("AB12      "), QStringLiteral("101"), {{11, "様"}, {13, "7"}});
 
@@ -655,6 +661,10 @@ TEST_F(ConvTest, RowsOfNoPatientAreNamedAndLeftBehindOnlyOnTheAdministratorsWord
                 addFormatRow(QStringLiteral("0000000004"), QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
                 addFormatRow(QStringLiteral("0000000004"), QStringLiteral("101"), {{11, QStringLiteral("名")}});
                 named += QStringLiteral("\r\n　テーブル tblLabelPrt の患者番号 '0000000004' の行（2 行）");
+                // Both patients choose their own format, have none, and are one digit from 0000000004.
+                for (const char *number : {"0000000001", "0000000003"})
+                    named += QStringLiteral("\r\n　　自分のフォーマットを使うのにその行のない患者 '%1'（ｱ）の番号が、この番号から変わった可能性があります。")
+                                 .arg(QLatin1String(number));
             }
             boxes.expect(strayQuestion(named), answer, MsgTitleNormal,
                          platform::vbYesNo | platform::vbInformation | platform::vbDefaultButton2);
@@ -681,11 +691,31 @@ TEST_F(ConvTest, TheLeftRowsQuestionNamesThePatientThatAppearedWithoutThem)
     makeDatabases(QStringLiteral("2.1.4"));
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
     addTwoRowLabels(QStringLiteral("0000000001"), 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+    addTwoRowLabels(QStringLiteral("0000000001"), 2, 1, {});
     addPatient(QStringLiteral("123456789"), QStringLiteral("0ｽｽﾞｷ ﾊﾅｺ1")); // was 1234567890 「ｽｽﾞｷ ﾊﾅｺ1」
     addTwoRowLabels(QStringLiteral("1234567890"), 1, 1, {{0, "y", "^^^^", "^^^^", 0, 1, 1}});
     addTwoRowLabels(QStringLiteral("1234567890"), 2, 1, {{0, "z", "^^^^", "^^^^", 0, 1, 1}});
     boxes.expect(strayQuestion(QStringLiteral("　テーブル tblLabel01 の患者番号 '1234567890' の行（2 行）\r\n"
                                               "　　この行のない患者 '123456789'（0ｽｽﾞｷ ﾊﾅｺ1）の番号が、この番号から変わった可能性があります。")),
+                 platform::vbNo, MsgTitleNormal, platform::vbYesNo | platform::vbInformation | platform::vbDefaultButton2)
+        .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
+                MsgTitleNormal, platform::vbInformation);
+    EXPECT_EQ(convert(), False);
+    EXPECT_EQ(stored("tblKanja", "KanjaNo"), QStringList{});
+}
+
+// Format rows under a number no patient holds, and a patient that chooses its own format without
+// any (`K25` read as `K35`, where its number and kana name read together tell nothing): the
+// question names that patient too.
+TEST_F(ConvTest, TheLeftRowsQuestionNamesAPatientOfItsOwnFormatWithoutIt)
+{
+    oldKind = OldFile::Jet;
+    makeDatabases(QStringLiteral("2.1.4"));
+    addPatient(QStringLiteral("K35"), QStringLiteral("ｶ")); // was K25
+    addFormatRow(QStringLiteral("K25"), QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
+    addFormatRow(QStringLiteral("K25"), QStringLiteral("101"), {{11, QStringLiteral("名")}});
+    boxes.expect(strayQuestion(QStringLiteral("　テーブル tblLabelPrt の患者番号 'K25' の行（2 行）\r\n"
+                                              "　　自分のフォーマットを使うのにその行のない患者 'K35'（ｶ）の番号が、この番号から変わった可能性があります。")),
                  platform::vbNo, MsgTitleNormal, platform::vbYesNo | platform::vbInformation | platform::vbDefaultButton2)
         .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
                 MsgTitleNormal, platform::vbInformation);
@@ -783,6 +813,7 @@ TEST_F(ConvTest, ARowTheEngineCannotReadIsSkippedWithItsBox)
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
     addPatient(QStringLiteral("7"), QStringLiteral("ｲ"));
     addTwoRowLabels(QStringLiteral("0000000001"), 1, 1, {{0, "a", "^^^^", "^^^^", 0, 1, 1}});
+    addTwoRowLabels(QStringLiteral("0000000001"), 2, 1, {});
     LabelMdbTableNames.tblLabel01 = QStringLiteral("tblLabel01") + QChar(0) + QStringLiteral("x");
     for (const char *number : {"0000000001", "7"})
         for (int row = 0; row < 2; ++row)
@@ -825,8 +856,10 @@ TEST_F(ConvTest, AStoppedConversionSaysSoAndLeavesTheDatabaseInUse)
     addPatient(QStringLiteral("0000000005"), QStringLiteral("ｲ"));
     addPatient(QStringLiteral("1"), QStringLiteral("ｳ")); // the same number as the first, typed
     addPatient(QStringLiteral("2"), QStringLiteral("ｴ"));
-    for (const char *number : {"0000000001", "0000000005", "1"})
+    for (const char *number : {"0000000001", "0000000005", "1"}) {
         addTwoRowLabels(QString::fromLatin1(number), 1, 1, {{0, number, "^^^^", "^^^^", 0, 1, 1}});
+        addTwoRowLabels(QString::fromLatin1(number), 2, 1, {});
+    }
     // The old database is the one in use, as the data operation finds it.
     writeOld();
     platform::deleteFile(iniFileLabelDB);
@@ -1135,6 +1168,7 @@ TEST_F(ConvTest, AKilledVersionUpLeavesNoDatabaseBehindAfterTheNextStart)
         const QString number = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
         addPatient(number, QStringLiteral("ｱ"));
         addTwoRowLabels(number, 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+        addTwoRowLabels(number, 2, 1, {});
     }
     writeOld();
     const QByteArray installed = readBytes(QStringLiteral("Label_db.mdb"));
@@ -1248,6 +1282,7 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         const QString number = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
         addPatient(number, QStringLiteral("ｱ%1").arg(n));
         addTwoRowLabels(number, 1, 1, {{0, "点滴", "^^^^", "^^^^", 0, 1, 1}});
+        addTwoRowLabels(number, 2, 1, {});
     }
     addFormatRow(QStringLiteral("0000000002"), QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
     addFormatRow(QStringLiteral("0000000002"), QStringLiteral("101"), {{11, QStringLiteral("名")}});
@@ -1475,6 +1510,7 @@ TEST_P(ConvEngineTest, ATakenNumberInTheMidstStopsTheVersionUpWithNothingCarried
     for (int n = 100; n <= 200; ++n) {
         addPatient(QString::number(n), QStringLiteral("ｲ")); // 150 is the first patient's number, as typed
         addTwoRowLabels(QString::number(n), 1, 1, {{0, "x", "^^^^", "^^^^", 0, 1, 1}});
+        addTwoRowLabels(QString::number(n), 2, 1, {});
     }
     writeOld();
     const QByteArray inUse = readBytes(QStringLiteral("Label_db.mdb"));
@@ -1780,6 +1816,133 @@ TEST_F(CorpusTest, AFlippedBitOfAPatientsRowIsRefusedWhetherOrNotItHasRows)
         if (r.error != 0 && f.versionUp) {
             EXPECT_FALSE(versionUp(copy, true).first);
             nothingCarried(copy);
+        }
+    }
+}
+
+// Files laid out as the engine writes them (the key's index of every table, the pages above its
+// leaves marked as the engine marks them), sound and damaged, through the version-up of the data:
+// a sound file is carried whole; a row that disagrees with its index (a patient's number changed,
+// a label or format row moved onto another patient) or a patient left with one of its two label
+// rows refuses the file, naming it and the table, and every file is byte for byte as it was.
+class EngineLayoutTest : public ConvTest {
+protected:
+    // The file of `patients` patients (numbered as `number` gives them), each with its two label
+    // rows unless `withoutRows` says otherwise, every tenth with its own format.
+    QByteArray file(int patients, const std::function<QString(int)> &number, const std::function<bool(int)> &withoutRows,
+                    const std::function<void()> &more = {})
+    {
+        oldKind = OldFile::Jet;
+        makeOldDatabase(QStringLiteral(".\\Label_db.mdb.old.2.1.4.001"), QStringLiteral("2.1.4"));
+        for (int n = 1; n <= patients; ++n) {
+            addPatient(number(n), QStringLiteral("ｱ%1").arg(n));
+            if (withoutRows(n))
+                continue;
+            const QByteArray set = QStringLiteral("点滴①髙%1").arg(n).toUtf8();
+            addTwoRowLabels(number(n), 1, 8, {{0, "採血", "A^^^^", "^^^^", 0, 1, 1}});
+            addTwoRowLabels(number(n), 2, 8, {{0, set.constData(), "^^^^", "^^^^", 0, 2, 1}});
+            if (n % 10 == 0) {
+                addFormatRow(number(n), QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
+                addFormatRow(number(n), QStringLiteral("101"), {{11, QStringLiteral("名%1").arg(n)}});
+            }
+        }
+        if (more)
+            more();
+        writeOld();
+        return readBytes(platform::localPath(oldFile).section(u'/', -1));
+    }
+
+    // Each file of the folder and the sha256 of its bytes.
+    std::map<QString, QByteArray> folderHashes()
+    {
+        std::map<QString, QByteArray> hashes;
+        for (const QString &name : QDir(path({})).entryList(QDir::Files))
+            hashes[name] = QCryptographicHash::hash(readBytes(name), QCryptographicHash::Sha256).toHex();
+        return hashes;
+    }
+};
+
+// The bytes with the one place that holds `from` (of those `which` takes) made `to`.
+static QByteArray renumbered(QByteArray bytes, const QByteArray &from, const QByteArray &to, const std::function<bool(qsizetype)> &which = {})
+{
+    qsizetype found = -1;
+    for (qsizetype at = bytes.indexOf(from); at >= 0; at = bytes.indexOf(from, at + 1))
+        if (!which || which(at)) {
+            EXPECT_EQ(found, -1) << "more than one place holds " << from.toStdString();
+            found = at;
+        }
+    EXPECT_GE(found, 0) << from.toStdString();
+    return found < 0 ? bytes : bytes.replace(found, to.size(), to);
+}
+
+TEST_F(EngineLayoutTest, ASoundFileIsCarriedAndADamagedOneRefusedWithEveryFileAsItWas)
+{
+    const auto padded = [](int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); };
+    const auto lettered = [&](int n) { return n == 25 || n == 27 ? QStringLiteral("K%1").arg(n) : padded(n); };
+    const auto none = [](int) { return false; };
+    // 30 patients: 27 and 28 without label rows; K25 chooses its own format and has none. Four
+    // entries a page: the index has leaves, pages above them and one above those.
+    indexEntriesPerPage = 4;
+    const QByteArray thirty = file(30, lettered, [](int n) { return n == 25 || n == 27 || n == 28; });
+    indexEntriesPerPage = 0;
+    // Patient 5 with its first label row alone.
+    const QByteArray lone = file(30, padded, none, [&] {
+        std::erase_if(oldRows["tblLabel01"], [](const QVariantList &row) {
+            return row.value(0).toString() == u"0000000005" && row.value(1).toInt() == 2;
+        });
+    });
+    // 2,000 patients, those from 1701 on without label rows, 1729 among no one's numbers (2001 in
+    // its place): the key's index has pages above its leaves.
+    const QByteArray many = file(2000, [&](int n) { return padded(n == 1729 ? 2001 : n); }, [](int n) { return n > 1700; });
+    bool above = false;
+    for (qsizetype p = 0; p + 2048 <= many.size(); p += 2048)
+        above = above || (many[p] == 0x03 && many[p + 0x15] == 0x01);
+    ASSERT_TRUE(above);
+    // A label row's number: its table has 27 columns, and its fixed columns stand before the
+    // number, the row's LabelRecSeq first.
+    const auto labelRow = [](const QByteArray &bytes, int seq) {
+        return [&bytes, seq](qsizetype at) { return uchar(bytes[at - 29]) == 27 && uchar(bytes[at - 28]) == seq; };
+    };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString table; // empty: carried whole
+        QString says;
+    };
+    const QString indexed = QStringLiteral("の値が、キーのインデックスがその行に記録している値と違います。");
+    const Case cases[] = {
+        {"sound, numbers with letters among them, an index of three levels", thirty, {}, {}},
+        {"a digit of a patient without label rows changed", renumbered(many, "0000001721", "0000001729"), "tblKanja",
+         QStringLiteral("の列 KanjaNo ") + indexed},
+        {"patient 23's second label row moved onto 27",
+         renumbered(thirty, "0000000023", "0000000027", labelRow(thirty, 2)), "tblLabel01", QStringLiteral("の列 KanjaNo ") + indexed},
+        {"a row of patient 10's own format moved onto 11", renumbered(thirty, "0000000010101", "0000000011101"), "tblLabelPrt",
+         QStringLiteral("の列 KanjaNo ") + indexed},
+        {"a number with a letter changed", renumbered(thirty, "K27", "K37"), "tblKanja", QStringLiteral("の列 KanjaNo ") + indexed},
+        {"a number with a letter of a patient of its own format changed", renumbered(thirty, "K25", "K35"), "tblKanja",
+         QStringLiteral("の列 KanjaNo ") + indexed},
+        {"one label row of a pair", lone, "tblLabel01",
+         QStringLiteral("テーブル tblLabel01 の行（KanjaNo '0000000005'、LabelRecSeq 1）は、この患者のラベルの二つの行の片方だけです")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool refused = !c.table.isEmpty();
+        const QByteArray before = QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256).toHex();
+        EXPECT_EQ(versionUpOver(c.bytes, refused), !refused);
+        const std::map<QString, QByteArray> after = folderHashes();
+        QString said;
+        for (const platform::BoxCall &b : boxes.log())
+            if (b.text.contains(u"3049"))
+                said = b.text;
+        if (refused) {
+            nothingCarried(c.bytes);
+            EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb")), before);
+            EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb.old.2.1.4.001")), before);
+            EXPECT_TRUE(said.contains(QStringLiteral(" ") + c.table + u' ') && said.contains(c.says)) << said.toStdString();
+        } else {
+            EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb.old.2.1.4.001")), before);
+            EXPECT_EQ(rowsOf(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("tblKanja")).size(), 30);
+            EXPECT_EQ(rowsOf(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("tblLabel01")).size(), 2 * 27);
         }
     }
 }

@@ -152,7 +152,7 @@ TEST_F(ParameterOperationTest, KilledRecreatesLeaveNothingLaterRunsKeepAndPushNo
     writeText(QStringLiteral("Soltena.ini"), {QStringLiteral("fixParameterVersion= 2.1.5"), QStringLiteral("ControlFormCaption= 私の")});
     const QByteArray inUse = readBytes(QStringLiteral("Soltena.ini"));
     const auto temporaries = [this] { return QDir(path({})).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden); };
-    for (int run = 0; run < 25; ++run) {
+    for (int run = 0; run < 12; ++run) { // more runs than backup numbers
         const pid_t child = ::fork();
         if (child == 0) {
             platform::setBoxResponder([](const platform::BoxCall &) -> QVariant { ::_exit(3); });

@@ -1261,17 +1261,17 @@ TEST_F(PendingWorkTest, AnotherParameterFileMovesTheConfigurationWholeOrNotAtAll
         {"another database", QStringLiteral(".\\other.mdb"), sameFormat, true, {}},
         {"another format", sameDatabase, QStringLiteral(".\\other.inp"), true, {}},
         {"both", QStringLiteral(".\\other.mdb"), QStringLiteral(".\\other.inp"), true, {}},
+        // Nothing to save or drop is asked about for a file that will not be taken.
+        {"a database with its password written", QStringLiteral("postgresql://soltena:Qz9@127.0.0.1:5/soltena"), sameFormat, false,
+         {{platform::passwordRefusedText(), platform::vbOK}}, true},
+        {"a database through a link that leads nowhere", QStringLiteral(".\\dangling.mdb"), QStringLiteral(".\\other.inp"), false,
+         {{QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbRetry}, {QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel}}, true},
         {"a missing database", QStringLiteral(".\\missing.mdb"), QStringLiteral(".\\other.inp"), false,
          {{QStringLiteral("（警告）データベースファイルが存在しません。\r\n    .\\missing.mdb"), platform::vbOK}}},
         {"another database and a format that cannot be read", QStringLiteral(".\\other.mdb"), QStringLiteral(".\\fifo.inp"),
          false,
          {{QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbRetry},
           {QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel}}},
-        // Nothing to save or drop is asked about for a file that will not be taken.
-        {"a database with its password written", QStringLiteral("postgresql://soltena:Qz9@127.0.0.1:5/soltena"), sameFormat, false,
-         {{platform::passwordRefusedText(), platform::vbOK}}, true},
-        {"a database through a link that leads nowhere", QStringLiteral(".\\dangling.mdb"), QStringLiteral(".\\other.inp"), false,
-         {{QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbRetry}, {QStringLiteral("ｴﾗｰｺｰﾄﾞ= 75)"), platform::vbCancel}}, true},
     };
     for (const Named &named : files) {
         for (const int answer : {platform::vbCancel, platform::vbNo, platform::vbYes}) {

@@ -344,15 +344,18 @@ void showItem(FrmLPSet_LN &w, int tab, const QString &name)
 bool FrmLPSet_LN::tabChecks(int goingTo)
 {
     // In tab order: paper 1, strings 2, lines 3, circles 4, pictures 5. A tab whose own fields
-    // fail can still be gone to, to mend them, and is not checked on the way: its boxes say what
-    // they refuse as the clerk mends them, one box at a time. Any other failing tab keeps the user
-    // where he is. (A new format's paper has no label counts yet, and the paper tab is where they are set.)
+    // fail can still be gone to, to mend them, and is not checked on the way from another: its boxes
+    // say what they refuse as the clerk mends them, one box at a time. (Opening, with no tab shown
+    // yet, it is checked, so that a format read with a value beyond its bound says so at once.) Any
+    // other failing tab keeps the user where he is. (A new format's paper has no label counts yet,
+    // and the paper tab is where they are set.)
+    const auto checkedOnTheWay = [&](int tab) { return tab != goingTo || LNTabIndex < 1; };
     const std::function<bool()> checks[] = {
         [this] { return LPSet_LN_Paper_Check(0); },   [this] { return LPSet_LN_String_Check(0); },
         [this] { return LPSet_LN_Line_Check(0); },    [this] { return LPSet_LN_Circle_Check(0); },
         [this] { return LPSet_LN_Picture_Check(0); },
     };
-    if (goingTo != 1 && !checks[0]())
+    if (checkedOnTheWay(1) && !checks[0]() && goingTo != 1)
         return false;
     // A paper that no longer takes an item of another tab (a line wider than the new label) names
     // that item, and the clerk may go to its tab, which opens on it, or back to the paper; no other
@@ -375,9 +378,9 @@ bool FrmLPSet_LN::tabChecks(int goingTo)
     }
     for (int tab = 2; tab <= 5; ++tab) {
         // Gone back to the paper, the item beyond it is mended there by the paper itself.
-        if (tab == goingTo || (tab == beyondTab && goingTo == 1))
+        if (!checkedOnTheWay(tab) || (tab == beyondTab && goingTo == 1))
             continue;
-        if (!checks[tab - 1]())
+        if (!checks[tab - 1]() && tab != goingTo)
             return false;
     }
     return true;

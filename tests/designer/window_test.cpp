@@ -61,7 +61,8 @@ TEST_F(DesignerTest, NamePlatesOverAnIndividualFormatAndTheTabLastShown)
 
 TEST_F(DesignerTest, APaperWithoutLabelCountsCanBeMendedOnThePaperTab)
 {
-    // A new format's paper has no counts: every tab switch reports them, yet the paper tab opens.
+    // A new format's paper has no counts: every switch to another tab reports them, and the paper tab,
+    // where they are mended, opens with no further box.
     colLabelPrtPaper.Item("200")->YokoSu = 0;
     const QString across = QStringLiteral("用紙タブの「横並び数」は、０より大きい数値を入力して下さい");
     boxes.expect(across, vbOK, MsgTitleNormal); // at opening, when the string tab is shown
@@ -70,8 +71,8 @@ TEST_F(DesignerTest, APaperWithoutLabelCountsCanBeMendedOnThePaperTab)
         boxes.expect(across, vbOK, MsgTitleNormal);
         w.tbsLPSet_LN.select("LN_Line");
         EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_String"); // another tab stays out of reach
-        boxes.expect(across, vbOK, MsgTitleNormal);
         w.tbsLPSet_LN.select("LN_Paper");
+        boxes.verifyAllShown();
         EXPECT_EQ(w.tbsLPSet_LN.selectedKey(), "LN_Paper");
         EXPECT_EQ(LNTabIndex, 1);
         EXPECT_TRUE(w.picLPSet_LN(0).isVisible());

@@ -4,6 +4,7 @@
 #include "main_fixture.h"
 
 #include <QFile>
+#include <QScrollArea>
 #include <QTest>
 #include <QWindow>
 
@@ -461,6 +462,9 @@ TEST_F(KeepingTest, ButtonsThatDiscardLeaveARefusedBoxUnchecked)
     m.show();
     const auto press = [](QWidget &button) {
         QWidget *window = button.window();
+        // A window larger than the test screen scrolls its content: the button is brought into sight.
+        if (auto *form = dynamic_cast<platform::Form *>(window); form && form->contentScroller())
+            form->contentScroller()->ensureWidgetVisible(&button);
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button.mapTo(window, button.rect().center()));
     };
     const auto typeRefused = [](platform::TextBox &box, const QString &text) {

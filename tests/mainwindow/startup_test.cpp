@@ -1037,7 +1037,8 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContaine
         // measured: windows, controls, the designer's value boxes, the routes of its refusal and the
         // previews' stands.
         const QStringList done = lines.last().split(u' ');
-        ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+        QFile::remove(path(QStringLiteral("Label_db.mdb")));
+        EXPECT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
         EXPECT_TRUE(lines.first().startsWith(QStringLiteral("start ラベルセット ")) &&
                     lines.first().endsWith(QStringLiteral("共通ﾌｫｰﾏｯﾄ= ") + path(formats + QStringLiteral("/SoltenaPrt.inp"))))
             << lines.first().toStdString();
@@ -1046,7 +1047,10 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContaine
             const auto walked = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
                 return l.startsWith(QStringLiteral("zooms ") + preview + u' ');
             });
-            ASSERT_NE(walked, lines.end()) << lines.join(u'\n').toStdString();
+            if (walked == lines.end()) {
+                ADD_FAILURE() << "no zoom list walked for " << preview.toStdString();
+                continue;
+            }
             const qsizetype listed = walked->split(u' ', Qt::SkipEmptyParts).size() - 2;
             EXPECT_GT(listed, 1) << walked->toStdString();
             zooms += int(listed);

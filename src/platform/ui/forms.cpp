@@ -276,6 +276,9 @@ void Form::setShownSize(QSize inner)
             client_->setMinimumSize(content);
             setCentralWidget(scroller);
             scroller_ = scroller;
+            // Shown now, not with the next pass of the event loop: the focus can come back at once.
+            if (isVisible())
+                scroller->show();
             if (inside && focus)
                 focus->setFocus(Qt::OtherFocusReason);
         }

@@ -249,6 +249,9 @@ TEST_F(ImeSession, APathTypedInTheDesignersPictureBoxIsTakenAsTyped)
     ASSERT_TRUE(image.save(path(QStringLiteral("wide.png"))));
     CurrentPaperKubun = QStringLiteral("2");
     LN_TabKey[2] = QStringLiteral("LN_Picture");
+    const auto paper = colLabelPrtPaper.Item(QStringLiteral("200"));
+    paper->YokoSu = 2;
+    paper->TateSu = 5;
     const auto item = [] { return colLabelPrtPictureLN.Item(QStringLiteral("2") + LN_Picture_Key2[2]); };
     QString typed, taken;
     platform::setModalRunner([&](platform::Form &form) {

@@ -41,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QPointer>
@@ -193,6 +194,8 @@ void route(FrmLPSet_LN &d, Boxes &boxes, const QString &name, const std::functio
     ++routes;
     const int before = boxes.shown;
     input();
+    // The program takes the input, and any box it shows is answered, before the outcome is read.
+    boxes.sinceLast.restart();
     runUntil([&] { return boxes.sinceLast.elapsed() > 800 && !boxes.open(); }, 8000);
     const int shown = boxes.shown - before;
     if (shown != boxesExpected)
@@ -318,9 +321,10 @@ void walkZooms(Window *&instance, platform::ComboBox Window::*zoomBox, void (Frm
             } else {
                 more = false;
             }
+            // Closed by the window manager; the opening that showed it returns once this is done.
             if (instance)
                 key(QStringLiteral("alt+F4"));
-            if (!runUntil([&] { return !instance; }, 5000) && instance) {
+            if (!runUntil([&] { return !instance || !instance->isVisible(); }, 5000)) {
                 say(QStringLiteral("zoom %1 not-closed").arg(title));
                 instance->Unload();
             }

@@ -95,7 +95,8 @@ protected:
         for (const QChar c : number)
             keyNames += QString(c) + u' ';
         keys(keyNames + QStringLiteral("Return"));
-        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &m.txtKanjaKanaName; })) << number.toStdString();
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &m.txtKanjaKanaName; }))
+            << number.toStdString() << " typed, the box holds " << m.txtKanjaNo.text().toStdString();
         QString shown = number;
         EXPECT_EQ(m.txtKanjaNo.text(), KanjaNo_Edit(shown, 1));
     }
@@ -253,29 +254,36 @@ TEST_F(ImeSession, ABedRetypedWithTheInputMethodOnIsAskedAboutOnEveryWayOut)
     ParameterToScreen_Sub();
     FrmMain &m = frmMain();
     FrmLabelInput &li = frmLabelInput();
+    // The windows apart again where the parameters placed them.
+    li.move(0, 520);
+    m.move(0, 0);
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
     storePatient(QStringLiteral("1001"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), QDateTime::currentDateTime());
     ASSERT_TRUE(FindListRefresh_Sub());
     // Keys into 病床 as the clerk types them: the engine's Enter commits, the box's Enter checks.
     const auto bedTyped = [&](const QString &keyNames, const QString &landed) {
         click(li.txtBedNo);
         ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &li.txtBedNo; }));
+        QTest::qWait(300);
         li.txtBedNo.selectAll();
         keys(keyNames);
         ASSERT_TRUE(waitFor([&] { return li.txtBedNo.text() == landed; }))
             << li.txtBedNo.text().toStdString() << " / " << log.preedits.join(u',').toStdString();
+        // The last box of the page: its check runs, the cursor stays.
         keys(QStringLiteral("Return"));
-        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() != &li.txtBedNo; }));
+        QTest::qWait(300);
     };
     const auto savedWith = [&](const QString &keyNames, const QString &bed) {
         // What was typed before is let go: the stored bed back in its box.
         if (KanjaMode != KanjaMode_None)
             li.txtBedNo.setText(storedField(QStringLiteral("1001"), QStringLiteral("BedNo")));
-        open(QStringLiteral("1001"));
+        ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
         bedTyped(keyNames, bed);
         click(m.cmdWrite);
         ASSERT_TRUE(waitFor([&] { return KanjaMode == KanjaMode_None; }));
         ASSERT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("BedNo")), bed);
-        open(QStringLiteral("1001"));
+        ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
         ASSERT_EQ(li.txtBedNo.text(), bed);
     };
     const QString endQuestion = QStringLiteral("「患者情報」が変更されています。\r\n保存してから終了しますか？");
@@ -289,6 +297,7 @@ TEST_F(ImeSession, ABedRetypedWithTheInputMethodOnIsAskedAboutOnEveryWayOut)
         boxes.expect(OpenOverChangesQuestion, platform::vbCancel, MsgTitleNormal);
         click(m.txtKanjaNo);
         ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &m.txtKanjaNo; }));
+        QTest::qWait(300); // the click's release, which places the cursor, before the selection
         m.txtKanjaNo.selectAll();
         const int shown = boxes.shownCount();
         keys(QStringLiteral("1 2 3 Return"));
@@ -330,6 +339,7 @@ TEST_F(ImeSession, ABedRetypedWithTheInputMethodOnIsAskedAboutOnEveryWayOut)
     // はい at the exit stores it and ends.
     boxes.expect(endQuestion, platform::vbYes, MsgTitleNormal);
     EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), 0);
+    ASSERT_EQ(LabelMdb_Open(1), platform::True); // the end closed it
     EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("BedNo")), QStringLiteral("6"));
 }
 

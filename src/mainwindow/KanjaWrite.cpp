@@ -334,9 +334,13 @@ bool KanjaChangeCheck_Sub()
     const KanjaRecordType &saved = KanjaRecordSaved;
     bool changed = !KanjaRecord_ChangedColumns(kanjaRecordOfScreen(saved), saved).isEmpty();
     // A date typed and not yet taken by its check is a change too: the value alone would let an
-    // exit, an open or the idle restart drop it unasked.
-    const QString taken = KanjaBirthDateNorm.isEmpty() ? QString() : KanjaBirthDate_Shown(KanjaBirthDateNorm);
-    changed = changed || Trim(frmLabelInput().txtKanjaBirthDate.text()) != Trim(taken);
+    // exit, an open or the idle restart drop it unasked. (Its shown form is made only when asked
+    // for: a date form the parameters lack warns as it is made.)
+    const auto dateTypedNotTaken = [] {
+        const QString taken = KanjaBirthDateNorm.isEmpty() ? QString() : KanjaBirthDate_Shown(KanjaBirthDateNorm);
+        return Trim(frmLabelInput().txtKanjaBirthDate.text()) != Trim(taken);
+    };
+    changed = changed || dateTypedNotTaken();
     for (size_t i = 0; i < LabelRecord.Sets.size(); ++i)
         changed = changed || !LabelSet_SameStored(labelSetOfScreen(LabelRecord.Sets[i]), LabelRecordSaved.Sets[i]);
     return changed;

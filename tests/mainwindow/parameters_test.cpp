@@ -103,7 +103,7 @@ TEST_F(ParameterScreenTest, ChecksOfOkAndOfTheKeysAndTheNumberOptions)
         EXPECT_EQ(LPSet_KanjaNoLen_Check(text, 0), l.message.isEmpty());
     }
 
-    // A fractional length takes the even neighbour, the change keeps the text; ANK chosen.
+    // A fractional length takes the even neighbour, written as the file's reader reads it; ANK chosen.
     openScreen(&FrmMain::mnuLPSet_KanjaNo_Click, [](FrmLPSet &s) {
         s.txtLPS_KanjaNo_Len.setText(QStringLiteral("2.5"));
         s.optLPS_KanjaNo_Attri(1).setValue(true);
@@ -111,12 +111,35 @@ TEST_F(ParameterScreenTest, ChecksOfOkAndOfTheKeysAndTheNumberOptions)
     });
     EXPECT_EQ(iniKanjaNoLen, 2);
     EXPECT_EQ(iniKanjaNoAttri, 1);
-    EXPECT_EQ(colLabeliniRenew.Item(QStringLiteral("KanjaNoLen"))->Labelini_LastValue, QStringLiteral("2.5"));
+    EXPECT_EQ(colLabeliniRenew.Item(QStringLiteral("KanjaNoLen"))->Labelini_LastValue, QStringLiteral("2"));
     openScreen(&FrmMain::mnuLPSet_KanjaNo_Click, [](FrmLPSet &s) {
         EXPECT_EQ(s.lblLPS_KanjaNo_Attri_Default.text(), QStringLiteral("数字"));
         EXPECT_EQ(s.lblLPS_KanjaNo_Len_Default.text(), QStringLiteral("10"));
         s.cmdLPS_Cancel_Click();
     });
+
+    // A length is judged and written as the number the file's reader reads: 03 is a change to 3,
+    // written as 3; 3.0 is then no change; 010 takes the length back to the file's 10.
+    const struct {
+        const char16_t *typed;
+        int16_t length;
+        const char16_t *pending; // the value the file gets, none when no change is pending
+    } typedLengths[] = {{u"03", 3, u"3"}, {u"3.0", 3, u"3"}, {u"010", 10, nullptr}};
+    for (const auto &t : typedLengths) {
+        SCOPED_TRACE(QString::fromUtf16(t.typed).toStdString());
+        openScreen(&FrmMain::mnuLPSet_KanjaNo_Click, [&](FrmLPSet &s) {
+            s.txtLPS_KanjaNo_Len.setText(QString::fromUtf16(t.typed));
+            s.optLPS_KanjaNo_Attri(0).setValue(true);
+            s.cmdLPS_OK_Click();
+        });
+        EXPECT_EQ(iniKanjaNoLen, t.length);
+        const auto pending = colLabeliniRenew.find(QStringLiteral("KanjaNoLen"));
+        ASSERT_EQ(bool(pending), t.pending != nullptr);
+        if (pending) {
+            EXPECT_EQ(pending->Labelini_LastValue, QString::fromUtf16(t.pending));
+        }
+    }
+    EXPECT_EQ(colLabeliniRenew.Count(), 0);
 }
 
 class FileMenuTest : public MainTest {};

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QProcess>
 #include <QTest>
@@ -17,6 +19,9 @@
 
 #include "designer/FrmLPSet_LN.h"
 #include "designer/LPSet_LN.h"
+#include "mainwindow/FindList.h"
+#include "mainwindow/FrmFind.h"
+#include "mainwindow/KanjaWrite.h"
 #include "platform/ui/application.h"
 
 using namespace main_testing;
@@ -93,7 +98,8 @@ protected:
         for (const QChar c : number)
             keyNames += QString(c) + u' ';
         keys(keyNames + QStringLiteral("Return"));
-        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &m.txtKanjaKanaName; })) << number.toStdString();
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &m.txtKanjaKanaName; }))
+            << number.toStdString() << " typed, the box holds " << m.txtKanjaNo.text().toStdString();
         QString shown = number;
         EXPECT_EQ(m.txtKanjaNo.text(), KanjaNo_Edit(shown, 1));
     }
@@ -273,6 +279,106 @@ TEST_F(ImeSession, APathTypedInTheDesignersPictureBoxIsTakenAsTyped)
     EXPECT_EQ(typed, QStringLiteral("wide.png"));
     EXPECT_EQ(taken, QStringLiteral("wide.png"));
     EXPECT_TRUE(log.preedits.isEmpty()) << log.preedits.join(u',').toStdString();
+}
+
+// A bed typed with the input method on (the shipped 病床 leaves it as the clerk last set it) and
+// typed again, in full width or as letters, is work not saved: the exit, another number, the search
+// list and the idle restart each stop for it, and a half-width digit pasted too. Saved at the exit,
+// the bed typed is what is stored.
+TEST_F(ImeSession, ABedRetypedWithTheInputMethodOnIsAskedAboutOnEveryWayOut)
+{
+    ASSERT_NO_FATAL_FAILURE(useShippedFiles());
+    InputEventsOn_Set();
+    ParameterToScreen_Sub();
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    // The windows apart again where the parameters placed them.
+    li.move(0, 520);
+    m.move(0, 0);
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    storePatient(QStringLiteral("1001"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), QDateTime::currentDateTime());
+    ASSERT_TRUE(FindListRefresh_Sub());
+    // Keys into 病床 as the clerk types them: the engine's Enter commits, the box's Enter checks.
+    const auto bedTyped = [&](const QString &keyNames, const QString &landed) {
+        click(li.txtBedNo);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &li.txtBedNo; }));
+        QTest::qWait(300);
+        li.txtBedNo.selectAll();
+        keys(keyNames);
+        ASSERT_TRUE(waitFor([&] { return li.txtBedNo.text() == landed; }))
+            << li.txtBedNo.text().toStdString() << " / " << log.preedits.join(u',').toStdString();
+        // The last box of the page: its check runs, the cursor stays.
+        keys(QStringLiteral("Return"));
+        QTest::qWait(300);
+    };
+    const auto savedWith = [&](const QString &keyNames, const QString &bed) {
+        // What was typed before is let go: the stored bed back in its box.
+        if (KanjaMode != KanjaMode_None)
+            li.txtBedNo.setText(storedField(QStringLiteral("1001"), QStringLiteral("BedNo")));
+        ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+        bedTyped(keyNames, bed);
+        click(m.cmdWrite);
+        ASSERT_TRUE(waitFor([&] { return KanjaMode == KanjaMode_None; }));
+        ASSERT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("BedNo")), bed);
+        ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+        ASSERT_EQ(li.txtBedNo.text(), bed);
+    };
+    const QString endQuestion = QStringLiteral("「患者情報」が変更されています。\r\n保存してから終了しますか？");
+    // Every way out stops at the bed typed; the patient stays open with it.
+    const auto everyWayOutAsks = [&](const QString &typed) {
+        SCOPED_TRACE(typed.toStdString());
+        boxes.expect(endQuestion, platform::vbCancel, MsgTitleNormal);
+        EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), -1);
+        boxes.verifyAllShown();
+
+        boxes.expect(OpenOverChangesQuestion, platform::vbCancel, MsgTitleNormal);
+        click(m.txtKanjaNo);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &m.txtKanjaNo; }));
+        QTest::qWait(300); // the click's release, which places the cursor, before the selection
+        m.txtKanjaNo.selectAll();
+        const int shown = boxes.shownCount();
+        keys(QStringLiteral("1 2 3 Return"));
+        ASSERT_TRUE(waitFor([&] { return boxes.shownCount() > shown; }));
+        boxes.verifyAllShown();
+
+        boxes.expect(OpenOverChangesQuestion, platform::vbCancel, MsgTitleNormal);
+        FrmFind &all = frmFindAll();
+        for (int i = 0; i < all.list.listCount(); ++i)
+            if (all.list.itemData(i).trimmed().endsWith(QStringLiteral("123")))
+                all.list.setListIndex(i);
+        ASSERT_GE(all.list.listIndex(), 0);
+        all.cmdOK_Click();
+        boxes.verifyAllShown();
+
+        // The idle restart asks nobody: it waits while work would be dropped.
+        iniLabelEndTime = 1;
+        LastActionTime = QDateTime::currentDateTime().addSecs(-600);
+        EXPECT_EQ(expectEnd([&] { m.tmrTimer0_Timer(); }), -1);
+        iniLabelEndTime = 0;
+
+        EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), QStringLiteral("0000001001"));
+        EXPECT_EQ(li.txtBedNo.text(), typed);
+    };
+
+    // ３ stored, ５ typed (the engine turns the digit keys into full-width digits).
+    savedWith(QStringLiteral("3 Return"), QStringLiteral("３"));
+    bedTyped(QStringLiteral("5 Return"), QStringLiteral("５"));
+    everyWayOutAsks(QStringLiteral("５"));
+    // Letters, converted to full width by the engine's F9.
+    savedWith(QStringLiteral("a F9 Return"), QStringLiteral("ａ"));
+    bedTyped(QStringLiteral("b F9 Return"), QStringLiteral("ｂ"));
+    everyWayOutAsks(QStringLiteral("ｂ"));
+    // A half-width 6 pasted over the full-width ３.
+    savedWith(QStringLiteral("3 Return"), QStringLiteral("３"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("6"));
+    bedTyped(QStringLiteral("ctrl+v"), QStringLiteral("6"));
+    everyWayOutAsks(QStringLiteral("6"));
+    // はい at the exit stores it and ends.
+    boxes.expect(endQuestion, platform::vbYes, MsgTitleNormal);
+    EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), 0);
+    ASSERT_EQ(LabelMdb_Open(1), platform::True); // the end closed it
+    EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("BedNo")), QStringLiteral("6"));
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,292 @@
+// Whether the open patient holds work not saved is judged on what a save would store: every field
+// the clerk types × every kind of text the Japanese input method types (full-width digits and
+// letters, its wave dash and minus, blanks), over a value stored through the same boxes. The
+// question is asked exactly when saving would change the stored rows, as the rows show after the
+// save; typing the text shown again is no change. Patient 1001 on the shipped parameter file.
+#include "main_fixture.h"
+
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include "mainwindow/KanjaWrite.h"
+#include "platform/ui/ui.h"
+
+using namespace main_testing;
+
+namespace {
+
+const QString Patient = QStringLiteral("1001");
+
+// A box of the patient the clerk types into.
+struct Field {
+    const char *name;
+    QWidget &(*box)();
+    bool count = false; // takes a number of labels
+};
+
+QWidget &kanaBox() { return frmMain().txtKanjaKanaName; }
+QWidget &nameBox() { return frmMain().txtKanjaName; }
+QWidget &kaBox() { return frmLabelInput().cboKaName; }
+QWidget &bumonBox() { return frmLabelInput().cboBumonName; }
+QWidget &heyaBox() { return frmLabelInput().cboHeyaNo; }
+QWidget &bedBox() { return frmLabelInput().txtBedNo; }
+template <int X>
+QWidget &comBox()
+{
+    return *frmLabelInput().cboComXIn()[X];
+}
+QWidget &countBox() { return frmLabelInput().txtOutputSuIn; }
+
+const Field Fields[] = {
+    {"カナ氏名", kanaBox},         {"漢字氏名", nameBox},         {"診療科", kaBox},
+    {"部門", bumonBox},            {"病室", heyaBox},             {"病床", bedBox},
+    {"識別コメント", comBox<0>},   {"コメントA", comBox<1>},      {"コメントB", comBox<2>},
+    {"コメントC", comBox<3>},      {"コメントD", comBox<4>},      {"コメントE", comBox<5>},
+    {"コメントF", comBox<6>},      {"コメントG", comBox<7>},      {"コメントH", comBox<8>},
+    {"ラベル枚数", countBox, true},
+};
+
+QLineEdit &editOf(QWidget &box)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(&box))
+        return *edit;
+    return *static_cast<QComboBox &>(box).lineEdit();
+}
+
+class ChangeCheckTest : public MainTest {
+protected:
+    void SetUp() override
+    {
+        MainTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(useShippedFiles());
+        InputEventsOn_Set();
+        UsePrintParaEventsOn = true;
+        frmMain().show();
+        storePatient(Patient, QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), QDateTime::currentDateTime());
+    }
+
+    // Types `text` over the box's text as the clerk does, key by key (a character no key gives
+    // arrives as the input method commits it), then Enter or leaving, so the box's check runs.
+    // The notices the box showed: none when it took the text.
+    std::vector<platform::BoxCall> type(QWidget &box, const QString &text)
+    {
+        std::vector<platform::BoxCall> shown;
+        platform::setBoxResponder([&](const platform::BoxCall &c) {
+            shown.push_back(c);
+            return QVariant(platform::vbOK);
+        });
+        QLineEdit &edit = editOf(box);
+        edit.selectAll();
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(&edit, char(c.unicode()));
+                continue;
+            }
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QCoreApplication::sendEvent(&edit, &commit);
+        }
+        auto &events = dynamic_cast<platform::Events &>(box);
+        if (platform::checksOnLeaving(box)) {
+            bool cancel = false;
+            platform::fire(events.Validate, cancel);
+        } else {
+            int enter = platform::vbKeyReturn;
+            platform::fire(events.KeyDown, enter, 0);
+        }
+        platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
+        return shown;
+    }
+
+    void open()
+    {
+        ASSERT_EQ(openNumber(Patient), KanjaRead_Stored);
+        frmLabelInput().txtNP_OutputSuIn.setText(QString::number(NPOutputSuIniEffective));
+    }
+
+    // The screen back to no patient, what was typed and not saved let go.
+    void letGo()
+    {
+        platform::setBoxResponder([](const platform::BoxCall &) { return QVariant(platform::vbNo); });
+        openNumber(QString());
+        platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
+    }
+
+    // 保存 as the clerk presses it; false when a check refused what was typed (nothing stored).
+    bool save()
+    {
+        bool refused = false;
+        platform::setBoxResponder([&](const platform::BoxCall &) {
+            refused = true;
+            return QVariant(platform::vbOK);
+        });
+        frmMain().cmdWrite_Click();
+        platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
+        return !refused && KanjaMode == KanjaMode_None;
+    }
+
+    // The patient's stored rows, every column but the time stamp a save puts on a change.
+    QStringList storedRows()
+    {
+        QStringList rows;
+        const auto dump = [&](const QString &table, const QStringList &columns, const QString &order) {
+            QStringList wanted;
+            for (const QString &c : columns)
+                if (c != QStringLiteral("LastModifiedDate"))
+                    wanted << c;
+            QString n = Patient;
+            platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+                QStringLiteral("SELECT %1 FROM %2 WHERE KanjaNo = ? ORDER BY %3").arg(wanted.join(u','), table, order),
+                {KanjaNo_Edit(n, 0)});
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QStringList values;
+                for (const QString &c : wanted)
+                    values << c + u'=' + rs.Fields(c).toString();
+                rows << values.join(u'|');
+            }
+        };
+        dump(QStringLiteral("tblKanja"), TblKanja_Columns(), QStringLiteral("KanjaNo"));
+        dump(QStringLiteral("tblLabel01"), TblLabel01_Definition(QString()).fieldNames(), QStringLiteral("LabelRecSeq"));
+        return rows;
+    }
+
+    // The outcome of one edit: `stored` typed and saved, the patient opened again, `typed` typed.
+    struct Edit {
+        bool storedTaken = false; // the field took `stored` and it was saved
+        bool typedTaken = false;  // the field took `typed`
+        bool retypedAsks = true;  // the change test after the shown text was typed again
+        bool asks = false;        // the change test after `typed`
+        bool rowsChanged = false; // a save then changed the stored rows
+        QString shown;            // what the box showed on opening
+        QString after;            // what it shows after `typed`
+    };
+    Edit edit(const Field &f, const QString &stored, const QString &typed)
+    {
+        Edit e;
+        open();
+        if (!type(f.box(), stored).empty() || !save()) {
+            letGo();
+            return e;
+        }
+        e.storedTaken = true;
+        open();
+        e.shown = editOf(f.box()).text();
+        if (!type(f.box(), e.shown).empty()) {
+            letGo();
+            return e;
+        }
+        e.retypedAsks = KanjaChangeCheck_Sub();
+        const QStringList before = storedRows();
+        e.typedTaken = type(f.box(), typed).empty();
+        e.after = editOf(f.box()).text();
+        e.asks = KanjaChangeCheck_Sub();
+        if (e.typedTaken && save())
+            e.rowsChanged = storedRows() != before;
+        else
+            e.typedTaken = false;
+        letGo();
+        return e;
+    }
+};
+
+// A kind of typed value over a stored one, and whether it changes a text field and a count.
+struct Kind {
+    const char *name;
+    const char16_t *stored;
+    const char16_t *typed;
+    bool textChanges;
+    bool countChanges;
+};
+
+const Kind Kinds[] = {
+    {"full-width digit over another", u"３", u"５", true, true},
+    {"half-width digit over full-width", u"３", u"3", true, false},
+    {"full-width digit over half-width", u"3", u"３", true, false},
+    {"leading zero", u"3", u"03", true, false},
+    {"letter over another", u"A", u"B", true, false},
+    {"full-width letter over another", u"Ａ", u"Ｂ", true, false},
+    {"capital over small letter", u"a", u"A", true, false},
+    {"wave dash over full-width tilde", u"～", u"〜", true, false},
+    {"minus sign over full-width hyphen-minus", u"－", u"−", true, false},
+    {"one blank over a text", u"A", u" ", true, false},
+    {"blanks over a text", u"A", u"   ", true, false},
+    {"full-width blank over none", u"", u"　", true, false},
+    {"the same text again", u"３", u"３", false, false},
+    {"the same text within blanks", u"A", u" A ", false, false},
+    {"one blank over none", u"", u" ", false, false},
+    {"another count", u"3", u"5", true, true},
+};
+
+} // namespace
+
+// Every field × every kind: asked exactly when the save changes the rows, and as the kind says
+// where the box keeps the text typed. A bed of ３ retyped ５ (the reproduction) is among them.
+TEST_F(ChangeCheckTest, EveryEditThatChangesTheStoredRowsIsAskedAboutAndNoOtherIs)
+{
+    for (const Field &f : Fields) {
+        for (const Kind &k : Kinds) {
+            const QString stored = QString::fromUtf16(k.stored), typed = QString::fromUtf16(k.typed);
+            SCOPED_TRACE(std::string(f.name) + ", " + k.name);
+            const Edit e = edit(f, stored, typed);
+            if (!e.storedTaken)
+                continue; // the field does not take the stored text: nothing to compare with
+            EXPECT_FALSE(e.retypedAsks) << e.shown.toStdString();
+            if (!e.typedTaken) {
+                // A text the box refuses is the clerk's work while the box holds it (the save
+                // refuses it); a count box puts the stored count back at once.
+                EXPECT_TRUE(e.asks || e.after == e.shown) << e.after.toStdString();
+                continue;
+            }
+            EXPECT_EQ(e.asks, e.rowsChanged);
+            // A box that keeps both texts as typed (blanks around them aside) asks as the kind
+            // says; one that turns them into its own width or form (the name boxes, a count) shows
+            // the clerk other texts, and the rows alone say what changed.
+            if (e.shown == stored && e.after == platform::Trim(typed)) {
+                EXPECT_EQ(e.asks, f.count ? k.countChanges : k.textChanges);
+            }
+        }
+    }
+}
+
+// The same for texts drawn from what the input method types: any edit of any field that a save
+// would store differently is asked about, and no other; typing the shown text again is not.
+TEST_F(ChangeCheckTest, AnEditOfWhatTheInputMethodTypesIsAskedAboutExactlyWhenItChangesTheRows)
+{
+    // Characters the input method commits beside those of the keyboard: full-width digits and
+    // letters, its wave dash, minus, double bar, dash and currency signs, kana, blanks.
+    static const std::vector<char16_t> characters = {
+        u'0', u'5', u'9', u'A', u'b', u'z', u'-', u'~', u' ', u'０', u'５', u'９', u'Ａ', u'ｂ', u'Ｚ',
+        u'〜', u'～', u'−', u'－', u'‖', u'∥', u'—', u'―', u'¢', u'￠', u'£', u'￡', u'¬', u'￢', u'　',
+        u'ｱ', u'ｶ', u'ﾞ', u'ｰ', u'あ', u'ア', u'青', u'・'};
+    // A count box takes digits of either width, within blanks.
+    static const std::vector<char16_t> digits = {u'0', u'1', u'3', u'9', u'０', u'１', u'３', u'９', u' '};
+    const auto draw = [](const std::vector<char16_t> &from) {
+        const std::vector<char16_t> c = *rc::gen::oneOf(
+            rc::gen::container<std::vector<char16_t>>(size_t(*rc::gen::inRange(0, 5)), rc::gen::elementOf(from)),
+            rc::gen::map(rc::gen::inRange(1, 4), [](int n) { return std::vector<char16_t>(size_t(n), u' '); }));
+        return QString::fromUtf16(c.data(), qsizetype(c.size()));
+    };
+    rc::detail::checkGTest([&] {
+        // Every field as often as any other, at every size of the search.
+        const Field &f = Fields[*rc::gen::resize(rc::kNominalSize, rc::gen::inRange<size_t>(0, std::size(Fields)))];
+        const std::vector<char16_t> &from = f.count ? digits : characters;
+        const QString stored = draw(from), typed = draw(from);
+        RC_TAG(f.name);
+        const Edit e = edit(f, stored, typed);
+        if (!e.storedTaken)
+            return; // the field refuses the stored text: nothing stored to compare with
+        RC_ASSERT(!e.retypedAsks);
+        if (e.typedTaken)
+            RC_ASSERT(e.asks == e.rowsChanged);
+        else
+            RC_ASSERT(e.asks || e.after == e.shown);
+    });
+}

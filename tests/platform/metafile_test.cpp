@@ -812,6 +812,7 @@ struct DefaultsCase {
     std::vector<std::pair<QPoint, QRgb>> pixels; // what the place shows, on a coloured surface
     std::vector<QRect> inked;                    // places holding some dark ink (texts, thin lines)
     std::vector<QRect> covered;                   // places wholly painted over (a text's background box)
+    int wmfScale = 1;                            // logical units a pixel of the WMF
 };
 
 } // namespace
@@ -847,9 +848,19 @@ TEST_F(MetafileTest, AMetafileThatSelectsNothingDrawsWithTheDevicesDefaults)
          {{{100, 80}, Sky}},
          {QRect(20, 89, 160, 3)},
          {}},
+        {"a text with no font chosen, in units far smaller than a pixel",
+         [&](WmfWriter &w) { w.textOut(QPoint(20 * 15, 20 * 15), "MM"); },
+         [&](EmfWriter &e) {
+             e.record(17, {8}).record(9, {3000, 1500}).record(11, {200, 100}); // twips on the picture's pixels
+             e.textOut(QPoint(20 * 15, 20 * 15), QStringLiteral("MM"));
+         },
+         {{{100, 70}, Sky}, {{20, 60}, Sky}},
+         {QRect(20, 20, 40, 18)},
+         {QRect(21, 22, 16, 10)},
+         15},
     };
     for (const DefaultsCase &c : cases) {
-        WmfWriter w(QRect(0, 0, 200, 100), 96);
+        WmfWriter w(QRect(0, 0, 200 * c.wmfScale, 100 * c.wmfScale), 96 * c.wmfScale);
         c.wmf(w);
         EmfWriter e(QSize(200, 100));
         c.emf(e);

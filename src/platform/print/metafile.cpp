@@ -254,7 +254,7 @@ std::optional<QByteArray> checkedSvg(const QByteArray &svg, const std::vector<st
                 const QRectF box = svgTextBox(raw, text);
                 if (box.isValid()) {
                     QXmlStreamAttributes rect;
-                    for (const QString kept : {QStringLiteral("clip-path"), QStringLiteral("transform")})
+                    for (const QString &kept : {QStringLiteral("clip-path"), QStringLiteral("transform")})
                         if (attributes.hasAttribute(kept))
                             rect.append(kept, attributes.value(kept).toString());
                     rect.append(QStringLiteral("x"), QString::number(box.x()));

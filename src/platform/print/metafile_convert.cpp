@@ -230,6 +230,8 @@ struct Device {
     bool overflow = false;
     bool playing = false;
     qint32 images = 0;
+    // The height, in the player's device units, of the device's own font (a cell of 16 pixels).
+    double systemFontHeight = 16;
     // Strings the player measured since the last text it drew: one before a text drawn whole, the
     // whole text and then each character before each character of a spaced text.
     std::vector<QByteArray> measured;
@@ -466,20 +468,33 @@ float stringWidth(wmfAPI *api, wmfFont *, char *text)
 
 void mapFont(wmfAPI *, wmfFont *font) { font->user_data = nullptr; }
 
+constexpr int ShiftJisCharset = 128;
+
+// The player's own font, which it draws in until the metafile chooses one (a font of its own
+// making no metafile names: "Times", 12 units high and wide, of no weight).
+bool playersFont(const wmfFont *font)
+{
+    return font && font->lfHeight == 12 && font->lfWidth == 12 && font->lfWeight == 0 && font->lfFaceName &&
+           std::strcmp(font->lfFaceName, "Times") == 0;
+}
+
 // The text command up to the characters' positions: where, how aligned, the font and colours.
-QByteArray textHead(const wmfDrawText_t *t, QPointF reference)
+// A text drawn before the metafile chose a font is drawn in the device's own font, as Windows
+// draws it: the system's font, a cell of 16 pixels, in the system's character set.
+QByteArray textHead(const wmfDrawText_t *t, QPointF reference, double systemFontHeight)
 {
     QByteArray head;
     Writer w(head);
     const wmfDC *dc = t->dc;
-    const wmfFont *font = dc->font;
+    const bool system = playersFont(dc->font);
+    const wmfFont *font = system ? nullptr : dc->font;
     w.put(float(reference.x()));
     w.put(float(reference.y()));
     w.put(quint16(dc->textalign));
     w.put(quint16(t->flags));
     for (float v : {t->TL.x, t->TL.y, t->BR.x, t->BR.y})
         w.put(v);
-    w.put(float(t->font_height));
+    w.put(float(system ? systemFontHeight : t->font_height));
     // The player makes a width of 0 the height; only a width of its own stretches the text.
     const bool ownWidth = font && font->lfWidth != font->lfHeight;
     w.put(float(ownWidth ? font->lfWidth * std::fabs(dc->pixel_width) : 0.0));
@@ -488,8 +503,8 @@ QByteArray textHead(const wmfDrawText_t *t, QPointF reference)
     w.put(quint8(font ? font->lfItalic : 0));
     w.put(quint8(font ? font->lfUnderline : 0));
     w.put(quint8(font ? font->lfStrikeOut : 0));
-    w.put(quint8(font ? font->lfCharSet : 0));
-    const char *face = font && font->lfFaceName ? font->lfFaceName : "";
+    w.put(quint8(font ? font->lfCharSet : system ? ShiftJisCharset : 0));
+    const char *face = font && font->lfFaceName ? font->lfFaceName : system ? "System" : "";
     w.bytes(face, quint32(strnlen(face, 64)));
     w.put(rgb(dc->textcolor));
     w.put(quint8(dc->bgmode == OPAQUE));
@@ -550,14 +565,14 @@ void drawText(wmfAPI *api, wmfDrawText_t *t)
     if (measured.size() >= 2 && text.size() <= 1 && !measured[measured.size() - 2].isEmpty()) {
         d.run.text = measured[measured.size() - 2];
         d.run.expected = size_t(d.run.text.size());
-        d.run.head = textHead(t, reference(t));
+        d.run.head = textHead(t, reference(t), d.systemFontHeight);
         d.run.align = t->dc->textalign;
         d.run.at.push_back(reference(t));
         if (d.run.at.size() >= d.run.expected)
             d.flushRun();
         return;
     }
-    putText(d, textHead(t, reference(t)), text, {}, false);
+    putText(d, textHead(t, reference(t), d.systemFontHeight), text, {}, false);
 }
 
 void udataNothing(wmfAPI *, wmfUserData_t *) {}
@@ -666,6 +681,8 @@ public:
     WmfPlayer &operator=(const WmfPlayer &) = delete;
 
     bool ok() const { return ok_; }
+    // How many of the player's device units a pixel of the picture's native size is.
+    void setUnitsPerPixel(double units) { device_.systemFontHeight = 16 * units; }
     // The device rectangle of everything the metafile draws.
     QRectF box() const { return QRectF(QPointF(box_.TL.x, box_.TL.y), QPointF(box_.BR.x, box_.BR.y)); }
 
@@ -1072,6 +1089,27 @@ QByteArray withDeviceDefaults(const QByteArray &b)
     return b.left(header) + chosen + b.mid(header);
 }
 
+// The device's own font, for a text drawn before the file chose one: the system's font, a cell of
+// 16 pixels of the screen, in the system's character set; made as object `handle` and chosen.
+QByteArray systemFontRecords(quint32 handle, qint32 height)
+{
+    QByteArray font(FontRecordBytes, '\0');
+    set32(font, 0, EmrExtCreateFontIndirectW);
+    set32(font, 4, quint32(FontRecordBytes));
+    set32(font, 8, handle);
+    set32(font, 12, quint32(height));
+    set32(font, 28, 400);      // weight
+    font[35] = char(128);      // Shift-JIS
+    const QString face = QStringLiteral("System");
+    for (qsizetype i = 0; i < face.size(); ++i)
+        set16(font, 40 + i * 2, face[i].unicode());
+    QByteArray select(12, '\0');
+    set32(select, 0, EmrSelectObject);
+    set32(select, 4, 12);
+    set32(select, 8, handle);
+    return font + select;
+}
+
 bool prepareEmf(QByteArray &b)
 {
     if (!emfHeaderInside(b))
@@ -1081,6 +1119,9 @@ bool prepareEmf(QByteArray &b)
     EmfMapping mapping;
     if (s32(b, 80) > 0)
         mapping.pixelsPerMillimetre = double(s32(b, 72)) / s32(b, 80);
+    // Whether a font was chosen before a text, and the objects that are fonts.
+    bool fontChosen = false;
+    std::vector<quint32> fonts;
     qsizetype at = 0;
     while (at + 8 <= b.size()) {
         const quint32 type = le32(b, at);
@@ -1088,9 +1129,28 @@ bool prepareEmf(QByteArray &b)
         if (size < 8 || size % 4 || size > quint32(b.size() - at))
             return false;
         const qsizetype end = at + size;
+        if ((type == EmrExtTextOutW || type == EmrExtTextOutA) && !fontChosen && le16(b, 56) < 0xFFFF) {
+            const quint32 handle = le16(b, 56);
+            const double height = 16 * 25.4 / 96 * mapping.pixelsPerMillimetre / mapping.pixelsPerUnit();
+            const QByteArray chosen = systemFontRecords(handle, qint32(std::clamp(std::round(height), 1.0, 1e6)));
+            b.insert(at, chosen);
+            set16(b, 56, quint16(handle + 1));
+            set32(b, 48, le32(b, 48) + quint32(chosen.size()));
+            set32(b, 52, le32(b, 52) + 2);
+            fontChosen = true;
+            continue; // the font record is walked as the file's own are
+        }
         switch (type) {
         case EmrEof:
             return true;
+        case EmrSelectObject:
+            if (size >= 12) {
+                const quint32 object = le32(b, at + 8), stock = object & 0x7FFFFFFFu;
+                if ((object & 0x80000000u) ? (stock >= 10 && stock <= 17 && stock != 15)
+                                           : std::find(fonts.begin(), fonts.end(), object) != fonts.end())
+                    fontChosen = true;
+            }
+            break;
         case EmrSetMapMode:
             if (size >= 12)
                 mapping.mode = s32(b, at + 8);
@@ -1119,6 +1179,7 @@ bool prepareEmf(QByteArray &b)
             // The converter reads the whole face name whatever the record's size.
             if (size < FontRecordBytes)
                 return false;
+            fonts.push_back(le32(b, at + 8));
             // The face name goes into an attribute: only its letters, digits and spaces are kept.
             for (qsizetype i = at + 40; i + 2 <= at + FontRecordBytes; i += 2) {
                 const quint16 c = le16(b, i);
@@ -1230,6 +1291,8 @@ std::optional<QByteArray> wmf(QByteArray bytes)
     twips = QSizeF(std::fabs(twips.width()), std::fabs(twips.height()));
     if (!(frame.width() > 0 && frame.height() > 0))
         return std::nullopt;
+    if (twips.width() > 0)
+        player.setUnitsPerPixel(frame.width() / (twips.width() / ScreenTwipsPerPixel));
     std::optional<QByteArray> drawing = player.play();
     if (!drawing)
         return std::nullopt;

@@ -93,16 +93,18 @@ private:
     struct stat st_ {};
 };
 
-// Converted metafiles by file (path, size, time): a print run or a preview loads the same
-// pictures again and again, and converting costs far more than drawing. A file that could not be
-// converted is remembered too, with the reason it was refused, so a damaged file is not converted
-// again on every print and each load says the same.
-class MetafileCache {
+// Pictures by file (path, size, time): a print run, a preview or the opening of each patient loads
+// the same pictures again and again, and converting a metafile or reading a large picture through
+// once costs far more than drawing it. A file that was refused is remembered too, with the reason,
+// so a damaged file is not read again on every print and each load says the same.
+class PictureCache {
 public:
     using Key = std::tuple<QString, qint64, qint64, qint64>;
     struct Entry {
-        std::shared_ptr<const Metafile> metafile; // null: refused
-        QString refusal;                          // why, when not the picture error's own words
+        std::shared_ptr<const Metafile> metafile;
+        std::shared_ptr<const Raster> raster; // both null: refused
+        int error = errInvalidPicture;
+        QString refusal; // why, when not the picture error's own words
     };
     static Key key(const QString &local, const struct stat &st)
     {
@@ -116,19 +118,27 @@ public:
     }
     void add(const Key &k, Entry e)
     {
-        if (entries_.size() >= MaxEntries) // a long session meets few distinct pictures; start afresh
+        // A long session meets few distinct pictures, and keeps only so many files' bytes: past
+        // either it starts afresh.
+        const qint64 bytes = e.raster ? e.raster->encodedBytes() : 0;
+        if (entries_.size() >= MaxEntries || rasterBytes_ + bytes > MaxRasterBytes) {
             entries_.clear();
+            rasterBytes_ = 0;
+        }
+        rasterBytes_ += bytes;
         entries_[k] = std::move(e);
     }
 
 private:
     static constexpr size_t MaxEntries = 64;
+    static constexpr qint64 MaxRasterBytes = 256LL * 1024 * 1024;
     std::map<Key, Entry> entries_;
+    qint64 rasterBytes_ = 0;
 };
 
-MetafileCache &metafileCache()
+PictureCache &pictureCache()
 {
-    static MetafileCache cache;
+    static PictureCache cache;
     return cache;
 }
 
@@ -149,31 +159,35 @@ void Picture::load(const QString &path)
         return;
     const QString local = localPath(path);
     const PictureFile file(local);
-    const MetafileCache::Key key = MetafileCache::key(local, file.status());
-    if (const MetafileCache::Entry *known = metafileCache().find(key)) {
-        if (!known->metafile)
-            throw PlatformError(errInvalidPicture, known->refusal);
+    const PictureCache::Key key = PictureCache::key(local, file.status());
+    if (const PictureCache::Entry *known = pictureCache().find(key)) {
+        if (!known->metafile && !known->raster)
+            throw PlatformError(known->error, known->refusal);
         metafile_ = known->metafile;
+        raster_ = known->raster;
         return;
     }
     // A metafile too large to convert is refused by its size before it is read, and remembered as
     // a failed conversion is: a print run loads it for every copy.
     if (metafileKind(file.head()) != MetafileKind::None && file.status().st_size > MaxMetafileBytes) {
-        metafileCache().add(key, {nullptr, TooLargeText});
+        pictureCache().add(key, {nullptr, nullptr, errInvalidPicture, TooLargeText});
         throw PlatformError(errInvalidPicture, TooLargeText);
     }
     QByteArray bytes = file.read();
     if (metafileKind(bytes) != MetafileKind::None) {
         std::shared_ptr<const Metafile> metafile = Metafile::convert(bytes);
-        metafileCache().add(key, {metafile, {}});
+        pictureCache().add(key, {metafile, nullptr, errInvalidPicture, {}});
         if (!metafile)
             throw PlatformError(errInvalidPicture);
         metafile_ = std::move(metafile);
         return;
     }
     Raster::Open opened = Raster::open(std::move(bytes));
-    if (opened.opened == Raster::Opened::TooLarge)
+    if (opened.opened == Raster::Opened::TooLarge) {
+        pictureCache().add(key, {nullptr, nullptr, errPictureTooLarge, decodeTooLargeText(opened.size)});
         throw PlatformError(errPictureTooLarge, decodeTooLargeText(opened.size));
+    }
+    pictureCache().add(key, {nullptr, opened.raster, errInvalidPicture, {}});
     if (!opened.raster)
         throw PlatformError(errInvalidPicture);
     raster_ = std::move(opened.raster);

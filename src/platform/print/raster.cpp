@@ -87,12 +87,12 @@ Raster::Part Raster::decode(const QRectF &part, QSize shown) const
     const double kx = double(size.width()) / whole.width(), ky = double(size.height()) / whole.height();
     const QRectF source((part.x() - whole.x()) * kx, (part.y() - whole.y()) * ky, part.width() * kx, part.height() * ky);
     std::lock_guard lock(mutex_);
-    if (whole != lastPart_ || size != lastSize_) {
-        last_ = decodeBytes(whole, size);
-        lastPart_ = whole;
-        lastSize_ = size;
-    }
-    return {last_, source};
+    for (const Decoded &d : decoded_)
+        if (d.part == whole && d.size == size && !d.image.isNull())
+            return {d.image, source};
+    Decoded &d = decoded_[nextDecoded_++ % decoded_.size()];
+    d = {whole, size, decodeBytes(whole, size)};
+    return {d.image, source};
 }
 
 } // namespace platform

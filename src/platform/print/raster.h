@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include <array>
 #include <memory>
 #include <mutex>
 
@@ -16,7 +17,7 @@ namespace platform {
 
 // Most memory one decoding may take, and most pixels a decoded part may have.
 constexpr int MaxDecodedMegabytes = 256;
-constexpr qint64 MaxDecodedPixels = 32LL * 1024 * 1024;
+constexpr qint64 MaxDecodedPixels = 16LL * 1024 * 1024;
 
 class Raster {
 public:
@@ -33,6 +34,8 @@ public:
     static Open open(QByteArray bytes);
 
     QSize size() const { return size_; }
+    // The bytes it keeps of its file.
+    qint64 encodedBytes() const { return bytes_.size(); }
     // The part (in the picture's pixels) for a place of `shown` device pixels: an image and the
     // rectangle of it that stands for the part. Never larger than the part itself, nor than
     // MaxDecodedPixels; null when it cannot be decoded.
@@ -50,11 +53,16 @@ private:
     QByteArray bytes_; // or the encoded file
     bool png_ = false; // a PNG this program reads row by row
     QSize size_;
-    // The last part decoded: a preview or a print run shows the same part again and again.
+    // The last parts decoded: a preview, a thumbnail beside it or a print run shows the same parts
+    // again and again.
+    struct Decoded {
+        QRect part;
+        QSize size;
+        QImage image;
+    };
     mutable std::mutex mutex_;
-    mutable QRect lastPart_;
-    mutable QSize lastSize_;
-    mutable QImage last_;
+    mutable std::array<Decoded, 3> decoded_;
+    mutable size_t nextDecoded_ = 0;
 };
 
 // The rows of a non-interlaced PNG decoded one by one, and each `part` read at `size`

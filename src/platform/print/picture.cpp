@@ -132,7 +132,7 @@ void Picture::load(const QString &path)
     clear();
     if (path.isEmpty())
         return;
-    const QString local = localPath(path);
+    const QString local = localFileNamed(path);
     const PictureFile file(local);
     const MetafileCache::Key key = MetafileCache::key(local, file.status());
     if (const MetafileCache::Entry *known = metafileCache().find(key)) {

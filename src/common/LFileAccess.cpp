@@ -89,9 +89,10 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
 
     // Each step records the context again: the event loop may have run another routine meanwhile.
     auto step = [&file](const std::function<void()> &action) -> int32_t {
-        std::initializer_list<int> none{platform::errLineTooLong, platform::errNoCodePageForm},
-            missing{platform::errFileNotFound, platform::errLineTooLong, platform::errNoCodePageForm},
-            end{platform::errInputPastEnd, platform::errLineTooLong, platform::errNoCodePageForm};
+        std::initializer_list<int> none{platform::errLineTooLong, platform::errNoCodePageForm, platform::errNotCodePageText},
+            missing{platform::errFileNotFound, platform::errLineTooLong, platform::errNoCodePageForm,
+                    platform::errNotCodePageText},
+            end{platform::errInputPastEnd, platform::errLineTooLong, platform::errNoCodePageForm, platform::errNotCodePageText};
         const StepOutcome o = RunStep(
             [&] {
                 ErrorFileNo = file.fileNo;
@@ -115,6 +116,13 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
             MsgText = QStringLiteral("ファイルに書き込めない文字があります。") + CrLf + QStringLiteral("    ") +
                       o.passedDescription + CrLf + CrLf + QStringLiteral("    ファイル名＝ ") +
                       platform::absolutePath(shown);
+            platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+            return platform::False;
+        }
+        // Retry would meet the same bytes: the file is refused at once, its description naming the
+        // file and the line.
+        if (o.passedError == platform::errNotCodePageText) {
+            MsgText = o.passedDescription + CrLf + QStringLiteral("したがって、このファイルは読み込めません。");
             platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
             return platform::False;
         }

@@ -1,5 +1,6 @@
 #include "common/LSubMsg.h"
 
+#include "platform/files/codepage.h"
 #include "platform/system/lasting.h"
 #include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
@@ -90,6 +91,16 @@ void NoticeBox(const QString &text)
 {
     MsgText = text;
     platform::MsgBox(MsgText, platform::vbInformation | platform::vbOKOnly, MsgTitleNormal);
+}
+
+bool TypedCP932_Accept(const QString &text, const QString &what)
+{
+    const std::optional<char32_t> unheld = platform::cp932FirstUnheld(text);
+    if (!unheld)
+        return true;
+    NoticeBox(what + QStringLiteral("の中に、保存できない文字") + platform::unheldCharacterNamed(*unheld) +
+              QStringLiteral("を含めないで下さい"));
+    return false;
 }
 
 bool ProcedureErrorBox(const platform::PlatformError &e, const QString &procedureText)

@@ -57,6 +57,11 @@ void EventGuard_Install();
 // Shows `text` (put into MsgText) in an information box with OK and MsgTitleNormal.
 void NoticeBox(const QString &text);
 
+// The check of a text typed for a store written in CP932 (a format, a parameter), `what` naming the
+// box: true when CP932 has a form for every character (platform::cp932FirstUnheld); else one box
+// naming the first character that has none and what to type instead, and false.
+bool TypedCP932_Accept(const QString &text, const QString &what);
+
 // One failure, one box: made before a routine that tells its failures in boxes of its own, it says
 // whether that routine showed one. A caller's box about the routine's failure is shown only where
 // none came: the routine's box has said what failed, and the clerk gave up there.

@@ -172,7 +172,8 @@ bool FrmLPSet_LN::txtLPS_LN_String_String_Check(QString &Text, int16_t Index, in
         return false;
     auto item = workingString();
     (Index == 0 ? item->String1 : item->String2) = Text;
-    txtLPS_LN_String_String(Index).setText(Text);
+    // The box shows the text as it is stored (〜 as ～, one blank as none).
+    platform::showTaken(txtLPS_LN_String_String(Index), Text);
     return LNConfirmed(*this, Flag, 2);
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
+#include "formats/LabelPrtTexts.h"
 
 #include <functional>
 
@@ -148,12 +149,10 @@ void takeField(T &item, const LabelPrtField<T> &f, const QString &text, Conversi
                 item.*member = how == Conversion::Builder ? platform::Val(text) != 0 : LabelPrtText_Bool(text);
             else if (how == Conversion::Builder && f.form == LabelPrtTextForm::Colour)
                 item.*member = platform::CStr(platform::Val(text));
-            // The stores write an empty text as one blank; read back, that blank is the empty text again,
-            // so a save and a reload never turn "" into " ".
-            else if (f.form == LabelPrtTextForm::BlankWhenEmpty && text == QLatin1String(" "))
-                item.*member = QString();
+            // As the stores hold it: one blank of a prefix, suffix or print order the empty text, the
+            // input method's characters in the form the code page reads back.
             else
-                item.*member = text;
+                item.*member = LabelPrtText_Held(f.form, text);
         },
         f.member);
 }
@@ -182,10 +181,10 @@ QString fieldText(const T &item, const LabelPrtField<T> &f)
                 return singleText(item.*member);
             else if constexpr (std::is_same_v<V, bool>)
                 return platform::BoolText(item.*member);
-            else if (f.form == LabelPrtTextForm::BlankWhenEmpty && (item.*member).isEmpty())
+            else if (f.form == LabelPrtTextForm::BlankWhenEmpty && LabelPrtText_Held(f.form, item.*member).isEmpty())
                 return QStringLiteral(" ");
             else
-                return item.*member;
+                return LabelPrtText_Held(f.form, item.*member);
         },
         f.member);
 }

@@ -13,7 +13,7 @@ bool isControl(QChar c) { return c.category() == QChar::Other_Control; }
 
 QString unheldReason(char32_t c)
 {
-    return platform::characterNamed(c) + QStringLiteral("は、シフトJIS（CP932）で表せない文字です");
+    return platform::unheldCharacterNamed(c) + QStringLiteral("は、シフトJIS（CP932）で表せない文字です");
 }
 
 QString widthReason(int width) { return QStringLiteral("%1バイトを超えています").arg(width); }
@@ -26,8 +26,8 @@ LabelPrtTextRefused textRefused(const T &item, LabelPrtStore store)
         if (!text || f.slot < 2)
             continue;
         // An empty text of these fields is written as one blank.
-        const QString &value = item.*(*text);
-        const QString stored = f.form == LabelPrtTextForm::BlankWhenEmpty && value.isEmpty() ? QStringLiteral(" ") : value;
+        const QString held = LabelPrtText_Held(f.form, item.*(*text));
+        const QString stored = f.form == LabelPrtTextForm::BlankWhenEmpty && held.isEmpty() ? QStringLiteral(" ") : held;
         if (QString reason = LabelPrtText_Refusal(store, f.slot, stored); !reason.isEmpty())
             return {f.name, reason};
     }
@@ -43,28 +43,41 @@ LabelPrtItemsTextRefused firstOf(const platform::Collection<Item> &items, LabelP
     return {};
 }
 
+// Where a field of a family is stored and in which form; slot -1 for no such field.
+struct FieldPlace {
+    int slot = -1;
+    LabelPrtTextForm form = LabelPrtTextForm::Plain;
+};
+
 template <class T>
-int slotIn(const char *name)
+FieldPlace placeIn(const char *name)
 {
     for (const LabelPrtField<T> &f : T::fields())
         if (qstrcmp(f.name, name) == 0)
-            return f.slot;
-    return -1;
+            return {f.slot, f.form};
+    return {};
 }
 
-int slotOf(LabelPrtFamily family, const char *name)
+FieldPlace placeOf(LabelPrtFamily family, const char *name)
 {
     switch (family) {
-    case LabelPrtFamily::Paper: return slotIn<LclsLabelPrtini_Paper>(name);
-    case LabelPrtFamily::String: return slotIn<LclsLabelPrtini_String>(name);
-    case LabelPrtFamily::Line: return slotIn<LclsLabelPrtini_Line>(name);
-    case LabelPrtFamily::Circle: return slotIn<LclsLabelPrtini_Circle>(name);
-    case LabelPrtFamily::Picture: return slotIn<LclsLabelPrtini_Picture>(name);
-    default: return -1;
+    case LabelPrtFamily::Paper: return placeIn<LclsLabelPrtini_Paper>(name);
+    case LabelPrtFamily::String: return placeIn<LclsLabelPrtini_String>(name);
+    case LabelPrtFamily::Line: return placeIn<LclsLabelPrtini_Line>(name);
+    case LabelPrtFamily::Circle: return placeIn<LclsLabelPrtini_Circle>(name);
+    case LabelPrtFamily::Picture: return placeIn<LclsLabelPrtini_Picture>(name);
+    default: return {};
     }
 }
 
 } // namespace
+
+QString LabelPrtText_Held(LabelPrtTextForm form, const QString &text)
+{
+    if (form == LabelPrtTextForm::BlankWhenEmpty && text == QLatin1String(" "))
+        return {};
+    return platform::cp932Form(text);
+}
 
 int LabelPrtText_RowWidth(int slot)
 {
@@ -149,9 +162,21 @@ bool LabelPrtLoad_TextsHeld(LabelPrtStore store, const QString &source,
     return false;
 }
 
-bool LabelPrtText_TypedAccept(LabelPrtFamily family, const char *field, const QString &text, const QString &what)
+bool LabelPrtLoad_Accepted(LabelPrtStore store, const QString &source,
+                           const std::function<QString(const QString &key3)> &where)
 {
-    const int slot = slotOf(family, field);
+    return LabelPrtLoad_InBounds(source, where) && LabelPrtLoad_TextsHeld(store, source, where);
+}
+
+bool LabelPrtStore_Accepted(LabelPrtStore store, const QString &source, const QString &owner)
+{
+    return LabelPrtStore_InBounds(source, owner) && LabelPrtStore_TextsHeld(store, source, owner);
+}
+
+bool LabelPrtText_TypedAccept(LabelPrtFamily family, const char *field, QString &text, const QString &what)
+{
+    const FieldPlace place = placeOf(family, field);
+    text = LabelPrtText_Held(place.form, text);
     if (text.contains(u'^')) {
         NoticeBox(what + QStringLiteral("の中に半角の「^」を含めないで下さい"));
         return false;
@@ -162,13 +187,10 @@ bool LabelPrtText_TypedAccept(LabelPrtFamily family, const char *field, const QS
             return false;
         }
     }
-    if (const std::optional<char32_t> unheld = platform::cp932FirstUnheld(text)) {
-        NoticeBox(what + QStringLiteral("の中に、保存できない文字") + platform::characterNamed(*unheld) +
-                  QStringLiteral("を含めないで下さい"));
+    if (!TypedCP932_Accept(text, what))
         return false;
-    }
     // The narrowest store of the two: a format is stored into the file and a patient's rows alike.
-    const int width = LabelPrtText_RowWidth(slot);
+    const int width = LabelPrtText_RowWidth(place.slot);
     if (width > 0 && platform::cp932Length(text) > width) {
         NoticeBox(what + QStringLiteral("は、全角%1文字（半角%2文字）以内で入力して下さい").arg(width / 2).arg(width));
         return false;

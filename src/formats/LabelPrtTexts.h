@@ -16,6 +16,13 @@ enum class LabelPrtStore {
     Rows, // a patient's own rows (tblLabelPrt)
 };
 
+// A text of a field of `form` as every store of a format holds it and gives it back: the characters
+// the input method types for characters of CP932 in the form the code page reads back (〜 as ～,
+// − as －; platform::cp932Form), and for a prefix, suffix or print order one blank as the empty
+// text (the stores write an empty one as one blank, as the files written before always did, so a
+// blank alone cannot be told from it). A character with no CP932 form stays, for the checks below.
+QString LabelPrtText_Held(LabelPrtTextForm form, const QString &text);
+
 // The CP932 byte width of the row column that holds the field at `slot` (2 + n for Pn); 0 for a
 // slot no column holds.
 int LabelPrtText_RowWidth(int slot);
@@ -53,10 +60,20 @@ bool LabelPrtStore_TextsHeld(LabelPrtStore store, const QString &source, const Q
 bool LabelPrtLoad_TextsHeld(LabelPrtStore store, const QString &source,
                             const std::function<QString(const QString &key3)> &where);
 
+// The one check of a format as it enters the loaded items from `store`, for every reader: each value
+// within its bounds and each text one the store holds, else one box and false (LabelPrtLoad_InBounds,
+// LabelPrtLoad_TextsHeld).
+bool LabelPrtLoad_Accepted(LabelPrtStore store, const QString &source,
+                           const std::function<QString(const QString &key3)> &where);
+// The one check of the loaded format before a writer stores it into `store` (LabelPrtStore_InBounds,
+// LabelPrtStore_TextsHeld).
+bool LabelPrtStore_Accepted(LabelPrtStore store, const QString &source, const QString &owner);
+
 // The box of a text typed into the designer for the field `field` of an item of `family`, `what`
-// naming the box ("先付文字", "画像パス"): a text any store of a format could not hold (a format is
-// stored in the file and in a patient's rows alike) is refused with one box naming the character
-// or the width, and false.
-bool LabelPrtText_TypedAccept(LabelPrtFamily family, const char *field, const QString &text, const QString &what);
+// naming the box ("先付文字", "画像パス"): the text becomes the one the stores hold
+// (LabelPrtText_Held), for the box to show; a text any store of a format could not hold (a format
+// is stored in the file and in a patient's rows alike) is refused with one box naming the character
+// and what to type instead, or the width, and false.
+bool LabelPrtText_TypedAccept(LabelPrtFamily family, const char *field, QString &text, const QString &what);
 
 } // namespace soltena

@@ -9,6 +9,7 @@
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtBounds.h"
+#include "formats/LabelPrtTexts.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
 #include "platform/files/textfile.h"
@@ -364,7 +365,8 @@ bool readLines(int16_t mode, bool &refusalShown)
         refusalShown = true;
         return false;
     }
-    if (result && !LabelPrtLoad_InBounds(source, [&](const QString &key3) { return place(lineOf.value(key3), key3); })) {
+    if (result && !LabelPrtLoad_Accepted(LabelPrtStore::File, source,
+                                         [&](const QString &key3) { return place(lineOf.value(key3), key3); })) {
         refusalShown = true;
         return false;
     }

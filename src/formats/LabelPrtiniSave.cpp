@@ -119,7 +119,7 @@ bool LabelPrtini_Write()
     const QString owner = QStringLiteral("ファイル= ") + CurrentFileLabelPrtIni;
     // Nor is a text the file cannot hold: a "^" or line end from a patient's rows would be read
     // back as other fields, a character of no CP932 form as another character.
-    if (!LabelPrtStore_InBounds(source, owner) || !LabelPrtStore_TextsHeld(LabelPrtStore::File, source, owner))
+    if (!LabelPrtStore_Accepted(LabelPrtStore::File, source, owner))
         return false;
     // A temporary file of this save alone, beside the file: saves of several workstations never mix.
     TmpFileLabelPrtIni = platform::temporaryNameBeside(CurrentFileLabelPrtIni);

@@ -418,7 +418,7 @@ int16_t LtblLabelPrt_Write(bool newPatient)
     const QString source = QStringLiteral("個別フォーマットテーブル");
     const QString owner = QStringLiteral("患者番号= ") + platform::Trim(KanjaRecord.KanjaNo);
     // Nor a text longer than its column: the database would keep only its head.
-    if (!LabelPrtStore_InBounds(source, owner) || !LabelPrtStore_TextsHeld(LabelPrtStore::Rows, source, owner))
+    if (!LabelPrtStore_Accepted(LabelPrtStore::Rows, source, owner))
         return False;
     bool written = LabelMdb_BeginTrans() == True;
     if (written) {
@@ -548,7 +548,7 @@ int16_t LabelPrtTable_Read(const LabelPrtTable &t, QString &KanjaNo, int16_t mod
         }
         return False;
     }
-    if (!LabelPrtLoad_InBounds(source, place) || !LabelPrtLoad_TextsHeld(LabelPrtStore::Rows, source, place)) {
+    if (!LabelPrtLoad_Accepted(LabelPrtStore::Rows, source, place)) {
         before.restore();
         if (refused)
             *refused = true;

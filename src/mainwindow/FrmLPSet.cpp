@@ -15,6 +15,7 @@
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
+#include "platform/files/codepage.h"
 #include "platform/system/runtime.h"
 
 namespace soltena {
@@ -168,7 +169,7 @@ QString screenValue(FrmLPSet &w, int index)
             }
         return QString::number(chosen);
     }
-    return platform::Trim(c.box->text());
+    return platform::cp932Form(platform::Trim(c.box->text()));
 }
 
 // The value a key has now, as text.
@@ -203,14 +204,16 @@ void lpsetStep(const QString &procedureText, const std::function<void()> &step)
 const QString DisplayProcedure = QStringLiteral("  ( ここは パラメータ設定画面の表示関数内です。) ");
 const QString RenewProcedure = QStringLiteral("  ( ここは パラメータファイル更新クラスオブジェクトの作成関数内です。) ");
 
-bool captionCheck(QString &text, int16_t allowEmpty, const QString &message)
+// A caption is stored in the parameter file, in CP932: taken as the code page stores it (〜 as ～),
+// a character it has no form for refused where it is typed, not at the save.
+bool captionCheck(QString &text, int16_t allowEmpty, const QString &what)
 {
-    text = platform::Trim(text);
+    text = platform::cp932Form(platform::Trim(text));
     if (text.isEmpty() && allowEmpty != 1) {
-        NoticeBox(message);
+        NoticeBox(what + QStringLiteral("を入力して下さい"));
         return false;
     }
-    return true;
+    return TypedCP932_Accept(text, what);
 }
 
 // Up, Down and Enter run the box's check with an empty text allowed; the focus stays in the box.
@@ -219,7 +222,8 @@ void keyCheck(int keyCode, platform::TextBox &box, bool (*check)(QString &, int1
     if (keyCode != platform::vbKeyUp && keyCode != platform::vbKeyDown && keyCode != platform::vbKeyReturn)
         return;
     QString text = box.text();
-    check(text, 1);
+    if (check(text, 1))
+        platform::showTaken(box, platform::cp932Form(box.text()));
     box.SetFocus();
 }
 
@@ -383,17 +387,17 @@ bool LPSet_KanjaNoLen_Check(QString &text, int16_t allowEmpty)
 
 bool LPSet_KanjaNoCaption_Check(QString &text, int16_t allowEmpty)
 {
-    return captionCheck(text, allowEmpty, QStringLiteral("患者番号タブの「キャプション定義」を入力して下さい"));
+    return captionCheck(text, allowEmpty, QStringLiteral("患者番号タブの「キャプション定義」"));
 }
 
 bool LPSet_KanaNameCaption_Check(QString &text, int16_t allowEmpty)
 {
-    return captionCheck(text, allowEmpty, QStringLiteral("カナ氏名タブの「キャプション定義」を入力して下さい"));
+    return captionCheck(text, allowEmpty, QStringLiteral("カナ氏名タブの「キャプション定義」"));
 }
 
 bool LPSet_KanjaNameCaption_Check(QString &text, int16_t allowEmpty)
 {
-    return captionCheck(text, allowEmpty, QStringLiteral("氏名タブの「キャプション定義」を入力して下さい"));
+    return captionCheck(text, allowEmpty, QStringLiteral("氏名タブの「キャプション定義」"));
 }
 
 } // namespace soltena

@@ -134,7 +134,8 @@ TEST_F(MasterFileTest, CommentFilesNumberTheirTrimmedLines)
 }
 
 // A master file in UTF-8 reads as garbage in every list and on plates: the clerk is asked before it
-// is used. No leaves the list empty; Yes reads it as the code page, as chosen.
+// is used. No leaves the list empty; Yes reads it as the code page, as chosen, and its bytes that are
+// no text of the code page are refused there, naming the file and the line (never read as stand-ins).
 TEST_F(MasterFileTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
 {
     const QByteArray utf8 = ";fixVersion=2.1.5\r\n" + QStringLiteral("10/内科/1\r\n").toUtf8();
@@ -158,9 +159,12 @@ TEST_F(MasterFileTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
                 LKa_Init();
                 LComX_Init();
                 boxes.expect(question, answer, Title, platform::vbYesNo | platform::vbExclamation);
-                EXPECT_EQ(c.read(), answer == platform::vbYes ? True : False);
+                if (answer == platform::vbYes)
+                    boxes.expectContaining(QStringLiteral("シフトJIS（CP932）の文字として読めないバイトがあります。\r\n    2行目のバイト= "),
+                                           platform::vbCancel);
+                EXPECT_EQ(c.read(), False);
                 boxes.verifyAllShown();
-                EXPECT_EQ(c.count(), answer == platform::vbYes ? 1 : 0);
+                EXPECT_EQ(c.count(), 0);
                 EXPECT_FALSE(platform::IsFileOpen(FileNoLKa));
             }
         }

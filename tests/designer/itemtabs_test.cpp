@@ -193,16 +193,29 @@ TEST_F(ItemTabTest, StringTabChecks)
     expectNotice("先付文字の中に半角の「^」を含めないで下さい");
     w.txtLPS_LN_String_String(0).setText("x^");
     EXPECT_EQ(item->String1, " ＾様 ");
-    // A character the format file's code page does not hold is refused where it is typed, named by
-    // its code point, since it looks like one that is held (the input method's "~", a minus sign);
-    // a text longer than a patient's row holds is refused whole, never cut.
+    // What the input method types for a character of the code page is taken as the file stores it and
+    // shown so, keystroke by keystroke; one blank is no prefix (the file stores an empty one so). A
+    // character the code page has no form for is refused where it is typed, named by its code point
+    // (it looks like one that is held) and with what to type instead; a text longer than a patient's
+    // row holds is refused whole, never cut.
+    const struct {
+        const char16_t *typed, *taken;
+    } taken[] = {
+        {u"No.〜", u"No.～"}, {u"−1", u"－1"}, {u"‖—¢£¬", u"∥―￠￡￢"}, {u" ", u""}, {u"  ", u"  "},
+        {u"　", u"　"}, {u"No.～", u"No.～"},
+    };
+    for (const auto &t : taken) {
+        w.txtLPS_LN_String_String(0).setText(QString::fromUtf16(t.typed));
+        EXPECT_EQ(item->String1, QString::fromUtf16(t.taken));
+        EXPECT_EQ(w.txtLPS_LN_String_String(0).text(), QString::fromUtf16(t.taken));
+    }
+    w.txtLPS_LN_String_String(0).setText(" ＾様 ");
     const struct {
         const char16_t *text;
         const char *notice;
     } refused[] = {
-        {u"No.〜", "先付文字の中に、保存できない文字「〜」(U+301C)を含めないで下さい"},
-        {u"−1", "先付文字の中に、保存できない文字「−」(U+2212)を含めないで下さい"},
-        {u"\u00A5100", "先付文字の中に、保存できない文字「\u00A5」(U+00A5)を含めないで下さい"},
+        {u"\u00A5100", "先付文字の中に、保存できない文字「\u00A5」(U+00A5)（代わりに「￥」(U+FFE5)）を含めないで下さい"},
+        {u"café", "先付文字の中に、保存できない文字「é」(U+00E9)を含めないで下さい"},
     };
     for (const auto &r : refused) {
         expectNotice(QString::fromUtf8(r.notice));

@@ -9,6 +9,7 @@
 #include "platform/print/picture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 using namespace soltena;
@@ -312,11 +313,22 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
     EXPECT_EQ(item()->PicturePath, "small.png");
     EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "small.png");
-    // So are characters the format file cannot hold: the path would name another file after a restart.
+    // So are characters the format file has no form for: the path would name another file after a
+    // restart.
     expectNotice("画像パスの中に、保存できない文字「é」(U+00E9)を含めないで下さい");
     path = "café—logo.png";
     EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
     EXPECT_EQ(item()->PicturePath, "small.png");
+    // The input method's dash is stored as the file holds it (―), and the path so stored still names
+    // the file the dash named.
+    ASSERT_TRUE(QFile::copy(this->path("small.png"), this->path(QStringLiteral("logo—1.png"))));
+    path = QStringLiteral("logo—1.png");
+    EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
+    EXPECT_EQ(item()->PicturePath, QStringLiteral("logo―1.png"));
+    EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), QStringLiteral("logo―1.png"));
+    EXPECT_EQ(item()->Width1, 1005);
+    path = QStringLiteral("small.png");
+    EXPECT_TRUE(w.txtLPS_LN_Picture_Path_Check(path, 1));
 
     // A start at or beyond the label's right or bottom edge leaves no room; a picture that, fitted
     // from a start inside the label, would shrink below a pixel (a start near the edge, or a long

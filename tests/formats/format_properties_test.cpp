@@ -213,20 +213,32 @@ TEST_F(PatientRowsProperty, ATextTheRowsCannotHoldIsRefusedByTheirReader)
     });
 }
 
-// The reproductions: a prefix typed with the input method's wave dash, a minus sign, a picture
-// path of accented and dashed letters are refused by the file's writer, never stored as "?".
-TEST_F(CommonFileProperty, LookAlikesAreRefusedNotStoredAsQuestionMarks)
+// The reproductions: what the input method types for characters of CP932 goes into the file as the
+// code page holds it and reads back in the form the code page gives; a character with no CP932
+// form is refused by the writer, naming it and what to type instead, never stored as "?".
+TEST_F(CommonFileProperty, TheInputMethodsCharactersAreStoredAsTheCodePageHoldsThem)
 {
-    ASSERT_TRUE(LabelPrtini_Write());
+    struct Stored { const char16_t *typed; const char *bytes; const char16_t *read; } stored[] = {
+        {u"No.〜", "No.\x81\x60", u"No.～"}, {u"−1", "\x81\x7C" "1", u"－1"}, {u"‖", "\x81\x61", u"∥"},
+        {u"a—b", "a\x81\x5C" "b", u"a―b"},  {u"¢£¬", "\x81\x91\x81\x92\x81\xCA", u"￠￡￢"},
+    };
+    for (const Stored &c : stored) {
+        freshFormat();
+        colLabelPrtString.Item("101")->String1 = QString::fromUtf16(c.typed);
+        ASSERT_TRUE(LabelPrtini_Write());
+        EXPECT_TRUE(readBytes("SoltenaPrt.inp").contains(QByteArray("^") + c.bytes + '^')) << c.bytes;
+        freshFormat();
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        EXPECT_EQ(value("101", "String1").toString(), QString::fromUtf16(c.read));
+    }
     const QByteArray before = readBytes("SoltenaPrt.inp");
-    struct Case { const char *key3; const char *field; const char16_t *text; const char16_t *named; } cases[] = {
-        {"101", "String1", u"No.〜", u"「〜」(U+301C)"},
-        {"101", "String2", u"−", u"「−」(U+2212)"},
+    struct Refused { const char *key3; const char *field; const char16_t *text; const char16_t *named; } refused[] = {
+        {"101", "String1", u"\\¥100", u"「¥」(U+00A5)（代わりに「￥」(U+FFE5)）"},
         {"190", "PicturePath", u"café—logo.png", u"「é」(U+00E9)"},
         {"101", "String1", u"No.^1", u"「^」"},
         {"101", "String1", u"No.\r\n1", u"制御文字"},
     };
-    for (const Case &c : cases) {
+    for (const Refused &c : refused) {
         freshFormat();
         LabelPrtItem_Find(QString::fromLatin1(c.key3))->set(QString::fromLatin1(c.field), QString::fromUtf16(c.text));
         boxes.expectContaining(QString::fromUtf16(c.named), platform::vbOK);

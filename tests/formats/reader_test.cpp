@@ -90,6 +90,12 @@ QString unendedQuestion(int line, const QString &asRead, int others = 0)
 }
 constexpr int kUnendedButtons = platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2;
 const QString kNormal = s("ソルテナ　メッセージ");
+// The box of a line whose bytes are no text of the code page.
+QString kUnreadBytes(int line, const char *bytes, const QString &file)
+{
+    return s("シフトJIS（CP932）の文字として読めないバイトがあります。\r\n    ") + QString::number(line) + s("行目のバイト= ") +
+           s(bytes) + s("\r\nファイル名＝ ") + file + s("\r\nしたがって、このファイルは読み込めません。");
+}
 
 QStringList orderIndex()
 {
@@ -377,13 +383,17 @@ TEST_F(ReaderTest, ARecordOfNoValuesOfItsKindIsAskedAboutAndLeftOut)
     EXPECT_EQ(value("102", "OutputF").toInt(), before);
     EXPECT_EQ(text("103", "FontName"), "F");
 
-    // Bytes that are no text of the code page do not stop the read either.
+    // Bytes that are no text of the code page are refused where they are read, never read as
+    // stand-ins; the format in use stays.
+    const int kept = value("104", "OutputF").toInt();
     QByteArray bytes("0^-1^2.1.5^\r\n1^04^0^\xfd\xfe\xff^False^False^9^False^False^0^0^0^0^ ^ ^ \r\n");
     for (const QString &line : otherRecords({"1^04^"}))
         bytes += platform::toCP932(line) + "\r\n";
     writeBytes("SoltenaPrt.inp", bytes);
-    ASSERT_TRUE(LabelPrtini_Read(1));
-    EXPECT_EQ(value("104", "OutputF").toInt(), 0);
+    boxes.expect(kUnreadBytes(2, "FD", platform::absolutePath(CurrentFileLabelPrtIni)), vbOK, s("ソルテナ　エラーメッセージ"));
+    EXPECT_FALSE(LabelPrtini_Read(1));
+    boxes.verifyAllShown();
+    EXPECT_EQ(value("104", "OutputF").toInt(), kept);
 }
 
 // A value no drawing takes, whether no field converts it (a length past 32-bit twips at full
@@ -426,6 +436,31 @@ TEST_F(ReaderTest, ValuesTheDrawingCannotTakeAreRefusedWhereTheyAreRead)
     ASSERT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(paper("200", "Width"), 72000.0f);
     EXPECT_EQ(paper("200", "Height"), 72000.0f);
+}
+
+// A text the file cannot hold is refused where it is read, as its writer refuses it, naming the file
+// and the line: a control character, and bytes that are no character of the code page (never read as
+// stand-ins). The format in use stays.
+TEST_F(ReaderTest, ATextTheFileCannotHoldIsRefusedWhereItIsRead)
+{
+    const QString file = platform::absolutePath(CurrentFileLabelPrtIni);
+    struct Case { QByteArray prefix; QString box; QString title; } cases[] = {
+        {"No.\x01", s("「共通フォーマットファイル」に、扱えない文字列があります。\r\n    ファイル= .\\SoltenaPrt.inp    4行目  String1\r\n"
+                       "    改行やタブなどの制御文字 U+0001 を含んでいます\r\nしたがって、該当するフォーマットは使用できません。"),
+         kNormal},
+        {"No.\xFD\xA0", kUnreadBytes(4, "FD", file), s("ソルテナ　エラーメッセージ")},
+    };
+    for (const Case &c : cases) {
+        writeFormat("2.1.5");
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        QByteArray bytes = readBytes("SoltenaPrt.inp");
+        bytes.replace(platform::toCP932(s("^0^ No.^ ^2")), "^0^" + c.prefix + "^ ^2");
+        writeBytes("SoltenaPrt.inp", bytes);
+        boxes.expect(c.box, vbOK, c.title);
+        EXPECT_FALSE(LabelPrtini_Read(1));
+        boxes.verifyAllShown();
+        EXPECT_EQ(text("101", "String1"), " No.");
+    }
 }
 
 TEST_F(ReaderTest, ALineThatIsNoRecordIsNotReadAsSuccess)
@@ -556,14 +591,17 @@ TEST_F(ReaderTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
         EXPECT_EQ(paper("100", "Width"), 5040);
         EXPECT_FALSE(platform::IsFileOpen(103));
     }
-    // Yes reads the file as the code page, as the user chose; a file of plain letters and digits is
-    // no other encoding.
+    // Yes reads the file as the code page, as the user chose: bytes that are no text of it are then
+    // refused where they are read, never read as stand-ins. A file of plain letters and digits is no
+    // other encoding.
     // (The records the files lack are asked about as well.)
     const QString lacking = s("次の共通フォーマット項目がありません。");
     boxes.expect(question("UTF-8"), vbYes, kNormal);
-    boxes.expectContaining(lacking, vbYes, kNormal);
+    boxes.expect(kUnreadBytes(4, "EF BC", platform::absolutePath(CurrentFileLabelPrtIni)), vbOK,
+                 s("ソルテナ　エラーメッセージ"));
     writeBytes("SoltenaPrt.inp", utf8);
-    EXPECT_TRUE(LabelPrtini_Read(1));
+    EXPECT_FALSE(LabelPrtini_Read(1));
+    boxes.verifyAllShown();
     writeBytes("SoltenaPrt.inp", "0^-1^2.1.5^\r\n1^00^0^0^1500^2400^1200^2400^3^8^4^1^1^^^\r\n");
     boxes.expectContaining(lacking, vbYes, kNormal);
     EXPECT_TRUE(LabelPrtini_Read(1));

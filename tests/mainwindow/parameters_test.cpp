@@ -140,6 +140,26 @@ TEST_F(ParameterScreenTest, ChecksOfOkAndOfTheKeysAndTheNumberOptions)
         }
     }
     EXPECT_EQ(colLabeliniRenew.Count(), 0);
+    // A caption is stored in the parameter file's code page: what the input method types for one of
+    // its characters is taken as the file holds it and shown so where it is typed; a character the
+    // code page has no form for is refused there, and by OK, not first by the save.
+    openScreen(&FrmMain::mnuLPSet_KanjaName_Click, [&](FrmLPSet &s) {
+        int key = platform::vbKeyReturn;
+        s.txtLPS_KanjaName_Caption.setText(QStringLiteral("氏名〜−"));
+        s.txtLPS_KanjaName_Caption_KeyDown(key, 0);
+        EXPECT_EQ(s.txtLPS_KanjaName_Caption.text(), QStringLiteral("氏名～－"));
+        const QString refused = QStringLiteral("氏名タブの「キャプション定義」の中に、保存できない文字「¥」(U+00A5)（代わりに「￥」(U+FFE5)）を含めないで下さい");
+        s.txtLPS_KanjaName_Caption.setText(QStringLiteral("氏名¥"));
+        boxes.expect(refused, platform::vbOK, MsgTitleNormal);
+        s.txtLPS_KanjaName_Caption_KeyDown(key, 0);
+        boxes.expect(refused, platform::vbOK, MsgTitleNormal);
+        s.cmdLPS_OK_Click();
+        EXPECT_TRUE(s.isVisible());
+        s.txtLPS_KanjaName_Caption.setText(QStringLiteral("氏名〜"));
+        s.cmdLPS_OK_Click();
+    });
+    EXPECT_EQ(inilblKanjaNameCaption, QStringLiteral("氏名～"));
+    EXPECT_EQ(colLabeliniRenew.Item(QStringLiteral("lblKanjaNameCaption"))->Labelini_LastValue, QStringLiteral("氏名～"));
 }
 
 class FileMenuTest : public MainTest {};

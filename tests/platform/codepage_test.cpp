@@ -29,31 +29,51 @@ TEST(Codepage, UnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(cp932Length(QString::fromUtf16(u"😀")), 1);
 }
 
-// A character is held when it converts to CP932 and back to itself: the look-alikes CP932 takes
-// one way only come back as another character and are not held.
-TEST(Codepage, HoldsACharacterOnlyWhenItComesBackAsItself)
+// A character is held when it converts to CP932 and back to itself. The characters the input method
+// types for characters of CP932 have a form there, as Windows' and glibc's converters write them,
+// and read back in the code page's own form; YEN SIGN, which those converters write as the
+// backslash, has none, and neither has a character the code page lacks.
+TEST(Codepage, TheInputMethodsCharactersAreStoredAsTheCodePageHoldsThem)
 {
-    struct Case { char32_t c; bool held; } cases[] = {
-        {U'A', true}, {U'\\', true}, {U'~', true}, {U'ｱ', true}, {U'あ', true}, {U'髙', true}, {U'①', true},
-        {U'㈱', true}, {U'～', true}, {U'－', true}, {U'∥', true}, {U'￢', true}, {U'￥', true},
-        {U'〜', false},   // WAVE DASH, as the input method types "~": back as FULLWIDTH TILDE
-        {U'−', false},    // MINUS SIGN: back as FULLWIDTH HYPHEN-MINUS
-        {U'‖', false},    // DOUBLE VERTICAL LINE: back as PARALLEL TO
-        {U'¥', false},    // YEN SIGN: back as the backslash
-        {U'¬', false}, {U'¢', false}, {U'é', false}, {U'—', false}, {U'가', false}, {U'😀', false}, {0xFFFD, false},
-        {0xD800, false},
+    struct Case { char32_t c; bool held; const char *bytes; char32_t read; } cases[] = {
+        {U'A', true, "A", U'A'}, {U'\\', true, "\\", U'\\'}, {U'~', true, "~", U'~'}, {U'ｱ', true, "\xB1", U'ｱ'},
+        {U'髙', true, "\xFB\xFC", U'髙'}, {U'①', true, "\x87\x40", U'①'}, {U'～', true, "\x81\x60", U'～'},
+        {U'￥', true, "\x81\x8F", U'￥'},
+        {U'〜', false, "\x81\x60", U'～'}, // WAVE DASH, as the input method types "~"
+        {U'−', false, "\x81\x7C", U'－'}, // MINUS SIGN
+        {U'‖', false, "\x81\x61", U'∥'},  // DOUBLE VERTICAL LINE
+        {U'—', false, "\x81\x5C", U'―'},  // EM DASH
+        {U'¢', false, "\x81\x91", U'￠'}, {U'£', false, "\x81\x92", U'￡'}, {U'¬', false, "\x81\xCA", U'￢'},
+        {U'¥', false, nullptr, 0},   // YEN SIGN: never the backslash
+        {U'‾', false, nullptr, 0},   // OVERLINE: never the tilde
+        {U'é', false, nullptr, 0}, {U'가', false, nullptr, 0}, {U'😀', false, nullptr, 0}, {0xFFFD, false, nullptr, 0},
+        {0xD800, false, nullptr, 0},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(cp932Holds(c.c), c.held) << characterNamed(c.c).toStdString();
+        const QString named = characterNamed(c.c);
+        EXPECT_EQ(cp932Holds(c.c), c.held) << named.toStdString();
         const QString text = QStringLiteral("No.") + QString::fromUcs4(&c.c, 1) + QStringLiteral("様");
-        EXPECT_EQ(cp932FirstUnheld(text), c.held ? std::nullopt : std::optional<char32_t>(c.c));
-        EXPECT_EQ(toCP932Exact(text).has_value(), c.held);
+        EXPECT_EQ(cp932FirstUnheld(text), c.bytes ? std::nullopt : std::optional<char32_t>(c.c)) << named.toStdString();
+        const std::optional<QByteArray> bytes = toCP932Exact(text);
+        ASSERT_EQ(bytes.has_value(), c.bytes != nullptr) << named.toStdString();
+        if (!bytes)
+            continue;
+        EXPECT_EQ(*bytes, QByteArray("No.") + c.bytes + toCP932(QStringLiteral("様"))) << named.toStdString();
+        EXPECT_EQ(fromCP932(*bytes), QStringLiteral("No.") + QString::fromUcs4(&c.read, 1) + QStringLiteral("様"));
+        EXPECT_EQ(cp932Form(text), fromCP932(*bytes));
+        EXPECT_EQ(cp932Length(text), bytes->size());
     }
     // A lone half of a surrogate pair, and the pair's character, named as one.
     EXPECT_EQ(cp932FirstUnheld(QString(QChar(0xDC00))), std::optional<char32_t>(0xDC00));
     EXPECT_EQ(cp932FirstUnheld(QString::fromUtf16(u"a😀")), std::optional<char32_t>(0x1F600));
     EXPECT_EQ(characterNamed(0x301C), QStringLiteral("「〜」(U+301C)"));
     EXPECT_EQ(characterNamed(0x09), QStringLiteral("U+0009"));
+    // What to type instead, where the code page has a character that reads the same.
+    EXPECT_EQ(unheldCharacterNamed(0x00A5), QStringLiteral("「¥」(U+00A5)（代わりに「￥」(U+FFE5)）"));
+    EXPECT_EQ(unheldCharacterNamed(0x203E), QStringLiteral("「‾」(U+203E)（代わりに「￣」(U+FFE3)）"));
+    EXPECT_EQ(unheldCharacterNamed(0xFB01), QStringLiteral("「ﬁ」(U+FB01)（代わりに「fi」）"));
+    EXPECT_EQ(unheldCharacterNamed(0x00E9), QStringLiteral("「é」(U+00E9)"));
+    EXPECT_EQ(unheldCharacterNamed(0x1F600), QStringLiteral("「😀」(U+1F600)"));
 }
 
 // Every character of the code page's table that is held reads back as itself, and every byte pair

@@ -67,13 +67,15 @@ TEST_F(SoltenaTest, TextFileReadsLinesOfEitherEndAndWritesCrLf)
     EXPECT_EQ(readBytes("out.txt"), QByteArray("\xB1\x8E\x52\r\n\r\n"));
 }
 
-// A character CP932 does not hold is refused with the file and the character named, never written
-// as "?": the lines before it stay, the refused line is not written.
-TEST_F(SoltenaTest, TextFileRefusesACharacterItsCodePageDoesNotHold)
+// What the input method types for a character of CP932 is written as the code page holds it; a
+// character CP932 has no form for is refused with the file and the character named, never written as
+// "?": the lines before it stay, the refused line is not written.
+TEST_F(SoltenaTest, TextFileWritesWhatTheCodePageHoldsAndRefusesTheRest)
 {
     FileOpen(2, QStringLiteral(".\\out.txt"), FileMode::Output);
-    PrintLine(2, QStringLiteral("No.～"));
-    for (const char16_t *text : {u"No.〜", u"−1", u"café—logo.png", u"a😀"}) {
+    for (const char16_t *text : {u"No.～", u"No.〜", u"−1"})
+        PrintLine(2, QString::fromUtf16(text));
+    for (const char16_t *text : {u"café.png", u"a😀", u"¥100"}) {
         try {
             PrintLine(2, QString::fromUtf16(text));
             ADD_FAILURE() << "written: " << QString::fromUtf16(text).toStdString();
@@ -84,7 +86,35 @@ TEST_F(SoltenaTest, TextFileRefusesACharacterItsCodePageDoesNotHold)
         }
     }
     FileClose(2);
-    EXPECT_EQ(readBytes("out.txt"), QByteArray("No.\x81\x60\r\n"));
+    EXPECT_EQ(readBytes("out.txt"), QByteArray("No.\x81\x60\r\nNo.\x81\x60\r\n\x81\x7C" "1\r\n"));
+}
+
+// Bytes the code page has no character for are refused where they are read, naming the file, the
+// line and the bytes, never read as stand-ins; the lines before are read, the refused one stays unread.
+TEST_F(SoltenaTest, TextFileRefusesBytesThatAreNoCodePageText)
+{
+    struct Case { QByteArray line; const char *bytes; } cases[] = {
+        {"1^11^No.\xFD\xA0^", "FD"},      // a byte no character is
+        {"ab\x81", "81"},                 // a double-byte character cut at the line's end
+        {"\x81\x20No.", "81 20"},         // a lead byte without its second byte
+    };
+    for (const Case &c : cases) {
+        writeBytes("in.txt", QByteArray("\x8E\x52\r\n") + c.line + "\r\n");
+        FileOpen(1, QStringLiteral(".\\in.txt"), FileMode::Input);
+        EXPECT_EQ(LineInput(1), QStringLiteral("山"));
+        for (int again = 0; again < 2; ++again) {
+            try {
+                const QString read = LineInput(1);
+                ADD_FAILURE() << "read: " << read.toStdString();
+            } catch (const PlatformError &e) {
+                EXPECT_EQ(e.number(), errNotCodePageText);
+                EXPECT_EQ(e.file(), path("in.txt"));
+                EXPECT_EQ(e.description(), QStringLiteral("    2行目のバイト= ") + QLatin1String(c.bytes))
+                    << e.description().toStdString();
+            }
+        }
+        FileClose(1);
+    }
 }
 
 TEST_F(SoltenaTest, FileErrorsCarryTheirNumbers)

@@ -1,8 +1,9 @@
 #pragma once
 // Generated print formats, drawn from the format's own description: every field of every item
 // (walked from each family's field table, never listed here) takes a value across its domain, the
-// texts take characters of every class a store holds up to the longest byte length it holds, and,
-// apart, the characters and texts a store cannot hold. For the round-trip and refusal properties of
+// texts take characters of every class a store holds up to the longest byte length it holds, and
+// what the input method types (its symbols, full-width forms and the characters the stores keep in
+// another form, one blank, blanks only), and, apart, the characters and texts a store cannot hold. For the round-trip and refusal properties of
 // any test program that links the formats (header only: the support library sits below them).
 #include <rapidcheck.h>
 
@@ -15,6 +16,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/LSubPrt.h"
@@ -102,6 +104,58 @@ inline QString HeldTextFrom(std::mt19937 &pick, int maxBytes)
     return text;
 }
 
+// What the Japanese input method types (mozc's symbols and full-width forms, the full-width digits and
+// letters, the blanks of both widths), among them the characters it types for characters of CP932
+// that the stores keep in another form (〜 for ～, − for －, ...; platform::cp932Form): every one a
+// character CP932 has a form for.
+inline const std::vector<char32_t> &TypedCharacters()
+{
+    static const std::vector<char32_t> typed = [] {
+        std::vector<char32_t> all{0x301C, 0x2212, 0x2016, 0x2014, 0x00A2, 0x00A3, 0x00AC, u' ', 0x3000};
+        for (char32_t c = 0xFF01; c <= 0xFF5E; ++c) // full-width ASCII: signs, digits and letters
+            all.push_back(c);
+        for (const char32_t c : std::u32string_view(U"、。・「」『』【】〒※→←↑↓○●◎△▲□■◇◆☆★♪♂♀℃×÷±≠≦≧∞…‥〃々〆ー‐￥～"))
+            all.push_back(c);
+        std::erase_if(all, [](char32_t c) { return platform::cp932FirstUnheld(QString::fromUcs4(&c, 1)).has_value(); });
+        return all;
+    }();
+    return typed;
+}
+
+// A text as the clerk types it with the input method on, of at most `maxBytes` CP932 bytes: one
+// blank, blanks only (half- and full-width), or the input method's characters, one time in four
+// exactly `maxBytes` long.
+inline QString TypedTextFrom(std::mt19937 &pick, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return {};
+    switch (pick() % 4) {
+    case 0: return QStringLiteral(" ");
+    case 1: {
+        QString blanks;
+        const int target = 1 + int(pick() % uint32_t(maxBytes));
+        while (platform::cp932Length(blanks) < target)
+            blanks += target - platform::cp932Length(blanks) >= 2 && pick() % 2 ? QChar(0x3000) : QChar(u' ');
+        return blanks;
+    }
+    default: {
+        const auto &typed = TypedCharacters();
+        const int target = pick() % 4 == 0 ? maxBytes : 1 + int(pick() % uint32_t(maxBytes));
+        QString text;
+        int bytes = 0;
+        while (bytes < target) {
+            char32_t c = typed[pick() % typed.size()];
+            const int width = platform::cp932Length(QString::fromUcs4(&c, 1));
+            if (width > target - bytes)
+                c = U' ';
+            text += QString::fromUcs4(&c, 1);
+            bytes += c == U' ' ? 1 : width;
+        }
+        return text;
+    }
+    }
+}
+
 inline rc::Gen<QString> HeldText(int maxBytes)
 {
     return rc::gen::map(rc::gen::arbitrary<uint32_t>(), [maxBytes](uint32_t seed) {
@@ -110,20 +164,20 @@ inline rc::Gen<QString> HeldText(int maxBytes)
     });
 }
 
-// Characters no store holds: no CP932 form, or one that reads back as another character.
+// Characters no store holds: no CP932 form at all, or one the converters would write as another
+// character (YEN SIGN as the backslash, OVERLINE as the tilde).
 inline rc::Gen<char32_t> UnheldCharacter()
 {
     static const std::vector<uint32_t> lookAlikes{
-        0x301C, // WAVE DASH, as the input method types "~" (CP932 reads back FULLWIDTH TILDE)
-        0x2212, // MINUS SIGN (back as FULLWIDTH HYPHEN-MINUS)
-        0x2016, // DOUBLE VERTICAL LINE (back as PARALLEL TO)
-        0x00A2, 0x00A3, 0x00AC, // cent, pound, not (back as their full-width forms)
-        0x00A5, // YEN SIGN (back as the backslash)
+        0x00A5, // YEN SIGN (the backslash)
+        0x203E, // OVERLINE (the tilde)
+        0x00A6, // BROKEN BAR
         0x00E9, 0x00FC, 0x20AC, 0xAC00, 0x4E02, 0x1F600, 0x20BB7, 0xFFFD,
     };
     const rc::Gen<uint32_t> code = rc::gen::oneOf(
         rc::gen::elementOf(lookAlikes), rc::gen::suchThat(rc::gen::inRange<uint32_t>(0x80, 0x30000), [](uint32_t c) {
-            return !(c >= 0xD800 && c <= 0xDFFF) && !platform::cp932Holds(c);
+            const char32_t u = c;
+            return !(c >= 0xD800 && c <= 0xDFFF) && platform::cp932FirstUnheld(QString::fromUcs4(&u, 1)).has_value();
         }));
     return rc::gen::map(code, [](uint32_t c) { return char32_t(c); });
 }
@@ -246,7 +300,8 @@ void DrawItem(T &item, const soltena::LclsLabelPrtini_Paper *paper, std::vector<
                             freeOrders.erase(freeOrders.begin() + qsizetype(at));
                         }
                     } else {
-                        item.*member = HeldTextFrom(pick, width);
+                        // A prefix, suffix or path: typed with the input method one time in four.
+                        item.*member = pick() % 4 == 0 ? TypedTextFrom(pick, width) : HeldTextFrom(pick, width);
                     }
                 } else if constexpr (std::is_same_v<V, float>) {
                     item.*member = DrawLength(pick, laidOutBound(f, f.bound(bounding)));
@@ -289,16 +344,21 @@ inline void DrawFormat(const soltena::LabelPrtItemSet &items)
     DrawFamily(items.pictures, items.papers, freeOrders);
 }
 
-// Every field of every item of the set as "key.field=value", the value as the item gives it:
-// two formats are the same when these are.
+// Every field of every item of the set as "key.field=value", the value as the item gives it, a
+// text as the stores hold it (LabelPrtText_Held: 〜 as ～, one blank of a prefix as none): two
+// formats are the same when these are.
 inline QStringList FormatDescribed(const soltena::LabelPrtItemSet &items)
 {
     QStringList out;
     auto take = [&](const auto &collection) {
         for (const auto &[key, item] : collection) {
             using T = std::remove_cvref_t<decltype(*item)>;
-            for (const auto &f : T::fields())
-                out << key + u'.' + QString::fromUtf8(f.name) + u'=' + item->get(QString::fromUtf8(f.name)).toString();
+            for (const auto &f : T::fields()) {
+                QString value = item->get(QString::fromUtf8(f.name)).toString();
+                if (std::holds_alternative<QString T::*>(f.member))
+                    value = soltena::LabelPrtText_Held(f.form, value);
+                out << key + u'.' + QString::fromUtf8(f.name) + u'=' + value;
+            }
         }
     };
     take(items.papers);

@@ -62,10 +62,39 @@ int converterBytes(char16_t c)
 
 } // namespace
 
-QByteArray toCP932(const QString &text)
+char32_t cp932Form(char32_t c)
 {
-    if (text.isEmpty())
+    switch (c) {
+    case 0x301C: return 0xFF5E; // WAVE DASH -> FULLWIDTH TILDE
+    case 0x2212: return 0xFF0D; // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
+    case 0x2016: return 0x2225; // DOUBLE VERTICAL LINE -> PARALLEL TO
+    case 0x2014: return 0x2015; // EM DASH -> HORIZONTAL BAR
+    case 0x00A2: return 0xFFE0; // CENT SIGN -> FULLWIDTH CENT SIGN
+    case 0x00A3: return 0xFFE1; // POUND SIGN -> FULLWIDTH POUND SIGN
+    case 0x00AC: return 0xFFE2; // NOT SIGN -> FULLWIDTH NOT SIGN
+    default: return c;
+    }
+}
+
+QString cp932Form(const QString &text)
+{
+    // Every one of them is a single UTF-16 unit, and so is its form. Most texts hold none: they are
+    // returned as they are, not copied.
+    const auto variant = [](QChar u) { return u.unicode() >= 0xA2 && cp932Form(char32_t(u.unicode())) != u.unicode(); };
+    if (std::none_of(text.cbegin(), text.cend(), variant))
+        return text;
+    QString form = text;
+    for (QChar &u : form)
+        if (variant(u))
+            u = QChar(char16_t(cp932Form(char32_t(u.unicode()))));
+    return form;
+}
+
+QByteArray toCP932(const QString &stored)
+{
+    if (stored.isEmpty())
         return {};
+    const QString text = cp932Form(stored);
     UConverter *c = converter();
     ucnv_reset(c);
     UErrorCode status = U_ZERO_ERROR;
@@ -154,10 +183,30 @@ std::optional<char32_t> cp932FirstUnheld(QStringView text)
         char32_t c = u;
         if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
             c = QChar::surrogateToUcs4(u, text[++i].unicode());
-        if (!cp932Holds(c))
+        if (!cp932Holds(cp932Form(c)))
             return c;
     }
     return std::nullopt;
+}
+
+std::optional<QString> cp932Instead(char32_t c)
+{
+    // Signs the converters that take them would write as another character; the code page has
+    // their full-width forms.
+    switch (c) {
+    case 0x00A5: return QString(QChar(0xFFE5)); // YEN SIGN -> FULLWIDTH YEN SIGN
+    case 0x203E: return QString(QChar(0xFFE3)); // OVERLINE -> FULLWIDTH MACRON
+    case 0x00A6: return QString(QChar(0xFFE4)); // BROKEN BAR -> FULLWIDTH BROKEN BAR
+    default: break;
+    }
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return std::nullopt;
+    // The compatibility form (a ligature's letters, the blank of a no-break space), where the code
+    // page holds all of it.
+    const QString form = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KC);
+    if (form.isEmpty() || form == QString::fromUcs4(&c, 1) || cp932FirstUnheld(form))
+        return std::nullopt;
+    return form;
 }
 
 std::optional<QByteArray> toCP932Exact(const QString &text)
@@ -172,6 +221,16 @@ QString characterNamed(char32_t c)
     const bool shown = c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
     const QString code = QStringLiteral("U+%1").arg(qulonglong(c), 4, 16, QLatin1Char('0')).toUpper();
     return shown ? QStringLiteral("「") + QString::fromUcs4(&c, 1) + QStringLiteral("」(") + code + u')' : code;
+}
+
+QString unheldCharacterNamed(char32_t c)
+{
+    const std::optional<QString> instead = cp932Instead(c);
+    if (!instead)
+        return characterNamed(c);
+    const QList<uint> units = instead->toUcs4();
+    const QString named = units.size() == 1 ? characterNamed(units[0]) : QStringLiteral("「") + *instead + QStringLiteral("」");
+    return characterNamed(c) + QStringLiteral("（代わりに") + named + QStringLiteral("）");
 }
 
 namespace {

@@ -9,23 +9,42 @@
 
 namespace platform {
 
-// Unicode -> CP932. A character with no CP932 form becomes "?": for measuring and for the fixed
-// fields of record files; what a person typed is judged by cp932FirstUnheld before it is stored.
+// The characters the Japanese input method types for characters of CP932, and the character CP932
+// stores them as (Windows' and glibc's converters write them so; the code page reads them back in
+// the Microsoft form): WAVE DASH U+301C as 81 60 (FULLWIDTH TILDE U+FF5E), MINUS SIGN U+2212 as 81 7C
+// (FULLWIDTH HYPHEN-MINUS), DOUBLE VERTICAL LINE U+2016 as 81 61 (PARALLEL TO), EM DASH U+2014 as 81 5C
+// (HORIZONTAL BAR), and CENT, POUND and NOT SIGN as 81 91, 81 92, 81 CA (their full-width forms). None
+// changes meaning: YEN SIGN and OVERLINE, which the same converters write as the backslash and the
+// tilde, are not among them. Any other character is returned as it is.
+char32_t cp932Form(char32_t c);
+// The text as CP932 stores it and reads it back: each of those characters in its Microsoft form.
+QString cp932Form(const QString &text);
+
+// Unicode -> CP932, the input method's characters as cp932Form stores them. A character with no
+// CP932 form becomes "?": for measuring and for the fixed fields of record files; what a person
+// typed is judged by cp932FirstUnheld before it is stored.
 QByteArray toCP932(const QString &text);
 
-// Whether CP932 holds the character: it converts to CP932 and back to itself. Several characters
-// that CP932 takes in one direction come back as another (WAVE DASH U+301C as FULLWIDTH TILDE
-// U+FF5E, MINUS SIGN U+2212 as FULLWIDTH HYPHEN-MINUS, YEN SIGN U+00A5 as the backslash): those
-// are not held, since what is read back would not be what was written.
+// Whether CP932 holds the character as itself: it converts to CP932 and back to itself. The input
+// method's characters above come back as their Microsoft forms, and YEN SIGN U+00A5 not at all
+// (the converters that take it write the backslash): none of them is held as itself.
 bool cp932Holds(char32_t c);
-// The first character of the text that CP932 does not hold (a lone surrogate counts as one);
-// nullopt when it holds them all. The one judgement of every store written in the code page.
+// The first character of the text that CP932 has no form for, neither itself nor as cp932Form
+// stores it (a lone surrogate counts as one); nullopt when it has a form for them all. The one
+// judgement of every store written in the code page.
 std::optional<char32_t> cp932FirstUnheld(QStringView text);
-// Unicode -> CP932 when CP932 holds every character; nullopt otherwise.
+// Unicode -> CP932 when CP932 has a form for every character; nullopt otherwise.
 std::optional<QByteArray> toCP932Exact(const QString &text);
+// What to type instead of a character CP932 has no form for, where the code page has one that
+// reads the same (FULLWIDTH YEN SIGN for YEN SIGN, the compatibility form of a ligature or of a
+// no-break space); nullopt where none does.
+std::optional<QString> cp932Instead(char32_t c);
 // A character as a message names it: the character in 「」 and its code point, so that look-alikes
 // (〜 and ～, − and －) are told apart: 「〜」(U+301C).
 QString characterNamed(char32_t c);
+// A character CP932 has no form for as a message names it, with what to type instead where the code
+// page has one: 「¥」(U+00A5)（代わりに「￥」(U+FFE5)）.
+QString unheldCharacterNamed(char32_t c);
 // CP932 -> Unicode. A byte sequence with no Unicode form becomes U+FFFD.
 QString fromCP932(const QByteArray &bytes);
 // CP932 -> Unicode when every byte sequence is a character of the code page; nullopt otherwise

@@ -88,6 +88,31 @@ QString localPath(const QString &stored)
     return p;
 }
 
+QString localFileNamed(const QString &stored)
+{
+    const QString local = localPath(stored);
+    if (local.isEmpty() || QFileInfo::exists(local))
+        return local;
+    const QStringList parts = local.split(u'/');
+    QString path;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString candidate = path + parts[i];
+        if (!parts[i].isEmpty() && !QFileInfo::exists(candidate)) {
+            const QString form = cp932Form(parts[i]);
+            QStringList same;
+            const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+            for (const QString &entry : QDir(path.isEmpty() ? QStringLiteral(".") : path).entryList(all))
+                if (cp932Form(entry) == form)
+                    same << entry;
+            if (same.size() != 1)
+                return local;
+            candidate = path + same.front();
+        }
+        path = i + 1 < parts.size() ? candidate + u'/' : candidate;
+    }
+    return path;
+}
+
 QString absolutePath(const QString &stored)
 {
     return QDir::cleanPath(QDir::current().absoluteFilePath(localPath(stored)));

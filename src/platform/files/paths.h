@@ -25,6 +25,11 @@ void enterProgramFolder();
 // A stored path turned into a local one: backslashes become "/", a drive letter is dropped,
 // ".\" stays relative to the working folder.
 QString localPath(const QString &stored);
+// The local file a stored name read from a CP932 store names: the name as it stands, or where
+// nothing is there, the one entry of each folder on the way whose name CP932 stores the same (a
+// file named with the input method's EM DASH, the stored name holding the HORIZONTAL BAR the code
+// page reads back for it; cp932Form). The name as it stands where no entry or several do.
+QString localFileNamed(const QString &stored);
 // Absolute local path, computed without touching the file system.
 QString absolutePath(const QString &stored);
 // File name without its folder; base name without the last extension.

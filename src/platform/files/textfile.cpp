@@ -28,6 +28,7 @@ struct OpenFile {
     QByteArray content; // read files: the whole content, read at open
     qsizetype pos = 0;
     bool lineEnded = true; // the last line read ended with a line end
+    int linesRead = 0;
     std::unique_ptr<QFile> out;
     QByteArray unwritten; // written files: lines not yet handed to the system
 
@@ -86,6 +87,20 @@ QByteArray readBounded(QFile &in, const QString &path)
     }
 }
 
+// The first character of a line the code page cannot read, as its bytes in hexadecimal ("FD"), for the box.
+QString unreadBytes(const QByteArray &line)
+{
+    for (qsizetype at = 0; at < line.size();) {
+        const uchar b = uchar(line[at]);
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const QByteArray c = line.mid(at, lead ? 2 : 1);
+        if ((lead && c.size() < 2) || !fromCP932Exact(c))
+            return QString::fromLatin1(c.toHex(' ').toUpper());
+        at += c.size();
+    }
+    return {};
+}
+
 bool validUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -129,7 +144,16 @@ QString LineInput(int number)
     qsizetype end = f.pos;
     while (end < n && f.content[end] != '\r' && f.content[end] != '\n')
         ++end;
-    QString line = fromCP932(f.content.mid(f.pos, end - f.pos));
+    const QByteArray bytes = f.content.mid(f.pos, end - f.pos);
+    // Bytes the code page has no character for are refused, never read as stand-ins: the text
+    // would be saved again as other characters (a prefix, a path naming no file).
+    const std::optional<QString> text = fromCP932Exact(bytes);
+    if (!text)
+        throw PlatformError::onFile(errNotCodePageText, QFileInfo(f.path).absoluteFilePath(),
+                                    QStringLiteral("    ") + QString::number(f.linesRead + 1) +
+                                        QStringLiteral("行目のバイト= ") + unreadBytes(bytes));
+    const QString line = *text;
+    ++f.linesRead;
     f.lineEnded = end < n;
     if (end < n && f.content[end] == '\r')
         ++end;
@@ -171,8 +195,8 @@ void PrintLine(int number, const QString &text)
     // A character the code page does not hold is refused, never written as a stand-in: the file
     // would read back as another text (a picture path naming no file, a prefix printing "?").
     if (const std::optional<char32_t> unheld = cp932FirstUnheld(text))
-        throw PlatformError::onFile(errNoCodePageForm, QFileInfo(f.path).absoluteFilePath(), 
-                                    errorDescription(errNoCodePageForm) + characterNamed(*unheld));
+        throw PlatformError::onFile(errNoCodePageForm, QFileInfo(f.path).absoluteFilePath(),
+                                    errorDescription(errNoCodePageForm) + unheldCharacterNamed(*unheld));
     f.unwritten.append(toCP932(text));
     f.unwritten.append("\r\n");
     // A line that the system refuses now stays in the buffer; the close reports it and can try again.

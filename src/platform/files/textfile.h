@@ -7,7 +7,9 @@
 // file access routines use them. Failures raise PlatformError: 53 file not found,
 // 55 file already open, 52 bad file number, 62 input past end, 75/76 path errors,
 // errLineTooLong a line longer than LongestTextLine, errNoCodePageForm a character to be written
-// that CP932 does not hold (its description names the character; nothing is written in its place).
+// that CP932 has no form for (its description names the character; nothing is written in its place),
+// errNotCodePageText a line read whose bytes are no CP932 text (its description names the line and
+// the bytes; nothing is read in their place).
 #include <QString>
 
 namespace platform {
@@ -16,6 +18,8 @@ enum class FileMode { Input, Output, Append };
 
 // The error of a line holding a character the code page does not hold.
 constexpr int errNoCodePageForm = 20063;
+// The error of a line read holding bytes that are no character of the code page.
+constexpr int errNotCodePageText = 20064;
 
 // The longest line, in bytes, a text file of the system may hold: more than any line the programs
 // write (a box takes at most 32767 characters of two bytes each). A file with a longer line is
@@ -24,7 +28,8 @@ constexpr qsizetype LongestTextLine = 128 * 1024;
 
 // Opens a stored path under a file number.
 void FileOpen(int number, const QString &path, FileMode mode);
-// Reads one line without its end (CR LF, LF or CR); 62 when at the end.
+// Reads one line without its end (CR LF, LF or CR); 62 when at the end, errNotCodePageText (the line
+// stays unread) when its bytes are no CP932 text.
 QString LineInput(int number);
 // Whether the line LineInput gave last ended with a line end (the last line of a file cut short
 // has none).

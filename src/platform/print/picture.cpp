@@ -157,7 +157,7 @@ void Picture::load(const QString &path)
     clear();
     if (path.isEmpty())
         return;
-    const QString local = localPath(path);
+    const QString local = localFileNamed(path);
     const PictureFile file(local);
     const PictureCache::Key key = PictureCache::key(local, file.status());
     if (const PictureCache::Entry *known = pictureCache().find(key)) {

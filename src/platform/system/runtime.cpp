@@ -34,6 +34,7 @@ QString errorDescription(int number)
     case errPrinterError: return QStringLiteral("プリンタ エラーです。");
     case errLineTooLong: return QStringLiteral("ファイルの行が長すぎます。");
     case 20063: return QStringLiteral("シフトJIS（CP932）で書き込めない文字があります。"); // errNoCodePageForm of textfile.h
+    case 20064: return QStringLiteral("シフトJIS（CP932）の文字として読めないバイトがあります。"); // errNotCodePageText of textfile.h
     case errPrinterNotSetUp:
         return QStringLiteral("システムからプリンタの情報を取得できません。プリンタが正しく設定されているか確認してください。");
     default: return {};

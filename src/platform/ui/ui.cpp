@@ -4,6 +4,8 @@
 // (input.cpp) stand in files of their own; all three are declared in ui.h.
 #include "platform/ui/ui.h"
 
+#include <algorithm>
+
 #include "platform/ui/forms.h"
 
 #include <QCompleter>
@@ -39,6 +41,15 @@ void TextBox::setLocked(bool locked)
     setReadOnly(locked);
     // The line edit resets its input-method state with read-only; keep the box's own mode.
     setIMEMode(*this, imeMode(*this));
+}
+
+void showTaken(TextBox &box, const QString &text)
+{
+    if (box.text() == text)
+        return;
+    const int at = box.cursorPosition();
+    box.setText(text);
+    box.setCursorPosition(std::min(at, int(text.size())));
 }
 
 void checkOnLeaving(TextBox &box, const std::function<bool()> &check, bool &Cancel)

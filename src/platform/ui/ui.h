@@ -354,6 +354,10 @@ protected:
     bool clickOnRelease() const override { return true; }
 };
 
+// Shows `text` in the box in place of what was typed (the form a store keeps it in), the cursor where
+// it was; nothing when the box shows it already.
+void showTaken(TextBox &box, const QString &text);
+
 // The check of a text box as the clerk leaves it, for its Validate: it runs only on text typed since
 // the box was last checked. Text it refuses keeps the focus in the box once (Cancel) and counts as
 // checked, so the clerk can mend it, or leave the box again with the text untaken.

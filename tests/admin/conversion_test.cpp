@@ -1261,7 +1261,7 @@ TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
         bytes.replace(page * 2048, 2048, copied ? bytes.mid((page - 1) * 2048, 2048) : QByteArray(2048, '\0'));
         EXPECT_FALSE(versionUpOver(bytes, true));
         const QString says = boxes.log().at(boxes.log().size() - 2).text;
-        EXPECT_TRUE(says.contains(QStringLiteral("Label_db.mdb.old.2.1.4.001' のテーブル ") + QLatin1String(table)))
+        EXPECT_TRUE(says.contains(QStringLiteral("'.\\Label_db.mdb' のテーブル ") + QLatin1String(table)))
             << says.toStdString();
         EXPECT_EQ(boxes.log().back().text, QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"));
         nothingCarried(bytes);
@@ -1392,7 +1392,7 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         EXPECT_EQ(versionUpOver(bytes, refused), !refused);
         if (refused) {
             const QString says = boxes.log().at(boxes.log().size() - 2).text;
-            EXPECT_TRUE(says.contains(QStringLiteral("'.\\Label_db.mdb.old.2.1.4.001' のテーブル ") + table + QStringLiteral(" の行（")) &&
+            EXPECT_TRUE(says.contains(QStringLiteral("'.\\Label_db.mdb' のテーブル ") + table + QStringLiteral(" の行（")) &&
                         says.contains(c.says))
                 << says.toStdString();
             nothingCarried(bytes);

@@ -3,6 +3,7 @@
 #include "admin/Admintra.h"
 #include "admin/ConvData.h"
 #include "admin/LabelMdbOldVersions.h"
+#include "common/ErrorNamesKnownFile.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -68,12 +69,20 @@ int16_t DataVersionUp_Func(const NewLabelDB &target)
         return stop("（警告）旧データバージョンに対応するモジュールが存在しません。処理を中断します。");
     // The path argument serves only the wait for a file, which is not used here.
     const QString unused = QStringLiteral("0");
-    // The old version's copy is this run's own, read under its exclusive hold.
+    // The old version's copy is this run's own, read under its exclusive hold. It holds the bytes of
+    // the database in use, which its boxes name: the administrator knows that file, not the copy.
     const HeldBuild oldCopy(LabelDBOldPath, iniFileLabelDB);
+    const ErrorNamesKnownFile named(platform::databaseShownName(LabelDBOldPath), platform::databaseShownName(LabelDBInUse()));
+    // A refusal of the old file carries nothing: the record of who runs, where this run made it
+    // beside a file it then refused, goes with the run's hold, as for a file that is no database.
+    const auto refused = [](const char *warning) {
+        LKanjaRock_DatabaseFound(iniFileLabelDB, false);
+        return stop(warning);
+    };
     if (route->open(-1, unused) != True)
         return stop("（警告）ラベルＤＢのCreateWorkspaceに失敗しました。処理を中断します。");
     if (route->open(1, unused) != True)
-        return stop("（警告）旧ラベルＤＢのオープンに失敗しました。処理を中断します。");
+        return refused("（警告）旧ラベルＤＢのオープンに失敗しました。処理を中断します。");
     // Either database left open after a stop would hold its file until the program ends.
     const auto closeBoth = [&] {
         LabelMdb_Open(FileOpe_Close);
@@ -85,7 +94,7 @@ int16_t DataVersionUp_Func(const NewLabelDB &target)
     }
     if (route->walk(target.builtWhole) != True) {
         closeBoth();
-        return stop("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。");
+        return refused("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。");
     }
     closeBoth();
     return True;

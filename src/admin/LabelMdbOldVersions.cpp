@@ -203,11 +203,12 @@ void patientFieldsCheck(platform::Database &db, const QString &location, const Q
 // A file of the earlier engine, as the original programs wrote it, holds every table of its
 // version's layout with every column. One without is damaged where no invariant of the file can
 // show it (a name in the catalog or a definition changed): it is refused as damaged, naming the
-// table, before the conversion would stop at it with an error that names neither.
+// table, before the conversion would stop at it with an error that names neither. A table of a
+// database of this system's engine is held to its columns alike (the conversion would stop at each
+// read of one it lacks, box after box); a table it lacks is left to the conversion, which says so.
 void OldLayout_Check(platform::Database &db, const QString &location)
 {
-    if (!platform::isEarlierEngineDatabase(location))
-        return;
+    const bool earlierEngine = platform::isEarlierEngineDatabase(location);
     const QStringList tables = db.TableNames();
     // Without the version or the patient table it is another system's database, refused as such.
     if (!tables.contains(QStringLiteral("tblSystem"), Qt::CaseInsensitive) ||
@@ -216,12 +217,18 @@ void OldLayout_Check(platform::Database &db, const QString &location)
     for (const auto &[table, columns] : oldLayout(SystemRecord.DataVersion)) {
         QString missing;
         if (!tables.contains(table, Qt::CaseInsensitive)) {
+            if (!earlierEngine)
+                continue;
             missing = QStringLiteral("テーブル %1 がありません。").arg(table);
         } else {
+            // Every column it lacks, in one box.
             const platform::TableDef def = db.TableDefinition(table);
+            QStringList lacked;
             for (const QString &column : columns)
-                if (!def.field(column) && missing.isEmpty())
-                    missing = QStringLiteral("テーブル %1 に列 %2 がありません。").arg(table, column);
+                if (!def.field(column))
+                    lacked << column;
+            if (!lacked.isEmpty())
+                missing = QStringLiteral("テーブル %1 に列 %2 がありません。").arg(table, lacked.join(QStringLiteral("、")));
         }
         if (missing.isEmpty())
             continue;

@@ -1,11 +1,14 @@
 #include "common/LSubMsg.h"
 
+#include "common/ErrorNamesKnownFile.h"
 #include "platform/files/codepage.h"
 #include "platform/system/lasting.h"
 #include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace soltena {
 
@@ -43,7 +46,24 @@ QString ErrorContext_Line(ErrorBoxForm form, int errorNumber, int32_t fileNo)
     return QStringLiteral("(") + code;
 }
 
-QString ErrorDescription_Get(const platform::PlatformError &e)
+namespace {
+
+// The copies named as the files the user knows, latest last.
+std::vector<std::pair<QString, QString>> knownFiles;
+
+// `text` with every copy's name, as an error quotes a name or names its file, the known file's.
+QString namingKnownFiles(QString text, const QString &file)
+{
+    for (auto at = knownFiles.rbegin(); at != knownFiles.rend(); ++at) {
+        const auto &[copy, known] = *at;
+        text.replace(u'\'' + copy + u'\'', u'\'' + known + u'\'');
+        if (file == copy)
+            text.replace(QStringLiteral("ファイル名＝ ") + copy, QStringLiteral("ファイル名＝ ") + known);
+    }
+    return text;
+}
+
+QString describedError(const platform::PlatformError &e)
 {
     // The box shows the platform's standard message; errors of other layers bring their own.
     const QString standard = platform::errorDescription(e.number());
@@ -61,6 +81,14 @@ QString ErrorDescription_Get(const platform::PlatformError &e)
     // Which file is full or is no file: the number alone does not tell the clerk where to look.
     return e.file().isEmpty() ? description : description + CrLf + QStringLiteral("ファイル名＝ ") + e.file();
 }
+
+} // namespace
+
+ErrorNamesKnownFile::ErrorNamesKnownFile(const QString &copy, const QString &known) { knownFiles.emplace_back(copy, known); }
+
+ErrorNamesKnownFile::~ErrorNamesKnownFile() { knownFiles.pop_back(); }
+
+QString ErrorDescription_Get(const platform::PlatformError &e) { return namingKnownFiles(describedError(e), e.file()); }
 
 bool RetryCancelBox(const QString &text)
 {

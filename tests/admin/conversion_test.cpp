@@ -235,8 +235,8 @@ protected:
 
     // The data operation's version-up of 2.1.4 over `bytes` as the database in use, alone in the
     // folder, every table to be made; whether it went through. A refusal of the old file is
-    // expected as 3049, answered Cancel, and the run's stop.
-    bool versionUpOver(const QByteArray &bytes, bool refused)
+    // expected as 3049 (answered Cancel), or as `code` with OK alone, and the run's stop.
+    bool versionUpOver(const QByteArray &bytes, bool refused, int code = 3049)
     {
         created.Close();
         created = platform::Database();
@@ -251,19 +251,20 @@ protected:
                                         &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
             box->setValue(1);
         if (refused)
-            boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= 3049)"), platform::vbCancel, MsgTitleError)
+            boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(code), code == 3049 ? platform::vbCancel : platform::vbOK,
+                                   MsgTitleError)
                 .expectContaining(QStringLiteral("処理を中断します。"), platform::vbOK, MsgTitleNormal);
         return DataOperation_Func();
     }
 
     // After a refused version-up over `bytes`: the file in use and its old-version copy are those
-    // bytes, and beside them only the file of the running marks, which the run held while it worked.
+    // bytes, and nothing else: the record of who runs, which the run made as it took its hold,
+    // goes with the run.
     void nothingCarried(const QByteArray &bytes)
     {
         EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), bytes);
         EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb.old.2.1.4.001")), bytes);
-        EXPECT_EQ(QDir(path({})).entryList(QDir::Files),
-                  (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.4.001", "Label_db.mdb.running"}));
+        EXPECT_EQ(QDir(path({})).entryList(QDir::Files), (QStringList{"Label_db.mdb", "Label_db.mdb.old.2.1.4.001"}));
     }
 
     // A patient as the old version stored it, in the columns of its layout.
@@ -1260,7 +1261,7 @@ TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
         bytes.replace(page * 2048, 2048, copied ? bytes.mid((page - 1) * 2048, 2048) : QByteArray(2048, '\0'));
         EXPECT_FALSE(versionUpOver(bytes, true));
         const QString says = boxes.log().at(boxes.log().size() - 2).text;
-        EXPECT_TRUE(says.contains(QStringLiteral("Label_db.mdb.old.2.1.4.001' のテーブル ") + QLatin1String(table)))
+        EXPECT_TRUE(says.contains(QStringLiteral("'.\\Label_db.mdb' のテーブル ") + QLatin1String(table)))
             << says.toStdString();
         EXPECT_EQ(boxes.log().back().text, QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"));
         nothingCarried(bytes);
@@ -1391,7 +1392,7 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         EXPECT_EQ(versionUpOver(bytes, refused), !refused);
         if (refused) {
             const QString says = boxes.log().at(boxes.log().size() - 2).text;
-            EXPECT_TRUE(says.contains(QStringLiteral("'.\\Label_db.mdb.old.2.1.4.001' のテーブル ") + table + QStringLiteral(" の行（")) &&
+            EXPECT_TRUE(says.contains(QStringLiteral("'.\\Label_db.mdb' のテーブル ") + table + QStringLiteral(" の行（")) &&
                         says.contains(c.says))
                 << says.toStdString();
             nothingCarried(bytes);
@@ -1903,13 +1904,34 @@ TEST_F(EngineLayoutTest, ASoundFileIsCarriedAndADamagedOneRefusedWithEveryFileAs
     const auto labelRow = [](const QByteArray &bytes, int seq) {
         return [&bytes, seq](qsizetype at) { return uchar(bytes[at - 29]) == 27 && uchar(bytes[at - 28]) == seq; };
     };
+    // tblKanja without two of the columns its version's layout has, in a file of either engine.
+    const auto fewerColumns = [&](OldFile kind) {
+        return file(30, padded, none, [&] {
+            oldKind = kind;
+            for (platform::TableDef &def : oldTables) {
+                if (def.name != u"tblKanja")
+                    continue;
+                for (const char *column : {"KanjaABO", "KanjaRH"}) {
+                    const auto at = std::find_if(def.fields.begin(), def.fields.end(),
+                                                 [&](const platform::FieldDef &f) { return f.name == QLatin1String(column); });
+                    ASSERT_NE(at, def.fields.end());
+                    for (QVariantList &row : oldRows["tblKanja"])
+                        row.removeAt(at - def.fields.begin());
+                    def.fields.erase(at);
+                }
+            }
+        });
+    };
     struct Case {
         const char *what;
         QByteArray bytes;
-        QString table; // empty: carried whole
+        QString table; // empty and nothing said: carried whole
         QString says;
+        int code = 3049;
     };
     const QString indexed = QStringLiteral("の値が、キーのインデックスがその行に記録している値と違います。");
+    // The database the parameter file names, as the administrator knows it.
+    const QString known = QStringLiteral(".\\Label_db.mdb");
     const Case cases[] = {
         {"sound, numbers with letters among them, an index of three levels", thirty, {}, {}},
         {"a digit of a patient without label rows changed", renumbered(many, "0000001721", "0000001729"), "tblKanja",
@@ -1923,22 +1945,37 @@ TEST_F(EngineLayoutTest, ASoundFileIsCarriedAndADamagedOneRefusedWithEveryFileAs
          QStringLiteral("の列 KanjaNo ") + indexed},
         {"one label row of a pair", lone, "tblLabel01",
          QStringLiteral("テーブル tblLabel01 の行（KanjaNo '0000000005'、LabelRecSeq 1）は、この患者のラベルの二つの行の片方だけです")},
+        {"tblKanja without two of its columns", fewerColumns(OldFile::Jet), "tblKanja",
+         QStringLiteral("列 KanjaABO、KanjaRH がありません。")},
+        {"tblKanja without two of its columns, in a file of this system's engine", fewerColumns(OldFile::Embedded), "tblKanja",
+         QStringLiteral("列 KanjaABO、KanjaRH がありません。")},
+        {"another program's database", testing_support::jet3Database({anotherSystemsTable()}), {},
+         QStringLiteral("はこのシステムのデータベースではありません"), 3343},
+        {"a file of the engine's later format", testing_support::laterEngineHeader(), {},
+         QStringLiteral("新しい形式のデータベースで、このプログラムでは開けません。"), 3343},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const bool refused = !c.table.isEmpty();
+        const bool refused = !c.says.isEmpty();
         const QByteArray before = QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256).toHex();
-        EXPECT_EQ(versionUpOver(c.bytes, refused), !refused);
+        const size_t shownBefore = boxes.log().size();
+        EXPECT_EQ(versionUpOver(c.bytes, refused, c.code), !refused);
         const std::map<QString, QByteArray> after = folderHashes();
-        QString said;
-        for (const platform::BoxCall &b : boxes.log())
-            if (b.text.contains(u"3049"))
-                said = b.text;
+        QStringList said;
+        for (size_t b = shownBefore; b < boxes.log().size(); ++b)
+            if (boxes.log()[b].text.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= ")))
+                said << boxes.log()[b].text;
         if (refused) {
             nothingCarried(c.bytes);
             EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb")), before);
             EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb.old.2.1.4.001")), before);
-            EXPECT_TRUE(said.contains(QStringLiteral(" ") + c.table + u' ') && said.contains(c.says)) << said.toStdString();
+            // One box, naming the database the parameter file names, the table and what is wrong.
+            ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+            const QString box = said.front();
+            EXPECT_TRUE(box.contains(c.says) && (c.table.isEmpty() || box.contains(QStringLiteral(" ") + c.table + u' ')))
+                << box.toStdString();
+            EXPECT_EQ(box.count(QStringLiteral("'") + known + u'\''), 1) << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral(".old."))) << box.toStdString();
         } else {
             EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb.old.2.1.4.001")), before);
             EXPECT_EQ(rowsOf(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("tblKanja")).size(), 30);

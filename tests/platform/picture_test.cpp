@@ -5,8 +5,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QtEndian>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include "platform/print/canvas.h"
 #include "platform/print/picture.h"
@@ -214,5 +216,13 @@ TEST_F(SoltenaTest, PngRowsReadOneByOneMatchQtsReader)
         EXPECT_EQ(part, expected.copy(5, 7, 20, 10));
         // A file cut short of its last row is no picture.
         EXPECT_TRUE(decodePngPart(png.left(png.size() - 20), QRect(0, 0, 37, 23), QSize(37, 23)).isNull());
+        // Nor is one whose rows' check sum is wrong, though the chunk around them checks right.
+        QByteArray damaged = png;
+        const qsizetype idat = damaged.indexOf("IDAT"), dataEnd = damaged.size() - 12 - 4;
+        ASSERT_EQ(idat, damaged.lastIndexOf("IDAT"));
+        damaged[dataEnd - 1] = char(damaged[dataEnd - 1] ^ 1);
+        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(damaged.constData() + idat), uInt(dataEnd - idat))),
+                     damaged.data() + dataEnd);
+        EXPECT_TRUE(decodePngPart(damaged, QRect(0, 0, 37, 23), QSize(37, 23)).isNull());
     }
 }

@@ -1,240 +1,123 @@
-// PNG rows decoded one by one: only one row and the part asked for are ever held, whatever the
-// picture's size. Every colour type and bit depth of a non-interlaced PNG, with its palette and
-// its transparency.
+// PNG rows decoded one by one through libpng: only one row and the part asked for are ever held,
+// whatever the picture's size. Every colour type and bit depth of a non-interlaced PNG comes out
+// of the library as 8-bit RGBA, with its palette and its transparency.
 #include "platform/print/raster.h"
 
-#include <QtEndian>
+#include <png.h>
 
-#include <algorithm>
+#include <csetjmp>
+#include <cstring>
 #include <vector>
-
-#include <zlib.h>
 
 namespace platform {
 
 namespace {
 
-constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
 // Wider or taller than this no picture is read at all: far beyond what a format describes.
 constexpr quint32 MostPixelsEitherWay = 1u << 20;
 
-quint32 be32(const QByteArray &b, qsizetype at) { return qFromBigEndian<quint32>(b.constData() + at); }
-
-struct Chunk {
-    QByteArray type;
-    qsizetype at;   // its data
-    qsizetype size;
+struct Source {
+    const QByteArray *bytes;
+    qsizetype at = 0;
 };
 
-// The chunks up to the end chunk; empty when they do not lie in the file.
-std::vector<Chunk> chunksOf(const QByteArray &png)
+// The library reads the file from memory; a file that ends early is damaged.
+void readFrom(png_structp png, png_bytep out, size_t count)
 {
-    std::vector<Chunk> chunks;
-    qsizetype at = 8;
-    while (at + 12 <= png.size()) {
-        const quint32 size = be32(png, at);
-        if (size > quint32(png.size() - at - 12))
-            return {};
-        chunks.push_back({png.mid(at + 4, 4), at + 8, qsizetype(size)});
-        if (chunks.back().type == "IEND")
-            return chunks;
-        at += 12 + qsizetype(size);
-    }
-    return {};
+    auto *source = static_cast<Source *>(png_get_io_ptr(png));
+    if (count > size_t(source->bytes->size() - source->at))
+        png_error(png, "the file ends early");
+    std::memcpy(out, source->bytes->constData() + source->at, count);
+    source->at += qsizetype(count);
 }
 
-struct Header {
-    quint32 width = 0, height = 0;
-    int depth = 0, colour = 0;
-    bool interlaced = false;
-    int channels() const { return colour == 0 || colour == 3 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : 4; }
-};
+// Any damage ends the read: back to the step that was guarded, never through C++ frames with
+// objects to destroy.
+[[noreturn]] void failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// Warnings are the library's remarks on chunks this program does not use.
+void remarked(png_structp, png_const_charp) {}
 
-bool readHeader(const QByteArray &png, Header &h)
-{
-    if (png.size() < 33 || !png.startsWith(QByteArray(Signature, 8)) || png.mid(12, 4) != "IHDR" || be32(png, 8) != 13)
-        return false;
-    h.width = be32(png, 16);
-    h.height = be32(png, 20);
-    h.depth = uchar(png[24]);
-    h.colour = uchar(png[25]);
-    h.interlaced = uchar(png[28]) != 0;
-    const bool depthFits = [&] {
-        switch (h.colour) {
-        case 0: return h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8 || h.depth == 16;
-        case 3: return h.depth == 1 || h.depth == 2 || h.depth == 4 || h.depth == 8;
-        case 2: case 4: case 6: return h.depth == 8 || h.depth == 16;
-        default: return false;
-        }
-    }();
-    return depthFits && h.width > 0 && h.height > 0 && h.width <= MostPixelsEitherWay && h.height <= MostPixelsEitherWay &&
-           png[26] == 0 && png[27] == 0 && uchar(png[28]) <= 1;
-}
-
-// Undoes a row's filter in place, given the row above (all zero for the first).
-bool unfilter(int filter, uchar *row, const uchar *above, qsizetype bytes, int step)
-{
-    switch (filter) {
-    case 0:
-        return true;
-    case 1:
-        for (qsizetype i = step; i < bytes; ++i)
-            row[i] = uchar(row[i] + row[i - step]);
-        return true;
-    case 2:
-        for (qsizetype i = 0; i < bytes; ++i)
-            row[i] = uchar(row[i] + above[i]);
-        return true;
-    case 3:
-        for (qsizetype i = 0; i < bytes; ++i)
-            row[i] = uchar(row[i] + ((i >= step ? row[i - step] : 0) + above[i]) / 2);
-        return true;
-    case 4:
-        for (qsizetype i = 0; i < bytes; ++i) {
-            const int a = i >= step ? row[i - step] : 0, b = above[i], c = i >= step ? above[i - step] : 0;
-            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-            row[i] = uchar(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The compressed rows, fed to the inflater chunk by chunk.
-class Rows {
+// One read of a PNG; the library's structures go with it on every path.
+class Reader {
 public:
-    Rows(const QByteArray &png, const std::vector<Chunk> &chunks) : png_(png)
+    explicit Reader(const QByteArray &bytes) : source_{&bytes}
     {
-        for (const Chunk &c : chunks)
-            if (c.type == "IDAT")
-                data_.push_back(c);
-        ok_ = inflateInit(&z_) == Z_OK;
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failed, remarked);
+        if (png_)
+            info_ = png_create_info_struct(png_);
     }
-    ~Rows() { inflateEnd(&z_); }
-    Rows(const Rows &) = delete;
-    Rows &operator=(const Rows &) = delete;
+    ~Reader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
 
-    // The next row, filter byte first.
-    bool next(uchar *out, qsizetype bytes) { return fill(out, bytes) && z_.avail_out == 0; }
-    // Whether the stream ended, its check sum found right, with the last row: no byte follows.
-    bool endedWhole()
+    // Runs a step of the library's work; false when the library found damage. The step's own frame
+    // holds nothing to destroy, so the library's jump out of it is sound.
+    template <class Step> bool guarded(Step &&step)
     {
-        uchar spare;
-        return ended_ || (fill(&spare, 1) && ended_ && z_.avail_out == 1);
+        if (!png_ || !info_)
+            return false;
+        if (setjmp(png_jmpbuf(png_)))
+            return false;
+        step();
+        return true;
     }
+
+    // Reads up to the first image data: the header with its checks, the palette, the transparency.
+    bool readInfo()
+    {
+        return guarded([this] {
+            png_set_read_fn(png_, &source_, readFrom);
+            png_set_user_limits(png_, MostPixelsEitherWay, MostPixelsEitherWay);
+            png_read_info(png_, info_);
+        });
+    }
+    QSize size() const { return QSize(int(png_get_image_width(png_, info_)), int(png_get_image_height(png_, info_))); }
+    bool interlaced() const { return png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE; }
+
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
 
 private:
-    // Inflates into `out` until it is full or the stream ends; false on damage or missing data.
-    bool fill(uchar *out, qsizetype bytes)
-    {
-        z_.next_out = out;
-        z_.avail_out = uInt(bytes);
-        while (ok_ && !ended_ && z_.avail_out > 0) {
-            if (z_.avail_in == 0) {
-                if (chunk_ >= data_.size())
-                    return false;
-                const Chunk &c = data_[chunk_++];
-                z_.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(png_.constData() + c.at));
-                z_.avail_in = uInt(c.size);
-                continue;
-            }
-            const int done = inflate(&z_, Z_NO_FLUSH);
-            if (done == Z_STREAM_END)
-                ended_ = true;
-            else if (done != Z_OK && done != Z_BUF_ERROR)
-                ok_ = false;
-        }
-        return ok_;
-    }
-
-    const QByteArray &png_;
-    std::vector<Chunk> data_;
-    size_t chunk_ = 0;
-    z_stream z_{};
-    bool ok_ = false;
-    bool ended_ = false;
+    Source source_;
 };
 
 } // namespace
 
 bool pngHeader(const QByteArray &png, QSize &size, bool &rows)
 {
-    Header h;
-    if (!readHeader(png, h))
+    Reader reader(png);
+    if (!reader.readInfo())
         return false;
-    size = QSize(int(h.width), int(h.height));
-    rows = !h.interlaced;
+    size = reader.size();
+    rows = !reader.interlaced();
     return true;
 }
 
 QImage decodePngPart(const QByteArray &png, const QRect &part, QSize size)
 {
-    Header h;
-    if (!readHeader(png, h) || h.interlaced || size.isEmpty() || part.isEmpty() ||
-        !QRect(0, 0, int(h.width), int(h.height)).contains(part))
+    if (size.isEmpty() || part.isEmpty())
         return {};
-    const std::vector<Chunk> chunks = chunksOf(png);
-    if (chunks.empty())
+    Reader reader(png);
+    if (!reader.readInfo() || reader.interlaced() || !QRect(QPoint(0, 0), reader.size()).contains(part))
         return {};
-    // The palette, and the transparency of its entries or the one transparent grey or colour.
-    std::vector<QRgb> palette;
-    QByteArray transparency;
-    for (const Chunk &c : chunks) {
-        if (c.type == "PLTE")
-            for (qsizetype i = 0; i + 3 <= c.size; i += 3)
-                palette.push_back(qRgb(uchar(png[c.at + i]), uchar(png[c.at + i + 1]), uchar(png[c.at + i + 2])));
-        else if (c.type == "tRNS")
-            transparency = png.mid(c.at, c.size);
-    }
-    if (h.colour == 3) {
-        if (palette.empty())
-            return {};
-        for (qsizetype i = 0; i < transparency.size() && size_t(i) < palette.size(); ++i)
-            palette[size_t(i)] = qRgba(qRed(palette[size_t(i)]), qGreen(palette[size_t(i)]), qBlue(palette[size_t(i)]),
-                                       uchar(transparency[i]));
-    }
-    const int bits = h.channels() * h.depth;
-    const qsizetype stride = (qsizetype(h.width) * bits + 7) / 8;
-    const int step = std::max(1, bits / 8);
-    const int most = (1 << std::min(h.depth, 16)) - 1;
-    auto key = [&](int i) { return transparency.size() >= 2 * (i + 1) ? int(qFromBigEndian<quint16>(transparency.constData() + 2 * i)) : -1; };
-
-    // Sample i of a row: its value at the picture's bit depth.
-    auto sample = [&](const uchar *row, qsizetype i) -> int {
-        if (h.depth == 16)
-            return row[2 * i] << 8 | row[2 * i + 1];
-        if (h.depth == 8)
-            return row[i];
-        const qsizetype bit = i * h.depth;
-        return (row[bit / 8] >> (8 - h.depth - bit % 8)) & most;
-    };
-    auto eight = [&](int v) { return (v * 255 + most / 2) / most; };
-    auto pixel = [&](const uchar *row, qsizetype x) -> QRgb {
-        const int c = h.channels();
-        switch (h.colour) {
-        case 0: {
-            const int v = sample(row, x), g = eight(v);
-            return qRgba(g, g, g, v == key(0) ? 0 : 255);
-        }
-        case 3: {
-            const int index = sample(row, x);
-            return size_t(index) < palette.size() ? palette[size_t(index)] : qRgb(0, 0, 0);
-        }
-        case 2: {
-            const int r = sample(row, x * c), g = sample(row, x * c + 1), b = sample(row, x * c + 2);
-            const bool clear = r == key(0) && g == key(1) && b == key(2);
-            return qRgba(eight(r), eight(g), eight(b), clear ? 0 : 255);
-        }
-        case 4: {
-            const int g = eight(sample(row, x * c));
-            return qRgba(g, g, g, eight(sample(row, x * c + 1)));
-        }
-        default:
-            return qRgba(eight(sample(row, x * c)), eight(sample(row, x * c + 1)), eight(sample(row, x * c + 2)),
-                         eight(sample(row, x * c + 3)));
-        }
-    };
+    const int height = reader.size().height();
+    png_structp p = reader.png_;
+    bool rgba = false;
+    const bool set = reader.guarded([&] {
+        // Palettes, low bit depths and the transparent grey or colour become 8-bit RGBA; sixteen
+        // bits are scaled to eight with rounding rather than cut.
+        png_set_expand(p);
+        png_set_scale_16(p);
+        png_set_gray_to_rgb(p);
+        png_set_add_alpha(p, 0xff, PNG_FILLER_AFTER);
+        // A check sum that is wrong or image data that is short or long is damage while the rows
+        // are read, not a remark.
+        png_set_benign_errors(p, 0);
+        png_read_update_info(p, reader.info_);
+        rgba = png_get_rowbytes(p, reader.info_) == size_t(reader.size().width()) * 4;
+    });
+    if (!set || !rgba)
+        return {};
 
     QImage out(size, QImage::Format_ARGB32);
     if (out.isNull())
@@ -244,22 +127,26 @@ QImage decodePngPart(const QByteArray &png, const QRect &part, QSize size)
         columns[size_t(ox)] = part.x() + qsizetype((ox + 0.5) * part.width() / size.width());
     auto sourceRow = [&](int oy) { return part.y() + int((oy + 0.5) * part.height() / size.height()); };
 
-    Rows rows(png, chunks);
-    // Each row with its filter byte first; the row above is the one read before.
-    std::vector<uchar> above(size_t(stride) + 1, 0), line(size_t(stride) + 1);
+    std::vector<uchar> line(size_t(reader.size().width()) * 4);
     int oy = 0;
-    // A part that reaches the last row is read to the stream's end, its check sum with it.
     for (int y = 0; y <= part.bottom(); ++y) {
-        if (!rows.next(line.data(), stride + 1) || !unfilter(line[0], line.data() + 1, above.data() + 1, stride, step))
+        if (!reader.guarded([&] { png_read_row(p, line.data(), nullptr); }))
             return {};
         for (; oy < size.height() && sourceRow(oy) == y; ++oy) {
             QRgb *to = reinterpret_cast<QRgb *>(out.scanLine(oy));
-            for (int ox = 0; ox < size.width(); ++ox)
-                to[ox] = pixel(line.data() + 1, columns[size_t(ox)]);
+            for (int ox = 0; ox < size.width(); ++ox) {
+                const uchar *from = line.data() + 4 * columns[size_t(ox)];
+                to[ox] = qRgba(from[0], from[1], from[2], from[3]);
+            }
         }
-        line.swap(above);
     }
-    if (part.bottom() == int(h.height) - 1 && !rows.endedWhole())
+    // A part that reaches the last row is read to the file's end: the stream's check sum was
+    // checked with the last row, and the file must end as a PNG does. The chunks after the image
+    // are this program's no concern, so their remarks stay remarks.
+    if (part.bottom() == height - 1 && !reader.guarded([&] {
+            png_set_benign_errors(p, 1);
+            png_read_end(p, nullptr);
+        }))
         return {};
     return oy == size.height() ? out : QImage();
 }

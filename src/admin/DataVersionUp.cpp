@@ -72,7 +72,11 @@ int16_t DataVersionUp_Func(const NewLabelDB &target)
     // The old version's copy is this run's own, read under its exclusive hold. It holds the bytes of
     // the database in use, which its boxes name: the administrator knows that file, not the copy.
     const HeldBuild oldCopy(LabelDBOldPath, iniFileLabelDB);
-    const ErrorNamesKnownFile named(platform::databaseShownName(LabelDBOldPath), platform::databaseShownName(LabelDBInUse()));
+    // The earlier engine's reader names the copy as it was opened, this system's engine as it shows a
+    // database: both become the file in use as this system shows it.
+    const QString known = platform::databaseShownName(LabelDBInUse());
+    const ErrorNamesKnownFile named(platform::databaseShownName(LabelDBOldPath), known);
+    const ErrorNamesKnownFile namedAsOpened(LabelDBOldPath, known);
     // A refusal of the old file carries nothing: the record of who runs, where this run made it
     // beside a file it then refused, goes with the run's hold, as for a file that is no database.
     const auto refused = [](const char *warning) {

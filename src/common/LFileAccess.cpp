@@ -122,7 +122,9 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
         // Retry would meet the same bytes: the file is refused at once, its description naming the
         // file and the line.
         if (o.passedError == platform::errNotCodePageText) {
-            MsgText = o.passedDescription + CrLf + QStringLiteral("したがって、このファイルは読み込めません。");
+            MsgText = platform::errorDescription(platform::errNotCodePageText) + CrLf + o.passedDescription + CrLf +
+                      QStringLiteral("ファイル名＝ ") + platform::absolutePath(shown) + CrLf +
+                      QStringLiteral("したがって、このファイルは読み込めません。");
             platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
             return platform::False;
         }

@@ -173,7 +173,7 @@ StepOutcome RunStepRaising(const std::function<void()> &step, std::initializer_l
         return {};
     } catch (const platform::PlatformError &e) {
         if (std::find(passOver.begin(), passOver.end(), e.number()) != passOver.end())
-            return {false, e.number(), e.description().isEmpty() ? ErrorDescription_Get(e) : e.description()};
+            return {false, e.number(), e.description().isEmpty() ? ErrorDescription_Get(e) : e.description(), e.file()};
         throw;
     }
 }

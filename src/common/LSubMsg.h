@@ -79,6 +79,7 @@ struct StepOutcome {
     bool cancelled = false; // the user chose Cancel in the error box
     int passedError = 0;    // an error the routine lets pass without a box (0: the step ran)
     QString passedDescription; // that error's own description (no file named), for a routine that tells it in its own box
+    QString passedFile;        // the file that error names, if any
     bool ok() const { return !cancelled; }
 };
 

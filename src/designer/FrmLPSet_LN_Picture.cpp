@@ -514,8 +514,10 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
                            : QStringLiteral("画像パスのファイルを画像として読み込めません。")) +
                   CrLf + QStringLiteral("    ファイル名＝ ") + Path + CrLf + CrLf +
                   QStringLiteral("画像パスを正しく設定してください｡");
+        // A path that names no file is always one the clerk typed (in the box or the dialog's name
+        // field): a notice under the system's title, as every refused typed text is, not an error box.
         MsgAnswer = platform::MsgBox(MsgText, missing ? platform::vbOKOnly : platform::vbOKOnly | platform::vbInformation,
-                                     missing ? MsgTitleError : MsgTitleNormal);
+                                     MsgTitleNormal);
         return false;
     }
     // A picture larger than a format describes would get a clipping area no format holds: said, with

@@ -85,7 +85,11 @@ void startStep(const std::function<void()> &step, const QString &missingFileHint
         frmMain().sbrBar0.setPanelText(1, QStringLiteral("プリンタが正しく設定されていません"));
         return;
     case platform::errFileNotFound:
-        MsgText = CrLf + outcome.passedDescription + CrLf + CrLf + QStringLiteral("ここは Form の Load 関数です。");
+        MsgText = CrLf + outcome.passedDescription +
+                  (outcome.passedFile.isEmpty() || outcome.passedDescription.contains(outcome.passedFile)
+                       ? QString()
+                       : CrLf + QStringLiteral("ファイル名＝ ") + outcome.passedFile) +
+                  CrLf + CrLf + QStringLiteral("ここは Form の Load 関数です。");
         if (!missingFileHint.isEmpty())
             MsgText += CrLf + CrLf + missingFileHint;
         platform::MsgBox(MsgText, platform::vbOKOnly, MsgTitleError);

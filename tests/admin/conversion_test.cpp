@@ -58,6 +58,9 @@ using platform::True;
 
 namespace {
 
+// The database in use as this system's boxes name it, quoted as the reader's texts quote it.
+QString inUseNamed() { return u'\'' + platform::databaseShownName(QStringLiteral(".\\Label_db.mdb")) + u'\''; }
+
 const QDateTime modified(QDate(2019, 3, 4), QTime(10, 20, 30));
 const QDateTime printed(QDate(2019, 5, 6), QTime(7, 8, 9));
 
@@ -1261,7 +1264,7 @@ TEST_F(ConvTest, ADamagedPageOfTheOldFileCarriesNothing)
         bytes.replace(page * 2048, 2048, copied ? bytes.mid((page - 1) * 2048, 2048) : QByteArray(2048, '\0'));
         EXPECT_FALSE(versionUpOver(bytes, true));
         const QString says = boxes.log().at(boxes.log().size() - 2).text;
-        EXPECT_TRUE(says.contains(QStringLiteral("'.\\Label_db.mdb' のテーブル ") + QLatin1String(table)))
+        EXPECT_TRUE(says.contains(inUseNamed() + QStringLiteral(" のテーブル ") + QLatin1String(table)))
             << says.toStdString();
         EXPECT_EQ(boxes.log().back().text, QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"));
         nothingCarried(bytes);
@@ -1392,7 +1395,7 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         EXPECT_EQ(versionUpOver(bytes, refused), !refused);
         if (refused) {
             const QString says = boxes.log().at(boxes.log().size() - 2).text;
-            EXPECT_TRUE(says.contains(QStringLiteral("'.\\Label_db.mdb' のテーブル ") + table + QStringLiteral(" の行（")) &&
+            EXPECT_TRUE(says.contains(inUseNamed() + QStringLiteral(" のテーブル ") + table + QStringLiteral(" の行（")) &&
                         says.contains(c.says))
                 << says.toStdString();
             nothingCarried(bytes);
@@ -1930,8 +1933,6 @@ TEST_F(EngineLayoutTest, ASoundFileIsCarriedAndADamagedOneRefusedWithEveryFileAs
         int code = 3049;
     };
     const QString indexed = QStringLiteral("の値が、キーのインデックスがその行に記録している値と違います。");
-    // The database the parameter file names, as the administrator knows it.
-    const QString known = QStringLiteral(".\\Label_db.mdb");
     const Case cases[] = {
         {"sound, numbers with letters among them, an index of three levels", thirty, {}, {}},
         {"a digit of a patient without label rows changed", renumbered(many, "0000001721", "0000001729"), "tblKanja",
@@ -1974,7 +1975,7 @@ TEST_F(EngineLayoutTest, ASoundFileIsCarriedAndADamagedOneRefusedWithEveryFileAs
             const QString box = said.front();
             EXPECT_TRUE(box.contains(c.says) && (c.table.isEmpty() || box.contains(QStringLiteral(" ") + c.table + u' ')))
                 << box.toStdString();
-            EXPECT_EQ(box.count(QStringLiteral("'") + known + u'\''), 1) << box.toStdString();
+            EXPECT_EQ(box.count(inUseNamed()), 1) << box.toStdString();
             EXPECT_FALSE(box.contains(QStringLiteral(".old."))) << box.toStdString();
         } else {
             EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb.old.2.1.4.001")), before);

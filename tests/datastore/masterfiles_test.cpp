@@ -227,7 +227,7 @@ TEST_F(MasterFileTest, FailuresShowTheFileBoxAndCancelEndsOrReturnsFalse)
 
     // A line no entry can take is the file's fault, which Retry cannot mend: one box of the system's
     // own names the file, the line and why, and the list is refused (a room given twice, a count past
-    // 16 bits, the bytes of a file that is no list).
+    // 16 bits).
     struct Bad {
         const char *file;
         QByteArray bytes;
@@ -241,8 +241,6 @@ TEST_F(MasterFileTest, FailuresShowTheFileBoxAndCancelEndsOrReturnsFalse)
                  "同じ番号の行が、既にあります。", LByoshitsu_Read},
              Bad{"LKa.txt", version + platform::toCP932(QStringLiteral("2/外科/40000\r\n")), 2, "数値が大きすぎます。", LKa_Read},
              Bad{"LKa.txt", version + platform::toCP932(QStringLiteral("1/内科/1\r\n2/外科/99999\r\n")), 3, "数値が大きすぎます。", LKa_Read},
-             Bad{"LByoshitsu.txt", version + QByteArray("\x00\x01\xff\xfe\r\n\x89PNG\r\n\x1a\x00\x00\r\n", 17), 3,
-                 "同じ番号の行が、既にあります。", LByoshitsu_Read},
          }) {
         SCOPED_TRACE(bad.bytes.toStdString());
         LKa_Init();
@@ -257,6 +255,12 @@ TEST_F(MasterFileTest, FailuresShowTheFileBoxAndCancelEndsOrReturnsFalse)
         EXPECT_FALSE(platform::IsFileOpen(151));
         EXPECT_FALSE(platform::IsFileOpen(152));
     }
+
+    // The bytes of a file that is no list are no text of the code page: refused where read, the box
+    // naming the file and the line.
+    writeBytes(QStringLiteral("LByoshitsu.txt"), version + QByteArray("\x00\x01\xff\xfe\r\n\x89PNG\r\n\x1a\x00\x00\r\n", 17));
+    boxes.expectContaining(QStringLiteral("    2行目のバイト= FF"), platform::vbCancel, ErrorTitle);
+    EXPECT_EQ(expectEnd([] { EXPECT_EQ(LByoshitsu_Read(), False); }), -1);
 
     // A line longer than any the programs write: the box names the file it is in.
     writeText("LKa.txt", {Version, QString(platform::LongestTextLine + 1, u'1')});

@@ -295,7 +295,7 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
     // A missing file: nothing is stored, the path, the picture held and the sizes stay.
     path = "gone.png";
     boxes.expect("\r\n画像パスのファイルが存在しません。\r\n    ファイル名＝ gone.png\r\n\r\n画像パスを正しく設定してください｡",
-                 platform::vbOK, MsgTitleError, platform::vbOKOnly);
+                 platform::vbOK, MsgTitleNormal, platform::vbOKOnly);
     EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
     EXPECT_EQ(item()->PicturePath, "small.png");
     EXPECT_EQ(w.txtLPS_LN_Picture_Path.text(), "small.png");

@@ -1,6 +1,7 @@
 #include "shipped_folder.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QUrl>
@@ -434,13 +435,16 @@ TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)
         QFile::remove(path(QStringLiteral("Label_db.mdb")));
         createDatabase(QStringLiteral("2.1.5"));
         writeBytes(QStringLiteral("Soltena.ini"), content);
-        // A file without keys is asked about first, as any file cut short is (and bytes whose last
-        // line has no end are said to be so, the line named with its control characters by code).
-        boxes.expectContaining((content.isEmpty() ? QString() : QStringLiteral("行目    項目= \\x00\\x00    値= 「」\r\n"
-                                                                               "    （最後の行に行末がありません。途中で切れているおそれがあります。）\r\n")) +
-                                   QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　fixParameterVersion、FileLabelDB、"),
-                               platform::vbYes, MsgTitleNormal);
-        boxes.expectContaining(QStringLiteral("パラメータファイルが壊れています。"), platform::vbOK, MsgTitleNormal);
+        // A file without keys is asked about first, as any file cut short is; bytes that are no text of
+        // the code page are refused where they are read, naming the line.
+        if (content.isEmpty()) {
+            boxes.expectContaining(QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　fixParameterVersion、FileLabelDB、"),
+                                   platform::vbYes, MsgTitleNormal);
+            boxes.expectContaining(QStringLiteral("パラメータファイルが壊れています。"), platform::vbOK, MsgTitleNormal);
+        } else {
+            boxes.expectContaining(QStringLiteral("シフトJIS（CP932）の文字として読めないバイトがあります。\r\n    1行目のバイト= FF"),
+                                   platform::vbCancel, MsgTitleError);
+        }
         EXPECT_EQ(startUp(), 0);
         EXPECT_TRUE(started.isEmpty());
         EXPECT_EQ(readBytes(QStringLiteral("Soltena.ini")), content);
@@ -692,7 +696,8 @@ TEST_F(StartUpTest, AFormatValueNoDrawingTakesIsRefusedByTheReaderWithOneBoxAndT
     }
 }
 
-// Every control the windows shown at start-up show lies inside its window, in both layouts.
+// Every control the windows shown at start-up show lies inside its window, in both layouts; in a
+// window the screen made smaller than its content, inside the content it scrolls.
 TEST_F(StartUpTest, StartUpWindowsShowEveryControlInside)
 {
     for (int layout : {0, 1}) {
@@ -706,8 +711,14 @@ TEST_F(StartUpTest, StartUpWindowsShowEveryControlInside)
             for (QWidget *child : w->findChildren<QWidget *>()) {
                 if (!child->isVisibleTo(w) || child->isWindow())
                     continue;
-                const QRect inWindow(child->mapTo(w, QPoint(0, 0)), child->size());
-                EXPECT_TRUE(w->rect().contains(inWindow))
+                QWidget *within = w;
+                for (QWidget *p = child->parentWidget(); p && p != w; p = p->parentWidget())
+                    if (auto *scroll = qobject_cast<QScrollArea *>(p); scroll && scroll->widget() && scroll->widget()->isAncestorOf(child)) {
+                        within = scroll->widget();
+                        break;
+                    }
+                const QRect inWindow(child->mapTo(within, QPoint(0, 0)), child->size());
+                EXPECT_TRUE(within->rect().contains(inWindow))
                     << w->windowTitle().toStdString() << " " << child->metaObject()->className();
             }
         }

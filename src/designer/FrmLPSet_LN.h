@@ -24,6 +24,8 @@ public:
     platform::Picture Picture;
     // The item's file is there but cannot be used as a picture (left empty for that reason).
     bool unreadable = false;
+    // The item's file is a picture too large to decode here: a size, not a broken file.
+    bool tooLarge = false;
 };
 
 class FrmLPSet_LN : public platform::Form {
@@ -325,7 +327,7 @@ public:
     void picLPS_LN_Picture_PreView_Display();
     // The notice over the thumbnail area when the item's picture is not held: the file is missing,
     // or it is there and cannot be read as a picture.
-    static QString PictureNotHeldText(bool unreadable);
+    static QString PictureNotHeldText(bool unreadable, bool tooLarge = false);
     void chkLPS_LN_PictureClip_Use_Set();
     void chkLPS_LN_Picture_XY_DifferentRatio_Set();
 

@@ -87,6 +87,7 @@ void holdPicture(PictureHolderBox &holder, const platform::Picture &picture)
 {
     holder.Picture = picture;
     holder.unreadable = false;
+    holder.tooLarge = false;
     const bool held = !picture.isEmpty();
     holder.setSizeTwips(held ? picture.Width() : EmptyHolderSize, held ? picture.Height() : EmptyHolderSize);
 }
@@ -110,6 +111,7 @@ void FrmLPSet_LN::picLPS_LN_Picture_Load()
             // The notice names the cause: a file that is there but no picture is not a missing one.
             holder.unreadable = e.number() == platform::errInvalidPicture || e.number() == platform::errPathFileAccess ||
                                 e.number() == platform::errPermissionDenied;
+            holder.tooLarge = e.number() == platform::errPictureTooLarge;
         }
         LN_PictureRatio[n] = holder.Picture.isEmpty()
                                  ? 1.0f
@@ -143,13 +145,15 @@ void FrmLPSet_LN::picLPS_LN_Picture_PreView_Display()
     } else {
         thumb.setVisible(false);
         lblLPS_LN_Picture_PreView_Ratio.setVisible(false);
-        txtLPS_LN_Picture_PreView_Error.setText(PictureNotHeldText(holder.unreadable));
+        txtLPS_LN_Picture_PreView_Error.setText(PictureNotHeldText(holder.unreadable, holder.tooLarge));
         txtLPS_LN_Picture_PreView_Error.setVisible(!workingPicture()->PicturePath.isEmpty());
     }
 }
 
-QString FrmLPSet_LN::PictureNotHeldText(bool unreadable)
+QString FrmLPSet_LN::PictureNotHeldText(bool unreadable, bool tooLarge)
 {
+    if (tooLarge)
+        return QStringLiteral("　　画像が大きすぎて\r\n　　表示できません！");
     return unreadable ? QStringLiteral("　　画像ファイルを\r\n　　画像として　\r\n　　読み込めません！")
                       : QStringLiteral("　　画像ファイルが\r\n　　指定したパスに　\r\n　　存在しません！");
 }

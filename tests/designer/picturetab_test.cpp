@@ -83,16 +83,25 @@ TEST_F(PictureTabTest, ThumbnailZoomsThePictureIntoItsArea)
 }
 
 // The notice over the thumbnail names the cause: a file that is there but cannot be used as a
-// picture is not said to be missing.
+// picture is not said to be missing, and a picture too large to decode here is not said to be broken.
 TEST_F(PictureTabTest, TheThumbnailNoticeSaysWhetherThePictureIsMissingOrUnreadable)
 {
     writeText("notapicture.png", {"text"});
     QDir().mkpath(path("folder.png"));
     writeBytes("cut.emf", testing_support::enhancedMetafile().left(60));
+    // A bitmap its decoder can only read whole, beyond what one picture may take.
+    QByteArray bitmap = QByteArray::fromHex("424d") + QByteArray(52, '\0');
+    for (const auto &[at, v] : {std::pair{2, 54u}, {10, 54u}, {14, 40u}, {18, 16000u}, {22, 16000u}})
+        for (int i = 0; i < 4; ++i)
+            bitmap[at + i] = char((v >> (8 * i)) & 0xFF);
+    bitmap[26] = 1;
+    bitmap[28] = 24;
+    writeBytes("big.bmp", bitmap);
     const struct {
         const char *file;
         bool unreadable;
-    } cases[] = {{"missing.png", false}, {"notapicture.png", true}, {"folder.png", true}, {"cut.emf", true}};
+        bool tooLarge = false;
+    } cases[] = {{"missing.png", false}, {"notapicture.png", true}, {"folder.png", true}, {"cut.emf", true}, {"big.bmp", false, true}};
     FrmLPSet_LN &w = openPicture(QString::fromLatin1(cases[0].file));
     for (const auto &c : cases) {
         colLabelPrtPicture.Item("290")->PicturePath = QString::fromLatin1(c.file);
@@ -101,8 +110,9 @@ TEST_F(PictureTabTest, TheThumbnailNoticeSaysWhetherThePictureIsMissingOrUnreada
         w.picLPS_LN_Picture_PreView_Display();
         EXPECT_FALSE(w.txtLPS_LN_Picture_PreView_Error.isHidden()) << c.file;
         EXPECT_EQ(w.txtLPS_LN_Picture_PreView_Error.text(),
-                  c.unreadable ? QStringLiteral("　　画像ファイルを\r\n　　画像として　\r\n　　読み込めません！")
-                               : QStringLiteral("　　画像ファイルが\r\n　　指定したパスに　\r\n　　存在しません！"))
+                  c.tooLarge     ? QStringLiteral("　　画像が大きすぎて\r\n　　表示できません！")
+                  : c.unreadable ? QStringLiteral("　　画像ファイルを\r\n　　画像として　\r\n　　読み込めません！")
+                                 : QStringLiteral("　　画像ファイルが\r\n　　指定したパスに　\r\n　　存在しません！"))
             << c.file;
     }
 }

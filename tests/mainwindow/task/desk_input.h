@@ -107,4 +107,17 @@ inline QPoint titleBarOf(const QWidget &window)
     return {frame.center().x(), (frame.top() + window.geometry().top()) / 2};
 }
 
+// A new patient: its number and names typed in the main window, as the clerk types them.
+inline void typeNewPatient(QWidget &main)
+{
+    click(titleBarOf(main));
+    runUntil([&] { return main.isActiveWindow(); }, 5000);
+    for (const char *text : {"77", "ABC", "abc"}) {
+        type(QString::fromLatin1(text));
+        key(QStringLiteral("Return"));
+        runFor(300);
+    }
+    runFor(1000);
+}
+
 } // namespace testing_support::desk_input

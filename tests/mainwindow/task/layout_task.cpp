@@ -389,16 +389,8 @@ int main(int argc, char **argv)
         input.stbTab1.setTab(2);
         input.cmdLB_ParaSet.click();
 
-        // A new patient: its number and names typed in the main window, as the clerk types them.
         FrmMain &main = frmMain();
-        click(titleBarOf(main));
-        runUntil([&] { return main.isActiveWindow(); }, 5000);
-        for (const char *text : {"77", "ABC", "abc"}) {
-            type(QString::fromLatin1(text));
-            key(QStringLiteral("Return"));
-            runFor(300);
-        }
-        runFor(1000);
+        typeNewPatient(main);
         Boxes walking;
         walkZooms(frmNPreView, &FrmNPreView::cboNZoom, &FrmMain::mnuFileNPreView_Click);
         walkZooms(frmLPreView, &FrmLPreView::cboLZoom, &FrmMain::mnuFileLPreView_Click);

@@ -536,15 +536,7 @@ int main(int argc, char **argv)
         runFor(1000);
         Boxes boxes;
 
-        // A new patient: its number and names typed in the main window, as the clerk types them.
-        click(titleBarOf(main));
-        runUntil([&] { return main.isActiveWindow(); }, 5000);
-        for (const char *text : {"77", "ABC", "abc"}) {
-            type(QString::fromLatin1(text));
-            key(QStringLiteral("Return"));
-            runFor(300);
-        }
-        runFor(1000);
+        typeNewPatient(main);
 
         FrmLabelInput &input = frmLabelInput();
         FrmLDate &date = frmLDate();

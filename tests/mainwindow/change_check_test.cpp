@@ -4,6 +4,7 @@
 // question is asked exactly when saving would change the stored rows, as the rows show after the
 // save; typing the text shown again is no change. Patient 1001 on the shipped parameter file.
 #include "main_fixture.h"
+#include "support/hostile_numbers.h"
 
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -65,10 +66,7 @@ protected:
         MainTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_NO_FATAL_FAILURE(useShippedFiles());
-        InputEventsOn_Set();
-        UsePrintParaEventsOn = true;
-        frmMain().show();
+        ASSERT_NO_FATAL_FAILURE(useShippedWindows());
         storePatient(Patient, QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), QDateTime::currentDateTime());
     }
 
@@ -94,14 +92,7 @@ protected:
             commit.setCommitString(QString(c));
             QCoreApplication::sendEvent(&edit, &commit);
         }
-        auto &events = dynamic_cast<platform::Events &>(box);
-        if (platform::checksOnLeaving(box)) {
-            bool cancel = false;
-            platform::fire(events.Validate, cancel);
-        } else {
-            int enter = platform::vbKeyReturn;
-            platform::fire(events.KeyDown, enter, 0);
-        }
+        testing_support::CheckAsTyped(box);
         platform::setBoxResponder([this](const platform::BoxCall &c) { return boxes.respond(c); });
         return shown;
     }

@@ -159,6 +159,16 @@ protected:
         ASSERT_TRUE(LabelPrtini_Read(1));
     }
 
+    // The shipped files in use, the windows' events on and the main window shown, as a clerk finds
+    // the program at start.
+    void useShippedWindows()
+    {
+        ASSERT_NO_FATAL_FAILURE(useShippedFiles());
+        InputEventsOn_Set();
+        UsePrintParaEventsOn = true;
+        frmMain().show();
+    }
+
     // The current view shown at a fixed size, drawing the kinds in `kinds` ("1" name plates, "2"
     // labels), the last of them chosen.
     static FrmLCurrentView &currentViewShown(std::initializer_list<const char *> kinds)

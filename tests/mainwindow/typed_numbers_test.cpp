@@ -34,10 +34,7 @@ protected:
         MainTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_NO_FATAL_FAILURE(useShippedFiles());
-        InputEventsOn_Set();
-        UsePrintParaEventsOn = true;
-        frmMain().show();
+        ASSERT_NO_FATAL_FAILURE(useShippedWindows());
         // The name plate's count as the parameters fill it: a count box left empty is refused.
         frmLabelInput().txtNP_OutputSuIn.setText(QString::number(NPOutputSuIniEffective));
         frmLPrinterSet().StartValues_Set();

@@ -36,6 +36,20 @@ inline const QStringList &HostileNumberTexts()
 
 // The boxes of `window` a check runs on as the clerk leaves them or presses a key there, enabled
 // and open for typing.
+// Ends typing in a box as the clerk does, so its check runs: leaves a box that checks as it is
+// left, presses Enter in one that checks at that key.
+inline void CheckAsTyped(QWidget &box)
+{
+    auto &events = dynamic_cast<platform::Events &>(box);
+    if (platform::checksOnLeaving(box)) {
+        bool cancel = false;
+        platform::fire(events.Validate, cancel);
+    } else {
+        int enter = platform::vbKeyReturn;
+        platform::fire(events.KeyDown, enter, 0);
+    }
+}
+
 inline std::vector<platform::TextBox *> CheckedTextBoxes(QWidget &window)
 {
     std::vector<platform::TextBox *> found;
@@ -92,14 +106,7 @@ inline Typed TypeAndCheck(platform::TextBox &box, const QString &text, const pla
         }
         counted();
     }
-    auto &events = dynamic_cast<platform::Events &>(box);
-    if (platform::checksOnLeaving(box)) {
-        bool cancel = false;
-        platform::fire(events.Validate, cancel);
-    } else {
-        int enter = platform::vbKeyReturn;
-        platform::fire(events.KeyDown, enter, 0);
-    }
+    CheckAsTyped(box);
     counted();
     platform::setBoxResponder(restore);
     return typed;

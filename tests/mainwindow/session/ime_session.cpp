@@ -281,6 +281,126 @@ TEST_F(ImeSession, APathTypedInTheDesignersPictureBoxIsTakenAsTyped)
     EXPECT_TRUE(log.preedits.isEmpty()) << log.preedits.join(u',').toStdString();
 }
 
+// Characters the engine types for characters of CP932, typed into the prefix of the name plate's
+// 患者番号 in the designer (the shipped files, the engine in hiragana): the box takes each with no
+// refusal, shows it as the code page holds it, the common format saved at the exit holds its CP932
+// bytes, and the designer shows it again once the file is read as start-up reads it. What the
+// engine commits is the fact this rests on, checked as well; ibus-mozc commits, for
+//   ~ and Enter                                        WAVE DASH U+301C
+//   - and Space to the candidate −                     MINUS SIGN U+2212 (its full width, F9, too)
+//   || and Space to ‖                                  DOUBLE VERTICAL LINE U+2016
+//   せんと, ぽんど, ひてい and Space to ¢, £, ¬        CENT, POUND, NOT SIGN U+00A2, U+00A3, U+00AC
+// Its dash (だっしゅ) is HORIZONTAL BAR U+2015, CP932's own; no reading offers EM DASH U+2014 at once.
+TEST_F(ImeSession, CharactersTypedIntoAFormatTextAreStoredAsTheCodePageHoldsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(useShippedFiles());
+    InputEventsOn_Set();
+    ParameterToScreen_Sub();
+    FrmMain &m = frmMain();
+    m.move(0, 0);
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    const auto codePoints = [](const QString &text) {
+        QString out;
+        for (const char32_t c : text.toUcs4())
+            out += QStringLiteral("U+%1 ").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        return out.trimmed().toStdString();
+    };
+    // Keys typed, the candidate Space is pressed to (none: Enter commits the reading), the character
+    // the engine commits, the text the box shows and the bytes the file holds.
+    struct Typed {
+        QString keys, candidate, committed, shown;
+        QByteArray stored;
+    };
+    const Typed table[] = {
+        {QStringLiteral("asciitilde"), {}, QStringLiteral("\u301C"), QStringLiteral("\uFF5E"), QByteArray("\x81\x60")},
+        {QStringLiteral("minus"), QStringLiteral("\u2212"), QStringLiteral("\u2212"), QStringLiteral("\uFF0D"), QByteArray("\x81\x7C")},
+        {QStringLiteral("bar bar"), QStringLiteral("\u2016"), QStringLiteral("\u2016"), QStringLiteral("\u2225"), QByteArray("\x81\x61")},
+        {QStringLiteral("s e n n t o"), QStringLiteral("\u00A2"), QStringLiteral("\u00A2"), QStringLiteral("\uFFE0"), QByteArray("\x81\x91")},
+        {QStringLiteral("p o n n d o"), QStringLiteral("\u00A3"), QStringLiteral("\u00A3"), QStringLiteral("\uFFE1"), QByteArray("\x81\x92")},
+        {QStringLiteral("h i t e i"), QStringLiteral("\u00AC"), QStringLiteral("\u00AC"), QStringLiteral("\uFFE2"), QByteArray("\x81\xCA")},
+    };
+    // The designer opened from the menu on the name plate's 患者番号.
+    const auto designer = [&](const std::function<void(FrmLPSet_LN &)> &work) {
+        platform::setModalRunner([&](platform::Form &form) {
+            auto &d = static_cast<FrmLPSet_LN &>(form);
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            platform::ComboBox &items = d.cboLPS_LN_String_ItemName;
+            for (int i = 0; i < items.listCount(); ++i)
+                if (items.list(i) == QStringLiteral("患者番号"))
+                    items.setListIndex(i);
+            ASSERT_EQ(items.text(), QStringLiteral("患者番号"));
+            work(d);
+        });
+        m.mnuLPSet_NamePlateString_Click();
+        platform::setModalRunner({});
+    };
+
+    // The composition as the engine leaves it after a key: it may send more than one.
+    const auto settled = [&] {
+        for (qsizetype seen = -1; seen != log.preedits.size();) {
+            seen = log.preedits.size();
+            QTest::qWait(250);
+        }
+    };
+
+    QString shown;
+    QByteArray stored;
+    designer([&](FrmLPSet_LN &d) {
+        platform::TextBox &prefix = d.txtLPS_LN_String_String(0);
+        ASSERT_EQ(prefix.text(), QStringLiteral("No."));
+        click(prefix);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &prefix; }));
+        QTest::qWait(300);
+        prefix.selectAll();
+        for (const Typed &t : table) {
+            SCOPED_TRACE(t.keys.toStdString());
+            log.preedits.clear();
+            log.commits.clear();
+            keys(t.keys);
+            ASSERT_TRUE(waitFor([&] { return !log.preedits.isEmpty(); }));
+            settled();
+            for (int i = 0; !t.candidate.isEmpty() && log.preedits.last() != t.candidate; ++i) {
+                ASSERT_LT(i, 30) << "no candidate " << codePoints(t.candidate) << " among " << log.preedits.join(u',').toStdString();
+                keys(QStringLiteral("space"));
+                settled();
+            }
+            keys(QStringLiteral("Return"));
+            ASSERT_TRUE(waitFor([&] { return !log.commits.isEmpty(); })) << log.preedits.join(u',').toStdString();
+            EXPECT_EQ(codePoints(log.commits.join(QString())), codePoints(t.committed));
+            shown += t.shown;
+            stored += t.stored;
+            ASSERT_TRUE(waitFor([&] { return prefix.text() == shown; }))
+                << prefix.text().toStdString() << " shown, " << codePoints(log.commits.join(QString())) << " committed";
+        }
+        click(d.cmdLPS_OK);
+        ASSERT_TRUE(waitFor([&] { return !d.isVisible(); }));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(LabelPrtItem_Find(QStringLiteral("101"))->get(QStringLiteral("String1")).toString(), shown);
+
+    // The exit asks about the common format changed; はい stores it.
+    boxes.expect(ChangedQuestion_Text(QStringLiteral("共通フォーマット")), platform::vbYes, MsgTitleNormal);
+    EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), 0);
+    boxes.verifyAllShown();
+    QFile file(platform::localPath(CurrentFileLabelPrtIni));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray record;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("1^01^"))
+            record = line;
+    ASSERT_EQ(record.split('^').value(13).toHex(' '), stored.toHex(' ')) << record.toHex(' ').toStdString();
+
+    // Started again: the format read from the file as start-up reads it.
+    LabelPrtItem_Find(QStringLiteral("101"))->set(QStringLiteral("String1"), QString());
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    designer([&](FrmLPSet_LN &d) {
+        EXPECT_EQ(d.txtLPS_LN_String_String(0).text(), shown);
+        d.cmdLPS_Cancel.click();
+    });
+}
+
 // A bed typed with the input method on (the shipped 病床 leaves it as the clerk last set it) and
 // typed again, in full width or as letters, is work not saved: the exit, another number, the search
 // list and the idle restart each stop for it, and a half-width digit pasted too. Saved at the exit,

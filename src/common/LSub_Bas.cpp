@@ -324,7 +324,35 @@ QString KanjaSex_Name_Get(QString &sex)
     return e ? e->name : QString();
 }
 
-QString UnitLength::text() const { return whole ? QString::number(integer) : platform::CStr(single); }
+namespace {
+
+// The runtime's text of a number with its exponent written out (8.056221E-05 as 0.00008056221): the
+// boxes show lengths in this form, since a number typed into them takes no exponent; a line width of
+// part of a twip shown in inches would otherwise be refused by the box that shows it.
+QString withoutExponent(const QString &general)
+{
+    const qsizetype e = general.indexOf(u'E');
+    if (e < 0)
+        return general;
+    QString digits = general.left(e);
+    const bool negative = digits.startsWith(u'-');
+    if (negative)
+        digits.remove(0, 1);
+    qsizetype point = digits.indexOf(u'.');
+    if (point < 0)
+        point = digits.size();
+    else
+        digits.remove(point, 1);
+    const qsizetype at = point + general.mid(e + 1).toInt();
+    QString plain = at <= 0                ? QStringLiteral("0.") + QString(-at, u'0') + digits
+                    : at >= digits.size() ? digits + QString(at - digits.size(), u'0')
+                                           : digits.left(at) + u'.' + digits.mid(at);
+    return negative ? u'-' + plain : plain;
+}
+
+} // namespace
+
+QString UnitLength::text() const { return whole ? QString::number(integer) : withoutExponent(platform::CStr(single)); }
 
 namespace {
 

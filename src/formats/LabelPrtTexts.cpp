@@ -165,12 +165,14 @@ bool LabelPrtLoad_TextsHeld(LabelPrtStore store, const QString &source,
 bool LabelPrtLoad_Accepted(LabelPrtStore store, const QString &source,
                            const std::function<QString(const QString &key3)> &where)
 {
-    return LabelPrtLoad_InBounds(source, where) && LabelPrtLoad_TextsHeld(store, source, where);
+    // The texts first: a text the store cannot hold is named with its character (a control character
+    // alone in a font name is also an empty name, which the bounds would refuse without saying why).
+    return LabelPrtLoad_TextsHeld(store, source, where) && LabelPrtLoad_InBounds(source, where);
 }
 
 bool LabelPrtStore_Accepted(LabelPrtStore store, const QString &source, const QString &owner)
 {
-    return LabelPrtStore_InBounds(source, owner) && LabelPrtStore_TextsHeld(store, source, owner);
+    return LabelPrtStore_TextsHeld(store, source, owner) && LabelPrtStore_InBounds(source, owner);
 }
 
 bool LabelPrtText_TypedAccept(LabelPrtFamily family, const char *field, QString &text, const QString &what)

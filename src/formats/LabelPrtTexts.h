@@ -61,12 +61,12 @@ bool LabelPrtLoad_TextsHeld(LabelPrtStore store, const QString &source,
                             const std::function<QString(const QString &key3)> &where);
 
 // The one check of a format as it enters the loaded items from `store`, for every reader: each value
-// within its bounds and each text one the store holds, else one box and false (LabelPrtLoad_InBounds,
-// LabelPrtLoad_TextsHeld).
+// within its bounds and each text one the store holds, else one box and false (LabelPrtLoad_TextsHeld,
+// then LabelPrtLoad_InBounds).
 bool LabelPrtLoad_Accepted(LabelPrtStore store, const QString &source,
                            const std::function<QString(const QString &key3)> &where);
-// The one check of the loaded format before a writer stores it into `store` (LabelPrtStore_InBounds,
-// LabelPrtStore_TextsHeld).
+// The one check of the loaded format before a writer stores it into `store` (LabelPrtStore_TextsHeld,
+// then LabelPrtStore_InBounds).
 bool LabelPrtStore_Accepted(LabelPrtStore store, const QString &source, const QString &owner);
 
 // The box of a text typed into the designer for the field `field` of an item of `family`, `what`

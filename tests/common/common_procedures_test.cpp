@@ -316,6 +316,9 @@ TEST_F(CommonProcedures, TwipsAndDisplayUnits)
         {1440, 3, QStringLiteral("1")},    {720, 3, QStringLiteral("0.5")},   {100.5f, 0, QStringLiteral("100")},
         {101.5f, 0, QStringLiteral("102")}, {-1440, 1, QStringLiteral("-1000")}, {5670, 2, QStringLiteral("10000")},
         {12.25f, 9, QStringLiteral("12.25")}, {100, 4, QStringLiteral("1.763668")},
+        // Written out where the runtime's text has an exponent: the box that shows it reads no exponent.
+        {0.11600758f, 3, QStringLiteral("0.00008056082")}, {-0.01f, 3, QStringLiteral("-0.000006944444")},
+        {1.0e12f, 3, QStringLiteral("694444400")},
     };
     for (const auto &c : toUnit)
         EXPECT_EQ(Twip_To_Unit(c.twips, c.unit).text(), c.text) << c.twips << " in " << c.unit;
@@ -360,6 +363,7 @@ TEST_F(CommonProcedures, UnitTextReadBackKeepsTheStoredTwips)
         {"2540", 1440, 2, 1440},
         {"25.4", 0, 4, 1440},
         {"1440", 1440.5f, 0, 1440.5f}, // shown unchanged in twips keeps the fraction
+        {"0.00008056082", 0.11600758f, 3, 0.11600758f}, // part of a twip, shown in inches without an exponent
         {"1440.5", 1440.5f, 0, 1441},
     };
     for (const auto &c : cases)

@@ -747,9 +747,10 @@ TEST_F(DeskFocusTest, ASideWindowClosedAtTheDeskIsNeverLost)
 // started: the designer's ｷｬﾝｾﾙ closes the designer at the first click, with no box on the way, by
 // every route a clerk takes to it with a value refused in a box: "abc" in the string tab's 左から
 // clicked away at once; a line width of 0.001 (thinner than any line stored) clicked away at once,
-// refused by Tab or by Enter and its box answered (the focus back in the box, the width still in
-// it), or left standing after Esc. The label date's 戻る after "x" hides its window at the first
-// click, with no box.
+// refused by Tab with its box's button clicked, by Enter with its box answered by Enter, or by a click
+// on ＯＫ (the focus back in the box each time, the width still in it), refused and the desktop beside
+// the windows clicked (the designer not the active window when ｷｬﾝｾﾙ is clicked), or left standing
+// after Esc. The label date's 戻る after "x" hides its window at the first click, with no box.
 TEST_F(DeskFocusTest, ButtonsThatDiscardTakeTheFirstClickAfterARefusedValue)
 {
     SKIP_WITHOUT_DESK();
@@ -765,13 +766,41 @@ TEST_F(DeskFocusTest, ButtonsThatDiscardTakeTheFirstClickAfterARefusedValue)
         const std::vector<const char *> &menu;
         QPoint box;
         const char *typed;
-        const char *key; // pressed after the text, before the click on ｷｬﾝｾﾙ; none for a click at once
-        int boxes;       // the boxes that key shows
-    } routes[] = {{"左から abc, clicked at once", stringTab, at.stringLeft, "abc", nullptr, 0},
-                  {"線幅 0.001, clicked at once", lineTab, at.lineWidth, "0.001", nullptr, 0},
-                  {"線幅 0.001, refused by Tab", lineTab, at.lineWidth, "0.001", "Tab", 1},
-                  {"線幅 0.001, refused by Enter", lineTab, at.lineWidth, "0.001", "Return", 1},
-                  {"線幅 0.001, then Esc", lineTab, at.lineWidth, "0.001", "Escape", 0}};
+        const char *key;   // pressed after the text, before the click on ｷｬﾝｾﾙ; or
+        QPoint click;      // a place of the designer clicked then (none when null)
+        bool boxByMouse;   // the box that shows answered by a click on its button, not by Enter
+        bool desktop;      // then the desktop beside the program's windows clicked
+    } routes[] = {{"左から abc, clicked at once", stringTab, at.stringLeft, "abc", nullptr, {}, false, false},
+                  {"線幅 0.001, clicked at once", lineTab, at.lineWidth, "0.001", nullptr, {}, false, false},
+                  {"線幅 0.001, refused by Tab, its box clicked", lineTab, at.lineWidth, "0.001", "Tab", {}, true, false},
+                  {"線幅 0.001, refused by Enter", lineTab, at.lineWidth, "0.001", "Return", {}, false, false},
+                  {"線幅 0.001, refused by a click on ＯＫ", lineTab, at.lineWidth, "0.001", nullptr, at.designerOk, true, false},
+                  {"線幅 0.001, refused by Tab, the desktop clicked", lineTab, at.lineWidth, "0.001", "Tab", {}, false, true},
+                  {"線幅 0.001, then Esc", lineTab, at.lineWidth, "0.001", "Escape", {}, false, false}};
+    // A box's one button stands at the right end of its foot.
+    const auto boxClicked = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        std::optional<Desk::Window> box;
+        while (!(box = window(MsgTitleNormal)) && !(box = window(MsgTitleError)) && waited.elapsed() < 20000)
+            QThread::msleep(150);
+        if (!box)
+            return 0;
+        desk.click({box->client.right() - 45, box->client.bottom() - 20});
+        waited.restart();
+        while (window(box->title) && waited.elapsed() < 10000)
+            QThread::msleep(150);
+        return window(box->title) ? -1 : 1;
+    };
+    // A place of the screen no window of the program covers, from its lower right corner on.
+    const auto desktop = [&] {
+        const QList<Desk::Window> shown = desk.windows(program.processId());
+        for (int y = 767; y > 0; y -= 20)
+            for (int x = 1365; x > 0; x -= 20)
+                if (std::none_of(shown.begin(), shown.end(), [&](const Desk::Window &w) { return w.frame.contains(QPoint(x, y)); }))
+                    return QPoint(x, y);
+        return QPoint();
+    };
     for (const auto &r : routes) {
         SCOPED_TRACE(r.route);
         QThread::msleep(500);
@@ -779,10 +808,24 @@ TEST_F(DeskFocusTest, ButtonsThatDiscardTakeTheFirstClickAfterARefusedValue)
         clickIn(designerTitle, r.box);
         desk.key(QStringLiteral("ctrl+a"));
         desk.type(QString::fromLatin1(r.typed));
-        if (r.key) {
-            desk.key(QString::fromLatin1(r.key));
-            EXPECT_EQ(boxesShown(r.boxes ? 20000 : 1500), r.boxes);
+        if (r.key || !r.click.isNull()) {
+            if (r.key)
+                desk.key(QString::fromLatin1(r.key));
+            else
+                clickIn(designerTitle, r.click);
+            const int refusals = QByteArray(r.key) == "Escape" ? 0 : 1;
+            EXPECT_EQ(r.boxByMouse ? boxClicked() : boxesShown(refusals ? 20000 : 1500), refusals);
             EXPECT_TRUE(focusedOn(designerTitle)) << desk.focusedWindowTitle().toStdString();
+        }
+        if (r.desktop) {
+            const QPoint beside = desktop();
+            ASSERT_FALSE(beside.isNull());
+            desk.click(beside);
+            QElapsedTimer waited;
+            waited.start();
+            while (desk.focusedWindowTitle().startsWith(designerTitle) && waited.elapsed() < 5000)
+                QThread::msleep(100);
+            EXPECT_FALSE(desk.focusedWindowTitle().startsWith(designerTitle));
         }
         clickIn(designerTitle, at.designerCancel);
         EXPECT_EQ(boxesShown(3000), 0);

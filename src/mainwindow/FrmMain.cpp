@@ -140,7 +140,7 @@ FrmMain::FrmMain()
     popmnuParaSet.setVisible(false);
     mnuFileExit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     // The clerk ends the program from whichever of its windows he is in, not only from this one.
-    mnuFileExit.action().setShortcutContext(Qt::ApplicationShortcut);
+    mnuFileExit.setReachesEveryWindow();
     mnuEditPrinterSet.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuEditDate.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuHelpContents.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));

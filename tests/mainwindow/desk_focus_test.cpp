@@ -744,8 +744,13 @@ TEST_F(DeskFocusTest, ASideWindowClosedAtTheDeskIsNeverLost)
 }
 
 // The buttons that discard, pressed right after a value their window refuses, of a program just
-// started: the designer's ｷｬﾝｾﾙ after "abc" in the string tab's 左から closes the designer at the first
-// click, the label date's 戻る after "x" hides its window at the first click, with no box either time.
+// started: the designer's ｷｬﾝｾﾙ closes the designer at the first click, with no box on the way, by
+// every route a clerk takes to it with a value refused in a box: "abc" in the string tab's 左から
+// clicked away at once; a line width of 0.001 (thinner than any line stored) clicked away at once,
+// refused by Tab with its box's button clicked, by Enter with its box answered by Enter, or by a click
+// on ＯＫ (the focus back in the box each time, the width still in it), refused and the desktop beside
+// the windows clicked (the designer not the active window when ｷｬﾝｾﾙ is clicked), or left standing
+// after Esc. The label date's 戻る after "x" hides its window at the first click, with no box.
 TEST_F(DeskFocusTest, ButtonsThatDiscardTakeTheFirstClickAfterARefusedValue)
 {
     SKIP_WITHOUT_DESK();
@@ -753,15 +758,82 @@ TEST_F(DeskFocusTest, ButtonsThatDiscardTakeTheFirstClickAfterARefusedValue)
     createDatabase(QStringLiteral("2.1.5"));
     const Places at = places();
     ASSERT_NO_FATAL_FAILURE(started());
-    // 印刷ﾌｫｰﾏｯﾄ設定 > ネームプレート > 文字列...
-    ASSERT_NO_FATAL_FAILURE(designerFromMenu({"Up", "Up", "Right", "Down", "Return"}));
-    clickIn(designerTitle, at.stringLeft);
-    desk.key(QStringLiteral("ctrl+a"));
-    desk.type(QStringLiteral("abc"));
-    clickIn(designerTitle, at.designerCancel);
-    EXPECT_EQ(boxesShown(3000), 0);
-    EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
-    EXPECT_FALSE(window(designerTitle));
+    // 印刷ﾌｫｰﾏｯﾄ設定 > ネームプレート > 文字列... or 線・長方形...
+    const std::vector<const char *> stringTab{"Up", "Up", "Right", "Down", "Return"};
+    const std::vector<const char *> lineTab{"Up", "Up", "Right", "Down", "Down", "Return"};
+    const struct {
+        const char *route;
+        const std::vector<const char *> &menu;
+        QPoint box;
+        const char *typed;
+        const char *key;   // pressed after the text, before the click on ｷｬﾝｾﾙ; or
+        QPoint click;      // a place of the designer clicked then (none when null)
+        bool boxByMouse;   // the box that shows answered by a click on its button, not by Enter
+        bool desktop;      // then the desktop beside the program's windows clicked
+    } routes[] = {{"左から abc, clicked at once", stringTab, at.stringLeft, "abc", nullptr, {}, false, false},
+                  {"線幅 0.001, clicked at once", lineTab, at.lineWidth, "0.001", nullptr, {}, false, false},
+                  {"線幅 0.001, refused by Tab, its box clicked", lineTab, at.lineWidth, "0.001", "Tab", {}, true, false},
+                  {"線幅 0.001, refused by Enter", lineTab, at.lineWidth, "0.001", "Return", {}, false, false},
+                  {"線幅 0.001, refused by a click on ＯＫ", lineTab, at.lineWidth, "0.001", nullptr, at.designerOk, true, false},
+                  {"線幅 0.001, refused by Tab, the desktop clicked", lineTab, at.lineWidth, "0.001", "Tab", {}, false, true},
+                  {"線幅 0.001, then Esc", lineTab, at.lineWidth, "0.001", "Escape", {}, false, false}};
+    // A box's one button stands at the right end of its foot.
+    const auto boxClicked = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        std::optional<Desk::Window> box;
+        while (!(box = window(MsgTitleNormal)) && !(box = window(MsgTitleError)) && waited.elapsed() < 20000)
+            QThread::msleep(150);
+        if (!box)
+            return 0;
+        desk.click({box->client.right() - 45, box->client.bottom() - 20});
+        waited.restart();
+        while (window(box->title) && waited.elapsed() < 10000)
+            QThread::msleep(150);
+        return window(box->title) ? -1 : 1;
+    };
+    // A place of the screen no window of the program covers, from its lower right corner on.
+    const auto desktop = [&] {
+        const QList<Desk::Window> shown = desk.windows(program.processId());
+        for (int y = 767; y > 0; y -= 20)
+            for (int x = 1365; x > 0; x -= 20)
+                if (std::none_of(shown.begin(), shown.end(), [&](const Desk::Window &w) { return w.frame.contains(QPoint(x, y)); }))
+                    return QPoint(x, y);
+        return QPoint();
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        QThread::msleep(500);
+        ASSERT_NO_FATAL_FAILURE(designerFromMenu(r.menu));
+        clickIn(designerTitle, r.box);
+        desk.key(QStringLiteral("ctrl+a"));
+        desk.type(QString::fromLatin1(r.typed));
+        if (r.key || !r.click.isNull()) {
+            if (r.key)
+                desk.key(QString::fromLatin1(r.key));
+            else
+                clickIn(designerTitle, r.click);
+            const int refusals = QByteArray(r.key) == "Escape" ? 0 : 1;
+            EXPECT_EQ(r.boxByMouse ? boxClicked() : boxesShown(refusals ? 20000 : 1500), refusals);
+            EXPECT_TRUE(focusedOn(designerTitle)) << desk.focusedWindowTitle().toStdString();
+        }
+        if (r.desktop) {
+            const QPoint beside = desktop();
+            ASSERT_FALSE(beside.isNull());
+            desk.click(beside);
+            QElapsedTimer waited;
+            waited.start();
+            while (desk.focusedWindowTitle().startsWith(designerTitle) && waited.elapsed() < 5000)
+                QThread::msleep(100);
+            EXPECT_FALSE(desk.focusedWindowTitle().startsWith(designerTitle));
+        }
+        clickIn(designerTitle, at.designerCancel);
+        EXPECT_EQ(boxesShown(3000), 0);
+        EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+        EXPECT_FALSE(window(designerTitle));
+        if (window(designerTitle)) // left for the next route as a second click would leave it
+            clickIn(designerTitle, at.designerCancel);
+    }
 
     desk.key(QStringLiteral("ctrl+d"));
     ASSERT_TRUE(focusedOn(dateTitle)) << desk.focusedWindowTitle().toStdString();
@@ -1060,6 +1132,128 @@ TEST_F(DeskFocusTest, WorkAndThePatientStayThroughEveryRefusedOrAskedStep)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_NE(fileBytes(formatFile), savedFormat);
 }
+
+namespace {
+// A window shown over the others, opened from the main window, in which the clerk presses Ctrl+X.
+struct ModalExit {
+    const char *name;
+    std::vector<const char *> keys; // pressed in the main window to open it
+    QPoint Places::*button;         // or the main window's button clicked
+    bool refusedWidth;              // a line width the designer refuses typed and left standing
+    QStringList answers;            // to the boxes that follow Ctrl+X
+    bool stays;                     // the answers keep the program: Ctrl+X again in the main window
+    bool stored;                    // the patient typed is stored at the end
+    bool lockFile;
+};
+
+class ModalExitTest : public DeskFocusTest, public ::testing::WithParamInterface<ModalExit> {
+protected:
+    // The tasks signed on in the lock file.
+    static int tasksSignedOn()
+    {
+        std::unique_ptr<KanjaRockStore> records = KanjaRockStore_For(iniFileLabelDB, iniFileLKanjaRockdat);
+        if (!records->open(KanjaRockOpen::Existing))
+            return -1;
+        int tasks = 0;
+        for (int n = KanjaRockSlotFirst; n <= KanjaRockSlotLast; ++n)
+            tasks += platform::Val(records->get(n).TaskSeq.remove(QChar(0))) != 0;
+        records->close();
+        return tasks;
+    }
+};
+} // namespace
+
+// Ctrl+X in a window shown over the others, a new patient typed and not saved: the window goes as
+// its own close takes it (the designer's with a refused width in its box, and no refusal shown), and
+// the exit then asks about the patient as in the main window; はい stores it and いいえ drops it, and
+// the program ends with status 0, its task signed off in the lock file. A キャンセル there keeps the
+// program with the patient unsaved and the window gone, and Ctrl+X in the main window ends it.
+TEST_P(ModalExitTest, CtrlXInAWindowShownOverTheOthersEndsTheProgramAtTheDesk)
+{
+    SKIP_WITHOUT_DESK();
+    const ModalExit &c = GetParam();
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    // The lock file in use from here: the places were measured without a task of this process.
+    if (c.lockFile)
+        installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
+    ASSERT_NO_FATAL_FAILURE(started());
+    if (c.lockFile) {
+        EXPECT_EQ(tasksSignedOn(), 1);
+    }
+    const QString number = QStringLiteral("77");
+    ASSERT_NO_FATAL_FAILURE(newPatient(number));
+    const auto toMain = [&] {
+        const std::optional<Desk::Window> main = window(mainTitle);
+        ASSERT_TRUE(main);
+        desk.click(titleBar(*main));
+        ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(toMain());
+    const QStringList before = [&] {
+        QStringList titles;
+        for (const Desk::Window &w : desk.windows(program.processId()))
+            titles << w.title;
+        return titles;
+    }();
+    if (c.button) {
+        clickIn(mainTitle, at.*c.button);
+    } else {
+        for (const char *k : c.keys) {
+            desk.key(QString::fromLatin1(k));
+            QThread::msleep(300);
+        }
+    }
+    // The window opened has the focus.
+    QString opened;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 15000 && (opened = desk.focusedWindowTitle(), opened.isEmpty() || before.contains(opened)))
+        QThread::msleep(200);
+    ASSERT_FALSE(before.contains(opened)) << opened.toStdString();
+    SCOPED_TRACE(opened.toStdString());
+    if (c.refusedWidth) {
+        clickIn(opened, at.lineWidth);
+        desk.key(QStringLiteral("ctrl+a"));
+        desk.type(QStringLiteral("0.001"));
+    }
+
+    desk.key(QStringLiteral("ctrl+x"));
+    EXPECT_EQ(boxesAnswered(c.answers), c.answers.size());
+    if (c.stays) {
+        EXPECT_EQ(program.state(), QProcess::Running);
+        EXPECT_FALSE(window(opened));
+        EXPECT_EQ(storedField(number, QStringLiteral("KanjaKanaName")), QStringLiteral("(none)"));
+        ASSERT_NO_FATAL_FAILURE(toMain());
+        desk.key(QStringLiteral("ctrl+x"));
+        EXPECT_EQ(boxesAnswered({QStringLiteral("Return")}), 1);
+    }
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(storedField(number, QStringLiteral("KanjaKanaName")) != QStringLiteral("(none)"), c.stored);
+    if (c.lockFile) {
+        EXPECT_EQ(tasksSignedOn(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWindow, ModalExitTest,
+    ::testing::Values(
+        // 印刷ﾌｫｰﾏｯﾄ設定 > ネームプレート > 線・長方形...
+        ModalExit{"designer", {"alt+p", "Up", "Up", "Right", "Down", "Down", "Return"}, nullptr, true, {"Return"}, false, true, true},
+        ModalExit{"designer_kept", {"alt+p", "Up", "Up", "Right", "Return"}, nullptr, false, {"Escape"}, true, true, true},
+        // ﾌｧｲﾙ > ﾈｰﾑﾌﾟﾚｰﾄ 印刷ﾌﾟﾚﾋﾞｭｰ, ラベル/名刺 印刷ﾌﾟﾚﾋﾞｭｰ
+        ModalExit{"name_plate_preview", {"alt+f", "Return"}, nullptr, false, {"n"}, false, false, true},
+        ModalExit{"label_preview", {"alt+f", "Down", "Down", "Down", "Return"}, nullptr, false, {"Return"}, false, true, false},
+        ModalExit{"all_patients", {}, &Places::findAll, false, {"Return"}, false, true, true},
+        ModalExit{"kana_search", {}, &Places::findKana, false, {"n"}, false, false, true},
+        ModalExit{"room_search", {}, &Places::findHeya, false, {"Return"}, false, true, false},
+        // ﾊﾟﾗﾒｰﾀ設定 > 基本情報 > キー番号パラメータ設定...; ﾍﾙﾌﾟ > ﾊﾞｰｼﾞｮﾝ情報
+        ModalExit{"parameters", {"alt+s", "Up", "Right", "Return"}, nullptr, false, {"Return"}, false, true, true},
+        ModalExit{"version", {"alt+h", "Up", "Return"}, nullptr, false, {"n"}, false, false, true}),
+    [](const ::testing::TestParamInfo<ModalExit> &c) { return std::string(c.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EachWindow, DeskLeaveTest,
                          ::testing::Values(CheckedWindow{"input", true, true}, CheckedWindow{"date", false, true},

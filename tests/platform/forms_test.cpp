@@ -208,6 +208,84 @@ TEST_F(FormsTest, ModalWindowsRunThroughTheRunnerAndUnloadMayBeCancelled)
     d.ShowModal();
 }
 
+// A command of the whole program (the exit) given by its shortcut in a text box of a window shown
+// modally: that window closes as its close box closes it, then each window shown modally beneath it,
+// and the command runs once their showing has returned, from the loop beneath them; the key cuts
+// nothing from the box. A window whose close is refused stays, and the command is dropped. With no
+// window shown modally the command runs at once.
+TEST_F(FormsTest, AProgramCommandGivenInAModalWindowRunsOnceTheModalWindowsAreClosed)
+{
+    struct Modal : Form {
+        Modal(QStringList &log, const QString &name) : log_(log), name_(name) { setWindowTitle(name); }
+        void Form_Unload(int &Cancel) override
+        {
+            log_ << name_ + QStringLiteral(" closed");
+            Cancel = refuses;
+        }
+        TextBox txtBox{this};
+        int refuses = 0;
+        QStringList &log_;
+        QString name_;
+    };
+    QStringList log;
+    Form main;
+    MenuItem mnuFile{main, QStringLiteral("ﾌｧｲﾙ(&F)")};
+    MenuItem mnuFileExit{mnuFile, QStringLiteral("終了(&X)")};
+    mnuFileExit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuFileExit.setReachesEveryWindow();
+    mnuFileExit.Click = [&] { runClearOfModalWindows([&] { log << QStringLiteral("exit"); }); };
+    ASSERT_NO_FATAL_FAILURE(showActive(main));
+    Modal outer(log, QStringLiteral("outer")), inner(log, QStringLiteral("inner"));
+    const auto ctrlX = [](Modal &w) {
+        w.resize(320, 200);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.txtBox.setText(QStringLiteral("abc"));
+        w.txtBox.selectAll();
+        w.txtBox.SetFocus();
+        QTest::keyClick(&w.txtBox, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(w.txtBox.text(), QStringLiteral("abc"));
+    };
+
+    const struct {
+        const char *what;
+        bool nested; // the key pressed in a window shown modally from the first
+        int outerRefuses, innerRefuses;
+        QStringList expected;
+    } cases[] = {
+        {"one window", false, 0, 0, {"outer closed", "exit"}},
+        {"two windows", true, 0, 0, {"inner closed", "outer closed", "exit"}},
+        {"the window stays", false, 1, 0, {"outer closed"}},
+        {"the inner window stays", true, 0, 1, {"inner closed"}},
+        {"the outer window stays", true, 1, 0, {"inner closed", "outer closed"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        outer.refuses = c.outerRefuses;
+        inner.refuses = c.innerRefuses;
+        setModalRunner([&](Form &f) {
+            if (&f == &outer && c.nested)
+                inner.ShowModal();
+            else
+                ctrlX(static_cast<Modal &>(f));
+            QTest::qWait(100); // the loop of this window, where the next step comes
+        });
+        outer.ShowModal();
+        QTest::qWait(100);
+        EXPECT_EQ(log, c.expected);
+        EXPECT_FALSE(outer.isVisible());
+        EXPECT_FALSE(inner.isVisible());
+    }
+
+    // With no window shown modally, at once.
+    log.clear();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(log, QStringList{"exit"});
+}
+
 // The end of a program takes down every window still made, the newest first, a window held by
 // another with it; a dialog shown over one (it lives on the stack of the event the end came
 // from) leaves its window instead of being deleted with it.

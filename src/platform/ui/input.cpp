@@ -483,7 +483,8 @@ bool windowShortcutWins(QWidget &w, QKeyEvent &e)
     if (!(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !(e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F35))
         return false;
     const QKeySequence pressed(e.keyCombination());
-    const auto actions = w.window()->findChildren<QAction *>();
+    // The window's own menu items, and those of the whole program it was given for its time.
+    const auto actions = w.window()->findChildren<QAction *>() + w.window()->actions();
     for (QAction *a : actions)
         if (a->isEnabled() && a->isVisible() && a->shortcuts().contains(pressed))
             return true;

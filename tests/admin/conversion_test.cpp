@@ -357,7 +357,7 @@ protected:
             started();
         for (const char *group : {"パラメータ", "共通フォーマット"})
             boxes.expect(QStringLiteral("「") + QString::fromUtf8(group) + QStringLiteral("操作」は何も実行しません。"), platform::vbOK);
-        boxes.expect(QStringLiteral("「データ」のバージョンアップを行います。"), platform::vbOK);
+        boxes.expect(dataConfirmation(QStringLiteral("バージョンアップ"), databaseNamed()), platform::vbOK);
         if (stops) {
             boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)"), platform::vbCancel, MsgTitleError)
                 .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK)
@@ -1188,7 +1188,7 @@ TEST_F(ConvTest, AKilledVersionUpLeavesNoDatabaseBehindAfterTheNextStart)
     if (child == 0) {
         for (const char *group : {"パラメータ", "共通フォーマット"})
             boxes.expect(QStringLiteral("「") + QString::fromUtf8(group) + QStringLiteral("操作」は何も実行しません。"), platform::vbOK);
-        boxes.expect(QStringLiteral("「データ」のバージョンアップを行います。"), platform::vbOK);
+        boxes.expect(dataConfirmation(QStringLiteral("バージョンアップ"), databaseNamed()), platform::vbOK);
         // The kill comes from inside the walk, at the progress bar's update after the first
         // patients were committed to the database being built: never before it, never after its end.
         QTimer walk;

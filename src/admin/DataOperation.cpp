@@ -406,6 +406,21 @@ bool everyTableOfANewDatabase(FrmLDataInit &w)
 
 } // namespace
 
+bool DataOperation_MakesDatabase()
+{
+    if (!ticked(frmLDataInit().chkLabelDB_Create))
+        return false;
+    if (DataMenuOp == ManageOp_VersionUp || DataMenuOp == ManageOp_Recreate)
+        return true;
+    if (DataMenuOp != ManageOp_Setup)
+        return false;
+    try {
+        return !platform::databaseExists(iniFileLabelDB); // an initial setup keeps the database it finds
+    } catch (const platform::PlatformError &) {
+        return true;
+    }
+}
+
 bool DataOperation_Func()
 {
     FrmLDataInit &w = frmLDataInit();

@@ -9,4 +9,9 @@ namespace soltena {
 // False as soon as one failed (after its warning). Nothing done before a failure is undone.
 bool DataOperation_Func();
 
+// Whether DataMenuOp over the ticked items would make FileLabelDB's database anew: one that is not
+// there yet, or one a version-up or re-create replaces. Asked before the run, without a box: a
+// database that cannot be looked up now counts as one that may be made.
+bool DataOperation_MakesDatabase();
+
 } // namespace soltena

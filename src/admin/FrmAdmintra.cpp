@@ -567,6 +567,7 @@ void FrmAdmintra::cmdStart_Click()
         int16_t operation;
         bool (*run)();
         GroupTexts texts;
+        bool (*makesDatabase)() = nullptr;
     };
     const Group groups[] = {
         {ParameterMenuOp, ParameterOperation_Func,
@@ -577,7 +578,8 @@ void FrmAdmintra::cmdStart_Click()
                     QStringLiteral("再作成"))},
         {DataMenuOp, DataOperation_Func,
          groupTexts(QStringLiteral("データ"), QStringLiteral("「データ操作」は何も実行しません。"),
-                    QStringLiteral("作成/初期化"))},
+                    QStringLiteral("作成/初期化")),
+         DataOperation_MakesDatabase},
     };
     int setupsDone = 0;
     for (const Group &g : groups) {
@@ -586,6 +588,10 @@ void FrmAdmintra::cmdStart_Click()
         const int op = g.operation;
         const bool acts = op >= ManageOp_Setup && op <= ManageOp_Recreate;
         MsgText = acts ? g.texts.confirm[op - 1] : g.texts.nothing;
+        // The database a run would make is named whole (read when the box is shown, after the groups
+        // before it ran), so a name cut short or mistyped is seen before anything is made under it.
+        if (acts && g.makesDatabase && g.makesDatabase())
+            MsgText += CrLf + DatabaseNamed_Line(iniFileLabelDB);
         const int answer = platform::MsgBox(
             MsgText, platform::vbInformation | (acts ? platform::vbOKCancel : platform::vbOKOnly), MsgTitleNormal);
         if (!acts || answer != platform::vbOK)

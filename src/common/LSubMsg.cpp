@@ -1,6 +1,7 @@
 #include "common/LSubMsg.h"
 
 #include "common/ErrorNamesKnownFile.h"
+#include "platform/db/dao.h"
 #include "platform/files/codepage.h"
 #include "platform/system/lasting.h"
 #include "platform/ui/application.h"
@@ -119,6 +120,11 @@ void NoticeBox(const QString &text)
 {
     MsgText = text;
     platform::MsgBox(MsgText, platform::vbInformation | platform::vbOKOnly, MsgTitleNormal);
+}
+
+QString DatabaseNamed_Line(const QString &location)
+{
+    return QStringLiteral("    データベース= ") + platform::databaseShownName(location);
 }
 
 bool TypedCP932_Accept(const QString &text, const QString &what)

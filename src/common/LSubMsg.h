@@ -57,6 +57,11 @@ void EventGuard_Install();
 // Shows `text` (put into MsgText) in an information box with OK and MsgTitleNormal.
 void NoticeBox(const QString &text);
 
+// The line of a question that names the database a step would make: "    データベース= " and its
+// whole path, or the server and database (never a password). Every question before a database is
+// made anew carries it, so a name cut short or mistyped is seen before anything is made under it.
+QString DatabaseNamed_Line(const QString &location);
+
 // The check of a text typed for a store written in CP932 (a format, a parameter), `what` naming the
 // box: true when CP932 has a form for every character (platform::cp932FirstUnheld); else one box
 // naming the first character that has none and what to type instead, and false.

@@ -235,10 +235,7 @@ void versionChecks()
     if (found == DatabaseLookUp::Missing)
         // The database a set-up would make is named whole, so a name cut short or mistyped is seen
         // before anything is made under it.
-        handOverOffer({QStringLiteral("データベースファイルが存在しません。"),
-                       QStringLiteral("    データベース= ") + (platform::isServerDatabase(iniFileLabelDB)
-                                                                    ? platform::databaseShownName(iniFileLabelDB)
-                                                                    : platform::absolutePath(iniFileLabelDB)),
+        handOverOffer({QStringLiteral("データベースファイルが存在しません。"), DatabaseNamed_Line(iniFileLabelDB),
                        QStringLiteral("初めての起動であれば、このまま処理を継続して下さい。"),
                        QStringLiteral("システム設定処理を行いますか？")});
     const BoxesSince opening;

@@ -123,6 +123,25 @@ void AdminTest::nameDatabaseIn(const QString &parameterFile)
     writeText(parameterFile, lines);
 }
 
+QString AdminTest::dataConfirmation(const QString &what, const QString &named) const
+{
+    const QString first = QStringLiteral("「データ」の") + what + QStringLiteral("を行います。");
+    return named.isEmpty() ? first : first + QStringLiteral("\r\n    データベース= ") + named;
+}
+
+QString AdminTest::databaseNamed(const QString &named) const
+{
+    const QString location = named.isEmpty() ? database : named;
+    // A server as its own naming shows it, which leaves every password out (the platform's tests).
+    if (platform::isServerDatabase(location))
+        return platform::databaseShownName(location);
+    // ".\" is the program folder, the working folder of the test's start-up.
+    QString inFolder = location;
+    if (inFolder.startsWith(QStringLiteral(".\\")))
+        inFolder.remove(0, 2);
+    return QDir::current().filePath(inFolder.replace(u'\\', u'/'));
+}
+
 void AdminTest::writeFormatFile(const QString &name, const QString &version)
 {
     const QString program = ProgramVersion;

@@ -53,6 +53,12 @@ protected:
     bool useEngine(Engine engine);
     // Sets the FileLabelDB line of a parameter file of the test folder to the test's database.
     void nameDatabaseIn(const QString &parameterFile);
+    // The confirmation of the data group's operation `what` (初期設定, バージョンアップ, 作成/初期化);
+    // one that makes the database `named` anew names it on its second line: the file's whole path
+    // in the test folder, or the server and database.
+    QString dataConfirmation(const QString &what, const QString &named = {}) const;
+    // How boxes name the test's database (FileLabelDB `named`, by default the test's).
+    QString databaseNamed(const QString &named = {}) const;
 
     // The main program itself, copied into the folder (a folder of the test folder, or the test
     // folder) and started there offscreen, as the clerk starts it.

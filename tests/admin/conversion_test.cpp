@@ -347,8 +347,9 @@ protected:
 
     // Admintra started again on the installation, its parameter and format groups with nothing to
     // do, and 処理開始: the version-up of the data completes, or stops at a patient whose number
-    // is taken (Cancel in its box). `started` checks what the start-up found.
-    void runVersionUp(bool stops, const std::function<void()> &started = {})
+    // is taken (Cancel in its box). `started` checks what the start-up found. Its confirmation
+    // names the database it makes (`made`, by default the test's).
+    void runVersionUp(bool stops, const std::function<void()> &started = {}, const QString &made = {})
     {
         ASSERT_TRUE(restart());
         ASSERT_EQ(ParameterMenuOp + PrtParameterMenuOp, 0);
@@ -357,7 +358,7 @@ protected:
             started();
         for (const char *group : {"パラメータ", "共通フォーマット"})
             boxes.expect(QStringLiteral("「") + QString::fromUtf8(group) + QStringLiteral("操作」は何も実行しません。"), platform::vbOK);
-        boxes.expect(QStringLiteral("「データ」のバージョンアップを行います。"), platform::vbOK);
+        boxes.expect(dataConfirmation(QStringLiteral("バージョンアップ"), databaseNamed(made)), platform::vbOK);
         if (stops) {
             boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)"), platform::vbCancel, MsgTitleError)
                 .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK)
@@ -1068,10 +1069,14 @@ TEST_P(CarryTest, AnOlderInstallationIsCarriedIntoTheDatabaseTheParameterFileNam
     const QByteArray installed = readBytes(QStringLiteral("Label_db.mdb"));
 
     const auto run = [&](bool stops) {
-        runVersionUp(stops, [&] {
-            EXPECT_EQ(LabelDBInUsePath, builtIn);
-            EXPECT_EQ(SystemRecord.DataVersion, oldVersion);
-        });
+        // The database the parameter file names is the one made, not the one in use.
+        runVersionUp(
+            stops,
+            [&] {
+                EXPECT_EQ(LabelDBInUsePath, builtIn);
+                EXPECT_EQ(SystemRecord.DataVersion, oldVersion);
+            },
+            target);
     };
 
     run(true);
@@ -1188,7 +1193,7 @@ TEST_F(ConvTest, AKilledVersionUpLeavesNoDatabaseBehindAfterTheNextStart)
     if (child == 0) {
         for (const char *group : {"パラメータ", "共通フォーマット"})
             boxes.expect(QStringLiteral("「") + QString::fromUtf8(group) + QStringLiteral("操作」は何も実行しません。"), platform::vbOK);
-        boxes.expect(QStringLiteral("「データ」のバージョンアップを行います。"), platform::vbOK);
+        boxes.expect(dataConfirmation(QStringLiteral("バージョンアップ"), databaseNamed()), platform::vbOK);
         // The kill comes from inside the walk, at the progress bar's update after the first
         // patients were committed to the database being built: never before it, never after its end.
         QTimer walk;

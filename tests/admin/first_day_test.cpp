@@ -63,7 +63,10 @@ protected:
         ASSERT_TRUE(startUp());
         for (const QString &group : {QStringLiteral("パラメータ"), QStringLiteral("共通フォーマット"), QStringLiteral("データ")}) {
             const QString q = QStringLiteral("「") + group + QStringLiteral("」の初期設定");
-            boxes.expect(q + QStringLiteral("を行います。"), platform::vbOK, MsgTitleNormal);
+            // The data's names the database it makes, which the shipped parameter file names.
+            boxes.expect(group == QStringLiteral("データ") ? dataConfirmation(QStringLiteral("初期設定"), databaseNamed())
+                                                         : q + QStringLiteral("を行います。"),
+                         platform::vbOK, MsgTitleNormal);
             if (group == QStringLiteral("パラメータ"))
                 boxes.expectContaining(QStringLiteral("このまま処理を継続しますか？"), platform::vbYes);
             boxes.expect(q + QStringLiteral("は完了しました。\r\n\r\n"), platform::vbOK, SettingTitle);
@@ -346,6 +349,8 @@ protected:
                 if (line.startsWith(set.section(u'=', 0, 0) + u'='))
                     line = set;
         writeText(ini, lines);
+        // The data's set-up names the database it makes; a shared one already there is made by none.
+        const QString made = platform::databaseExists(named) ? QString() : databaseNamed(named);
         ASSERT_TRUE(startUp());
         ASSERT_EQ(ParameterMenuOp, ManageOp_Nothing);
         ASSERT_EQ(PrtParameterMenuOp, ManageOp_Setup);
@@ -353,7 +358,9 @@ protected:
         boxes.expect(QStringLiteral("「パラメータ操作」は何も実行しません。"), platform::vbOK, MsgTitleNormal);
         for (const QString &group : {QStringLiteral("共通フォーマット"), QStringLiteral("データ")}) {
             const QString q = QStringLiteral("「") + group + QStringLiteral("」の初期設定");
-            boxes.expect(q + QStringLiteral("を行います。"), platform::vbOK, MsgTitleNormal);
+            boxes.expect(group == QStringLiteral("データ") ? dataConfirmation(QStringLiteral("初期設定"), made)
+                                                         : q + QStringLiteral("を行います。"),
+                         platform::vbOK, MsgTitleNormal);
             boxes.expect(q + QStringLiteral("は完了しました。\r\n\r\n"), platform::vbOK, SettingTitle);
         }
         window->cmdStart_Click();

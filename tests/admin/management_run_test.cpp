@@ -40,10 +40,12 @@ const QStringList MasterFiles = {"LBloodGroup.txt", "LKa.txt", "LByoshitsu.txt",
 class ManagementRunTest : public AdminEngineTest {
 protected:
     // The confirmation of a group's operation answered OK, and its completion box.
-    void expectGroup(const QString &group, const QString &what)
+    // The data group's confirmation names the database it makes anew (`named`, as boxes show it).
+    void expectGroup(const QString &group, const QString &what, const QString &named = {})
     {
         const QString q = QStringLiteral("「") + group + QStringLiteral("」の") + what;
-        boxes.expect(q + QStringLiteral("を行います。"), platform::vbOK, MsgTitleNormal, platform::vbInformation | platform::vbOKCancel);
+        boxes.expect(group == QStringLiteral("データ") ? dataConfirmation(what, named) : q + QStringLiteral("を行います。"),
+                     platform::vbOK, MsgTitleNormal, platform::vbInformation | platform::vbOKCancel);
         pending_ = q + QStringLiteral("は完了しました。\r\n\r\n");
     }
     void expectDone() { boxes.expect(pending_, platform::vbOK, SettingTitle, platform::vbOKOnly); }
@@ -65,7 +67,7 @@ protected:
         }
         expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("初期設定"));
         expectDone();
-        expectGroup(QStringLiteral("データ"), QStringLiteral("初期設定"));
+        expectGroup(QStringLiteral("データ"), QStringLiteral("初期設定"), databaseNamed());
         if (!dataQuestion.isEmpty())
             boxes.expectContaining(dataQuestion, platform::vbYes);
         expectDone();
@@ -272,7 +274,7 @@ TEST_P(ManagementRunTest, RecreateKeepsANumberedBackupOfEveryFileItReplaces)
     expectDone();
     expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("再作成"));
     expectDone();
-    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"), databaseNamed());
     // Beside the file, or a schema beside the server database's.
     const QString kept = platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"));
     boxes.expect(QStringLiteral("ラベルＤＢを初期化します。\r\n旧ラベルＤＢは") + platform::databaseShownName(kept) +
@@ -317,7 +319,7 @@ TEST_P(ManagementRunTest, RecreateKeepingTheDatabaseCopiesEachTableIntoABackupTa
 
     expectNothing(QStringLiteral("パラメータ"));
     expectNothing(QStringLiteral("共通フォーマット"));
-    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"), databaseNamed());
     boxes.expectContaining(QStringLiteral("ラベルＤＢを作成／初期化しますか？"), platform::vbNo);
     // The kept database keeps its version row, and the run finishes.
     expectDone();
@@ -356,7 +358,7 @@ TEST_P(ManagementRunTest, ARecreateThatWouldLeaveATableOutIsRefusedBeforeItStart
         (frmLDataInit().*box).setValue(0);
         expectNothing(QStringLiteral("パラメータ"));
         expectNothing(QStringLiteral("共通フォーマット"));
-        expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+        expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"), databaseNamed());
         boxes.expect(QStringLiteral("（警告）新しく作成するラベルＤＢには、すべてのテーブルが必要です。\r\n"
                                     "　　選択されていないテーブル＝ ") +
                          QString::fromUtf8(what) + QStringLiteral("\r\n処理を中断します。"),
@@ -369,6 +371,49 @@ TEST_P(ManagementRunTest, ARecreateThatWouldLeaveATableOutIsRefusedBeforeItStart
         EXPECT_FALSE(platform::databaseExists(platform::databaseBeside(database, QStringLiteral(".bak.2.1.5.001"))));
         ASSERT_TRUE(restart());
     }
+}
+
+// A data set-up makes a database only after its confirmation has named it whole. The shipped
+// parameter file cut 21 bytes into its database's line, read on at the question about the cut,
+// names `.\Label_` beside the ward's own database: the confirmation shows that file's whole path.
+// A server's database not made yet is named by server and database, never with a password. Cancel
+// makes nothing and leaves every file as it was.
+TEST_P(ManagementRunTest, ADataSetUpNamesTheDatabaseItWouldMakeAndCancelMakesNothing)
+{
+    copyShippedFiles();
+    installShippedFiles(MasterFiles + QStringList{"Soltena.ini", "SoltenaPrt.inp"});
+    QString named = database; // what FileLabelDB reads
+    if (!onServer()) {
+        writeDatabase(QStringLiteral("2.1.5"));
+        addPatient();
+        const QByteArray whole = readBytes(QStringLiteral("Soltena.ini"));
+        writeBytes(QStringLiteral("Soltena.ini"), whole.left(whole.indexOf("\nFileLabelDB=") + 1 + 21));
+        boxes.expectContaining(QStringLiteral("項目= FileLabelDB    値= 「.\\Label_」"), platform::vbYes, MsgTitleNormal);
+        named = QStringLiteral(".\\Label_");
+    }
+    const QMap<QString, QByteArray> before = folderFiles();
+    ASSERT_TRUE(startUp());
+    boxes.verifyAllShown();
+    ASSERT_EQ(iniFileLabelDB, named);
+    ASSERT_EQ(DataMenuOp, ManageOp_Setup);
+
+    expectNothing(QStringLiteral("パラメータ"));
+    expectNothing(QStringLiteral("共通フォーマット"));
+    const QString shown = databaseNamed(named);
+    boxes.expect(dataConfirmation(QStringLiteral("初期設定"), shown), platform::vbCancel, MsgTitleNormal,
+                 platform::vbInformation | platform::vbOKCancel);
+    window->cmdStart_Click();
+    boxes.verifyAllShown();
+    if (onServer()) {
+        // postgresql:///<database>?host=<folder>&user=<user>: the server's folder and the database.
+        const QString name = named.section(u'?', 0, 0).section(u'/', -1), host = named.section(QStringLiteral("host="), 1).section(u'&', 0, 0);
+        EXPECT_TRUE(shown.contains(name) && shown.contains(host)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("password"))) << shown.toStdString();
+    } else {
+        EXPECT_EQ(shown, path(QStringLiteral("Label_")));
+    }
+    EXPECT_FALSE(platform::databaseExists(named));
+    EXPECT_EQ(folderFiles(), before); // the ward's own database among them, byte for byte
 }
 
 // A data operation looks for main programs first: one that runs is listed and nothing is done;
@@ -392,7 +437,7 @@ TEST_P(ManagementRunTest, ADataOperationNeverRunsOverARunningTaskAndASlotLeftBeh
     window->optDataMenu(3).setValue(true);
     expectNothing(QStringLiteral("パラメータ"));
     expectNothing(QStringLiteral("共通フォーマット"));
-    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"), databaseNamed());
     boxes.expect(QStringLiteral("次の業務が動作中です。\r\n　PC07 (1)　患者番号 0000002001　山田\r\n"
                                 "業務を終了してから、もう一度実行して下さい。"),
                  platform::vbOK, MsgTitleNormal)
@@ -446,7 +491,7 @@ TEST_P(ManagementRunTest, ARunningMainProgramIsNamedAndNothingIsMadeAnewUnderIt)
     window->optDataMenu(3).setValue(true);
     expectNothing(QStringLiteral("パラメータ"));
     expectNothing(QStringLiteral("共通フォーマット"));
-    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"), databaseNamed());
     boxes.expectContaining(QStringLiteral("次の業務が動作中です。\r\n　") + ComputerName + QStringLiteral("　Soltena　"),
                            platform::vbOK, MsgTitleNormal)
         .expect(QStringLiteral("「データ」の作成/初期化を中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
@@ -463,7 +508,7 @@ TEST_P(ManagementRunTest, ARunningMainProgramIsNamedAndNothingIsMadeAnewUnderIt)
     window->optDataMenu(3).setValue(true);
     expectNothing(QStringLiteral("パラメータ"));
     expectNothing(QStringLiteral("共通フォーマット"));
-    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("作成/初期化"), databaseNamed());
     boxes.expectContaining(QStringLiteral("ラベルＤＢを作成／初期化しますか？"), platform::vbYes, MsgTitleNormal);
     expectDone();
     window->cmdStart_Click();
@@ -501,7 +546,7 @@ TEST_P(ManagementRunTest, AStoppedDataVersionUpLeavesAWorkingInstallationAndRuns
     ASSERT_EQ(DataMenuOp, ManageOp_VersionUp);
     expectNothing(QStringLiteral("パラメータ"));
     expectNothing(QStringLiteral("共通フォーマット"));
-    expectGroup(QStringLiteral("データ"), QStringLiteral("バージョンアップ"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("バージョンアップ"), databaseNamed());
     boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 1001  ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)"), platform::vbCancel, MsgTitleError)
         .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK)
         .expect(QStringLiteral("「データ」のバージョンアップを中断しました。\r\n\r\n"), platform::vbOK, SettingTitle);
@@ -530,7 +575,7 @@ TEST_P(ManagementRunTest, AStoppedDataVersionUpLeavesAWorkingInstallationAndRuns
     ASSERT_EQ(DataMenuOp, ManageOp_VersionUp);
     expectNothing(QStringLiteral("パラメータ"));
     expectNothing(QStringLiteral("共通フォーマット"));
-    expectGroup(QStringLiteral("データ"), QStringLiteral("バージョンアップ"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("バージョンアップ"), databaseNamed());
     expectDone();
     window->cmdStart_Click();
 
@@ -584,7 +629,7 @@ TEST_P(ManagementRunTest, AFullVersionUpCopiesTheFolderFirstAndCarriesEverything
     expectDone();
     expectGroup(QStringLiteral("共通フォーマット"), QStringLiteral("バージョンアップ"));
     expectDone();
-    expectGroup(QStringLiteral("データ"), QStringLiteral("バージョンアップ"));
+    expectGroup(QStringLiteral("データ"), QStringLiteral("バージョンアップ"), databaseNamed());
     expectDone();
     window->cmdStart_Click();
 

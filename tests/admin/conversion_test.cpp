@@ -625,6 +625,16 @@ QString strayQuestion(const QString &named)
                           "\r\n「いいえ」：何も移さずに、バージョンアップを中止します。\r\n\r\nこれらの行を移さずに、バージョンアップを続けますか？");
 }
 
+// That question answered as `answer`; after No, the copy's refusal that ends the run.
+void expectStrayAnswered(testing_support::ScriptedBoxes &boxes, const QString &named, int answer)
+{
+    boxes.expect(strayQuestion(named), answer, MsgTitleNormal,
+                 platform::vbYesNo | platform::vbInformation | platform::vbDefaultButton2);
+    if (answer == platform::vbNo)
+        boxes.expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
+                     MsgTitleNormal, platform::vbInformation);
+}
+
 } // namespace
 
 // Label and format rows that no old patient takes (a patient the original deleted in steps, the
@@ -671,11 +681,7 @@ TEST_F(ConvTest, RowsOfNoPatientAreNamedAndLeftBehindOnlyOnTheAdministratorsWord
                     named += QStringLiteral("\r\n　　自分のフォーマットを使うのにその行のない患者 '%1'（ｱ）の番号が、この番号から変わった可能性があります。")
                                  .arg(QLatin1String(number));
             }
-            boxes.expect(strayQuestion(named), answer, MsgTitleNormal,
-                         platform::vbYesNo | platform::vbInformation | platform::vbDefaultButton2);
-            if (answer == platform::vbNo)
-                boxes.expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"),
-                             platform::vbOK, MsgTitleNormal, platform::vbInformation);
+            expectStrayAnswered(boxes, named, answer);
             EXPECT_EQ(convert(), answer == platform::vbYes ? True : False);
             const bool yes = answer == platform::vbYes;
             EXPECT_EQ(stored("tblKanja", "KanjaNo"), yes ? (QStringList{"0000000001", "0000000003"}) : QStringList());
@@ -700,11 +706,9 @@ TEST_F(ConvTest, TheLeftRowsQuestionNamesThePatientThatAppearedWithoutThem)
     addPatient(QStringLiteral("123456789"), QStringLiteral("0ｽｽﾞｷ ﾊﾅｺ1")); // was 1234567890 「ｽｽﾞｷ ﾊﾅｺ1」
     addTwoRowLabels(QStringLiteral("1234567890"), 1, 1, {{0, "y", "^^^^", "^^^^", 0, 1, 1}});
     addTwoRowLabels(QStringLiteral("1234567890"), 2, 1, {{0, "z", "^^^^", "^^^^", 0, 1, 1}});
-    boxes.expect(strayQuestion(QStringLiteral("　テーブル tblLabel01 の患者番号 '1234567890' の行（2 行）\r\n"
-                                              "　　この行のない患者 '123456789'（0ｽｽﾞｷ ﾊﾅｺ1）の番号が、この番号から変わった可能性があります。")),
-                 platform::vbNo, MsgTitleNormal, platform::vbYesNo | platform::vbInformation | platform::vbDefaultButton2)
-        .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
-                MsgTitleNormal, platform::vbInformation);
+    expectStrayAnswered(boxes, QStringLiteral("　テーブル tblLabel01 の患者番号 '1234567890' の行（2 行）\r\n"
+                                              "　　この行のない患者 '123456789'（0ｽｽﾞｷ ﾊﾅｺ1）の番号が、この番号から変わった可能性があります。"),
+                        platform::vbNo);
     EXPECT_EQ(convert(), False);
     EXPECT_EQ(stored("tblKanja", "KanjaNo"), QStringList{});
 }
@@ -719,11 +723,9 @@ TEST_F(ConvTest, TheLeftRowsQuestionNamesAPatientOfItsOwnFormatWithoutIt)
     addPatient(QStringLiteral("K35"), QStringLiteral("ｶ")); // was K25
     addFormatRow(QStringLiteral("K25"), QStringLiteral("0-1"), {{0, QStringLiteral("2.1.4")}});
     addFormatRow(QStringLiteral("K25"), QStringLiteral("101"), {{11, QStringLiteral("名")}});
-    boxes.expect(strayQuestion(QStringLiteral("　テーブル tblLabelPrt の患者番号 'K25' の行（2 行）\r\n"
-                                              "　　自分のフォーマットを使うのにその行のない患者 'K35'（ｶ）の番号が、この番号から変わった可能性があります。")),
-                 platform::vbNo, MsgTitleNormal, platform::vbYesNo | platform::vbInformation | platform::vbDefaultButton2)
-        .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
-                MsgTitleNormal, platform::vbInformation);
+    expectStrayAnswered(boxes, QStringLiteral("　テーブル tblLabelPrt の患者番号 'K25' の行（2 行）\r\n"
+                                              "　　自分のフォーマットを使うのにその行のない患者 'K35'（ｶ）の番号が、この番号から変わった可能性があります。"),
+                        platform::vbNo);
     EXPECT_EQ(convert(), False);
     EXPECT_EQ(stored("tblKanja", "KanjaNo"), QStringList{});
 }

@@ -172,7 +172,7 @@ bool FrmLPSet_LN::txtLPS_LN_String_String_Check(QString &Text, int16_t Index, in
         return false;
     auto item = workingString();
     (Index == 0 ? item->String1 : item->String2) = Text;
-    // The box shows the text as it is stored (〜 as ～, one blank as none).
+    // The box shows the text as it is stored (〜 as ～; a blank stays the blank it is).
     platform::showTaken(txtLPS_LN_String_String(Index), Text);
     return LNConfirmed(*this, Flag, 2);
 }

@@ -149,8 +149,9 @@ void takeField(T &item, const LabelPrtField<T> &f, const QString &text, Conversi
                 item.*member = how == Conversion::Builder ? platform::Val(text) != 0 : LabelPrtText_Bool(text);
             else if (how == Conversion::Builder && f.form == LabelPrtTextForm::Colour)
                 item.*member = platform::CStr(platform::Val(text));
-            // As the stores hold it: one blank of a prefix, suffix or print order the empty text, the
-            // input method's characters in the form the code page reads back.
+            // As the stores hold it: a prefix or suffix as it stands (one blank prints as one), one
+            // blank of a print order as no order, the input method's characters in the form the code
+            // page reads back.
             else
                 item.*member = LabelPrtText_Held(f.form, text);
         },
@@ -181,10 +182,8 @@ QString fieldText(const T &item, const LabelPrtField<T> &f)
                 return singleText(item.*member);
             else if constexpr (std::is_same_v<V, bool>)
                 return platform::BoolText(item.*member);
-            else if (f.form == LabelPrtTextForm::BlankWhenEmpty && LabelPrtText_Held(f.form, item.*member).isEmpty())
-                return QStringLiteral(" ");
             else
-                return LabelPrtText_Held(f.form, item.*member);
+                return LabelPrtText_Written(f.form, item.*member);
         },
         f.member);
 }

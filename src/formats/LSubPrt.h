@@ -132,7 +132,7 @@ bool LabelPrtRecord_HoldsItsValues(LabelPrtFamily family, const QString &version
 int LabelPrtRecord_UnusedValueAt(LabelPrtFamily family, const QStringList &values);
 // Fills `record` with the values of a line (split at every "^"), each field of the family's
 // description from its own place: trimmed of blanks, except the texts a person types and the
-// print order, which are taken as they stand (its one blank is the empty text); a value the line
+// print order, which are taken as they stand (a print order's one blank is no order); a value the line
 // lacks is empty. Without `printOrder` the print order is left empty (a file written before items
 // had one): the item gets none, not what an earlier record left in the buffer.
 void LabelPrtRecord_Cut(LabelPrtFamily family, const QStringList &values, LabelPrtRecord &record, bool printOrder);

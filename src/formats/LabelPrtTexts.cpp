@@ -25,10 +25,8 @@ LabelPrtTextRefused textRefused(const T &item, LabelPrtStore store)
         const auto *text = std::get_if<QString T::*>(&f.member);
         if (!text || f.slot < 2)
             continue;
-        // An empty text of these fields is written as one blank.
-        const QString held = LabelPrtText_Held(f.form, item.*(*text));
-        const QString stored = f.form == LabelPrtTextForm::BlankWhenEmpty && held.isEmpty() ? QStringLiteral(" ") : held;
-        if (QString reason = LabelPrtText_Refusal(store, f.slot, stored); !reason.isEmpty())
+        if (QString reason = LabelPrtText_Refusal(store, f.slot, LabelPrtText_Written(f.form, item.*(*text)));
+            !reason.isEmpty())
             return {f.name, reason};
     }
     return {};
@@ -74,9 +72,16 @@ FieldPlace placeOf(LabelPrtFamily family, const char *name)
 
 QString LabelPrtText_Held(LabelPrtTextForm form, const QString &text)
 {
-    if (form == LabelPrtTextForm::BlankWhenEmpty && text == QLatin1String(" "))
+    if (form == LabelPrtTextForm::OrderText && text == QLatin1String(" "))
         return {};
     return platform::cp932Form(text);
+}
+
+QString LabelPrtText_Written(LabelPrtTextForm form, const QString &text)
+{
+    const QString held = LabelPrtText_Held(form, text);
+    const bool blankWhenEmpty = form == LabelPrtTextForm::BlankWhenEmpty || form == LabelPrtTextForm::OrderText;
+    return blankWhenEmpty && held.isEmpty() ? QStringLiteral(" ") : held;
 }
 
 int LabelPrtText_RowWidth(int slot)

@@ -18,10 +18,14 @@ enum class LabelPrtStore {
 
 // A text of a field of `form` as every store of a format holds it and gives it back: the characters
 // the input method types for characters of CP932 in the form the code page reads back (〜 as ～,
-// − as －; platform::cp932Form), and for a prefix, suffix or print order one blank as the empty
-// text (the stores write an empty one as one blank, as the files written before always did, so a
-// blank alone cannot be told from it). A character with no CP932 form stays, for the checks below.
+// − as －; platform::cp932Form), and for a print order one blank as no order. A prefix or suffix
+// of one blank stays the blank it is: the files have always held one there, and it prints. A
+// character with no CP932 form stays, for the checks below.
 QString LabelPrtText_Held(LabelPrtTextForm form, const QString &text);
+// The text a store writes for a field of `form`: the held text, and for a prefix, suffix or print
+// order that is empty one blank, as the files written before always held it. An empty prefix typed
+// in the designer is therefore read back as one blank.
+QString LabelPrtText_Written(LabelPrtTextForm form, const QString &text);
 
 // The CP932 byte width of the row column that holds the field at `slot` (2 + n for Pn); 0 for a
 // slot no column holds.

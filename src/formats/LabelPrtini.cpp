@@ -252,12 +252,18 @@ bool isVersionRecord(const QString &line)
     return isRecordLine(text) && text.mid(2, 2) == u"-1";
 }
 
-// The order the lines are taken in, and the version records out of their place. The version
-// record is the file's first line as the writer writes it, and every record is judged by it: one
-// found further down (a file sorted or edited by hand) is asked about, and, when it is the file's
-// only one, taken first, so the records above it are not read as those of a file of no version
-// (papers converted, print orders dropped). A second one is asked about where it stands.
-std::vector<std::size_t> readingOrder(const std::vector<FileLine> &lines, std::vector<std::size_t> &misplaced)
+// The version a version record names, as the reader compares it.
+QString versionOf(const QString &line) { return platform::Trim(withoutLeadingTabs(line).split(u'^').value(2)); }
+
+// The order the lines are taken in, and the version records out of their place. The writer writes
+// one version record, on the file's first line, and its version is the whole file's: every record is
+// judged by it. One found further down (a file sorted or edited by hand), or more than one, is asked
+// about where it stands; the first is taken first, so no record is read as one of a file of no
+// version (papers converted, print orders dropped), and a further record of the same version is not
+// taken again. Records of different versions leave no version the whole file is written in:
+// `versionsDiffer` then names them, and the file is refused.
+std::vector<std::size_t> readingOrder(const std::vector<FileLine> &lines, std::vector<std::size_t> &misplaced,
+                                      std::vector<std::size_t> &versionsDiffer)
 {
     std::vector<std::size_t> order, versions;
     std::optional<std::size_t> firstContent;
@@ -271,11 +277,15 @@ std::vector<std::size_t> readingOrder(const std::vector<FileLine> &lines, std::v
             versions.push_back(i);
         }
     }
-    const bool moveFirst = versions.size() == 1 && !misplaced.empty();
-    if (moveFirst)
+    if (std::any_of(versions.begin(), versions.end(),
+                    [&](std::size_t i) { return versionOf(lines[i].text) != versionOf(lines[versions.front()].text); })) {
+        versionsDiffer = versions;
+        return {};
+    }
+    if (!versions.empty())
         order.push_back(versions.front());
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!(moveFirst && i == versions.front()))
+        if (std::find(versions.begin(), versions.end(), i) == versions.end())
             order.push_back(i);
     return order;
 }
@@ -320,8 +330,12 @@ bool readLines(int16_t mode, bool &refusalShown)
         lines.push_back({int(lines.size()) + 1, LabelPrtiniLine, platform::LineEnded(103)});
     }
     // A file that could not be read whole is refused: nothing of it is taken, and nothing more asked.
-    std::vector<std::size_t> misplaced;
-    for (const std::size_t i : result ? readingOrder(lines, misplaced) : std::vector<std::size_t>()) {
+    std::vector<std::size_t> misplaced, versionsDiffer;
+    const std::vector<std::size_t> order = result ? readingOrder(lines, misplaced, versionsDiffer) : std::vector<std::size_t>();
+    for (const std::size_t i : misplaced)
+        if (std::find(order.begin(), order.end(), i) == order.end())
+            broken(lines[i]);
+    for (const std::size_t i : order) {
         const FileLine &line = lines[i];
         const QString trimmed = line.text.trimmed();
         if (isRecordLine(trimmed))
@@ -351,6 +365,16 @@ bool readLines(int16_t mode, bool &refusalShown)
                (line > 0 ? QStringLiteral("    ") + QString::number(line) + QStringLiteral("行目")
                          : QStringLiteral("    項目= ") + key3);
     };
+    if (result && !versionsDiffer.empty()) {
+        QStringList text{QStringLiteral("「") + source + QStringLiteral("」に、バージョンの異なるバージョン行があります。")};
+        for (const std::size_t i : versionsDiffer)
+            text << brokenPlace(lines[i].number, withoutLeadingTabs(lines[i].text).trimmed(), 1).first() +
+                        QStringLiteral("    バージョン= ") + versionOf(lines[i].text);
+        MsgText = (text << QStringLiteral("したがって、該当するフォーマットは使用できません。")).join(CrLf);
+        platform::MsgBox(MsgText, platform::vbExclamation | platform::vbOKOnly, MsgTitleNormal);
+        refusalShown = true;
+        return false;
+    }
     if (result && firstUnused.first > 0) {
         MsgText = (QStringList{QStringLiteral("「") + source + QStringLiteral("」に、使われない欄に値のある行があります。")} +
                    brokenPlace(firstUnused.first, firstUnused.second, 1) +

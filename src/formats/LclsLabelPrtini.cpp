@@ -241,7 +241,7 @@ std::span<const LabelPrtField<LclsLabelPrtini_String>> LclsLabelPrtini_String::f
         {"Pack", &T::Pack, 12, 1, listBound<LabelPrtPack_Names>, TF::Plain, "0"},
         {"String1", &T::String1, 13, 0, nullptr, TF::BlankWhenEmpty, ""},
         {"String2", &T::String2, 14, 0, nullptr, TF::BlankWhenEmpty, ""},
-        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::BlankWhenEmpty, ""},
+        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::OrderText, ""},
     };
     return table;
 }
@@ -263,7 +263,7 @@ std::span<const LabelPrtField<LclsLabelPrtini_Line>> LclsLabelPrtini_Line::field
         {"Y1", &T::Y1, 10, 0, positionBound, TF::Plain, "0", "0"},
         {"X2", &T::X2, 11, 0, positionBound, TF::Plain, "1440", "1440"},
         {"Y2", &T::Y2, 12, 0, positionBound, TF::Plain, "720", "720"},
-        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::BlankWhenEmpty, "", ""},
+        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::OrderText, "", ""},
     };
     return table;
 }
@@ -285,7 +285,7 @@ std::span<const LabelPrtField<LclsLabelPrtini_Circle>> LclsLabelPrtini_Circle::f
         {"CenterX", &T::CenterX, 10, 0, positionBound, TF::Plain, "0", "0"},
         {"CenterY", &T::CenterY, 11, 0, positionBound, TF::Plain, "0", "0"},
         {"Radius", &T::Radius, 12, 0, lengthBound, TF::Plain, "1440", "720"},
-        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::BlankWhenEmpty, "", ""},
+        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::OrderText, "", ""},
     };
     return table;
 }
@@ -308,7 +308,7 @@ std::span<const LabelPrtField<LclsLabelPrtini_Picture>> LclsLabelPrtini_Picture:
         {"Clip_Width2", &T::Clip_Width2, 11, 0, clipBound, TF::Plain, "1440", "1440"},
         {"Clip_Height2", &T::Clip_Height2, 12, 0, clipBound, TF::Plain, "720", "1440"},
         {"PicturePath", &T::PicturePath, 14, 0, nullptr, TF::Plain, "", ""},
-        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::BlankWhenEmpty, "", ""},
+        {"PrintOrder", &T::PrintOrder, 15, 0, printOrderBound, TF::OrderText, "", ""},
     };
     return table;
 }

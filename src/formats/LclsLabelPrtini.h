@@ -31,8 +31,9 @@ LabelPrtFamily LabelPrtFamily_Of(QStringView itemCode);
 enum class LabelPrtTextForm : uint8_t {
     Plain,          // unchanged; numbers in plain decimal
     TwoDigits,      // a number with a leading zero up to two digits (ItemCode)
-    BlankWhenEmpty, // an empty text is written as one blank, and one blank is read as the empty text
-                    // (String1, String2, PrintOrder)
+    BlankWhenEmpty, // an empty text is written as one blank; what is read is kept as it stands, so a
+                    // prefix or suffix of one blank prints as the blank it is (String1, String2)
+    OrderText,      // an empty text is written as one blank, and one blank is read as no order (PrintOrder)
     Colour,         // unchanged; the built-in builder stores the decimal value instead
     FontName,       // unchanged; never blank
 };
@@ -67,13 +68,14 @@ struct LabelPrtField {
 };
 
 // Whether a record holds a field's value as it stands rather than trimmed of blanks: the texts a
-// person types (String1, String2, the picture's path) and the print order (whose one blank is the
-// empty text). Every other value is trimmed.
+// person types (String1, String2, the picture's path) and the print order (whose one blank is no
+// order). Every other value is trimmed.
 template <class T>
 bool LabelPrtField_AsItStands(const LabelPrtField<T> &f)
 {
     return std::holds_alternative<QString T::*>(f.member) &&
-           (f.form == LabelPrtTextForm::BlankWhenEmpty || f.form == LabelPrtTextForm::Plain);
+           (f.form == LabelPrtTextForm::BlankWhenEmpty || f.form == LabelPrtTextForm::OrderText ||
+            f.form == LabelPrtTextForm::Plain);
 }
 
 // What every item answers: its key fields, and get and set of any field by name.

@@ -194,14 +194,14 @@ TEST_F(ItemTabTest, StringTabChecks)
     w.txtLPS_LN_String_String(0).setText("x^");
     EXPECT_EQ(item->String1, " ＾様 ");
     // What the input method types for a character of the code page is taken as the file stores it and
-    // shown so, keystroke by keystroke; one blank is no prefix (the file stores an empty one so). A
+    // shown so, keystroke by keystroke; one blank is the blank prefix it is, as the file holds it. A
     // character the code page has no form for is refused where it is typed, named by its code point
     // (it looks like one that is held) and with what to type instead; a text longer than a patient's
     // row holds is refused whole, never cut.
     const struct {
         const char16_t *typed, *taken;
     } taken[] = {
-        {u"No.〜", u"No.～"}, {u"−1", u"－1"}, {u"‖—¢£¬", u"∥―￠￡￢"}, {u" ", u""}, {u"  ", u"  "},
+        {u"No.〜", u"No.～"}, {u"−1", u"－1"}, {u"‖—¢£¬", u"∥―￠￡￢"}, {u" ", u" "}, {u"  ", u"  "},
         {u"　", u"　"}, {u"No.～", u"No.～"},
     };
     for (const auto &t : taken) {

@@ -258,13 +258,18 @@ TEST_F(IndividualTest, WrittenFormatReadsBackIdentical)
     EXPECT_EQ(colLabelPrtPrintOrder.Item("101")->PrintValue, "01");
     EXPECT_EQ(colLabelPrtPrintOrder.Item("201")->PrintValue, "01");
 
-    // Empty texts are stored as one blank and come back empty: a save and a reload never change them.
+    // Empty texts are stored as one blank, as the common format file holds them: a suffix comes back
+    // as that blank, a print order as none; a save and a reload never change them again.
     colLabelPrtString.Item("140")->String2.clear();
     colLabelPrtString.Item("140")->PrintOrder.clear();
     ASSERT_EQ(LtblLabelPrt_Write(), True);
     ASSERT_EQ(LtblLabelPrt_Read(1), True);
-    EXPECT_EQ(value("140", "String2").toString(), "");
+    EXPECT_EQ(value("140", "String2").toString(), " ");
     EXPECT_EQ(value("140", "PrintOrder").toString(), "");
+    const auto reloaded = allValues();
+    ASSERT_EQ(LtblLabelPrt_Write(), True);
+    ASSERT_EQ(LtblLabelPrt_Read(1), True);
+    EXPECT_EQ(allValues(), reloaded);
 }
 
 TEST_F(IndividualTest, RowsOfNoItemArePassedOver)

@@ -167,8 +167,8 @@ TEST_F(ReaderTest, CurrentVersionIsTakenAsItStands)
     EXPECT_TRUE(value("101", "FontBold").toBool());
     EXPECT_EQ(text("101", "ForeColor"), "255");
     EXPECT_EQ(text("101", "String1"), " No.");
-    EXPECT_EQ(text("101", "String2"), ""); // the one blank an empty text is stored as
-    EXPECT_EQ(text("150", "String1"), "");
+    EXPECT_EQ(text("101", "String2"), " "); // the one blank an empty text is stored as, kept
+    EXPECT_EQ(text("150", "String1"), " ");
     EXPECT_EQ(text("230", "String2"), s("様"));
     EXPECT_EQ(text("290", "PicturePath"), ".\\pic\\logo.bmp ");
     EXPECT_EQ(text("272", "ForeColor"), "&H0000FF00");
@@ -334,21 +334,6 @@ TEST_F(ReaderTest, LinesThatAreNoRecords)
     EXPECT_EQ(text("102", "PrintOrder"), " 4");
     EXPECT_EQ(text("103", "FontName"), "Second");
     EXPECT_EQ(orderIndex(), QStringList({"104=02"}));
-}
-
-TEST_F(ReaderTest, TwoVersionRecordsEachApplyToWhatFollows)
-{
-    writeFormat("2.1.5", {"1^60^1^0^1^0^1^0^0^0^0^1440^720^^^2", "0^-1^2.1.3^",
-                          "1^61^1^0^1^0^1^0^0^0^0^1440^720^^^5"});
-    boxes.expect(infoBox("2.1.3"), vbOK, kNormal);
-    // A second version record is out of its place: asked about, naming its line; Yes reads on.
-    boxes.expect(brokenQuestion(3, "0^-1"), vbYes, kNormal);
-    ASSERT_TRUE(LabelPrtini_Read(1));
-    boxes.verifyAllShown();
-    EXPECT_EQ(marks(), (Marks{-1, 0, -1, 1}));
-    // The renumbering gives both lines new orders after the strings of the name plate.
-    EXPECT_EQ(text("160", "PrintOrder"), "15");
-    EXPECT_EQ(text("161", "PrintOrder"), "16");
 }
 
 TEST_F(ReaderTest, OnlyAVersionRecord)
@@ -928,9 +913,26 @@ TEST_F(ReaderTest, AShippedRecordCutByAnyNumberOfValuesOrLengthenedIsAskedAbout)
     });
 }
 
+// The version of a file is the whole file's: records of two versions leave none, and the file is
+// refused with one box naming both, the format in use kept.
+TEST_F(ReaderTest, VersionRecordsOfTwoVersionsRefuseTheFile)
+{
+    writeFormat("2.1.5", {"1^60^1^0^1^0^1^0^0^0^0^1440^720^^^2", "0^-1^2.1.3^",
+                          "1^61^1^0^1^0^1^0^0^0^0^1440^720^^^5"});
+    const auto before = loadedFormat();
+    boxes.expect(s("「共通フォーマットファイル」に、バージョンの異なるバージョン行があります。\r\n"
+                   "    ファイル= .\\SoltenaPrt.inp    1行目    項目= 0^-1    バージョン= 2.1.5\r\n"
+                   "    ファイル= .\\SoltenaPrt.inp    3行目    項目= 0^-1    バージョン= 2.1.3\r\n"
+                   "したがって、該当するフォーマットは使用できません。"),
+                 vbOK, kNormal, platform::vbOKOnly | platform::vbExclamation);
+    EXPECT_FALSE(LabelPrtini_Read(1));
+    boxes.verifyAllShown();
+    EXPECT_EQ(loadedFormat(), before);
+}
+
 // The shipped file reordered, cut, or with a value in a place its layout leaves empty, one table
-// by box: the version record anywhere but the first line, or twice, is asked about naming its line,
-// and Yes reads every record by it, as the file read in order would; a file without a version
+// by box: the version record anywhere but the first line, or twice (anywhere), is asked about naming
+// its line, and Yes reads every record by it, as the file read in order would; a file without a version
 // record whose line 9 is cut is asked about once, No ending the read with no further question; a
 // value in a place no field takes is refused naming its line. Each file shows exactly one box.
 TEST_F(ReaderTest, AReorderedOrCutFileIsNamedInOneBoxAndNothingIsAskedAfterARefusal)
@@ -974,6 +976,8 @@ TEST_F(ReaderTest, AReorderedOrCutFileIsNamedInOneBoxAndNothingIsAskedAfterARefu
         {"version at the end, no line end", versionAt(shipped.size() - 1), false, unendedQuestion(int(shipped.size()), version),
          kUnendedButtons, vbYes},
         {"version twice", QStringList(shipped) << version, true, brokenQuestion(int(shipped.size()) + 1, "0^-1"), asked, vbYes},
+        {"version twice, both off line 1", QStringList(versionAt(3)) << version, true, brokenQuestion(4, "0^-1", 1), asked, vbYes},
+        {"version twice, both off line 1, No", QStringList(versionAt(3)) << version, true, brokenQuestion(4, "0^-1", 1), asked, vbNo},
         {"no version, line 9 cut", cutAtLine9, false, unendedQuestion(9, cutAtLine9.last()), kUnendedButtons, vbNo},
         {"a value after the version", QStringList{version + QStringLiteral("x")} + shipped.mid(1), true, unused(1, "0^-1"), refused,
          vbOK},

@@ -6,6 +6,7 @@
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "formats/LabelPrtini.h"
+#include "formats/LabelPrtTexts.h"
 #include "platform/files/paths.h"
 
 #include <QDir>
@@ -25,8 +26,8 @@ void describe(const platform::Collection<T> &items, QStringList &out)
     for (const auto &[key, item] : items) {
         for (const auto &f : T::fields()) {
             QString value = item->get(QString::fromUtf8(f.name)).toString();
-            if (f.form == LabelPrtTextForm::BlankWhenEmpty && value.isEmpty())
-                value = QStringLiteral(" ");
+            if (std::holds_alternative<QString T::*>(f.member))
+                value = LabelPrtText_Written(f.form, value);
             out << key + u'.' + QString::fromUtf8(f.name) + u'=' + value;
         }
     }
@@ -127,9 +128,10 @@ TEST_F(WriterTest, AWrittenFormatReadsBackToTheSameItems)
     EXPECT_EQ(PrintOrderMax[1], 2);
 }
 
-TEST_F(WriterTest, EmptyFixedTextsStayEmptyThroughEverySaveAndReload)
+TEST_F(WriterTest, AnEmptyFixedTextIsReadBackAsTheBlankTheFileHoldsAndEverySaveKeepsIt)
 {
-    // A right-aligned item without a suffix: a blank read back as its suffix would end it short.
+    // A right-aligned item without a suffix: the file cannot hold an empty text, so it holds one
+    // blank, and that blank is read back and printed as the files written before always printed it.
     auto name = colLabelPrtString.Item(QStringLiteral("103"));
     name->Pack = 1;
     name->String1.clear();
@@ -138,14 +140,14 @@ TEST_F(WriterTest, EmptyFixedTextsStayEmptyThroughEverySaveAndReload)
     colLabelPrtString.Item(QStringLiteral("104"))->PrintOrder.clear();
     ASSERT_TRUE(LabelPrtini_Write());
     const QByteArray first = readBytes("SoltenaPrt.inp");
-    // The file keeps the one blank the stored files have always had for an empty text.
     EXPECT_TRUE(readText("SoltenaPrt.inp").contains(QStringLiteral("1^03^1^ＭＳ　Ｐゴシック^False^False^9^False^False^0^0^0^1^ ^ ^1")));
     for (int round = 0; round < 2; ++round) {
         LSubPrt_Init();
         LSubPrt_Default_Set();
         ASSERT_TRUE(LabelPrtini_Read(1));
-        EXPECT_EQ(value("103", "String1").toString(), "");
-        EXPECT_EQ(value("103", "String2").toString(), "");
+        EXPECT_EQ(value("103", "String1").toString(), " ");
+        EXPECT_EQ(value("103", "String2").toString(), " ");
+        // A print order's blank is no order.
         EXPECT_EQ(value("104", "PrintOrder").toString(), "");
         ASSERT_TRUE(LabelPrtini_Write());
         EXPECT_EQ(readBytes("SoltenaPrt.inp"), first);

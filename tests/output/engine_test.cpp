@@ -2,6 +2,7 @@
 // print order, on the current view, the printer and at the end of a full sheet.
 #include "output/output_fixture.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include "support/pdf.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LtblLabel01.h"
+#include "common/LSub_Bas.h"
 #include "formats/LSubPrt.h"
+#include "formats/LabelPrtini.h"
 #include "output/FormatPicture.h"
 #include "output/FrmLPrinterSet.h"
 #include "output/LabelOutput.h"
@@ -157,6 +160,47 @@ TEST_F(EngineTest, ThePrinterDrawsAtTheKindsOriginAndKeepsItsBackground)
     EXPECT_TRUE(linesStarting(log, "BackColor=").isEmpty());
     EXPECT_EQ(linesStarting(log, "Line "), QStringList{"Line 1010,520 2450,1240 &H00000000 w1 s0"});
     EXPECT_TRUE(log.contains("Print 1100,550 \"0000000123\" [ＭＳ　Ｐゴシック,9] &H00000000"));
+}
+
+// The shipped format holds one blank in the prefix of most string items: the 24-point name prints
+// after that blank, its ink a blank's advance right of the item's left edge, as every ward's plates
+// have always printed it.
+TEST_F(EngineTest, AShippedItemWithABlankPrefixPrintsItsValueABlanksAdvanceRightOfItsLeftEdge)
+{
+    if (!testing_support::pdfToolsPresent())
+        GTEST_SKIP() << "the PDF tools are not installed";
+    ProgramVersion = QStringLiteral("2.1.5");
+    fixParameterVersion = QStringLiteral("2.1.5");
+    CurrentFileLabelPrtIni = QStringLiteral(".\\SoltenaPrt.inp");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SOLTENA_SHIP_DIR "/SoltenaPrt.inp.org.2.1.5"), path("SoltenaPrt.inp")));
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    const auto name = str("103");
+    ASSERT_EQ(name->String1, " ");
+    ASSERT_EQ(name->Pack, 0);
+    ASSERT_EQ(name->FontSize, 24);
+
+    const auto paper = colLabelPrtPaper.Item(QStringLiteral("100"));
+    PrintPositionState.NP_OriginX = int32_t(paper->Left);
+    PrintPositionState.NP_OriginY = int32_t(paper->Top);
+    QStringList log;
+    Printer().setLog(&log);
+    ASSERT_TRUE(NamePlateOutput_Sub(OutputTarget_Printer, 100, 0));
+    const double left = paper->Left + name->Left;
+    const QString printed = QStringLiteral("Print %1,%2 \" 山田太郎 \"").arg(left).arg(paper->Top + name->Top);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString &l) { return l.startsWith(printed); }))
+        << log.join(u'\n').toStdString();
+    // The blank's advance in the item's font, on the printer's own surface.
+    Printer().setFontName(name->FontName);
+    Printer().setFontSize(name->FontSize);
+    Printer().setFontBold(name->FontBold);
+    const double blank = Printer().TextWidth(QStringLiteral(" "));
+    EXPECT_GT(blank, 24 * 20 / 5); // a fifth of an em at least
+    Printer().EndDoc();
+
+    const QList<testing_support::PdfWord> words = testing_support::pdfWords(Printer().lastDocument());
+    const auto word = std::find_if(words.begin(), words.end(), [](const auto &w) { return w.text == QStringLiteral("山田太郎"); });
+    ASSERT_NE(word, words.end());
+    EXPECT_NEAR(word->box.left(), (left + blank) / 20.0, 0.75) << "the item's left edge is at " << left / 20.0 << " pt";
 }
 
 TEST_F(EngineTest, LinesTakeTheirWidthInPixelsAndPutTheSurfaceBack)

@@ -174,3 +174,77 @@ TEST_P(FormatFuzzPartTest, EveryDamagedFieldIsRefusedAtTheReadOrDrawnAndPrinted)
     EXPECT_GT(refused, 0);
     EXPECT_GT(printed, 0);
 }
+
+// Seeded damage of the file's bytes, as a disk, a copy or an editor in another code page leaves it:
+// bits flipped, bytes replaced by control characters, lead bytes and bytes of no character, bytes
+// left out or added, lines doubled or swapped, the file cut anywhere. Each file is read with at most
+// one box beyond the note of another version (refused, or asked about and answered No), never a
+// Retry box nor an error code, and the format in use kept; or it is read whole with every value
+// within bounds and drawn with no box. SOLTENA_FUZZ_ROUNDS runs longer searches.
+TEST_F(FormatFuzzTest, EveryDamagedByteIsReadWithOneBoxAtMostAndTheFormatInUseKeptWhenRefused)
+{
+    QFile file(QStringLiteral(SOLTENA_SHIP_DIR "/SoltenaPrt.inp.org.2.1.5"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    const int rounds = qEnvironmentVariableIsSet("SOLTENA_FUZZ_ROUNDS") ? qEnvironmentVariableIntValue("SOLTENA_FUZZ_ROUNDS") : 60;
+    const unsigned firstSeed = qEnvironmentVariableIsSet("SOLTENA_FUZZ_SEED") ? unsigned(qEnvironmentVariableIntValue("SOLTENA_FUZZ_SEED")) : 1;
+    const char special[] = {'\0', '\x01', '\x1A', '\x7F', '\x81', '\x82', '\x88', '\xA0', '\xFD', '\xFF', '^', '\r', '\n', '\t', ' '};
+    writeBytes("SoltenaPrt.inp", original);
+    ASSERT_TRUE(LabelPrtini_Read(1));
+    const QStringList inUse = loadedFormat();
+    int taken = 0, refused = 0;
+    for (unsigned seed = firstSeed; seed < firstSeed + unsigned(rounds); ++seed) {
+        std::mt19937 random(seed);
+        QByteArray bytes = original;
+        const auto at = [&] { return qsizetype(random() % std::max<qsizetype>(1, bytes.size())); };
+        for (int damage = 0, damages = 1 + int(random() % 3); damage < damages; ++damage) {
+            switch (random() % 7) {
+            case 0: bytes[at()] = char(bytes[at()] ^ char(1 << (random() % 8))); break;
+            case 1: bytes[at()] = special[random() % sizeof special]; break;
+            case 2: bytes.remove(at(), 1 + qsizetype(random() % 8)); break;
+            case 3: bytes.insert(at(), QByteArray(1 + int(random() % 4), special[random() % sizeof special])); break;
+            case 4: bytes.truncate(at()); break;
+            case 5: case 6: {
+                QList<QByteArray> lines = bytes.split('\n');
+                const qsizetype a = qsizetype(random() % lines.size()), b = qsizetype(random() % lines.size());
+                if (random() % 2)
+                    lines.insert(b, lines[a]);
+                else
+                    lines.swapItemsAt(a, b);
+                bytes = lines.join('\n');
+                break;
+            }
+            }
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        writeBytes("SoltenaPrt.inp", bytes);
+        shown.clear();
+        const bool read = LabelPrtini_Read(1);
+        int boxes = 0;
+        for (const platform::BoxCall &c : shown) {
+            EXPECT_NE(c.buttons & 0x7, platform::vbRetryCancel) << c.text.toStdString();
+            EXPECT_FALSE(c.text.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ"))) << c.text.toStdString();
+            boxes += !c.text.startsWith(QStringLiteral("共通フォーマットのバージョンが異なります。"));
+        }
+        EXPECT_LE(boxes, 1);
+        if (read) {
+            ++taken;
+            EXPECT_TRUE(LabelPrtItems_OutOfBounds(LabelPrtItems_Loaded()).key3.isEmpty());
+            shown.clear();
+            NamePlateOutput_Sub(OutputTarget_NCurrentView, 100, 1);
+            LabelOutput_Sub(OutputTarget_LCurrentView, 100, 1);
+            EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+        } else {
+            ++refused;
+            EXPECT_EQ(loadedFormat(), inUse);
+        }
+        // The next file is read over the shipped format again.
+        writeBytes("SoltenaPrt.inp", original);
+        shown.clear();
+        ASSERT_TRUE(LabelPrtini_Read(1));
+        if (HasFailure())
+            break;
+    }
+    std::printf("damaged files: %d taken, %d refused\n", taken, refused);
+    EXPECT_GT(refused, 0);
+}

@@ -345,8 +345,8 @@ inline void DrawFormat(const soltena::LabelPrtItemSet &items)
 }
 
 // Every field of every item of the set as "key.field=value", the value as the item gives it, a
-// text as the stores hold it (LabelPrtText_Held: 〜 as ～, one blank of a prefix as none): two
-// formats are the same when these are.
+// text as the stores write it (LabelPrtText_Written: 〜 as ～, an empty prefix as the one blank the
+// stores hold for it): two formats are the same when these are.
 inline QStringList FormatDescribed(const soltena::LabelPrtItemSet &items)
 {
     QStringList out;
@@ -356,7 +356,7 @@ inline QStringList FormatDescribed(const soltena::LabelPrtItemSet &items)
             for (const auto &f : T::fields()) {
                 QString value = item->get(QString::fromUtf8(f.name)).toString();
                 if (std::holds_alternative<QString T::*>(f.member))
-                    value = soltena::LabelPrtText_Held(f.form, value);
+                    value = soltena::LabelPrtText_Written(f.form, value);
                 out << key + u'.' + QString::fromUtf8(f.name) + u'=' + value;
             }
         }

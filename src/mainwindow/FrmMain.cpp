@@ -138,9 +138,8 @@ FrmMain::FrmMain()
     mnuLPSet_LN_Write.setEnabled(false);
     mnuLPSet_LN_NameWrite.setEnabled(false);
     popmnuParaSet.setVisible(false);
+    // Shortcuts of this window alone: in the other windows Ctrl+X and Ctrl+C are their boxes' cut and copy.
     mnuFileExit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    // The clerk ends the program from whichever of its windows he is in, not only from this one.
-    mnuFileExit.setReachesEveryWindow();
     mnuEditPrinterSet.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuEditDate.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuHelpContents.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));

@@ -20,6 +20,7 @@
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainOutput.h"
+#include "output/OutputSources.h"
 #include "output/PrintPosition.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
@@ -594,18 +595,21 @@ void FrmMain::cmdExit_Click()
 void FrmMain::cmdFindAll_Click()
 {
     LastActionTime = QDateTime::currentDateTime();
+    keepStatusBarInSight(frmFindAll());
     frmFindAll().ShowModal();
 }
 
 void FrmMain::cmdFindKana_Click()
 {
     LastActionTime = QDateTime::currentDateTime();
+    keepStatusBarInSight(frmFindKana());
     frmFindKana().ShowModal();
 }
 
 void FrmMain::cmdFindHeya_Click()
 {
     LastActionTime = QDateTime::currentDateTime();
+    keepStatusBarInSight(frmFindHeya());
     frmFindHeya().ShowModal();
 }
 

@@ -245,12 +245,8 @@ void FrmMain::mnuFileKanjaReadHistory_Click(int Index)
 
 void FrmMain::mnuFileExit_Click()
 {
-    // Pressed in a window shown over the others (the designer, a preview, a search window), that
-    // window goes first by its own close, and the exit then asks here what it always asks.
-    platform::runClearOfModalWindows([this] {
-        if (ExitWorkSettle())
-            UnloadMain();
-    });
+    if (ExitWorkSettle())
+        UnloadMain();
 }
 
 // ---- Edit menu ----

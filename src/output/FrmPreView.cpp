@@ -111,19 +111,9 @@ void keepWindowPosition(const QWidget &window, bool &kept, int32_t &left, int32_
     top = CLng(Top(window));
 }
 
-// A preview laid out again (a zoom changes its size) stands on the screen and off the main window's
-// status bar, which names the document the PDF printer wrote.
-void keepStatusBarInSight(QWidget &preview)
-{
-    const QWidget *bar = outputSources.sbrBar0;
-    if (bar && bar->isVisible())
-        keepOnScreenClearOf(preview, QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
-    else
-        keepOnScreen(preview);
-}
-
 void fillZoomList(ComboBox &box, const std::array<int16_t, 6> &zooms, int16_t zoom)
 {
+    box.setArrowsStepList(true);
     for (int16_t z : zooms)
         if (z != 0)
             box.AddItem(CStr(int(z)));

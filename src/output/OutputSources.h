@@ -85,6 +85,10 @@ struct OutputSources {
 extern OutputSources outputSources;
 void OutputSources_Init();
 
+// A window shown over the main window (a preview laid out again, a search window opened) stands on
+// the screen and off the main window's status bar, which names the document the PDF printer wrote.
+void keepStatusBarInSight(QWidget &window);
+
 // The value of a getter, or an empty value when none is installed.
 template <typename R, typename... A>
 R sourceValue(const std::function<R(A...)> &getter, A... args)

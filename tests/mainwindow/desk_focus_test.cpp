@@ -1134,19 +1134,7 @@ TEST_F(DeskFocusTest, WorkAndThePatientStayThroughEveryRefusedOrAskedStep)
 }
 
 namespace {
-// A window shown over the others, opened from the main window, in which the clerk presses Ctrl+X.
-struct ModalExit {
-    const char *name;
-    std::vector<const char *> keys; // pressed in the main window to open it
-    QPoint Places::*button;         // or the main window's button clicked
-    bool refusedWidth;              // a line width the designer refuses typed and left standing
-    QStringList answers;            // to the boxes that follow Ctrl+X
-    bool stays;                     // the answers keep the program: Ctrl+X again in the main window
-    bool stored;                    // the patient typed is stored at the end
-    bool lockFile;
-};
-
-class ModalExitTest : public DeskFocusTest, public ::testing::WithParamInterface<ModalExit> {
+class DeskKeysTest : public DeskFocusTest, public ::testing::WithParamInterface<bool> {
 protected:
     // The tasks signed on in the lock file.
     static int tasksSignedOn()
@@ -1163,97 +1151,50 @@ protected:
 };
 } // namespace
 
-// Ctrl+X in a window shown over the others, a new patient typed and not saved: the window goes as
-// its own close takes it (the designer's with a refused width in its box, and no refusal shown), and
-// the exit then asks about the patient as in the main window; はい stores it and いいえ drops it, and
-// the program ends with status 0, its task signed off in the lock file. A キャンセル there keeps the
-// program with the patient unsaved and the window gone, and Ctrl+X in the main window ends it.
-TEST_P(ModalExitTest, CtrlXInAWindowShownOverTheOthersEndsTheProgramAtTheDesk)
+// Ctrl+X and Ctrl+C mean what the window they are pressed in means, with a new patient typed and
+// not saved, with the shipped parameters and with the lock file in use (keys_task): in every window
+// the program shows beside the main window or opens over it from the main window's entries, its
+// first text box and its first editable combo cut, paste back and copy their chosen text, and its
+// first other control takes neither key; the window stays with its work (the designer's edit
+// typed before is still there and taken by its ＯＫ), no box is shown. In the main window Ctrl+X in
+// the number box and on a button asks about the patient, and キャンセル keeps the program. A
+// preview's zoom box steps its list by Down and Up. The last Ctrl+X in the main window, answered
+// はい, stores the patient and the designer's edit and ends the program with status 0, its task
+// signed off in the lock file.
+TEST_P(DeskKeysTest, EachKeyDoesWhatItsWindowMeansAndNoWindowLosesItsWorkAtTheDesk)
 {
     SKIP_WITHOUT_DESK();
-    const ModalExit &c = GetParam();
-    installShippedFiles();
+    const bool lockFile = GetParam();
+    installShippedFiles(lockFile ? QStringList{QStringLiteral("KanjaRockControl= 1")} : QStringList{});
     createDatabase(QStringLiteral("2.1.5"));
-    const Places at = places();
-    // The lock file in use from here: the places were measured without a task of this process.
-    if (c.lockFile)
-        installShippedFiles({QStringLiteral("KanjaRockControl= 1")});
-    ASSERT_NO_FATAL_FAILURE(started());
-    if (c.lockFile) {
-        EXPECT_EQ(tasksSignedOn(), 1);
-    }
-    const QString number = QStringLiteral("77");
-    ASSERT_NO_FATAL_FAILURE(newPatient(number));
-    const auto toMain = [&] {
-        const std::optional<Desk::Window> main = window(mainTitle);
-        ASSERT_TRUE(main);
-        desk.click(titleBar(*main));
-        ASSERT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
-    };
-    ASSERT_NO_FATAL_FAILURE(toMain());
-    const QStringList before = [&] {
-        QStringList titles;
-        for (const Desk::Window &w : desk.windows(program.processId()))
-            titles << w.title;
-        return titles;
-    }();
-    if (c.button) {
-        clickIn(mainTitle, at.*c.button);
-    } else {
-        for (const char *k : c.keys) {
-            desk.key(QString::fromLatin1(k));
-            QThread::msleep(300);
-        }
-    }
-    // The window opened has the focus.
-    QString opened;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 15000 && (opened = desk.focusedWindowTitle(), opened.isEmpty() || before.contains(opened)))
-        QThread::msleep(200);
-    ASSERT_FALSE(before.contains(opened)) << opened.toStdString();
-    SCOPED_TRACE(opened.toStdString());
-    if (c.refusedWidth) {
-        clickIn(opened, at.lineWidth);
-        desk.key(QStringLiteral("ctrl+a"));
-        desk.type(QStringLiteral("0.001"));
-    }
-
-    desk.key(QStringLiteral("ctrl+x"));
-    EXPECT_EQ(boxesAnswered(c.answers), c.answers.size());
-    if (c.stays) {
-        EXPECT_EQ(program.state(), QProcess::Running);
-        EXPECT_FALSE(window(opened));
-        EXPECT_EQ(storedField(number, QStringLiteral("KanjaKanaName")), QStringLiteral("(none)"));
-        ASSERT_NO_FATAL_FAILURE(toMain());
-        desk.key(QStringLiteral("ctrl+x"));
-        EXPECT_EQ(boxesAnswered({QStringLiteral("Return")}), 1);
-    }
-    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(storedField(number, QStringLiteral("KanjaKanaName")) != QStringLiteral("(none)"), c.stored);
-    if (c.lockFile) {
+    const QByteArray shippedFormat = fileBytes(QStringLiteral("SoltenaPrt.inp"));
+    QString why;
+    ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
+    QProcess task;
+    ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(KEYS_TASK), {path(QString())}, &desk));
+    ASSERT_TRUE(task.waitForFinished(600000))
+        << task.readAllStandardOutput().toStdString() << task.readAllStandardError().right(3000).toStdString();
+    const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(task.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().right(3000).toStdString();
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("fail "))) << line.toStdString();
+    const auto done = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith(QStringLiteral("done ")); });
+    ASSERT_NE(done, lines.end());
+    std::printf("%s\n", qPrintable(*done));
+    // The windows beside the main window (input, label set, current view, printer, date) and the
+    // nine opened over it.
+    EXPECT_EQ(done->split(u' ').value(1).toInt(), 14) << lines.join(u'\n').toStdString();
+    EXPECT_NE(storedField(QStringLiteral("77"), QStringLiteral("KanjaKanaName")), QStringLiteral("(none)"));
+    EXPECT_NE(fileBytes(QStringLiteral("SoltenaPrt.inp")), shippedFormat);
+    if (lockFile) {
         EXPECT_EQ(tasksSignedOn(), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachWindow, ModalExitTest,
-    ::testing::Values(
-        // 印刷ﾌｫｰﾏｯﾄ設定 > ネームプレート > 線・長方形...
-        ModalExit{"designer", {"alt+p", "Up", "Up", "Right", "Down", "Down", "Return"}, nullptr, true, {"Return"}, false, true, true},
-        ModalExit{"designer_kept", {"alt+p", "Up", "Up", "Right", "Return"}, nullptr, false, {"Escape"}, true, true, true},
-        // ﾌｧｲﾙ > ﾈｰﾑﾌﾟﾚｰﾄ 印刷ﾌﾟﾚﾋﾞｭｰ, ラベル/名刺 印刷ﾌﾟﾚﾋﾞｭｰ
-        ModalExit{"name_plate_preview", {"alt+f", "Return"}, nullptr, false, {"n"}, false, false, true},
-        ModalExit{"label_preview", {"alt+f", "Down", "Down", "Down", "Return"}, nullptr, false, {"Return"}, false, true, false},
-        ModalExit{"all_patients", {}, &Places::findAll, false, {"Return"}, false, true, true},
-        ModalExit{"kana_search", {}, &Places::findKana, false, {"n"}, false, false, true},
-        ModalExit{"room_search", {}, &Places::findHeya, false, {"Return"}, false, true, false},
-        // ﾊﾟﾗﾒｰﾀ設定 > 基本情報 > キー番号パラメータ設定...; ﾍﾙﾌﾟ > ﾊﾞｰｼﾞｮﾝ情報
-        ModalExit{"parameters", {"alt+s", "Up", "Right", "Return"}, nullptr, false, {"Return"}, false, true, true},
-        ModalExit{"version", {"alt+h", "Up", "Return"}, nullptr, false, {"n"}, false, false, true}),
-    [](const ::testing::TestParamInfo<ModalExit> &c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShippedAndLockFile, DeskKeysTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &c) { return c.param ? "lock_file" : "shipped"; });
 
 INSTANTIATE_TEST_SUITE_P(EachWindow, DeskLeaveTest,
                          ::testing::Values(CheckedWindow{"input", true, true}, CheckedWindow{"date", false, true},

@@ -3,6 +3,7 @@
 #include "output/output_fixture.h"
 
 #include <QRegularExpression>
+#include <QTest>
 
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
@@ -236,6 +237,34 @@ TEST_F(PreviewTest, ZoomEntriesAreCheckedAndAnAcceptedOneRedraws)
         f.cboLZoom_KeyDown(key, 0);
         boxes.expect("0% 以上のﾌﾟﾚﾋﾞｭｰの拡大はできません。", vbOK);
         f.cboLZoom_Click();
+    });
+    LPreViewShow_Sub();
+}
+
+// Up and Down in the zoom box step its list as a list does, from the entry the box shows, and the
+// entry chosen is the zoom; nothing past either end.
+TEST_F(PreviewTest, UpAndDownInTheZoomBoxStepItsList)
+{
+    const struct {
+        const char *shown;
+        Qt::Key key;
+        const char *chosen;
+    } cases[] = {
+        {"100", Qt::Key_Down, "75"},
+        {"100", Qt::Key_Up, "200"},
+        {"400", Qt::Key_Up, "400"},
+        {"25", Qt::Key_Down, "25"},
+    };
+    setModalRunner([&](Form &form) {
+        auto &f = static_cast<FrmLPreView &>(form);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.shown);
+            f.cboLZoom.setText(QString::fromLatin1(c.shown));
+            f.cboLZoom.SetFocus();
+            QTest::keyClick(&f.cboLZoom, c.key);
+            EXPECT_EQ(f.cboLZoom.text(), QString::fromLatin1(c.chosen));
+            EXPECT_EQ(LPreViewZoom, int16_t(QString::fromLatin1(c.chosen).toInt()));
+        }
     });
     LPreViewShow_Sub();
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScrollArea>
@@ -208,82 +209,94 @@ TEST_F(FormsTest, ModalWindowsRunThroughTheRunnerAndUnloadMayBeCancelled)
     d.ShowModal();
 }
 
-// A command of the whole program (the exit) given by its shortcut in a text box of a window shown
-// modally: that window closes as its close box closes it, then each window shown modally beneath it,
-// and the command runs once their showing has returned, from the loop beneath them; the key cuts
-// nothing from the box. A window whose close is refused stays, and the command is dropped. With no
-// window shown modally the command runs at once.
-TEST_F(FormsTest, AProgramCommandGivenInAModalWindowRunsOnceTheModalWindowsAreClosed)
+// Ctrl+X and Ctrl+C are the main window's menu shortcuts over its own boxes, and nothing else's: in
+// another window, shown modally over it or beside it, a text box or an editable combo cuts and
+// copies its selected text, and another control takes neither key; no window closes and no menu
+// entry runs.
+TEST_F(FormsTest, TheMainWindowsShortcutsAreItsOwnAndEveryOtherWindowKeepsItsEditingKeys)
 {
-    struct Modal : Form {
-        Modal(QStringList &log, const QString &name) : log_(log), name_(name) { setWindowTitle(name); }
-        void Form_Unload(int &Cancel) override
-        {
-            log_ << name_ + QStringLiteral(" closed");
-            Cancel = refuses;
-        }
+    struct Other : Form {
+        explicit Other(QStringList &log) : log_(log) { setWindowTitle(QStringLiteral("other")); }
+        void Form_Unload(int &) override { log_ << QStringLiteral("closed"); }
         TextBox txtBox{this};
-        int refuses = 0;
+        ComboBox cboBox{this};
+        CommandButton cmdOK{this, QStringLiteral("ＯＫ")};
         QStringList &log_;
-        QString name_;
     };
     QStringList log;
     Form main;
     MenuItem mnuFile{main, QStringLiteral("ﾌｧｲﾙ(&F)")};
     MenuItem mnuFileExit{mnuFile, QStringLiteral("終了(&X)")};
     mnuFileExit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    mnuFileExit.setReachesEveryWindow();
-    mnuFileExit.Click = [&] { runClearOfModalWindows([&] { log << QStringLiteral("exit"); }); };
+    mnuFileExit.Click = [&] { log << QStringLiteral("exit"); };
+    MenuItem mnuHelp{main, QStringLiteral("ﾍﾙﾌﾟ(&H)")};
+    MenuItem mnuHelpContents{mnuHelp, QStringLiteral("目次(&C)")};
+    mnuHelpContents.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuHelpContents.Click = [&] { log << QStringLiteral("help"); };
+    TextBox txtKanjaNo{&main};
     ASSERT_NO_FATAL_FAILURE(showActive(main));
-    Modal outer(log, QStringLiteral("outer")), inner(log, QStringLiteral("inner"));
-    const auto ctrlX = [](Modal &w) {
-        w.resize(320, 200);
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        w.txtBox.setText(QStringLiteral("abc"));
-        w.txtBox.selectAll();
-        w.txtBox.SetFocus();
-        QTest::keyClick(&w.txtBox, Qt::Key_X, Qt::ControlModifier);
-        EXPECT_EQ(w.txtBox.text(), QStringLiteral("abc"));
-    };
+    Other other(log);
+    Move(other.cboBox, 0, 600, 1500, 300);
+    Move(other.cmdOK, 0, 1200, 1500, 400);
 
+    enum class Where { Main, Modal, Beside };
+    enum class What { TextBox, Combo, Button };
     const struct {
         const char *what;
-        bool nested; // the key pressed in a window shown modally from the first
-        int outerRefuses, innerRefuses;
-        QStringList expected;
+        Where where;
+        What control;
+        Qt::Key key;
+        QStringList logged;
+        QString left, clipboard; // the box's text afterwards, the clipboard's
     } cases[] = {
-        {"one window", false, 0, 0, {"outer closed", "exit"}},
-        {"two windows", true, 0, 0, {"inner closed", "outer closed", "exit"}},
-        {"the window stays", false, 1, 0, {"outer closed"}},
-        {"the inner window stays", true, 0, 1, {"inner closed"}},
-        {"the outer window stays", true, 1, 0, {"inner closed", "outer closed"}},
+        {"main window, Ctrl+X in its box", Where::Main, What::TextBox, Qt::Key_X, {"exit"}, "abc", "before"},
+        {"main window, Ctrl+C in its box", Where::Main, What::TextBox, Qt::Key_C, {"help"}, "abc", "before"},
+        {"modal window, Ctrl+X in a text box", Where::Modal, What::TextBox, Qt::Key_X, {}, "", "abc"},
+        {"modal window, Ctrl+C in a text box", Where::Modal, What::TextBox, Qt::Key_C, {}, "abc", "abc"},
+        {"modal window, Ctrl+X in an editable combo", Where::Modal, What::Combo, Qt::Key_X, {}, "", "abc"},
+        {"modal window, Ctrl+X on a button", Where::Modal, What::Button, Qt::Key_X, {}, "abc", "before"},
+        {"window beside, Ctrl+X in a text box", Where::Beside, What::TextBox, Qt::Key_X, {}, "", "abc"},
+        {"window beside, Ctrl+X in an editable combo", Where::Beside, What::Combo, Qt::Key_X, {}, "", "abc"},
+        {"window beside, Ctrl+X on a button", Where::Beside, What::Button, Qt::Key_X, {}, "abc", "before"},
+        {"window beside, Ctrl+C on a button", Where::Beside, What::Button, Qt::Key_C, {}, "abc", "before"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
-        outer.refuses = c.outerRefuses;
-        inner.refuses = c.innerRefuses;
-        setModalRunner([&](Form &f) {
-            if (&f == &outer && c.nested)
-                inner.ShowModal();
-            else
-                ctrlX(static_cast<Modal &>(f));
-            QTest::qWait(100); // the loop of this window, where the next step comes
-        });
-        outer.ShowModal();
-        QTest::qWait(100);
-        EXPECT_EQ(log, c.expected);
-        EXPECT_FALSE(outer.isVisible());
-        EXPECT_FALSE(inner.isVisible());
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        const auto press = [&](Form &window) {
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QLineEdit *box = &txtKanjaNo;
+            if (&window == &other)
+                box = c.control == What::Combo ? other.cboBox.lineEdit() : static_cast<QLineEdit *>(&other.txtBox);
+            box->setText(QStringLiteral("abc"));
+            box->selectAll();
+            QWidget *target = c.control == What::Button && &window == &other ? static_cast<QWidget *>(&other.cmdOK)
+                              : c.control == What::Combo && &window == &other ? static_cast<QWidget *>(&other.cboBox)
+                                                                              : box;
+            target->setFocus();
+            QTest::keyClick(target, c.key, Qt::ControlModifier);
+            EXPECT_EQ(box->text(), c.left);
+            EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard);
+            EXPECT_TRUE(window.isVisible());
+        };
+        switch (c.where) {
+        case Where::Main: press(main); break;
+        case Where::Modal:
+            setModalRunner([&](Form &f) { press(f); });
+            other.ShowModal();
+            setModalRunner({});
+            break;
+        case Where::Beside:
+            other.resize(320, 200);
+            other.Show();
+            press(other);
+            other.hide();
+            break;
+        }
+        EXPECT_EQ(log, c.logged);
     }
-
-    // With no window shown modally, at once.
-    log.clear();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    QTest::keyClick(&main, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(log, QStringList{"exit"});
 }
 
 // The end of a program takes down every window still made, the newest first, a window held by

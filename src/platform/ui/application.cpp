@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QMetaEnum>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -185,16 +184,8 @@ namespace {
 [[noreturn]] void endOnSignal();
 } // namespace
 
-namespace {
-int deliveryDepth = 0;
-} // namespace
-
-int eventsInDelivery() { return deliveryDepth; }
-
 bool Application::notify(QObject *receiver, QEvent *event)
 {
-    ++deliveryDepth;
-    const auto delivered = qScopeGuard([] { --deliveryDepth; });
     try {
         return deliver(receiver, event);
     } catch (const SignalAtBox &) {

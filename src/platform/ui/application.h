@@ -39,11 +39,6 @@ void setEscapedErrorHandler(EscapedErrorHandler handler);
 // and the event, as "frmMain_Resize".
 QString eventProcedureName(QObject *receiver, QEvent *event);
 
-// How many events are being delivered at this moment, one inside another: 1 for an event of the
-// program's own event loop, more inside an event loop a handler runs (a window shown modally, a box,
-// events let run in place).
-int eventsInDelivery();
-
 // Runs a piece of the program outside any event (the first load of the main window) under the
 // same guard.
 void runGuarded(const QString &procedure, const std::function<void()> &work);

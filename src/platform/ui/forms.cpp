@@ -9,7 +9,6 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScopedValueRollback>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -31,64 +30,6 @@ ModalRunner &modalRunner()
 {
     static ModalRunner r;
     return r;
-}
-
-// The windows shown modally, the newest last, each with the number of events in delivery when it was
-// shown: the events of its own event loop are delivered one deeper.
-struct ModalShown {
-    QPointer<Form> form;
-    int depth;
-};
-std::vector<ModalShown> &modalsShown()
-{
-    static std::vector<ModalShown> shown;
-    return shown;
-}
-
-// The menu items whose shortcut reaches every window, also one shown modally.
-std::vector<QPointer<QAction>> &everyWindowActions()
-{
-    static std::vector<QPointer<QAction>> actions;
-    return actions;
-}
-
-// The command waiting for the windows shown modally to go (runClearOfModalWindows).
-std::function<void()> &commandClearOfModals()
-{
-    static std::function<void()> command;
-    return command;
-}
-
-// The newest window shown modally is asked to close as its close box asks; staying, it drops the
-// command. A window already on its way out is left to go.
-void closeNewestModal()
-{
-    const QPointer<Form> newest = modalsShown().back().form;
-    if (!newest || !newest->isVisible())
-        return;
-    newest->close();
-    if (newest && newest->isVisible())
-        commandClearOfModals() = nullptr;
-}
-
-// One step towards the waiting command, taken from the event loop under the windows gone so far:
-// the next window shown modally goes, or, with none left, the command runs. Events let run inside a
-// handler of that loop (what follows the window's showing may let them run) are not that loop: the
-// step waits for the handler's end.
-void stepClearOfModals()
-{
-    if (!commandClearOfModals())
-        return;
-    const int loopDepth = modalsShown().empty() ? 0 : modalsShown().back().depth;
-    if (eventsInDelivery() > loopDepth + 1) {
-        QTimer::singleShot(20, QCoreApplication::instance(), stepClearOfModals);
-        return;
-    }
-    if (!modalsShown().empty()) {
-        closeNewestModal();
-        return;
-    }
-    std::exchange(commandClearOfModals(), nullptr)();
 }
 
 // Every window made and not yet destroyed, the oldest first.
@@ -374,36 +315,12 @@ void Form::Show()
     activateWindow();
 }
 
-void runClearOfModalWindows(std::function<void()> command)
-{
-    if (modalsShown().empty()) {
-        command();
-        return;
-    }
-    commandClearOfModals() = std::move(command);
-    closeNewestModal();
-}
-
 void Form::ShowModal()
 {
     constexpr int errFormAlreadyShown = 400;
     if (isVisible())
         throw PlatformError(errFormAlreadyShown);
     setWindowModality(Qt::ApplicationModal);
-    // The shortcuts of the whole program reach this window while it holds the others back.
-    modalsShown().push_back({this, eventsInDelivery()});
-    std::erase_if(everyWindowActions(), [](const QPointer<QAction> &a) { return a.isNull(); });
-    for (const QPointer<QAction> &a : everyWindowActions())
-        addAction(a);
-    const auto shown = qScopeGuard([this] {
-        for (const QPointer<QAction> &a : everyWindowActions())
-            if (a)
-                removeAction(a);
-        std::erase_if(modalsShown(), [this](const ModalShown &m) { return m.form == this || m.form.isNull(); });
-        // A command waits for this window: its next step runs from the event loop beneath.
-        if (commandClearOfModals())
-            QTimer::singleShot(0, QCoreApplication::instance(), stepClearOfModals);
-    });
     // The window shown over the others takes the keys typed from now on, not a control still on
     // its way in a window behind it.
     returning.control = nullptr;
@@ -759,12 +676,6 @@ MenuItem::~MenuItem()
     // A menu of the menu bar owns its action; an item's action belongs to the item.
     delete menu_.data();
     delete action_.data();
-}
-
-void MenuItem::setReachesEveryWindow()
-{
-    action_->setShortcutContext(Qt::ApplicationShortcut);
-    everyWindowActions().push_back(action_);
 }
 
 void MenuItem::setChecked(bool checked)

@@ -141,14 +141,6 @@ private:
 // program does it by every route, so that no window outlives the application object.
 void releaseWindows();
 
-// Runs a command of the program as a whole (its exit), given from a window shown modally over the
-// others, once those windows are gone: each of them, the newest first, is asked to close as its close
-// box asks it (its own close, with the question that close asks, and nothing else dropped or kept);
-// once all are gone and the event loops they held have returned, the command runs from the event loop
-// of the program, as if given in the window beneath them. A window that stays when asked (its
-// question answered so) drops the command. With no window shown modally the command runs at once.
-void runClearOfModalWindows(std::function<void()> command);
-
 // Runs a modal window in tests: called with the window shown; the window is hidden afterwards
 // if the runner left it open. An empty runner restores the real event loop.
 using ModalRunner = std::function<void(Form &)>;
@@ -175,9 +167,6 @@ public:
     void setChecked(bool checked);
     // A shortcut of the whole window: it wins over the editing keys of a text box.
     void setShortcut(const QKeySequence &shortcut) { action_->setShortcut(shortcut); }
-    // The shortcut reaches every window of the program, also one shown modally over the others,
-    // where the toolkit would hold it back; the item's Click runs wherever it was pressed.
-    void setReachesEveryWindow();
 
     QAction &action() const { return *action_; }
     // The submenu, made on first use.

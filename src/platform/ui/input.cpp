@@ -429,6 +429,12 @@ bool keyPress(QWidget &w, Events &ev, QKeyEvent &e, bool keepNavigationKeys, std
         if (!alive || keyCode == 0)
             return true;
         used = keepNavigationKeys && (code == vbKeyReturn || code == vbKeyUp || code == vbKeyDown);
+        const bool arrow = code == vbKeyUp || code == vbKeyDown;
+        if (auto *combo = dynamic_cast<ComboBox *>(&w); used && arrow && !(shift & vbAltMask) && combo &&
+                                                        combo->arrowsStepList() && combo->isEnabled())
+            combo->stepList(code == vbKeyDown ? 1 : -1);
+        if (!alive)
+            return true;
     }
 
     const int ch = charCodeOf(e);
@@ -483,8 +489,8 @@ bool windowShortcutWins(QWidget &w, QKeyEvent &e)
     if (!(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !(e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F35))
         return false;
     const QKeySequence pressed(e.keyCombination());
-    // The window's own menu items, and those of the whole program it was given for its time.
-    const auto actions = w.window()->findChildren<QAction *>() + w.window()->actions();
+    // The window's own menu items only: another window's shortcut never takes a box's editing key.
+    const auto actions = w.window()->findChildren<QAction *>();
     for (QAction *a : actions)
         if (a->isEnabled() && a->isVisible() && a->shortcuts().contains(pressed))
             return true;

@@ -223,6 +223,16 @@ void ComboBox::setListIndex(int index)
         fire(Click);
 }
 
+void ComboBox::stepList(int by)
+{
+    int from = findText(text(), Qt::MatchExactly);
+    if (from < 0)
+        from = currentIndex();
+    const int to = from < 0 ? (by > 0 ? 0 : -1) : from + by;
+    if (to >= 0 && to < count() && to != listIndex())
+        setListIndex(to);
+}
+
 ListBox::ListBox(QWidget *parent) : Control<QListWidget>(parent)
 {
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {

@@ -444,9 +444,19 @@ public:
     // -1 when the text is not the chosen entry's. Setting it raises Click when it changes.
     int listIndex() const;
     void setListIndex(int index);
+    // Up and Down, once KeyDown saw them, choose the entry before or after the one the text names,
+    // as a list does (a box whose KeyDown handler moves the focus by them keeps them from the list).
+    void setArrowsStepList(bool steps) { arrowsStepList_ = steps; }
+    bool arrowsStepList() const { return arrowsStepList_; }
+    // Chooses the entry `by` places from the one the text names (from the chosen one when it names
+    // none); nothing past either end.
+    void stepList(int by);
 
 protected:
     bool keepNavigationKeys() const override { return true; }
+
+private:
+    bool arrowsStepList_ = false;
 };
 
 // List box. Click when the chosen line changes (user or code); DblClick on a line.

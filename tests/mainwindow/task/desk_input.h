@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include "platform/ui/ui.h"
+
 namespace testing_support::desk_input {
 
 inline void xdo(const QStringList &arguments)
@@ -48,13 +50,14 @@ inline bool runUntil(const std::function<bool()> &done, int ms)
 }
 inline void runFor(int ms) { runUntil({}, ms); }
 
-// Counts the boxes the program shows and answers each with Enter once it has the focus (a box
-// the window manager did not give the focus to is closed after a while, and said).
+// Counts the boxes the program shows and answers each with Enter, or the key given for it, once it
+// has the focus (a box the window manager did not give the focus to is closed after a while, and said).
 class Boxes : public QObject {
 public:
     int shown = 0;
     QStringList texts; // of every box shown, in turn
     QStringList unfocused;
+    QStringList keys; // the answers to the next boxes, in turn (Enter once they run out)
     QElapsedTimer sinceLast;
 
     Boxes()
@@ -88,7 +91,7 @@ private:
         sinceLast.restart();
         if (box->isActiveWindow()) {
             answered_ = true;
-            key(QStringLiteral("Return"));
+            key(keys.isEmpty() ? QStringLiteral("Return") : keys.takeFirst());
         } else if (since_.elapsed() > 4000) {
             answered_ = true;
             unfocused << box->text();
@@ -105,6 +108,15 @@ inline QPoint titleBarOf(const QWidget &window)
 {
     const QRect frame = window.frameGeometry();
     return {frame.center().x(), (frame.top() + window.geometry().top()) / 2};
+}
+
+// The windows shown at start-up framed by the window manager, and a while for them to settle.
+inline void startWindowsFramed()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            platform::awaitFrame(*w);
+    runFor(1000);
 }
 
 // A new patient: its number and names typed in the main window, as the clerk types them.

@@ -530,10 +530,7 @@ int main(int argc, char **argv)
     }
     return testing_support::runMainProgramTask(std::min(argc, 2), argv, [&which, share]() -> int {
         FrmMain &main = frmMain();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                platform::awaitFrame(*w);
-        runFor(1000);
+        startWindowsFramed();
         Boxes boxes;
 
         typeNewPatient(main);

@@ -497,7 +497,8 @@ bool FrmLPSet_LN::LPSet_LN_Picture_Check(int16_t Flag)
 void FrmLPSet_LN::picturePathShow(const QString &path, const QString &key2)
 {
     txtLPS_LN_Picture_Path.setText(path);
-    picturePathShown_ = path;
+    // What the box shows, which its half-width mode may have folded: only typing makes it differ.
+    picturePathShown_ = txtLPS_LN_Picture_Path.text();
     picturePathKey_ = key2;
 }
 

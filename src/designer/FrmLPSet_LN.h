@@ -272,6 +272,8 @@ public:
     void EntryBox_Validate(const EntryBox &e, bool &Cancel);
     void txtLPS_LN_String_String_Change(int Index);
     void txtLPS_LN_Picture_Path_DblClick();
+    // The path typed into the picture path box, checked and taken as a file chosen in the dialog is.
+    bool txtLPS_LN_Picture_Path_Typed();
 
     // ---- Combo boxes, dialogs and option controls ----
     // The eight combo boxes share one pattern: a click, or Up, Down and Enter, run the combo's check.
@@ -365,6 +367,10 @@ private:
     bool handlerRunning_ = false;
     bool stringChangePending_[2] = {false, false};
     std::vector<EntryBox> entries_;
+    // The picture path box shows `path` as the path of item `key2`: a text other than the one shown
+    // last is typed and not taken yet.
+    void picturePathShow(const QString &path, const QString &key2);
+    QString picturePathShown_, picturePathKey_;
     friend void LPSet_LN_Show();
 };
 

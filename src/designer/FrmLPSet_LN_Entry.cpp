@@ -77,15 +77,27 @@ void FrmLPSet_LN::buildEntryBoxes()
             e.box->Validate = [this, entry](bool &Cancel) { EntryBox_Validate(*entry, Cancel); };
         e.box->KeyDown = [this, entry](int &KeyCode, int Shift) { EntryBox_KeyDown(*entry, KeyCode, Shift); };
     }
-    // A file path is typed in half-width characters with the input method off, and Enter takes it as
-    // a file chosen in the dialog is taken.
+    // A file path is typed in half-width characters with the input method off. Enter, and leaving the
+    // box by Tab or the mouse, take it as a file chosen in the dialog is taken, or refuse it and keep
+    // the focus in the box; OK takes a path still untaken through the tab's check-all.
     setIMEMode(txtLPS_LN_Picture_Path, 3);
     txtLPS_LN_Picture_Path.KeyDown = [this](int &KeyCode, int) {
         if (KeyCode != vbKeyReturn)
             return;
-        QString path = txtLPS_LN_Picture_Path.text();
-        txtLPS_LN_Picture_Path_Check(path, 1);
+        const bool taken = txtLPS_LN_Picture_Path_Typed();
+        markChecked(txtLPS_LN_Picture_Path);
+        if (!taken)
+            txtLPS_LN_Picture_Path.SetFocus();
     };
+    txtLPS_LN_Picture_Path.Validate = [this](bool &Cancel) {
+        checkOnLeaving(txtLPS_LN_Picture_Path, [this] { return txtLPS_LN_Picture_Path_Typed(); }, Cancel);
+    };
+}
+
+bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Typed()
+{
+    QString path = txtLPS_LN_Picture_Path.text();
+    return txtLPS_LN_Picture_Path_Check(path, 1);
 }
 
 void FrmLPSet_LN::EntryBox_GotFocus(const EntryBox &e)

@@ -192,7 +192,7 @@ void FrmLPSet_LN::LPSet_LN_Picture_Display(const QString &Key2)
     if (Key2.isEmpty()) {
         LNDisplay::option(optLPS_LN_Picture_OutPut, LNClickF.PictureOutPut, 0);
         lblLPS_LN_Picture_PrintOrder_LastValue.setText(QString());
-        txtLPS_LN_Picture_Path.setText(QString());
+        picturePathShow(QString(), QString());
         for (TextBox *box : {&txtLPS_LN_Picture_X(0), &txtLPS_LN_Picture_Y(0), &txtLPS_LN_Picture_X(1),
                              &txtLPS_LN_Picture_X_Ratio, &txtLPS_LN_Picture_Y(1), &txtLPS_LN_Picture_Y_Ratio})
             box->setText(QString());
@@ -221,7 +221,10 @@ void FrmLPSet_LN::LPSet_LN_Picture_Display(const QString &Key2)
     });
     lblLPS_LN_Picture_PrintOrder_LastValue.setText(item->PrintOrder);
     d.initial("16", [&](const QString &v) { lblLPS_LN_Picture_PrintOrder_Default.setText(v); });
-    txtLPS_LN_Picture_Path.setText(item->PicturePath);
+    // A path typed and not taken yet stays while its item is shown again (a rectangle drawn on the
+    // preview, which takes no focus from the box): OK still takes it.
+    if (Key2 != picturePathKey_ || txtLPS_LN_Picture_Path.text() == picturePathShown_)
+        picturePathShow(item->PicturePath, Key2);
     d.step([&] { picLPS_LN_Picture_PreView_Display(); });
     d.length(txtLPS_LN_Picture_X(0), item->X1);
     d.length(txtLPS_LN_Picture_Y(0), item->Y1);
@@ -461,8 +464,19 @@ bool FrmLPSet_LN::LPSet_LN_Picture_Check(int16_t Flag)
     // A tab that shows no item (a failed item selection) has nothing to take.
     if (!itemChosen(txtLPS_LN_Picture_X_Ratio, false))
         return true;
-    // Each check takes its box's text as it is when its turn comes, after the earlier ones rewrote boxes.
     bool result = true;
+    // A path typed and not taken yet (never left, or left after its refusal) is taken here as Enter
+    // takes it, before the sizes it fits; refused, the clerk is back in its box. A box showing what
+    // the tab last showed holds nothing typed: a cleared tab never empties the item's path.
+    if (txtLPS_LN_Picture_Path.text() != picturePathShown_) {
+        if (!txtLPS_LN_Picture_Path_Typed()) {
+            result = false;
+            if (txtLPS_LN_Picture_Path.isVisible())
+                txtLPS_LN_Picture_Path.SetFocus();
+        }
+        markChecked(txtLPS_LN_Picture_Path);
+    }
+    // Each check takes its box's text as it is when its turn comes, after the earlier ones rewrote boxes.
     auto run = [&](TextBox &box, const std::function<bool(QString &)> &check) {
         QString text = box.text();
         result &= check(text);
@@ -479,6 +493,14 @@ bool FrmLPSet_LN::LPSet_LN_Picture_Check(int16_t Flag)
 }
 
 // ---- Picture path ----
+
+void FrmLPSet_LN::picturePathShow(const QString &path, const QString &key2)
+{
+    txtLPS_LN_Picture_Path.setText(path);
+    // What the box shows, which its half-width mode may have folded: only typing makes it differ.
+    picturePathShown_ = txtLPS_LN_Picture_Path.text();
+    picturePathKey_ = key2;
+}
 
 bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
 {
@@ -545,7 +567,7 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
     }
     const auto item = workingPicture();
     item->PicturePath = Path;
-    txtLPS_LN_Picture_Path.setText(Path);
+    picturePathShow(Path, LN_Picture_Key2[LN_Kind()]);
     holdPicture(holder, loaded);
 
     // Every step after this one offers Retry; Cancel ends the program.

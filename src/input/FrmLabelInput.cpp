@@ -110,6 +110,17 @@ FrmLabelInput::FrmLabelInput()
     cmdNext.Click = [this] { cmdNext_Click(); };
     cmdLB_58Label.Click = [this] { cmdLB_58Label_Click(); };
     txtSetNoIn.KeyDown = [this](int &k, int s) { txtSetNoIn_KeyDown(k, s); };
+    // A set number typed and left by Tab or the mouse would stand over another set's comments and
+    // counts, and what the clerk typed next would go to that set: it is taken as Enter takes it.
+    txtSetNoIn.Validate = [this](bool &Cancel) {
+        checkOnLeaving(
+            txtSetNoIn,
+            [this] {
+                GuardOff scroll(SetNoScrollEventsOn);
+                return SetNoChange_Sub(txtSetNoIn.text(), 1, 3);
+            },
+            Cancel);
+    };
     txtOutputSuIn.Change = [this] { txtOutputSuIn_Change(); };
     txtOutputSuIn.KeyDown = [this](int &k, int s) { txtOutputSuIn_KeyDown(k, s); };
     cmdOutPutSuDown.Click = [this] { cmdOutPutSuDown_Click(); };
@@ -479,6 +490,7 @@ void FrmLabelInput::txtSetNoIn_KeyDown(int &KeyCode, int)
         return;
     GuardOff scroll(SetNoScrollEventsOn);
     const bool accepted = SetNoChange_Sub(txtSetNoIn.text(), 1, 3);
+    markChecked(txtSetNoIn);
     if (KeyCode == vbKeyUp && accepted && !Trim(txtSetNoIn.text()).isEmpty())
         SetFocus(frmMain().txtKanjaName);
     else

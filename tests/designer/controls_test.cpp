@@ -154,3 +154,75 @@ TEST_F(ControlsTest, PictureFileDialogCancelledAndPathRemovalRefused)
         w.cmdLPS_Cancel.click();
     });
 }
+
+// A path typed into the picture tab is taken however the box is left, as Enter takes it: by Enter,
+// by Tab, by a click on another box, and by ＯＫ with the box never left. A file that is there is
+// the item's and ＯＫ carries it into the format; one that is not is said once, the focus is back in
+// the box with the path as typed, and the designer stays. ｷｬﾝｾﾙ checks nothing.
+TEST_F(ControlsTest, APathTypedIsTakenOrRefusedByEveryWayOutOfItsBox)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path(QStringLiteral("scan600.png"))));
+    enum class Way { Enter, Tab, Click, Ok, Cancel };
+    const struct {
+        const char *name;
+        Way way;
+        const char *typed;
+        bool found;
+    } cases[] = {
+        {"Enter, found", Way::Enter, "scan600.png", true},    {"Enter, missing", Way::Enter, "scan600.jpg", false},
+        {"Tab, found", Way::Tab, " scan600.png", true},       {"Tab, missing", Way::Tab, "scan600.jpg", false},
+        {"a click, found", Way::Click, "scan600.png", true},  {"a click, missing", Way::Click, "scan600.jpg", false},
+        {"ＯＫ, found", Way::Ok, "scan600.png", true},         {"ＯＫ, missing", Way::Ok, "scan600.jpg", false},
+        {"ｷｬﾝｾﾙ, missing", Way::Cancel, "scan600.jpg", false},
+    };
+    const auto missing = [](const QString &file) {
+        return QStringLiteral("\r\n画像パスのファイルが存在しません。\r\n    ファイル名＝ ") + file +
+               QStringLiteral("\r\n\r\n画像パスを正しく設定してください｡");
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        colLabelPrtPicture.Item("290")->PicturePath.clear();
+        LN_TabKey[2] = QStringLiteral("LN_Picture");
+        const QString typed = QString::fromLatin1(c.typed);
+        open([&](FrmLPSet_LN &w) {
+            activate(w);
+            TextBox &box = w.txtLPS_LN_Picture_Path;
+            box.SetFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == &box; }));
+            QTest::keyClicks(&box, typed);
+            if (!c.found && c.way != Way::Cancel)
+                boxes.expect(missing(typed.trimmed()), vbOK, MsgTitleNormal);
+            switch (c.way) {
+            case Way::Enter: QTest::keyClick(&box, Qt::Key_Return); break;
+            case Way::Tab: QTest::keyClick(&box, Qt::Key_Tab); break;
+            case Way::Click: {
+                const QWidget &other = w.txtLPS_LN_Picture_X(0);
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, other.mapTo(&w, other.rect().center()));
+                break;
+            }
+            case Way::Ok: w.cmdLPS_OK.click(); break;
+            case Way::Cancel: w.cmdLPS_Cancel.click(); return;
+            }
+            boxes.verifyAllShown();
+            if (!c.found) {
+                EXPECT_EQ(focused(), &box);
+                EXPECT_EQ(box.text(), typed);
+                EXPECT_TRUE(w.isVisible());
+                EXPECT_EQ(colLabelPrtPictureLN.Item("290")->PicturePath, QString());
+                w.cmdLPS_Cancel.click();
+                return;
+            }
+            if (c.way != Way::Ok) {
+                EXPECT_EQ(colLabelPrtPictureLN.Item("290")->PicturePath, typed.trimmed());
+                EXPECT_EQ(box.text(), typed.trimmed());
+                EXPECT_EQ(focused() == &box, c.way == Way::Enter); // the box has no chain to follow
+                w.cmdLPS_OK.click();
+            }
+            EXPECT_FALSE(w.isVisible());
+        });
+        boxes.verifyAllShown();
+        EXPECT_EQ(colLabelPrtPicture.Item("290")->PicturePath, c.found ? typed.trimmed() : QString());
+    }
+}

@@ -85,6 +85,40 @@ TEST_F(LabelSetsTest, SetNumberIsOneToEight)
     EXPECT_EQ(place(), std::make_tuple(1, 1, 0));
 }
 
+// A set number typed and left by Tab or the mouse is taken as Enter takes it, so the comments and
+// counts shown, and what is typed into them next, are the set the box shows; one it refuses keeps
+// the set and is said once.
+TEST_F(LabelSetsTest, ASetNumberIsTakenAsItIsLeft)
+{
+    const struct {
+        const char *typed;
+        int set; // the current set after leaving
+        bool refused;
+    } cases[] = {{"3", 3, false}, {" 6 ", 6, false}, {"9", 6, true}, {"", 6, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        f.txtSetNoIn.setText(QString::fromLatin1(c.typed));
+        f.txtSetNoIn.setModified(true);
+        if (c.refused)
+            expectNotice(QStringLiteral("「ｾｯﾄNo」は，１～８の数字を入力して下さい"));
+        bool cancel = false;
+        fire(f.txtSetNoIn.Validate, cancel);
+        boxes.verifyAllShown();
+        EXPECT_EQ(cancel, c.refused);
+        EXPECT_EQ(CurrentSetIndex + 1, c.set);
+        EXPECT_EQ(f.txtOutputSuIn.text(), QString::number(LabelRecord.Sets[c.set - 1].OutputSu));
+    }
+    // Refused by Enter, it is not said again as the box is left.
+    f.txtSetNoIn.setText(QStringLiteral("0"));
+    expectNotice(QStringLiteral("「ｾｯﾄNo」は，１～８の数字を入力して下さい"));
+    int key = vbKeyReturn;
+    f.txtSetNoIn_KeyDown(key, 0);
+    bool cancel = false;
+    fire(f.txtSetNoIn.Validate, cancel);
+    boxes.verifyAllShown();
+    EXPECT_FALSE(cancel);
+}
+
 TEST_F(LabelSetsTest, PageButtonSwitchesByItsParameters)
 {
     choose(3);

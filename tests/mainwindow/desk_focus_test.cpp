@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLayout>
 #include <QMenu>
 #include <QRegularExpression>
@@ -71,6 +72,9 @@ struct Places {
     QPoint designerOk;  // its ＯＫ
     QPoint designerCancel; // its ｷｬﾝｾﾙ
     QPoint stringLeft;  // the string tab's 左から
+    QPoint picturePath; // the picture tab's パス
+    QPoint pictureLeft; // its start X
+    QPoint pictureOut;  // its 出力有
     QPoint startRow;    // the name plate's start row in プリンタ設定
     QPoint bedNo;       // the input window's 病床
     int tabsToSave = 0;
@@ -139,6 +143,9 @@ protected:
                 p.designerOk = spot(designer->cmdLPS_OK);
                 p.designerCancel = spot(designer->cmdLPS_Cancel);
                 p.stringLeft = spot(designer->txtLPS_LN_String_Left);
+                p.picturePath = spot(designer->txtLPS_LN_Picture_Path);
+                p.pictureLeft = spot(designer->txtLPS_LN_Picture_X(0));
+                p.pictureOut = spot(designer->optLPS_LN_Picture_OutPut(1));
             }
         });
         m.mnuLPSet_NamePlatePaper_Click();
@@ -682,6 +689,102 @@ TEST_F(DeskFocusTest, TheDesignerRefusesLengthsNoSheetHoldsWhereTyped)
     }
 
     ended(program);
+}
+
+// A picture path typed into the designer's パス of a program just started, left by Tab, by a click
+// on another box and by ＯＫ: a file that is there is taken with no box and ＯＫ closes the designer;
+// one that is not is said once, the designer stays, and the name typed next lands in パス and is
+// taken by ＯＫ. Saved at the exit, the plate's picture is in the format file, and the plate printed
+// before the exit has the picture drawn.
+TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
+{
+    SKIP_WITHOUT_DESK();
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    const Places at = places();
+    ASSERT_NO_FATAL_FAILURE(twoPatientsStored());
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(picture.save(path(QStringLiteral("scan60%1.jpg").arg(i)), "JPG"));
+    ASSERT_NO_FATAL_FAILURE(started());
+
+    enum class Way { Tab, Click, Ok };
+    const struct {
+        const char *name;
+        Way way;
+        const char *typed;
+        const char *mended; // the name typed after the refusal; none for a file that is there
+    } cases[] = {{"Tab, found", Way::Tab, "scan601.jpg", nullptr},
+                 {"Tab, missing", Way::Tab, "scan600.jpg", "scan602.jpg"},
+                 {"a click, found", Way::Click, "scan603.jpg", nullptr},
+                 {"a click, missing", Way::Click, "scan600.jpg", "scan604.jpg"},
+                 {"ＯＫ, missing", Way::Ok, "scan600.jpg", "scan605.jpg"},
+                 {"ＯＫ, found", Way::Ok, "scan606.jpg", nullptr}};
+    bool first = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QThread::msleep(500);
+        // 印刷ﾌｫｰﾏｯﾄ設定 > ネームプレート > 画像...
+        ASSERT_NO_FATAL_FAILURE(designerFromMenu({"Up", "Up", "Right", "Down", "Down", "Down", "Down", "Return"}));
+        if (first)
+            clickIn(designerTitle, at.pictureOut);
+        first = false;
+        clickIn(designerTitle, at.picturePath);
+        desk.key(QStringLiteral("ctrl+a"));
+        desk.type(QString::fromLatin1(c.typed));
+        switch (c.way) {
+        case Way::Tab: desk.key(QStringLiteral("Tab")); break;
+        case Way::Click: clickIn(designerTitle, at.pictureLeft); break;
+        case Way::Ok: clickIn(designerTitle, at.designerOk); break;
+        }
+        if (c.mended) {
+            EXPECT_EQ(boxesShown(20000), 1);
+            EXPECT_TRUE(focusedOn(designerTitle)) << desk.focusedWindowTitle().toStdString();
+            desk.key(QStringLiteral("ctrl+a"));
+            desk.type(QString::fromLatin1(c.mended));
+        } else if (c.way != Way::Ok) {
+            EXPECT_EQ(boxesShown(3000), 0);
+        }
+        if (c.mended || c.way != Way::Ok)
+            designerOkCloses(at.designerOk);
+        else {
+            EXPECT_EQ(boxesShown(3000), 0);
+            EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+            EXPECT_FALSE(window(designerTitle));
+        }
+    }
+
+    // Patient 1001 opened and its plate printed from the file menu; the exit asks about the format
+    // changed and stores it, and ends the sheet.
+    clickIn(mainTitle, at.numberBox);
+    desk.key(QStringLiteral("ctrl+a"));
+    desk.type(QStringLiteral("1001"));
+    desk.key(QStringLiteral("Return"));
+    QThread::msleep(1500);
+    for (const char *k : {"alt+f", "Down", "Return"}) {
+        desk.key(QString::fromLatin1(k));
+        QThread::msleep(300);
+    }
+    QThread::msleep(1500);
+    desk.key(QStringLiteral("alt+f"));
+    QThread::msleep(300);
+    desk.key(QStringLiteral("x"));
+    EXPECT_GE(boxesAnswered({QStringLiteral("Return")}), 1);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+
+    QByteArray plate;
+    for (const QByteArray &line : fileBytes(QStringLiteral("SoltenaPrt.inp")).split('\n'))
+        if (line.startsWith("1^90^"))
+            plate = line;
+    const QList<QByteArray> fields = plate.split('^');
+    ASSERT_GE(fields.size(), 16) << plate.toStdString();
+    EXPECT_EQ(fields[2], "1") << plate.toStdString(); // 出力有
+    EXPECT_EQ(fields[14], "scan606.jpg") << plate.toStdString();
+    const QStringList sheets = QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_TRUE(fileBytes(QStringLiteral("output/") + sheets[0]).contains("/Subtype /Image"));
 }
 
 // Every side window of the main program closed at the desk, by Alt+F4 and by its close box (the

@@ -117,3 +117,34 @@ TEST_F(SoltenaTest, TheFontDialogOffersTheSystemsFontNames)
     EXPECT_EQ(other.choice().name, QStringLiteral("Arial"));
     EXPECT_TRUE(other.colorButton.styleSheet().contains(QStringLiteral("color: black")));
 }
+
+// The font dialog's ＯＫ with a size box that holds no size says so and stays open on the size box;
+// a size it reads closes it with that size.
+TEST_F(SoltenaTest, TheFontDialogsOkRefusesASizeItCannotRead)
+{
+    FontChoice start;
+    start.name = QStringLiteral("ＭＳ 明朝");
+    start.size = 12;
+    const struct {
+        const char *typed;
+        double taken; // 0: refused
+    } cases[] = {{"9月", 0}, {"abc", 0}, {"", 0}, {"0", 0}, {"-9", 0}, {"inf", 0}, {" 10.5 ", 10.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        FontDialog dialog(start);
+        dialog.show();
+        dialog.sizes.setCurrentText(QString::fromUtf8(c.typed));
+        if (c.taken == 0)
+            boxes.expect(QStringLiteral("サイズは、数値を入力して下さい"), vbOK, QStringLiteral("フォント"));
+        dialog.buttons.button(QDialogButtonBox::Ok)->click();
+        boxes.verifyAllShown();
+        EXPECT_EQ(dialog.isVisible(), c.taken == 0);
+        if (c.taken == 0) {
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_EQ(dialog.sizes.currentText(), QString::fromUtf8(c.typed));
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.choice().size, c.taken);
+        }
+    }
+}

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QVariantMap>
 
+#include <cmath>
+
 #include "platform/ui/application.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
@@ -183,6 +185,9 @@ FontDialog::FontDialog(const FontChoice &start, QWidget *parent)
     names.addItems(offered);
     names.setCurrentIndex(std::max(0, int(offered.indexOf(start.name))));
     sizes.setEditable(true);
+    // A size is typed in half-width digits with the input method off, as the number boxes take it.
+    sizes.setLineEdit(new detail::ComboLineEdit(&sizes));
+    setIMEMode(sizes, 3);
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         sizes.addItem(QString::number(size));
     sizes.setCurrentText(CStr(start.size));
@@ -209,20 +214,40 @@ FontDialog::FontDialog(const FontChoice &start, QWidget *parent)
             showColor();
         }
     });
-    connect(&buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(&buttons, &QDialogButtonBox::accepted, this, &FontDialog::accept);
     connect(&buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     showColor();
     showSample();
+}
+
+std::optional<double> FontDialog::typedSize() const
+{
+    bool ok = false;
+    const double size = sizes.currentText().trimmed().toDouble(&ok);
+    if (!ok || !(size > 0) || !std::isfinite(size))
+        return std::nullopt;
+    return size;
+}
+
+void FontDialog::accept()
+{
+    // A size that is no size is said, and the dialog stays with the size box to mend, rather than
+    // closing on the start size as if it had been chosen.
+    if (!typedSize()) {
+        MsgBox(QStringLiteral("サイズは、数値を入力して下さい"), vbOKOnly | vbInformation, windowTitle());
+        sizes.setFocus(Qt::OtherFocusReason);
+        sizes.lineEdit()->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 FontChoice FontDialog::choice() const
 {
     FontChoice c = start_;
     c.name = names.currentText();
-    bool ok = false;
-    const double size = sizes.currentText().trimmed().toDouble(&ok);
-    if (ok && size > 0)
-        c.size = size;
+    if (const std::optional<double> size = typedSize())
+        c.size = *size;
     c.bold = bold.isChecked();
     c.italic = italic.isChecked();
     c.strikethru = strikethru.isChecked();

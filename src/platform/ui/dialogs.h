@@ -59,12 +59,15 @@ std::optional<FontChoice> ShowFont(const FontChoice &start);
 // stored format never receives a name the font table does not know; a start name outside the table
 // is offered as it stands. It opens on the start font, spelt as stored, and its sample shows the
 // installed font each name stands for. The colour button shows the colour with a caption that
-// stays readable on it.
+// stays readable on it. Its size box takes half-width digits with the input method off.
 class FontDialog : public QDialog {
 public:
     explicit FontDialog(const FontChoice &start, QWidget *parent = nullptr);
     // What OK gives: the chosen name exactly as offered.
     FontChoice choice() const;
+    // OK with a size box that holds no size (empty, not a number, not above 0) is refused with a box,
+    // the dialog left open with the size box to mend.
+    void accept() override;
 
     QComboBox names;
     QComboBox sizes;
@@ -74,6 +77,8 @@ public:
     QDialogButtonBox buttons;
 
 private:
+    // The size typed, when it is one.
+    std::optional<double> typedSize() const;
     void showSample();
     void showColor();
     FontChoice start_;

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +24,7 @@
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/KanjaWrite.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 
 using namespace main_testing;
 
@@ -279,6 +281,47 @@ TEST_F(ImeSession, APathTypedInTheDesignersPictureBoxIsTakenAsTyped)
     EXPECT_EQ(typed, QStringLiteral("wide.png"));
     EXPECT_EQ(taken, QStringLiteral("wide.png"));
     EXPECT_TRUE(log.preedits.isEmpty()) << log.preedits.join(u',').toStdString();
+}
+
+// The font dialog's size box takes keys directly while the engine is on: 9 is 9, in half-width,
+// with no composition (not 「9月」); letters it cannot read as a size are refused at ＯＫ with a box,
+// the dialog left open with the focus in the size box, where the 9 typed next is taken.
+TEST_F(ImeSession, TheFontDialogsSizeBoxTakesDigitsAndRefusesWhatIsNoSize)
+{
+    platform::FontChoice start;
+    start.name = QStringLiteral("ＭＳ 明朝");
+    start.size = 12;
+    platform::FontDialog dialog(start, &frmMain());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit &size = *dialog.sizes.lineEdit();
+    const auto typed = [&](const QString &keyNames, const QString &shown) {
+        click(size);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &size; }));
+        QTest::qWait(300);
+        size.selectAll();
+        log.preedits.clear();
+        keys(keyNames);
+        ASSERT_TRUE(waitFor([&] { return size.text() == shown; })) << size.text().toStdString();
+        QTest::qWait(500); // time for a composition the engine would start
+        EXPECT_EQ(size.text(), shown);
+        EXPECT_TRUE(log.preedits.isEmpty()) << log.preedits.join(u',').toStdString();
+    };
+    typed(QStringLiteral("9"), QStringLiteral("9"));
+    typed(QStringLiteral("a b c"), QStringLiteral("abc"));
+    boxes.expect(QStringLiteral("サイズは、数値を入力して下さい"), platform::vbOK, QStringLiteral("フォント"));
+    const int shown = boxes.shownCount();
+    click(*dialog.buttons.button(QDialogButtonBox::Ok));
+    ASSERT_TRUE(waitFor([&] { return boxes.shownCount() > shown; }));
+    QTest::qWait(300);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &size);
+    typed(QStringLiteral("9"), QStringLiteral("9"));
+    click(*dialog.buttons.button(QDialogButtonBox::Ok));
+    ASSERT_TRUE(waitFor([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.choice().size, 9);
 }
 
 // Characters the engine types for characters of CP932, typed into the prefix of the name plate's

@@ -29,6 +29,7 @@
 // Exit code 0; 2 for wrong arguments; 3 when the start-up ended the program.
 #include "common/LSubMsg.h"
 #include "designer/FrmLPSet_LN.h"
+#include "designer/LPSet_LN.h"
 #include "datastore/LabelMdb.h"
 #include "input/FrmLDate.h"
 #include "input/FrmLabelInput.h"
@@ -51,6 +52,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStackedWidget>
@@ -421,6 +423,7 @@ struct Known {
     const QWidget *box;
     QString name, refused, taken;
     std::function<bool()> wasTaken;
+    QStringList keys; // the keys that leave or check it; empty: the window's
 };
 
 // A share of a window's boxes, run by a program of its own so the shares go side by side: the
@@ -475,6 +478,7 @@ int leaveEveryCheckedBox(QWidget &window, const QString &windowName, const QStri
                     c.refused = k.refused.isNull() ? c.refused : k.refused;
                     c.taken = k.taken;
                     c.wasTaken = k.wasTaken;
+                    c.keys = k.keys.isEmpty() ? c.keys : k.keys;
                 }
                 // The ways are found with the box's page in front, as the clerk has it.
                 focusInto(*box);
@@ -482,7 +486,7 @@ int leaveEveryCheckedBox(QWidget &window, const QString &windowName, const QStri
                 const bool first = std::find(pagesDone.begin(), pagesDone.end(), kind) == pagesDone.end();
                 if (first)
                     pagesDone.push_back(kind);
-                act(c, waysFor(waysOut(*box, keys, otherWindows), first, turn++, kindsTaken), first);
+                act(c, waysFor(waysOut(*box, c.keys, otherWindows), first, turn++, kindsTaken), first);
             }
         }
     };
@@ -591,7 +595,18 @@ int main(int argc, char **argv)
             FrmLPSet_LN &d = *frmLPSet_LN;
             platform::awaitFrame(d);
             runFor(500);
-            checked += leaveEveryCheckedBox(d, QStringLiteral("デザイナ"), allKeys, false, known, boxes, share);
+            // The picture path is refused as a file that is not there and taken as one that is; it
+            // has no chain for Up and Down to follow.
+            QImage picture(40, 20, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            picture.save(QStringLiteral("leave.png"));
+            std::vector<Known> designerKnown = known;
+            designerKnown.push_back({&d.txtLPS_LN_Picture_Path, QStringLiteral("デザイナ/画像/パス"), QStringLiteral("abc.png"),
+                                     QStringLiteral("leave.png"),
+                                     [] { return colLabelPrtPictureLN.Item(CurrentPaperKubun + LN_Picture_Key2[1])->PicturePath ==
+                                                   QStringLiteral("leave.png"); },
+                                     {QStringLiteral("Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Return")}});
+            checked += leaveEveryCheckedBox(d, QStringLiteral("デザイナ"), allKeys, false, designerKnown, boxes, share);
             d.cmdLPS_Cancel.click();
         });
         if (which.isEmpty() || which == QStringLiteral("designer")) {

@@ -35,5 +35,6 @@ QString BumonCode_Get(QString &text) { return lookup(text, MasterWant::Code, fal
 QString BumonName_Get(QString &text) { return lookup(text, MasterWant::Name, false); }
 QString BumonCode_Conv(QString &text) { return lookup(text, MasterWant::Code, true); }
 QString BumonName_Conv(QString &text) { return lookup(text, MasterWant::Name, true); }
+QString BumonCode_Entry(QString &text) { return lookup(text, MasterWant::EntryCode, false); }
 
 } // namespace soltena

@@ -39,5 +39,8 @@ QString BumonCode_Get(QString &text);
 QString BumonName_Get(QString &text);
 QString BumonCode_Conv(QString &text);
 QString BumonName_Conv(QString &text);
+// The code of the section whose name BumonName_Get gives, as its room lines hold it ("" when none):
+// what a box showing that name stands for.
+QString BumonCode_Entry(QString &text);
 
 } // namespace soltena

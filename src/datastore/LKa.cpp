@@ -26,6 +26,7 @@ void LclsKa_Add(const QString &kaCode, const QString &kaName, const QString &act
 QString KaCode_Get(QString &text) { return Master_Lookup(text, colKa, &LclsKa::KaCode, &LclsKa::KaName, MasterWant::Code, false, false); }
 QString KaName_Get(QString &text) { return Master_Lookup(text, colKa, &LclsKa::KaCode, &LclsKa::KaName, MasterWant::Name, false, false); }
 QString KaCode_Conv(QString &text) { return Master_Lookup(text, colKa, &LclsKa::KaCode, &LclsKa::KaName, MasterWant::Code, false, true); }
+QString KaCode_Entry(QString &text) { return Master_Lookup(text, colKa, &LclsKa::KaCode, &LclsKa::KaName, MasterWant::EntryCode, false, false); }
 QString KaName_Conv(QString &text) { return Master_Lookup(text, colKa, &LclsKa::KaCode, &LclsKa::KaName, MasterWant::Name, false, true); }
 
 } // namespace soltena

@@ -35,5 +35,7 @@ QString KaCode_Get(QString &text);
 QString KaName_Get(QString &text);
 QString KaCode_Conv(QString &text);
 QString KaName_Conv(QString &text);
+// The code of the department whose name KaName_Get gives, as its line holds it ("" when none).
+QString KaCode_Entry(QString &text);
 
 } // namespace soltena

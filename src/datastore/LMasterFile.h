@@ -39,8 +39,9 @@ int16_t MasterLine_Number(const QString &field);
 // matched exactly against the trimmed names, only among active entries when `activeOnly`.
 // A code asked for a code comes back unchecked. Not found: a code asked for a name comes
 // back as it is; a name gives "" (`keepName` false, the ..._Get look-ups) or itself (true,
-// the ..._Conv look-ups).
-enum class MasterWant { Code, Name };
+// the ..._Conv look-ups). `EntryCode` asks for the code of the entry the name look-up finds: for
+// a code the code as that entry holds it ("" when no entry has it), for a name as `Code`.
+enum class MasterWant { Code, Name, EntryCode };
 template <typename Entry>
 QString Master_Lookup(QString &text, const platform::Collection<Entry> &list, QString Entry::*code,
                       QString Entry::*name, MasterWant want, bool activeOnly, bool keepName);
@@ -62,16 +63,16 @@ QString Master_Lookup(QString &text, const platform::Collection<Entry> &list, QS
         const double value = MasterCode_Value(text);
         for (const auto &item : list) {
             if (MasterCode_Value((*item.second).*code) == value)
-                return (*item.second).*name;
+                return want == MasterWant::Name ? (*item.second).*name : (*item.second).*code;
         }
-        return text;
+        return want == MasterWant::Name ? text : QString();
     }
     for (const auto &item : list) {
         const Entry &e = *item.second;
         if (activeOnly && e.ActiveF != 1)
             continue;
         if (platform::Trim(e.*name) == text)
-            return want == MasterWant::Code ? e.*code : e.*name;
+            return want == MasterWant::Name ? e.*name : e.*code;
     }
     return keepName ? text : QString();
 }

@@ -16,6 +16,7 @@
 #include "input/FrmLabelDisplay.h"
 #include "input/FrmLabelInput.h"
 #include "input/LLabelSet.h"
+#include "input/ShownCode.h"
 #include "mainwindow/FrmMain.h"
 #include "platform/files/codepage.h"
 #include "platform/system/datetime.h"
@@ -84,6 +85,7 @@ struct MasterField {
     const QString &caption;
     int16_t useOfMaster;
     QString (*lookup)(QString &);
+    QString (*entryCode)(QString &); // the code of the entry whose name `lookup` gives
 };
 
 bool masterFieldCheck(const MasterField &f, QString &text, int16_t mode)
@@ -91,13 +93,19 @@ bool masterFieldCheck(const MasterField &f, QString &text, int16_t mode)
     text = Trim(text);
     if (text.isEmpty())
         return true;
+    // The name shown for the stored code stays that code, whatever the master offers now.
+    if (ShownCode_Held(f.box, text))
+        return true;
     if (apostropheRefused(text, f.caption))
         return false;
     if (f.useOfMaster != 0) {
         QString key = text;
         const QString found = Trim(f.lookup(key));
         if (!found.isEmpty() && !platform::IsNumeric(found)) {
-            f.box.setText(found);
+            // The box holds the code its name came from: a typed code of an entry the name does not
+            // lead back to (one no longer offered) is stored as that code, not as the name.
+            key = text;
+            ShownCode_Show(f.box, found, {f.entryCode(key)});
             return true;
         }
         if (f.useOfMaster != 1) {
@@ -261,6 +269,8 @@ bool BloodGroupCheck_Sub(QString &text, int16_t mode)
     const QString &caption = inilblKanjaBloodGroupCaption;
     if (bool accepted; pickFieldDecided(text, mode, iniKanjaBloodGroupCompulsory, caption, accepted))
         return accepted;
+    if (ShownCode_Held(frmLabelInput().cboKanjaBloodGroup, text))
+        return true; // the stored group, even one the master no longer names
     QString name = text, abo, rh;
     if (BloodGroup_Conv(0, name, abo, rh))
         return true;
@@ -270,15 +280,17 @@ bool BloodGroupCheck_Sub(QString &text, int16_t mode)
 
 bool KaCheck_Sub(QString &text, int16_t mode)
 {
-    return masterFieldCheck({frmLabelInput().cboKaName, inilblKaNameCaption, iniKaInput_UseOfFileLKa, KaName_Get},
-                            text, mode);
+    return masterFieldCheck(
+        {frmLabelInput().cboKaName, inilblKaNameCaption, iniKaInput_UseOfFileLKa, KaName_Get, KaCode_Entry}, text,
+        mode);
 }
 
 bool BumonCheck_Sub(QString &text, int16_t mode)
 {
     return masterFieldCheck(
-        {frmLabelInput().cboBumonName, inilblBumonCaption, iniBumonInput_UseOfFileLByoshitsu, BumonName_Get}, text,
-        mode);
+        {frmLabelInput().cboBumonName, inilblBumonCaption, iniBumonInput_UseOfFileLByoshitsu, BumonName_Get,
+         BumonCode_Entry},
+        text, mode);
 }
 
 bool HeyaCheck_Sub(QString &text, int16_t)
@@ -292,6 +304,8 @@ bool HeyaCheck_Sub(QString &text, int16_t)
             f.cboBumonName.setText(QString());
         return true;
     }
+    if (ShownCode_Held(f.cboHeyaNo, text))
+        return true; // the stored room, even one the master no longer has
     if (apostropheRefused(text, caption))
         return false;
     if (iniHeyaNoInput_UseOfFileLByoshitsu == 0) {
@@ -308,7 +322,7 @@ bool HeyaCheck_Sub(QString &text, int16_t)
                 notFound(inilblBumonCaption);
                 return false;
             }
-            f.cboBumonName.setText(bumon);
+            ShownCode_Show(f.cboBumonName, bumon, {room->BumonCode});
         }
         f.cboHeyaNo.setText(text);
         return true;
@@ -332,6 +346,9 @@ bool BedNoCheck_Sub(QString &text, int16_t mode)
         f.txtBedNo.setText(QString());
         return true;
     }
+    // The stored bed of the stored room stays, even where the master no longer has the room or counts fewer beds.
+    if (ShownCode_Held(f.txtBedNo, text) && ShownCode_Held(f.cboHeyaNo))
+        return true;
     if (apostropheRefused(text, caption))
         return false;
     if (iniBedNoInput_UseOfFileLByoshitsu == 0) {

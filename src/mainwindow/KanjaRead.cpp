@@ -1,4 +1,5 @@
 #include "mainwindow/KanjaRead.h"
+#include "mainwindow/KanjaCodes.h"
 
 #include <algorithm>
 
@@ -6,9 +7,6 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
-#include "datastore/LBloodGroup.h"
-#include "datastore/LByoshitsu.h"
-#include "datastore/LKa.h"
 #include "datastore/LKanjaRock.h"
 #include "datastore/LabelMdb.h"
 #include "formats/LSubPrt.h"
@@ -463,13 +461,7 @@ void KanjaDisplay_Sub()
         m.lblHD_KanjaAge.setText(QString());
     }
 
-    QString name, abo = r.KanjaABO, rh = r.KanjaRH;
-    li.cboKanjaBloodGroup.setText(BloodGroup_Conv(1, name, abo, rh) == platform::True ? name : QString());
-    QString ka = r.KaCode, bumon = r.BumonCode;
-    li.cboKaName.setText(KaName_Conv(ka));
-    li.cboBumonName.setText(BumonName_Conv(bumon));
-    li.cboHeyaNo.setText(r.HeyaNo);
-    li.txtBedNo.setText(r.BedNo);
+    KanjaCodes_Show(r);
 
     ld.FormatChoiceShow(r.UsePrintPara);
     // Without a patient there are no dates to show: a cleared record holds the time it was cleared.

@@ -7,9 +7,6 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
-#include "datastore/LBloodGroup.h"
-#include "datastore/LByoshitsu.h"
-#include "datastore/LKa.h"
 #include "datastore/LKanjaRock.h"
 #include "datastore/LabelMdb.h"
 #include "formats/LSubPrt.h"
@@ -22,6 +19,7 @@
 #include "mainwindow/FindList.h"
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmMain.h"
+#include "mainwindow/KanjaCodes.h"
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/MainOutput.h"
 #include "mainwindow/MainState.h"
@@ -88,18 +86,6 @@ int16_t usePrintParaChosen()
     return ld.optUsePrintPara.exists(0) && ld.optUsePrintPara(0).value() ? 0 : 1;
 }
 
-// ABO and Rh of a blood-group text; both empty when the text is no entry.
-void bloodGroupCodes(const QString &text, QString &abo, QString &rh)
-{
-    QString name = text;
-    abo.clear();
-    rh.clear();
-    if (BloodGroup_Conv(0, name, abo, rh) != True) {
-        abo.clear();
-        rh.clear();
-    }
-}
-
 // The patient's fields as the writer takes them from the screen, over `base` (the fields the
 // screen does not hold keep its values). The output date is the one shown; the writer alone puts
 // back the stored one while the copies it belongs to are not output yet.
@@ -115,13 +101,7 @@ KanjaRecordType kanjaRecordOfScreen(const KanjaRecordType &base)
     text = li.cboKanjaSex.text();
     r.KanjaSex = KanjaSex_Code_Get(text);
     r.KanjaBirthDate = KanjaBirthDateNorm;
-    bloodGroupCodes(li.cboKanjaBloodGroup.text(), r.KanjaABO, r.KanjaRH);
-    text = li.cboKaName.text();
-    r.KaCode = KaCode_Conv(text);
-    text = li.cboBumonName.text();
-    r.BumonCode = BumonCode_Conv(text);
-    r.HeyaNo = li.cboHeyaNo.text();
-    r.BedNo = li.txtBedNo.text();
+    KanjaCodes_OfScreen(r);
     r.UsePrintPara = usePrintParaChosen();
     r.LastModifiedDate = dateTimeOfText(ld.txtLastModifiedDate.text());
     r.LabelLastOutputDate = dateTimeOfText(ld.txtLabelLastOutputDate.text());

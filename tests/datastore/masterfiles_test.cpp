@@ -311,6 +311,14 @@ TEST_F(MasterFileTest, LookupsTakeCodesByValueAndNamesExactly)
         {"KaCode_Conv unknown name", KaCode_Conv, u"眼科", u"眼科"},
         {"KaName_Conv name", KaName_Conv, u"旧科", u"旧科"},
         {"KaName_Get full-width digits are a name", KaName_Get, u"１", u""},
+        {"BumonCode_Entry code as its line holds it", BumonCode_Entry, u"5", u"05"},
+        {"BumonCode_Entry first line of a code", BumonCode_Entry, u"8", u"08"},
+        {"BumonCode_Entry unknown code", BumonCode_Entry, u"9", u""},
+        {"BumonCode_Entry name", BumonCode_Entry, u"外科", u"08"},
+        {"BumonCode_Entry inactive name", BumonCode_Entry, u"休止病棟", u""},
+        {"KaCode_Entry inactive code", KaCode_Entry, u"009", u"09"},
+        {"KaCode_Entry unknown code", KaCode_Entry, u"2", u""},
+        {"KaCode_Entry name", KaCode_Entry, u"旧科", u"09"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

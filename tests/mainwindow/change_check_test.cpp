@@ -11,10 +11,16 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cctype>
+#include <map>
+
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
 
+#include "mainwindow/Configuration.h"
+#include "mainwindow/FindList.h"
 #include "mainwindow/KanjaWrite.h"
+#include "platform/print/printers.h"
 #include "platform/ui/ui.h"
 
 using namespace main_testing;
@@ -280,4 +286,286 @@ TEST_F(ChangeCheckTest, AnEditOfWhatTheInputMethodTypesIsAskedAboutExactlyWhenIt
         else
             RC_ASSERT(e.asks || e.after == e.shown);
     });
+}
+
+namespace {
+
+// How far the master still has the entry a patient stores the code of.
+enum class EntryState { Active, Inactive, Removed };
+
+// A kind of master entry a patient stores a code of: the entry in its master file (`%1` the
+// active switch, where the file has one), another entry that stays active, how the clerk chooses
+// either through the input window, the box and what it shows for the entry once the master no
+// longer has it, and where the code is stored.
+struct CodedKind {
+    const char *name;
+    const char *file;
+    QStringList entry;        // lines of the entry, "%1" its active switch
+    QString other;            // a line of another entry, active
+    QString entryName, otherName;
+    QWidget &(*box)();
+    QString shownRemoved;     // what the box shows for a code the master no longer has
+    const char *column;       // the stored code: an expression of tblKanja's columns, or a label-set comment
+    QString code, otherCode;  // as stored
+};
+
+QWidget &bloodBox() { return frmLabelInput().cboKanjaBloodGroup; }
+
+const CodedKind CodedKinds[] = {
+    {"blood group", "LBloodGroup.txt", {QStringLiteral("AB(-)/AB/-")}, QStringLiteral("A(+)/A/+"),
+     QStringLiteral("AB(-)"), QStringLiteral("A(+)"), bloodBox, QString(), "KanjaABO || KanjaRH",
+     QStringLiteral("AB-"), QStringLiteral("A+")},
+    {"department", "LKa.txt", {QStringLiteral("17/リハビリテーション科/%1")}, QStringLiteral("10/内科/1"),
+     QStringLiteral("リハビリテーション科"), QStringLiteral("内科"), kaBox, QStringLiteral("17"), "KaCode",
+     QStringLiteral("17"), QStringLiteral("10")},
+    {"section", "LByoshitsu.txt", {QStringLiteral("0501/５階病棟/501/2/%1"), QStringLiteral("0501/５階病棟/502/2/%1")},
+     QStringLiteral("0301/３階東病棟/301/4/1"), QStringLiteral("５階病棟"), QStringLiteral("３階東病棟"), bumonBox,
+     QStringLiteral("0501"), "BumonCode", QStringLiteral("0501"), QStringLiteral("0301")},
+    {"room and bed", "LByoshitsu.txt", {QStringLiteral("0301/３階東病棟/305/4/%1")}, QStringLiteral("0301/３階東病棟/303/4/1"),
+     QStringLiteral("305"), QStringLiteral("303"), heyaBox, QStringLiteral("305"), "HeyaNo || '/' || BedNo",
+     QStringLiteral("305/3"), QStringLiteral("303/3")},
+    {"comment A", "LComA.txt", {QStringLiteral("抗生剤")}, QStringLiteral("止血剤"), QStringLiteral("抗生剤"),
+     QStringLiteral("止血剤"), comBox<1>, QStringLiteral("抗生剤"), "LSMergeCommentA", QStringLiteral("抗生剤"),
+     QStringLiteral("止血剤")},
+};
+
+// The parameters a ward runs with: the shipped file (free text beside the masters, no lock file),
+// or the masters alone, the room giving its section and counting the beds, with the lock file.
+struct CodedSetting {
+    const char *name;
+    bool mastersOnly;
+};
+const CodedSetting CodedSettings[] = {{"Shipped", false}, {"MastersOnlyLockFile", true}};
+
+struct CodedCase {
+    const CodedKind *kind;
+    EntryState state;
+    const CodedSetting *setting;
+};
+
+std::vector<CodedCase> codedCases()
+{
+    std::vector<CodedCase> cases;
+    for (const CodedSetting &s : CodedSettings)
+        for (const CodedKind &k : CodedKinds)
+            for (EntryState state : {EntryState::Active, EntryState::Inactive, EntryState::Removed})
+                // Blood groups and comments have no switch: they are there or not.
+                if (state != EntryState::Inactive || k.entry.first().contains(QStringLiteral("%1")))
+                    cases.push_back({&k, state, &s});
+    return cases;
+}
+
+class CodedMastersTest : public ChangeCheckTest {
+protected:
+    // The master files with the entry of `subject` as `state` gives it, every other entry active,
+    // read as start-up reads them.
+    void mastersWith(const CodedKind *subject, EntryState state)
+    {
+        std::map<QString, QStringList> files;
+        for (const CodedKind &each : CodedKinds) {
+            QStringList &lines = files[QString::fromLatin1(each.file)];
+            lines << each.other;
+            const EntryState s = &each == subject ? state : EntryState::Active;
+            if (s != EntryState::Removed)
+                for (const QString &line : each.entry)
+                    lines << (line.contains(QStringLiteral("%1")) ? line.arg(s == EntryState::Active ? 1 : 0) : line);
+        }
+        for (const char *name : {"LShikibetsu.txt", "LComB.txt", "LComC.txt", "LComD.txt", "LComE.txt", "LComF.txt",
+                                 "LComG.txt", "LComH.txt"})
+            files[QString::fromLatin1(name)];
+        for (auto &[name, lines] : files) {
+            lines.prepend(QStringLiteral(";fixVersion=") + ProgramVersion);
+            writeText(name, lines);
+        }
+        ASSERT_TRUE(MasterLists_Fill());
+    }
+};
+
+class CodedEntryTest : public CodedMastersTest, public ::testing::WithParamInterface<CodedCase> {
+protected:
+    void SetUp() override
+    {
+        CodedMastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        storePatient(QStringLiteral("1002"), QStringLiteral("ｲﾄｳ"), QStringLiteral("伊藤"), QDateTime::currentDateTime());
+        if (GetParam().setting->mastersOnly) {
+            iniKaInput_UseOfFileLKa = 2;
+            iniBumonInput_UseOfFileLByoshitsu = 2;
+            iniHeyaNoInput_UseOfFileLByoshitsu = 2;
+            iniBedNoInput_UseOfFileLByoshitsu = 2;
+            // The room gives the section where the room is the kind tried (a section alone is
+            // emptied then, the room being empty).
+            iniHeyaBumonConnect = GetParam().kind->box == heyaBox ? 1 : 0;
+            ASSERT_NO_FATAL_FAILURE(lockFileTaskStart());
+        }
+        printOrder(QStringLiteral("1"), {7, 21, 22, 23, 24});
+        printOrder(QStringLiteral("2"), {31});
+    }
+
+    void masters(EntryState state) { ASSERT_NO_FATAL_FAILURE(mastersWith(GetParam().kind, state)); }
+
+    // The entry of that name picked from the box's list, as the clerk picks it; a room comes with
+    // its bed.
+    void pick(const QString &name)
+    {
+        auto &box = static_cast<platform::ComboBox &>(GetParam().kind->box());
+        int index = -1;
+        for (int i = 0; i < box.listCount(); ++i)
+            if (box.list(i) == name)
+                index = i;
+        ASSERT_GE(index, 0) << name.toStdString();
+        box.setListIndex(index);
+        if (&box == &heyaBox()) {
+            ASSERT_TRUE(type(bedBox(), QStringLiteral("3")).empty());
+        }
+    }
+
+    // The stored code of the kind.
+    QString storedCode()
+    {
+        const QString column = QString::fromLatin1(GetParam().kind->column);
+        if (!column.startsWith(QStringLiteral("LS")))
+            return storedField(Patient, column);
+        QString n = Patient;
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT %1 AS v FROM tblLabel01 WHERE KanjaNo = ? AND LabelRecSeq = 1").arg(column + u'0'),
+            {KanjaNo_Edit(n, 0)});
+        return rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString().section(u'^', 0, 0).trimmed();
+    }
+
+    // The name plate and the label of the open patient as printed: their texts.
+    QStringList printed()
+    {
+        QStringList log;
+        frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));
+        platform::Printer().setLog(&log);
+        frmMain().mnuFileNamePlatePrint_Click();
+        frmMain().mnuFileLabelPrint_Click();
+        platform::Printer().setLog(nullptr);
+        platform::Printer().KillDoc();
+        return printedTexts(log);
+    }
+
+    // 保存 as the clerk presses it, no box expected.
+    void saved()
+    {
+        frmMain().cmdWrite_Click();
+        boxes.verifyAllShown();
+        EXPECT_EQ(KanjaMode, KanjaMode_None);
+    }
+};
+
+} // namespace
+
+// A patient stores the code of an entry the master then deactivates or drops: opened after the
+// restart, it shows as before and is left by another number, a search list or 終了 with no
+// question; 保存 keeps the code, the printed plate and label read as before (a dropped entry shows
+// its code, or no blood group, as there is no name to show); an entry still offered can be chosen
+// and is saved. Each master kind × its states × the shipped parameters and the masters alone.
+TEST_P(CodedEntryTest, AStoredCodeStaysWhatItWasWhateverTheMasterNowSays)
+{
+    const CodedKind &k = *GetParam().kind;
+    const EntryState state = GetParam().state;
+    FrmMain &m = frmMain();
+    ASSERT_NO_FATAL_FAILURE(masters(EntryState::Active));
+    ASSERT_NO_FATAL_FAILURE(open());
+    // The label set printed carries the comment.
+    LabelRecord.Sets[0].OutputSu = 1;
+    LabelRecord.Sets[0].OutputUmu = 1;
+    SetDisplay_Sub();
+    ASSERT_NO_FATAL_FAILURE(pick(k.entryName));
+    ASSERT_NO_FATAL_FAILURE(saved());
+    ASSERT_EQ(storedCode(), k.code);
+    const QStringList rows = storedRows();
+    ASSERT_NO_FATAL_FAILURE(open());
+    const QString shown = editOf(k.box()).text();
+    const QStringList printedBefore = printed();
+    ASSERT_EQ(shown, k.entryName);
+    ASSERT_TRUE(printedBefore.join(u'|').contains(shown)) << printedBefore.join(u'|').toStdString();
+    letGo();
+
+    // The restart: the masters as the ward changed them.
+    ASSERT_NO_FATAL_FAILURE(masters(state));
+    const QString shownNow = state == EntryState::Removed ? k.shownRemoved : shown;
+    ASSERT_NO_FATAL_FAILURE(open());
+    boxes.verifyAllShown();
+    EXPECT_EQ(editOf(k.box()).text(), shownNow);
+    m.txtKanjaNo.setText(QStringLiteral("1002"));
+    int enter = platform::vbKeyReturn;
+    m.txtKanjaNo.KeyDown(enter, 0);
+    boxes.verifyAllShown();
+    EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), QStringLiteral("0000001002"));
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(FindListRefresh_Sub());
+    FrmFind &all = frmFindAll();
+    for (int i = 0; i < all.list.listCount(); ++i)
+        if (all.list.itemData(i).trimmed().endsWith(QStringLiteral("1002")))
+            all.list.setListIndex(i);
+    ASSERT_GE(all.list.listIndex(), 0);
+    all.cmdOK_Click();
+    boxes.verifyAllShown();
+    EXPECT_EQ(KanjaRecord.KanjaNo.trimmed(), QStringLiteral("0000001002"));
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(saved());
+    EXPECT_EQ(storedRows(), rows);
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    // The same texts; a dropped entry's code (or nothing) where its name was.
+    QStringList printedNow;
+    for (QString text : printedBefore) {
+        text = text.replace(shown, shownNow).trimmed();
+        if (!text.isEmpty())
+            printedNow << text;
+    }
+    EXPECT_EQ(printed(), printedNow);
+    letGo();
+
+    // An entry the master still offers is chosen and saved.
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(pick(k.otherName));
+    ASSERT_NO_FATAL_FAILURE(saved());
+    EXPECT_EQ(storedCode(), k.otherCode);
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(expectEnd([&m] { m.cmdExit_Click(); }), 0);
+    boxes.verifyAllShown();
+}
+
+namespace {
+std::string codedCaseName(const ::testing::TestParamInfo<CodedCase> &c)
+{
+    const char *const states[] = {"Active", "Inactive", "Removed"};
+    std::string name =
+        std::string(c.param.setting->name) + "_" + c.param.kind->name + "_" + states[int(c.param.state)];
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(EachKind, CodedEntryTest, ::testing::ValuesIn(codedCases()), codedCaseName);
+
+// A code typed for an entry the master no longer offers shows its name and is stored as the code
+// its line holds, not as the name.
+TEST_F(CodedMastersTest, ATypedCodeOfAnEntryNoLongerOfferedIsStoredAsThatCode)
+{
+    const struct {
+        const CodedKind &kind;
+        QWidget &(*box)();
+        const char16_t *typed;
+    } cases[] = {{CodedKinds[1], kaBox, u"017"}, {CodedKinds[2], bumonBox, u"501"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        ASSERT_NO_FATAL_FAILURE(mastersWith(&c.kind, EntryState::Inactive));
+        ASSERT_NO_FATAL_FAILURE(open());
+        EXPECT_TRUE(type(c.box(), QString::fromUtf16(c.typed)).empty());
+        EXPECT_EQ(editOf(c.box()).text(), c.kind.entryName);
+        frmMain().cmdWrite_Click();
+        boxes.verifyAllShown();
+        EXPECT_EQ(storedField(Patient, QString::fromLatin1(c.kind.column)), c.kind.code);
+    }
 }

@@ -46,18 +46,6 @@ protected:
         LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET KanjaBirthDate = ? WHERE KanjaNo = ?"),
                                  {birthDate, KanjaNo_Edit(n, 0)});
     }
-
-    // The texts a printer log printed, trimmed, blank ones left out.
-    static QStringList printedTexts(const QStringList &log)
-    {
-        QStringList texts;
-        for (const QString &line : log) {
-            const QString text = line.section(QLatin1Char('"'), 1, 1).trimmed();
-            if (line.startsWith(QStringLiteral("Print ")) && !text.isEmpty())
-                texts << text;
-        }
-        return texts;
-    }
 };
 
 } // namespace

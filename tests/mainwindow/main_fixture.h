@@ -234,6 +234,18 @@ protected:
         return rs.Eof() ? QStringLiteral("(none)") : rs.Fields(QStringLiteral("v")).toString();
     }
 
+    // The texts a printer log printed, trimmed, blank ones left out.
+    static QStringList printedTexts(const QStringList &log)
+    {
+        QStringList texts;
+        for (const QString &line : log) {
+            const QString text = line.section(QLatin1Char('"'), 1, 1).trimmed();
+            if (line.startsWith(QStringLiteral("Print ")) && !text.isEmpty())
+                texts << text;
+        }
+        return texts;
+    }
+
     // Width of the loaded name-plate paper.
     static float loadedWidth() { return LabelPrtItem_Find(QStringLiteral("100"))->get(QStringLiteral("Width")).toFloat(); }
 

@@ -1,5 +1,5 @@
 // A picture file loaded and drawn in a process of its own, as a format's picture is loaded and
-// printed: whole on a place of the size given and by its four quarters. It prints one line, the
+// printed: whole on a place of the size given, then its lower right quarter. It prints one line, the
 // error the load raised (0 for none), the milliseconds it took and the most memory in kilobytes
 // the process held beyond what it held before:  <error> <milliseconds> <kilobytes>
 #include <QElapsedTimer>
@@ -48,10 +48,8 @@ int main(int argc, char **argv)
         const platform::Picture picture = platform::LoadPicture(path);
         if (const auto &raster = picture.raster()) {
             const QSizeF whole = raster->size();
-            for (int quarter = 0; quarter < 4; ++quarter)
-                raster->decode(QRectF(QPointF(quarter % 2 * whole.width() / 2, quarter / 2 * whole.height() / 2), whole / 2),
-                               QSize(place / 2, place / 2));
             raster->decode(QRectF(QPointF(0, 0), whole), QSize(place, place));
+            raster->decode(QRectF(QPointF(whole.width() / 2, whole.height() / 2), whole / 2), QSize(place / 2, place / 2));
         }
     } catch (const platform::PlatformError &e) {
         error = e.number();

@@ -1,10 +1,14 @@
 #include "support/fixture.h"
+#include "support/metafiles.h"
 #include "support/pictures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
+#include <QProcess>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -47,7 +51,122 @@ QByteArray hugeBitmapHeader(quint32 side = 40000)
     return b;
 }
 
+// How far two pictures' ink (distance from white) lies apart: on average and at most.
+struct InkApart {
+    double mean = 0;
+    int most = 0;
+};
+InkApart inkApart(const QImage &a, const QImage &b)
+{
+    InkApart apart;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+            apart.mean += d;
+            apart.most = std::max(apart.most, d);
+        }
+    apart.mean /= double(a.width()) * a.height();
+    return apart;
+}
+
+
+using testing_support::written;
+
 } // namespace
+
+// Every kind of picture is shrunk by the area each pixel covers: a ruled form with text, shrunk by
+// steps its lines' spacings do not divide, whole and in part, shows every line as the grey a plain
+// area reduction of the same picture gives, where it lies.
+TEST_F(SoltenaTest, EveryKindOfPictureIsShrunkByTheAreaEachPixelCovers)
+{
+    const QImage form = testing_support::ruledForm(QSize(1000, 700));
+    const QImage mono = form.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int most; // how far apart at most, in grey levels
+    } kinds[] = {
+        {"PNG one bit", written(mono, "png"), 1},
+        {"PNG grey", written(form.convertToFormat(QImage::Format_Grayscale8), "png"), 1},
+        {"PNG palette", written(form.convertToFormat(QImage::Format_Indexed8), "png"), 1},
+        {"PNG interlaced", testing_support::interlacedPng(form), 1},
+        {"JPEG", written(form, "jpeg"), 40},
+        {"JPEG progressive", written(form, "jpeg", true), 40},
+        {"TIFF", written(form, "tiff"), 1},
+        {"BMP one bit", written(mono, "bmp"), 1},
+        {"GIF", testing_support::greyGif(form), 1},
+    };
+    const struct {
+        QRect part; // in the picture's pixels
+        QSize place;
+    } places[] = {
+        {QRect(0, 0, 1000, 700), QSize(97, 68)},
+        {QRect(0, 0, 1000, 700), QSize(150, 105)},
+        {QRect(0, 0, 1000, 700), QSize(433, 303)},
+        {QRect(137, 91, 600, 420), QSize(90, 63)},
+    };
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        writeBytes("form.pic", kind.bytes);
+        Picture picture;
+        ASSERT_EQ(errorOf([&] { picture = LoadPicture(QStringLiteral("form.pic")); }), 0);
+        const QImage decoded = QImage::fromData(kind.bytes);
+        ASSERT_EQ(decoded.size(), QSize(1000, 700));
+        for (const auto &place : places) {
+            SCOPED_TRACE(place.place.width());
+            PictureCanvas screen;
+            screen.setSize(place.place.width() * 15, place.place.height() * 15);
+            const QRect &p = place.part;
+            screen.PaintPicture(picture, 0, 0, place.place.width() * 15, place.place.height() * 15, p.x() * 15, p.y() * 15,
+                                p.width() * 15, p.height() * 15);
+            const InkApart apart = inkApart(screen.image().copy(QRect(QPoint(0, 0), place.place)),
+                                            testing_support::areaReduced(decoded, p, place.place));
+            EXPECT_LE(apart.most, kind.most);
+            EXPECT_LE(apart.mean, kind.most / 8.0);
+        }
+    }
+}
+
+// A one-bit drawing as large as a format describes, ruled with one-pixel lines, shrunk onto a
+// name plate: every line is there as grey, whole and in part, as the exact share of ink gives it.
+TEST_F(SoltenaTest, AOneBitDrawingAsLargeAsAFormatDescribesKeepsEveryLine)
+{
+    constexpr int Side = 16384, Across = 37, Down = 41; // a line every 37 rows and every 41 columns
+    QByteArray plain((Side + 7) / 8, char(0xFF)), ruled(plain.size(), '\0');
+    for (int x = 0; x < Side; x += Down)
+        plain[x / 8] = char(uchar(plain[x / 8]) & ~(0x80 >> (x % 8)));
+    writeBytes("ruled.png", testing_support::patternedPng(Side, Side, 0, 1, {plain, ruled}, [](int y) { return y % Across == 0 ? 1 : 0; }));
+    Picture picture;
+    ASSERT_EQ(errorOf([&] { picture = LoadPicture(QStringLiteral("ruled.png")); }), 0);
+    // The share of rows (or columns) from `from` to `to` that are no line.
+    auto clear = [](double from, double to, int period) {
+        double lines = 0;
+        for (int at = int(std::ceil(from / period)) * period - period; at < to; at += period)
+            lines += std::max(0.0, std::min(to, at + 1.0) - std::max(from, double(at)));
+        return 1 - lines / (to - from);
+    };
+    const struct {
+        const char *name;
+        QRectF part;
+    } parts[] = {{"whole", QRectF(0, 0, Side, Side)}, {"the lower right quarter", QRectF(Side / 2, Side / 2, Side / 2, Side / 2)}};
+    for (const auto &part : parts) {
+        SCOPED_TRACE(part.name);
+        constexpr int Place = 200;
+        PictureCanvas screen;
+        screen.setSize(Place * 15, Place * 15);
+        screen.PaintPicture(picture, 0, 0, Place * 15, Place * 15, part.part.x() * 15, part.part.y() * 15,
+                            part.part.width() * 15, part.part.height() * 15);
+        const double step = part.part.width() / Place;
+        int most = 0;
+        for (int y = 0; y < Place; ++y)
+            for (int x = 0; x < Place; ++x) {
+                const double x0 = part.part.x() + x * step, y0 = part.part.y() + y * step;
+                const double white = clear(x0, x0 + step, Down) * clear(y0, y0 + step, Across);
+                most = std::max(most, std::abs(qGray(screen.image().pixel(x, y)) - int(std::lround(255 * white))));
+            }
+        EXPECT_LE(most, 1);
+    }
+}
 
 TEST_F(SoltenaTest, PicturesOfEveryOfferedFormatLoadWithTheirSizeInTwips)
 {
@@ -101,7 +220,7 @@ TEST_F(SoltenaTest, AFailedLoadLeavesTheHolderEmptyWithACatchableError)
         int error;
     } cases[] = {
         {QStringLiteral("missing.png"), errFileNotFound}, {QStringLiteral("notes.txt"), errInvalidPicture},
-        {QStringLiteral("cut.png"), errInvalidPicture},   {QStringLiteral("huge.bmp"), errInvalidPicture},
+        {QStringLiteral("cut.png"), errInvalidPicture},   {QStringLiteral("huge.bmp"), errPictureTooLarge},
         {QStringLiteral("big.bmp"), errPictureTooLarge},
         {QStringLiteral("logo.wmf"), errInvalidPicture},  {QStringLiteral("logo.emf"), errInvalidPicture},
         {QStringLiteral("folder.png"), errPathFileAccess}, {QStringLiteral("pipe.png"), errPathFileAccess},
@@ -224,5 +343,124 @@ TEST_F(SoltenaTest, PngRowsReadOneByOneMatchQtsReader)
         qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(damaged.constData() + idat), uInt(dataEnd - idat))),
                      damaged.data() + dataEnd);
         EXPECT_TRUE(decodePngPart(damaged, QRect(0, 0, 37, 23), QSize(37, 23)).isNull());
+    }
+}
+
+namespace {
+
+// A JPEG's size as its frame header says it.
+QByteArray withJpegSize(QByteArray jpeg, int width, int height)
+{
+    for (qsizetype at = 2; at + 9 < jpeg.size(); ++at)
+        if (uchar(jpeg[at]) == 0xFF && (uchar(jpeg[at + 1]) == 0xC0 || uchar(jpeg[at + 1]) == 0xC2)) {
+            qToBigEndian(quint16(height), jpeg.data() + at + 5);
+            qToBigEndian(quint16(width), jpeg.data() + at + 7);
+            return jpeg;
+        }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+// A PNG's header made to say other things, its check sum made right.
+QByteArray withPngHeader(const QByteArray &png, int width, int height, int interlace)
+{
+    QByteArray header = png.mid(16, 13);
+    qToBigEndian(quint32(width), header.data());
+    qToBigEndian(quint32(height), header.data() + 4);
+    header[12] = char(interlace);
+    return png.left(8) + testing_support::pngChunk("IHDR", header) + png.mid(33);
+}
+
+// An uncompressed grey TIFF whose header says `side` x `side` pixels, holding one row.
+QByteArray greyTiff(int side)
+{
+    QByteArray t("II*\0\x08\0\0\0", 8);
+    const struct {
+        quint16 tag, type;
+        quint32 value;
+    } entries[] = {{256, 4, quint32(side)}, {257, 4, quint32(side)}, {258, 3, 8},   {259, 3, 1},
+                   {262, 3, 1},            {273, 4, 8 + 2 + 8 * 12 + 4},          {278, 4, quint32(side)},
+                   {279, 4, quint32(side)}};
+    t += char(8);
+    t += char(0);
+    for (const auto &e : entries) {
+        QByteArray entry(12, '\0');
+        qToLittleEndian(e.tag, entry.data());
+        qToLittleEndian(e.type, entry.data() + 2);
+        qToLittleEndian(quint32(1), entry.data() + 4);
+        if (e.type == 3)
+            qToLittleEndian(quint16(e.value), entry.data() + 8);
+        else
+            qToLittleEndian(e.value, entry.data() + 8);
+        t += entry;
+    }
+    return t + QByteArray(4, '\0') + QByteArray(side, char(0x80));
+}
+
+} // namespace
+
+// Damaged and oversized pictures of every kind are refused, and pictures as large as a format
+// describes loaded and drawn, each within a bound of time and of memory on the process that loads
+// it: sizes are judged from the header, allocations are capped, and nothing is decoded whole to
+// learn a size.
+TEST_F(SoltenaTest, EveryPictureIsBoundedBeforeItIsDecoded)
+{
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    const QByteArray png = written(small, "png"), jpeg = written(small, "jpeg"),
+                     progressive = written(small, "jpeg", true);
+    // A text chunk whose length says 2 GB, after the header.
+    const QByteArray bomb = png.left(33) + QByteArray::fromHex("7fffffff") + "tEXt" + QByteArray(600, 'a') + png.mid(33);
+    const QByteArray tallRgba = testing_support::bandedPng(16384, 16384, 6, 8, QByteArray(16384 * 4, '\x7f'),
+                                                           QByteArray(16384 * 4, '\x20'));
+    const QByteArray oneBit = testing_support::bandedPng(16384, 16384, 0, 1, testing_support::bitRow(16384, false, true),
+                                                         testing_support::bitRow(16384, true, false));
+    QByteArray wmfRecordTooLong = testing_support::placeableWmf();
+    qToLittleEndian(quint32(0x7FFFFFFF), wmfRecordTooLong.data() + 22 + 18); // the first record's size, in words
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int error;
+        int megabytes; // the most the process may take beyond what it held
+    } cases[] = {
+        {"a PNG whose text chunk says 2 GB", bomb, errInvalidPicture, 16},
+        {"a PNG of 100000 x 100000 one-bit pixels",
+         testing_support::bandedPng(100000, 100000, 0, 1, testing_support::bitRow(100000, false, true),
+                                    testing_support::bitRow(100000, true, false)),
+         errPictureTooLarge, 16},
+        {"a PNG one pixel wider than a format describes", withPngHeader(oneBit, 16385, 16384, 0), errPictureTooLarge, 16},
+        {"a PNG whose image data is far longer than its rows", withPngHeader(tallRgba, 16384, 64, 0), errInvalidPicture, 16},
+        {"an interlaced PNG of 16384 x 16384 in colour", withPngHeader(tallRgba, 16384, 16384, 1), errPictureTooLarge, 16},
+        {"a PNG of 16384 x 16384 one-bit pixels", oneBit, 0, 64},
+        {"a JPEG whose header says 65000 x 65000", withJpegSize(jpeg, 65000, 65000), errPictureTooLarge, 16},
+        {"a JPEG of 16000 x 16000 cut after its first rows", withJpegSize(jpeg, 16000, 16000), errInvalidPicture, 32},
+        {"a progressive JPEG of 16000 x 16000", withJpegSize(progressive, 16000, 16000), errPictureTooLarge, 16},
+        {"a progressive JPEG of 8000 x 8000 cut after its first scans", withJpegSize(progressive, 8000, 8000),
+         errInvalidPicture, 300},
+        {"a BMP whose header says 40000 x 40000", hugeBitmapHeader(), errPictureTooLarge, 16},
+        {"a BMP of 16000 x 16000 without its pixels", hugeBitmapHeader(16000), errPictureTooLarge, 16},
+        {"a TIFF of 16384 x 16384 without its pixels", greyTiff(16384), errPictureTooLarge, 16},
+        {"a TIFF of 8000 x 8000 without its pixels", greyTiff(8000), errInvalidPicture, 300},
+        {"a GIF whose header says 16384 x 16384", [] {
+             QByteArray gif = testing_support::greyGif(QImage(8, 8, QImage::Format_Grayscale8));
+             for (int at : {6, 8, 0x30D + 5, 0x30D + 7})
+                 qToLittleEndian(quint16(16384), gif.data() + at);
+             return gif;
+         }(), errPictureTooLarge, 16},
+        {"a WMF whose first record says 8 GB", wmfRecordTooLong, errInvalidPicture, 64},
+        {"a WMF a million inches wide", testing_support::placeableWmf(1), errInvalidPicture, 64},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes("case.pic", c.bytes);
+        QProcess task;
+        task.start(QStringLiteral(PICTURE_TASK), {path("case.pic"), QStringLiteral("960")});
+        ASSERT_TRUE(task.waitForFinished(120000));
+        const QList<QByteArray> said = task.readAllStandardOutput().trimmed().split(' ');
+        ASSERT_EQ(said.size(), 3) << task.readAllStandardError().toStdString();
+        EXPECT_EQ(said[0].toInt(), c.error);
+        // About a second each; generous for a small machine running the tests with sanitizers.
+        EXPECT_LE(said[1].toLongLong(), 5000);
+        EXPECT_LE(said[2].toLongLong(), qint64(c.megabytes) * 1024);
     }
 }

@@ -1,8 +1,16 @@
 #include "support/pictures.h"
 
+#include <QBuffer>
+#include <QFont>
+#include <QImageWriter>
+#include <QPainter>
 #include <QtEndian>
 
+#include <png.h>
 #include <zlib.h>
+
+#include <cmath>
+#include <vector>
 
 namespace testing_support {
 
@@ -54,27 +62,35 @@ uLong repeatedAdler(uLong sum, qint64 length, qint64 count)
 
 } // namespace
 
-QByteArray bandedPng(int width, int height, int colourType, int depth, const QByteArray &top, const QByteArray &bottom)
+QByteArray patternedPng(int width, int height, int colourType, int depth, const QList<QByteArray> &rows,
+                        const std::function<int(int)> &rowAt)
 {
     // Each row flushed whole starts afresh, so its compressed bytes are the same wherever it stands.
-    const QByteArray rowTop = QByteArray(1, '\0') + top, rowBottom = QByteArray(1, '\0') + bottom;
     z_stream z{};
     deflateInit(&z, 6);
-    const QByteArray first = deflated(z, rowTop, Z_FULL_FLUSH);
-    const QByteArray topBytes = deflated(z, rowTop, Z_FULL_FLUSH), bottomBytes = deflated(z, rowBottom, Z_FULL_FLUSH);
+    QList<QByteArray> filtered, compressed;
+    for (const QByteArray &row : rows)
+        filtered.append(QByteArray(1, '\0') + row);
+    const QByteArray first = deflated(z, filtered.value(0), Z_FULL_FLUSH);
+    for (const QByteArray &row : filtered)
+        compressed.append(deflated(z, row, Z_FULL_FLUSH));
     const QByteArray end = deflated(z, {}, Z_FINISH);
     deflateEnd(&z);
-    const int upper = height / 2, lower = height - upper;
-    QByteArray data = first.left(2); // the stream's header
-    data.reserve(qsizetype(upper) * topBytes.size() + qsizetype(lower) * bottomBytes.size() + 16);
-    for (int y = 0; y < upper; ++y)
-        data += topBytes;
-    for (int y = 0; y < lower; ++y)
-        data += bottomBytes;
     const auto sumOf = [](const QByteArray &b) { return adler32(1, reinterpret_cast<const Bytef *>(b.constData()), uInt(b.size())); };
-    const uLong sum = adler32_combine(repeatedAdler(sumOf(rowTop), rowTop.size(), upper),
-                                      repeatedAdler(sumOf(rowBottom), rowBottom.size(), lower),
-                                      z_off_t(qint64(rowBottom.size()) * lower));
+    QByteArray data = first.left(2); // the stream's header
+    uLong sum = adler32(0, nullptr, 0);
+    // Runs of one row are summed by doubling, so a picture of few runs costs no more than its runs.
+    for (int y = 0; y < height;) {
+        const int row = rowAt(y);
+        int run = 1;
+        while (y + run < height && rowAt(y + run) == row)
+            ++run;
+        for (int i = 0; i < run; ++i)
+            data += compressed[row];
+        sum = adler32_combine(sum, repeatedAdler(sumOf(filtered[row]), filtered[row].size(), run),
+                              z_off_t(qint64(filtered[row].size()) * run));
+        y += run;
+    }
     data += end.left(end.size() - 4) + be32(quint32(sum));
 
     QByteArray header = be32(quint32(width)) + be32(quint32(height));
@@ -83,6 +99,13 @@ QByteArray bandedPng(int width, int height, int colourType, int depth, const QBy
     header += QByteArray(3, '\0');
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", {});
 }
+
+QByteArray bandedPng(int width, int height, int colourType, int depth, const QByteArray &top, const QByteArray &bottom)
+{
+    return patternedPng(width, height, colourType, depth, {top, bottom}, [height](int y) { return y < height / 2 ? 0 : 1; });
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data) { return chunk(type, data); }
 
 QByteArray rgbRow(int width, QColor left, QColor right)
 {
@@ -109,6 +132,116 @@ QByteArray bitRow(int width, bool left, bool right)
 QByteArray greyRow(int width, int left, int right)
 {
     return QByteArray(width / 2, char(left)) + QByteArray(width - width / 2, char(right));
+}
+
+QImage ruledForm(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 0));
+    for (int y = 3; y < size.height(); y += 7)
+        painter.drawLine(0, y, size.width() - 1, y);
+    for (int x = 5; x < size.width(); x += 11)
+        painter.drawLine(x, 0, x, size.height() - 1);
+    painter.fillRect(QRect(40, 40, size.width() / 2, 60), Qt::white);
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.drawText(QRect(40, 40, size.width() / 2, 60), Qt::TextWordWrap,
+                     QStringLiteral("入院患者 氏名 1234567890 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz"));
+    return image;
+}
+
+QByteArray written(const QImage &image, const char *format, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.setQuality(95);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray interlacedPng(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out, [](png_structp p, png_bytep data, size_t n) { static_cast<QByteArray *>(png_get_io_ptr(p))->append(reinterpret_cast<const char *>(data), qsizetype(n)); },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(grey.width()), png_uint_32(grey.height()), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < grey.height(); ++y)
+        rows.push_back(const_cast<png_bytep>(grey.constScanLine(y)));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+QByteArray greyGif(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    auto le16 = [](int v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); };
+    QByteArray gif = "GIF89a" + le16(grey.width()) + le16(grey.height()) + char(0xF7) + char(0) + char(0);
+    for (int i = 0; i < 256; ++i)
+        gif += QByteArray(3, char(i));
+    gif += ',' + le16(0) + le16(0) + le16(grey.width()) + le16(grey.height()) + char(0);
+    gif += char(8); // the codes' first size
+    // Each pixel its own nine-bit code, the table cleared before it would need a tenth bit.
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8)
+            codes += char(bits & 0xFF);
+    };
+    int sinceClear = 0;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            if (sinceClear++ % 250 == 0)
+                put(256);
+            put(grey.constScanLine(y)[x]);
+        }
+    put(257);
+    if (count > 0)
+        codes += char(bits & 0xFF);
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size()) + block;
+    }
+    return gif + char(0) + ';';
+}
+
+QImage areaReduced(const QImage &image, const QRect &part, QSize size)
+{
+    const QImage source = image.convertToFormat(QImage::Format_RGB32);
+    QImage out(size, QImage::Format_RGB32);
+    const double sx = double(part.width()) / size.width(), sy = double(part.height()) / size.height();
+    for (int oy = 0; oy < size.height(); ++oy)
+        for (int ox = 0; ox < size.width(); ++ox) {
+            const double x0 = part.x() + ox * sx, x1 = x0 + sx, y0 = part.y() + oy * sy, y1 = y0 + sy;
+            double sum[3] = {0, 0, 0}, area = 0;
+            for (int y = int(std::floor(y0)); y < int(std::ceil(y1)); ++y)
+                for (int x = int(std::floor(x0)); x < int(std::ceil(x1)); ++x) {
+                    const double w = (std::min(x1, x + 1.0) - std::max(x0, double(x))) * (std::min(y1, y + 1.0) - std::max(y0, double(y)));
+                    const QRgb p = source.pixel(x, y);
+                    sum[0] += w * qRed(p);
+                    sum[1] += w * qGreen(p);
+                    sum[2] += w * qBlue(p);
+                    area += w;
+                }
+            out.setPixel(ox, oy, qRgb(int(std::lround(sum[0] / area)), int(std::lround(sum[1] / area)), int(std::lround(sum[2] / area))));
+        }
+    return out;
 }
 
 } // namespace testing_support

@@ -31,12 +31,13 @@ QString fileTooLargeText(qint64 bytes)
         .arg((bytes + (1 << 20) - 1) >> 20)
         .arg(MaxPictureFileBytes >> 20);
 }
+// A header wider or taller than any format describes is named by that limit, not by memory.
 QString decodeTooLargeText(QSize size)
 {
-    return QStringLiteral("画像の大きさ＝ %1 × %2 ピクセル（この形式の画像は展開して %3 MB まで）")
-        .arg(size.width())
-        .arg(size.height())
-        .arg(MaxDecodedMegabytes);
+    const QString limit = size.width() > MaxPictureSide || size.height() > MaxPictureSide
+                              ? QStringLiteral("画像は縦横とも %1 ピクセルまで").arg(MaxPictureSide)
+                              : QStringLiteral("この形式の画像は展開して %1 MB まで").arg(MaxDecodedMegabytes);
+    return QStringLiteral("画像の大きさ＝ %1 × %2 ピクセル（%3）").arg(size.width()).arg(size.height()).arg(limit);
 }
 
 // An open picture file, checked to be a regular file.
@@ -120,7 +121,7 @@ public:
     {
         // A long session meets few distinct pictures, and keeps only so many files' bytes: past
         // either it starts afresh.
-        const qint64 bytes = e.raster ? e.raster->encodedBytes() : 0;
+        const qint64 bytes = e.raster ? e.raster->heldBytes() : 0;
         if (entries_.size() >= MaxEntries || rasterBytes_ + bytes > MaxRasterBytes) {
             entries_.clear();
             rasterBytes_ = 0;

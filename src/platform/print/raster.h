@@ -1,9 +1,10 @@
 #pragma once
-// A raster picture as a file holds it: kept encoded, with its size read from its header, and
-// decoded only for a part at the size a surface shows it, so a picture as large as a format
-// describes (16384 pixels either way, a page scanned at 600 dots per inch) costs the memory of what
-// is shown, not of the whole. PNG files are decoded row by row; other kinds through Qt's readers,
-// with the part and size asked of them and the memory any one decoding may take bounded.
+// A raster picture as a file holds it: kept encoded, with its kind, size and soundness known from
+// its file without decoding it whole, and decoded only for a part at the size a surface shows it,
+// so a picture as large as a format describes (16384 pixels either way, a page scanned at 600 dots
+// per inch) costs the memory of what is shown, not of the whole. PNG and JPEG files are decoded
+// row by row; other kinds through Qt's readers once, whole, within the memory a decoding may take,
+// and kept shrunk for every part. Every kind is shrunk by area (raster_reduce.h).
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -12,9 +13,12 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
+// The widest or tallest picture a format describes; a larger header is refused before decoding.
+constexpr int MaxPictureSide = 16384;
 // Most memory one decoding may take, and most pixels a decoded part may have.
 constexpr int MaxDecodedMegabytes = 256;
 constexpr qint64 MaxDecodedPixels = 16LL * 1024 * 1024;
@@ -23,8 +27,7 @@ class Raster {
 public:
     // A picture held in memory as it is.
     explicit Raster(QImage image);
-    // The encoded bytes of a picture file; null when they are no picture any reader knows. Its
-    // whole is read once at a small size, so a damaged file is known at once, not on a label.
+    // The encoded bytes of a picture file; null when they are no picture any reader knows.
     enum class Opened { Picture, NotAPicture, TooLarge };
     struct Open {
         std::shared_ptr<const Raster> raster;
@@ -34,8 +37,8 @@ public:
     static Open open(QByteArray bytes);
 
     QSize size() const { return size_; }
-    // The bytes it keeps of its file.
-    qint64 encodedBytes() const { return bytes_.size(); }
+    // The bytes it keeps: of its file, and of the picture kept decoded.
+    qint64 heldBytes() const;
     // The part (in the picture's pixels) for a place of `shown` device pixels: an image and the
     // rectangle of it that stands for the part. Never larger than the part itself, nor than
     // MaxDecodedPixels; null when it cannot be decoded.
@@ -46,29 +49,48 @@ public:
     Part decode(const QRectF &part, QSize shown) const;
 
 private:
+    // How it is decoded: rows by rows for each part, or whole once (by libpng, libjpeg or Qt).
+    enum class Kind { PngRows, JpegRows, PngWhole, JpegWhole, QtWhole };
+    bool whole() const { return kind_ != Kind::PngRows && kind_ != Kind::JpegRows; }
+    // An image and the rectangle of the picture (in its pixels) it shows.
+    struct Reduced {
+        QImage image;
+        QRectF covered;
+    };
     Raster() = default;
-    QImage decodeBytes(const QRect &part, QSize size) const;
+    Reduced decodeRows(const QRect &part, QSize size) const;
+    Reduced fromWhole(const QRect &part, QSize size) const;
+    bool keepWhole(QSize size) const;
 
-    QImage image_;     // a picture held in memory
-    QByteArray bytes_; // or the encoded file
-    bool png_ = false; // a PNG this program reads row by row
+    QByteArray bytes_; // the encoded file
+    Kind kind_ = Kind::QtWhole;
     QSize size_;
+    // Kinds decoded whole: the whole picture, shrunk by area as far as the parts shown allow. A
+    // picture held in memory is kept here as it is.
+    mutable QImage whole_;
     // The last parts decoded: a preview, a thumbnail beside it or a print run shows the same parts
     // again and again.
     struct Decoded {
         QRect part;
         QSize size;
-        QImage image;
+        Reduced reduced;
     };
     mutable std::mutex mutex_;
     mutable std::array<Decoded, 3> decoded_;
     mutable size_t nextDecoded_ = 0;
 };
 
-// The rows of a non-interlaced PNG decoded one by one, and each `part` read at `size`
-// (nearest pixels); null for a file it cannot read whole.
+// A PNG's kind, size and soundness from its chunks and the length of its image data, without a
+// row decoded: none when it is no PNG; `interlaced` when its rows come in passes.
+std::optional<Raster::Opened> checkPng(const QByteArray &png, QSize &size, bool &interlaced);
+// A PNG's `part` decoded and shrunk by area to `size`; null for a file it cannot read whole.
 QImage decodePngPart(const QByteArray &png, const QRect &part, QSize size);
-// The size a PNG's header gives, and whether its rows can be read one by one (not interlaced).
-bool pngHeader(const QByteArray &png, QSize &size, bool &rows);
+
+// A JPEG's kind and size from its header, and whether it can be decoded within the memory allowed;
+// none when it is no JPEG. `scans` when every scan must be held before a row comes out.
+std::optional<Raster::Opened> checkJpeg(const QByteArray &jpeg, QSize &size, bool &scans);
+// A JPEG's `part` decoded and shrunk by area: the image and the rectangle of the picture it covers
+// (the part itself).
+QImage decodeJpegPart(const QByteArray &jpeg, const QRect &part, QSize size, QRectF &covered);
 
 } // namespace platform

@@ -163,6 +163,54 @@ QString LineInput(int number)
     return line;
 }
 
+LineRead LineInputChecked(int number)
+{
+    OpenFile &f = lookup(number);
+    if (f.mode != FileMode::Input)
+        throw PlatformError(errBadFileMode);
+    const qsizetype n = f.content.size();
+    if (f.pos >= n)
+        throw PlatformError(errInputPastEnd);
+    qsizetype end = f.pos;
+    while (end < n && f.content[end] != '\r' && f.content[end] != '\n')
+        ++end;
+    QByteArray bytes = f.content.mid(f.pos, end - f.pos);
+    LineRead read;
+    read.number = ++f.linesRead;
+    read.ended = f.lineEnded = end < n;
+    if (end < n && f.content[end] == '\r')
+        ++end;
+    if (end < n && f.content[end] == '\n')
+        ++end;
+    f.pos = end;
+    if (!read.ended && bytes.endsWith('\x1a'))
+        bytes.chop(1);
+    if (const std::optional<QString> text = fromCP932Exact(bytes)) {
+        read.text = *text;
+        for (const QChar c : read.text)
+            if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F) {
+                read.fault = LineFault::Control;
+                read.found = characterNamed(c.unicode());
+                break;
+            }
+        return read;
+    }
+    const uchar last = bytes.isEmpty() ? 0 : uchar(bytes.back());
+    const bool lead = (last >= 0x81 && last <= 0x9F) || (last >= 0xE0 && last <= 0xFC);
+    if (!read.ended && lead) {
+        // The file ends inside its last character: the rest of the line is text up to it.
+        if (const std::optional<QString> head = fromCP932Exact(bytes.chopped(1))) {
+            read.text = *head;
+            read.fault = LineFault::CutCharacter;
+            read.found = QString::fromLatin1(bytes.right(1).toHex().toUpper());
+            return read;
+        }
+    }
+    read.fault = LineFault::NotCodePage;
+    read.found = unreadBytes(bytes);
+    return read;
+}
+
 bool LineEnded(int number) { return lookup(number).lineEnded; }
 
 bool LastLineEnded(int number)

@@ -1,5 +1,6 @@
 #include "support/damaged_text.h"
 #include "support/fixture.h"
+#include "support/parameter_read_fixture.h"
 #include "support/parameter_file.h"
 
 #include <QFile>
@@ -24,22 +25,8 @@ namespace {
 const QString kTitle = QStringLiteral("ソルテナ　エラーメッセージ");
 constexpr int kWarning = platform::vbOKOnly | platform::vbExclamation;
 
-class LabeliniReadTest : public SoltenaTest {
+class LabeliniReadTest : public testing_support::ParameterReadTest {
 protected:
-    void SetUp() override
-    {
-        SoltenaTest::SetUp();
-        Parameter_Values_Reset();
-        MessageTitle_Init();
-        CommandLine_Init();
-        Labelini_Init();
-        ProgramVersion = QStringLiteral("2.1.5");
-    }
-    void TearDown() override
-    {
-        ProgramVersion.clear();
-        SoltenaTest::TearDown();
-    }
 
     // Writes the parameter file in use and reads it.
     void readAsIs(const QStringList &lines)

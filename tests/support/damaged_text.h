@@ -21,7 +21,7 @@ inline std::vector<DamagedText> damagedTexts()
     const QString bytes = QStringLiteral("シフトJIS（CP932）の文字として読めないバイトがあります。");
     const QString control = QStringLiteral("文字として使えない制御文字があります。");
     return {
-        {"a lone lead byte before the line end", "ab\x82", bytes, QStringLiteral("バイト= 82")},
+        {"a lead byte before a byte no trail is", "ab\x82\x7f", bytes, QStringLiteral("バイト= 82 7F")},
         {"a lead byte and no trail", "\x82 x", bytes, QStringLiteral("バイト= 82 20")},
         {"a byte no character begins with", "No.\xFD\xA0", bytes, QStringLiteral("バイト= FD")},
         {"NUL", QByteArray("ab\0cd", 5), control, QStringLiteral("制御文字= U+0000")},

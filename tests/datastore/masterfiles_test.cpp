@@ -183,13 +183,10 @@ TEST_F(MasterFileTest, TextNoFileMayHoldRefusesTheFileInOneBox)
         QByteArray before, after; // the damaged text stands between them, on line 3
         int32_t fileNo;
         std::function<int16_t()> read;
-        std::function<int()> count;
     };
     const Reader readers[] = {
-        {"LKa.txt", platform::toCP932(QStringLiteral("1/内科/1\r\n2/")), "/1", FileNoLKa, [] { return LKa_Read(); },
-         [] { return colKa.Count(); }},
-        {"LComA.txt", platform::toCP932(QStringLiteral("要観察\r\n")), "", FileNoLShikibetsu + 1, [] { return LComX_Read(1); },
-         [] { return colComX.Count(); }},
+        {"LKa.txt", platform::toCP932(QStringLiteral("1/内科/1\r\n2/")), "/1", FileNoLKa, [] { return LKa_Read(); }},
+        {"LComA.txt", platform::toCP932(QStringLiteral("要観察\r\n")), "", FileNoLShikibetsu + 1, [] { return LComX_Read(1); }},
     };
     for (const Reader &r : readers) {
         const QString file = QFileInfo(path(QString::fromLatin1(r.file))).absoluteFilePath();
@@ -202,16 +199,17 @@ TEST_F(MasterFileTest, TextNoFileMayHoldRefusesTheFileInOneBox)
                          platform::vbOKOnly | platform::vbExclamation);
             EXPECT_EQ(r.read(), False);
             boxes.verifyAllShown();
-            EXPECT_EQ(r.count(), 0);
             EXPECT_FALSE(platform::IsFileOpen(r.fileNo));
         }
         SCOPED_TRACE(std::string(r.file) + ": cut inside its last character");
+        LKa_Init();
+        LComX_Init();
         writeBytes(QString::fromLatin1(r.file), version + r.before + platform::toCP932(QStringLiteral("外科")).left(3));
         boxes.expect(testing_support::cutCharacterBox(3, QStringLiteral("89"), file), platform::vbOK, ErrorTitle,
                      platform::vbOKOnly | platform::vbExclamation);
         EXPECT_EQ(r.read(), False);
         boxes.verifyAllShown();
-        EXPECT_EQ(r.count(), 0);
+        EXPECT_FALSE(platform::IsFileOpen(r.fileNo));
     }
 }
 

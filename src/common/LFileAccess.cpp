@@ -53,8 +53,38 @@ QStringList UnendedLastLine_Place(const QString &path, int line, const QString &
             QStringLiteral("    （最後の行に行末がありません。途中で切れているおそれがあります。）")};
 }
 
+bool TextFileLine_Read(int32_t fileNo, const QString &shownPath, QString &line, bool cutEndAsked)
+{
+    const platform::LineRead read = platform::LineInputChecked(fileNo);
+    if (read.fault == platform::LineFault::None || (read.fault == platform::LineFault::CutCharacter && cutEndAsked)) {
+        line = read.text;
+        return true;
+    }
+    // Reading again would meet the same bytes: the file is refused at once, never offered a Retry.
+    const QString where = QStringLiteral("    ") + QString::number(read.number) + QStringLiteral("行目の");
+    QString what, found;
+    switch (read.fault) {
+    case platform::LineFault::Control:
+        what = QStringLiteral("文字として使えない制御文字があります。");
+        found = where + QStringLiteral("制御文字= ") + read.found;
+        break;
+    case platform::LineFault::CutCharacter:
+        what = QStringLiteral("ファイルの終わりで、2バイト文字が途中で切れています。");
+        found = where + QStringLiteral("バイト= ") + read.found;
+        break;
+    default:
+        what = platform::errorDescription(platform::errNotCodePageText);
+        found = where + QStringLiteral("バイト= ") + read.found;
+        break;
+    }
+    MsgText = what + CrLf + found + CrLf + QStringLiteral("ファイル名＝ ") + platform::absolutePath(shownPath) + CrLf +
+              QStringLiteral("したがって、このファイルは読み込めません。");
+    platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+    return false;
+}
+
 bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, bool brokenLines, const QStringList &missing,
-                        const QStringList &brokenWhere, bool lastLineCut)
+                        const QStringList &brokenWhere, bool lastLineCut, const QStringList &usedFiles)
 {
     // A box holds a dozen names, four to a line; a file cut near its start lacks hundreds.
     constexpr qsizetype namedMost = 12, namesPerLine = 4;
@@ -70,12 +100,15 @@ bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, boo
         if (missing.size() > named.size())
             lines << QStringLiteral("　　ほか　") + QString::number(missing.size() - named.size()) + QStringLiteral("　項目");
     }
+    if (!usedFiles.isEmpty())
+        lines << QStringLiteral("継続すると、次のデータベースとファイルが使われます。") << usedFiles;
     lines << QStringLiteral("したがって、該当する") + contentWord + QStringLiteral("は信頼できません。")
           << QStringLiteral("プログラムの動作を継続しますか？");
     MsgText = lines.join(CrLf);
-    // A value cut short reads as another value (a database's name as a new, empty one): going on
-    // is what the clerk must choose, never what Enter gives.
-    const int defaultButton = lastLineCut ? platform::vbDefaultButton2 : 0;
+    // A value cut short reads as another value (a database's name as a new, empty one), and a lost
+    // file key sends the data to the built-in file: going on is what the clerk must choose, never what
+    // Enter gives.
+    const int defaultButton = lastLineCut || !usedFiles.isEmpty() ? platform::vbDefaultButton2 : 0;
     return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation | defaultButton, MsgTitleNormal) ==
            platform::vbYes;
 }
@@ -89,10 +122,9 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
 
     // Each step records the context again: the event loop may have run another routine meanwhile.
     auto step = [&file](const std::function<void()> &action) -> int32_t {
-        std::initializer_list<int> none{platform::errLineTooLong, platform::errNoCodePageForm, platform::errNotCodePageText},
-            missing{platform::errFileNotFound, platform::errLineTooLong, platform::errNoCodePageForm,
-                    platform::errNotCodePageText},
-            end{platform::errInputPastEnd, platform::errLineTooLong, platform::errNoCodePageForm, platform::errNotCodePageText};
+        std::initializer_list<int> none{platform::errLineTooLong, platform::errNoCodePageForm},
+            missing{platform::errFileNotFound, platform::errLineTooLong, platform::errNoCodePageForm},
+            end{platform::errInputPastEnd, platform::errLineTooLong, platform::errNoCodePageForm};
         const StepOutcome o = RunStep(
             [&] {
                 ErrorFileNo = file.fileNo;
@@ -116,15 +148,6 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
             MsgText = QStringLiteral("ファイルに書き込めない文字があります。") + CrLf + QStringLiteral("    ") +
                       o.passedDescription + CrLf + CrLf + QStringLiteral("    ファイル名＝ ") +
                       platform::absolutePath(shown);
-            platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
-            return platform::False;
-        }
-        // Retry would meet the same bytes: the file is refused at once, its description naming the
-        // file and the line.
-        if (o.passedError == platform::errNotCodePageText) {
-            MsgText = platform::errorDescription(platform::errNotCodePageText) + CrLf + o.passedDescription + CrLf +
-                      QStringLiteral("ファイル名＝ ") + platform::absolutePath(shown) + CrLf +
-                      QStringLiteral("したがって、このファイルは読み込めません。");
             platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
             return platform::False;
         }
@@ -159,10 +182,15 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
         platform::DoEvents();
         return r;
     }
-    case FileOpe_ReadLine:
+    case FileOpe_ReadLine: {
         if (flag != platform::True)
             return platform::True;
-        return step([&] { file.line = platform::LineInput(file.fileNo); });
+        bool text = true;
+        const int32_t r = step([&] {
+            text = TextFileLine_Read(file.fileNo, file.shownPath ? *file.shownPath : file.path, file.line, file.cutEndAsked);
+        });
+        return r == platform::True && !text ? platform::False : r;
+    }
     case FileOpe_WriteLine:
         if (flag != platform::True)
             return platform::True;

@@ -46,6 +46,7 @@ struct TextFileChannel {
     bool passMissing = false;   // file not found (53) passes without a box; the routine goes on
     bool reportEnd = false;     // reading past the end answers FileResult_EndOfFile without a box
     const QString *shownPath = nullptr; // the file the boxes name, when the path is a work file beside it
+    bool cutEndAsked = false;   // the reader asks about a last line cut short (TextFileLine_Read)
 };
 
 // The model file access routine. Operations 11 and 12 act only with the flag -1 (any other flag
@@ -62,6 +63,14 @@ void TextFileTooLong_Notice(const QString &path);
 // Asked before a file open under its number is used when it is written in another encoding than
 // the code page: true when the user goes on. `fileWord` names the file ("共通フォーマットファイル").
 bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
+// The one policy of every text-file reader for what no text of the system's files may hold: bytes
+// that are no character of the code page, a control character (TAB aside) and a double-byte
+// character cut in two. Reads the next line of the file open under `fileNo` into `line` (raising as
+// LineInput does, 62 at the end); a line holding such a thing is refused at once with one box naming
+// the file (`shownPath`), the line and what was found, and false is answered: the file is to be
+// refused. With `cutEndAsked` (the reader asks about a last line without its line end), a character
+// cut by the file's end is left to that question, the line taken up to it.
+bool TextFileLine_Read(int32_t fileNo, const QString &shownPath, QString &line, bool cutEndAsked = false);
 // Asks whether to go on with a file that holds lines not of its form, a line cut short among them
 // (a file whose end was lost): 「fileWord」 and the contents it holds (`contentWord`) are named.
 // True when the user chooses to go on.
@@ -69,9 +78,12 @@ bool BrokenLines_Ask(const QString &fileWord, const QString &contentWord);
 // The same question about a file that lost part of what it holds: lines not of their form
 // (`brokenLines`, with the lines of `brokenWhere` saying where they are) and the items it should
 // hold but lacks (`missing`, the first of them named). With `lastLineCut` (the last line has no line
-// end, so it may end inside its value) the answer offered first is No.
+// end, so it may end inside its value) the answer offered first is No. `usedFiles` names, each by its
+// whole path, the files and the database that going on would use in place of what the file lost
+// (a line each): the answer offered first is then No too.
 bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, bool brokenLines,
-                        const QStringList &missing, const QStringList &brokenWhere = {}, bool lastLineCut = false);
+                        const QStringList &missing, const QStringList &brokenWhere = {}, bool lastLineCut = false,
+                        const QStringList &usedFiles = {});
 // Where the last line of a file that has no line end lies, for IncompleteFile_Ask: the file, the
 // line, and what the line holds as read (`what`, such as the key and its value).
 QStringList UnendedLastLine_Place(const QString &path, int line, const QString &what);

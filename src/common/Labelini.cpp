@@ -84,22 +84,38 @@ bool failureBox(const platform::PlatformError &e, const QString &key, const QStr
     return RetryCancelBox(lines.join(CrLf));
 }
 
-// The box of a database key that names neither a server nor a file: the file is refused. The
-// value is not shown, as a connection written wrong may hold a password.
-void unreadableDatabaseBox(const QString &path, const QString &key, const QString &value)
+// The box of a database key that cannot be used as the file gives it: the file is refused. The
+// value is named by file, line and key alone, as a connection written wrong or cut short may hold a
+// password.
+void unreadableDatabaseBox(const QString &path, int line, bool unended, const QString &key, const QString &value)
 {
     const QString t = value.trimmed();
     const bool quoted = t.startsWith(u'"') || t.endsWith(u'"');
-    MsgText = QStringLiteral("パラメータファイル　") + path + QStringLiteral("　の　") + key +
-              QStringLiteral("　の設定を読み取れません。") + CrLf +
-              (quoted                                   ? QStringLiteral("値が二重引用符（\"）で囲まれています。引用符を外して下さい。")
-               : platform::databasePasswordWritten(value) ? platform::passwordRefusedText()
-                                                        : QStringLiteral("データベースサーバーへの接続としても、ファイル名としても正しくありません"
-                                                                         "（ファイル名に「=」と「://」は使えません）。")) +
-              CrLf + QStringLiteral("パスワードが含まれているおそれがあるため、設定値は表示しません。") + CrLf + hintOpen + key +
-              hintFix + CrLf + QStringLiteral("（ヒント）　パラメータファイルを開いて　") + key +
-              QStringLiteral("　を検索すれば、すぐ見つかります。");
+    QStringList lines = {QStringLiteral("パラメータファイル　") + path + QStringLiteral("　") + QString::number(line) +
+                         QStringLiteral("行目の　") + key + QStringLiteral("　の設定を読み取れません。")};
+    // A server's address that lost its tail names another server, port or database, and what is left
+    // may be the start of a password: it is never used.
+    if (unended)
+        lines << QStringLiteral("最後の行に行末がなく、データベースの接続先が途中で切れているおそれがあります。");
+    else
+        lines << (quoted                                     ? QStringLiteral("値が二重引用符（\"）で囲まれています。引用符を外して下さい。")
+                  : platform::databasePasswordWritten(value) ? platform::passwordRefusedText()
+                                                             : QStringLiteral("データベースサーバーへの接続としても、ファイル名としても正しくありません"
+                                                                              "（ファイル名に「=」と「://」は使えません）。"));
+    lines << QStringLiteral("パスワードが含まれているおそれがあるため、設定値は表示しません。") << hintOpen + key + hintFix
+          << QStringLiteral("（ヒント）　パラメータファイルを開いて　") + key + QStringLiteral("　を検索すれば、すぐ見つかります。");
+    MsgText = lines.join(CrLf);
     MsgAnswer = platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+}
+
+// Where a file key's value would put what the programs keep, for the question about a file that lost
+// it: a file by its whole path, a server by the options the client parsed, without the password.
+QString usedPlace(const QString &key, const QString &value)
+{
+    const QString where = key == u"FileLabelDB" ? platform::databaseShownName(value)
+                          : value.isEmpty()     ? QStringLiteral("（なし）")
+                                                : platform::absolutePath(value);
+    return QStringLiteral("　　") + key + QStringLiteral("= ") + where;
 }
 
 // A line as a setting: trimmed, its leading TABs, "#" and spaces dropped ("#" marks no comment in
@@ -121,8 +137,9 @@ QString lineAsRead(const QString &read)
     if (line.isEmpty() || line.startsWith(u';'))
         return {};
     const QString key = LabeliniLine_Split(line, 1), value = LabeliniLine_Split(line, 2);
+    // A database's name is shown only as a file's: what is left of a connection may be a password cut short.
     const bool secret = key.startsWith(QLatin1String("UpdateWord")) ||
-                        (key == u"FileLabelDB" && platform::databasePasswordWritten(value));
+                        (key == u"FileLabelDB" && platform::databaseForm(value) != platform::DatabaseForm::File);
     // A control character (the bytes of a file that is no text) is shown by its code, so the box
     // shows what was read and nothing of it acts on the box.
     const auto shown = [](const QString &text) {
@@ -173,15 +190,25 @@ bool readSettings(const QString &path, int32_t fileNo, bool program_2_1_0, QStri
     // The last line as read: its number and what it holds, named when it has no line end.
     int lineNumber = 0;
     QString lastLine;
+    bool lastLineSet = false; // the last line read is the last of `settings`
     for (;;) {
         bool atEnd = false;
         step([&] { atEnd = platform::Eof(fileNo); });
         if (atEnd)
             break;
         QString line;
-        step([&] { line = platform::LineInput(fileNo); });
+        bool text = true, unended = false;
+        step([&] {
+            text = TextFileLine_Read(fileNo, path, line, true);
+            unended = !platform::LineEnded(fileNo);
+        });
+        if (!text) {
+            platform::FileAbandon(fileNo);
+            return false;
+        }
         ++lineNumber;
         lastLine = line;
+        lastLineSet = false;
         line = settingText(line);
         if (line.startsWith(u';'))
             continue;
@@ -192,25 +219,39 @@ bool readSettings(const QString &path, int32_t fileNo, bool program_2_1_0, QStri
         if (setting.key == u"FileLabelDB" && setting.value.isEmpty())
             continue;
         // Nothing is made, opened or shown under a database name that reads as neither a server
-        // nor a file: the file is refused before any of its keys is taken.
-        if (setting.key == u"FileLabelDB" && platform::databaseForm(setting.value) == platform::DatabaseForm::Unreadable) {
-            step([&] { platform::FileClose(fileNo); });
-            unreadableDatabaseBox(path, setting.key, setting.value);
-            return false;
+        // nor a file, or under a server's address the file's cut end may have shortened: the file is
+        // refused before any of its keys is taken.
+        if (setting.key == u"FileLabelDB") {
+            const platform::DatabaseForm form = platform::databaseForm(setting.value);
+            if (form == platform::DatabaseForm::Unreadable || (form == platform::DatabaseForm::Server && unended)) {
+                step([&] { platform::FileClose(fileNo); });
+                unreadableDatabaseBox(platform::absolutePath(path), lineNumber, unended, setting.key, setting.value);
+                return false;
+            }
         }
         if (setting.key == u"fixParameterVersion")
             fileVersion = setting.value;
         present.insert(setting.key);
         settings.push_back(std::move(setting));
+        lastLineSet = true;
     }
     const bool cutInALine = !platform::LastLineEnded(fileNo);
     step([&] { platform::FileClose(fileNo); });
     const QStringList missing = ParameterKeys_Missing(present, fileVersion);
+    // What going on would use in place of a file key the file lost or may have cut short: the value
+    // held before for one it lacks, the value as read for the last line's.
+    QStringList used;
+    if (cutInALine && lastLineSet && settings.back().key.startsWith(u"File") && ParameterKey_Find(settings.back().key))
+        used << usedPlace(settings.back().key, settings.back().value);
+    for (const QString &name : missing)
+        if (name.startsWith(u"File"))
+            if (const ParameterKey *k = ParameterKey_Find(name))
+                used << usedPlace(name, ParameterKey_Text(*k));
     if ((cutInALine || !missing.isEmpty()) &&
         !IncompleteFile_Ask(QStringLiteral("パラメータファイル"), QStringLiteral("パラメータ"), cutInALine, missing,
                             cutInALine ? UnendedLastLine_Place(platform::absolutePath(path), lineNumber, lineAsRead(lastLine))
                                        : QStringList(),
-                            cutInALine))
+                            cutInALine, used))
         return false;
 
     for (const Setting &setting : settings) {

@@ -34,16 +34,20 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path,
     bool versionSeen = false;
     int dataLines = 0, lineNumber = 0;
     for (;;) {
-        bool atEnd = false;
+        bool atEnd = false, text = true;
         QString line;
         if (!step([&] {
                 atEnd = platform::Eof(fileNo);
                 if (!atEnd)
-                    line = platform::LineInput(fileNo);
+                    text = TextFileLine_Read(fileNo, path, line);
             }))
             return givenUp();
         if (atEnd)
             break;
+        if (!text) {
+            platform::FileAbandon(fileNo);
+            return platform::False;
+        }
         ++lineNumber;
         line = platform::Trim(line);
         if (line.startsWith(u';')) {

@@ -1,4 +1,6 @@
+#include "support/damaged_text.h"
 #include "support/fixture.h"
+#include "support/parameter_read_fixture.h"
 #include "support/parameter_file.h"
 
 #include <QFile>
@@ -13,6 +15,7 @@
 #include "common/LabeliniKeys.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
+#include "platform/files/codepage.h"
 #include "platform/files/textfile.h"
 
 using namespace soltena;
@@ -22,22 +25,8 @@ namespace {
 const QString kTitle = QStringLiteral("ソルテナ　エラーメッセージ");
 constexpr int kWarning = platform::vbOKOnly | platform::vbExclamation;
 
-class LabeliniReadTest : public SoltenaTest {
+class LabeliniReadTest : public testing_support::ParameterReadTest {
 protected:
-    void SetUp() override
-    {
-        SoltenaTest::SetUp();
-        Parameter_Values_Reset();
-        MessageTitle_Init();
-        CommandLine_Init();
-        Labelini_Init();
-        ProgramVersion = QStringLiteral("2.1.5");
-    }
-    void TearDown() override
-    {
-        ProgramVersion.clear();
-        SoltenaTest::TearDown();
-    }
 
     // Writes the parameter file in use and reads it.
     void readAsIs(const QStringList &lines)
@@ -277,10 +266,11 @@ TEST_F(LabeliniReadTest, AFileThatCannotBeReadHonestlyIsRefusedBeforeAnyKeyIsTak
 
 // A file that lost its tail (its last line has no end, or ends inside a value) is asked about before
 // any of its values is used: the box names the file, the last line and its key with the value as
-// read (an access word or a database password never), and the answer offered first is No. No takes
-// nothing, not even the keys before the cut; Yes reads what is there. The keys after the cut are
-// named with it. The shipped file cut 21 bytes after the start of its database line names the
-// database cut short, `.\Label_`, so a new empty database is never offered unseen.
+// read (an access word never, a database only as a file's name), and the answer offered first is No.
+// No takes nothing, not even the keys before the cut; Yes reads what is there. The keys after the
+// cut are named with it, and the files and the database going on would use, each by its whole path.
+// A server's address on the cut line is never used nor shown: the file is refused naming file, line
+// and key.
 TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
 {
     const QString cutLine = QStringLiteral("「パラメータファイル」に、書式の正しくない行があります。\r\n");
@@ -304,46 +294,61 @@ TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
         const qsizetype line = file.indexOf("\n" + key + "=") + 1, end = file.indexOf("\n", line) + 1;
         return file.left(line) + file.mid(end) + file.mid(line, end - line - 2);
     };
+    const auto lineOf = [](const QByteArray &bytes) { return QString::number(bytes.count('\n') + 1); };
     // Where the box says the cut is: the file, the line and what it holds as read.
-    const auto place = [this](const QByteArray &bytes, const QString &shown) {
-        return QStringLiteral("    ファイル= ") + path(QStringLiteral("Soltena.ini")) + QStringLiteral("    ") +
-               QString::number(bytes.count('\n') + 1) + QStringLiteral("行目") +
-               (shown.isEmpty() ? QString() : QStringLiteral("    ") + shown) +
+    const auto place = [&](const QByteArray &bytes, const QString &shown) {
+        return QStringLiteral("    ファイル= ") + path(QStringLiteral("Soltena.ini")) + QStringLiteral("    ") + lineOf(bytes) +
+               QStringLiteral("行目") + (shown.isEmpty() ? QString() : QStringLiteral("    ") + shown) +
                QStringLiteral("\r\n    （最後の行に行末がありません。途中で切れているおそれがあります。）\r\n");
+    };
+    // The refusal of a server's address on the cut line.
+    const auto cutServer = [&](const QByteArray &bytes) {
+        return QStringLiteral("パラメータファイル　") + path(QStringLiteral("Soltena.ini")) + QStringLiteral("　") + lineOf(bytes) +
+               QStringLiteral("行目の　FileLabelDB　の設定を読み取れません。\r\n"
+                              "最後の行に行末がなく、データベースの接続先が途中で切れているおそれがあります。\r\n"
+                              "パスワードが含まれているおそれがあるため、設定値は表示しません。\r\n"
+                              "パラメータ項目　FileLabelDB　の設定を修正して下さい。\r\n"
+                              "（ヒント）　パラメータファイルを開いて　FileLabelDB　を検索すれば、すぐ見つかります。");
     };
     struct Case {
         const char *what;
         QByteArray bytes;
         int16_t kensakuKikan; // what a Yes takes
-        QString question;
-        QString database; // what a Yes takes for the database; empty: the one named before stays
+        QString box;
+        bool asked;       // a question (else a refusal)
+        QString database; // what a Yes takes for the database
     };
     // Cut inside its value, the database's line is there, and the keys after it are not.
     const QString afterTheDatabase = QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n"
-                                                    "　　FileControlFormPicture、FileLabelHelp、RelaydexExe、LabelExe\r\n");
+                                                    "　　FileControlFormPicture、FileLabelHelp、RelaydexExe、LabelExe\r\n"
+                                                    "　　Label5to8_SoundPath、AdmintraExe、WipelatchExe、PrNP_DeviceName\r\n"
+                                                    "　　PrNP_PaperBin、PrNP_PaperSize、PrDI_DeviceName、PrDI_PaperBin\r\n"
+                                                    "　　ほか　2　項目\r\n"
+                                                    "継続すると、次のデータベースとファイルが使われます。\r\n");
+    const auto used = [this](const QString &database) {
+        return QStringLiteral("　　FileLabelDB= ") + path(database) + QStringLiteral("\r\n　　FileControlFormPicture= （なし）\r\n") +
+               QStringLiteral("　　FileLabelHelp= ") + path(QStringLiteral("Soltena.hlp")) + QStringLiteral("\r\n");
+    };
     const QByteArray shippedCut = cutInside(shipped, "FileLabelDB", 21), handCut = cutInside(hand, "FileLabelDB"),
                      shippedInside = cutInside(shipped, "FileLabelDB");
     const QByteArray passwordCut = cutInside(withPassword, "FileLabelDB"), wordLast = lastUnended(shipped, "UpdateWord");
     for (const Case &c : {
              // The files end in a comment: the line is named without a key.
-             Case{"no line end", hand.chopped(2), 45, cutLine + place(hand.chopped(2), {}) + trust, "postgresql://ward/label"},
-             Case{"cut inside a value", handCut, 45,
-                  cutLine + place(handCut, QStringLiteral("項目= FileLabelDB    値= 「postgresql://ward/la」")) + afterTheDatabase,
-                  "postgresql://ward/la"},
-             Case{"shipped, no line end", shipped.chopped(2), 31, cutLine + place(shipped.chopped(2), {}) + trust, ".\\Label_db.mdb"},
+             Case{"no line end", hand.chopped(2), 45, cutLine + place(hand.chopped(2), {}) + trust, true, "postgresql://ward/label"},
+             Case{"a server cut inside its value", handCut, 45, cutServer(handCut), false, {}},
+             Case{"a password cut", passwordCut, 45, cutServer(passwordCut), false, {}},
+             Case{"shipped, no line end", shipped.chopped(2), 31, cutLine + place(shipped.chopped(2), {}) + trust, true, ".\\Label_db.mdb"},
              Case{"shipped, cut inside a value", shippedInside, 31,
-                  cutLine + place(shippedInside, QStringLiteral("項目= FileLabelDB    値= 「.\\Label_db.」")) + afterTheDatabase,
-                  ".\\Label_db."},
+                  cutLine + place(shippedInside, QStringLiteral("項目= FileLabelDB    値= 「.\\Label_db.」")) + afterTheDatabase +
+                      used(QStringLiteral("Label_db.")) + trust,
+                  true, ".\\Label_db."},
              Case{"shipped, cut 21 bytes into the database's line", shippedCut, 31,
-                  cutLine + place(shippedCut, QStringLiteral("項目= FileLabelDB    値= 「.\\Label_」")) + afterTheDatabase,
-                  ".\\Label_"},
-             Case{"a password cut", passwordCut, 45,
-                  cutLine + place(passwordCut, QStringLiteral("項目= FileLabelDB    値= （パスワードを含むため表示しません）")) +
-                      afterTheDatabase,
-                  "postgresql://soltena:Qz9x@ward/la"},
+                  cutLine + place(shippedCut, QStringLiteral("項目= FileLabelDB    値= 「.\\Label_」")) + afterTheDatabase +
+                      used(QStringLiteral("Label_")) + trust,
+                  true, ".\\Label_"},
              Case{"an access word last", wordLast, 31,
                   cutLine + place(wordLast, QStringLiteral("項目= UpdateWord    値= （パスワードを含むため表示しません）")) + trust,
-                  ".\\Label_db.mdb"},
+                  true, ".\\Label_db.mdb"},
          }) {
         for (const int answer : {platform::vbNo, platform::vbYes}) {
             SCOPED_TRACE(std::string(c.what) + (answer == platform::vbYes ? " yes" : " no"));
@@ -352,22 +357,73 @@ TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
             iniKanjaRockControl = 7;
             iniFileLabelDB = QStringLiteral("before.mdb");
             writeBytes("Soltena.ini", c.bytes);
-            boxes.expectContaining(c.question, answer, QStringLiteral("ソルテナ　メッセージ"));
-            EXPECT_EQ(Labelini_Read(), answer == platform::vbYes);
+            if (c.asked)
+                boxes.expect(c.box, answer, QStringLiteral("ソルテナ　メッセージ"),
+                             platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2);
+            else
+                boxes.expect(c.box, platform::vbOK, kTitle, kWarning);
+            const bool taken = c.asked && answer == platform::vbYes;
+            EXPECT_EQ(Labelini_Read(), taken);
             boxes.verifyAllShown();
-            EXPECT_EQ(boxes.log().back().buttons, platform::vbYesNo | platform::vbExclamation |
-                                                      (c.question.contains(QStringLiteral("行末がありません")) ? platform::vbDefaultButton2 : 0));
             EXPECT_FALSE(boxes.log().back().text.contains(QStringLiteral("Qz9")));
             EXPECT_FALSE(platform::IsFileOpen(101));
-            EXPECT_EQ(iniKensakuKikan, answer == platform::vbYes ? c.kensakuKikan : 12);
-            EXPECT_EQ(iniKanjaRockControl, answer == platform::vbYes ? (c.kensakuKikan == 45 ? 1 : 0) : 7);
-            EXPECT_EQ(iniFileLabelDB, answer == platform::vbYes ? c.database : QStringLiteral("before.mdb"));
+            EXPECT_EQ(iniKensakuKikan, taken ? c.kensakuKikan : 12);
+            EXPECT_EQ(iniKanjaRockControl, taken ? (c.kensakuKikan == 45 ? 1 : 0) : 7);
+            EXPECT_EQ(iniFileLabelDB, taken ? c.database : QStringLiteral("before.mdb"));
         }
     }
     // Whole files are read without a question, the shipped one and one that ends in the end-of-file mark.
     for (const QByteArray &whole : {shipped, hand, hand + "\x1a"}) {
         writeBytes("Soltena.ini", whole);
         EXPECT_TRUE(Labelini_Read());
+    }
+}
+
+// Bytes and characters no text may hold refuse the file at once, in one box naming the file, the
+// line and what was found, wherever they stand (a caption, the database's name): reading again would
+// only meet them again. A file whose end cuts its last character in two is asked about as a file cut
+// short, its last line read up to the cut.
+TEST_F(LabeliniReadTest, TextNoFileMayHoldRefusesTheFileInOneBox)
+{
+    QFile shippedFile(testing_support::shippedParameterFile());
+    ASSERT_TRUE(shippedFile.open(QIODevice::ReadOnly));
+    const QByteArray shipped = shippedFile.readAll();
+    const int line = int(shipped.count('\n')) + 1;
+    for (const testing_support::DamagedText &d : testing_support::damagedTexts()) {
+        for (const QByteArray key : {"LabelFormCaption", "FileLabelDB"}) {
+            SCOPED_TRACE(std::string(d.what) + " in " + key.toStdString());
+            Parameter_Values_Reset();
+            iniKensakuKikan = 12;
+            writeBytes("Soltena.ini", shipped + key + "= " + d.bytes + "\r\n");
+            boxes.expect(testing_support::damagedTextBox(d, line, path(QStringLiteral("Soltena.ini"))), platform::vbOK, kTitle,
+                         kWarning);
+            EXPECT_FALSE(Labelini_Read());
+            boxes.verifyAllShown();
+            EXPECT_EQ(iniKensakuKikan, 12);
+            EXPECT_FALSE(platform::IsFileOpen(101));
+        }
+    }
+    const QByteArray caption = platform::toCP932(QStringLiteral("患者ラベル"));
+    for (const qsizetype cut : {1, 3}) {
+        for (const int answer : {platform::vbNo, platform::vbYes}) {
+            SCOPED_TRACE("cut after byte " + std::to_string(cut));
+            Parameter_Values_Reset();
+            iniKensakuKikan = 12;
+            writeBytes("Soltena.ini", shipped + "LabelFormCaption= " + caption.left(cut));
+            const QString head = platform::fromCP932(caption.left(cut - 1));
+            boxes.expect(QStringLiteral("「パラメータファイル」に、書式の正しくない行があります。\r\n    ファイル= ") +
+                             path(QStringLiteral("Soltena.ini")) + QStringLiteral("    ") + QString::number(line) +
+                             QStringLiteral("行目    項目= LabelFormCaption    値= 「") + head +
+                             QStringLiteral("」\r\n    （最後の行に行末がありません。途中で切れているおそれがあります。）\r\n"
+                                            "したがって、該当するパラメータは信頼できません。\r\nプログラムの動作を継続しますか？"),
+                         answer, QStringLiteral("ソルテナ　メッセージ"),
+                         platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2);
+            EXPECT_EQ(Labelini_Read(), answer == platform::vbYes);
+            boxes.verifyAllShown();
+            EXPECT_EQ(iniKensakuKikan, answer == platform::vbYes ? 31 : 12);
+            if (answer == platform::vbYes)
+                EXPECT_EQ(iniLabelFormCaption, head);
+        }
     }
 }
 
@@ -404,13 +460,29 @@ TEST_F(LabeliniReadTest, AFileCutAtAnyLineEndIsAskedAboutNamingTheKeysItLacks)
             platform::setBoxResponder([&](const platform::BoxCall &call) {
                 ++shownHere;
                 EXPECT_EQ(call.title, QStringLiteral("ソルテナ　メッセージ"));
-                EXPECT_EQ(call.buttons, platform::vbYesNo | platform::vbExclamation);
+                // Every file key lost is named with the file going on would use, and No is offered first.
+                QSet<QString> lostFiles;
+                for (const QString &key : lost)
+                    if (key.startsWith(QStringLiteral("File")))
+                        lostFiles.insert(key);
+                EXPECT_EQ(call.buttons, platform::vbYesNo | platform::vbExclamation |
+                                            (lostFiles.isEmpty() ? 0 : platform::vbDefaultButton2));
                 const QStringList text = call.text.split(QStringLiteral("\r\n"));
                 EXPECT_EQ(text.value(0), QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。"));
                 EXPECT_EQ(text.mid(text.size() - 2), (QStringList{QStringLiteral("したがって、該当するパラメータは信頼できません。"),
                                                                 QStringLiteral("プログラムの動作を継続しますか？")}));
+                const qsizetype usedAt = text.indexOf(QStringLiteral("継続すると、次のデータベースとファイルが使われます。"));
+                const qsizetype namesEnd = usedAt < 0 ? text.size() - 2 : usedAt;
+                QSet<QString> usedKeys;
+                for (const QString &line : text.mid(namesEnd + 1, usedAt < 0 ? 0 : text.size() - 3 - usedAt)) {
+                    const QString key = line.mid(2).section(QStringLiteral("= "), 0, 0);
+                    usedKeys.insert(key);
+                    if (key == QStringLiteral("FileLabelDB"))
+                        EXPECT_EQ(line, QStringLiteral("　　FileLabelDB= ") + shared);
+                }
+                EXPECT_EQ(usedKeys, lostFiles);
                 QStringList named;
-                for (const QString &line : text.mid(1, text.size() - 3))
+                for (const QString &line : text.mid(1, namesEnd - 1))
                     if (!line.startsWith(QStringLiteral("　　ほか")))
                         named << line.mid(2).split(QStringLiteral("、"));
                 for (const QString &key : named)
@@ -418,7 +490,7 @@ TEST_F(LabeliniReadTest, AFileCutAtAnyLineEndIsAskedAboutNamingTheKeysItLacks)
                 EXPECT_EQ(named.contains(QStringLiteral("FileLabelDB")), lost.contains(QStringLiteral("FileLabelDB")));
                 EXPECT_EQ(named.size(), std::min<qsizetype>(lost.size(), 12));
                 if (lost.size() > 12) {
-                    EXPECT_EQ(text.value(text.size() - 3),
+                    EXPECT_EQ(text.value(namesEnd - 1),
                               QStringLiteral("　　ほか　%1　項目").arg(lost.size() - 12));
                 }
                 return QVariant(answer);
@@ -453,30 +525,50 @@ TEST_F(LabeliniReadTest, KeysTheFileOfItsVersionShouldHoldAreNamedWhenMissing)
                 lines << line;
         return lines;
     };
-    const QString ask = QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　%1\r\n"
-                                       "したがって、該当するパラメータは信頼できません。\r\nプログラムの動作を継続しますか？");
+    // The question, with the files and the database going on would use for the file keys lost
+    // ("key=file" each, the file as its whole path; No is then offered first).
+    const auto ask = [this](const char *named, const QStringList &used) {
+        QString text = QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　") + QString::fromUtf8(named) +
+                       QStringLiteral("\r\n");
+        if (!used.isEmpty()) {
+            text += QStringLiteral("継続すると、次のデータベースとファイルが使われます。\r\n");
+            for (const QString &u : used)
+                text += QStringLiteral("　　") + u.section(u'=', 0, 0) + QStringLiteral("= ") +
+                        (u.section(u'=', 1).isEmpty() ? QStringLiteral("（なし）") : path(u.section(u'=', 1))) + QStringLiteral("\r\n");
+        }
+        return text + QStringLiteral("したがって、該当するパラメータは信頼できません。\r\nプログラムの動作を継続しますか？");
+    };
+    const int asked = platform::vbYesNo | platform::vbExclamation;
+    const QStringList database = {"FileLabelDB=Label_db.mdb"};
     struct Case {
         const char *what;
         int16_t readMode;
         QStringList lines;
         const char *named; // "" when nothing is asked
+        QStringList used;
     } cases[] = {
-        {"lost two lines", 0, without({"KanjaRockControl", "FileLKanjaRockdat"}), "FileLKanjaRockdat、KanjaRockControl"},
-        {"lost the version", 0, without({"fixParameterVersion"}), "fixParameterVersion"},
-        {"lost the database", 0, without({"FileLabelDB", "PrDI_PaperSize"}), "FileLabelDB、PrDI_PaperSize"},
-        {"older, with its database", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB= x.mdb", "KensakuKikan= 3"}, ""},
+        {"lost two lines", 0, without({"KanjaRockControl", "FileLKanjaRockdat"}), "FileLKanjaRockdat、KanjaRockControl",
+         {"FileLKanjaRockdat=LKanjaRock.dat"}},
+        {"lost the version", 0, without({"fixParameterVersion"}), "fixParameterVersion", {}},
+        {"lost the database", 0, without({"FileLabelDB", "PrDI_PaperSize"}), "FileLabelDB、PrDI_PaperSize", database},
+        {"older, with its database", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB= x.mdb", "KensakuKikan= 3"}, "", {}},
         // A database key whose value was erased is asked about as a missing one, in either file.
-        {"older, its database erased", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB=", "KensakuKikan= 3"}, "FileLabelDB"},
-        {"older, its database erased to spaces", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB=   "}, "FileLabelDB"},
-        {"before 2.0.3, its database erased", 1, {"fixParameterVersion= 2.0.2", "FileLabelDB="}, "FileLabelDB"},
-        {"older, a database named with spaces", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB= .\\Ward 3\\Label db.mdb"}, ""},
-        {"older, without", 0, {"fixParameterVersion= 2.1.4", "KensakuKikan= 3"}, "FileLabelDB"},
-        {"later", 0, {"fixParameterVersion= 2.1.6", "FileLabelDB= x.mdb"}, ""},
-        {"before 2.0.3, with its database", 1, {"fixParameterVersion= 2.0.2", "FileLabelDB= x.mdb"}, ""},
-        {"before 2.0.3, without", 1, {"fixParameterVersion= 2.0.2", "KensakuKikan= 3"}, "FileLabelDB"},
+        {"older, its database erased", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB=", "KensakuKikan= 3"}, "FileLabelDB", database},
+        {"older, its database erased to spaces", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB=   "}, "FileLabelDB", database},
+        {"before 2.0.3, its database erased", 1, {"fixParameterVersion= 2.0.2", "FileLabelDB="}, "FileLabelDB", database},
+        {"older, a database named with spaces", 0, {"fixParameterVersion= 2.1.4", "FileLabelDB= .\\Ward 3\\Label db.mdb"}, "", {}},
+        {"older, without", 0, {"fixParameterVersion= 2.1.4", "KensakuKikan= 3"}, "FileLabelDB", database},
+        {"later", 0, {"fixParameterVersion= 2.1.6", "FileLabelDB= x.mdb"}, "", {}},
+        {"before 2.0.3, with its database", 1, {"fixParameterVersion= 2.0.2", "FileLabelDB= x.mdb"}, "", {}},
+        {"before 2.0.3, without", 1, {"fixParameterVersion= 2.0.2", "KensakuKikan= 3"}, "FileLabelDB", database},
         {"empty", 0, {}, "fixParameterVersion、FileLabelDB、FileLabelPrtInp、FileLKanjaRockdat\r\n"
                          "　　FileLBloodGroup、FileLKa、FileLByoshitsu、FileLShikibetsu\r\n"
-                         "　　FileLComA、FileLComB、FileLComC、FileLComD\r\n　　ほか　296　項目"},
+                         "　　FileLComA、FileLComB、FileLComC、FileLComD\r\n　　ほか　296　項目",
+         {"FileLabelDB=Label_db.mdb", "FileLabelPrtInp=SoltenaPrt.inp", "FileLKanjaRockdat=LKanjaRock.dat",
+          "FileLBloodGroup=LBloodGroup.txt", "FileLKa=LKa.txt", "FileLByoshitsu=LByoshitsu.txt",
+          "FileLShikibetsu=LShikibetsu.txt", "FileLComA=LComA.txt", "FileLComB=LComB.txt", "FileLComC=LComC.txt",
+          "FileLComD=LComD.txt", "FileLComE=LComE.txt", "FileLComF=LComF.txt", "FileLComG=LComG.txt", "FileLComH=LComH.txt",
+          "FileControlFormPicture=", "FileLabelHelp=Soltena.hlp"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -484,8 +576,8 @@ TEST_F(LabeliniReadTest, KeysTheFileOfItsVersionShouldHoldAreNamedWhenMissing)
         LabeliniReadMode = c.readMode;
         writeText(c.readMode ? "Label.ini" : "Soltena.ini", c.lines);
         if (*c.named) {
-            boxes.expect(ask.arg(QString::fromUtf8(c.named)), platform::vbNo, QStringLiteral("ソルテナ　メッセージ"),
-                         platform::vbYesNo | platform::vbExclamation);
+            boxes.expect(ask(c.named, c.used), platform::vbNo, QStringLiteral("ソルテナ　メッセージ"),
+                         asked | (c.used.isEmpty() ? 0 : platform::vbDefaultButton2));
             EXPECT_FALSE(Labelini_Read());
             EXPECT_EQ(fixParameterVersion, QString());
         } else {
@@ -497,8 +589,8 @@ TEST_F(LabeliniReadTest, KeysTheFileOfItsVersionShouldHoldAreNamedWhenMissing)
     Parameter_Values_Reset();
     const QString before = iniFileLabelDB;
     writeText("Soltena.ini", {"fixParameterVersion= 2.1.4", "FileLabelDB="});
-    boxes.expect(ask.arg(QStringLiteral("FileLabelDB")), platform::vbYes, QStringLiteral("ソルテナ　メッセージ"),
-                 platform::vbYesNo | platform::vbExclamation);
+    boxes.expect(ask("FileLabelDB", database), platform::vbYes, QStringLiteral("ソルテナ　メッセージ"),
+                 asked | platform::vbDefaultButton2);
     EXPECT_TRUE(Labelini_Read());
     EXPECT_EQ(iniFileLabelDB, before);
     EXPECT_FALSE(before.isEmpty());

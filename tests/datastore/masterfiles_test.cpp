@@ -1,3 +1,4 @@
+#include "support/damaged_text.h"
 #include "support/fixture.h"
 
 #include "common/LSubMsg.h"
@@ -168,6 +169,47 @@ TEST_F(MasterFileTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
                 EXPECT_FALSE(platform::IsFileOpen(FileNoLKa));
             }
         }
+    }
+}
+
+// Bytes and characters no text may hold, and a last character the file's end cut in two, refuse a
+// master file at once in one box naming the file, the line and what was found: never a Retry that
+// meets them again, never an entry with a stand-in.
+TEST_F(MasterFileTest, TextNoFileMayHoldRefusesTheFileInOneBox)
+{
+    const QByteArray version = Version.toLatin1() + "\r\n";
+    struct Reader {
+        const char *file;
+        QByteArray before, after; // the damaged text stands between them, on line 3
+        int32_t fileNo;
+        std::function<int16_t()> read;
+    };
+    const Reader readers[] = {
+        {"LKa.txt", platform::toCP932(QStringLiteral("1/内科/1\r\n2/")), "/1", FileNoLKa, [] { return LKa_Read(); }},
+        {"LComA.txt", platform::toCP932(QStringLiteral("要観察\r\n")), "", FileNoLShikibetsu + 1, [] { return LComX_Read(1); }},
+    };
+    for (const Reader &r : readers) {
+        const QString file = QFileInfo(path(QString::fromLatin1(r.file))).absoluteFilePath();
+        for (const testing_support::DamagedText &d : testing_support::damagedTexts()) {
+            SCOPED_TRACE(std::string(r.file) + ": " + d.what);
+            LKa_Init();
+            LComX_Init();
+            writeBytes(QString::fromLatin1(r.file), version + r.before + d.bytes + r.after + "\r\n");
+            boxes.expect(testing_support::damagedTextBox(d, 3, file), platform::vbOK, ErrorTitle,
+                         platform::vbOKOnly | platform::vbExclamation);
+            EXPECT_EQ(r.read(), False);
+            boxes.verifyAllShown();
+            EXPECT_FALSE(platform::IsFileOpen(r.fileNo));
+        }
+        SCOPED_TRACE(std::string(r.file) + ": cut inside its last character");
+        LKa_Init();
+        LComX_Init();
+        writeBytes(QString::fromLatin1(r.file), version + r.before + platform::toCP932(QStringLiteral("外科")).left(3));
+        boxes.expect(testing_support::cutCharacterBox(3, QStringLiteral("89"), file), platform::vbOK, ErrorTitle,
+                     platform::vbOKOnly | platform::vbExclamation);
+        EXPECT_EQ(r.read(), False);
+        boxes.verifyAllShown();
+        EXPECT_FALSE(platform::IsFileOpen(r.fileNo));
     }
 }
 

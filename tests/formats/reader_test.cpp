@@ -1,4 +1,5 @@
 #include "formats_fixture.h"
+#include "support/damaged_text.h"
 #include "support/format_generators.h"
 
 #include <rapidcheck/gtest.h>
@@ -423,25 +424,20 @@ TEST_F(ReaderTest, ValuesTheDrawingCannotTakeAreRefusedWhereTheyAreRead)
     EXPECT_EQ(paper("200", "Height"), 72000.0f);
 }
 
-// A text the file cannot hold is refused where it is read, as its writer refuses it, naming the file
-// and the line: a control character, and bytes that are no character of the code page (never read as
-// stand-ins). The format in use stays.
+// Bytes and characters no text may hold are refused where they are read, in the one box every text
+// file's reader gives, naming the file, the line and what was found (never read as stand-ins). The
+// format in use stays.
 TEST_F(ReaderTest, ATextTheFileCannotHoldIsRefusedWhereItIsRead)
 {
     const QString file = platform::absolutePath(CurrentFileLabelPrtIni);
-    struct Case { QByteArray prefix; QString box; QString title; } cases[] = {
-        {"No.\x01", s("「共通フォーマットファイル」に、扱えない文字列があります。\r\n    ファイル= .\\SoltenaPrt.inp    4行目  String1\r\n"
-                       "    改行やタブなどの制御文字 U+0001 を含んでいます\r\nしたがって、該当するフォーマットは使用できません。"),
-         kNormal},
-        {"No.\xFD\xA0", kUnreadBytes(4, "FD", file), s("ソルテナ　エラーメッセージ")},
-    };
-    for (const Case &c : cases) {
+    for (const testing_support::DamagedText &d : testing_support::damagedTexts()) {
+        SCOPED_TRACE(d.what);
         writeFormat("2.1.5");
         ASSERT_TRUE(LabelPrtini_Read(1));
         QByteArray bytes = readBytes("SoltenaPrt.inp");
-        bytes.replace(platform::toCP932(s("^0^ No.^ ^2")), "^0^" + c.prefix + "^ ^2");
+        bytes.replace(platform::toCP932(s("^0^ No.^ ^2")), "^0^" + d.bytes + "^ ^2");
         writeBytes("SoltenaPrt.inp", bytes);
-        boxes.expect(c.box, vbOK, c.title);
+        boxes.expect(testing_support::damagedTextBox(d, 4, file), vbOK, s("ソルテナ　エラーメッセージ"));
         EXPECT_FALSE(LabelPrtini_Read(1));
         boxes.verifyAllShown();
         EXPECT_EQ(text("101", "String1"), " No.");

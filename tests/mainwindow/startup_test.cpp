@@ -423,6 +423,30 @@ TEST_F(StartUpTest, IdleTimerRestartsThroughTheRelay)
     EXPECT_EQ(UpdateWord_Current(), QStringLiteral("w1"));
 }
 
+// The ward's parameter file names its shared database and a stale local one lies beside the program
+// (left by the first set-up); the file ends at the line end before its database's line. The question
+// names the database going on would use, by its whole path, and offers No first: No (what Enter
+// gives) starts nothing and leaves both databases as they were.
+TEST_F(StartUpTest, AParameterFileThatLostItsDatabaseNamesTheStaleOneGoingOnWouldUse)
+{
+    freshInstallation();
+    ASSERT_TRUE(QDir(path({})).mkpath(QStringLiteral("shared")));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("Label_db.mdb")), path(QStringLiteral("shared/Label_db.mdb"))));
+    const QByteArray stale = readBytes(QStringLiteral("Label_db.mdb"));
+    QByteArray bytes = readBytes(QStringLiteral("Soltena.ini"));
+    bytes.replace("FileLabelDB= .\\Label_db.mdb", "FileLabelDB= .\\shared\\Label_db.mdb");
+    writeBytes(QStringLiteral("Soltena.ini"), bytes.left(bytes.indexOf("\nFileLabelDB=") + 1));
+    boxes.expectContaining(QStringLiteral("継続すると、次のデータベースとファイルが使われます。\r\n　　FileLabelDB= ") +
+                               path(QStringLiteral("Label_db.mdb")) + QStringLiteral("\r\n"),
+                           platform::vbNo, MsgTitleNormal);
+    EXPECT_EQ(startUp(), 0);
+    boxes.verifyAllShown();
+    EXPECT_EQ(boxes.log().back().buttons, platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2);
+    EXPECT_TRUE(boxes.log().back().text.startsWith(QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　FileLabelDB、")));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), stale);
+}
+
 // An empty or binary parameter file is broken, not an older installation: the program says so,
 // offers no version-up and leaves the file as it is.
 TEST_F(StartUpTest, ABrokenParameterFileIsReportedAndKept)

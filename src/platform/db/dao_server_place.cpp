@@ -18,13 +18,26 @@ namespace platform {
 
 namespace serverdb {
 
-// A user and a password before a host, as a URI writes them ("user:secret@host"): in a value the
-// client took for something else (a server address pasted as a database name, a file name that is
-// a server address without its scheme), its password. The colon of a drive letter is none.
-bool userAndPassword(const QString &value)
+namespace {
+// The value past a drive's "X:\" at its start: the colon of a drive letter is none of a connection's.
+QString pastDrive(const QString &value)
 {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
-    const QString rest = drive.match(value).hasMatch() ? value.mid(3) : value;
+    return drive.match(value).hasMatch() ? value.mid(3) : value;
+}
+
+// A file name of this system holds no ':' but its drive's: a value that holds one is a server's
+// address written without its scheme or with it mistyped, or cut short, and what follows the ':'
+// may be its password.
+bool colonBeyondDrive(const QString &value) { return pastDrive(value).contains(u':'); }
+} // namespace
+
+// A user and a password before a host, as a URI writes them ("user:secret@host"): in a value the
+// client took for something else (a server address pasted as a database name, a file name that is
+// a server address without its scheme), its password.
+bool userAndPassword(const QString &value)
+{
+    const QString rest = pastDrive(value);
     const qsizetype colon = rest.indexOf(u':');
     return colon >= 0 && rest.indexOf(u'@', colon) > colon;
 }
@@ -59,12 +72,18 @@ namespace {
 
 bool secretOption(const char *keyword) { return qstrcmp(keyword, "password") == 0 || qstrcmp(keyword, "sslpassword") == 0; }
 
+// A user written with a ':' ("soltena:secret") holds what a URI writes as its password.
+bool userWithPassword(const char *keyword, const char *value)
+{
+    return qstrcmp(keyword, "user") == 0 && value && std::strchr(value, ':');
+}
+
 bool holdsPassword(const PQconninfoOption *options, int depth = 0)
 {
     for (const PQconninfoOption *o = options; o->keyword; ++o) {
         if (!o->val || !*o->val)
             continue;
-        if (secretOption(o->keyword))
+        if (secretOption(o->keyword) || userWithPassword(o->keyword, o->val))
             return true;
         // A connection pasted into an option (a URI as the database's name) is read as the client
         // would read it on its own: its password is one written in the parameter file too.
@@ -121,7 +140,8 @@ QString shownOf(const PQconninfoOption *options, bool uri, const QString &fragme
 {
     std::vector<std::pair<QByteArray, QString>> given;
     for (const PQconninfoOption *o = options; o->keyword; ++o)
-        if (o->val && !secretOption(o->keyword) && !mayHoldSecret(QString::fromUtf8(o->val)) &&
+        if (o->val && !secretOption(o->keyword) && !userWithPassword(o->keyword, o->val) &&
+            !mayHoldSecret(QString::fromUtf8(o->val)) &&
             !(beside && std::strchr(o->val, '@')))
             given.emplace_back(o->keyword, QString::fromUtf8(o->val));
     const auto take = [&given](const char *keyword) -> std::optional<QString> {
@@ -231,7 +251,7 @@ Reading readingOf(const QString &location)
         // No connection, and no file name either: a file name holds neither. Nor does it hold a
         // user and password before a host: a server address written without its scheme, or with
         // the scheme mistyped, is read as neither and never shown, since a file name is shown whole.
-        if (t.contains(u'=') || t.contains(QLatin1String("://")) || userAndPassword(t))
+        if (t.contains(u'=') || t.contains(QLatin1String("://")) || colonBeyondDrive(t))
             r.form = DatabaseForm::Unreadable;
         return r;
     }

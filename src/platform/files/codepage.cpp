@@ -34,6 +34,33 @@ UConverter *converter()
 
 int converterBytes(char16_t c);
 
+// The converter's table swaps three control codes (0x1A reads as U+001C, 0x1C as U+007F, 0x7F as
+// U+001A, and back): each is put to its own code, so a control character is named by its real code.
+char16_t unswapped(char16_t c)
+{
+    switch (c) {
+    case 0x1C: return 0x1A;
+    case 0x7F: return 0x1C;
+    case 0x1A: return 0x7F;
+    default: return c;
+    }
+}
+// The code to hand the converter for a control character to be written as its own byte.
+char16_t swappedForConverter(char16_t c)
+{
+    switch (c) {
+    case 0x1A: return 0x1C;
+    case 0x1C: return 0x7F;
+    case 0x7F: return 0x1A;
+    default: return c;
+    }
+}
+void unswap(QString &text)
+{
+    for (QChar &c : text)
+        c = QChar(unswapped(c.unicode()));
+}
+
 // Byte length of each character of the text, in order.
 int charBytes(char16_t hi, char16_t lo, bool hasLo, int *units)
 {
@@ -94,7 +121,9 @@ QByteArray toCP932(const QString &stored)
 {
     if (stored.isEmpty())
         return {};
-    const QString text = cp932Form(stored);
+    QString text = cp932Form(stored);
+    for (QChar &ch : text)
+        ch = QChar(swappedForConverter(ch.unicode()));
     UConverter *c = converter();
     ucnv_reset(c);
     UErrorCode status = U_ZERO_ERROR;
@@ -250,7 +279,9 @@ bool asciiReadsAsItself()
         QString out(ascii.size() + 1, Qt::Uninitialized);
         const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar *>(out.data()), out.size(), ascii.constData(),
                                         ascii.size(), &status);
-        return U_SUCCESS(status) && QStringView(out).left(n) == QLatin1String(ascii);
+        out.resize(std::max(0, n));
+        unswap(out);
+        return U_SUCCESS(status) && out == QLatin1String(ascii);
     }();
     return same;
 }
@@ -272,6 +303,7 @@ QString fromCP932(const QByteArray &bytes)
     if (U_FAILURE(status))
         return {};
     out.resize(n);
+    unswap(out);
     return out;
 }
 
@@ -294,6 +326,7 @@ std::optional<QString> fromCP932Exact(const QByteArray &bytes)
     if (U_FAILURE(status))
         return std::nullopt;
     out.resize(n);
+    unswap(out);
     return out;
 }
 

@@ -87,12 +87,15 @@ QByteArray readBounded(QFile &in, const QString &path)
     }
 }
 
+// A byte that begins a double-byte character of the code page.
+bool isLeadByte(uchar b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
 // The first character of a line the code page cannot read, as its bytes in hexadecimal ("FD"), for the box.
 QString unreadBytes(const QByteArray &line)
 {
     for (qsizetype at = 0; at < line.size();) {
         const uchar b = uchar(line[at]);
-        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const bool lead = isLeadByte(b);
         const QByteArray c = line.mid(at, lead ? 2 : 1);
         if ((lead && c.size() < 2) || !fromCP932Exact(c))
             return QString::fromLatin1(c.toHex(' ').toUpper());
@@ -133,9 +136,18 @@ void FileOpen(int number, const QString &path, FileMode mode)
     table().insert(number, f);
 }
 
-QString LineInput(int number)
+namespace {
+
+// The next line of an input file: its bytes, and where the line after it begins (past its line end).
+struct NextLine {
+    QByteArray bytes;
+    qsizetype next;
+    bool ended;
+};
+NextLine nextLine(int number, OpenFile *&file)
 {
     OpenFile &f = lookup(number);
+    file = &f;
     if (f.mode != FileMode::Input)
         throw PlatformError(errBadFileMode);
     const qsizetype n = f.content.size();
@@ -144,23 +156,66 @@ QString LineInput(int number)
     qsizetype end = f.pos;
     while (end < n && f.content[end] != '\r' && f.content[end] != '\n')
         ++end;
-    const QByteArray bytes = f.content.mid(f.pos, end - f.pos);
+    NextLine line{f.content.mid(f.pos, end - f.pos), end, end < n};
+    if (line.next < n && f.content[line.next] == '\r')
+        ++line.next;
+    if (line.next < n && f.content[line.next] == '\n')
+        ++line.next;
+    return line;
+}
+
+} // namespace
+
+QString LineInput(int number)
+{
+    OpenFile *f = nullptr;
+    const NextLine next = nextLine(number, f);
     // Bytes the code page has no character for are refused, never read as stand-ins: the text
     // would be saved again as other characters (a prefix, a path naming no file).
-    const std::optional<QString> text = fromCP932Exact(bytes);
+    const std::optional<QString> text = fromCP932Exact(next.bytes);
     if (!text)
-        throw PlatformError::onFile(errNotCodePageText, QFileInfo(f.path).absoluteFilePath(),
-                                    QStringLiteral("    ") + QString::number(f.linesRead + 1) +
-                                        QStringLiteral("行目のバイト= ") + unreadBytes(bytes));
-    const QString line = *text;
-    ++f.linesRead;
-    f.lineEnded = end < n;
-    if (end < n && f.content[end] == '\r')
-        ++end;
-    if (end < n && f.content[end] == '\n')
-        ++end;
-    f.pos = end;
-    return line;
+        throw PlatformError::onFile(errNotCodePageText, QFileInfo(f->path).absoluteFilePath(),
+                                    QStringLiteral("    ") + QString::number(f->linesRead + 1) +
+                                        QStringLiteral("行目のバイト= ") + unreadBytes(next.bytes));
+    ++f->linesRead;
+    f->lineEnded = next.ended;
+    f->pos = next.next;
+    return *text;
+}
+
+LineRead LineInputChecked(int number)
+{
+    OpenFile *f = nullptr;
+    NextLine next = nextLine(number, f);
+    QByteArray &bytes = next.bytes;
+    LineRead read;
+    read.number = ++f->linesRead;
+    read.ended = f->lineEnded = next.ended;
+    f->pos = next.next;
+    if (!read.ended && bytes.endsWith('\x1a'))
+        bytes.chop(1);
+    if (const std::optional<QString> text = fromCP932Exact(bytes)) {
+        read.text = *text;
+        for (const QChar c : read.text)
+            if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F) {
+                read.fault = LineFault::Control;
+                read.found = characterNamed(c.unicode());
+                break;
+            }
+        return read;
+    }
+    if (!read.ended && !bytes.isEmpty() && isLeadByte(uchar(bytes.back()))) {
+        // The file ends inside its last character: the rest of the line is text up to it.
+        if (const std::optional<QString> head = fromCP932Exact(bytes.chopped(1))) {
+            read.text = *head;
+            read.fault = LineFault::CutCharacter;
+            read.found = QString::fromLatin1(bytes.right(1).toHex().toUpper());
+            return read;
+        }
+    }
+    read.fault = LineFault::NotCodePage;
+    read.found = unreadBytes(bytes);
+    return read;
 }
 
 bool LineEnded(int number) { return lookup(number).lineEnded; }

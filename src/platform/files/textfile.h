@@ -31,6 +31,21 @@ void FileOpen(int number, const QString &path, FileMode mode);
 // Reads one line without its end (CR LF, LF or CR); 62 when at the end, errNotCodePageText (the line
 // stays unread) when its bytes are no CP932 text.
 QString LineInput(int number);
+// What a line holds that no text line of the system's files may: bytes that are no character of the
+// code page, a control character (TAB aside: it spaces a line's parts), or, on a last line without its
+// line end, a double-byte character cut in two by the file's end.
+enum class LineFault { None, NotCodePage, Control, CutCharacter };
+struct LineRead {
+    QString text;  // the line; with CutCharacter, up to the cut character
+    int number = 0; // 1-based
+    bool ended = true;
+    LineFault fault = LineFault::None;
+    QString found; // what was found, for a box: the bytes in hexadecimal ("FD A0"), or the character's code ("U+0001")
+};
+// Reads one line as LineInput does (62 when at the end), handing back what it holds that no text may
+// instead of raising; the file goes on after the line either way. A final end-of-file mark (0x1A) on a
+// last line without its line end counts as the end, as Eof counts it.
+LineRead LineInputChecked(int number);
 // Whether the line LineInput gave last ended with a line end (the last line of a file cut short
 // has none).
 bool LineEnded(int number);

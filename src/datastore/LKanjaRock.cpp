@@ -602,7 +602,10 @@ void holdFailedBox(const platform::PlatformError &e, const QString &database, Ru
 {
     const QString where = e.file().isEmpty() ? platform::databaseShownName(database) : e.file();
     const QString reason = e.description().isEmpty() ? platform::errorDescription(e.number()) : e.description();
-    const QString awaited = e.number() == platform::daoLocked ? holderLines(marks, true) : QString();
+    // A refusal names who stands in the way: those awaited, else those that hold the database now.
+    QString awaited = e.number() == platform::daoLocked ? holderLines(marks, true) : QString();
+    if (e.number() == platform::daoLocked && awaited.isEmpty())
+        awaited = holderLines(marks);
     MsgText = QStringLiteral("（警告）ラベルＤＢを使用中であることを示す排他を取得できませんでした。") + CrLf +
               QStringLiteral("　場所＝ ") + where + CrLf + QStringLiteral("　理由＝ ") + reason +
               QStringLiteral(" (ｴﾗｰｺｰﾄﾞ= %1)").arg(e.number()) + CrLf + awaited + QStringLiteral("処理を中断します。");

@@ -915,13 +915,23 @@ RunningProgram RunningProgram::of(const platform::ServerSession &session)
     RunningProgram p = parse(session.name);
     if (p.program.isEmpty() || !p.started.isValid()) {
         p = {};
-        p.program = session.name;
-        p.computer = session.client;
-        p.started = session.since;
-        // Another login's address and start are not told to the system's login: its login is.
-        if (session.hidden)
-            p.program = (p.program.isEmpty() ? QStringLiteral("（不明なプログラム）") : p.program) +
-                        QStringLiteral("（ユーザー %1。接続元と接続時刻は、このログインには示されません）").arg(session.role);
+        // Nothing known of it (a take-over no session is left of): named as no program.
+        if (session.name.isEmpty() && session.role.isEmpty() && session.client.isEmpty())
+            return p;
+        // No program of the system's marks it: a session of the server's own tools (psql, a
+        // backup), named by what the server tells of it. Another login's address and start are not
+        // told to the system's login: its login is.
+        const QString name = session.name.isEmpty() ? QStringLiteral("なし") : session.name;
+        const QString role = session.role.isEmpty() ? QStringLiteral("不明") : session.role;
+        if (session.hidden) {
+            p.program = QStringLiteral("サーバーのツールのセッション（アプリケーション名 %1、ユーザー %2。"
+                                       "接続元と接続時刻は、このログインには示されません）")
+                            .arg(name, role);
+        } else {
+            p.program = QStringLiteral("サーバーのツールのセッション（アプリケーション名 %1、ユーザー %2、接続元 %3）")
+                            .arg(name, role, session.client.isEmpty() ? QStringLiteral("サーバーのコンピュータ") : session.client);
+            p.started = session.since;
+        }
     }
     p.exclusive = session.exclusive;
     p.waiting = session.waiting;

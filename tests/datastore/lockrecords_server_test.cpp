@@ -491,7 +491,9 @@ TEST_F(ServerLockRecordsTest, AHoldTakenOverOnABusyMachineIsNoticedWithinSeconds
         };
         QString run = QStringLiteral("　PCB　Admintra　2026/12/15 09:00:00 起動");
         if (c.run != management) // its own socket: no address
-            run = QStringLiteral("　") + c.run + QStringLiteral("　") +
+            run = QStringLiteral("　サーバーのツールのセッション（アプリケーション名 ") + c.run + QStringLiteral("、ユーザー ") +
+                  value(runs, QStringLiteral("SELECT current_user::text AS v")) +
+                  QStringLiteral("、接続元 サーバーのコンピュータ）　") +
                   QDateTime::fromSecsSinceEpoch(
                       value(runs, QStringLiteral("SELECT extract(epoch FROM backend_start)::bigint::text AS v FROM pg_stat_activity "
                                                  "WHERE pid = pg_backend_pid()"))
@@ -537,6 +539,35 @@ TEST_F(ServerLockRecordsTest, AHoldTakenOverOnABusyMachineIsNoticedWithinSeconds
     platform::setServerHoldLostHandler({});
 }
 
+// A lock reset whose hold was taken over by a session of the server's own tools (an administrator's
+// psql) while its link was away is refused naming that session as the server tells of it, never
+// with a bare 3218.
+TEST_F(ServerLockRecordsTest, AResetRefusedAfterASessionOfTheServersToolsTookItsHoldNamesTheSession)
+{
+    const qint32 running = platform::serverLockKey(location, QStringLiteral("soltena.running."));
+    ComputerName = QStringLiteral("PCW");
+    ASSERT_TRUE(LKanjaRock_Hold(QStringLiteral("Wipelatch"), HoldStrength::Shared));
+    platform::Workspace side = platform::DBEngine::CreateWorkspace(QStringLiteral("Psql"));
+    platform::Database psql = side.OpenDatabase(location);
+    platform::Recordset login = psql.OpenRecordset(QStringLiteral("SELECT current_user::text AS v"));
+    const QString role = platform::daoText(login.Fields(QStringLiteral("v")));
+    ASSERT_TRUE(testing_support::takeHoldOver(psql, running, QStringLiteral("Wipelatch|%|PCW"), QStringLiteral("psql")));
+    QElapsedTimer clock;
+    clock.start();
+    while (!LKanjaRock_HoldLost() && clock.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(LKanjaRock_HoldLost());
+    boxes.expectContaining(QStringLiteral("(ｴﾗｰｺｰﾄﾞ= 3218)"), platform::vbOK);
+    EXPECT_FALSE(ExclusiveRun(QStringLiteral("Wipelatch")).held());
+    const QString refused = boxes.log().back().text;
+    EXPECT_TRUE(refused.contains(QStringLiteral("(ｴﾗｰｺｰﾄﾞ= 3218)\r\n　サーバーのツールのセッション（アプリケーション名 psql、ユーザー ") +
+                                 role + QStringLiteral("、接続元 サーバーのコンピュータ）")))
+        << refused.toStdString();
+    psql.Close();
+}
+
 // A session of another login, whose address and start the server keeps from the system's login, is
 // named by what the server tells: its application name and its login, and that the rest is not told.
 TEST_F(ServerLockRecordsTest, ASessionOfAnotherLoginIsNamedByItsNameAndLogin)
@@ -545,7 +576,8 @@ TEST_F(ServerLockRecordsTest, ASessionOfAnotherLoginIsNamedByItsNameAndLogin)
     session.role = QStringLiteral("postgres");
     session.hidden = true;
     const RunningProgram p = RunningProgram::of(session);
-    EXPECT_EQ(p.program, QStringLiteral("takeover_psql（ユーザー postgres。接続元と接続時刻は、このログインには示されません）"));
+    EXPECT_EQ(p.program, QStringLiteral("サーバーのツールのセッション（アプリケーション名 takeover_psql、ユーザー postgres。"
+                                        "接続元と接続時刻は、このログインには示されません）"));
     EXPECT_TRUE(p.computer.isEmpty());
     EXPECT_FALSE(p.started.isValid());
 }

@@ -586,6 +586,19 @@ namespace {
 // A database of its own owned by an ordinary login (as the system's set-up makes it), reached with
 // the password from a password file while it lives: what such a login may not read of the server
 // does not help the holds.
+// A program of another computer ("PC7 Soltena") recorded as holding lock 1 of `key` on the server
+// as it runs now.
+void recordElsewhere(const QString &location, qint32 key)
+{
+    Database db = DBEngine::Workspaces(0).OpenDatabase(location);
+    db.Execute(QStringLiteral("INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started, process) "
+                              "VALUES ('elsewhere', ?, 1, 4242, 'PC7 Soltena', pg_postmaster_start_time(), "
+                              "'another-computer its-boot 4242 1 PC7')"),
+               {qlonglong(quint32(key))});
+    db.Execute(QStringLiteral("INSERT INTO public.soltena_running_alive VALUES ('elsewhere')"));
+    db.Close();
+}
+
 struct OwnedDatabase {
     explicit OwnedDatabase(const QString &folder)
         : passwords(folder + QStringLiteral("/pgpass"), "*:*:*:soltena_owner:s3cret\n"),
@@ -836,18 +849,119 @@ TEST_F(ServerTest, AProgramKilledBeforeARestartIsNotWaitedForAfterIt)
     ASSERT_EQ(program.readLine().trimmed(), "held") << program.readAllStandardError().toStdString();
     program.kill();
     ASSERT_TRUE(program.waitForFinished(20000));
-    Database db = DBEngine::Workspaces(0).OpenDatabase(location);
-    db.Execute(QStringLiteral("INSERT INTO public.soltena_running (token, lock_key, lock_no, pid, name, started, process) "
-                              "VALUES ('elsewhere', ?, 1, 999999, 'PC7 Soltena', pg_postmaster_start_time(), "
-                              "'another-computer its-boot 4242 1')"),
-               {qlonglong(quint32(key))});
-    db.Execute(QStringLiteral("INSERT INTO public.soltena_running_alive VALUES ('elsewhere')"));
-    db.Close();
+    recordElsewhere(location, key);
     server.stop();
     server.start(false);
     std::vector<QString> awaited;
     EXPECT_TRUE(within(30, [&] { return errorOf([&] { serverHolders(location, key, 1, &awaited); }) == 0; }));
     EXPECT_EQ(awaited, std::vector<QString>{QStringLiteral("PC7 Soltena")});
+}
+
+// Workstations cloned from one disk image share their machine id: after a restart a program of
+// another name is awaited as another computer's (its link is still coming back), while one of this
+// computer's own name in a boot that has ended is forgotten at once. The programs' links are held
+// back (stopped) across the restart, as a desk still reconnecting is.
+TEST_F(ServerTest, AWorkstationClonedFromThisOneIsAwaitedAfterARestartAsAnotherComputer)
+{
+    filled(location).Close();
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    const qint32 key = serverLockKey(location, QStringLiteral("test.hold."));
+    const QString machine = QStringLiteral("0123456789abcdef0123456789abcdef");
+    // The looking desk: the image's machine id, a name and a boot of its own.
+    computerNameStandIn = QStringLiteral("desk-b");
+    machineIdStandIn = machine.toUtf8();
+    bootIdStandIn = "boot-of-desk-b";
+    const auto restore = qScopeGuard([] {
+        computerNameStandIn.clear();
+        machineIdStandIn.clear();
+        bootIdStandIn.clear();
+    });
+    struct Case {
+        const char *what;
+        const char *computer;
+        bool awaited;
+    };
+    const Case cases[] = {
+        {"a clone of this computer, named otherwise", "desk-a", true},
+        {"this computer in a boot that has ended", "desk-b", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess program;
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"),
+                      {QStringLiteral("hold-write"), location, QString::fromLatin1(c.computer), machine, QStringLiteral("boot-of-the-peer")});
+        ASSERT_TRUE(program.waitForReadyRead(30000));
+        ASSERT_EQ(program.readLine().trimmed(), "held") << program.readAllStandardError().toStdString();
+        const auto end = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished(20000);
+        });
+        ::kill(static_cast<pid_t>(program.processId()), SIGSTOP);
+        server.stop();
+        server.start(false);
+        std::vector<QString> awaited;
+        EXPECT_TRUE(within(30, [&] { return errorOf([&] { serverHolders(location, key, 1, &awaited); }) == 0; }));
+        EXPECT_EQ(awaited, c.awaited ? std::vector<QString>{QStringLiteral("PC1 Soltena")} : std::vector<QString>{});
+        if (c.awaited)
+            EXPECT_EQ(errorOf([&] { ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra")); }), daoLocked);
+        Database db = DBEngine::Workspaces(0).OpenDatabase(location);
+        EXPECT_EQ(column(db, QStringLiteral("SELECT count(*)::text AS Kana FROM public.soltena_running")),
+                  QStringList{c.awaited ? QStringLiteral("1") : QStringLiteral("0")});
+        db.Execute(QStringLiteral("DELETE FROM public.soltena_running"));
+        db.Close();
+    }
+}
+
+// A checkpoint (an administrator's, a periodic one, a base backup's) is no restart: once the server
+// has taken connections long enough since its restart or its recovery, a program of another
+// computer that held the database before is not waited for, checkpoint or not.
+TEST_F(ServerTest, ACheckpointAfterARestartOrARecoveryStartsNoWait)
+{
+    filled(location).Close();
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    const qint32 key = serverLockKey(location, QStringLiteral("test.hold."));
+    // Awaited for long, so that only the server's own start or recovery ends the wait here.
+    const int retake = serverHoldRetakeSeconds, forget = serverForgetEndedSeconds;
+    serverHoldRetakeSeconds = 60;
+    serverForgetEndedSeconds = 4;
+    const auto restore = qScopeGuard([&] {
+        serverHoldRetakeSeconds = retake;
+        serverForgetEndedSeconds = forget;
+    });
+    ServerHold::take(location, key, 1, false, QStringLiteral("PC9 Soltena")).reset(); // the record made
+    struct Case {
+        const char *what;
+        std::function<void()> restart;
+    };
+    const std::vector<Case> cases = {
+        {"a restart",
+         [&] {
+             server.stop();
+             server.start(false);
+         }},
+        {"a server process killed", [&] { server.crashBackend(true); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        recordElsewhere(location, key);
+        c.restart();
+        // Awaited right after, as a desk still taking its hold again is.
+        std::vector<QString> awaited;
+        EXPECT_TRUE(within(30, [&] { return errorOf([&] { serverHolders(location, key, 1, &awaited); }) == 0; }));
+        EXPECT_EQ(awaited, std::vector<QString>{QStringLiteral("PC7 Soltena")});
+        // Up long enough (the checkpoint that ends a recovery is kept to the second), then a checkpoint.
+        QThread::sleep(serverForgetEndedSeconds + 2);
+        ASSERT_TRUE(server.executeIn(QStringLiteral("postgres"), {QStringLiteral("CHECKPOINT")}));
+        EXPECT_EQ(errorOf([&] { serverHolders(location, key, 1, &awaited); }), 0);
+        EXPECT_TRUE(awaited.empty()) << awaited.size();
+        std::unique_ptr<ServerHold> run;
+        EXPECT_EQ(errorOf([&] { run = ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra")); }), 0);
+        EXPECT_TRUE(run);
+        run.reset();
+        Database db = DBEngine::Workspaces(0).OpenDatabase(location);
+        db.Execute(QStringLiteral("DELETE FROM public.soltena_running"));
+        db.Close();
+    }
 }
 
 // A workstation killed long before the server restarts (its record stays as it was) is forgotten by
@@ -942,11 +1056,20 @@ TEST_F(ServerTest, SchemasAKilledBuildLeftAreRemovedAtTheNextStartOrRun)
     const QString running = databaseBeside(location, QStringLiteral(".%1.%2.1.tmp").arg(me).arg(::getppid()));
     const QString elsewhere = databaseBeside(location, QStringLiteral(".otherpc.2147483646.1.tmp"));
     const QString named = databaseBeside(location, QStringLiteral(".bak.2.1.5.001"));
-    for (const QString &copy : {gone, running, elsewhere, named})
+    // Another ward, named as this one and ".w3", and its builds: never this ward's.
+    const QString ward = databaseBeside(location, QStringLiteral(".w3"));
+    const QString wardsBuild = databaseBeside(ward, QStringLiteral(".vm.999999.1.tmp"));
+    const QString wardsBuildHere = databaseBeside(ward, QStringLiteral(".%1.2147483646.1.tmp").arg(me));
+    for (const QString &copy : {gone, running, elsewhere, named, ward, wardsBuild, wardsBuildHere})
         copyDatabase(location, copy);
+    const auto removed = qScopeGuard([&] {
+        for (const QString &other : {named, ward, wardsBuild, wardsBuildHere})
+            if (databaseExists(other))
+                removeDatabase(other);
+    });
     removeAbandonedBuilds(location);
     EXPECT_FALSE(databaseExists(gone));
-    for (const QString &kept : {location, running, elsewhere, named})
+    for (const QString &kept : {location, running, elsewhere, named, ward, wardsBuild, wardsBuildHere})
         EXPECT_TRUE(databaseExists(kept)) << kept.toStdString();
     // A management run alone on the database: no build of any computer's can be under way beside it.
     std::unique_ptr<ServerHold> run =
@@ -954,7 +1077,7 @@ TEST_F(ServerTest, SchemasAKilledBuildLeftAreRemovedAtTheNextStartOrRun)
     ASSERT_TRUE(run);
     for (const QString &left : {running, elsewhere})
         EXPECT_FALSE(databaseExists(left)) << left.toStdString();
-    for (const QString &kept : {location, named})
+    for (const QString &kept : {location, named, ward, wardsBuild, wardsBuildHere})
         EXPECT_TRUE(databaseExists(kept)) << kept.toStdString();
 }
 

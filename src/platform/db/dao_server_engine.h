@@ -148,6 +148,8 @@ Result ask(PGconn *pg, const QByteArray &sql, const std::vector<QByteArray> &val
 
 // This process as its row records it, so that a look from the same computer tells it is gone.
 QByteArray thisProcess();
+// Keeps, where nothing does yet, when the server took connections again after its last recovery.
+void noteServerUp(PGconn *pg);
 void ensureRecords(PGconn *pg, const Place &place);
 void forgetEnded(PGconn *pg, const QByteArray &key, const QByteArray &number);
 std::vector<QString> unsettledNames(PGconn *pg, const Place &place, const QByteArray &key, const QByteArray &number,

@@ -263,6 +263,8 @@ struct ServerHold::State {
                              {token, name});
         if (QByteArray(PQcmdTuples(r.get())) == "1") {
             ask(pg, "INSERT INTO public.soltena_running_alive (token) VALUES ($1) ON CONFLICT DO NOTHING", {token});
+            // Back soon after the server: when it took connections again is kept from here.
+            noteServerUp(pg);
             return Taken::Held;
         }
         lostTo = ServerSession{takenBy().value_or(QString())};

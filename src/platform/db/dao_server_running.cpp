@@ -3,10 +3,11 @@
 // what is waited for after a restart or a recovery of the server, what is forgotten, and the
 // take-over a management run records.
 #include "platform/db/dao_server_engine.h"
+#include "platform/db/dao_store.h"
 #include "platform/db/server_hold.h"
+#include "platform/files/paths.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <thread>
 
@@ -47,48 +48,78 @@ QByteArray firstLine(const char *file)
 // no such process runs.
 QByteArray processStart(const QByteArray &pid)
 {
-    const QByteArray stat = firstLine(("/proc/" + pid + "/stat").constData());
+    // The number comes from the database: read as a number, never as part of a path.
+    bool number = false;
+    const qint64 n = pid.toLongLong(&number);
+    if (!number || n <= 0)
+        return {};
+    const QByteArray stat = firstLine(("/proc/" + QByteArray::number(n) + "/stat").constData());
     // The fields after the program's name, which may itself hold spaces and parentheses.
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 19 ? fields[19] : QByteArray();
 }
 
-// This computer (its machine id), this boot of it, and this process with the moment it started:
-// what tells, from the same computer, whether the process still runs.
-QByteArray computerAndBoot() { return firstLine("/etc/machine-id") + ' ' + firstLine("/proc/sys/kernel/random/boot_id"); }
+// This computer: its machine id and this boot of it.
+QByteArray machineId() { return machineIdStandIn.isEmpty() ? firstLine("/etc/machine-id") : machineIdStandIn; }
+QByteArray bootId() { return bootIdStandIn.isEmpty() ? firstLine("/proc/sys/kernel/random/boot_id") : bootIdStandIn; }
 
 // A process recorded by thisProcess is gone: recorded on this computer, and either the computer
 // started again since, or no process of its number that started at its moment runs. False where
 // the record names another computer (nothing here can tell) or cannot be read.
 bool processGone(const QByteArray &recorded)
 {
+    // machine id, boot id, pid, start ticks, then the computer's name (which may hold blanks).
     const QList<QByteArray> f = recorded.split(' ');
-    const QList<QByteArray> here = computerAndBoot().split(' ');
-    if (f.size() != 4 || here.size() != 2 || f[0].isEmpty() || f[0] != here[0] || here[1].isEmpty())
+    const QByteArray machine = machineId(), boot = bootId();
+    // Workstations cloned from one disk image share their machine id: the name tells them apart,
+    // and a record without one (an earlier version's) is no proof of this computer.
+    if (f.size() < 5 || f[0].isEmpty() || f[0] != machine || boot.isEmpty() ||
+        f.mid(4).join(' ') != computerName().toUtf8())
         return false;
-    return f[1] != here[1] || processStart(f[2]) != f[3];
+    return f[1] != boot || processStart(f[2]) != f[3];
 }
 
 // The server has taken connections for longer than the holds take to be taken again after a
-// restart or a recovery. It began to at its start, or at the end of its recovery, which ends with
-// a checkpoint (the checkpoint's time is kept to the second): the later of the two, or later still
-// where a checkpoint came since, which only makes the wait longer.
+// restart or a recovery. It began to at its start, or at the end of its last recovery from a crash
+// (one of its processes killed included), which the unlogged "public.soltena_running_up" keeps
+// from the first look after it (see noteServerUp): an administrator's or a periodic checkpoint
+// since is no restart. Where that row is missing, the last checkpoint stands in, which only
+// makes the wait longer.
 // `seconds` names the statement's parameter that holds serverForgetEndedSeconds.
 QByteArray serverSettled(const char *seconds)
 {
-    return QByteArray("(greatest(pg_postmaster_start_time(), (SELECT checkpoint_time + interval '1 second' "
-                      "FROM pg_control_checkpoint())) < now() - make_interval(secs => ") +
+    return QByteArray("(greatest(pg_postmaster_start_time(), coalesce((SELECT since FROM public.soltena_running_up), "
+                      "(SELECT checkpoint_time + interval '1 second' FROM pg_control_checkpoint()))) < now() - "
+                      "make_interval(secs => ") +
            seconds + "::int))";
 }
 
 } // namespace
+
+// Keeps when the server took connections again after its last recovery, where nothing keeps it
+// yet: the server empties the unlogged table as it recovers. The server tells an ordinary login
+// only that statistics were reset when the recovery began, and that a checkpoint ended it (its
+// time kept to the second); with no reset since the start, there was none. Looked at soon after,
+// as every running program's keeper does, that checkpoint is the last; looked at later, a later
+// checkpoint's time is kept, a longer wait once. What cannot be kept leaves serverSettled on the
+// last checkpoint.
+void noteServerUp(PGconn *pg)
+{
+    try {
+        ask(pg, "INSERT INTO public.soltena_running_up (since) SELECT CASE WHEN (SELECT stats_reset FROM pg_stat_bgwriter) "
+                "<= pg_postmaster_start_time() THEN pg_postmaster_start_time() ELSE (SELECT checkpoint_time + "
+                "interval '1 second' FROM pg_control_checkpoint()) END ON CONFLICT DO NOTHING");
+    } catch (const PlatformError &) {
+    }
+}
 
 // Makes the table where it is not there yet; raises naming what is missing where it cannot be made.
 void ensureRecords(PGconn *pg, const Place &place)
 {
     // The record of a program's process came with this version: a table made before gets it.
     const auto present = [pg] {
-        return field(ask(pg, "SELECT (to_regclass('public.soltena_running_alive') IS NOT NULL AND EXISTS (SELECT 1 FROM "
+        return field(ask(pg, "SELECT (to_regclass('public.soltena_running_alive') IS NOT NULL AND "
+                             "to_regclass('public.soltena_running_up') IS NOT NULL AND EXISTS (SELECT 1 FROM "
                              "pg_attribute WHERE attrelid = to_regclass('public.soltena_running') AND attname = 'process' "
                              "AND NOT attisdropped))::text")
                          .get(),
@@ -105,6 +136,8 @@ void ensureRecords(PGconn *pg, const Place &place)
                     "unheld_since timestamptz, taken_by text)");
             ask(pg, "ALTER TABLE public.soltena_running ADD COLUMN IF NOT EXISTS process text");
             ask(pg, "CREATE UNLOGGED TABLE IF NOT EXISTS public.soltena_running_alive (token text PRIMARY KEY)");
+            ask(pg, "CREATE UNLOGGED TABLE IF NOT EXISTS public.soltena_running_up (one boolean PRIMARY KEY DEFAULT true "
+                    "CHECK (one), since timestamptz NOT NULL)");
             return;
         } catch (const PlatformError &) {
             // Another workstation made them meanwhile, or this login may not make them.
@@ -122,7 +155,7 @@ void ensureRecords(PGconn *pg, const Place &place)
 QByteArray thisProcess()
 {
     const QByteArray pid = QByteArray::number(::getpid());
-    return computerAndBoot() + ' ' + pid + ' ' + processStart(pid);
+    return machineId() + ' ' + bootId() + ' ' + pid + ' ' + processStart(pid) + ' ' + computerName().toUtf8();
 }
 
 namespace {
@@ -155,6 +188,7 @@ void forgetGoneHere(PGconn *pg, const QByteArray &key, const QByteArray &number)
 // is met here. A row a management run marked as taken over stays for its program to read.
 void forgetEnded(PGconn *pg, const QByteArray &key, const QByteArray &number)
 {
+    noteServerUp(pg);
     forgetGoneHere(pg, key, number);
     ask(pg, "WITH gone AS (DELETE FROM public.soltena_running r WHERE lock_key = $1::bigint AND lock_no = $2::int "
             "AND taken_by IS NULL AND (NOT " + QByteArray(recordReset) + " OR " + serverSettled("$3") + ") AND NOT " +
@@ -174,6 +208,7 @@ std::vector<QString> unsettledNames(PGconn *pg, const Place &place, const QByteA
                                     const QByteArray &own)
 {
     ensureRecords(pg, place);
+    noteServerUp(pg);
     forgetGoneHere(pg, key, number);
     // A program that holds nothing once the server has taken connections long enough had ended
     // before the restart (or never came back): it is not waited for, and a management run's
@@ -224,13 +259,13 @@ void takeOverRecorded(PGconn *pg, const QByteArray &key, const QByteArray &numbe
 // whatever computer it ran.
 void removeLeftBuilds(PGconn *pg, const Place &place)
 {
-    static const QRegularExpression build(QStringLiteral("^\\..+\\.[0-9]+\\.[0-9]+\\.tmp$"));
     // What cannot be removed now stays for the next run: the run itself goes on.
     try {
         const Result r = ask(pg, "SELECT nspname FROM pg_namespace WHERE starts_with(nspname::text, $1)", {place.schema.toUtf8()});
         for (int i = 0; i < PQntuples(r.get()); ++i) {
             const QString name = field(r.get(), i, 0);
-            if (build.match(name.mid(place.schema.size())).hasMatch())
+            // Parsed whole: a ward named as this one plus "." and more has builds of its own.
+            if (buildSuffixOf(name.mid(place.schema.size())))
                 ask(pg, "DROP SCHEMA IF EXISTS " + daoQuoted(name).toUtf8() + " CASCADE");
         }
     } catch (const PlatformError &) {

@@ -37,6 +37,17 @@ QString temporaryDatabaseBeside(const QString &location)
     return databaseBeside(location, QStringLiteral(".%1.%2.%3.tmp").arg(computerName()).arg(::getpid()).arg(++counter));
 }
 
+std::optional<BuildSuffix> buildSuffixOf(const QString &suffix)
+{
+    // A computer's name holds no dot (computerName cuts it at the first), so the build's own
+    // database is all before its last four parts.
+    static const QRegularExpression form(QStringLiteral("^\\.([^.]+)\\.([0-9]+)\\.[0-9]+\\.tmp$"));
+    const QRegularExpressionMatch m = form.match(suffix);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return BuildSuffix{m.captured(1), m.captured(2).toLongLong()};
+}
+
 void databaseBuildBegin(const QString &location)
 {
     if (!isServerDatabase(location))
@@ -67,15 +78,14 @@ void databaseBuildDurable(const QString &location)
 
 namespace {
 
-// Whether `rest` (what follows the name and this computer's) names a build of a process of this
-// computer that is gone.
-bool buildAbandoned(const QString &rest)
+// Whether `suffix` (what follows the database's name, a journal's end left off) names a build of
+// a process of this computer that is gone.
+bool buildAbandoned(const QString &suffix)
 {
-    static const QRegularExpression form(QStringLiteral("^([0-9]+)\\.[0-9]+\\.tmp(-journal)?$"));
-    const QRegularExpressionMatch m = form.match(rest);
-    if (!m.hasMatch())
+    const std::optional<BuildSuffix> build = buildSuffixOf(suffix);
+    if (!build || build->computer != computerName())
         return false;
-    const pid_t pid = pid_t(m.captured(1).toLongLong());
+    const pid_t pid = pid_t(build->pid);
     // A process that runs, or one of another user, may still be building; EPERM means it runs.
     return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -89,7 +99,7 @@ void removeAbandonedBuilds(const QString &location)
         // The schemas a killed run left; the server's own errors are told by the open that follows.
         try {
             for (const QString &rest : serverNamesBeside(location, computer))
-                if (buildAbandoned(rest))
+                if (buildAbandoned(computer + rest))
                     serverRemove(databaseBeside(location, computer + rest));
         } catch (const PlatformError &) {
         }
@@ -98,9 +108,13 @@ void removeAbandonedBuilds(const QString &location)
     const QFileInfo file(localPath(location));
     const QString prefix = file.fileName() + computer;
     const QDir folder = file.absoluteDir();
-    for (const QString &name : folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
-        if (buildAbandoned(name.mid(prefix.size())))
+    for (const QString &name : folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        QString suffix = name.mid(file.fileName().size());
+        if (suffix.endsWith(QLatin1String("-journal")))
+            suffix.chop(8);
+        if (buildAbandoned(suffix))
             QFile::remove(folder.filePath(name));
+    }
 }
 
 bool databaseBeingBuilt(const QString &location)

@@ -3,10 +3,21 @@
 // is made before it takes the other's place (a file beside the file, a schema beside the schema).
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 // A free location beside `location` that names this computer and process, as temporary files do.
 QString temporaryDatabaseBeside(const QString &location);
+
+// What the end of a name temporaryDatabaseBeside made (all that follows the name it stands beside)
+// tells: the computer and the process that build there. Nothing where `suffix` is not such an end
+// whole, so a database whose own name merely begins with another's is never taken for its build.
+struct BuildSuffix {
+    QString computer;
+    qint64 pid = 0;
+};
+std::optional<BuildSuffix> buildSuffixOf(const QString &suffix);
 
 // A database file being built under a temporary name is of no use until it is complete, and is
 // removed whole when the build fails: until it is made durable, its connections commit without

@@ -18,7 +18,7 @@ namespace platform {
 //
 // The server forgets every session lock when it restarts or resets its sessions (a crash of one of
 // its processes), and an ordinary login reads only about when it took connections again (its start,
-// or the checkpoint that ended its recovery, whichever came later). So
+// or the end of its recovery as the first look after it kept it, whichever came later). So
 // each hold also leaves a row in the table "soltena_running" of the database's "public" schema for
 // as long as it lives: a management run that takes the exclusive hold refuses (3218) while a
 // program recorded there holds nothing and has not been seen without it for
@@ -40,6 +40,11 @@ inline int serverHoldRetakeSeconds = 5;
 // it. A program whose row names a process of the looking computer that no longer runs is
 // forgotten at once, restart or not: its session cannot come back.
 inline int serverForgetEndedSeconds = 3 * serverHoldRetakeSeconds;
+// This computer's machine id and this boot of it, as the programs' rows record them; read from the
+// system where empty. A test plays a workstation cloned from this computer (the same machine id,
+// another boot) with them and computerNameStandIn.
+inline QByteArray machineIdStandIn;
+inline QByteArray bootIdStandIn;
 // A session of the server as it tells of one that holds a lock or waits for it.
 struct ServerSession {
     QString name;   // its application name

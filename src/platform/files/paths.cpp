@@ -423,7 +423,7 @@ FolderLock::FolderLock(const QString &folder, int waitMilliseconds)
 
 QString computerName()
 {
-    QString name = QSysInfo::machineHostName();
+    QString name = computerNameStandIn.isEmpty() ? QSysInfo::machineHostName() : computerNameStandIn;
     int dot = name.indexOf(u'.');
     if (dot > 0)
         name = name.left(dot);

@@ -110,6 +110,9 @@ inline constexpr const char *folderLockName = ".soltena-save.lock";
 // is cut and ends in "~" and a short hash of the whole name, so computers whose names begin
 // alike stay apart.
 QString computerName();
+// Stands in for the name the system gives where not empty: a test plays another workstation (one
+// cloned from this computer, say) with it.
+inline QString computerNameStandIn;
 // A computer's name brought to those 15 bytes.
 QString computerNameFitted(const QString &name);
 

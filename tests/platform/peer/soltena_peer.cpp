@@ -9,9 +9,12 @@
 //                                                      "idle" and runs its event loop
 //   soltena_peer blocked <fifo>                        the same, but held in the open of the FIFO,
 //                                                      after printing "blocked"
-//   soltena_peer hold-write <location>                 holds the server database as a program does
+//   soltena_peer hold-write <location> [<computer> <machine id> <boot id>]
+//                                                      holds the server database as a program does
 //                                                      ("held"), ends on signals as the programs do,
-//                                                      its shut-down writing to the database first
+//                                                      its shut-down writing to the database first;
+//                                                      as the named computer in that boot, where
+//                                                      given (a clone of this one)
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +27,7 @@
 
 #include "platform/db/dao.h"
 #include "platform/db/server_hold.h"
+#include "platform/files/paths.h"
 #include "platform/system/dde.h"
 #include "platform/system/runtime.h"
 #include "platform/ui/application.h"
@@ -99,7 +103,12 @@ int main(int argc, char **argv)
         ::close(fd);
         return app.exec();
     }
-    if (args.size() == 2 && args[0] == QStringLiteral("hold-write")) {
+    if ((args.size() == 2 || args.size() == 5) && args[0] == QStringLiteral("hold-write")) {
+        if (args.size() == 5) {
+            platform::computerNameStandIn = args[2];
+            platform::machineIdStandIn = args[3].toUtf8();
+            platform::bootIdStandIn = args[4].toUtf8();
+        }
         platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(args[1]);
         const std::unique_ptr<platform::ServerHold> hold = platform::ServerHold::take(
             args[1], platform::serverLockKey(args[1], QStringLiteral("test.hold.")), 1, false, QStringLiteral("PC1 Soltena"));

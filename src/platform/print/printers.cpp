@@ -660,7 +660,7 @@ void PrinterCanvas::startPage()
     // The page before is complete: it gives back what its growth reserved, and the next page,
     // most often laid out as it was, starts with room for as much, so that it neither grows in
     // steps nor leaves the steps' blocks behind.
-    PageContent next{printer_->pageLayout(), paperSize_, paperBin_, {}, {}, {}, {}, {}};
+    PageContent next{printer_->pageLayout(), paperSize_, paperBin_, {}, {}, {}, {}, {}, 0, {}};
     if (!pages_.empty()) {
         PageContent &done = pages_.back();
         done.characters.squeeze();
@@ -736,6 +736,14 @@ void PrinterCanvas::NewPage()
     if (pageEnded_)
         startPage();
     pageEnded_ = true;
+}
+
+QString PrinterCanvas::sheetOfPage() const { return pages_.empty() || pageEnded_ ? QString() : pages_.back().sheet; }
+
+void PrinterCanvas::setSheetOfPage(const QString &sheet)
+{
+    if (!pages_.empty() && !pageEnded_)
+        pages_.back().sheet = sheet;
 }
 
 void PrinterCanvas::KillDoc()

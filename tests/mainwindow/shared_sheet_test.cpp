@@ -49,6 +49,7 @@ protected:
         if (!testing_support::pdfToolsPresent())
             GTEST_SKIP() << "the poppler tools are not installed";
         ASSERT_NO_FATAL_FAILURE(useShippedWindows());
+        frmLabelInput().show(); // its tabs show the next position of their kind
         ASSERT_TRUE(iniPrNP_DeviceName.isEmpty() && iniPrDI_DeviceName.isEmpty());
         // Every print saves, so the rows take the output date once the document is written.
         iniUpdateWithPrint = 1;

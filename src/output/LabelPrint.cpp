@@ -183,6 +183,8 @@ bool printOne(const PrintKind &k, int16_t target, RunCopies *run = nullptr)
         if (run->stamp)
             oweOnce(*run->stamp, page);
     }
+    // The page remembers the layout its copies were placed by, for a copy of another layout.
+    Printer().setSheetOfPage(SheetOfKind(k.paperKubun));
     if (startsDocument)
         backToStartWhenDropped(k, atStart);
     s.Shared_SheetUsed = 1;
@@ -447,6 +449,8 @@ int printerPage()
     }
 }
 
+bool endDoc(const PrintKind &k);
+
 void printRun(const PrintKind &k, int16_t fromPreview)
 {
     const OutputSources &src = outputSources;
@@ -457,6 +461,13 @@ void printRun(const PrintKind &k, int16_t fromPreview)
     // The kind printed is the current kind from here on, so that the check takes its label date.
     CurrentPaperKubun = k.paperKubun;
     if (src.InputCheckAll_Sub && !src.InputCheckAll_Sub())
+        return;
+
+    // A sheet in progress laid out otherwise (the other kind's on a shared printer) is ended first,
+    // as 用紙排出 ends it, and the run starts where that leaves it: the shared next position of two
+    // layouts would print one kind across the other. A sheet not written stops the run there.
+    if (const QString other = SheetInTheWay(k.paperKubun);
+        !other.isEmpty() && !endDoc(other == labelKind().paperKubun ? labelKind() : namePlateKind()))
         return;
 
     const bool shared = PrinterShared();
@@ -560,7 +571,8 @@ void printRun(const PrintKind &k, int16_t fromPreview)
     }
 }
 
-void endDoc(const PrintKind &k)
+// True when the document in progress was written (or there was none).
+bool endDoc(const PrintKind &k)
 {
     const OutputSources &src = outputSources;
     State &s = PrintPositionState;
@@ -571,7 +583,7 @@ void endDoc(const PrintKind &k)
     // given up, never written with a copy that is not whole.
     if (PrinterCopy_Drawing()) {
         Printer().KillDoc();
-        return;
+        return false;
     }
     // Each step under the routine's trap; Cancel gives the document up and skips the rest.
     auto step = [&](const std::function<void()> &f) {
@@ -582,10 +594,10 @@ void endDoc(const PrintKind &k)
     };
     // On one shared printer both kinds start again; the label position is read last.
     if (shared ? !step(NP_StartPositionRead_Sub) || !step(DI_StartPositionRead_Sub) : !step(k.startRead))
-        return;
+        return false;
     DoEvents();
     if (!step([] { Printer().EndDoc(); }))
-        return;
+        return false;
     DoEvents();
 
     FrmLPrinterSet &w = frmLPrinterSet();
@@ -601,6 +613,7 @@ void endDoc(const PrintKind &k)
     if (used == 1 && beyondFirst(pos) && next.value() != 1)
         raise(shared ? s.Shared_BlankStart : s.*k.blankStart);
     step([&] { NextPositionShow_Sub(k.positionShown); });
+    return true;
 }
 
 } // namespace

@@ -61,7 +61,42 @@ void paint(QWidget *w, ColorNumber back)
         setBackColor(*w, back);
 }
 
+// Whether the current printer is the one the kind prints on; with no printer named, either
+// kind prints on the current one.
+bool kindsPrinterCurrent(int16_t kind)
+{
+    if (iniPrDI_DeviceName.isEmpty() && iniPrNP_DeviceName.isEmpty())
+        return true;
+    return Printer().DeviceName() == KindPrinter_Name(kind);
+}
+
 } // namespace
+
+QString SheetOfKind(const QString &paperKubun)
+{
+    const auto paper = colLabelPrtPaper.find(paperKubun + QStringLiteral("00"));
+    if (!paper)
+        return {};
+    QStringList fields{paperKubun};
+    for (const float v : {paper->Left, paper->Top, paper->Width, paper->Height, paper->WidthGap, paper->HeightGap})
+        fields << QString::number(double(v), 'g', 9);
+    for (const int16_t v : {paper->YokoSu, paper->TateSu, paper->NewPageUmu})
+        fields << QString::number(v);
+    return fields.join(QLatin1Char(' '));
+}
+
+QString SheetInTheWay(const QString &paperKubun)
+{
+    const int16_t kind = paperKubun == QStringLiteral("1") ? 0 : 1;
+    if (!documentPending() || !kindsPrinterCurrent(kind))
+        return {};
+    const QString sheet = Printer().sheetOfPage();
+    const QString own = SheetOfKind(paperKubun);
+    // The kind itself is not part of the layout: one sheet serves both kinds where they are alike.
+    if (sheet.isEmpty() || own.isEmpty() || sheet.section(QLatin1Char(' '), 1) == own.section(QLatin1Char(' '), 1))
+        return {};
+    return sheet.section(QLatin1Char(' '), 0, 0);
+}
 
 void PrintPosition_Init()
 {
@@ -178,6 +213,14 @@ void NextPositionShow_Sub(int16_t kind)
     } else {
         row = s.DI_NextRow;
         col = s.DI_NextCol;
+    }
+    // A sheet of another layout in progress is ended before the kind's next copy, which then goes
+    // to the kind's start as after 用紙排出.
+    if (!SheetInTheWay(kind == 1 ? QStringLiteral("1") : QStringLiteral("2")).isEmpty()) {
+        FrmLPrinterSet &w = frmLPrinterSet();
+        ControlArray<TextBox> &pos = kind == 1 ? w.txtPSNP_Pos : w.txtPSDI_Pos;
+        row = startIndex(pos(0).text());
+        col = startIndex(pos(1).text());
     }
     if (outputSources.lblNextPrint_Pos)
         outputSources.lblNextPrint_Pos->setText(QStringLiteral("次位置( %1, %2)").arg(row + 1).arg(col + 1));

@@ -44,6 +44,13 @@ bool PrinterShared();
 bool PrinterSelect_Sub(int16_t kind, int16_t show);
 // The printer the kind prints on: its device-name parameter, or the start-up printer without one.
 QString KindPrinter_Name(int16_t kind);
+// The sheet a copy of the kind ("1" name plate, "2" label) is placed on, as the printer keeps it
+// with the page: the kind, then every field of its paper that places a copy or sizes the labels
+// (corner, label size, gaps, labels across and down, whether the rows end the sheet).
+QString SheetOfKind(const QString &paperKubun);
+// The kind whose sheet is in progress on the kind's printer, when that sheet is laid out otherwise
+// than the kind's own (a copy placed there would lie across it); "" when there is none such.
+QString SheetInTheWay(const QString &paperKubun);
 // The kind's next position := its start texts - 1.
 void DI_StartPositionRead_Sub();
 void NP_StartPositionRead_Sub();

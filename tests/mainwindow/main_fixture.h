@@ -246,6 +246,15 @@ protected:
         return texts;
     }
 
+    // The stored label output date of a patient; invalid when none is stored.
+    QDateTime storedOutput(const QString &no)
+    {
+        QString n = no;
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT LabelLastOutputDate AS v FROM tblKanja WHERE KanjaNo = ?"), {KanjaNo_Edit(n, 0)});
+        return rs.Eof() ? QDateTime() : ColumnValues{}.date(rs.Fields(QStringLiteral("v")));
+    }
+
     // Width of the loaded name-plate paper.
     static float loadedWidth() { return LabelPrtItem_Find(QStringLiteral("100"))->get(QStringLiteral("Width")).toFloat(); }
 

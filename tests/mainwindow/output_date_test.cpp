@@ -45,14 +45,6 @@ protected:
         printOrder(QStringLiteral("1"), {1});
     }
 
-    QDateTime storedOutput(const QString &no)
-    {
-        QString n = no;
-        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
-            QStringLiteral("SELECT LabelLastOutputDate AS v FROM tblKanja WHERE KanjaNo = ?"), {KanjaNo_Edit(n, 0)});
-        return rs.Eof() ? QDateTime() : ColumnValues{}.date(rs.Fields(QStringLiteral("v")));
-    }
-
     static void printOnePlate()
     {
         frmLabelInput().txtNP_OutputSuIn.setText(QStringLiteral("1"));

@@ -271,6 +271,39 @@ TEST_F(PrinterTest, AHeldDocumentPaintsInDrawingOrderWithEachTextsFontAndColour)
     EXPECT_TRUE(colours(210).contains(0x0000FF));
 }
 
+// The PDF's text layer gives back the characters the code page stores, whatever glyph the font
+// shares among look-alikes: a search or a copy of the page finds what the ward typed and stored.
+TEST_F(PrinterTest, TheTextLayerReadsBackTheCharactersStored)
+{
+    if (!testing_support::pdfToolsPresent())
+        GTEST_SKIP() << "the poppler tools are not installed";
+    const struct {
+        const char *font, *drawn, *read;
+    } cases[] = {
+        {"ＭＳ ゴシック", "1～3￥500－2", "1～3￥500－2"},
+        {"ＭＳ 明朝", "―∥￠￡￢Ａ", "―∥￠￡￢Ａ"},
+        {"ＭＳ Ｐゴシック", "～￥－―", "～￥－―"},
+        // What the input method types and a save would store in its CP932 form.
+        {"ＭＳ ゴシック", "〜−‖—", "～－∥―"},
+    };
+    double y = 1440;
+    for (const auto &c : cases) {
+        Printer().setFontName(QString::fromUtf8(c.font));
+        Printer().setFontSize(12);
+        Printer().setCurrentX(1440);
+        Printer().setCurrentY(y += 720);
+        Printer().Print(QString::fromUtf8(c.drawn));
+    }
+    Printer().EndDoc();
+    QStringList read;
+    for (const testing_support::PdfWord &w : testing_support::pdfWords(Printer().lastDocument()))
+        read << w.text;
+    QStringList expected;
+    for (const auto &c : cases)
+        expected << QString::fromUtf8(c.read);
+    EXPECT_EQ(read, expected);
+}
+
 // A text longer than a held page keeps in its short form is printed whole, and the texts after it
 // keep their own characters, font and place. Each text ends at the same place, so that the end of
 // the long one, begun far to the left of the sheet, shows only when all of it is printed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <QDateTime>
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
 
@@ -192,6 +194,58 @@ void makeOutputFolder(const QString &folder)
         ::chmod(name.constData(), st.st_mode & 07770);
 }
 
+// The character a text layer should give for a glyph the writer names by `u`: the one the code
+// page stores (the Microsoft form of 〜, −, ‖, —, ¢, £, ¬; ￥ for ¥, which it cannot hold).
+char16_t storedCharacter(char16_t u)
+{
+    if (const char32_t form = cp932Form(char32_t(u)); form != u)
+        return char16_t(form);
+    if (!cp932Holds(u))
+        if (const std::optional<QString> instead = cp932Instead(u); instead && instead->size() == 1 && cp932Holds(instead->at(0).unicode()))
+            return instead->at(0).unicode();
+    return u;
+}
+
+// The PDF writer maps each glyph of the text layer back to the lowest code point the font gives
+// that glyph, and the IPA fonts draw ～ and 〜, ￥ and ¥ with one glyph each: a search or a copy of
+// the page would find 〜 and ¥. Its character map is one write of its own; each single mapping of
+// it gets the character stored. Every mapping keeps its length, so the document's offsets stand.
+// A range of ten and more consecutive code points is left as written.
+void storedCharactersInTextLayer(char *data, qint64 length)
+{
+    static const QByteArray head = QByteArrayLiteral("/CIDInit /ProcSet findresource begin\n");
+    const QByteArrayView chunk(data, length);
+    if (!chunk.startsWith(head) || !chunk.contains(QByteArrayLiteral("/Ordering (UCS)")))
+        return;
+    const auto hexAt = [&](qsizetype at, char16_t &value) {
+        if (at + 6 > length || data[at] != '<' || data[at + 5] != '>')
+            return false;
+        bool ok = false;
+        value = char16_t(QByteArray(data + at + 1, 4).toUShort(&ok, 16));
+        return ok;
+    };
+    const auto putHex = [&](qsizetype at, char16_t value) {
+        const QByteArray hex = QByteArray::number(value, 16).toUpper().rightJustified(4, '0');
+        std::memcpy(data + at + 1, hex.constData(), 4);
+    };
+    // Each line of a range block: "<first> <last> <code>" or "<first> <last> [<code> <code> ...]".
+    for (qsizetype line = 0; line < length;) {
+        qsizetype end = chunk.indexOf('\n', line);
+        if (end < 0)
+            end = length;
+        char16_t first = 0, last = 0, code = 0;
+        if (hexAt(line, first) && hexAt(line + 7, last) && line + 14 < end) {
+            if (data[line + 14] == '[') {
+                for (qsizetype at = line + 15; at < end && hexAt(at, code); at += 7)
+                    putHex(at, storedCharacter(code));
+            } else if (first == last && hexAt(line + 14, code)) {
+                putHex(line + 14, storedCharacter(code));
+            }
+        }
+        line = end + 1;
+    }
+}
+
 // The file a document is written into. The PDF writer does not look at what its writes return
 // and stops writing after the first that fails, so a full disk would leave a document cut short
 // that the file itself reports as whole. Here every byte given is counted, every write to the file
@@ -240,6 +294,7 @@ protected:
             return -1;
         given_ += length;
         held_.append(data, qsizetype(length));
+        storedCharactersInTextLayer(held_.data() + held_.size() - length, length);
         if (held_.size() >= HeldBytes && !drain())
             return -1;
         return length;
@@ -660,7 +715,7 @@ void PrinterCanvas::startPage()
     // The page before is complete: it gives back what its growth reserved, and the next page,
     // most often laid out as it was, starts with room for as much, so that it neither grows in
     // steps nor leaves the steps' blocks behind.
-    PageContent next{printer_->pageLayout(), paperSize_, paperBin_, {}, {}, {}, {}, {}};
+    PageContent next{printer_->pageLayout(), paperSize_, paperBin_, {}, {}, {}, {}, {}, 0, {}};
     if (!pages_.empty()) {
         PageContent &done = pages_.back();
         done.characters.squeeze();
@@ -736,6 +791,14 @@ void PrinterCanvas::NewPage()
     if (pageEnded_)
         startPage();
     pageEnded_ = true;
+}
+
+QString PrinterCanvas::sheetOfPage() const { return pages_.empty() || pageEnded_ ? QString() : pages_.back().sheet; }
+
+void PrinterCanvas::setSheetOfPage(const QString &sheet)
+{
+    if (!pages_.empty() && !pageEnded_)
+        pages_.back().sheet = sheet;
 }
 
 void PrinterCanvas::KillDoc()

@@ -81,6 +81,11 @@ public:
     // refusal. Forgotten when the document is printed or dropped.
     using PartPrinted = std::function<QString(const std::vector<int> &printed, const std::vector<int> &perhaps)>;
     void whenPartPrinted(PartPrinted handler);
+    // What the caller says the page in progress was laid out by (drawn on and not yet ended), kept
+    // with the page: whatever ends the page (a new page, the end or drop of its document, another
+    // printer) forgets it with the page. "" while no page is in progress; nothing is kept then.
+    QString sheetOfPage() const;
+    void setSheetOfPage(const QString &sheet);
     // Drops the document in progress unprinted; those who asked are told, after it is gone.
     void KillDoc();
     // Asks to be told should the document in progress be dropped unprinted (KillDoc); forgotten
@@ -144,6 +149,7 @@ private:
         std::vector<HeldWideText> wideTexts;
         std::vector<std::shared_ptr<const DrawPicture>> pictures;
         int serial = 0; // the page's number in its document
+        QString sheet;  // what its caller laid it out by
     };
     QSizeF drawingArea() const;
     QString pdfTarget() const;

@@ -45,7 +45,6 @@ struct TextFileChannel {
     uint32_t operations;  // FileOperations({...})
     bool passMissing = false;   // file not found (53) passes without a box; the routine goes on
     bool reportEnd = false;     // reading past the end answers FileResult_EndOfFile without a box
-    const QString *shownPath = nullptr; // the file the boxes name, when the path is a work file beside it
 };
 
 // The model file access routine. Operations 11 and 12 act only with the flag -1 (any other flag
@@ -62,6 +61,9 @@ void TextFileTooLong_Notice(const QString &path);
 // Asked before a file open under its number is used when it is written in another encoding than
 // the code page: true when the user goes on. `fileWord` names the file ("共通フォーマットファイル").
 bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
+// The same where reading it anyway could only end in a refusal or in garbled entries: true (after
+// one box naming 「fileWord」 and the file) when the file is in another encoding.
+bool TextFileEncoding_Refused(int32_t fileNo, const QString &fileWord, const QString &path);
 // Asks whether to go on with a file that holds lines not of its form, a line cut short among them
 // (a file whose end was lost): 「fileWord」 and the contents it holds (`contentWord`) are named.
 // True when the user chooses to go on.

@@ -3,7 +3,6 @@
 #include "admin/Admintra.h"
 #include "admin/ConvData.h"
 #include "admin/LabelMdbOldVersions.h"
-#include "common/ErrorNamesKnownFile.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
@@ -13,6 +12,7 @@
 #include "datastore/LtblLabel01.h"
 #include "datastore/LtblSystem.h"
 #include "platform/db/dao.h"
+#include "platform/files/shown_name.h"
 #include "platform/system/runtime.h"
 
 #include <array>
@@ -72,11 +72,11 @@ int16_t DataVersionUp_Func(const NewLabelDB &target)
     // The old version's copy is this run's own, read under its exclusive hold. It holds the bytes of
     // the database in use, which its boxes name: the administrator knows that file, not the copy.
     const HeldBuild oldCopy(LabelDBOldPath, iniFileLabelDB);
-    // The earlier engine's reader names the copy as it was opened, this system's engine as it shows a
-    // database: both become the file in use as this system shows it.
+    // A server's engine may name the copy as its location stands, every other box as this system
+    // shows it: both are the file in use as this system shows it.
     const QString known = platform::databaseShownName(LabelDBInUse());
-    const ErrorNamesKnownFile named(platform::databaseShownName(LabelDBOldPath), known);
-    const ErrorNamesKnownFile namedAsOpened(LabelDBOldPath, known);
+    const platform::KnownAs named(platform::databaseShownName(LabelDBOldPath), known);
+    const platform::KnownAs namedAsOpened(LabelDBOldPath, known);
     // A refusal of the old file carries nothing: the record of who runs, where this run made it
     // beside a file it then refused, goes with the run's hold, as for a file that is no database.
     const auto refused = [](const char *warning) {

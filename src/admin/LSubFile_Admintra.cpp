@@ -173,7 +173,7 @@ bool MergeByoshitsuOld_Func(const QString &orgPath, const QString &oldPath, cons
     // Comment and empty lines of the shipped copy; its entries give way to the user's.
     const bool shipped = MergeLines(
         readSource(52, orgPath, LByoshitsuOrgLine,
-                   QStringLiteral("（警告）原始病室ファイルのオープンに失敗しました。処理を中断します。")),
+                   QStringLiteral("（警告）原始病室ファイルのオープンに失敗しました。処理を中断します。") + FilePathLine(orgPath)),
         output, progress, [](const QString &line, QString &out) {
             const QString work = MergeWorkText(line);
             out = line;

@@ -138,7 +138,10 @@ QString rowNamed(const platform::Recordset &rs, const platform::TableDef &def, c
 // A patient number as the original programs wrote it: the characters and width the input window
 // takes a number in, under either setting of KanjaNoAttri (the setting may have changed since),
 // within the stored width. Zeros stand in front of a number of digits only as the edit fills it to
-// the stored width: such a number shorter than that lost a character to its neighbour.
+// the stored width: such a number shorter than that lost a character to its neighbour. And a
+// number in that filled form (zeros in front, the whole width, no blank) is the numeric setting's,
+// which takes digits alone: another character in it is a digit changed by damage (a top bit
+// flipped makes a digit a kana).
 bool numberAsWritten(const QString &number)
 {
     constexpr int StoredWidth = 10;
@@ -146,6 +149,8 @@ bool numberAsWritten(const QString &number)
     if (trimmed.isEmpty() || number.length() > StoredWidth)
         return false;
     if (!KanjaNo_Fits(trimmed, StoredWidth, 0) && !KanjaNo_Fits(trimmed, StoredWidth, 1))
+        return false;
+    if (number.startsWith(u'0') && number.length() == StoredWidth && !number.contains(u' ') && !CharType_Check(3, number))
         return false;
     if (number.startsWith(u'0') && CharType_Check(3, number)) {
         QString filled = number;

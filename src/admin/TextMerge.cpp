@@ -4,12 +4,13 @@
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 #include "platform/system/runtime.h"
 #include "platform/files/textfile.h"
 
 namespace soltena {
 
-QString FilePathLine(const QString &path) { return CrLf + QStringLiteral("  ﾌｧｲﾙﾊﾟｽ= ") + path; }
+QString FilePathLine(const QString &path) { return CrLf + QStringLiteral("  ﾌｧｲﾙﾊﾟｽ= ") + platform::shownFileName(path); }
 
 QString MergeWorkText(const QString &line)
 {
@@ -21,7 +22,9 @@ QString MergeWorkText(const QString &line)
 }
 
 MergeOutput::MergeOutput(int32_t fileNo, const QString &target, const QString &workFile)
-    : fileNo_(fileNo), target_(target), temporary_(workFile.isEmpty() ? platform::temporaryNameBeside(target) : workFile)
+    : fileNo_(fileNo), target_(target), temporary_(workFile.isEmpty() ? platform::temporaryNameBeside(target) : workFile),
+      // the file the user knows, not the work file it is written through
+      named_(platform::absolutePath(temporary_), platform::shownFileName(target_))
 {
     // What runs that were killed mid-write left beside the file is of no use to anyone: it goes
     // before this run writes its own, so killed runs do not pile up files no run removes.
@@ -45,7 +48,6 @@ MergeOutput::~MergeOutput()
 bool MergeOutput::file(int16_t fileOpeCode, int32_t flag)
 {
     TextFileChannel channel{fileNo_, temporary_, line_, FileOperations({4, 6, 12})};
-    channel.shownPath = &target_; // the file the user knows, not the work file it is written through
     return TextFile_Sub(channel, fileOpeCode, flag) == platform::True;
 }
 
@@ -81,7 +83,14 @@ bool MergeOutput::commit()
 bool MergeLines(const MergeSource &source, MergeOutput &output, const std::function<void()> &step,
                 const std::function<MergeLine(const QString &line, QString &out)> &transform)
 {
-    if (!source.file(FileOpe_OpenRead, 0)) {
+    // A file that is not there is not there on any Retry: the warning that names it is the one box.
+    bool absent = false;
+    try {
+        absent = !source.path.isEmpty() && !FileLookUp(source.path);
+    } catch (const platform::PlatformError &) {
+        // the open says what is wrong with the name
+    }
+    if (absent || !source.file(FileOpe_OpenRead, 0)) {
         NoticeBox(source.openFailed);
         return false;
     }

@@ -2,6 +2,8 @@
 // What the merges of the management program share: a shipped copy read line by line through its
 // file routine, and a new file written beside the file it replaces, which takes its place only
 // when it is complete, so the file in use is never absent or half written.
+#include "platform/files/shown_name.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -47,6 +49,7 @@ private:
     int32_t fileNo_;
     QString target_;
     QString temporary_;
+    platform::KnownAs named_;
     QString line_;
     bool open_ = false;
     bool kept_ = false;

@@ -4,6 +4,7 @@
 #include "common/LabeliniKeys.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 #include "platform/system/runtime.h"
 #include "platform/files/textfile.h"
 
@@ -23,9 +24,18 @@ void TextFileTooLong_Notice(const QString &path)
 {
     MsgText = QStringLiteral("ファイルに、プログラムが書き込むどの行よりも長い行があります。") + CrLf +
               QStringLiteral("したがって、このファイルは読み込めません。") + CrLf + CrLf +
-              QStringLiteral("    ファイル名＝ ") + platform::absolutePath(path);
+              QStringLiteral("    ファイル名＝ ") + platform::shownFileName(path);
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
 }
+
+namespace {
+QString encodingSaid(platform::TextEncoding encoding, const QString &fileWord)
+{
+    return QStringLiteral("「") + fileWord + QStringLiteral("」は、シフトJIS（CP932）ではなく、") +
+           (encoding == platform::TextEncoding::UTF8WithMark ? QStringLiteral("UTF-8（BOM付き）") : QStringLiteral("UTF-8")) +
+           QStringLiteral("で書かれています。") + CrLf;
+}
+} // namespace
 
 bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord)
 {
@@ -33,12 +43,20 @@ bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord)
     if (encoding == platform::TextEncoding::CP932)
         return true;
     // Read as the code page, such a file gives garbled texts (and paths that name other files).
-    MsgText = QStringLiteral("「") + fileWord + QStringLiteral("」は、シフトJIS（CP932）ではなく、") +
-              (encoding == platform::TextEncoding::UTF8WithMark ? QStringLiteral("UTF-8（BOM付き）")
-                                                                : QStringLiteral("UTF-8")) +
-              QStringLiteral("で書かれています。") + CrLf + QStringLiteral("したがって、文字が正しく読めず、信頼できません。") +
-              CrLf + QStringLiteral("プログラムの動作を継続しますか？");
+    MsgText = encodingSaid(encoding, fileWord) + QStringLiteral("したがって、文字が正しく読めず、信頼できません。") + CrLf +
+              QStringLiteral("プログラムの動作を継続しますか？");
     return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbYes;
+}
+
+bool TextFileEncoding_Refused(int32_t fileNo, const QString &fileWord, const QString &path)
+{
+    const platform::TextEncoding encoding = platform::FileEncoding(fileNo);
+    if (encoding == platform::TextEncoding::CP932)
+        return false;
+    MsgText = encodingSaid(encoding, fileWord) + QStringLiteral("したがって、このファイルは読み込めません。") + CrLf + CrLf +
+              QStringLiteral("    ファイル名＝ ") + platform::shownFileName(path);
+    platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+    return true;
 }
 
 bool BrokenLines_Ask(const QString &fileWord, const QString &contentWord)
@@ -77,7 +95,7 @@ bool TextFileLine_Read(int32_t fileNo, const QString &shownPath, QString &line, 
         found = where + QStringLiteral("バイト= ") + read.found;
         break;
     }
-    MsgText = what + CrLf + found + CrLf + QStringLiteral("ファイル名＝ ") + platform::absolutePath(shownPath) + CrLf +
+    MsgText = what + CrLf + found + CrLf + QStringLiteral("ファイル名＝ ") + platform::shownFileName(shownPath) + CrLf +
               QStringLiteral("したがって、このファイルは読み込めません。");
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
     return false;
@@ -137,9 +155,9 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
         if (o.passedError == platform::errInputPastEnd)
             return FileResult_EndOfFile;
         // Retry would read the same line again: the file is refused at once.
-        const QString &shown = file.shownPath ? *file.shownPath : file.path;
+        const QString shown = platform::shownFileName(file.path);
         if (o.passedError == platform::errLineTooLong) {
-            TextFileTooLong_Notice(shown);
+            TextFileTooLong_Notice(file.path);
             return platform::False;
         }
         // Retry would meet the same character: the line is refused at once, and nothing stands in for it.
@@ -147,7 +165,7 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
         if (o.passedError == platform::errNoCodePageForm) {
             MsgText = QStringLiteral("ファイルに書き込めない文字があります。") + CrLf + QStringLiteral("    ") +
                       o.passedDescription + CrLf + CrLf + QStringLiteral("    ファイル名＝ ") +
-                      platform::absolutePath(shown);
+                      shown;
             platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
             return platform::False;
         }
@@ -187,7 +205,7 @@ int32_t TextFile_Sub(const TextFileChannel &file, int16_t fileOpeCode, int32_t f
             return platform::True;
         bool text = true;
         const int32_t r = step([&] {
-            text = TextFileLine_Read(file.fileNo, file.shownPath ? *file.shownPath : file.path, file.line, file.cutEndAsked);
+            text = TextFileLine_Read(file.fileNo, file.path, file.line, file.cutEndAsked);
         });
         return r == platform::True && !text ? platform::False : r;
     }

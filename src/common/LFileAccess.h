@@ -45,7 +45,6 @@ struct TextFileChannel {
     uint32_t operations;  // FileOperations({...})
     bool passMissing = false;   // file not found (53) passes without a box; the routine goes on
     bool reportEnd = false;     // reading past the end answers FileResult_EndOfFile without a box
-    const QString *shownPath = nullptr; // the file the boxes name, when the path is a work file beside it
     bool cutEndAsked = false;   // the reader asks about a last line cut short (TextFileLine_Read)
 };
 
@@ -67,10 +66,8 @@ bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
 // that are no character of the code page, a control character (TAB aside) and a double-byte
 // character cut in two. Reads the next line of the file open under `fileNo` into `line` (raising as
 // LineInput does, 62 at the end); a line holding such a thing is refused at once with one box naming
-// the file (`shownPath`), the line and what was found, and false is answered: the file is to be
 // refused. With `cutEndAsked` (the reader asks about a last line without its line end), a character
 // cut by the file's end is left to that question, the line taken up to it.
-bool TextFileLine_Read(int32_t fileNo, const QString &shownPath, QString &line, bool cutEndAsked = false);
 // Asks whether to go on with a file that holds lines not of its form, a line cut short among them
 // (a file whose end was lost): 「fileWord」 and the contents it holds (`contentWord`) are named.
 // True when the user chooses to go on.

@@ -1,7 +1,7 @@
 #include "common/LSubMsg.h"
 
-#include "common/ErrorNamesKnownFile.h"
 #include "platform/db/dao.h"
+#include "platform/files/shown_name.h"
 #include "platform/files/codepage.h"
 #include "platform/system/lasting.h"
 #include "platform/ui/application.h"
@@ -47,49 +47,25 @@ QString ErrorContext_Line(ErrorBoxForm form, int errorNumber, int32_t fileNo)
     return QStringLiteral("(") + code;
 }
 
-namespace {
-
-// The copies named as the files the user knows, latest last.
-std::vector<std::pair<QString, QString>> knownFiles;
-
-// `text` with every copy's name, as an error quotes a name or names its file, the known file's.
-QString namingKnownFiles(QString text, const QString &file)
-{
-    for (auto at = knownFiles.rbegin(); at != knownFiles.rend(); ++at) {
-        const auto &[copy, known] = *at;
-        text.replace(u'\'' + copy + u'\'', u'\'' + known + u'\'');
-        if (file == copy)
-            text.replace(QStringLiteral("ファイル名＝ ") + copy, QStringLiteral("ファイル名＝ ") + known);
-    }
-    return text;
-}
-
-QString describedError(const platform::PlatformError &e)
+QString ErrorDescription_Get(const platform::PlatformError &e)
 {
     // The box shows the platform's standard message; errors of other layers bring their own.
     const QString standard = platform::errorDescription(e.number());
     const QString description = standard.isEmpty() ? e.description() : standard;
     // An error with a reason of its own besides its standard text (the printer's, in the folder its
     // document goes to) says why and where: the number alone tells neither. A folder's name ends in "/".
-    if (!e.file().isEmpty() && !standard.isEmpty() && !e.description().isEmpty() && e.description() != standard)
+    const QString file = platform::knownAs(e.file());
+    if (!file.isEmpty() && !standard.isEmpty() && !e.description().isEmpty() && e.description() != standard)
         return description + CrLf + e.description() + CrLf +
-               (e.file().endsWith(u'/') ? QStringLiteral("フォルダ名＝ ") + e.file().chopped(1)
-                                        : QStringLiteral("ファイル名＝ ") + e.file());
+               (file.endsWith(u'/') ? QStringLiteral("フォルダ名＝ ") + file.chopped(1) : QStringLiteral("ファイル名＝ ") + file);
     // What the platform adds after the standard text (the pages of a refused document that printed
     // all the same) is part of what the clerk must be told.
     if (e.file().isEmpty() && !standard.isEmpty() && e.description().startsWith(standard) && e.description() != standard)
         return e.description();
     // Which file is full or is no file: the number alone does not tell the clerk where to look.
-    return e.file().isEmpty() ? description : description + CrLf + QStringLiteral("ファイル名＝ ") + e.file();
+    return file.isEmpty() ? description : description + CrLf + QStringLiteral("ファイル名＝ ") + file;
 }
 
-} // namespace
-
-ErrorNamesKnownFile::ErrorNamesKnownFile(const QString &copy, const QString &known) { knownFiles.emplace_back(copy, known); }
-
-ErrorNamesKnownFile::~ErrorNamesKnownFile() { knownFiles.pop_back(); }
-
-QString ErrorDescription_Get(const platform::PlatformError &e) { return namingKnownFiles(describedError(e), e.file()); }
 
 bool RetryCancelBox(const QString &text)
 {

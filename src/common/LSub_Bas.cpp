@@ -4,6 +4,7 @@
 
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
+#include "platform/files/shown_name.h"
 #include "platform/system/datetime.h"
 #include "platform/system/runtime.h"
 
@@ -496,7 +497,16 @@ QString MasterFile_KindName(int32_t fileNo)
     return QString::fromUtf16(kinds[fileNo - 150]);
 }
 
-int16_t MasterFileVersion_Check(const QString &commentText, int32_t fileNo)
+QString MasterFile_Named(int32_t fileNo, const QString &path)
+{
+    const QString kind = MasterFile_KindName(fileNo);
+    if (path.isEmpty())
+        return kind;
+    // The kind says what the file is; only its path says which file to look at.
+    return kind + QStringLiteral("（") + platform::shownFileName(path) + QStringLiteral("）");
+}
+
+int16_t MasterFileVersion_Check(const QString &commentText, int32_t fileNo, const QString &path)
 {
     QString text = platform::Trim(commentText);
     removeLeadingTabs(text);
@@ -506,7 +516,7 @@ int16_t MasterFileVersion_Check(const QString &commentText, int32_t fileNo)
     if (platform::Trim(String_Split(text, eq, 2)) == ProgramVersion)
         return 1;
     NoticeBox(QStringLiteral("（警告）不適切なバージョンのファイルを使用しています。") + CrLf +
-              QStringLiteral("　　ファイル名＝ ") + MasterFile_KindName(fileNo) + CrLf + QStringLiteral("処理を中断します。"));
+              QStringLiteral("　　ファイル名＝ ") + MasterFile_Named(fileNo, path) + CrLf + QStringLiteral("処理を中断します。"));
     return 2;
 }
 

@@ -140,6 +140,8 @@ QString MasterFile_KindName(int32_t fileNo);
 
 // Version check of a master-file comment line (the line less its ";"): 0 a plain comment,
 // 1 "fixVersion = " the program's version, 2 another version (after a warning naming the file).
-int16_t MasterFileVersion_Check(const QString &commentText, int32_t fileNo);
+int16_t MasterFileVersion_Check(const QString &commentText, int32_t fileNo, const QString &path = {});
+// A master file as a box names it: its kind, and its whole path where it is known.
+QString MasterFile_Named(int32_t fileNo, const QString &path);
 
 } // namespace soltena

@@ -4,6 +4,7 @@
 #include "common/LSubMsg.h"
 #include "common/LSub_Bas.h"
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 #include "platform/files/textfile.h"
 #include "platform/system/runtime.h"
 
@@ -26,8 +27,9 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path,
 
     if (!step([&] { platform::FileOpen(fileNo, path, platform::FileMode::Input); }))
         return givenUp();
-    // Read as the code page, a file in another encoding gives garbled names in every list and plate.
-    if (!TextFileEncoding_Accept(fileNo, MasterFile_KindName(fileNo))) {
+    // Read as the code page, a file in another encoding gives garbled names in every list and plate,
+    // or bytes no line can be read from: going on could only end in a refusal, so it is one.
+    if (TextFileEncoding_Refused(fileNo, MasterFile_KindName(fileNo), path)) {
         platform::FileAbandon(fileNo);
         return platform::False;
     }
@@ -51,7 +53,7 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path,
         ++lineNumber;
         line = platform::Trim(line);
         if (line.startsWith(u';')) {
-            const int16_t version = MasterFileVersion_Check(line.mid(1), fileNo);
+            const int16_t version = MasterFileVersion_Check(line.mid(1), fileNo, path);
             if (version == 1)
                 versionSeen = true;
             if (version == 2) { // the warning has been shown: the file must not be used
@@ -76,7 +78,7 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path,
                                                                           : ErrorDescription_Get(e);
             platform::FileAbandon(fileNo);
             NoticeBox(QStringLiteral("（警告）読み込めない行があります。") + CrLf + QStringLiteral("　　") + why + CrLf +
-                      QStringLiteral("　　ファイル名＝ ") + platform::absolutePath(path) + QStringLiteral("    ") +
+                      QStringLiteral("　　ファイル名＝ ") + platform::shownFileName(path) + QStringLiteral("    ") +
                       QString::number(lineNumber) + QStringLiteral("行目") + CrLf + QStringLiteral("処理を中断します。"));
             return platform::False;
         }
@@ -85,7 +87,7 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path,
         return givenUp();
     if (!versionSeen) {
         NoticeBox(QStringLiteral("（警告）バージョン情報が存在しません。") + CrLf + QStringLiteral("　　ファイル名＝ ") +
-                  MasterFile_KindName(fileNo) + CrLf + QStringLiteral("処理を中断します。"));
+                  MasterFile_Named(fileNo, path) + CrLf + QStringLiteral("処理を中断します。"));
         return platform::False;
     }
     return platform::True;

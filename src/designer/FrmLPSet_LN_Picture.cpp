@@ -15,6 +15,7 @@
 #include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LSubPrt.h"
 #include "formats/LabelPrtTexts.h"
+#include "platform/files/shown_name.h"
 #include "platform/ui/msgbox.h"
 #include "platform/print/picture.h"
 #include "platform/system/runtime.h"
@@ -524,7 +525,7 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
     // nothing is stored.
     const auto tooLarge = [&Path](const QString &why) {
         NoticeBox(QStringLiteral("画像が大きすぎるため、印刷フォーマットに設定できません。") + CrLf +
-                  QStringLiteral("    ファイル名＝ ") + Path + CrLf + why + CrLf +
+                  QStringLiteral("    ファイル名＝ ") + platform::shownFileName(Path) + CrLf + why + CrLf +
                   QStringLiteral("画像を縮小してから、画像パスを指定して下さい。"));
         return false;
     };
@@ -538,7 +539,7 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
         MsgText = CrLf +
                   (missing ? QStringLiteral("画像パスのファイルが存在しません。")
                            : QStringLiteral("画像パスのファイルを画像として読み込めません。")) +
-                  CrLf + QStringLiteral("    ファイル名＝ ") + Path + CrLf + CrLf +
+                  CrLf + QStringLiteral("    ファイル名＝ ") + platform::shownFileName(Path) + CrLf + CrLf +
                   QStringLiteral("画像パスを正しく設定してください｡");
         // A path that names no file is always one the clerk typed (in the box or the dialog's name
         // field): a notice under the system's title, as every refused typed text is, not an error box.

@@ -25,6 +25,7 @@
 #include "mainwindow/PendingWork.h"
 #include "platform/db/dao.h"
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 #include "platform/ui/msgbox.h"
 
 namespace soltena {
@@ -62,7 +63,7 @@ bool samePlace(const QString &a, const QString &b)
 // The box of a parameter file refused for what it names; the configuration in use stays.
 void refusedBox(const QStringList &why, const QString &file)
 {
-    MsgText = (why + QStringList{QString(), QStringLiteral("パラメータファイル= ") + file}).join(CrLf);
+    MsgText = (why + QStringList{QString(), QStringLiteral("パラメータファイル= ") + platform::shownFileName(file)}).join(CrLf);
     platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleNormal);
 }
 

@@ -48,6 +48,7 @@
 #include "platform/ui/help.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 #include "platform/print/printers.h"
 #include "platform/system/runtime.h"
 
@@ -84,16 +85,17 @@ void startStep(const std::function<void()> &step, const QString &missingFileHint
     case platform::errPrinterNotSetUp:
         frmMain().sbrBar0.setPanelText(1, QStringLiteral("プリンタが正しく設定されていません"));
         return;
-    case platform::errFileNotFound:
+    case platform::errFileNotFound: {
+        const QString file = platform::knownAs(outcome.passedFile);
         MsgText = CrLf + outcome.passedDescription +
-                  (outcome.passedFile.isEmpty() || outcome.passedDescription.contains(outcome.passedFile)
-                       ? QString()
-                       : CrLf + QStringLiteral("ファイル名＝ ") + outcome.passedFile) +
+                  (file.isEmpty() || outcome.passedDescription.contains(file) ? QString()
+                                                                              : CrLf + QStringLiteral("ファイル名＝ ") + file) +
                   CrLf + CrLf + QStringLiteral("ここは Form の Load 関数です。");
         if (!missingFileHint.isEmpty())
             MsgText += CrLf + CrLf + missingFileHint;
         platform::MsgBox(MsgText, platform::vbOKOnly, MsgTitleError);
         return;
+    }
     default:
         break;
     }

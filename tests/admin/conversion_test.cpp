@@ -1871,6 +1871,45 @@ protected:
             hashes[name] = QCryptographicHash::hash(readBytes(name), QCryptographicHash::Sha256).toHex();
         return hashes;
     }
+
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString table; // empty and nothing said: carried whole
+        QString says;
+        int code = 3049;
+    };
+
+    // The version-up over the case's file: carried whole (30 patients), or refused in one box that
+    // names the database in use, the table and what is wrong, with every file as it was.
+    void versionUpCase(const Case &c)
+    {
+        SCOPED_TRACE(c.what);
+        const bool refused = !c.says.isEmpty();
+        const QByteArray before = QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256).toHex();
+        const size_t shownBefore = boxes.log().size();
+        EXPECT_EQ(versionUpOver(c.bytes, refused, c.code), !refused);
+        const std::map<QString, QByteArray> after = folderHashes();
+        QStringList said;
+        for (size_t b = shownBefore; b < boxes.log().size(); ++b)
+            if (boxes.log()[b].text.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= ")))
+                said << boxes.log()[b].text;
+        if (refused) {
+            nothingCarried(c.bytes);
+            EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb")), before);
+            EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb.old.2.1.4.001")), before);
+            ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+            const QString box = said.front();
+            EXPECT_TRUE(box.contains(c.says) && (c.table.isEmpty() || box.contains(QStringLiteral(" ") + c.table + u' ')))
+                << box.toStdString();
+            EXPECT_EQ(box.count(inUseNamed()), 1) << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral(".old."))) << box.toStdString();
+        } else {
+            EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb.old.2.1.4.001")), before);
+            EXPECT_EQ(rowsOf(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("tblKanja")).size(), 30);
+            EXPECT_EQ(rowsOf(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("tblLabel01")).size(), 2 * 27);
+        }
+    }
 };
 
 // The bytes with the one place that holds `from` (of those `which` takes) made `to`.
@@ -1932,18 +1971,13 @@ TEST_F(EngineLayoutTest, ASoundFileIsCarriedAndADamagedOneRefusedWithEveryFileAs
             }
         });
     };
-    struct Case {
-        const char *what;
-        QByteArray bytes;
-        QString table; // empty and nothing said: carried whole
-        QString says;
-        int code = 3049;
-    };
     const QString indexed = QStringLiteral("の値が、キーのインデックスがその行に記録している値と違います。");
     const Case cases[] = {
         {"sound, numbers with letters among them, an index of three levels", thirty, {}, {}},
         {"a digit of a patient without label rows changed", renumbered(many, "0000001721", "0000001729"), "tblKanja",
          QStringLiteral("の列 KanjaNo ") + indexed},
+        {"a digit of a patient without label rows with its top bit flipped (a kana)",
+         renumbered(many, "0000001721", "0000001\xB7" "21"), "tblKanja", QStringLiteral("の列 KanjaNo ") + indexed},
         {"patient 23's second label row moved onto 27",
          renumbered(thirty, "0000000023", "0000000027", labelRow(thirty, 2)), "tblLabel01", QStringLiteral("の列 KanjaNo ") + indexed},
         {"a row of patient 10's own format moved onto 11", renumbered(thirty, "0000000010101", "0000000011101"), "tblLabelPrt",
@@ -1962,34 +1996,30 @@ TEST_F(EngineLayoutTest, ASoundFileIsCarriedAndADamagedOneRefusedWithEveryFileAs
         {"a file of the engine's later format", testing_support::laterEngineHeader(), {},
          QStringLiteral("新しい形式のデータベースで、このプログラムでは開けません。"), 3343},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const bool refused = !c.says.isEmpty();
-        const QByteArray before = QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256).toHex();
-        const size_t shownBefore = boxes.log().size();
-        EXPECT_EQ(versionUpOver(c.bytes, refused, c.code), !refused);
-        const std::map<QString, QByteArray> after = folderHashes();
-        QStringList said;
-        for (size_t b = shownBefore; b < boxes.log().size(); ++b)
-            if (boxes.log()[b].text.contains(QStringLiteral("ｴﾗｰｺｰﾄﾞ= ")))
-                said << boxes.log()[b].text;
-        if (refused) {
-            nothingCarried(c.bytes);
-            EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb")), before);
-            EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb.old.2.1.4.001")), before);
-            // One box, naming the database the parameter file names, the table and what is wrong.
-            ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
-            const QString box = said.front();
-            EXPECT_TRUE(box.contains(c.says) && (c.table.isEmpty() || box.contains(QStringLiteral(" ") + c.table + u' ')))
-                << box.toStdString();
-            EXPECT_EQ(box.count(inUseNamed()), 1) << box.toStdString();
-            EXPECT_FALSE(box.contains(QStringLiteral(".old."))) << box.toStdString();
-        } else {
-            EXPECT_EQ(after.at(QStringLiteral("Label_db.mdb.old.2.1.4.001")), before);
-            EXPECT_EQ(rowsOf(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("tblKanja")).size(), 30);
-            EXPECT_EQ(rowsOf(QStringLiteral(".\\Label_db.mdb"), QStringLiteral("tblLabel01")).size(), 2 * 27);
+    for (const Case &c : cases)
+        versionUpCase(c);
+}
+
+// Every bit of every digit of the number of a patient without label rows flipped: whatever the
+// digit becomes (another digit, a letter, a mark, a control character, a kana), the file is refused
+// naming the table and the key, with every file as it was.
+TEST_F(EngineLayoutTest, EachBitOfEachDigitOfANumberFlippedIsRefused)
+{
+    indexEntriesPerPage = 4;
+    const QByteArray sound = file(
+        30, [](int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }, [](int n) { return n == 28; });
+    indexEntriesPerPage = 0;
+    const qsizetype at = sound.indexOf("0000000028");
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(sound.indexOf("0000000028", at + 1), -1);
+    for (qsizetype digit = 0; digit < 10; ++digit)
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray damaged = sound;
+            damaged[at + digit] = char(uchar(damaged[at + digit]) ^ (1 << bit));
+            const std::string what = "digit " + std::to_string(digit + 1) + " bit " + std::to_string(bit) + ": " +
+                                     damaged.mid(at, 10).toHex(' ').toStdString();
+            versionUpCase({what.c_str(), damaged, QStringLiteral("tblKanja"), QStringLiteral("の列 KanjaNo ")});
         }
-    }
 }
 
 // The fields in parts side by side: each part every BoundaryParts-th field.

@@ -52,7 +52,7 @@ const QStringList MasterFiles = {"LBloodGroup.txt", "LKa.txt", "LByoshitsu.txt",
 const QString RunsAlready = QStringLiteral("次の業務が動作中です。");
 const QString WaitForTheRun = QStringLiteral("次のプログラムがラベルＤＢの作成／初期化、または排他の解除を実行中です。");
 const QString HoldFailed = QStringLiteral("（警告）ラベルＤＢを使用中であることを示す排他を取得できませんでした。");
-const QString EncodingQuestion = QStringLiteral("「診療科ファイル」は、シフトJIS（CP932）ではなく");
+const QString EncodingRefusal = QStringLiteral("「診療科ファイル」は、シフトJIS（CP932）ではなく");
 const QString RecreateQuestion = QStringLiteral("ラベルＤＢを作成／初期化しますか？");
 const QString StaleSlotQuestion = QStringLiteral("次の業務は動作していません。");
 
@@ -132,7 +132,7 @@ int awaitedInRecord(const QString &database)
 // A moment of a main program's life: how it is brought there, and how it is let go on from there.
 struct Moment {
     const char *name;
-    bool utf8Departments;                          // the start-up stops at the encoding question
+    bool utf8Departments;                          // the start-up stops at the encoding refusal
     std::function<bool(ProgramRun &)> reach;        // true once the program is there
     std::function<void(ProgramRun &)> release;      // the program is let go on towards its end
 };
@@ -140,8 +140,8 @@ struct Moment {
 const std::vector<Moment> &moments()
 {
     static const std::vector<Moment> all = {
-        {"StartUpBox", true, [](ProgramRun &p) { return p.awaitLine(QStringLiteral("box ") + EncodingQuestion).size() > 0; },
-         [](ProgramRun &p) { p.send(QString::number(platform::vbYes)); }},
+        {"StartUpBox", true, [](ProgramRun &p) { return p.awaitLine(QStringLiteral("box ") + EncodingRefusal).size() > 0; },
+         [](ProgramRun &p) { p.send(QString::number(platform::vbOK)); }},
         {"Idle", false, [](ProgramRun &p) { return p.awaitLine(QStringLiteral("idle")).size() > 0; },
          [](ProgramRun &p) { p.send(QStringLiteral("end")); }},
         {"AtABox", false,

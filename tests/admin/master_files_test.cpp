@@ -57,24 +57,52 @@ TEST_F(MasterFilesTest, AMergeKeepsTheShippedCommentsAndTheUsersEntriesAndRotate
     EXPECT_EQ(platform::fileKind(QStringLiteral("LSubFile.tmp")), platform::FileKind::Absent);
 }
 
-// A user's file saved in UTF-8 before the version-up is refused as it is opened, by the name the
-// user knows it by, once: not as the work file a character could not be written to. The file and its
-// old copies stay as they were.
-TEST_F(MasterFilesTest, AFileInUtf8IsRefusedByItsOwnName)
+// A user's file the version-up cannot merge (saved in UTF-8, or not there) is refused as it is
+// opened, in one box naming it by its whole path once: not as the work file a character could not
+// be written to, and with no Retry that would meet the same file again. The file and its old
+// copies stay as they were, and the run stops.
+TEST_F(MasterFilesTest, AFileThatCannotBeMergedIsRefusedInOneBoxByItsWholePath)
 {
-    SystemRecord.DataVersion = QStringLiteral("2.1.4");
-    const QByteArray utf8 = QStringLiteral(";fixVersion = 2.1.4\r\n01/内科/1\r\n").toUtf8();
-    writeBytes(QStringLiteral("LKa.txt"), utf8);
-    boxes.expect(QStringLiteral("（警告）ファイルが、シフトJIS（CP932）ではなく、UTF-8で書かれています。処理を中断します。\r\n"
-                                "  ﾌｧｲﾙﾊﾟｽ= ") +
-                     iniFileLKa,
-                 platform::vbOK, MsgTitleNormal, platform::vbOKOnly | platform::vbInformation);
-    EXPECT_FALSE(LSubFile_Renew(151));
-    boxes.verifyAllShown();
-    EXPECT_FALSE(boxes.log().back().text.contains(QStringLiteral("LSubFile.tmp")));
-    EXPECT_EQ(readBytes(QStringLiteral("LKa.txt")), utf8);
-    EXPECT_EQ(platform::fileKind(QStringLiteral("LKa.txt.old.2.1.4.001")), platform::FileKind::Absent);
-    EXPECT_EQ(platform::fileKind(QStringLiteral("LSubFile.tmp")), platform::FileKind::Absent);
+    struct Case {
+        const char *what;
+        int number;
+        const char *file;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a department file in UTF-8", 1, "LKa.txt",
+         QStringLiteral("（警告）ファイルが、シフトJIS（CP932）ではなく、UTF-8で書かれています。処理を中断します。")},
+        {"a blood group file not there", 0, "LBloodGroup.txt", QStringLiteral("（警告）サブファイルのオープンに失敗しました。処理を中断します。")},
+    };
+    DataMenuOp = ManageOp_VersionUp;
+    FrmLDataInit &w = frmLDataInit();
+    for (platform::CheckBox *b : w.DataInitChoice())
+        b->setValue(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyFolder();
+        writeFiles();
+        SystemRecord.DataVersion = QStringLiteral("2.1.4");
+        const QString name = QString::fromLatin1(c.file);
+        const QByteArray utf8 = QStringLiteral(";fixVersion = 2.1.4\r\n01/内科/1\r\n").toUtf8();
+        if (c.number == 1)
+            writeBytes(name, utf8);
+        else
+            QFile::remove(path(name));
+        w.DataInitChoice()[c.number + 1]->setValue(1);
+        boxes.expect(c.says + QStringLiteral("\r\n  ﾌｧｲﾙﾊﾟｽ= ") + path(name), platform::vbOK, MsgTitleNormal,
+                     platform::vbOKOnly | platform::vbInformation)
+            .expectContaining(QStringLiteral("処理を中断します。"), platform::vbOK, MsgTitleNormal);
+        EXPECT_FALSE(DataOperation_Func());
+        w.DataInitChoice()[c.number + 1]->setValue(0);
+        boxes.verifyAllShown();
+        EXPECT_EQ(platform::fileKind(name), c.number == 1 ? platform::FileKind::Regular : platform::FileKind::Absent);
+        if (c.number == 1) {
+            EXPECT_EQ(readBytes(name), utf8);
+        }
+        EXPECT_EQ(platform::fileKind(name + QStringLiteral(".old.2.1.4.001")), platform::FileKind::Absent);
+        EXPECT_EQ(platform::fileKind(QStringLiteral("LSubFile.tmp")), platform::FileKind::Absent);
+    }
 }
 
 TEST_F(MasterFilesTest, AWardFileOf100IsConvertedToTheCurrentLayout)

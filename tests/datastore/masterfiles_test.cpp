@@ -134,10 +134,9 @@ TEST_F(MasterFileTest, CommentFilesNumberTheirTrimmedLines)
     EXPECT_EQ(colComX.Count(), 0);
 }
 
-// A master file in UTF-8 reads as garbage in every list and on plates: the clerk is asked before it
-// is used. No leaves the list empty; Yes reads it as the code page, as chosen, and its bytes that are
-// no text of the code page are refused there, naming the file and the line (never read as stand-ins).
-TEST_F(MasterFileTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
+// A master file in UTF-8 reads as garbage in every list and on plates, or as bytes no line can be
+// read from: it is refused in one box naming what it is and its whole path, never asked about.
+TEST_F(MasterFileTest, AFileInAnotherEncodingIsRefusedBeforeItIsUsed)
 {
     const QByteArray utf8 = ";fixVersion=2.1.5\r\n" + QStringLiteral("10/内科/1\r\n").toUtf8();
     struct Case {
@@ -150,24 +149,18 @@ TEST_F(MasterFileTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
         for (const QByteArray &bytes : {utf8, "\xEF\xBB\xBF" + utf8}) {
             SCOPED_TRACE(c.file);
             writeBytes(QString::fromLatin1(c.file), bytes);
-            const QString question = QStringLiteral("「") + QString::fromUtf8(c.kind) +
-                                     QStringLiteral("」は、シフトJIS（CP932）ではなく、") +
-                                     (bytes.startsWith("\xEF") ? QStringLiteral("UTF-8（BOM付き）") : QStringLiteral("UTF-8")) +
-                                     QStringLiteral("で書かれています。\r\nしたがって、文字が正しく読めず、信頼できません。\r\n"
-                                                    "プログラムの動作を継続しますか？");
-            // With its mark, the version line is not seen as one: Yes there ends in the missing-version warning.
-            for (const int answer : bytes == utf8 ? std::vector{platform::vbNo, platform::vbYes} : std::vector{platform::vbNo}) {
-                LKa_Init();
-                LComX_Init();
-                boxes.expect(question, answer, Title, platform::vbYesNo | platform::vbExclamation);
-                if (answer == platform::vbYes)
-                    boxes.expectContaining(QStringLiteral("シフトJIS（CP932）の文字として読めないバイトがあります。\r\n    2行目のバイト= "),
-                                           platform::vbCancel);
-                EXPECT_EQ(c.read(), False);
-                boxes.verifyAllShown();
-                EXPECT_EQ(c.count(), 0);
-                EXPECT_FALSE(platform::IsFileOpen(FileNoLKa));
-            }
+            LKa_Init();
+            LComX_Init();
+            boxes.expect(QStringLiteral("「") + QString::fromUtf8(c.kind) + QStringLiteral("」は、シフトJIS（CP932）ではなく、") +
+                             (bytes.startsWith("\xEF") ? QStringLiteral("UTF-8（BOM付き）") : QStringLiteral("UTF-8")) +
+                             QStringLiteral("で書かれています。\r\nしたがって、このファイルは読み込めません。\r\n\r\n"
+                                            "    ファイル名＝ ") +
+                             path(QString::fromLatin1(c.file)),
+                         platform::vbOK, ErrorTitle, platform::vbOKOnly | platform::vbExclamation);
+            EXPECT_EQ(c.read(), False);
+            boxes.verifyAllShown();
+            EXPECT_EQ(c.count(), 0);
+            EXPECT_FALSE(platform::IsFileOpen(FileNoLKa));
         }
     }
 }
@@ -231,14 +224,16 @@ TEST_F(MasterFileTest, VersionLineDecidesWhetherTheFileIsUsed)
         {"key in lower case", {QStringLiteral(";fixversion=2.1.5")}, false, false, true, 0},
         {"empty file", {}, false, false, true, 0},
     };
+    // What the file is, and which file it is.
+    const QString commentE = QStringLiteral("コメントＥファイル（") + path(QStringLiteral("LComE.txt")) + QStringLiteral("）");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LComX_Init();
         writeText("LComE.txt", c.lines);
         if (c.wrong)
-            boxes.expect(wrongVersion(QStringLiteral("コメントＥファイル")), platform::vbOK, Title, platform::vbInformation);
+            boxes.expect(wrongVersion(commentE), platform::vbOK, Title, platform::vbInformation);
         if (c.missing)
-            boxes.expect(missingVersion(QStringLiteral("コメントＥファイル")), platform::vbOK, Title, platform::vbInformation);
+            boxes.expect(missingVersion(commentE), platform::vbOK, Title, platform::vbInformation);
         EXPECT_EQ(LComX_Read(5), c.ok ? True : False);
         EXPECT_EQ(colComX.Count(), c.entries);
         EXPECT_FALSE(platform::IsFileOpen(FileNoLShikibetsu + 5)); // closed on every way out

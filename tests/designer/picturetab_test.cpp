@@ -304,7 +304,7 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
 
     // A missing file: nothing is stored, the path, the picture held and the sizes stay.
     path = "gone.png";
-    boxes.expect("\r\n画像パスのファイルが存在しません。\r\n    ファイル名＝ gone.png\r\n\r\n画像パスを正しく設定してください｡",
+    boxes.expect("\r\n画像パスのファイルが存在しません。\r\n    ファイル名＝ " + path("gone.png") + "\r\n\r\n画像パスを正しく設定してください｡",
                  platform::vbOK, MsgTitleNormal, platform::vbOKOnly);
     EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
     EXPECT_EQ(item()->PicturePath, "small.png");
@@ -462,7 +462,7 @@ TEST_F(PictureTabTest, AFileThatIsNoPictureIsReportedAndChangesNothing)
     for (const char *name : {"text.png", "broken.wmf"}) {
         boxes.expect(QStringLiteral("\r\n画像パスのファイルを画像として読み込めません。\r\n    ファイル名＝ %1\r\n\r\n"
                                     "画像パスを正しく設定してください｡")
-                         .arg(name),
+                         .arg(path(QString::fromLatin1(name))),
                      platform::vbOK, MsgTitleNormal, platform::vbOKOnly | platform::vbInformation);
         QString path = QString::fromLatin1(name);
         EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
@@ -515,9 +515,11 @@ TEST_F(PictureTabTest, APictureGetsItsWholeClipInItsOwnTwipsUpToTheLargestAForma
     boxes.verifyAllShown();
     const QString kept = item()->PicturePath;
     const float keptWidth = item()->Clip_Width2;
+    const QString huge = path("huge.png");
     for (const auto &[pw, ph] : {std::pair{most + 1, 100}, std::pair{100, most + 1}}) {
         QString path = picture("huge.png", pw, ph);
-        expectNotice(QStringLiteral("画像が大きすぎるため、印刷フォーマットに設定できません。\r\n    ファイル名＝ huge.png\r\n"
+        expectNotice(QStringLiteral("画像が大きすぎるため、印刷フォーマットに設定できません。\r\n    ファイル名＝ ") + huge +
+                     QStringLiteral("\r\n"
                                     "    画像の大きさ＝ %1 × %2 ピクセル（幅・高さとも %3 ピクセルまで）\r\n"
                                     "画像を縮小してから、画像パスを指定して下さい。")
                          .arg(pw)
@@ -569,7 +571,8 @@ TEST_F(PictureTabTest, APictureGetsItsWholeClipInItsOwnTwipsUpToTheLargestAForma
     bitmap[26] = 1;
     bitmap[28] = 24;
     writeBytes("big.bmp", bitmap);
-    expectNotice(QStringLiteral("画像が大きすぎるため、印刷フォーマットに設定できません。\r\n    ファイル名＝ big.bmp\r\n"
+    expectNotice(QStringLiteral("画像が大きすぎるため、印刷フォーマットに設定できません。\r\n    ファイル名＝ ") + path("big.bmp") +
+                 QStringLiteral("\r\n"
                                 "    画像の大きさ＝ 16000 × 16000 ピクセル（この形式の画像は展開して %1 MB まで）\r\n"
                                 "画像を縮小してから、画像パスを指定して下さい。")
                      .arg(platform::MaxDecodedMegabytes));

@@ -298,6 +298,53 @@ TEST_F(StartUpTest, RefusesFilesOfANewerVersionAndADatabaseWithoutItsVersionRow)
     EXPECT_EQ(startUp(), 0);
 }
 
+// Every box of the start that names a file names it by its whole path, once, beside what the user
+// knows it as: a database the start cannot read, a master file it refuses. A file that can only be
+// refused is refused in one box, never asked about first.
+TEST_F(StartUpTest, EveryBoxOfTheStartNamesItsFileByItsWholePathOnce)
+{
+    testing_support::JetTable system = testing_support::jetTableOf(TblSystem_Definition(QStringLiteral("tblSystem")));
+    system.rows = {{SystemVersionManageNo, QStringLiteral("2.1.5")}};
+    const QByteArray original = testing_support::jet3Database({system});
+    struct Case {
+        const char *what;
+        const char *file;
+        QByteArray bytes;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a database of the earlier engine cut short", "Label_db.mdb", original.chopped(100), QStringLiteral("途中で切れています")},
+        {"a file that is no database", "Label_db.mdb", QByteArray(4096, 'x'), QStringLiteral("を認識できません")},
+        {"a database of this engine whose first page is damaged", "Label_db.mdb", {}, QStringLiteral("ファイルが壊れている")},
+        {"a department file in UTF-8", "LKa.txt", QStringLiteral(";fixVersion=2.1.5\r\n10/内科/1\r\n").toUtf8(),
+         QStringLiteral("「診療科ファイル」は、シフトJIS（CP932）ではなく、UTF-8で書かれています。\r\n"
+                        "したがって、このファイルは読み込めません。")},
+        {"a comment file without its version line", "LComA.txt", "a\r\n",
+         QStringLiteral("（警告）バージョン情報が存在しません。\r\n　　ファイル名＝ コメントＡファイル（")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshInstallation();
+        const QString name = QString::fromLatin1(c.file);
+        QByteArray bytes = c.bytes;
+        if (bytes.isEmpty()) {
+            bytes = readBytes(name);
+            bytes.replace(100, 8, QByteArray(8, '\xFF')); // the header of the first page of tables
+        }
+        writeBytes(name, bytes);
+        const size_t shown = boxes.log().size();
+        boxes.expectContaining(c.says, platform::vbCancel);
+        EXPECT_EQ(startUp(), 0);
+        boxes.verifyAllShown();
+        ASSERT_GT(boxes.log().size(), shown);
+        const QString box = boxes.log()[shown].text;
+        EXPECT_EQ(box.count(path(name)), 1) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral(".\\") + name)) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("継続しますか"))) << box.toStdString();
+        EXPECT_TRUE(started.isEmpty());
+    }
+}
+
 // The database file of an installation of the original programs, of this very version, is only
 // read: the clerk is offered the data version-up, which carries it into a database of this
 // system, and the file stays as it was.

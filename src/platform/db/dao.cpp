@@ -9,6 +9,7 @@
 
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 #include "platform/system/runtime.h"
 
 #include <QFileInfo>
@@ -823,7 +824,7 @@ bool isServerDatabase(const QString &location) { return serverLocation(location)
 QString databaseShownName(const QString &location)
 {
     // A file as this system names it: the stored Windows form means nothing on the clerk's desktop.
-    return serverLocation(location) ? serverShownName(location) : absolutePath(location);
+    return serverLocation(location) ? knownAs(serverShownName(location)) : shownFileName(location);
 }
 
 QString databaseBeside(const QString &location, const QString &suffix)

@@ -16,6 +16,7 @@
 #include "platform/db/dao_jet_protocol.h"
 
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -339,6 +340,7 @@ private:
 // what it sends into the database.
 QStringList readFile(const QString &name, const QString &local, const QString &only, Connection &c)
 {
+    const QString shown = shownFileName(name);
     const QByteArray file = local.toLocal8Bit(), table = only.toUtf8();
     // The child decodes texts with this thread's converter: opened here, before the fork, it is
     // never opened in the child, where a lock another thread held at the fork could stay locked.
@@ -347,7 +349,7 @@ QStringList readFile(const QString &name, const QString &local, const QString &o
     jetLoadReader();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        damaged(name);
+        damaged(shown);
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -365,7 +367,7 @@ QStringList readFile(const QString &name, const QString &local, const QString &o
         ::_exit(0); // nothing of the parent's (files, windows, databases) is closed by the child
     }
     ::close(fds[1]);
-    Filler filler(c, name, !only.isEmpty());
+    Filler filler(c, shown, !only.isEmpty());
     QByteArray stream;
     bool ended = false;
     ChildRead read = ChildRead::Failed;
@@ -390,7 +392,7 @@ QStringList readFile(const QString &name, const QString &local, const QString &o
     // The table named must be there: the file changed since its definitions were read.
     if (!ended || read != ChildRead::Stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
         (!only.isEmpty() && filler.tables != QStringList{only}))
-        damaged(name);
+        damaged(shown);
     return filler.tables;
 }
 

@@ -44,6 +44,14 @@ std::optional<QByteArray> indexedText(const QByteArray &entry, qsizetype &at, in
     return std::nullopt;
 }
 
+// A character of one byte in code page 932 (not the first byte of two).
+bool singleByteCharacter(uchar c) { return c < 0x81 || (c >= 0xA0 && c <= 0xDF) || c >= 0xFD; }
+
+bool onlyDigits(const QByteArray &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
 
 std::vector<QByteArray> indexEntries(const unsigned char *page, int size)
@@ -79,15 +87,27 @@ KeyComparison compareKey(const QByteArray &entry, const std::vector<KeyValue> &k
         if (v.type == MDB_TEXT) {
             // Blanks around a number padded to its width, or between words, have no part in it.
             QByteArray text;
-            for (const char c : v.bytes) {
+            bool unmatched = false;
+            for (qsizetype b = 0; b < v.bytes.size(); ++b) {
+                const char c = v.bytes[b];
                 if (c == ' ')
                     continue;
-                if (!index::textCode(c))
-                    return unknown;
-                text += char(index::textCharacter(*index::textCode(c)));
+                if (const std::optional<unsigned char> code = index::textCode(c))
+                    text += index::textCharacter(*code);
+                else if (singleByteCharacter(uchar(c)))
+                    unmatched = true;
+                else
+                    return unknown; // a double-byte character: a full-width digit may sort as its digit
             }
-            const std::optional<QByteArray> held = indexedText(entry, at);
+            int unknownCodes = 0;
+            const std::optional<QByteArray> held = indexedText(entry, at, &unknownCodes);
             if (!held)
+                return unknown;
+            // A single-byte character that is no digit, letter or blank is written either as no
+            // code or as one not known here: beside an entry of digits alone it was left out, so
+            // the entry must be the row's other characters, or the row's key was changed (a digit
+            // with its top bit flipped reads as a kana).
+            if (unmatched && (unknownCodes != 0 || !onlyDigits(*held) || *held == text))
                 return unknown;
             if (*held != text && !differs)
                 differs = int(i);

@@ -23,7 +23,9 @@ struct KeyValue {
 
 // A row's key held against the key its index entry holds (the entry without its row's page and
 // row). Unknown where the key holds a character whose code in the index is not known here (only
-// digits, letters and blanks are), or the entry does not begin as a key of those columns does.
+// digits, letters and blanks are) unless it is a character of one byte beside an entry of digits
+// that the row's other characters do not make, or the entry does not begin as a key of those
+// columns does.
 enum class KeyAgreement { Agrees, Differs, Unknown };
 struct KeyComparison {
     KeyAgreement agreement;

@@ -12,6 +12,7 @@
 // Only these files include it.
 #include "platform/db/dao.h"
 #include "platform/db/dao_engine.h"
+#include "platform/files/shown_name.h"
 
 #include <QHash>
 #include <QString>
@@ -32,7 +33,7 @@ constexpr Oid byteaOid = 17;
 
 [[noreturn]] inline void raise(int number, const QString &description = {}) { daoRaise(number, description); }
 
-inline QString label(const QString &name) { return QStringLiteral("'%1'").arg(name); }
+inline QString label(const QString &name) { return QStringLiteral("'%1'").arg(knownAs(name)); }
 
 // Names held by the server: ASCII letters in small form, as the server folds names it is not
 // given in quotes, so a quoted and an unquoted name meet.

@@ -13,6 +13,7 @@
 
 #include "platform/db/collation.h"
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 #include "platform/system/runtime.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ constexpr int statementCacheLimit = 64;
 
 [[noreturn]] void raise(int number, const QString &description = {}) { daoRaise(number, description); }
 
-QString fileLabel(const QString &path) { return QStringLiteral("'%1'").arg(path); }
+QString fileLabel(const QString &path) { return QStringLiteral("'%1'").arg(shownFileName(path)); }
 
 [[noreturn]] void itemNotFound() { daoRaiseItemNotFound(); }
 
@@ -261,7 +262,7 @@ private:
 
 void SqliteConnection::diskFull() const
 {
-    throw PlatformError::onFile(daoDiskFull, absolutePath(name()), QStringLiteral("ディスクの空き容量が不足しています。"));
+    throw PlatformError::onFile(daoDiskFull, shownFileName(name()), QStringLiteral("ディスクの空き容量が不足しています。"));
 }
 
 void SqliteConnection::fail(int rc) const

@@ -1,4 +1,5 @@
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 #include "platform/files/codepage.h"
 #include "platform/system/runtime.h"
 
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -116,6 +118,40 @@ QString localFileNamed(const QString &stored)
 QString absolutePath(const QString &stored)
 {
     return QDir::cleanPath(QDir::current().absoluteFilePath(localPath(stored)));
+}
+
+namespace {
+struct Alias {
+    const KnownAs *owner;
+    QString shown, known;
+};
+// Latest last: a name given again while an earlier alias lives takes the later one.
+std::vector<Alias> aliases;
+} // namespace
+
+QString knownAs(const QString &shown)
+{
+    // A whole path as a lower layer made it may hold "." steps: its one form is the cleaned one
+    // (a folder's keeping the "/" that marks it).
+    QString name = shown;
+    if (shown.startsWith(u'/')) {
+        name = QDir::cleanPath(shown);
+        if (shown.endsWith(u'/') && !name.endsWith(u'/'))
+            name += u'/';
+    }
+    for (auto at = aliases.rbegin(); at != aliases.rend(); ++at)
+        if (at->shown == name)
+            return at->known;
+    return name;
+}
+
+QString shownFileName(const QString &stored) { return knownAs(absolutePath(stored)); }
+
+KnownAs::KnownAs(const QString &shown, const QString &known) { aliases.push_back({this, shown, known}); }
+
+KnownAs::~KnownAs()
+{
+    std::erase_if(aliases, [this](const Alias &a) { return a.owner == this; });
 }
 
 QString fileNameOf(const QString &stored) { return QFileInfo(localPath(stored)).fileName(); }

@@ -297,7 +297,7 @@ TEST_F(ImeSession, TheFontDialogsSizeBoxTakesDigitsAndRefusesWhatIsNoSize)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QLineEdit &size = *dialog.sizes.lineEdit();
     const auto typed = [&](const QString &keyNames, const QString &shown) {
-        click(size);
+        dialog.sizes.setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &size; }));
         QTest::qWait(300);
         size.selectAll();
@@ -312,13 +312,13 @@ TEST_F(ImeSession, TheFontDialogsSizeBoxTakesDigitsAndRefusesWhatIsNoSize)
     typed(QStringLiteral("a b c"), QStringLiteral("abc"));
     boxes.expect(QStringLiteral("サイズは、数値を入力して下さい"), platform::vbOK, QStringLiteral("フォント"));
     const int shown = boxes.shownCount();
-    click(*dialog.buttons.button(QDialogButtonBox::Ok));
+    dialog.buttons.button(QDialogButtonBox::Ok)->click();
     ASSERT_TRUE(waitFor([&] { return boxes.shownCount() > shown; }));
     QTest::qWait(300);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), &size);
     typed(QStringLiteral("9"), QStringLiteral("9"));
-    click(*dialog.buttons.button(QDialogButtonBox::Ok));
+    dialog.buttons.button(QDialogButtonBox::Ok)->click();
     ASSERT_TRUE(waitFor([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.choice().size, 9);

@@ -297,8 +297,9 @@ TEST_F(ImeSession, TheFontDialogsSizeBoxTakesDigitsAndRefusesWhatIsNoSize)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QLineEdit &size = *dialog.sizes.lineEdit();
     const auto typed = [&](const QString &keyNames, const QString &shown) {
+        // The combo box takes the focus for the line edit it types into.
         dialog.sizes.setFocus(Qt::OtherFocusReason);
-        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &size; }));
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &dialog.sizes; }));
         QTest::qWait(300);
         size.selectAll();
         log.preedits.clear();
@@ -316,7 +317,7 @@ TEST_F(ImeSession, TheFontDialogsSizeBoxTakesDigitsAndRefusesWhatIsNoSize)
     ASSERT_TRUE(waitFor([&] { return boxes.shownCount() > shown; }));
     QTest::qWait(300);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), &size);
+    EXPECT_EQ(QApplication::focusWidget(), &dialog.sizes);
     typed(QStringLiteral("9"), QStringLiteral("9"));
     dialog.buttons.button(QDialogButtonBox::Ok)->click();
     ASSERT_TRUE(waitFor([&] { return !dialog.isVisible(); }));

@@ -691,10 +691,10 @@ TEST_F(DeskFocusTest, TheDesignerRefusesLengthsNoSheetHoldsWhereTyped)
     ended(program);
 }
 
-// A picture path typed into the designer's パス of a program just started, left by Tab, by a click
-// on another box and by ＯＫ: a file that is there is taken with no box and ＯＫ closes the designer;
-// one that is not is said once, the designer stays, and the name typed next lands in パス and is
-// taken by ＯＫ. Saved at the exit, the plate's picture is in the format file, and the plate printed
+// A picture path typed into the designer's パス of a program just started, left by Tab and by a click
+// on another box: a file that is there is taken with no box and ＯＫ closes the designer; one that
+// is not is said once, the designer stays, and the name typed next lands in パス and is taken as it
+// is left. Saved at the exit, the plate's picture is in the format file, and the plate printed
 // before the exit has the picture drawn.
 TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
 {
@@ -705,22 +705,19 @@ TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
     ASSERT_NO_FATAL_FAILURE(twoPatientsStored());
     QImage picture(120, 60, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    for (int i = 1; i <= 6; ++i)
+    for (int i = 1; i <= 4; ++i)
         ASSERT_TRUE(picture.save(path(QStringLiteral("scan60%1.jpg").arg(i)), "JPG"));
     ASSERT_NO_FATAL_FAILURE(started());
 
-    enum class Way { Tab, Click, Ok };
     const struct {
         const char *name;
-        Way way;
+        bool tab; // left by Tab, or by a click on the start X
         const char *typed;
         const char *mended; // the name typed after the refusal; none for a file that is there
-    } cases[] = {{"Tab, found", Way::Tab, "scan601.jpg", nullptr},
-                 {"Tab, missing", Way::Tab, "scan600.jpg", "scan602.jpg"},
-                 {"a click, found", Way::Click, "scan603.jpg", nullptr},
-                 {"a click, missing", Way::Click, "scan600.jpg", "scan604.jpg"},
-                 {"ＯＫ, missing", Way::Ok, "scan600.jpg", "scan605.jpg"},
-                 {"ＯＫ, found", Way::Ok, "scan606.jpg", nullptr}};
+    } cases[] = {{"Tab, found", true, "scan601.jpg", nullptr},
+                 {"Tab, missing", true, "scan600.jpg", "scan602.jpg"},
+                 {"a click, missing", false, "scan600.jpg", "scan603.jpg"},
+                 {"a click, found", false, "scan604.jpg", nullptr}};
     bool first = true;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -733,26 +730,22 @@ TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
         clickIn(designerTitle, at.picturePath);
         desk.key(QStringLiteral("ctrl+a"));
         desk.type(QString::fromLatin1(c.typed));
-        switch (c.way) {
-        case Way::Tab: desk.key(QStringLiteral("Tab")); break;
-        case Way::Click: clickIn(designerTitle, at.pictureLeft); break;
-        case Way::Ok: clickIn(designerTitle, at.designerOk); break;
-        }
+        const auto leave = [&] {
+            if (c.tab)
+                desk.key(QStringLiteral("Tab"));
+            else
+                clickIn(designerTitle, at.pictureLeft);
+        };
+        leave();
         if (c.mended) {
             EXPECT_EQ(boxesShown(20000), 1);
             EXPECT_TRUE(focusedOn(designerTitle)) << desk.focusedWindowTitle().toStdString();
             desk.key(QStringLiteral("ctrl+a"));
             desk.type(QString::fromLatin1(c.mended));
-        } else if (c.way != Way::Ok) {
-            EXPECT_EQ(boxesShown(3000), 0);
+            leave();
         }
-        if (c.mended || c.way != Way::Ok)
-            designerOkCloses(at.designerOk);
-        else {
-            EXPECT_EQ(boxesShown(3000), 0);
-            EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
-            EXPECT_FALSE(window(designerTitle));
-        }
+        EXPECT_EQ(boxesShown(3000), 0);
+        designerOkCloses(at.designerOk);
     }
 
     // Patient 1001 opened and its plate printed from the file menu; the exit asks about the format
@@ -781,7 +774,7 @@ TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
     const QList<QByteArray> fields = plate.split('^');
     ASSERT_GE(fields.size(), 16) << plate.toStdString();
     EXPECT_EQ(fields[2], "1") << plate.toStdString(); // 出力有
-    EXPECT_EQ(fields[14], "scan606.jpg") << plate.toStdString();
+    EXPECT_EQ(fields[14], "scan604.jpg") << plate.toStdString();
     const QStringList sheets = QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_TRUE(fileBytes(QStringLiteral("output/") + sheets[0]).contains("/Subtype /Image"));

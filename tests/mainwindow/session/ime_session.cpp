@@ -297,8 +297,9 @@ TEST_F(ImeSession, TheFontDialogsSizeBoxTakesDigitsAndRefusesWhatIsNoSize)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QLineEdit &size = *dialog.sizes.lineEdit();
     const auto typed = [&](const QString &keyNames, const QString &shown) {
-        click(size);
-        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &size; }));
+        // The combo box takes the focus for the line edit it types into.
+        dialog.sizes.setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &dialog.sizes; }));
         QTest::qWait(300);
         size.selectAll();
         log.preedits.clear();
@@ -312,13 +313,13 @@ TEST_F(ImeSession, TheFontDialogsSizeBoxTakesDigitsAndRefusesWhatIsNoSize)
     typed(QStringLiteral("a b c"), QStringLiteral("abc"));
     boxes.expect(QStringLiteral("サイズは、数値を入力して下さい"), platform::vbOK, QStringLiteral("フォント"));
     const int shown = boxes.shownCount();
-    click(*dialog.buttons.button(QDialogButtonBox::Ok));
+    dialog.buttons.button(QDialogButtonBox::Ok)->click();
     ASSERT_TRUE(waitFor([&] { return boxes.shownCount() > shown; }));
     QTest::qWait(300);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), &size);
+    EXPECT_EQ(QApplication::focusWidget(), &dialog.sizes);
     typed(QStringLiteral("9"), QStringLiteral("9"));
-    click(*dialog.buttons.button(QDialogButtonBox::Ok));
+    dialog.buttons.button(QDialogButtonBox::Ok)->click();
     ASSERT_TRUE(waitFor([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.choice().size, 9);

@@ -89,6 +89,8 @@ void KanjaCodes_Show(const KanjaRecordType &record)
 void KanjaCodes_OfScreen(KanjaRecordType &record)
 {
     for (const CodedField &f : codedFields()) {
+        // Not the look-up back alone: the name shown for a code need not lead back to it (an entry no
+        // longer active, dropped, or with the name of another).
         const std::optional<QStringList> held = ShownCode_Held(f.box());
         const QStringList code = held ? *held : f.chosen(ShownCode_Text(f.box()));
         for (size_t i = 0; i < f.columns.size(); ++i)

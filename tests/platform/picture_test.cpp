@@ -459,7 +459,8 @@ TEST_F(SoltenaTest, EveryPictureIsBoundedBeforeItIsDecoded)
         const QList<QByteArray> said = task.readAllStandardOutput().trimmed().split(' ');
         ASSERT_EQ(said.size(), 3) << task.readAllStandardError().toStdString();
         EXPECT_EQ(said[0].toInt(), c.error);
-        // About a second each; generous for a small machine running the tests with sanitizers.
+        // About a second each of the processor; generous for a small machine running the tests with
+        // sanitizers.
         EXPECT_LE(said[1].toLongLong(), 5000);
         EXPECT_LE(said[2].toLongLong(), qint64(c.megabytes) * 1024);
     }

@@ -1,8 +1,8 @@
 // A picture file loaded and drawn in a process of its own, as a format's picture is loaded and
 // printed: whole on a place of the size given, then its lower right quarter. It prints one line, the
-// error the load raised (0 for none), the milliseconds it took and the most memory in kilobytes
-// the process held beyond what it held before:  <error> <milliseconds> <kilobytes>
-#include <QElapsedTimer>
+// error the load raised (0 for none), the processor's milliseconds it took (its children's, which
+// convert metafiles, included: a busy machine's waits are not the loader's) and the most memory in
+// kilobytes the process held beyond what it held before:  <error> <milliseconds> <kilobytes>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -24,6 +26,19 @@ qint64 statusKb(const char *name)
         if (line.startsWith(name))
             return line.mid(qsizetype(std::strlen(name))).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+// The processor's time of this process and its ended children.
+qint64 processorMs()
+{
+    qint64 ms = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        ::getrusage(who, &usage);
+        for (const timeval &t : {usage.ru_utime, usage.ru_stime})
+            ms += qint64(t.tv_sec) * 1000 + t.tv_usec / 1000;
+    }
+    return ms;
 }
 
 } // namespace
@@ -41,8 +56,7 @@ int main(int argc, char **argv)
         return 3;
     clear.close();
     const qint64 before = statusKb("VmRSS:");
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 started = processorMs();
     int error = 0;
     try {
         const platform::Picture picture = platform::LoadPicture(path);
@@ -54,7 +68,7 @@ int main(int argc, char **argv)
     } catch (const platform::PlatformError &e) {
         error = e.number();
     }
-    const qint64 elapsed = timer.elapsed();
+    const qint64 elapsed = processorMs() - started;
     std::printf("%d %lld %lld\n", error, static_cast<long long>(elapsed), static_cast<long long>(statusKb("VmHWM:") - before));
     return 0;
 }

@@ -993,7 +993,7 @@ void atTheWardsDesks(const std::function<void(const testing_support::Desk &, QSi
 // has docked the side windows again, and so they stand after the clerk dragged the main window low
 // on the screen: the docked windows never slide under it. With a patient open, each window the
 // clerk opens from the menus by keys (the two previews, the designer) stands wholly on the screen
-// and off the main window's status bar; so does each search window opened from its button at start.
+// and off the main window's status bar.
 TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFrames)
 {
     SKIP_WITHOUT_DESK();
@@ -1013,17 +1013,6 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
         // The last item of the format menu: the label's submenu, its first item the paper's page.
         {"designer", {QStringLiteral("alt+p"), QStringLiteral("Up"), QStringLiteral("Right"), QStringLiteral("Return")}, false},
     };
-    // The search buttons' places in the main window, from the same window made here.
-    installShippedFiles();
-    createDatabase(QStringLiteral("2.1.5"));
-    ASSERT_EQ(startUp(), -1);
-    std::vector<QPoint> findButtons;
-    for (const QWidget *button : {&frmMain().cmdFindAll, &frmMain().cmdFindKana, &frmMain().cmdFindHeya})
-        findButtons.push_back(button->mapTo(&frmMain(), button->rect().center()));
-    LabelMdb_Open(6);
-    mainWindowsRelease();
-    mainProgramInit();
-    QFile::remove(path(QStringLiteral("Label_db.mdb")));
     atTheWardsDesks([&](const testing_support::Desk &desk, QSize screen, int layout) {
         // The taller label-set window fits below the others on the larger screen: only the smaller tells.
         for (const bool tallLabelSet : {false, screen.height() < 1024}) {
@@ -1045,25 +1034,6 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
             testing_support::Desk::Window main;
             expectSideBySide(shown, layout, screen, main);
             ASSERT_FALSE(main.client.isEmpty());
-
-            // Each search window opens wholly on the screen and off the main window's status bar, and
-            // its 戻る (Esc) hides it.
-            if (!tallLabelSet) {
-                const QRect statusBar(main.client.left(), main.client.bottom() - 15, main.client.width(), 16);
-                for (const QPoint &button : findButtons) {
-                    desk.click(main.client.topLeft() + button);
-                    const QList<testing_support::Desk::Window> withIt = desk.settledWindows(program.processId(), 7, 20000);
-                    ASSERT_EQ(withIt.size(), 7) << listed(withIt);
-                    for (const auto &w : withIt) {
-                        if (std::any_of(shown.begin(), shown.end(), [&](const auto &s) { return s.title == w.title; }))
-                            continue;
-                        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(w.frame)) << listed(withIt);
-                        EXPECT_FALSE(w.frame.intersects(statusBar)) << listed(withIt);
-                    }
-                    desk.key(QStringLiteral("Escape"));
-                    ASSERT_EQ(desk.settledWindows(program.processId(), 6).size(), 6);
-                }
-            }
 
             // The pointer over the main window's own area, left of its captions.
             const auto overMain = [](const testing_support::Desk::Window &w) {

@@ -66,8 +66,13 @@ bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
 // that are no character of the code page, a control character (TAB aside) and a double-byte
 // character cut in two. Reads the next line of the file open under `fileNo` into `line` (raising as
 // LineInput does, 62 at the end); a line holding such a thing is refused at once with one box naming
-// refused. With `cutEndAsked` (the reader asks about a last line without its line end), a character
-// cut by the file's end is left to that question, the line taken up to it.
+// the file (`shownPath`, as shownFileName names it), the line and what was found, and false is
+// answered: the file is to be refused. With `cutEndAsked` (the reader asks about a last line without
+// its line end), a character cut by the file's end is left to that question, the line taken up to it.
+bool TextFileLine_Read(int32_t fileNo, const QString &shownPath, QString &line, bool cutEndAsked = false);
+// The same where reading it anyway could only end in a refusal or in garbled entries: true (after
+// one box naming 「fileWord」 and the file) when the file is in another encoding.
+bool TextFileEncoding_Refused(int32_t fileNo, const QString &fileWord, const QString &path);
 // Asks whether to go on with a file that holds lines not of its form, a line cut short among them
 // (a file whose end was lost): 「fileWord」 and the contents it holds (`contentWord`) are named.
 // True when the user chooses to go on.

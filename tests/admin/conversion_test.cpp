@@ -2001,8 +2001,9 @@ TEST_F(EngineLayoutTest, ASoundFileIsCarriedAndADamagedOneRefusedWithEveryFileAs
 }
 
 // Every bit of every digit of the number of a patient without label rows flipped: whatever the
-// digit becomes (another digit, a letter, a mark, a control character, a kana), the file is refused
-// naming the table and the key, with every file as it was.
+// digit becomes (another digit, a letter, a mark, a control character, a kana), the reader refuses
+// the file naming the table and the key, and leaves it byte for byte as it was; the version-up
+// over it refuses it with every file as it was, for each kind of character one digit becomes.
 TEST_F(EngineLayoutTest, EachBitOfEachDigitOfANumberFlippedIsRefused)
 {
     indexEntriesPerPage = 4;
@@ -2012,13 +2013,28 @@ TEST_F(EngineLayoutTest, EachBitOfEachDigitOfANumberFlippedIsRefused)
     const qsizetype at = sound.indexOf("0000000028");
     ASSERT_GE(at, 0);
     ASSERT_EQ(sound.indexOf("0000000028", at + 1), -1);
+    const QString name = QStringLiteral("flipped.mdb");
     for (qsizetype digit = 0; digit < 10; ++digit)
         for (int bit = 0; bit < 8; ++bit) {
             QByteArray damaged = sound;
             damaged[at + digit] = char(uchar(damaged[at + digit]) ^ (1 << bit));
             const std::string what = "digit " + std::to_string(digit + 1) + " bit " + std::to_string(bit) + ": " +
                                      damaged.mid(at, 10).toHex(' ').toStdString();
-            versionUpCase({what.c_str(), damaged, QStringLiteral("tblKanja"), QStringLiteral("の列 KanjaNo ")});
+            SCOPED_TRACE(what);
+            writeBytes(name, damaged);
+            const QByteArray before = QCryptographicHash::hash(damaged, QCryptographicHash::Sha256);
+            try {
+                platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\") + name);
+                rowsOf(db, QStringLiteral("tblKanja"));
+                ADD_FAILURE() << "read whole";
+            } catch (const platform::PlatformError &e) {
+                EXPECT_EQ(e.number(), platform::daoCorrupt);
+                EXPECT_TRUE(e.description().contains(QStringLiteral(" tblKanja ")) && e.description().contains(u"の列 KanjaNo "))
+                    << e.description().toStdString();
+            }
+            EXPECT_EQ(QCryptographicHash::hash(readBytes(name), QCryptographicHash::Sha256), before);
+            if (digit == 8)
+                versionUpCase({what.c_str(), damaged, QStringLiteral("tblKanja"), QStringLiteral("の列 KanjaNo ")});
         }
 }
 

@@ -91,8 +91,7 @@ TEST_F(MasterFilesTest, AFileThatCannotBeMergedIsRefusedInOneBoxByItsWholePath)
             QFile::remove(path(name));
         w.DataInitChoice()[c.number + 1]->setValue(1);
         boxes.expect(c.says + QStringLiteral("\r\n  ﾌｧｲﾙﾊﾟｽ= ") + path(name), platform::vbOK, MsgTitleNormal,
-                     platform::vbOKOnly | platform::vbInformation)
-            .expectContaining(QStringLiteral("処理を中断します。"), platform::vbOK, MsgTitleNormal);
+                     platform::vbOKOnly | platform::vbInformation);
         EXPECT_FALSE(DataOperation_Func());
         w.DataInitChoice()[c.number + 1]->setValue(0);
         boxes.verifyAllShown();

@@ -304,7 +304,7 @@ TEST_F(PictureTabTest, APathFitsItsPictureOntoTheLabel)
 
     // A missing file: nothing is stored, the path, the picture held and the sizes stay.
     path = "gone.png";
-    boxes.expect("\r\n画像パスのファイルが存在しません。\r\n    ファイル名＝ " + path("gone.png") + "\r\n\r\n画像パスを正しく設定してください｡",
+    boxes.expect("\r\n画像パスのファイルが存在しません。\r\n    ファイル名＝ " + this->path(path) + "\r\n\r\n画像パスを正しく設定してください｡",
                  platform::vbOK, MsgTitleNormal, platform::vbOKOnly);
     EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));
     EXPECT_EQ(item()->PicturePath, "small.png");
@@ -462,7 +462,7 @@ TEST_F(PictureTabTest, AFileThatIsNoPictureIsReportedAndChangesNothing)
     for (const char *name : {"text.png", "broken.wmf"}) {
         boxes.expect(QStringLiteral("\r\n画像パスのファイルを画像として読み込めません。\r\n    ファイル名＝ %1\r\n\r\n"
                                     "画像パスを正しく設定してください｡")
-                         .arg(path(QString::fromLatin1(name))),
+                         .arg(this->path(QString::fromLatin1(name))),
                      platform::vbOK, MsgTitleNormal, platform::vbOKOnly | platform::vbInformation);
         QString path = QString::fromLatin1(name);
         EXPECT_FALSE(w.txtLPS_LN_Picture_Path_Check(path, 1));

@@ -47,6 +47,9 @@ int32_t LabelPrtiniFile_Sub(int16_t FileOpeCode, int32_t flag)
 {
     TextFileChannel file{103, CurrentFileLabelPrtIni, LabelPrtiniLine, FileOperations({0, 3, 4, 6, 11, 12})};
     file.reportEnd = true;
+    // A character cut by the file's end is the end of a file cut short: the reader asks about that
+    // last line, naming what it holds, rather than refusing the bytes.
+    file.cutEndAsked = true;
     return TextFile_Sub(file, FileOpeCode, flag);
 }
 

@@ -444,6 +444,21 @@ TEST_F(ReaderTest, ATextTheFileCannotHoldIsRefusedWhereItIsRead)
     }
 }
 
+// A file whose end cuts its last character in two is a file cut short: the last line is asked about
+// as read up to the cut, No first, and nothing of it is taken on No.
+TEST_F(ReaderTest, AFileCutInsideItsLastCharacterIsAskedAboutAsACutLine)
+{
+    writeFormat("2.1.5");
+    QByteArray bytes = readBytes("SoltenaPrt.inp");
+    bytes.chop(2);
+    const QByteArray last = bytes.mid(bytes.lastIndexOf('\n') + 1);
+    const int line = int(bytes.count('\n')) + 1;
+    writeBytes("SoltenaPrt.inp", bytes + "\x82");
+    boxes.expect(unendedQuestion(line, platform::fromCP932(last)), vbNo, kNormal, kUnendedButtons);
+    EXPECT_FALSE(LabelPrtini_Read(1));
+    boxes.verifyAllShown();
+}
+
 TEST_F(ReaderTest, ALineThatIsNoRecordIsNotReadAsSuccess)
 {
     // A picture path with a line feed, written by an earlier version: the record ends at "a" and

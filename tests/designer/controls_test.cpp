@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 
 using namespace soltena;
 using namespace platform;
@@ -178,7 +179,7 @@ TEST_F(ControlsTest, APathTypedIsTakenOrRefusedByEveryWayOutOfItsBox)
         {"ｷｬﾝｾﾙ, missing", Way::Cancel, "scan600.jpg", false},
     };
     const auto missing = [](const QString &file) {
-        return QStringLiteral("\r\n画像パスのファイルが存在しません。\r\n    ファイル名＝ ") + file +
+        return QStringLiteral("\r\n画像パスのファイルが存在しません。\r\n    ファイル名＝ ") + platform::shownFileName(file) +
                QStringLiteral("\r\n\r\n画像パスを正しく設定してください｡");
     };
     for (const auto &c : cases) {

@@ -35,7 +35,7 @@ QString fileTooLargeText(qint64 bytes)
 QString decodeTooLargeText(QSize size)
 {
     const QString limit = size.width() > MaxPictureSide || size.height() > MaxPictureSide
-                              ? QStringLiteral("画像は縦横とも %1 ピクセルまで").arg(MaxPictureSide)
+                              ? QStringLiteral("幅・高さとも %1 ピクセルまで").arg(MaxPictureSide)
                               : QStringLiteral("この形式の画像は展開して %1 MB まで").arg(MaxDecodedMegabytes);
     return QStringLiteral("画像の大きさ＝ %1 × %2 ピクセル（%3）").arg(size.width()).arg(size.height()).arg(limit);
 }

@@ -993,7 +993,8 @@ void atTheWardsDesks(const std::function<void(const testing_support::Desk &, QSi
 // has docked the side windows again, and so they stand after the clerk dragged the main window low
 // on the screen: the docked windows never slide under it. With a patient open, each window the
 // clerk opens from the menus by keys (the two previews, the designer) stands wholly on the screen
-// and off the main window's status bar.
+// and off the main window's status bar; so does each search window opened from its button, at start
+// and shown again once the main window was dragged low.
 TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFrames)
 {
     SKIP_WITHOUT_DESK();
@@ -1013,6 +1014,18 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
         // The last item of the format menu: the label's submenu, its first item the paper's page.
         {"designer", {QStringLiteral("alt+p"), QStringLiteral("Up"), QStringLiteral("Right"), QStringLiteral("Return")}, false},
     };
+    // The search buttons' and the number box's places in the main window, from the same window made here.
+    installShippedFiles();
+    createDatabase(QStringLiteral("2.1.5"));
+    ASSERT_EQ(startUp(), -1);
+    std::vector<QPoint> findButtons;
+    for (const QWidget *button : {&frmMain().cmdFindAll, &frmMain().cmdFindKana, &frmMain().cmdFindHeya})
+        findButtons.push_back(button->mapTo(&frmMain(), button->rect().center()));
+    const QPoint numberBox = frmMain().txtKanjaNo.mapTo(&frmMain(), frmMain().txtKanjaNo.rect().center());
+    LabelMdb_Open(6);
+    mainWindowsRelease();
+    mainProgramInit();
+    QFile::remove(path(QStringLiteral("Label_db.mdb")));
     atTheWardsDesks([&](const testing_support::Desk &desk, QSize screen, int layout) {
         // The taller label-set window fits below the others on the larger screen: only the smaller tells.
         for (const bool tallLabelSet : {false, screen.height() < 1024}) {
@@ -1034,6 +1047,30 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
             testing_support::Desk::Window main;
             expectSideBySide(shown, layout, screen, main);
             ASSERT_FALSE(main.client.isEmpty());
+
+            // Each search window opens wholly on the screen and off the main window's status bar, and
+            // its 戻る (Esc) hides it. Then the number box takes the keys again.
+            const auto searchWindowsStandClear = [&](const testing_support::Desk::Window &main) {
+                const QRect statusBar(main.client.left(), main.client.bottom() - 15, main.client.width(), 16);
+                for (const QPoint &button : findButtons) {
+                    desk.click(main.client.topLeft() + button);
+                    const QList<testing_support::Desk::Window> withIt = desk.settledWindows(program.processId(), 7, 20000);
+                    ASSERT_EQ(withIt.size(), 7) << listed(withIt);
+                    for (const auto &w : withIt) {
+                        if (std::any_of(shown.begin(), shown.end(), [&](const auto &s) { return s.title == w.title; }))
+                            continue;
+                        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(w.frame)) << listed(withIt);
+                        EXPECT_FALSE(w.frame.intersects(statusBar)) << listed(withIt);
+                    }
+                    desk.key(QStringLiteral("Escape"));
+                    ASSERT_EQ(desk.settledWindows(program.processId(), 6).size(), 6);
+                }
+                desk.click(main.client.topLeft() + numberBox);
+            };
+            if (!tallLabelSet) {
+                SCOPED_TRACE("search windows at start");
+                searchWindowsStandClear(main);
+            }
 
             // The pointer over the main window's own area, left of its captions.
             const auto overMain = [](const testing_support::Desk::Window &w) {
@@ -1057,6 +1094,11 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
             }
             if (tallLabelSet)
                 continue;
+            {
+                // Shown again, each where it was, now over the main window dragged low.
+                SCOPED_TRACE("search windows again over the main window dragged low");
+                searchWindowsStandClear(main);
+            }
 
             // A new patient open (number 5, its names), then each window opened from the menus and
             // closed by the window manager (Alt+F4). The status bar is the foot of the main window's area.

@@ -79,7 +79,9 @@ FrameOf frameOf(const QWidget &w)
     const QMargins kept(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     if (!kept.isNull())
         return {kept, true};
-    return {learntFrame, false};
+    // A window shown before and hidden again has lost its frame, and is shown again with its inner
+    // area where it was placed: its place is the inner area's. One never shown is framed where placed.
+    return {learntFrame, w.testAttribute(Qt::WA_WState_Created) && !w.isVisible()};
 }
 
 QRect outerRect(const QWidget &w)
@@ -98,6 +100,15 @@ QSize frameExtra(const QWidget &w)
     return {m.left() + m.right(), m.top() + m.bottom()};
 }
 
+// Puts a window's frame at a place of the screen. move() places the frame of a window never shown,
+// and the inner area of one hidden again, whose frame the window manager draws around it anew.
+void moveFrameTo(QWidget &w, QPoint at)
+{
+    const FrameOf frame = frameOf(w);
+    const bool aroundInner = frame.innerPlace && !w.isVisible() && w.frameGeometry() == w.geometry();
+    w.move(aroundInner ? at + QPoint(frame.margins.left(), frame.margins.top()) : at);
+}
+
 // Whether a window manager draws frames that come some time after a window is shown.
 bool framesComeLater() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 } // namespace
@@ -110,7 +121,7 @@ double Height(const QWidget &w) { return toTwipsY(outerRect(w).height()); }
 void Move(QWidget &w, double left, double top, double width, double height)
 {
     // move() places a window by its frame and a control inside its container.
-    w.move(toPixelsX(left), toPixelsY(top));
+    moveFrameTo(w, QPoint(toPixelsX(left), toPixelsY(top)));
     // Until the frame is drawn, only the sides asked for are fixed to a frame size (-1 keeps the inner
     // size), so a window given just a place does not lose its frame from its inner size.
     const bool awaitsFrame = isWindow(w) && !isFramed(w);
@@ -222,7 +233,7 @@ void setFrame(QWidget &w, const QRect &frame)
             w.setProperty(kFrameSize, frame.size());
     }
     if (frame.topLeft() != outerRect(w).topLeft())
-        w.move(frame.topLeft());
+        moveFrameTo(w, frame.topLeft());
 }
 } // namespace
 

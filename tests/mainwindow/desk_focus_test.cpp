@@ -691,10 +691,10 @@ TEST_F(DeskFocusTest, TheDesignerRefusesLengthsNoSheetHoldsWhereTyped)
     ended(program);
 }
 
-// A picture path typed into the designer's パス of a program just started, left by Tab and by a click
-// on another box: a file that is there is taken with no box and ＯＫ closes the designer; one that
-// is not is said once, the designer stays, and the name typed next lands in パス and is taken as it
-// is left. Saved at the exit, the plate's picture is in the format file, and the plate printed
+// A picture path typed into the designer's パス of a program just started, left by Tab, by a click
+// on another box and by a click on ＯＫ: a file that is there is taken with no box and ＯＫ closes
+// the designer at its first click; one that is not is said once, the designer stays, and the name
+// typed next lands in パス and is taken as it is left. Saved at the exit, the plate's picture is in the format file, and the plate printed
 // before the exit has the picture drawn.
 TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
 {
@@ -705,19 +705,22 @@ TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
     ASSERT_NO_FATAL_FAILURE(twoPatientsStored());
     QImage picture(120, 60, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= 6; ++i)
         ASSERT_TRUE(picture.save(path(QStringLiteral("scan60%1.jpg").arg(i)), "JPG"));
     ASSERT_NO_FATAL_FAILURE(started());
 
+    enum class Leave { tab, click, ok }; // by Tab, by a click on the start X, by a click on ＯＫ
     const struct {
         const char *name;
-        bool tab; // left by Tab, or by a click on the start X
+        Leave by;
         const char *typed;
         const char *mended; // the name typed after the refusal; none for a file that is there
-    } cases[] = {{"Tab, found", true, "scan601.jpg", nullptr},
-                 {"Tab, missing", true, "scan600.jpg", "scan602.jpg"},
-                 {"a click, missing", false, "scan600.jpg", "scan603.jpg"},
-                 {"a click, found", false, "scan604.jpg", nullptr}};
+    } cases[] = {{"Tab, found", Leave::tab, "scan601.jpg", nullptr},
+                 {"Tab, missing", Leave::tab, "scan600.jpg", "scan602.jpg"},
+                 {"a click, missing", Leave::click, "scan600.jpg", "scan603.jpg"},
+                 {"a click, found", Leave::click, "scan604.jpg", nullptr},
+                 {"ＯＫ, missing", Leave::ok, "scan600.jpg", "scan605.jpg"},
+                 {"ＯＫ, found", Leave::ok, "scan606.jpg", nullptr}};
     bool first = true;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -731,10 +734,10 @@ TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
         desk.key(QStringLiteral("ctrl+a"));
         desk.type(QString::fromLatin1(c.typed));
         const auto leave = [&] {
-            if (c.tab)
+            if (c.by == Leave::tab)
                 desk.key(QStringLiteral("Tab"));
             else
-                clickIn(designerTitle, at.pictureLeft);
+                clickIn(designerTitle, c.by == Leave::click ? at.pictureLeft : at.designerOk);
         };
         leave();
         if (c.mended) {
@@ -745,7 +748,13 @@ TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
             leave();
         }
         EXPECT_EQ(boxesShown(3000), 0);
-        designerOkCloses(at.designerOk);
+        if (c.by != Leave::ok) {
+            designerOkCloses(at.designerOk);
+        } else {
+            // The one click on ＯＫ that took the path closed the designer.
+            EXPECT_TRUE(focusedOn(mainTitle)) << desk.focusedWindowTitle().toStdString();
+            EXPECT_FALSE(window(designerTitle));
+        }
     }
 
     // Patient 1001 opened and its plate printed from the file menu; the exit asks about the format
@@ -774,7 +783,7 @@ TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
     const QList<QByteArray> fields = plate.split('^');
     ASSERT_GE(fields.size(), 16) << plate.toStdString();
     EXPECT_EQ(fields[2], "1") << plate.toStdString(); // 出力有
-    EXPECT_EQ(fields[14], "scan604.jpg") << plate.toStdString();
+    EXPECT_EQ(fields[14], "scan606.jpg") << plate.toStdString();
     const QStringList sheets = QDir(path(QStringLiteral("output"))).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_TRUE(fileBytes(QStringLiteral("output/") + sheets[0]).contains("/Subtype /Image"));

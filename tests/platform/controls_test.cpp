@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -10,6 +12,7 @@
 
 #include "platform/ui/forms.h"
 #include "platform/ui/keyedlist.h"
+#include "platform/system/runtime.h"
 #include "platform/ui/ui.h"
 
 using namespace platform;
@@ -367,6 +370,63 @@ TEST_F(ControlsTest, ARefusedBoxIsCheckedOnceAndGetsTheFocusBackHoweverItIsLeft)
     QTest::keyClick(&w.txtA, Qt::Key_Escape);
     EXPECT_EQ(checks, 0);
     EXPECT_EQ(discards, 2);
+}
+
+// A press on a button whose focus move runs a check that lets events run (a picture loaded and
+// drawn): the release, already on its way, waits for the press, so the one click goes through, in
+// a window shown modally (the designer over the main window) as in any other. A box the check
+// shows takes its own click at once.
+TEST_F(ControlsTest, APressWhoseCheckLetsEventsRunClicksOnce)
+{
+    for (const bool modal : {false, true}) {
+        for (const bool boxShown : {false, true}) {
+            SCOPED_TRACE(modal ? "modal window" : "window");
+            SCOPED_TRACE(boxShown ? "the check shows a box" : "no box");
+            Window w;
+            CommandButton ok{&w, QStringLiteral("ＯＫ")};
+            Move(ok, 150, 1500, 1500, 400);
+            int clicks = 0, boxClicks = 0;
+            ok.Click = [&] { ++clicks; };
+            w.txtA.Validate = [&](bool &Cancel) {
+                checkOnLeaving(
+                    w.txtA,
+                    [&] {
+                        if (boxShown) {
+                            QPushButton box(QStringLiteral("OK"));
+                            box.setWindowModality(Qt::ApplicationModal);
+                            box.resize(100, 50);
+                            QObject::connect(&box, &QPushButton::clicked, [&] { ++boxClicks; });
+                            box.show();
+                            EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+                            QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {}, QPoint(50, 25));
+                            box.close();
+                        }
+                        DoEvents();
+                        return true;
+                    },
+                    Cancel);
+            };
+            if (modal)
+                w.setWindowModality(Qt::ApplicationModal);
+            w.showActive();
+            w.txtA.SetFocus();
+            QTest::keyClicks(&w.txtA, QStringLiteral("scan.jpg"));
+            // The release queued before the press is handled, as the window system hands them over.
+            const QPointF at = ok.mapTo(&w, ok.rect().center());
+            QCoreApplication::postEvent(w.windowHandle(),
+                                        new QMouseEvent(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+            QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, at.toPoint());
+            QTest::qWait(50);
+            if (boxShown) {
+                EXPECT_EQ(boxClicks, 1);
+            } else {
+                EXPECT_EQ(clicks, 1);
+                EXPECT_FALSE(ok.isDown());
+                EXPECT_EQ(QApplication::focusWidget(), &ok);
+            }
+        }
+    }
 }
 
 TEST_F(ControlsTest, KeyEventsCarryThePlatformsKeyCodesAndShiftState)

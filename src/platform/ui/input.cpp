@@ -195,6 +195,9 @@ namespace {
 class MouseInputHolder : public QObject {
 public:
     int depth = 0;
+    // The modal window active as the first hold began (a window shown modally, such as the designer,
+    // whose own press is being held): only a box or menu opened since takes its input at once.
+    QPointer<QWidget> modalAtStart;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held;
     std::vector<const QEvent *> delivering; // events whose delivery a hold spans: they go on
 
@@ -211,7 +214,8 @@ public:
         case QEvent::MouseMove: break;
         default: return false;
         }
-        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        if (QWidget *modal = QApplication::activeModalWidget(); (modal && modal != modalAtStart) ||
+                                                                 QApplication::activePopupWidget())
             return false; // a box or menu opened by the handler is answered now
         held.emplace_back(receiver, std::unique_ptr<QEvent>(e->clone()));
         return true;
@@ -225,7 +229,8 @@ HoldMouseInput::HoldMouseInput(const QEvent *delivering) : delivering_(deliverin
 {
     if (!QCoreApplication::instance())
         return;
-    ++holder().depth;
+    if (holder().depth++ == 0)
+        holder().modalAtStart = QApplication::activeModalWidget();
     if (delivering)
         holder().delivering.push_back(delivering);
 }

@@ -67,13 +67,22 @@ QString Master_Lookup(QString &text, const platform::Collection<Entry> &list, QS
         }
         return want == MasterWant::Name ? text : QString();
     }
+    // A name an entry the master still offers shares with one it no longer offers (a department
+    // given a new code, the old line switched off) stands for the entry offered.
+    const Entry *found = nullptr;
     for (const auto &item : list) {
         const Entry &e = *item.second;
-        if (activeOnly && e.ActiveF != 1)
+        if (platform::Trim(e.*name) != text || (activeOnly && e.ActiveF != 1))
             continue;
-        if (platform::Trim(e.*name) == text)
-            return want == MasterWant::Name ? e.*name : e.*code;
+        if (e.ActiveF == 1) {
+            found = &e;
+            break;
+        }
+        if (!found)
+            found = &e;
     }
+    if (found)
+        return want == MasterWant::Name ? found->*name : found->*code;
     return keepName ? text : QString();
 }
 

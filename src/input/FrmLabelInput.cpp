@@ -22,6 +22,7 @@
 #include "input/LInputCheck.h"
 #include "input/LLabelSet.h"
 #include "input/LLabelSetComment.h"
+#include "input/ShownCode.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainState.h"
 #include "mainwindow/ParameterToScreen.h"
@@ -120,6 +121,10 @@ FrmLabelInput::FrmLabelInput()
                 return SetNoChange_Sub(txtSetNoIn.text(), 1, 3);
             },
             Cancel);
+        // Left with a number it did not take (refused before, or none), the box names the set in
+        // use again rather than another.
+        if (!Cancel)
+            txtSetNoIn.setText(QString::number(CurrentSetIndex + 1));
     };
     txtOutputSuIn.Change = [this] { txtOutputSuIn_Change(); };
     txtOutputSuIn.KeyDown = [this](int &k, int s) { txtOutputSuIn_KeyDown(k, s); };
@@ -256,13 +261,6 @@ using FieldCheck = bool (*)(QString &, int16_t);
 constexpr FieldCheck kihonChecks[7] = {KanjaSexCheck_Sub, KanjaBirthDateCheck_Sub, BloodGroupCheck_Sub, KaCheck_Sub,
                                        BumonCheck_Sub,    HeyaCheck_Sub,           BedNoCheck_Sub};
 
-QString boxText(QWidget *w)
-{
-    if (auto *combo = dynamic_cast<ComboBox *>(w))
-        return combo->text();
-    return static_cast<TextBox *>(w)->text();
-}
-
 // A field takes input when its list is enabled or its box is not locked.
 bool available(QWidget *w)
 {
@@ -298,7 +296,7 @@ std::optional<double> typedCount(const TextBox &box)
 
 void FrmLabelInput::kihonField_Click(int field)
 {
-    QString text = boxText(kihonFields_[field]);
+    QString text = ShownCode_Text(*kihonFields_[field]);
     kihonChecks[field](text, 1);
     SetFocus(*kihonFields_[field]);
     CurrentView_Redraw();
@@ -309,7 +307,7 @@ void FrmLabelInput::kihonField_KeyDown(int field, int KeyCode)
     if (KeyCode != vbKeyUp && KeyCode != vbKeyDown && KeyCode != vbKeyReturn)
         return;
     QWidget *self = kihonFields_[field];
-    QString text = boxText(self);
+    QString text = ShownCode_Text(*self);
     const bool passed = kihonChecks[field](text, 1);
     markChecked(*self);
     if (!passed) {

@@ -267,10 +267,13 @@ bool KanjaBirthDateCheck_Sub(QString &text, int16_t)
 bool BloodGroupCheck_Sub(QString &text, int16_t mode)
 {
     const QString &caption = inilblKanjaBloodGroupCaption;
+    // The stored group, even one the master no longer names: its box is empty then, and a
+    // compulsory group is not asked for again.
+    if (const auto held = ShownCode_Held(frmLabelInput().cboKanjaBloodGroup, text);
+        held && !held->join(QString()).trimmed().isEmpty())
+        return true;
     if (bool accepted; pickFieldDecided(text, mode, iniKanjaBloodGroupCompulsory, caption, accepted))
         return accepted;
-    if (ShownCode_Held(frmLabelInput().cboKanjaBloodGroup, text))
-        return true; // the stored group, even one the master no longer names
     QString name = text, abo, rh;
     if (BloodGroup_Conv(0, name, abo, rh))
         return true;

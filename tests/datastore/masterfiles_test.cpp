@@ -299,12 +299,14 @@ TEST_F(MasterFileTest, FailuresShowTheFileBoxAndCancelEndsOrReturnsFalse)
     boxes.expectContaining(QStringLiteral("    2行目のバイト= FF"), platform::vbCancel, ErrorTitle);
     EXPECT_EQ(expectEnd([] { EXPECT_EQ(LByoshitsu_Read(), False); }), -1);
 
-    // A line longer than any the programs write: the box names the file it is in.
+    // A line longer than any the programs write: the box names the file it is in, and offers no
+    // Retry that would read the same line again.
     writeText("LKa.txt", {Version, QString(platform::LongestTextLine + 1, u'1')});
     boxes.expectContaining(QStringLiteral("ファイル名＝ ") + QFileInfo(path(QStringLiteral("LKa.txt"))).absoluteFilePath() +
                                QStringLiteral("\r\n\r\n(ﾌｧｲﾙNo= 151  ｴﾗｰｺｰﾄﾞ= 20062)"),
-                           platform::vbCancel, ErrorTitle);
+                           platform::vbOK, ErrorTitle);
     EXPECT_EQ(expectEnd([] { EXPECT_EQ(LKa_Read(), False); }), -1);
+    EXPECT_EQ(boxes.log().back().buttons & 0xF, platform::vbOKOnly);
 
     // The comment reader likewise, and the file is left closed.
     boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 157  ｴﾗｰｺｰﾄﾞ= 53)"), platform::vbCancel, ErrorTitle);
@@ -317,7 +319,8 @@ TEST_F(MasterFileTest, LookupsTakeCodesByValueAndNamesExactly)
     writeText("LByoshitsu.txt", {Version, QStringLiteral("01/内科/101/4/1"), QStringLiteral("01/内科/102/4/1"),
                                  QStringLiteral("05/休止病棟/501/2/0"), QStringLiteral("07/外科/701/2/0"),
                                  QStringLiteral("08/外科/801/2/1")});
-    writeText("LKa.txt", {Version, QStringLiteral("01/内科/1"), QStringLiteral("09/旧科/0")});
+    writeText("LKa.txt", {Version, QStringLiteral("01/内科/1"), QStringLiteral("09/旧科/0"),
+                          QStringLiteral("17/リハビリ科/0"), QStringLiteral("18/リハビリ科/1")});
     ASSERT_EQ(LByoshitsu_Read(), True);
     ASSERT_EQ(LKa_Read(), True);
 
@@ -356,6 +359,8 @@ TEST_F(MasterFileTest, LookupsTakeCodesByValueAndNamesExactly)
         {"KaCode_Entry inactive code", KaCode_Entry, u"009", u"09"},
         {"KaCode_Entry unknown code", KaCode_Entry, u"2", u""},
         {"KaCode_Entry name", KaCode_Entry, u"旧科", u"09"},
+        {"KaCode_Entry name of an inactive and an active line", KaCode_Entry, u"リハビリ科", u"18"},
+        {"KaCode_Conv name of an inactive and an active line", KaCode_Conv, u"リハビリ科", u"18"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -107,8 +107,11 @@ TEST_F(LabelSetsTest, ASetNumberIsTakenAsItIsLeft)
         EXPECT_EQ(cancel, c.refused);
         EXPECT_EQ(CurrentSetIndex + 1, c.set);
         EXPECT_EQ(f.txtOutputSuIn.text(), QString::number(LabelRecord.Sets[c.set - 1].OutputSu));
+        if (!c.refused)
+            EXPECT_EQ(f.txtSetNoIn.text(), QString::number(c.set));
     }
-    // Refused by Enter, it is not said again as the box is left.
+    // Refused by Enter, it is not said again as the box is left, and the box names the set in use
+    // again, not the number refused.
     f.txtSetNoIn.setText(QStringLiteral("0"));
     expectNotice(QStringLiteral("「ｾｯﾄNo」は，１～８の数字を入力して下さい"));
     int key = vbKeyReturn;
@@ -117,6 +120,7 @@ TEST_F(LabelSetsTest, ASetNumberIsTakenAsItIsLeft)
     fire(f.txtSetNoIn.Validate, cancel);
     boxes.verifyAllShown();
     EXPECT_FALSE(cancel);
+    EXPECT_EQ(f.txtSetNoIn.text(), QStringLiteral("6"));
 }
 
 TEST_F(LabelSetsTest, PageButtonSwitchesByItsParameters)

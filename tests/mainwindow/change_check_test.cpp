@@ -397,6 +397,9 @@ protected:
             // The room gives the section where the room is the kind tried (a section alone is
             // emptied then, the room being empty).
             iniHeyaBumonConnect = GetParam().kind->box == heyaBox ? 1 : 0;
+            // A ward that asks every patient's blood group: a stored group the master dropped
+            // shows an empty box and is not asked for again.
+            iniKanjaBloodGroupCompulsory = GetParam().kind->box == bloodBox ? 1 : 0;
             ASSERT_NO_FATAL_FAILURE(lockFileTaskStart());
         }
         printOrder(QStringLiteral("1"), {7, 21, 22, 23, 24});

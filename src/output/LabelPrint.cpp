@@ -462,6 +462,9 @@ void printRun(const PrintKind &k, int16_t fromPreview)
     CurrentPaperKubun = k.paperKubun;
     if (src.InputCheckAll_Sub && !src.InputCheckAll_Sub())
         return;
+    // Locked before the sheet in the way is ended: that end lets events run, and a second press of
+    // 印刷 meanwhile would start a run inside this one, printing over its labels.
+    const RunLock runLock(k, fromPreview != 0);
 
     // A sheet in progress laid out otherwise (the other kind's on a shared printer) is ended first,
     // as 用紙排出 ends it, and the run starts where that leaves it: the shared next position of two
@@ -481,7 +484,6 @@ void printRun(const PrintKind &k, int16_t fromPreview)
         raise(counter);
     }
 
-    const RunLock runLock(k, fromPreview != 0);
     if (shared) {
         s.*k.nextRow = s.Shared_NextRow;
         s.*k.nextCol = s.Shared_NextCol;

@@ -6,10 +6,13 @@
 #include "main_fixture.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
+#include "output/OutputSources.h"
 #include "platform/print/printers.h"
 #include "support/pdf.h"
 #include "support/print_service.h"
@@ -112,7 +115,27 @@ protected:
             // The second kind's tab shows where its copy will go: beside the first, or a fresh sheet.
             frmLabelInput().stbTab1.setTab(QByteArray(c.second).toInt());
             EXPECT_EQ(frmMain().lblNextPrint_Pos.text(), c.alike ? QStringLiteral("次位置( 1, 2)") : QStringLiteral("次位置( 1, 1)"));
+            // A second press of the kind's 印刷 as soon as the run lets events run (ending the sheet
+            // in the way, or printing) finds the button locked: no run inside the run.
+            bool pressedAgain = false, tried = false, armed = true;
+            const auto runStarts = outputSources.LastActionTime_Now;
+            outputSources.LastActionTime_Now = [&] {
+                runStarts();
+                if (!std::exchange(armed, false))
+                    return;
+                QTimer::singleShot(0, [&] {
+                    FrmLabelInput &li = frmLabelInput();
+                    platform::CommandButton &print = QByteArray(c.second) == "1" ? li.cmdNP_Print : li.cmdPrintLabel;
+                    tried = true;
+                    pressedAgain = print.isEnabled();
+                    print.click();
+                });
+            };
             printOne(QString::fromLatin1(c.second));
+            outputSources.LastActionTime_Now = runStarts;
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(tried);
+            EXPECT_FALSE(pressedAgain);
             boxes.verifyAllShown();
 
             // Papers laid out otherwise: the first sheet was ended as 用紙排出 ends it, and its patient's

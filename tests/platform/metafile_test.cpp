@@ -509,6 +509,46 @@ TEST_F(MetafileTest, TheBackgroundModeActsAsGdiAppliesIt)
     EXPECT_EQ(count(QRect(110, 60, 30, 20), Green), 0);
 }
 
+// A metafile's bitmaps are bounded together as one picture is: a drawing of a few large bitmaps is
+// a picture, one of many (each small in the file, run-length coded) is refused as a picture the
+// system cannot read, not held whole.
+TEST_F(MetafileTest, TheBitmapsOfADrawingAreBoundedTogether)
+{
+    // A 2000 x 2000 bitmap of 8-bit run-length rows, all one colour.
+    constexpr int side = 2000;
+    QByteArray rows;
+    for (int y = 0; y < side; ++y) {
+        for (int left = side; left > 0; left -= 250) {
+            rows += char(std::min(left, 250));
+            rows += char(0);
+        }
+        rows += QByteArray("\0\0", 2); // end of the row
+    }
+    rows += QByteArray("\0\1", 2); // end of the bitmap
+    QByteArray dib;
+    const auto put32 = [&dib](qint64 v) {
+        for (int i = 0; i < 4; ++i)
+            dib += char((v >> (8 * i)) & 0xFF);
+    };
+    for (qint64 v : {40, side, side})
+        put32(v);
+    dib += QByteArray("\x01\x00\x08\x00", 4); // one plane, 8 bits a pixel
+    for (qint64 v : {1LL, qint64(rows.size()), 2835LL, 2835LL, 2LL, 0LL}) // run-length coded, two colours
+        put32(v);
+    put32(0x00FF0000);
+    put32(0x000000FF);
+    dib += rows;
+    for (const auto &[bitmaps, read] : {std::pair{3, true}, std::pair{80, false}}) {
+        SCOPED_TRACE(bitmaps);
+        WmfWriter w = twoByOne();
+        for (int i = 0; i < bitmaps; ++i) // StretchDIBits-like copies of the whole bitmap
+            w.record(0x0B41, {0x0020, 0x00CC, side, side, 0, 0, 1440, 2880, 0, 0}, dib);
+        writeBytes(QStringLiteral("bitmaps.wmf"), w.bytes());
+        ASSERT_LT(w.bytes().size(), MaxMetafileBytes);
+        EXPECT_EQ(errorOf([&] { LoadPicture(QStringLiteral("bitmaps.wmf")); }), read ? 0 : errInvalidPicture);
+    }
+}
+
 // A metafile whose size is beyond anything a label or window holds, or under a pixel either way,
 // is refused at once with the picture error; a large one that is allowed never becomes a raster
 // larger than its device.

@@ -437,6 +437,9 @@ TEST_F(SoltenaTest, EveryPictureIsBoundedBeforeItIsDecoded)
         {"a progressive JPEG of 16000 x 16000", withJpegSize(progressive, 16000, 16000), errPictureTooLarge, 16},
         {"a progressive JPEG of 8000 x 8000 cut after its first scans", withJpegSize(progressive, 8000, 8000),
          errInvalidPicture, 300},
+        // Larger decoded than a picture is held whole, but its scans within bounds: damage, not size.
+        {"a progressive JPEG of 8200 x 8200 cut after its first scans", withJpegSize(progressive, 8200, 8200),
+         errInvalidPicture, 320},
         {"a BMP whose header says 40000 x 40000", hugeBitmapHeader(), errPictureTooLarge, 16},
         {"a BMP of 16000 x 16000 without its pixels", hugeBitmapHeader(16000), errPictureTooLarge, 16},
         {"a TIFF of 16384 x 16384 without its pixels", greyTiff(16384), errPictureTooLarge, 16},

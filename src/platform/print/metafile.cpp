@@ -31,6 +31,7 @@
 #include "platform/files/codepage.h"
 #include "platform/print/metafile_convert.h"
 #include "platform/print/metafile_format.h"
+#include "platform/print/raster.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SOLTENA_ADDRESS_SANITIZER 1
@@ -442,6 +443,7 @@ std::unique_ptr<Metafile::Drawing> Metafile::Drawing::read(Reader &r)
 {
     auto drawing = std::make_unique<Drawing>();
     quint32 count = 0;
+    qint64 decodedBytes = 0;
     while (!r.atEnd() && !r.failed()) {
         if (++count > MaxOperations)
             return nullptr;
@@ -581,6 +583,11 @@ std::unique_ptr<Metafile::Drawing> Metafile::Drawing::read(Reader &r)
             if (index != qint32(drawing->images.size()))
                 return nullptr;
             drawing->images.push_back(decodeDib(dib));
+            // Each bitmap is bounded as it is decoded; the drawing's bitmaps together are bounded
+            // as any one picture is, or a file of many small records would hold gigabytes.
+            decodedBytes += drawing->images.back().sizeInBytes();
+            if (decodedBytes > qint64(MaxDecodedMegabytes) * 1024 * 1024)
+                return nullptr;
             drawing->bottomUp.push_back(dib.size() >= 12 && (le32(dib, 0) == 12 || s32(dib, 8) > 0));
             break;
         }

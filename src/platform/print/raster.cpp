@@ -88,8 +88,10 @@ Raster::Open Raster::open(QByteArray bytes)
     if (raster->whole()) {
         // Decoded now, which tells a damaged file at once, and kept for the parts shown.
         if (!raster->keepWhole(bounded(size, OpenedPixels))) {
-            // Beyond what a reader may take at once: not a broken file but too large a one.
-            const bool large = qint64(size.width()) * size.height() * 4 > qint64(MaxDecodedMegabytes) << 20;
+            // Beyond what a reader may take at once: not a broken file but too large a one. A PNG
+            // or JPEG had its memory checked from its header already: its failure is damage.
+            const bool large = raster->kind_ == Kind::QtWhole &&
+                               qint64(size.width()) * size.height() * 4 > qint64(MaxDecodedMegabytes) << 20;
             return {nullptr, large ? Opened::TooLarge : Opened::NotAPicture, size};
         }
     } else if (raster->kind_ == Kind::JpegRows) {

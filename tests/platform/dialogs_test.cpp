@@ -3,7 +3,11 @@
 
 #include <QDir>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <QVariantMap>
+
+#include <algorithm>
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/msgbox.h"
@@ -128,12 +132,20 @@ TEST_F(SoltenaTest, TheFontDialogsOkRefusesASizeItCannotRead)
     const struct {
         const char *typed;
         double taken; // 0: refused
-    } cases[] = {{"9月", 0}, {"abc", 0}, {"", 0}, {"0", 0}, {"-9", 0}, {"inf", 0}, {" 10.5 ", 10.5}};
+    } cases[] = {{"9月", 0}, {"abc", 0}, {"", 0},        {"0", 0}, {"-9", 0},
+                 {"inf", 0}, {" 10.5 ", 10.5}, {"7", 7}, {"1", 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         FontDialog dialog(start);
         dialog.show();
-        dialog.sizes.setCurrentText(QString::fromUtf8(c.typed));
+        // Typed key by key where the keys can type it: a size that begins a longer one in the list
+        // (7 of 72) is not completed.
+        const QString typed = QString::fromUtf8(c.typed);
+        dialog.sizes.lineEdit()->clear();
+        if (std::all_of(typed.begin(), typed.end(), [](QChar ch) { return ch.unicode() < 0x80; }))
+            QTest::keyClicks(dialog.sizes.lineEdit(), typed);
+        else
+            dialog.sizes.setCurrentText(typed);
         if (c.taken == 0)
             boxes.expect(QStringLiteral("サイズは、数値を入力して下さい"), vbOK, QStringLiteral("フォント"));
         dialog.buttons.button(QDialogButtonBox::Ok)->click();

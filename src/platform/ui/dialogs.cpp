@@ -185,8 +185,9 @@ FontDialog::FontDialog(const FontChoice &start, QWidget *parent)
     names.addItems(offered);
     names.setCurrentIndex(std::max(0, int(offered.indexOf(start.name))));
     sizes.setEditable(true);
-    // A size is typed in half-width digits with the input method off, as the number boxes take it.
-    sizes.setLineEdit(new detail::ComboLineEdit(&sizes));
+    // A size is typed in half-width digits with the input method off, as the number boxes take it,
+    // and is what was typed.
+    detail::keepTypedText(sizes);
     setIMEMode(sizes, 3);
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         sizes.addItem(QString::number(size));

@@ -155,13 +155,18 @@ QVariant ComboBox::inputMethodQuery(Qt::InputMethodQuery query, const QVariant &
     return QComboBox::inputMethodQuery(query, argument);
 }
 
+void detail::keepTypedText(QComboBox &combo)
+{
+    combo.setLineEdit(new ComboLineEdit(&combo));
+    combo.setInsertPolicy(QComboBox::NoInsert);
+    // No completion: the text is what the user typed (a size of 7 typed is not completed to 72).
+    combo.setCompleter(nullptr);
+}
+
 ComboBox::ComboBox(QWidget *parent) : Control<QComboBox>(parent)
 {
     setEditable(true);
-    setLineEdit(new detail::ComboLineEdit(this));
-    setInsertPolicy(QComboBox::NoInsert);
-    // No completion: the text is what the user typed, as the platform's combo keeps it.
-    setCompleter(nullptr);
+    detail::keepTypedText(*this);
     // Leaving the box picks nothing, even when its text names an entry: only a pick from the list
     // (or Enter) chooses one.
     disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);

@@ -424,6 +424,9 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const;
 };
+// Makes an editable combo box keep what the user typed: its own line edit, no completion and
+// nothing added to its list.
+void keepTypedText(QComboBox &combo);
 } // namespace detail
 
 // Editable drop-down combo box (setEditable(false) makes it a drop-down list).

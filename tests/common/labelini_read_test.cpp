@@ -403,6 +403,21 @@ TEST_F(LabeliniReadTest, TextNoFileMayHoldRefusesTheFileInOneBox)
             EXPECT_FALSE(platform::IsFileOpen(101));
         }
     }
+    // A control character before a last character cut in two is refused as anywhere else: going on
+    // with the cut line must not take it.
+    for (const testing_support::DamagedText &d : testing_support::damagedTexts()) {
+        if (!d.found.startsWith(QStringLiteral("制御文字")))
+            continue;
+        SCOPED_TRACE(std::string(d.what) + " before a cut character");
+        Parameter_Values_Reset();
+        iniKensakuKikan = 12;
+        writeBytes("Soltena.ini", shipped + "LabelFormCaption= " + d.bytes + "\x82");
+        boxes.expect(testing_support::damagedTextBox(d, line, path(QStringLiteral("Soltena.ini"))), platform::vbOK, kTitle,
+                     kWarning);
+        EXPECT_FALSE(Labelini_Read());
+        boxes.verifyAllShown();
+        EXPECT_EQ(iniKensakuKikan, 12);
+    }
     const QByteArray caption = platform::toCP932(QStringLiteral("患者ラベル"));
     for (const qsizetype cut : {1, 3}) {
         for (const int answer : {platform::vbNo, platform::vbYes}) {

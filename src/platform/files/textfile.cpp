@@ -1,6 +1,7 @@
 #include "platform/files/textfile.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
+#include "platform/system/lasting.h"
 #include "platform/system/runtime.h"
 
 #include <QDir>
@@ -82,7 +83,8 @@ QByteArray readBounded(QFile &in, const QString &path)
             if (content[i] == '\r' || content[i] == '\n')
                 lineStart = i + 1;
             else if (i - lineStart >= LongestTextLine)
-                throw PlatformError::onFile(errLineTooLong, QFileInfo(path).absoluteFilePath()); // the box names the file
+                // The box names the file, and offers no Retry: the same bytes would be read again.
+                throw LastingError(PlatformError::onFile(errLineTooLong, QFileInfo(path).absoluteFilePath()));
         }
     }
 }
@@ -194,20 +196,28 @@ LineRead LineInputChecked(int number)
     f->pos = next.next;
     if (!read.ended && bytes.endsWith('\x1a'))
         bytes.chop(1);
-    if (const std::optional<QString> text = fromCP932Exact(bytes)) {
-        read.text = *text;
+    // A control character is reported first, also in the text before a cut character: going on
+    // with a cut line must not take one.
+    const auto controlFound = [&read] {
         for (const QChar c : read.text)
             if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F) {
                 read.fault = LineFault::Control;
                 read.found = characterNamed(c.unicode());
-                break;
+                return true;
             }
+        return false;
+    };
+    if (const std::optional<QString> text = fromCP932Exact(bytes)) {
+        read.text = *text;
+        controlFound();
         return read;
     }
     if (!read.ended && !bytes.isEmpty() && isLeadByte(uchar(bytes.back()))) {
         // The file ends inside its last character: the rest of the line is text up to it.
         if (const std::optional<QString> head = fromCP932Exact(bytes.chopped(1))) {
             read.text = *head;
+            if (controlFound())
+                return read;
             read.fault = LineFault::CutCharacter;
             read.found = QString::fromLatin1(bytes.right(1).toHex().toUpper());
             return read;

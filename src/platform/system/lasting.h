@@ -8,6 +8,8 @@ namespace platform {
 class LastingError : public PlatformError {
 public:
     using PlatformError::PlatformError;
+    // The same error (its file kept), known to last.
+    explicit LastingError(const PlatformError &e) : PlatformError(e) {}
 };
 
 inline bool isLasting(const PlatformError &e) { return dynamic_cast<const LastingError *>(&e) != nullptr; }

@@ -101,7 +101,7 @@ void unreadableDatabaseBox(const QString &path, int line, bool unended, const QS
         lines << (quoted                                     ? QStringLiteral("値が二重引用符（\"）で囲まれています。引用符を外して下さい。")
                   : platform::databasePasswordWritten(value) ? platform::passwordRefusedText()
                                                              : QStringLiteral("データベースサーバーへの接続としても、ファイル名としても正しくありません"
-                                                                              "（ファイル名に「=」と「://」は使えません）。"));
+                                                                              "（ファイル名に「=」、「://」と、ドライブ名以外の「:」は使えません）。"));
     lines << QStringLiteral("パスワードが含まれているおそれがあるため、設定値は表示しません。") << hintOpen + key + hintFix
           << QStringLiteral("（ヒント）　パラメータファイルを開いて　") + key + QStringLiteral("　を検索すれば、すぐ見つかります。");
     MsgText = lines.join(CrLf);

@@ -121,9 +121,9 @@ FrmLabelInput::FrmLabelInput()
                 return SetNoChange_Sub(txtSetNoIn.text(), 1, 3);
             },
             Cancel);
-        // Left with a number it did not take (refused before, or none), the box names the set in
-        // use again rather than another.
-        if (!Cancel)
+        // Left with a number it did not take (refused before), the box names the set in use again
+        // rather than another. A box left empty stays so: the page buttons read that as no number.
+        if (!Cancel && !Trim(txtSetNoIn.text()).isEmpty())
             txtSetNoIn.setText(QString::number(CurrentSetIndex + 1));
     };
     txtOutputSuIn.Change = [this] { txtOutputSuIn_Change(); };

@@ -108,7 +108,7 @@ TEST_F(LabelSetsTest, ASetNumberIsTakenAsItIsLeft)
         EXPECT_EQ(CurrentSetIndex + 1, c.set);
         EXPECT_EQ(f.txtOutputSuIn.text(), QString::number(LabelRecord.Sets[c.set - 1].OutputSu));
         if (!c.refused)
-            EXPECT_EQ(f.txtSetNoIn.text(), QString::number(c.set));
+            EXPECT_EQ(f.txtSetNoIn.text(), *c.typed ? QString::number(c.set) : QString());
     }
     // Refused by Enter, it is not said again as the box is left, and the box names the set in use
     // again, not the number refused.

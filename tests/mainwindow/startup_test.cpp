@@ -222,6 +222,8 @@ TEST_F(StartUpTest, FileLabelDBIsReadByTheClientsGrammarAndNothingIsMadeOrShownO
         {QStringLiteral("host=127.0.0.1 prot=5432 password=Qz9"), unreadable, {}},
         {QStringLiteral("postgresql://soltena:8642/9753@127.0.0.1:%1/soltena").arg(port), unreadable, {}, QStringLiteral("8642/9753")},
         {QStringLiteral(".\\ward=3\\Label_db.mdb"), unreadable, {}},
+        // A colon beyond the drive's: the box says which characters a file name cannot hold.
+        {QStringLiteral("D:\\ward:3\\Label_db.mdb"), unreadable, QStringLiteral("ドライブ名以外の「:」")},
         {QStringLiteral("postgresql://127.0.0.1:") + port + QStringLiteral("/soltena?user=soltena&password%00=Qz9"), unreadable, {}},
         {QStringLiteral("postgresql://127.0.0.1:") + port + QStringLiteral("/soltena?user=soltena#label%00db"), unreadable, {}},
         {QStringLiteral(".\\ward@3\\Label_db.mdb"), missing, {}},

@@ -13,6 +13,7 @@
 #include "designer/LPSet_LN.h"
 #include "designer/LPSet_LN_ItemRules.h"
 #include "formats/LabelPrtBounds.h"
+#include "input/LLabelSet.h"
 #include "mainwindow/KanjaWrite.h"
 #include "mainwindow/PendingWork.h"
 #include "output/FrmLPrinterSet.h"
@@ -169,6 +170,9 @@ TEST_F(TypedNumbersTest, FullWidthDigitsAreReadAsHalfWidthInEveryNumberBox)
                 const Typed wide = TypeAndCheck(*box, QStringLiteral("２"), responder(), entry);
                 EXPECT_TRUE(wide.shown.empty()) << wide.shown.front().text.toStdString();
                 EXPECT_EQ(box->text(), taken);
+                // Taken, not only shown: the set number pasted is the set in use.
+                if (box == &frmLabelInput().txtSetNoIn)
+                    EXPECT_EQ(QString::number(CurrentSetIndex + 1), taken);
                 TypeAndCheck(*box, held, responder());
                 numberBoxes.push_back(box);
             }

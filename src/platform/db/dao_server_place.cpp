@@ -248,9 +248,10 @@ Reading readingOf(const QString &location)
         return r;
     }
     if (!read) {
-        // No connection, and no file name either: a file name holds neither. Nor does it hold a
-        // user and password before a host: a server address written without its scheme, or with
-        // the scheme mistyped, is read as neither and never shown, since a file name is shown whole.
+        // No connection, and no file name either: a file name holds neither. Nor does it hold a ':'
+        // beyond its drive's: a server address written without its scheme, or with the scheme
+        // mistyped (a user and password before a host), is read as neither and never shown, since
+        // a file name is shown whole.
         if (t.contains(u'=') || t.contains(QLatin1String("://")) || colonBeyondDrive(t))
             r.form = DatabaseForm::Unreadable;
         return r;

@@ -52,10 +52,16 @@ void applyIME(QWidget &w, int mode)
     if (!edit)
         return;
     auto *folding = dynamic_cast<const PastedAtTypedWidth *>(edit->validator());
-    if (mode == 3 && !folding)
-        edit->setValidator(new PastedAtTypedWidth(edit));
-    else if (mode != 3 && folding)
+    if (mode == 3 && !folding) {
+        auto *validator = new PastedAtTypedWidth(edit);
+        edit->setValidator(validator);
+        // The line edit counts text its validator changed as set, not edited: a number pasted at the
+        // other width would be left unchecked by a box that checks what was typed as it is left.
+        QObject::connect(edit, &QLineEdit::textEdited, validator, [edit] { edit->setModified(true); });
+    } else if (mode != 3 && folding) {
         edit->setValidator(nullptr);
+        delete folding;
+    }
 }
 } // namespace
 

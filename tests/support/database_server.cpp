@@ -271,8 +271,14 @@ void ThrowawayServer::crashBackend(bool awaitRecovery)
     // long the machine takes to get there.
     PGconn *watch = awaitRecovery ? PQconnectdb(link.constData()) : nullptr;
     PGconn *c = PQconnectdb(link.constData());
-    if (PQstatus(c) == CONNECTION_OK)
+    if (PQstatus(c) == CONNECTION_OK) {
+        // This server commits without waiting for its log to be written, so the reset would undo
+        // the last moment's commits, which a server run with its defaults never does. A commit
+        // that writes and waits writes every commit before it; one that wrote nothing waits for
+        // nothing, hence the table.
+        PQclear(PQexec(c, "BEGIN; SET LOCAL synchronous_commit = on; CREATE TEMPORARY TABLE written (); COMMIT"));
         ::kill(PQbackendPID(c), SIGKILL);
+    }
     PQfinish(c);
     if (!watch)
         return;

@@ -2,6 +2,7 @@
 #include "support/bytes_read.h"
 #include "support/metafiles.h"
 #include "support/pdf.h"
+#include "support/wave.h" // little-endian fields
 
 #include <QDateTime>
 #include <QDir>
@@ -525,18 +526,11 @@ TEST_F(MetafileTest, TheBitmapsOfADrawingAreBoundedTogether)
         rows += QByteArray("\0\0", 2); // end of the row
     }
     rows += QByteArray("\0\1", 2); // end of the bitmap
-    QByteArray dib;
-    const auto put32 = [&dib](qint64 v) {
-        for (int i = 0; i < 4; ++i)
-            dib += char((v >> (8 * i)) & 0xFF);
-    };
-    for (qint64 v : {40, side, side})
-        put32(v);
-    dib += QByteArray("\x01\x00\x08\x00", 4); // one plane, 8 bits a pixel
-    for (qint64 v : {1LL, qint64(rows.size()), 2835LL, 2835LL, 2LL, 0LL}) // run-length coded, two colours
-        put32(v);
-    put32(0x00FF0000);
-    put32(0x000000FF);
+    using testing_support::le16, testing_support::le32;
+    QByteArray dib = le32(40) + le32(side) + le32(side) + le16(1) + le16(8); // one plane, 8 bits a pixel
+    for (quint32 v : {1u, quint32(rows.size()), 2835u, 2835u, 2u, 0u}) // run-length coded, two colours
+        dib += le32(v);
+    dib += le32(0x00FF0000) + le32(0x000000FF);
     dib += rows;
     for (const auto &[bitmaps, read] : {std::pair{3, true}, std::pair{80, false}}) {
         SCOPED_TRACE(bitmaps);

@@ -64,6 +64,12 @@ public:
         return {};
     }
     void send(const QString &line) { process_.write((line + u'\n').toUtf8()); }
+    // Whether a whole line it printed waits to be read (next() then returns it at once).
+    bool lineWaiting()
+    {
+        process_.waitForReadyRead(0);
+        return process_.canReadLine();
+    }
     qint64 processId() const { return process_.processId(); }
     // Waits for its end; false when it has not ended within `milliseconds`.
     bool ended(int milliseconds) { return process_.state() == QProcess::NotRunning || process_.waitForFinished(milliseconds); }

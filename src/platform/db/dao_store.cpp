@@ -3,6 +3,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/dao_engine.h"
 #include "platform/files/paths.h"
+#include "platform/files/work_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,11 +84,7 @@ namespace {
 bool buildAbandoned(const QString &suffix)
 {
     const std::optional<BuildSuffix> build = buildSuffixOf(suffix);
-    if (!build || build->computer != computerName())
-        return false;
-    const pid_t pid = pid_t(build->pid);
-    // A process that runs, or one of another user, may still be building; EPERM means it runs.
-    return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+    return build && leftByGoneProcess(build->computer, build->pid);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/files/paths.h"
+#include "platform/files/work_files.h"
 #include "platform/files/shown_name.h"
 #include "platform/files/codepage.h"
 #include "platform/system/runtime.h"
@@ -8,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <atomic>
 #include <climits>
+#include <limits>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -77,7 +80,12 @@ QString programName()
 
 void setProgramName(const QString &name) { nameOverride() = name; }
 
-void enterProgramFolder() { QDir::setCurrent(programFolder()); }
+void enterProgramFolder()
+{
+    QDir::setCurrent(programFolder());
+    // Every program of the folder starts here: what killed programs left is removed at their next start.
+    removeStaleWorkFiles();
+}
 
 QString localPath(const QString &stored)
 {
@@ -425,27 +433,41 @@ QString temporaryNameBeside(const QString &target)
     return landing(target) + QStringLiteral(".%1.%2.%3.tmp").arg(computerName()).arg(::getpid()).arg(++counter);
 }
 
+bool leftByGoneProcess(const QString &computer, qint64 pid)
+{
+    if (computer != computerName() || pid <= 0 || pid == ::getpid() || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    // EPERM: the process runs under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 int removeStaleTemporaries(const QString &folder)
 {
     const QString dir = localPath(folder).isEmpty() ? QStringLiteral(".") : localPath(folder);
-    const QString me = computerName();
+    // target "." computer "." pid "." counter ".tmp", a database's journal after it; a computer's
+    // name holds no dot (computerName cuts it at the first).
+    static const QRegularExpression form(QStringLiteral("^.+\\.([^.]+)\\.([1-9][0-9]*)\\.[1-9][0-9]*\\.tmp(-journal)?$"));
     int removed = 0;
-    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)) {
-        // name = target "." computer "." pid "." counter ".tmp"
-        const QStringList parts = name.split(u'.');
-        if (parts.size() < 5)
-            continue;
-        bool pidOk = false, counterOk = false;
-        const qint64 pid = parts[parts.size() - 3].toLongLong(&pidOk);
-        parts[parts.size() - 2].toLongLong(&counterOk);
-        if (!pidOk || !counterOk || pid <= 0 || parts[parts.size() - 4] != me)
-            continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue; // the process runs (or may run): its save may be under way
+    for (const QString &name :
+         QDir(dir).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.tmp-journal")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch m = form.match(name);
+        if (!m.hasMatch() || !leftByGoneProcess(m.captured(1), m.captured(2).toLongLong()))
+            continue; // a file of the user's, another computer's, or of a save under way
         if (::unlink(QFile::encodeName(dir + u'/' + name).constData()) == 0)
             ++removed;
     }
     return removed;
+}
+
+void removeStaleWorkFiles()
+{
+    const QDir folder(programFolder());
+    for (const QString &sub : {QString(), QStringLiteral("output")}) {
+        const QString dir = sub.isEmpty() ? folder.absolutePath() : folder.filePath(sub);
+        // Cleaning up is no reason for a start to fail: what cannot be removed is tried again next time.
+        if (QFileInfo(dir).isDir())
+            removeStaleTemporaries(dir);
+    }
 }
 
 FolderLock::FolderLock(const QString &folder, int waitMilliseconds)

@@ -12,6 +12,7 @@
 #include "formats/LtblLabelPrt.h"
 #include "common/LFileAccess.h"
 #include "common/LSub_Bas.h"
+#include "common/LabeliniKeys.h"
 #include "common/LSubMsg.h"
 #include "datastore/LabelMdb.h"
 #include "platform/files/codepage.h"
@@ -138,10 +139,11 @@ QString rowNamed(const platform::Recordset &rs, const platform::TableDef &def, c
 // A patient number as the original programs wrote it: the characters and width the input window
 // takes a number in, under either setting of KanjaNoAttri (the setting may have changed since),
 // within the stored width. Zeros stand in front of a number of digits only as the edit fills it to
-// the stored width: such a number shorter than that lost a character to its neighbour. And a
-// number in that filled form (zeros in front, the whole width, no blank) is the numeric setting's,
-// which takes digits alone: another character in it is a digit changed by damage (a top bit
-// flipped makes a digit a kana).
+// the stored width: such a number shorter than that lost a character to its neighbour. And where
+// the ward's input window takes digits alone, a number in that filled form (zeros in front, the
+// whole width, no blank) is one it wrote: another character in it is a digit changed by damage (a
+// top bit flipped makes a digit a kana). Where it takes letters too, such a number is typed as it
+// stands (`000000172A`).
 bool numberAsWritten(const QString &number)
 {
     constexpr int StoredWidth = 10;
@@ -150,7 +152,8 @@ bool numberAsWritten(const QString &number)
         return false;
     if (!KanjaNo_Fits(trimmed, StoredWidth, 0) && !KanjaNo_Fits(trimmed, StoredWidth, 1))
         return false;
-    if (number.startsWith(u'0') && number.length() == StoredWidth && !number.contains(u' ') && !CharType_Check(3, number))
+    if (iniKanjaNoAttri == 0 && number.startsWith(u'0') && number.length() == StoredWidth && !number.contains(u' ') &&
+        !CharType_Check(3, number))
         return false;
     if (number.startsWith(u'0') && CharType_Check(3, number)) {
         QString filled = number;
@@ -201,6 +204,17 @@ void patientFieldsCheck(platform::Database &db, const QString &location, const Q
         if (!broken.isEmpty())
             refuseDamaged(location, rowNamed(rs, def, QStringLiteral("の列 %1 の値が、入力画面の受け付ける値ではありません。").arg(broken)));
     }
+}
+
+// The patient numbers of a table of a patient's rows, judged as the patient table's are, row by
+// row: a number changed by damage would carry the row under no patient, or be asked about as
+// another's, and its partner row refused in its place. The box names the damaged row.
+void numbersCheck(platform::Database &db, const QString &location, const QString &quoted, const platform::TableDef &def)
+{
+    platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(quoted));
+    for (; !rs.Eof(); rs.MoveNext())
+        if (!numberAsWritten(rs.Fields(QStringLiteral("KanjaNo")).toString()))
+            refuseDamaged(location, rowNamed(rs, def, QStringLiteral("の列 KanjaNo の値が、入力画面の受け付ける値ではありません。")));
 }
 
 } // namespace
@@ -267,6 +281,8 @@ void OldRows_Check(platform::Database &db, const QString &location, const QStrin
                     QStringLiteral("の列 %1 が Null です（この列には必ず値が書かれます）。").arg(f.name));
     if (def->name == u"tblKanja")
         patientFieldsCheck(db, location, quoted, *def, old);
+    else if (old.field(QStringLiteral("KanjaNo")))
+        numbersCheck(db, location, quoted, *def);
     for (const platform::FieldDef &f : def->fields)
         if (f.type == platform::FieldType::Text && !f.allowZeroLength && old.field(f.name))
             refuseFirst(platform::daoQuoted(f.name) + QStringLiteral(" = ''"),
@@ -417,27 +433,13 @@ int16_t oldOpen(const OldDatabase &d, int16_t FileOpeCode, const QString &path)
 int16_t OwnDatabase_Open(int32_t fileNo, const QString &location, platform::Database &database, bool otherSystems,
                          const std::function<platform::Database(const QString &)> &open)
 {
-    std::optional<platform::PlatformError> refused;
-    const StepOutcome o = Database_Step(
-        fileNo, 0,
-        [&] {
-            try {
-                database = open(location);
-                if (otherSystems)
-                    refuseOtherSystems(database, location);
-            } catch (const platform::PlatformError &e) {
-                if (e.number() == platform::daoUnrecognizedFormat)
-                    refused = e;
-                throw;
-            }
-        },
-        {platform::daoUnrecognizedFormat});
-    if (refused) {
-        MsgText = CrLf + ErrorDescription_Get(*refused) + CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::Full, refused->number(), fileNo);
-        platform::MsgBox(MsgText, platform::vbExclamation | platform::vbOKOnly, MsgTitleError);
-        return False;
-    }
-    return stepResult(o);
+    // A file of a format this system does not read, or of another system, gets OK alone from the
+    // step's box: the kind of the error says Retry cannot mend it.
+    return stepResult(Database_Step(fileNo, 0, [&] {
+        database = open(location);
+        if (otherSystems)
+            refuseOtherSystems(database, location);
+    }));
 }
 
 void LabelMdbOldVersions_Init()

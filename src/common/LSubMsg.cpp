@@ -1,4 +1,5 @@
 #include "common/LSubMsg.h"
+#include "common/LSubMsgRetry.h"
 
 #include "platform/db/dao.h"
 #include "platform/files/shown_name.h"
@@ -82,14 +83,18 @@ bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form)
 
 bool RetryCancelErrorBox(const platform::PlatformError &e, ErrorBoxForm form, int32_t fileNo)
 {
-    if (platform::isLasting(e)) {
-        // Retry would only meet the same error: the box offers OK, which gives up as Cancel does.
-        MsgText = CrLf + ErrorDescription_Get(e) + CrLf + CrLf + ErrorContext_Line(form, e.number(), fileNo);
-        platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
-        MsgAnswer = platform::vbCancel;
-        return false;
-    }
-    return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + ErrorContext_Line(form, e.number(), fileNo));
+    return ErrorBox_Retry(e, CrLf + ErrorDescription_Get(e) + CrLf + CrLf + ErrorContext_Line(form, e.number(), fileNo));
+}
+
+bool ErrorBox_Retry(const platform::PlatformError &e, const QString &text)
+{
+    if (platform::retryCanMend(e))
+        return RetryCancelBox(text);
+    // Retry would only meet the same error: the box offers OK, which gives up as Cancel does.
+    MsgText = text;
+    platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
+    MsgAnswer = platform::vbCancel;
+    return false;
 }
 
 void NoticeBox(const QString &text)
@@ -115,7 +120,7 @@ bool TypedCP932_Accept(const QString &text, const QString &what)
 
 bool ProcedureErrorBox(const platform::PlatformError &e, const QString &procedureText)
 {
-    return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + procedureText + CrLf + CrLf +
+    return ErrorBox_Retry(e, CrLf + ErrorDescription_Get(e) + CrLf + CrLf + procedureText + CrLf + CrLf +
                           QStringLiteral("  ( ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(" ) "));
 }
 

@@ -6,6 +6,7 @@
 #include "common/CommandLine.h"
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
+#include "common/LSubMsgRetry.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "platform/db/dao.h"
@@ -81,7 +82,7 @@ bool failureBox(const platform::PlatformError &e, const QString &key, const QStr
               << QStringLiteral("（ヒント） パラメータファイルを開いて　") + key + QStringLiteral("　を検索すれば、すぐ見つかります。");
     lines << QString() << QString() << description << QString()
           << ErrorContext_Line(ErrorBoxForm::File, e.number(), fileNo);
-    return RetryCancelBox(lines.join(CrLf));
+    return ErrorBox_Retry(e, lines.join(CrLf));
 }
 
 // The box of a database key that cannot be used as the file gives it: the file is refused. The

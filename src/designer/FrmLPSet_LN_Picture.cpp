@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/LSubMsg.h"
+#include "common/LSubMsgRetry.h"
 #include "common/LSub_Bas.h"
 #include "designer/LPSet_LN.h"
 #include "designer/LPSet_LN_Fatal.h"
@@ -571,10 +572,10 @@ bool FrmLPSet_LN::txtLPS_LN_Picture_Path_Check(QString &Path, int16_t Flag)
     picturePathShow(Path, LN_Picture_Key2[LN_Kind()]);
     holdPicture(holder, loaded);
 
-    // Every step after this one offers Retry; Cancel ends the program.
+    // Every step after this one offers Retry where the error may pass; Cancel ends the program.
     const QString path = Path;
     const auto box = [&path](const platform::PlatformError &e) {
-        return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
+        return ErrorBox_Retry(e, CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
                               QStringLiteral("ここは 印刷フォーマット設定の 画像パスチェック関数です。") + CrLf + CrLf +
                               QStringLiteral(" PathName= ") + path + CrLf + CrLf +
                               QStringLiteral("以下のﾌｧｲﾙNoは異なる可能性もあります。") + CrLf +

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/LSubMsg.h"
+#include "common/LSubMsgRetry.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "designer/LPSet_LN.h"
@@ -28,11 +29,12 @@ namespace {
 struct RedrawCancelled {};
 
 // Runs one step of the redraw. Errors in `skip` pass the step over; any other error offers Retry
-// (the step again) and Cancel (the redraw ends, the designer stays open).
+// (the step again) where trying again may mend it, and Cancel (the redraw ends, the designer stays
+// open).
 void redrawStep(const std::function<void()> &step, std::initializer_list<int> skip = {})
 {
     const auto box = [](const PlatformError &e) {
-        return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
+        return ErrorBox_Retry(e, CrLf + ErrorDescription_Get(e) + CrLf + CrLf +
                               QStringLiteral("ここは LPSet_LNStringLine_PreView_Display 関数です。") + CrLf + CrLf +
                               QStringLiteral("(ｴﾗｰｺｰﾄﾞ= ") + QString::number(e.number()) + QStringLiteral(")"));
     };

@@ -5,6 +5,7 @@
 
 #include "common/LFileAccess.h"
 #include "common/LSubMsg.h"
+#include "common/LSubMsgRetry.h"
 #include "common/LSub_Bas.h"
 #include "common/LabeliniKeys.h"
 #include "formats/LSubPrt.h"
@@ -77,7 +78,7 @@ void guarded(const std::function<void()> &step)
 {
     const auto box = [](const PlatformError &e) {
         const QString description = ErrorDescription_Get(e);
-        return RetryCancelBox(QStringLiteral("共通フォーマットにて以下のエラーが発生しました。") + CrLf + CrLf +
+        return ErrorBox_Retry(e, QStringLiteral("共通フォーマットにて以下のエラーが発生しました。") + CrLf + CrLf +
                               QStringLiteral("     ") + description + CrLf + QStringLiteral("       (ｴﾗｰｺｰﾄﾞ= ") +
                               QString::number(e.number()) + QStringLiteral(")") + CrLf + CrLf + CrLf + description +
                               CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::File, e.number(), ErrorFileNo));

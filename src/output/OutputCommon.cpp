@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "common/LSubMsg.h"
+#include "common/LSubMsgRetry.h"
 #include "formats/LSubPrt.h"
 
 using namespace platform;
@@ -20,7 +21,7 @@ int32_t IntDiv(double a, double b)
 
 bool OutputErrorBox(const PlatformError &e, const QString &failure)
 {
-    return RetryCancelBox(CrLf + ErrorDescription_Get(e) + CrLf + CrLf + failure + CrLf +
+    return ErrorBox_Retry(e, CrLf + ErrorDescription_Get(e) + CrLf + CrLf + failure + CrLf +
                           QStringLiteral("プリンタと出力先を確かめてから、やり直して下さい。") + CrLf + CrLf +
                           ErrorContext_Line(ErrorBoxForm::Code, e.number(), 0));
 }

@@ -238,7 +238,7 @@ protected:
 
     // The data operation's version-up of 2.1.4 over `bytes` as the database in use, alone in the
     // folder, every table to be made; whether it went through. A refusal of the old file is
-    // expected as 3049 (answered Cancel), or as `code` with OK alone, and the run's stop.
+    // expected as `code` (3049, damage) with OK alone, and the run's stop.
     bool versionUpOver(const QByteArray &bytes, bool refused, int code = 3049)
     {
         created.Close();
@@ -254,8 +254,7 @@ protected:
                                         &w.chktblLabelPrt_Create, &w.chktblSystem_Create})
             box->setValue(1);
         if (refused)
-            boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(code), code == 3049 ? platform::vbCancel : platform::vbOK,
-                                   MsgTitleError)
+            boxes.expectContaining(QStringLiteral("ｴﾗｰｺｰﾄﾞ= %1)").arg(code), platform::vbOK, MsgTitleError)
                 .expectContaining(QStringLiteral("処理を中断します。"), platform::vbOK, MsgTitleNormal);
         return DataOperation_Func();
     }
@@ -949,13 +948,13 @@ TEST_F(ConvTest, APatientIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(stored("tblKanja", "KanjaNo"), QStringList{"0000000001"});
 }
 
-// A label row that cannot be read at all (Cancel in the error box) is a failure, not a patient
-// without label sets.
+// A label row that cannot be read at all (its table missing: OK alone in the error box) is a
+// failure, not a patient without label sets.
 TEST_F(ConvTest, AGivenUpLabelReadIsAFailure)
 {
     makeDatabases(QStringLiteral("2.1.3"), false);
     addPatient(QStringLiteral("0000000001"), QStringLiteral("ｱ"));
-    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 6001  ﾃｰﾌﾞﾙNo= 600103  ｴﾗｰｺｰﾄﾞ= 3078)"), platform::vbCancel, MsgTitleError)
+    boxes.expectContaining(QStringLiteral("(ﾌｧｲﾙNo= 6001  ﾃｰﾌﾞﾙNo= 600103  ｴﾗｰｺｰﾄﾞ= 3078)"), platform::vbOK, MsgTitleError)
         .expect(QStringLiteral("（警告）ラベルＤＢの患者テーブルのコピーに失敗しました。処理を中断します。"), platform::vbOK,
                 MsgTitleNormal, platform::vbInformation);
     EXPECT_EQ(convert(), False);
@@ -964,8 +963,8 @@ TEST_F(ConvTest, AGivenUpLabelReadIsAFailure)
 
 // An old database that cannot be carried over is refused with a box that says why, the
 // version-up stops with its warning and the file stays as it was: a damaged file of the earlier
-// engine (Retry reads it again, as a file put right may be), a file of that engine's later
-// formats, and a database of another system.
+// engine, a file of that engine's later formats, and a database of another system, each with OK
+// alone: Retry would only read the same kept copy again.
 TEST_F(ConvTest, AnOldFileThatCannotBeCarriedIsRefusedAndKept)
 {
     const testing_support::JetTable system = oldSystemTable(QStringLiteral("2.1.4")), customers = anotherSystemsTable();
@@ -978,7 +977,7 @@ TEST_F(ConvTest, AnOldFileThatCannotBeCarriedIsRefusedAndKept)
     const Case cases[] = {
         {"damaged", testing_support::jet3Database({system, customers}).left(3000),
          "壊れている可能性があります。ファイルは変更していません。\r\n\r\n(ﾌｧｲﾙNo= 7001  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3049)",
-         platform::vbCancel},
+         platform::vbOK},
         {"later format", testing_support::laterEngineHeader(),
          "新しい形式のデータベースで、このプログラムでは開けません。ファイルは変更していません。\r\n\r\n"
          "(ﾌｧｲﾙNo= 7001  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 3343)",
@@ -1370,6 +1369,18 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
         {"a number whose letter flipped its case onto another patient's", "tblKanja", 2, "KanjaNo", QStringLiteral("ab12      "),
          QStringLiteral("の列 KanjaNo の値が、先に読んだ行の値と同じです（患者番号は患者ごとに一つです）。"), true, "AB12      "},
         {"a birth date in an era's form", "tblKanja", 2, "KanjaBirthDate", QStringLiteral("H01/02/03"), {}},
+        // The numbers of the patient's other rows are judged as its own: the box names the damaged
+        // row, not the partner it leaves alone.
+        {"a label row's number holding a mark", "tblLabel01", 2, "KanjaNo", QStringLiteral("0000000/02"),
+         QStringLiteral("KanjaNo '0000000/02'、LabelRecSeq 1）") + notTaken("KanjaNo")},
+        {"a label row's number holding a kana", "tblLabel01", 3, "KanjaNo", QStringLiteral("000000002ﾟ"),
+         QStringLiteral("KanjaNo '000000002ﾟ'、LabelRecSeq 2）") + notTaken("KanjaNo")},
+        {"a label row's number holding a letter", "tblLabel01", 5, "KanjaNo", QStringLiteral("00000000a3"),
+         QStringLiteral("KanjaNo '00000000a3'、LabelRecSeq 2）") + notTaken("KanjaNo")},
+        {"a label row's number holding a control character", "tblLabel01", 4, "KanjaNo", QStringLiteral("00000000\x01" "3"),
+         QStringLiteral("KanjaNo '00000000\x01" "3'、LabelRecSeq 1）") + notTaken("KanjaNo")},
+        {"a format row's number holding a letter", "tblLabelPrt", 1, "KanjaNo", QStringLiteral("00000000b2"),
+         QStringLiteral("KanjaNo '00000000b2'、LabelSetNo 0、PaperKubun '1'、ItemCode '01'）") + notTaken("KanjaNo")},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     // The original programs write every column of every row they insert: a Null is damage, never a
@@ -1417,6 +1428,36 @@ TEST_F(ConvTest, AValueNoColumnCanHoldStopsTheVersionUpBeforeAnythingIsCarried)
                   QStringList{platform::daoDateText(c.value.toDateTime())});
         EXPECT_EQ(stored(QStringLiteral("tblKanja"), QStringLiteral("KanjaNo")).size(), 3);
         EXPECT_EQ(stored(QStringLiteral("tblLabel01"), QStringLiteral("KanjaNo")).size(), 6); // both rows of each
+    }
+}
+
+// A ward whose input window takes letters in a number (KanjaNoAttri 1) may have typed one that
+// begins with zeros and fills the width: the patient is carried whole with its rows. Where the
+// window takes digits alone, such a number is a digit changed by damage, refused naming its row.
+TEST_F(ConvTest, ANumberIsJudgedByTheSettingTheWardsInputWindowUses)
+{
+    oldKind = OldFile::Jet;
+    makeDatabases(QStringLiteral("2.1.4"));
+    const QString number = QStringLiteral("000000172A");
+    addPatient(number, QStringLiteral("ｱ"));
+    addTwoRowLabels(number, 1, 1, {{0, "点滴", "^^^^", "^^^^", 0, 1, 1}});
+    addTwoRowLabels(number, 2, 1, {});
+    const QByteArray bytes = oldJetFile();
+    for (const int16_t attri : {int16_t{0}, int16_t{1}}) {
+        SCOPED_TRACE(attri);
+        iniKanjaNoAttri = attri;
+        const bool refused = attri == 0;
+        EXPECT_EQ(versionUpOver(bytes, refused), !refused);
+        if (refused) {
+            const QString says = boxes.log().at(boxes.log().size() - 2).text;
+            EXPECT_TRUE(says.contains(QStringLiteral("テーブル tblKanja の行（KanjaNo '000000172A'）の列 KanjaNo の値が、"
+                                                     "入力画面の受け付ける値ではありません。")))
+                << says.toStdString();
+            nothingCarried(bytes);
+        } else {
+            EXPECT_EQ(stored(QStringLiteral("tblKanja"), QStringLiteral("KanjaNo")), QStringList{number});
+            EXPECT_EQ(stored(QStringLiteral("tblLabel01"), QStringLiteral("KanjaNo")), (QStringList{number, number}));
+        }
     }
 }
 
@@ -1670,8 +1711,10 @@ protected:
 
 // A seeded corpus of damaged copies of a file of the earlier engine holding this system's tables
 // (pages zeroed, pages copied over others of their table and of another table, flipped bits in
-// page headers, row offsets, row headers and table definitions, files cut at and inside pages).
-// Each copy reads as the original, or is refused as damaged (3049) naming the file and a table;
+// page headers, row offsets, row headers and table definitions, files cut at and inside pages,
+// a character of a patient's number in any table's row made a mark, a letter, a kana or a control
+// character). Each copy reads as the original, or is refused as damaged (3049) naming the file and
+// a table, and a damaged number naming its own row;
 // the version-up over it carries every row exactly as from the original, or stops with that
 // refusal, leaving the file in use byte for byte as it was, its old-version copy the same bytes,
 // and nothing else behind. The corpus is drawn whole by each kind's part, which takes its kind's
@@ -1705,6 +1748,11 @@ TEST_P(CorpusDamageTest, EveryDamagedCopyOfAnOldFileIsReadWholeOrRefused)
         const std::string what = std::string(testing_support::jetDamageName(copy.kind)) + ": " + copy.where.toStdString();
         SCOPED_TRACE(what);
         const OldReading r = read(copy.bytes);
+        // A damage the kind can name is refused naming it: the row damaged, not a partner of it.
+        if (!copy.named.isEmpty())
+            EXPECT_TRUE(r.error != 0 && std::any_of(copy.named.begin(), copy.named.end(),
+                                                    [&](const QString &n) { return r.says.contains(n); }))
+                << r.says.toStdString();
         if (r.error == 0) {
             EXPECT_EQ(r.rows, whole.rows) << "read differently without a word";
             ++outcomes[copy.kind].first;

@@ -227,10 +227,10 @@ TEST_P(StartUpEngineTest, ACurrentDatabaseUnderTheBuiltInNameIsNotCarried)
     EXPECT_EQ(readBytes(QStringLiteral("Label_db.mdb")), installed);
 }
 
-// A database file Admintra cannot take is refused at start-up with its reason: one of the earlier
-// engine's later format, or of another system, with OK alone (Retry cannot help) and named as
-// such; a damaged or cut file as damaged (3049), which Retry may read again once it is put right,
-// in the one box of the failure. The program ends and the file stays as it was.
+// A database file Admintra cannot take is refused at start-up with its reason, with OK alone (Retry
+// would read the same bytes again): one of the earlier engine's later format, or of another system,
+// named as such; a damaged or cut file as damaged (3049), in the one box of the failure. The program
+// ends and the file stays as it was.
 TEST_F(StartUpTest, ADatabaseFileThatCannotBeTakenIsRefusedWithItsReason)
 {
     const testing_support::JetTable system = oldSystemTable(QStringLiteral("2.1.4"));
@@ -252,9 +252,9 @@ TEST_F(StartUpTest, ADatabaseFileThatCannotBeTakenIsRefusedWithItsReason)
         {"later format", testing_support::laterEngineHeader(), "新しい形式", platform::vbOKOnly},
         {"another system", testing_support::jet3Database({anotherSystemsTable()}), "このシステムのデータベースではありません",
          platform::vbOKOnly},
-        {"cut", own.left(own.size() - 2048), "ｴﾗｰｺｰﾄﾞ= 3049)", platform::vbRetryCancel},
+        {"cut", own.left(own.size() - 2048), "ｴﾗｰｺｰﾄﾞ= 3049)", platform::vbOKOnly},
         // One box: the table is there, the file is damaged.
-        {"version row's page zeroed", versionPageZeroed, "テーブル tblSystem", platform::vbRetryCancel},
+        {"version row's page zeroed", versionPageZeroed, "テーブル tblSystem", platform::vbOKOnly},
     };
     writeParameterFile(QStringLiteral("Soltena.ini"), QStringLiteral("2.1.5"));
     for (const Case &c : cases) {

@@ -42,6 +42,19 @@ public:
         for (const JetLayoutByte &byte : jet3RowLayoutBytes(file))
             if (byte.part != JetLayoutPart::PageRows && byte.part != JetLayoutPart::FixedArea && byte.part != JetLayoutPart::NullMask)
                 rowBytes_.push_back(byte);
+        // Patients' numbers as the numeric setting stores them: ten digits, zeros in front, standing
+        // apart from any other digit.
+        const auto digit = [&](qsizetype at) { return at >= 0 && at < file.size() && file[at] >= '0' && file[at] <= '9'; };
+        for (const int page : map_.allData)
+            for (qsizetype at = qsizetype(page) * PageSize + 10; at + 10 <= qsizetype(page + 1) * PageSize; ++at) {
+                if (file[at] != '0' || digit(at - 1) || digit(at + 10))
+                    continue;
+                bool number = true;
+                for (int i = 1; i < 10; ++i)
+                    number = number && digit(at + i);
+                if (number)
+                    keys_.push_back(at);
+            }
     }
 
     // One copy of the kind; false when the file has no place for it.
@@ -105,6 +118,22 @@ public:
             copy.where = QStringLiteral("%1 pages").arg(pages);
             return true;
         }
+        case JetDamage::KeyCharacter: {
+            if (keys_.empty())
+                return false;
+            // A mark, letters, half-width kana (code page 932) and control characters.
+            static const char other[] = {'/', '-', '.', 'a', 'A', 'z', char(0xB1), char(0xDF), char(0x01), char(0x1F)};
+            const qsizetype key = pick(keys_);
+            const qsizetype at = key + between(1, 9);
+            b[at] = other[between(0, int(sizeof other) - 1)];
+            // As the reader shows the bytes: half-width kana stand at U+FF61 on.
+            QString damaged;
+            for (qsizetype i = key; i < key + 10; ++i)
+                damaged += uchar(b[i]) >= 0xA1 && uchar(b[i]) <= 0xDF ? QChar(0xFF61 + uchar(b[i]) - 0xA1) : QChar(uchar(b[i]));
+            copy.where = QStringLiteral("page %1 byte %2: %3").arg(key / PageSize).arg(at % PageSize).arg(damaged);
+            copy.named = {damaged, QStringLiteral("ページ %1 の").arg(key / PageSize)};
+            return true;
+        }
         case JetDamage::CutInPage: {
             const qsizetype size = between(1, int(file_.size()) - 1);
             if (size % PageSize == 0)
@@ -153,6 +182,7 @@ private:
     FileMap map_;
     std::mt19937 random_;
     std::vector<JetLayoutByte> rowBytes_;
+    std::vector<qsizetype> keys_; // where a patient's number starts
 };
 
 } // namespace
@@ -163,6 +193,7 @@ const std::vector<JetDamage> &jetDamageKinds()
         JetDamage::ZeroedPage,   JetDamage::PageOverSameTable, JetDamage::PageOverOtherTable,
         JetDamage::PageHeaderBit, JetDamage::RowOffsetBit,     JetDamage::RowHeaderBit,
         JetDamage::DefinitionBit, JetDamage::CutAtPage,        JetDamage::CutInPage,
+        JetDamage::KeyCharacter,
     };
     return kinds;
 }
@@ -179,6 +210,7 @@ const char *jetDamageName(JetDamage kind)
     case JetDamage::DefinitionBit: return "flipped bit in a table definition";
     case JetDamage::CutAtPage: return "cut at a page";
     case JetDamage::CutInPage: return "cut inside a page";
+    case JetDamage::KeyCharacter: return "patient number holding another character";
     }
     return "";
 }

@@ -2,10 +2,12 @@
 // Damaged copies of a database file of the earlier engine (Jet 3.x, 2 KB pages), made from a seed,
 // of the kinds a disk, a copy or a crash leaves: pages zeroed or written over by another page,
 // bits flipped in the parts of the file that say where and what things are, and files cut short.
-// Values inside rows are left alone: a change there that leaves the row well formed cannot be
-// seen in such a file, which holds no checksums.
+// Values inside rows are left alone, but for the keys: a change there that leaves the row well formed
+// cannot be seen in such a file, which holds no checksums; a key is seen by what the input window
+// takes.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +25,8 @@ enum class JetDamage {
     DefinitionBit,         // a bit of a table definition, the catalog's included
     CutAtPage,             // the file cut at a page boundary
     CutInPage,             // the file cut inside a page
+    KeyCharacter,          // a character of a patient's number in a row (not its first, a zero) made a mark,
+                           // a letter, a kana or a control character: the row stays well formed
 };
 
 // Every kind, in the order above, and its name for the test's report.
@@ -33,6 +37,9 @@ struct DamagedCopy {
     JetDamage kind;
     QString where; // what was changed, for the report (page, row, byte, bit)
     QByteArray bytes;
+    // Where a refusal must name what was damaged: any one of these texts (the value as damaged, the
+    // page it stands on); empty where the kind cannot tell.
+    QStringList named;
 };
 
 // `perKind` copies of each kind, drawn from `seed`; a kind the file offers no place for (a table

@@ -94,7 +94,7 @@ bool masterFieldCheck(const MasterField &f, QString &text, int16_t mode)
     if (text.isEmpty())
         return true;
     // The name shown for the stored code stays that code, whatever the master offers now.
-    if (ShownCode_Held(f.box))
+    if (ShownCode_Held(f.box, text))
         return true;
     if (apostropheRefused(text, f.caption))
         return false;
@@ -269,7 +269,7 @@ bool BloodGroupCheck_Sub(QString &text, int16_t mode)
     const QString &caption = inilblKanjaBloodGroupCaption;
     // The stored group, even one the master no longer names: its box is empty then, and a
     // compulsory group is not asked for again.
-    if (const auto held = ShownCode_Held(frmLabelInput().cboKanjaBloodGroup);
+    if (const auto held = ShownCode_Held(frmLabelInput().cboKanjaBloodGroup, text);
         held && !held->join(QString()).trimmed().isEmpty())
         return true;
     if (bool accepted; pickFieldDecided(text, mode, iniKanjaBloodGroupCompulsory, caption, accepted))
@@ -307,7 +307,7 @@ bool HeyaCheck_Sub(QString &text, int16_t)
             f.cboBumonName.setText(QString());
         return true;
     }
-    if (ShownCode_Held(f.cboHeyaNo))
+    if (ShownCode_Held(f.cboHeyaNo, text))
         return true; // the stored room, even one the master no longer has
     if (apostropheRefused(text, caption))
         return false;
@@ -350,7 +350,7 @@ bool BedNoCheck_Sub(QString &text, int16_t mode)
         return true;
     }
     // The stored bed of the stored room stays, even where the master no longer has the room or counts fewer beds.
-    if (ShownCode_Held(f.txtBedNo) && ShownCode_Held(f.cboHeyaNo))
+    if (ShownCode_Held(f.txtBedNo, text) && ShownCode_Held(f.cboHeyaNo))
         return true;
     if (apostropheRefused(text, caption))
         return false;

@@ -68,6 +68,13 @@ std::optional<QStringList> ShownCode_Held(const QWidget &box)
     return held.mid(1);
 }
 
+std::optional<QStringList> ShownCode_Held(const QWidget &box, const QString &text)
+{
+    if (platform::Trim(text) != platform::Trim(ShownCode_Text(box)))
+        return std::nullopt;
+    return ShownCode_Held(box);
+}
+
 void ShownCode_End(QWidget &box) { box.setProperty(HeldProperty, QVariant()); }
 
 QString ShownCode_Text(const QWidget &box)

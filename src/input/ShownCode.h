@@ -18,6 +18,9 @@ namespace soltena {
 void ShownCode_Show(QWidget &box, const QString &shown, const QStringList &code);
 // The code the box holds; none once the clerk picked from its list or edited its text.
 std::optional<QStringList> ShownCode_Held(const QWidget &box);
+// The same for a check given `text`: only the text shown for the code (blanks at both ends aside)
+// stands for it.
+std::optional<QStringList> ShownCode_Held(const QWidget &box, const QString &text);
 // A pick from the box's list: the box no longer holds a code.
 void ShownCode_End(QWidget &box);
 // The text a combo or text box of the platform shows.

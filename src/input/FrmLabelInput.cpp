@@ -296,6 +296,8 @@ std::optional<double> typedCount(const TextBox &box)
 
 void FrmLabelInput::kihonField_Click(int field)
 {
+    // A pick is a new choice, even of an entry named as the code the box held.
+    ShownCode_End(*kihonFields_[field]);
     QString text = ShownCode_Text(*kihonFields_[field]);
     kihonChecks[field](text, 1);
     SetFocus(*kihonFields_[field]);

@@ -6,6 +6,7 @@
 #include "main_fixture.h"
 #include "support/hostile_numbers.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -370,8 +371,15 @@ protected:
                 for (const QString &line : each.entry)
                     lines << (line.contains(QStringLiteral("%1")) ? line.arg(s == EntryState::Active ? 1 : 0) : line);
         }
-        for (const char *name : {"LShikibetsu.txt", "LComB.txt", "LComC.txt", "LComD.txt", "LComE.txt", "LComF.txt",
-                                 "LComG.txt", "LComH.txt"})
+        ASSERT_NO_FATAL_FAILURE(mastersRead(std::move(files)));
+    }
+
+    // The master files as given, every other one empty, read as start-up reads them.
+    void mastersRead(std::map<QString, QStringList> files)
+    {
+        for (const char *name : {"LKa.txt", "LByoshitsu.txt", "LBloodGroup.txt", "LShikibetsu.txt", "LComA.txt",
+                                 "LComB.txt", "LComC.txt", "LComD.txt", "LComE.txt", "LComF.txt", "LComG.txt",
+                                 "LComH.txt"})
             files[QString::fromLatin1(name)];
         for (auto &[name, lines] : files) {
             lines.prepend(QStringLiteral(";fixVersion=") + ProgramVersion);
@@ -572,3 +580,192 @@ TEST_F(CodedMastersTest, ATypedCodeOfAnEntryNoLongerOfferedIsStoredAsThatCode)
         EXPECT_EQ(storedField(Patient, QString::fromLatin1(c.kind.column)), c.kind.code);
     }
 }
+
+namespace {
+
+// How the clerk treats a box that holds a stored code.
+enum class Choice {
+    Untouched,     // leaves it as it opened
+    PickSameName,  // clicks the list's entry that reads as the box does
+    PickOther,     // clicks another entry of the list
+    EditRestored,  // types over the text, ending with the text shown
+    PickErased,    // clicks an entry, then erases the text
+    TypedErased,   // types a letter into the empty box and erases it
+};
+
+// A box holding a code its master switched off or dropped, the clerk's way with it, and what a save
+// then stores (empty: the save is refused with the box's notice).
+struct ChoiceCase {
+    const char *name;
+    QWidget &(*box)();
+    const char *column;
+    Choice choice;
+    QString picked; // the entry clicked
+    QString stored;
+    bool compulsory = false; // the ward asks every patient's blood group
+};
+
+const ChoiceCase ChoiceCases[] = {
+    {"department untouched", kaBox, "KaCode", Choice::Untouched, {}, QStringLiteral("01")},
+    {"department, the active entry of its name picked", kaBox, "KaCode", Choice::PickSameName,
+     QStringLiteral("内科"), QStringLiteral("18")},
+    {"department, another entry picked", kaBox, "KaCode", Choice::PickOther, QStringLiteral("外科"),
+     QStringLiteral("20")},
+    {"department edited back to its name", kaBox, "KaCode", Choice::EditRestored, {}, QStringLiteral("18")},
+    {"section untouched", bumonBox, "BumonCode", Choice::Untouched, {}, QStringLiteral("0501")},
+    {"section, the active entry of its name picked", bumonBox, "BumonCode", Choice::PickSameName,
+     QStringLiteral("５階病棟"), QStringLiteral("0502")},
+    {"section, another entry picked", bumonBox, "BumonCode", Choice::PickOther, QStringLiteral("３階東病棟"),
+     QStringLiteral("0301")},
+    {"section edited back to its name", bumonBox, "BumonCode", Choice::EditRestored, {}, QStringLiteral("0502")},
+    {"dropped blood group untouched", bloodBox, "KanjaABO || KanjaRH", Choice::Untouched, {}, QStringLiteral("AB-")},
+    {"dropped blood group, an entry picked and erased", bloodBox, "KanjaABO || KanjaRH", Choice::PickErased,
+     QStringLiteral("A(+)"), QString()},
+    {"dropped blood group typed into and erased", bloodBox, "KanjaABO || KanjaRH", Choice::TypedErased, {},
+     QString()},
+    {"dropped compulsory blood group erased", bloodBox, "KanjaABO || KanjaRH", Choice::PickErased,
+     QStringLiteral("A(+)"), QStringLiteral("AB-"), true},
+};
+
+// The day the patient was last saved, before the masters changed.
+const QDateTime LastSaved(QDate(2026, 4, 1), QTime(9, 30));
+
+class HeldChoiceTest : public CodedMastersTest, public ::testing::WithParamInterface<CodedSetting> {
+protected:
+    void SetUp() override
+    {
+        CodedMastersTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (GetParam().mastersOnly) {
+            iniKaInput_UseOfFileLKa = 2;
+            iniBumonInput_UseOfFileLByoshitsu = 2;
+            iniHeyaNoInput_UseOfFileLByoshitsu = 2;
+            iniBedNoInput_UseOfFileLByoshitsu = 2;
+            iniHeyaBumonConnect = 0;
+            ASSERT_NO_FATAL_FAILURE(lockFileTaskStart());
+        }
+        frmLabelInput().show();
+        // The patient saved with 内科 01, ５階病棟 0501 and AB(-) picked from the lists.
+        ASSERT_NO_FATAL_FAILURE(masters({QStringLiteral("01/内科/1"), QStringLiteral("20/外科/1")},
+                                        {QStringLiteral("0501/５階病棟/501/2/1"), QStringLiteral("0501/５階病棟/502/2/1"),
+                                         QStringLiteral("0301/３階東病棟/301/4/1")},
+                                        {QStringLiteral("AB(-)/AB/-"), QStringLiteral("A(+)/A/+")}));
+        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_NO_FATAL_FAILURE(clickPick(kaBox(), QStringLiteral("内科")));
+        ASSERT_NO_FATAL_FAILURE(clickPick(bumonBox(), QStringLiteral("５階病棟")));
+        ASSERT_NO_FATAL_FAILURE(clickPick(bloodBox(), QStringLiteral("AB(-)")));
+        ASSERT_TRUE(save());
+        ASSERT_EQ(storedField(Patient, QStringLiteral("KaCode || '/' || BumonCode || '/' || KanjaABO || KanjaRH")),
+                  QStringLiteral("01/0501/AB-"));
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LastModifiedDate = ? WHERE KanjaNo = ?"),
+                                 {LastSaved, storedNumber()});
+        // The restart: the department and the section under new codes, their old lines switched
+        // off; the blood group AB(-) dropped.
+        ASSERT_NO_FATAL_FAILURE(masters({QStringLiteral("01/内科/0"), QStringLiteral("18/内科/1"), QStringLiteral("20/外科/1")},
+                                        {QStringLiteral("0501/５階病棟/501/2/0"), QStringLiteral("0501/５階病棟/502/2/0"),
+                                         QStringLiteral("0502/５階病棟/511/2/1"), QStringLiteral("0301/３階東病棟/301/4/1")},
+                                        {QStringLiteral("A(+)/A/+")}));
+    }
+
+    static QString storedNumber()
+    {
+        QString n = Patient;
+        return KanjaNo_Edit(n, 0);
+    }
+
+    // The patient's last-modified date as stored.
+    QDateTime storedModified()
+    {
+        platform::Recordset rs = LabelMdbDatabase.OpenRecordset(
+            QStringLiteral("SELECT LastModifiedDate AS v FROM tblKanja WHERE KanjaNo = ?"), {storedNumber()});
+        return ColumnValues{}.date(rs.Fields(QStringLiteral("v")));
+    }
+
+    void masters(const QStringList &ka, const QStringList &byoshitsu, const QStringList &blood)
+    {
+        ASSERT_NO_FATAL_FAILURE(mastersRead({{QStringLiteral("LKa.txt"), ka},
+                                             {QStringLiteral("LByoshitsu.txt"), byoshitsu},
+                                             {QStringLiteral("LBloodGroup.txt"), blood}}));
+    }
+
+    // The entry of that name clicked in the box's open list, as the clerk picks it.
+    static void clickPick(QWidget &widget, const QString &name)
+    {
+        auto &box = static_cast<platform::ComboBox &>(widget);
+        const int index = box.findText(name, Qt::MatchExactly);
+        ASSERT_GE(index, 0) << name.toStdString();
+        box.showPopup();
+        QAbstractItemView &list = *box.view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.window()));
+        const QModelIndex item = list.model()->index(index, box.modelColumn(), list.rootIndex());
+        list.scrollTo(item);
+        const QPoint at = list.visualRect(item).center();
+        QTest::mouseMove(list.viewport(), at);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 10000));
+        ASSERT_EQ(box.text(), name);
+    }
+};
+
+} // namespace
+
+// A patient holds a department and a section the ward gave new codes, their old lines switched off,
+// and a blood group the master dropped: untouched, each saves as stored; a pick from the list, even
+// of the entry that reads as the box does, or an edit of the text, even back to the same text, is a
+// new choice and is stored, with the modified date; a dropped blood group is erased and saved empty
+// where the ward does not ask for it, and asked for where it does.
+TEST_P(HeldChoiceTest, APickOrAnEditIsANewChoiceAndOnlyTheUntouchedBoxKeepsTheStoredCode)
+{
+    for (const ChoiceCase &c : ChoiceCases) {
+        SCOPED_TRACE(c.name);
+        const QString column = QString::fromLatin1(c.column);
+        const QString before = storedField(Patient, column);
+        iniKanjaBloodGroupCompulsory = c.compulsory ? 1 : 0;
+        ASSERT_NO_FATAL_FAILURE(open());
+        boxes.verifyAllShown();
+        QWidget &box = c.box();
+        const QString shown = editOf(box).text();
+        switch (c.choice) {
+        case Choice::Untouched:
+            break;
+        case Choice::PickSameName:
+        case Choice::PickOther:
+            ASSERT_NO_FATAL_FAILURE(clickPick(box, c.picked));
+            break;
+        case Choice::EditRestored:
+            ASSERT_TRUE(type(box, shown).empty());
+            ASSERT_EQ(editOf(box).text(), shown);
+            break;
+        case Choice::PickErased:
+            ASSERT_NO_FATAL_FAILURE(clickPick(box, c.picked));
+            ASSERT_TRUE(type(box, QString()).empty());
+            break;
+        case Choice::TypedErased:
+            QTest::keyClick(&editOf(box), Qt::Key_A);
+            QTest::keyClick(&editOf(box), Qt::Key_Backspace);
+            testing_support::CheckAsTyped(box);
+            break;
+        }
+        // Erasing a compulsory group is a change the save refuses.
+        const bool changes = c.compulsory || c.stored != before;
+        EXPECT_EQ(KanjaChangeCheck_Sub(), changes);
+        if (c.compulsory) {
+            EXPECT_FALSE(save()); // the box asked for the group; nothing stored
+            letGo();
+        } else {
+            ASSERT_TRUE(save());
+        }
+        EXPECT_EQ(storedField(Patient, column), c.stored);
+        const QDateTime modified = storedModified();
+        EXPECT_EQ(modified > LastSaved, changes && !c.compulsory) << modified.toString().toStdString();
+        // Back as the patient was stored, for the next case.
+        LabelMdbDatabase.Execute(
+            QStringLiteral("UPDATE tblKanja SET KaCode = '01', BumonCode = '0501', KanjaABO = 'AB', KanjaRH = '-', "
+                           "LastModifiedDate = ? WHERE KanjaNo = ?"),
+            {LastSaved, storedNumber()});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSetting, HeldChoiceTest, ::testing::ValuesIn(CodedSettings),
+                         [](const ::testing::TestParamInfo<CodedSetting> &s) { return std::string(s.param.name); });

@@ -968,20 +968,34 @@ void expectSideBySide(const QList<testing_support::Desk::Window> &shown, int lay
     }
 }
 
-// Runs `layoutRun` on desks of the sizes the wards use, each with a window manager, for both layouts.
-void atTheWardsDesks(const std::function<void(const testing_support::Desk &, QSize, int)> &layoutRun)
-{
-    for (const QSize screen : {QSize(1366, 768), QSize(1280, 1024)}) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height()).toStdString());
+// A desk of a size the wards use, with a window manager, in one of the two layouts: each desk and
+// layout a run of its own, so that the desks stand side by side rather than one after another.
+struct WardDesk {
+    QSize screen;
+    int layout;
+};
+
+class WardDeskTest : public StartUpTest, public ::testing::WithParamInterface<WardDesk> {
+protected:
+    // Runs `layoutRun` on this run's desk, in its layout.
+    void atTheWardsDesk(const std::function<void(const testing_support::Desk &, QSize, int)> &layoutRun)
+    {
+        const auto [screen, layout] = GetParam();
+        SCOPED_TRACE(QStringLiteral("%1 x %2, layout %3").arg(screen.width()).arg(screen.height()).arg(layout).toStdString());
         testing_support::Desk desk;
         QString why;
         ASSERT_TRUE(desk.start(screen, why)) << why.toStdString();
-        for (int layout : {0, 1}) {
-            SCOPED_TRACE(layout);
-            layoutRun(desk, screen, layout);
-        }
+        layoutRun(desk, screen, layout);
     }
-}
+};
+
+INSTANTIATE_TEST_SUITE_P(Wards, WardDeskTest,
+                         ::testing::Values(WardDesk{QSize(1366, 768), 0}, WardDesk{QSize(1366, 768), 1},
+                                           WardDesk{QSize(1280, 1024), 0}, WardDesk{QSize(1280, 1024), 1}),
+                         [](const ::testing::TestParamInfo<WardDesk> &d) {
+                             return std::to_string(d.param.screen.width()) + "x" + std::to_string(d.param.screen.height()) +
+                                    "_layout" + std::to_string(d.param.layout);
+                         });
 
 } // namespace
 
@@ -997,7 +1011,7 @@ void atTheWardsDesks(const std::function<void(const testing_support::Desk &, QSi
 // clerk opens from the menus by keys (the two previews, the designer) stands wholly on the screen
 // and off the main window's status bar; so does each search window opened from its button, at start
 // and shown again once the main window was dragged low.
-TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFrames)
+TEST_P(WardDeskTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFrames)
 {
     SKIP_WITHOUT_DESK();
     // The windows opened from the menus: the keys that open each, and whether it must leave the status
@@ -1028,7 +1042,7 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
     mainWindowsRelease();
     mainProgramInit();
     QFile::remove(path(QStringLiteral("Label_db.mdb")));
-    atTheWardsDesks([&](const testing_support::Desk &desk, QSize screen, int layout) {
+    atTheWardsDesk([&](const testing_support::Desk &desk, QSize screen, int layout) {
         // The taller label-set window fits below the others on the larger screen: only the smaller tells.
         for (const bool tallLabelSet : {false, screen.height() < 1024}) {
             SCOPED_TRACE(tallLabelSet ? "label-set window taller than the room below" : "shipped label-set window");
@@ -1142,10 +1156,10 @@ TEST_F(StartUpTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFra
 // preview, a patient open, at every zoom its own list offers, chosen by keys while it is open and
 // opened again at it: on the screen, off the main window's status bar, and its content, where larger
 // than the window, within reach of the window's scroll bars.
-TEST_F(StartUpTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContainer)
+TEST_P(WardDeskTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContainer)
 {
     SKIP_WITHOUT_DESK();
-    atTheWardsDesks([&](const testing_support::Desk &desk, QSize, int layout) {
+    atTheWardsDesk([&](const testing_support::Desk &desk, QSize, int layout) {
         const QString formats = QStringLiteral("formats-of-the-ward-for-name-plates-and-labels");
         installShippedFiles({QStringLiteral("ExecutiveType= %1").arg(layout),
                              QStringLiteral("FileLabelPrtInp= .\\%1\\SoltenaPrt.inp").arg(formats)});

@@ -25,3 +25,13 @@ extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libQt6Multimedia.so\n";
 }
+
+// A sanitizer build holds back freed memory so that a late use of it is caught. The tests free far
+// more than its default 256 MB: all of it held back, the process grows, and each page it grows by
+// costs a fault and a clearing, and each fork (a killed run, a read of an earlier engine's file)
+// copies it. The last 16 MB freed still catch a late use, and the killed version-up's test takes
+// two fifths of the processor time so, the designer's generated round trip three fifths.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}

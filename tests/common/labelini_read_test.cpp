@@ -429,6 +429,10 @@ TEST_F(LabeliniReadTest, TextNoFileMayHoldRefusesTheFileInOneBox)
         EXPECT_EQ(iniKensakuKikan, 12);
     }
     const QByteArray caption = platform::toCP932(QStringLiteral("患者ラベル"));
+    // The caption the shipped file gives: a line cut before its value keeps it.
+    writeBytes("Soltena.ini", shipped);
+    ASSERT_TRUE(Labelini_Read());
+    const QString shippedCaption = iniLabelFormCaption;
     for (const qsizetype cut : {1, 3}) {
         for (const int answer : {platform::vbNo, platform::vbYes}) {
             SCOPED_TRACE("cut after byte " + std::to_string(cut));
@@ -447,7 +451,7 @@ TEST_F(LabeliniReadTest, TextNoFileMayHoldRefusesTheFileInOneBox)
             boxes.verifyAllShown();
             EXPECT_EQ(iniKensakuKikan, answer == platform::vbYes ? 31 : 12);
             if (answer == platform::vbYes)
-                EXPECT_EQ(iniLabelFormCaption, head);
+                EXPECT_EQ(iniLabelFormCaption, head.isEmpty() ? shippedCaption : head);
         }
     }
 }

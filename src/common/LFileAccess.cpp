@@ -37,17 +37,6 @@ QString encodingSaid(platform::TextEncoding encoding, const QString &fileWord)
 }
 } // namespace
 
-bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord)
-{
-    const platform::TextEncoding encoding = platform::FileEncoding(fileNo);
-    if (encoding == platform::TextEncoding::CP932)
-        return true;
-    // Read as the code page, such a file gives garbled texts (and paths that name other files).
-    MsgText = encodingSaid(encoding, fileWord) + QStringLiteral("したがって、文字が正しく読めず、信頼できません。") + CrLf +
-              QStringLiteral("プログラムの動作を継続しますか？");
-    return platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbYes;
-}
-
 bool TextFileEncoding_Refused(int32_t fileNo, const QString &fileWord, const QString &path)
 {
     const platform::TextEncoding encoding = platform::FileEncoding(fileNo);
@@ -69,6 +58,15 @@ QStringList UnendedLastLine_Place(const QString &path, int line, const QString &
     return {QStringLiteral("    ファイル= ") + path + QStringLiteral("    ") + QString::number(line) + QStringLiteral("行目") +
                 (what.isEmpty() ? QString() : QStringLiteral("    ") + what),
             QStringLiteral("    （最後の行に行末がありません。途中で切れているおそれがあります。）")};
+}
+
+void CutLastLine_Refuse(const QString &fileWord, const QString &path, int line, const QString &text)
+{
+    MsgText = (QStringList{QStringLiteral("「") + fileWord + QStringLiteral("」の最後の行に、項目が足りません。")} +
+               UnendedLastLine_Place(platform::shownFileName(path), line, QStringLiteral("「") + text + QStringLiteral("」")) +
+               QStringList{QStringLiteral("したがって、このファイルは読み込めません。")})
+                  .join(CrLf);
+    platform::MsgBox(MsgText, platform::vbOKOnly | platform::vbExclamation, MsgTitleError);
 }
 
 bool TextFileLine_Read(int32_t fileNo, const QString &shownPath, QString &line, bool cutEndAsked)

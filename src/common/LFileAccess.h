@@ -59,9 +59,6 @@ bool FileLookUp(const QString &path);
 // A text file with a line longer than any the programs write is not read: the box says so.
 // (The open of every text-file routine refuses such a file this way.)
 void TextFileTooLong_Notice(const QString &path);
-// Asked before a file open under its number is used when it is written in another encoding than
-// the code page: true when the user goes on. `fileWord` names the file ("共通フォーマットファイル").
-bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
 // The one policy of every text-file reader for what no text of the system's files may hold: bytes
 // that are no character of the code page, a control character (TAB aside) and a double-byte
 // character cut in two. Reads the next line of the file open under `fileNo` into `line` (raising as
@@ -70,8 +67,9 @@ bool TextFileEncoding_Accept(int32_t fileNo, const QString &fileWord);
 // answered: the file is to be refused. With `cutEndAsked` (the reader asks about a last line without
 // its line end), a character cut by the file's end is left to that question, the line taken up to it.
 bool TextFileLine_Read(int32_t fileNo, const QString &shownPath, QString &line, bool cutEndAsked = false);
-// The same where reading it anyway could only end in a refusal or in garbled entries: true (after
-// one box naming 「fileWord」 and the file) when the file is in another encoding.
+// Every reader of the system's text files asks this before it reads a line: true (after one box
+// naming 「fileWord」 and the file by its whole path) when the file is in another encoding than the
+// code page. Read anyway it could only end in a refusal or in garbled entries, so it is refused.
 bool TextFileEncoding_Refused(int32_t fileNo, const QString &fileWord, const QString &path);
 // Asks whether to go on with a file that holds lines not of its form, a line cut short among them
 // (a file whose end was lost): 「fileWord」 and the contents it holds (`contentWord`) are named.
@@ -89,6 +87,9 @@ bool IncompleteFile_Ask(const QString &fileWord, const QString &contentWord, boo
 // Where the last line of a file that has no line end lies, for IncompleteFile_Ask: the file, the
 // line, and what the line holds as read (`what`, such as the key and its value).
 QStringList UnendedLastLine_Place(const QString &path, int line, const QString &what);
+// Refuses a file whose last line has no line end and lacks a field its entry needs (its end was
+// lost): one box, OK only, naming 「fileWord」, the file by its whole path, the line and what it holds.
+void CutLastLine_Refuse(const QString &fileWord, const QString &path, int line, const QString &text);
 
 // The parameter file CurrentFileLabelIni (file number 101) and the pre-2.0.3 parameter file
 // FileLabelIni_2_0_2 (number 100), each with its line buffer; operations 0, 3, 4, 6, 11, 12.

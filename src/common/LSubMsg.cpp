@@ -64,7 +64,8 @@ QString ErrorDescription_Get(const platform::PlatformError &e)
     if (e.file().isEmpty() && !standard.isEmpty() && e.description().startsWith(standard) && e.description() != standard)
         return e.description();
     // Which file is full or is no file: the number alone does not tell the clerk where to look.
-    return file.isEmpty() ? description : description + CrLf + QStringLiteral("ファイル名＝ ") + file;
+    // A description that names the file already (the engine's) names it once.
+    return file.isEmpty() || description.contains(file) ? description : description + CrLf + QStringLiteral("ファイル名＝ ") + file;
 }
 
 

@@ -12,6 +12,7 @@
 #include "platform/db/dao.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 #include "platform/system/runtime.h"
 #include "platform/files/textfile.h"
 
@@ -64,13 +65,16 @@ void conversionBox(int errorNumber, const ParameterKey &found)
 
 // The box of any other failure: true for Retry. Before any key is read (a file that does not
 // open) there is no key to name: the box names the file, and no hint sends the clerk looking for
-// an empty key.
+// an empty key. The error is said once, and the file named once: by the error where it carries
+// the file, else by the first line.
 bool failureBox(const platform::PlatformError &e, const QString &key, const QString &path, int32_t fileNo)
 {
     const QString description = ErrorDescription_Get(e);
     const bool noKey = key.isEmpty();
+    const bool named = description.contains(platform::shownFileName(path));
     QStringList lines = {
-        noKey ? QStringLiteral("パラメータファイル　") + path + QStringLiteral("　にて以下のエラーが発生しました。")
+        noKey ? QStringLiteral("パラメータファイル") + (named ? QString() : QStringLiteral("　") + path + QStringLiteral("　")) +
+                    QStringLiteral("にて以下のエラーが発生しました。")
               : hintOpen + key + QStringLiteral("　にて以下のエラーが発生しました。"),
         QString(),
         QStringLiteral("     ") + description,
@@ -80,8 +84,7 @@ bool failureBox(const platform::PlatformError &e, const QString &key, const QStr
     if (!noKey)
         lines << hintOpen + key + hintFix
               << QStringLiteral("（ヒント） パラメータファイルを開いて　") + key + QStringLiteral("　を検索すれば、すぐ見つかります。");
-    lines << QString() << QString() << description << QString()
-          << ErrorContext_Line(ErrorBoxForm::File, e.number(), fileNo);
+    lines << QString() << ErrorContext_Line(ErrorBoxForm::File, e.number(), fileNo);
     return ErrorBox_Retry(e, lines.join(CrLf));
 }
 
@@ -175,8 +178,10 @@ bool readSettings(const QString &path, int32_t fileNo, bool program_2_1_0, QStri
         TextFileTooLong_Notice(path);
         return false;
     }
-    if (!TextFileEncoding_Accept(fileNo, QStringLiteral("パラメータファイル"))) {
-        platform::FileClose(fileNo);
+    // Read as the code page, a file in another encoding gives garbled captions and paths naming
+    // other files: going on could only end in a refusal or in wrong settings, so it is one.
+    if (TextFileEncoding_Refused(fileNo, QStringLiteral("パラメータファイル"), path)) {
+        platform::FileAbandon(fileNo);
         return false;
     }
     // The whole file is read before any key is taken: a file that lost its tail or some of its
@@ -218,6 +223,10 @@ bool readSettings(const QString &path, int32_t fileNo, bool program_2_1_0, QStri
         // A database key whose value was erased names no database: it is asked about as a key
         // the file lacks, and never taken (an empty name is neither a file nor a server).
         if (setting.key == u"FileLabelDB" && setting.value.isEmpty())
+            continue;
+        // A last line cut before its value holds no value but the cut: it is asked about with the cut
+        // line, as a key the file lacks, and going on keeps the key's value, with no second box.
+        if (unended && setting.value.isEmpty())
             continue;
         // Nothing is made, opened or shown under a database name that reads as neither a server
         // nor a file, or under a server's address the file's cut end may have shortened: the file is

@@ -15,7 +15,7 @@ void LBloodGroup_Init() { BloodGroupTable.fill({}); }
 int16_t LBloodGroup_Read()
 {
     int stored = 0;
-    return MasterFile_Read(FileNoLBloodGroup, iniFileLBloodGroup, [&](const QString &line, int) {
+    return MasterFile_Read(FileNoLBloodGroup, iniFileLBloodGroup, 3, [&](const QString &line, int) {
         const QStringList f = MasterLine_Split(line, 3);
         if (f[0].isEmpty() || stored >= BloodGroupTableMax)
             return;

@@ -11,7 +11,7 @@ void LByoshitsu_Init() { colByoshitsu.Clear(); }
 
 int16_t LByoshitsu_Read()
 {
-    return MasterFile_Read(FileNoLByoshitsu, iniFileLByoshitsu, [](const QString &line, int) {
+    return MasterFile_Read(FileNoLByoshitsu, iniFileLByoshitsu, 5, [](const QString &line, int) {
         const QStringList f = MasterLine_Split(line, 5);
         LclsByoshitsu_Add(f[0], f[1], f[2], f[3], f[4]);
     });

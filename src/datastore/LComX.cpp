@@ -15,7 +15,7 @@ int16_t LComX_Read(int16_t x)
                                     &iniFileLComE,       &iniFileLComF, &iniFileLComG, &iniFileLComH};
     if (x < 0 || x > 8)
         return platform::False;
-    return MasterFile_Read(FileNoLShikibetsu + x, *paths[x],
+    return MasterFile_Read(FileNoLShikibetsu + x, *paths[x], 1,
                            [](const QString &line, int number) { LComX_Add(QString::number(number), line); });
 }
 

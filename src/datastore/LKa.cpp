@@ -11,7 +11,7 @@ void LKa_Init() { colKa.Clear(); }
 
 int16_t LKa_Read()
 {
-    return MasterFile_Read(FileNoLKa, iniFileLKa, [](const QString &line, int) {
+    return MasterFile_Read(FileNoLKa, iniFileLKa, 3, [](const QString &line, int) {
         const QStringList f = MasterLine_Split(line, 3);
         LclsKa_Add(f[0], f[1], f[2]);
     });

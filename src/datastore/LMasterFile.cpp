@@ -12,7 +12,7 @@ namespace soltena {
 
 using platform::PlatformError;
 
-int16_t MasterFile_Read(int32_t fileNo, const QString &path,
+int16_t MasterFile_Read(int32_t fileNo, const QString &path, int fields,
                         const std::function<void(const QString &, int)> &dataLine)
 {
     ErrorFileNo = fileNo;
@@ -36,12 +36,14 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path,
     bool versionSeen = false;
     int dataLines = 0, lineNumber = 0;
     for (;;) {
-        bool atEnd = false, text = true;
+        bool atEnd = false, text = true, ended = true;
         QString line;
         if (!step([&] {
                 atEnd = platform::Eof(fileNo);
-                if (!atEnd)
+                if (!atEnd) {
                     text = TextFileLine_Read(fileNo, path, line);
+                    ended = platform::LineEnded(fileNo);
+                }
             }))
             return givenUp();
         if (atEnd)
@@ -65,6 +67,14 @@ int16_t MasterFile_Read(int32_t fileNo, const QString &path,
         }
         if (line.isEmpty())
             continue;
+        // A last line without its line end that does not reach every field of its entry was cut
+        // short: read, it would make an entry of what is left (a department without its active flag,
+        // a room without its number), so the file is refused. A whole one is read as any line.
+        if (!ended && !MasterLine_Whole(line, fields)) {
+            platform::FileAbandon(fileNo);
+            CutLastLine_Refuse(MasterFile_KindName(fileNo), path, lineNumber, line);
+            return platform::False;
+        }
         ++dataLines;
         // A line whose value no entry can take (a number too large, a room given twice, the bytes
         // of a file that is no list) is the file's fault: Retry would meet it again, and the
@@ -105,6 +115,11 @@ QStringList MasterLine_Split(const QString &line, int count)
     for (QString &f : fields)
         f = platform::Trim(f);
     return fields;
+}
+
+bool MasterLine_Whole(const QString &line, int fields)
+{
+    return line.count(u'/') >= fields - 1 && !MasterLine_Split(line, fields).constLast().isEmpty();
 }
 
 int16_t MasterLine_Number(const QString &field) { return platform::CInt(platform::Val(field)); }

@@ -18,18 +18,21 @@ constexpr int32_t FileNoLKa = 151;
 constexpr int32_t FileNoLByoshitsu = 152;
 constexpr int32_t FileNoLShikibetsu = 153; // the comment files A to H follow: 154 to 161
 
-// Reads master file `fileNo` at `path`, giving every data line (trimmed, not empty, not a
+// Reads master file `fileNo` at `path`, whose entries have `fields` fields, giving every data line (trimmed, not empty, not a
 // comment) to `dataLine` with its running number (1 for the first data line, the same number
 // again when the user retries a failed line); comment lines go to the version check. True when the file was read
 // and carried a version line of this program's version; False after the wrong-version or the
-// missing-version warning, or after Cancel (the
-// caller refuses the file; nothing here ends the program).
-int16_t MasterFile_Read(int32_t fileNo, const QString &path,
+// missing-version warning, after Cancel, or after the refusal of a last line without its line end
+// that lacks a field of its entry (the caller refuses the file; nothing here ends the program).
+int16_t MasterFile_Read(int32_t fileNo, const QString &path, int fields,
                         const std::function<void(const QString &, int)> &dataLine);
 
 // The first `count` fields of a data line, split at "/" from the left and trimmed; the last
 // takes the rest of the line (further "/" included); fields the line does not reach are empty.
 QStringList MasterLine_Split(const QString &line, int count);
+// Whether a data line reaches all `fields` fields of its entry, the last not empty: what a last line
+// without its line end must hold to be read.
+bool MasterLine_Whole(const QString &line, int fields);
 // A number field: the number its text begins with (0 when none), as a 16-bit integer;
 // error 6 when it does not fit.
 int16_t MasterLine_Number(const QString &field);

@@ -9,6 +9,8 @@
 #include "datastore/LabelMdbSchema.h"
 #include "platform/ui/msgbox.h"
 #include "platform/system/runtime.h"
+#include "platform/system/lasting.h"
+#include "platform/files/shown_name.h"
 
 #include <QCryptographicHash>
 
@@ -241,15 +243,31 @@ StepOutcome Database_Step(int32_t fileNo, int32_t tableNo, const std::function<v
     // The context is recorded again at each try: the event loop may have run another routine meanwhile.
     ErrorFileNo = fileNo;
     ErrorTableNo = tableNo;
+    // An error of the database's rows (a value of the wrong type in a column) carries the database
+    // file, as the engine's own errors do: every box then names it.
+    const auto onDatabase = [&] {
+        try {
+            step();
+        } catch (const platform::PlatformError &e) {
+            if (!e.file().isEmpty() || fileNo != FileNoLabelMdb || LabelMdbLocation.isEmpty() ||
+                platform::isServerDatabase(LabelMdbLocation))
+                throw;
+            const platform::PlatformError named = platform::PlatformError::onFile(
+                e.number(), platform::shownFileName(LabelMdbLocation), e.description());
+            if (platform::isLasting(e))
+                throw platform::LastingError(named);
+            throw named;
+        }
+    };
     // Retrying one statement of a unit could keep it apart from the rest (the engine may have
     // ended the transaction): the error goes to the unit, which undoes it all before its box.
     if (LabelMdbUnitOpen)
-        return RunStepRaising(step, passOver);
+        return RunStepRaising(onDatabase, passOver);
     return RunStep(
         [&] {
             ErrorFileNo = fileNo;
             ErrorTableNo = tableNo;
-            step();
+            onDatabase();
         },
         passOver, [](const platform::PlatformError &e) {
             // A hold a management run took over is never taken again: Retry could not pass, and the

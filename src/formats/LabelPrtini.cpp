@@ -13,6 +13,7 @@
 #include "formats/LabelPrtTexts.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
+#include "platform/files/shown_name.h"
 #include "platform/files/textfile.h"
 #include "platform/system/runtime.h"
 
@@ -78,10 +79,11 @@ void guarded(const std::function<void()> &step)
 {
     const auto box = [](const PlatformError &e) {
         const QString description = ErrorDescription_Get(e);
+        // The error is said once: a second copy names its file a second time.
         return ErrorBox_Retry(e, QStringLiteral("共通フォーマットにて以下のエラーが発生しました。") + CrLf + CrLf +
                               QStringLiteral("     ") + description + CrLf + QStringLiteral("       (ｴﾗｰｺｰﾄﾞ= ") +
-                              QString::number(e.number()) + QStringLiteral(")") + CrLf + CrLf + CrLf + description +
-                              CrLf + CrLf + ErrorContext_Line(ErrorBoxForm::File, e.number(), ErrorFileNo));
+                              QString::number(e.number()) + QStringLiteral(")") + CrLf + CrLf +
+                              ErrorContext_Line(ErrorBoxForm::File, e.number(), ErrorFileNo));
     };
     if (RunStep(step, {}, box).cancelled)
         throw ReadCancelled{};
@@ -430,10 +432,15 @@ bool readLines(int16_t mode, bool &refusalShown)
     // A file already refused is asked nothing more: no answer could change that.
     if (result && platform::Trim(versionRead()).isEmpty()) {
         MsgText = QStringLiteral("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。") + CrLf +
+                  QStringLiteral("    ファイル名＝ ") + platform::shownFileName(CurrentFileLabelPrtIni) + CrLf +
                   QStringLiteral("したがって、該当する共通フォーマットは信頼できません。") + CrLf +
                   QStringLiteral("プログラムの動作を継続しますか？");
         if (platform::MsgBox(MsgText, platform::vbYesNo | platform::vbExclamation, MsgTitleNormal) == platform::vbNo)
             result = false;
+        else
+            // Taken knowingly, the file is the loaded common format (no version record marked it so):
+            // its next use does not read it, and ask, again.
+            CommonFormatLoaded = 1;
     }
     return result;
 }
@@ -456,8 +463,11 @@ bool LabelPrtini_Read(int16_t mode, bool *refusalShown)
     ErrorTableNo = 0;
     if (LabelPrtiniFile_Sub(FileOpe_OpenRead, 0) != platform::True)
         return false;
-    if (!TextFileEncoding_Accept(103, QStringLiteral("共通フォーマットファイル"))) {
-        LabelPrtiniFile_Sub(FileOpe_Close, 0);
+    // As the parameter file's: a file in another encoding is refused in one box naming it.
+    if (TextFileEncoding_Refused(103, QStringLiteral("共通フォーマットファイル"), CurrentFileLabelPrtIni)) {
+        platform::FileAbandon(103);
+        if (refusalShown)
+            *refusalShown = true;
         return false;
     }
     // A read that fails leaves the format that was loaded, so nothing half-read is used or saved.

@@ -180,13 +180,15 @@ void parameterFileCheck()
 DatabaseFit LabelMdb_Fit()
 {
     // A database without the system table (one with no tables at all) is told so by the warning
-    // alone, not first by the read's error box naming the table for the same fault.
+    // alone, not first by the read's error box naming the table for the same fault. Each refusal
+    // names the database, by its whole path: the parameter file may name another than the clerk thinks.
+    const QString named = DatabaseNamed_Line(LabelMdbLocation);
     if (Table_Exists(TableNoSystem, LabelMdbTableNames.tblSystem) != True ||
         LtblSystem_Access(DbAccess_Select, 1, SystemVersionManageNo) != True)
         return {DatabaseFit::Unfit,
                 {QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、"),
                  QStringLiteral("もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。"),
-                 QStringLiteral("処理を中断します。")}};
+                 named, QStringLiteral("処理を中断します。")}};
     const int dataOrder = versionCompare(platform::Trim(SystemRecord.DataVersion));
     // The earlier engine's file is only read: its data come over with the version-up, whatever their version.
     if (dataOrder < 0 || (dataOrder == 0 && platform::isEarlierEngineDatabase(LabelMdbLocation)))
@@ -203,7 +205,7 @@ DatabaseFit LabelMdb_Fit()
                                         std::pair{TableNoLabelPrt, LabelMdbTableNames.tblLabelPrt}})
         if (Table_Exists(tableNo, name) != True)
             return {DatabaseFit::Unfit,
-                    {QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。").arg(name),
+                    {QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。").arg(name), named,
                      QStringLiteral("システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。"),
                      QStringLiteral("処理を中断します。")}};
     return {DatabaseFit::Fits, {}};

@@ -176,8 +176,10 @@ TEST_F(FileAccessTest, OperationsTheRoutineLacksDoNothing)
 
 TEST_F(FileAccessTest, OpenOfAMissingFileOffersRetryThenCancel)
 {
+    // The error carries the file, so the box names it by its whole path.
+    const QString missing = platform::errorDescription(53) + QStringLiteral("\r\nファイル名＝ ") + path(QStringLiteral("Soltena.ini"));
     // Retry after the file was put back opens it.
-    boxes.expect(errorText(101, 0, 53, platform::errorDescription(53)), vbRetry, MsgTitleError, kErrorBox);
+    boxes.expect(errorText(101, 0, 53, missing), vbRetry, MsgTitleError, kErrorBox);
     int shown = 0;
     setBoxResponder([&](const BoxCall &c) {
         ++shown;
@@ -188,14 +190,14 @@ TEST_F(FileAccessTest, OpenOfAMissingFileOffersRetryThenCancel)
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(IsFileOpen(101));
     EXPECT_EQ(MsgAnswer, vbRetry);
-    EXPECT_EQ(MsgText, errorText(101, 0, 53, platform::errorDescription(53)));
+    EXPECT_EQ(MsgText, errorText(101, 0, 53, missing));
     ini(FileOpe_Close);
 
     // Retry with the file still missing shows the box again; Cancel gives up.
     setBoxResponder([this](const BoxCall &c) { return boxes.respond(c); });
     QFile::remove(QStringLiteral("Soltena.ini"));
-    boxes.expect(errorText(101, 0, 53, platform::errorDescription(53)), vbRetry, MsgTitleError, kErrorBox)
-        .expect(errorText(101, 0, 53, platform::errorDescription(53)), vbCancel, MsgTitleError, kErrorBox);
+    boxes.expect(errorText(101, 0, 53, missing), vbRetry, MsgTitleError, kErrorBox)
+        .expect(errorText(101, 0, 53, missing), vbCancel, MsgTitleError, kErrorBox);
     EXPECT_EQ(ini(FileOpe_OpenRead), False);
     EXPECT_EQ(MsgAnswer, vbCancel);
     EXPECT_FALSE(IsFileOpen(101));
@@ -242,7 +244,9 @@ TEST_F(FileAccessTest, DeleteWithAndWithoutTheMissingFileTolerance)
     EXPECT_EQ(fileKind(bak), FileKind::Absent);
     EXPECT_EQ(TextFile_Sub(tolerant, FileOpe_Delete, 0), True);
 
-    boxes.expect(errorText(201, 0, 53, platform::errorDescription(53)), vbCancel);
+    boxes.expect(errorText(201, 0, 53, platform::errorDescription(53) + QStringLiteral("\r\nファイル名＝ ") +
+                                           path(QStringLiteral("Soltena.ini.bak.2.1.5.001"))),
+                 vbCancel);
     EXPECT_EQ(TextFile_Sub(strict, FileOpe_Delete, 0), False);
 }
 

@@ -205,14 +205,13 @@ TEST_F(LabeliniReadTest, CommonFormatFileFollowsTheFileUnlessTheCommandLineNamed
 TEST_F(LabeliniReadTest, MissingFileOffersRetryAndCancelRefusesItWithoutEndingTheProgram)
 {
     const QString description = platform::errorDescription(platform::errFileNotFound);
-    // No key has been read: the box names the file, not an empty key.
-    const QString box = "パラメータファイル　" + CurrentFileLabelIni + "　にて以下のエラーが発生しました。\r\n"
+    // No key has been read: the box names the file, not an empty key; the error carries the file and
+    // says it once, by its whole path.
+    const QString box = "パラメータファイルにて以下のエラーが発生しました。\r\n"
                         "\r\n"
-                        "     " + description + "\r\n"
+                        "     " + description + "\r\nファイル名＝ " + path("Soltena.ini") + "\r\n"
                         "       (ｴﾗｰｺｰﾄﾞ= 53)\r\n"
                         "\r\n"
-                        "\r\n"
-                        "\r\n" + description + "\r\n"
                         "\r\n"
                         "(ﾌｧｲﾙNo= 101  ｴﾗｰｺｰﾄﾞ= 53)";
     const int retryCancel = platform::vbRetryCancel | platform::vbExclamation;
@@ -244,16 +243,20 @@ TEST_F(LabeliniReadTest, RetryOpensTheFileThatAppeared)
 TEST_F(LabeliniReadTest, AFileThatCannotBeReadHonestlyIsRefusedBeforeAnyKeyIsTaken)
 {
     iniKensakuKikan = 12;
-    // Text in UTF-8 would give garbled captions and paths: the user is asked first, and No takes nothing.
+    // Text in UTF-8 would give garbled captions and paths: refused in one box naming the file by its
+    // whole path, nothing taken; with the byte-order mark as without it.
     const QString caption = QStringLiteral("ラベル発行");
-    writeBytes("Soltena.ini", ("KensakuKikan = 45\r\nLabelFormCaption = " + caption + "\r\n").toUtf8());
-    boxes.expect("「パラメータファイル」は、シフトJIS（CP932）ではなく、UTF-8で書かれています。\r\n"
-                 "したがって、文字が正しく読めず、信頼できません。\r\nプログラムの動作を継続しますか？",
-                 platform::vbNo, QStringLiteral("ソルテナ　メッセージ"), platform::vbYesNo | platform::vbExclamation);
-    EXPECT_FALSE(Labelini_Read());
-    boxes.verifyAllShown();
-    EXPECT_EQ(iniKensakuKikan, 12);
-    EXPECT_FALSE(platform::IsFileOpen(101));
+    const QByteArray utf8 = ("KensakuKikan = 45\r\nLabelFormCaption = " + caption + "\r\n").toUtf8();
+    for (const auto &[bytes, encoding] : {std::pair{utf8, "UTF-8"}, std::pair{"\xEF\xBB\xBF" + utf8, "UTF-8（BOM付き）"}}) {
+        writeBytes("Soltena.ini", bytes);
+        boxes.expect("「パラメータファイル」は、シフトJIS（CP932）ではなく、" + QString::fromUtf8(encoding) +
+                         "で書かれています。\r\nしたがって、このファイルは読み込めません。\r\n\r\n    ファイル名＝ " + path("Soltena.ini"),
+                     platform::vbOK, kTitle, platform::vbOKOnly | platform::vbExclamation);
+        EXPECT_FALSE(Labelini_Read());
+        boxes.verifyAllShown();
+        EXPECT_EQ(iniKensakuKikan, 12);
+        EXPECT_FALSE(platform::IsFileOpen(101));
+    }
 
     // A line longer than any the programs write is refused at once, without a question.
     writeBytes("Soltena.ini", "KensakuKikan = 45\r\nLabelFormCaption = " + QByteArray(platform::LongestTextLine, 'x'));
@@ -332,6 +335,9 @@ TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
     const QByteArray shippedCut = cutInside(shipped, "FileLabelDB", 21), handCut = cutInside(hand, "FileLabelDB"),
                      shippedInside = cutInside(shipped, "FileLabelDB");
     const QByteArray passwordCut = cutInside(withPassword, "FileLabelDB"), wordLast = lastUnended(shipped, "UpdateWord");
+    // Cut after a number key's "= ": its value is lost, not written wrong; going on keeps the key's value.
+    const QByteArray numberCut = lastUnended(shipped, "KensakuKikan").chopped(2);
+    ASSERT_TRUE(numberCut.endsWith("\nKensakuKikan= "));
     for (const Case &c : {
              // The files end in a comment: the line is named without a key.
              Case{"no line end", hand.chopped(2), 45, cutLine + place(hand.chopped(2), {}) + trust, true, "postgresql://ward/label"},
@@ -346,6 +352,10 @@ TEST_F(LabeliniReadTest, AFileCutShortIsAskedAboutBeforeAnyValueIsUsed)
                   cutLine + place(shippedCut, QStringLiteral("項目= FileLabelDB    値= 「.\\Label_」")) + afterTheDatabase +
                       used(QStringLiteral("Label_")) + trust,
                   true, ".\\Label_"},
+             Case{"a number key cut after its '= '", numberCut, 12,
+                  cutLine + place(numberCut, QStringLiteral("項目= KensakuKikan    値= 「」")) +
+                      QStringLiteral("「パラメータファイル」に、次のパラメータ項目がありません。\r\n　　KensakuKikan\r\n") + trust,
+                  true, ".\\Label_db.mdb"},
              Case{"an access word last", wordLast, 31,
                   cutLine + place(wordLast, QStringLiteral("項目= UpdateWord    値= （パスワードを含むため表示しません）")) + trust,
                   true, ".\\Label_db.mdb"},
@@ -419,6 +429,10 @@ TEST_F(LabeliniReadTest, TextNoFileMayHoldRefusesTheFileInOneBox)
         EXPECT_EQ(iniKensakuKikan, 12);
     }
     const QByteArray caption = platform::toCP932(QStringLiteral("患者ラベル"));
+    // The caption the shipped file gives: a line cut before its value keeps it.
+    writeBytes("Soltena.ini", shipped);
+    ASSERT_TRUE(Labelini_Read());
+    const QString shippedCaption = iniLabelFormCaption;
     for (const qsizetype cut : {1, 3}) {
         for (const int answer : {platform::vbNo, platform::vbYes}) {
             SCOPED_TRACE("cut after byte " + std::to_string(cut));
@@ -437,7 +451,7 @@ TEST_F(LabeliniReadTest, TextNoFileMayHoldRefusesTheFileInOneBox)
             boxes.verifyAllShown();
             EXPECT_EQ(iniKensakuKikan, answer == platform::vbYes ? 31 : 12);
             if (answer == platform::vbYes)
-                EXPECT_EQ(iniLabelFormCaption, head);
+                EXPECT_EQ(iniLabelFormCaption, head.isEmpty() ? shippedCaption : head);
         }
     }
 }

@@ -206,6 +206,73 @@ TEST_F(MasterFileTest, TextNoFileMayHoldRefusesTheFileInOneBox)
     }
 }
 
+// A last line without its line end is read when it reaches every field of its entry, the last not
+// empty; one that does not was cut short and refuses the file in one box (OK only) naming the file by
+// its whole path, the line and what it holds: no entry is made of what is left. Each reader, each
+// field a cut can end before.
+TEST_F(MasterFileTest, ALastLineWithoutItsEndIsReadWhenWholeAndRefusedWhenItLacksAField)
+{
+    struct Reader {
+        const char *file, *kind;
+        QString whole; // the last data line, whole
+        std::function<int16_t()> read;
+        std::function<QString()> last; // the entry the last line made, as "field|field|…"
+    };
+    const Reader readers[] = {
+        {"LKa.txt", "診療科ファイル", QStringLiteral("16/麻酔科/1"), [] { return LKa_Read(); },
+         [] {
+             const LclsKa &e = *colKa.Item(colKa.Count());
+             return e.KaCode + u'|' + e.KaName + u'|' + QString::number(e.ActiveF);
+         }},
+        {"LByoshitsu.txt", "病室ファイル", QStringLiteral("0701/旧２階/701/4/1"), [] { return LByoshitsu_Read(); },
+         [] {
+             const LclsByoshitsu &e = *colByoshitsu.Item(colByoshitsu.Count());
+             return e.BumonCode + u'|' + e.BumonName + u'|' + e.HeyaNo + u'|' + QString::number(e.BedSu) + u'|' +
+                    QString::number(e.ActiveF);
+         }},
+        {"LBloodGroup.txt", "血液型ファイル", QStringLiteral("AB(-)/AB/-"), [] { return LBloodGroup_Read(); },
+         [] {
+             const BloodGroupEntry &e = BloodGroupTable[2];
+             return e.BloodGroupName + u'|' + e.ABO + u'|' + e.RH;
+         }},
+        {"LComA.txt", "コメントＡファイル", QStringLiteral("食後"), [] { return LComX_Read(1); },
+         [] { return colComX.Item(colComX.Count())->ComXTxt; }},
+    };
+    for (const Reader &r : readers) {
+        const QString file = QFileInfo(path(QString::fromLatin1(r.file))).absoluteFilePath();
+        const QString first = QString::fromLatin1(r.file) == u"LComA.txt" ? QStringLiteral("要観察")
+                              : QString::fromLatin1(r.file) == u"LBloodGroup.txt" ? QStringLiteral("A(+)/A/+")
+                              : QString::fromLatin1(r.file) == u"LKa.txt"         ? QStringLiteral("01/内科/1")
+                                                                                  : QStringLiteral("0301/３階東/301/1/1");
+        // Every cut at a field's end, and the whole line (with and without trailing blanks).
+        QStringList cuts;
+        for (qsizetype at = r.whole.indexOf(u'/'); at >= 0; at = r.whole.indexOf(u'/', at + 1))
+            cuts << r.whole.left(at) << r.whole.left(at + 1);
+        for (const QString &text : cuts + QStringList{r.whole, r.whole + QStringLiteral("  ")}) {
+            SCOPED_TRACE(std::string(r.file) + ": " + text.toStdString());
+            LBloodGroup_Init();
+            LKa_Init();
+            LByoshitsu_Init();
+            LComX_Init();
+            writeBytes(QString::fromLatin1(r.file), platform::toCP932(Version + QStringLiteral("\r\n") + first + QStringLiteral("\r\n") + text));
+            const bool whole = text.trimmed() == r.whole;
+            if (!whole)
+                boxes.expect(QStringLiteral("「") + QString::fromUtf8(r.kind) + QStringLiteral("」の最後の行に、項目が足りません。\r\n"
+                                                                                    "    ファイル= ") +
+                                 file + QStringLiteral("    3行目    「") + text.trimmed() +
+                                 QStringLiteral("」\r\n    （最後の行に行末がありません。途中で切れているおそれがあります。）\r\n"
+                                                "したがって、このファイルは読み込めません。"),
+                             platform::vbOK, ErrorTitle, platform::vbOKOnly | platform::vbExclamation);
+            EXPECT_EQ(r.read(), whole ? True : False);
+            boxes.verifyAllShown();
+            if (whole)
+                EXPECT_EQ(r.last(), QString(r.whole).replace(u'/', u'|'));
+            EXPECT_FALSE(platform::IsFileOpen(FileNoLKa));
+            EXPECT_FALSE(platform::IsFileOpen(FileNoLByoshitsu));
+        }
+    }
+}
+
 TEST_F(MasterFileTest, VersionLineDecidesWhetherTheFileIsUsed)
 {
     struct Case {

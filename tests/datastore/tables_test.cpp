@@ -1,5 +1,6 @@
 #include "support/database_server.h"
 #include "support/fixture.h"
+#include "platform/files/shown_name.h"
 #include "support/jet3_writer.h"
 
 #include "common/LSubMsg.h"
@@ -405,10 +406,21 @@ TEST_F(TablesTest, ARowThatCannotBeLoadedShowsTheBoxUntilCancel)
     savePatient(QStringLiteral("1"), QStringLiteral("ｱ"));
     LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LastModifiedDate = NULL"));
     QString no = QStringLiteral("1");
-    const QString box = errorBox(platform::errInvalidUseOfNull, TableNoKanja, QStringLiteral("Null の使い方が不正です。"));
+    // The error carries the database file it was met in, and the box names it by its whole path.
+    const bool file = !platform::isServerDatabase(LabelMdbLocation);
+    const QString named = file ? QStringLiteral("\r\nファイル名＝ ") + platform::shownFileName(LabelMdbLocation) : QString();
+    const QString box = errorBox(platform::errInvalidUseOfNull, TableNoKanja, QStringLiteral("Null の使い方が不正です。") + named);
     boxes.expect(box, platform::vbRetry, MsgTitleError).expect(box, platform::vbCancel, MsgTitleError);
     EXPECT_EQ(LtblKanja_Access(DbAccess_Select, 1, no, {}, {}, 0), False);
     LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET LastModifiedDate = ?"), {Noon});
+    // A text where a number belongs (a hand edit of the file's engine takes one) likewise.
+    if (file) {
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET UsePrintPara = 'x'"));
+        boxes.expect(errorBox(platform::errTypeMismatch, TableNoKanja, QStringLiteral("型が一致しません。") + named),
+                     platform::vbCancel, MsgTitleError);
+        EXPECT_EQ(LtblKanja_Access(DbAccess_Select, 1, no, {}, {}, 0), False);
+        LabelMdbDatabase.Execute(QStringLiteral("UPDATE tblKanja SET UsePrintPara = 0"));
+    }
 
     // A duplicate insert changes nothing.
     boxes.expectContaining(QStringLiteral("ﾃｰﾌﾞﾙNo= 100102  ｴﾗｰｺｰﾄﾞ= 3022)"), platform::vbCancel, MsgTitleError);

@@ -1,5 +1,6 @@
 #include "formats_fixture.h"
 #include "support/damaged_text.h"
+#include "platform/files/shown_name.h"
 #include "support/format_generators.h"
 
 #include <rapidcheck/gtest.h>
@@ -59,9 +60,13 @@ const QString kConvertQuestion =
     s("「共通フォーマットファイル」の「ラベルサイズ」及び「隙間」に関係する用紙設定を変換しますか？\r\n"
       "　　（通常は変換することをお勧めします。）\r\n"
       "　　（変換後の用紙設定が、正しいことを確認して御使用下さい。）");
-const QString kNoVersionQuestion = s("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。\r\n"
-                                     "したがって、該当する共通フォーマットは信頼できません。\r\n"
-                                     "プログラムの動作を継続しますか？");
+// The question about a file without its version record, naming the file by its whole path.
+QString noVersionQuestion()
+{
+    return s("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。\r\n    ファイル名＝ ") +
+           platform::shownFileName(CurrentFileLabelPrtIni) +
+           s("\r\nしたがって、該当する共通フォーマットは信頼できません。\r\nプログラムの動作を継続しますか？");
+}
 // The question about lines not of a record's form: the file, the first such line and the record
 // it begins, and how many more there are.
 QString brokenQuestion(int line, const QString &record = {}, int others = 0)
@@ -278,15 +283,16 @@ TEST_F(ReaderTest, Version203ConvertsPapersWhenTheUserAgrees)
 TEST_F(ReaderTest, FileWithoutVersionIsAnOldFileAndAsks)
 {
     writeFormat(nullptr);
-    boxes.expect(kNoVersionQuestion, vbYes, kNormal, platform::vbYesNo | platform::vbExclamation);
+    boxes.expect(noVersionQuestion(), vbYes, kNormal, platform::vbYesNo | platform::vbExclamation);
     ASSERT_TRUE(LabelPrtini_Read(1));
-    EXPECT_EQ(marks(), (Marks{-1, -1, 0, 0}));
+    // Taken knowingly, it is the loaded common format: its next use is not asked about again.
+    EXPECT_EQ(marks(), (Marks{-1, -1, 0, 1}));
     EXPECT_EQ(paper("100", "Width"), 1200);
     EXPECT_EQ(paper("100", "WidthGap"), 300);
     EXPECT_EQ(text("101", "PrintOrder"), "");
     EXPECT_TRUE(orderIndex().isEmpty());
 
-    boxes.expect(kNoVersionQuestion, vbNo, kNormal);
+    boxes.expect(noVersionQuestion(), vbNo, kNormal);
     EXPECT_FALSE(LabelPrtini_Read(1));
 }
 
@@ -298,7 +304,7 @@ TEST_F(ReaderTest, NoVersionIsInheritedFromAnEarlierRead)
 
     writeFormat(nullptr, {"1^00^0^0^1500^2400^1200^2400^3^8^4^1^1^^^",
                           s("1^01^1^ＭＳ　明朝^False^True^12^False^False^255^100^200^0^ No.^ ^7")});
-    boxes.expect(kNoVersionQuestion, vbYes, kNormal);
+    boxes.expect(noVersionQuestion(), vbYes, kNormal);
     ASSERT_TRUE(LabelPrtini_Read(1));
     EXPECT_EQ(marks(), (Marks{-1, -1, 0, 1}));
     EXPECT_EQ(paper("100", "Width"), 1200);
@@ -484,8 +490,8 @@ TEST_F(ReaderTest, MissingFileChangesNothing)
 {
     LabelPrtVersionDiffer = 0;
     CommonFormatLoaded = 0;
-    boxes.expect(s("\r\n") + platform::errorDescription(platform::errFileNotFound) +
-                     s("\r\n\r\n(ﾌｧｲﾙNo= 103  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 53)"),
+    boxes.expect(s("\r\n") + platform::errorDescription(platform::errFileNotFound) + s("\r\nファイル名＝ ") +
+                     path("SoltenaPrt.inp") + s("\r\n\r\n(ﾌｧｲﾙNo= 103  ﾃｰﾌﾞﾙNo= 0  ｴﾗｰｺｰﾄﾞ= 53)"),
                  vbCancel, s("ソルテナ　エラーメッセージ"));
     EXPECT_FALSE(LabelPrtini_Read(1));
     EXPECT_EQ(marks(), (Marks{0, 0, 0, 0}));
@@ -569,35 +575,28 @@ TEST_F(ReaderTest, AFileCutInTheMiddleOfARecordCannotBeTrusted)
     EXPECT_TRUE(LabelPrtini_Read(1));
 }
 
-TEST_F(ReaderTest, AFileInAnotherEncodingIsWarnedAboutBeforeItIsUsed)
+// A file in another encoding is refused in one box naming it by its whole path, before anything of it
+// is taken; the format in use stays. A file of plain letters and digits is no other encoding.
+TEST_F(ReaderTest, AFileInAnotherEncodingIsRefusedInOneBoxNamingIt)
 {
     QByteArray utf8 = "0^-1^2.1.5^\r\n";
     for (const QString &line : kBody)
         utf8 += line.toUtf8() + "\r\n";
-    const auto question = [](const char *encoding) {
-        return s("「共通フォーマットファイル」は、シフトJIS（CP932）ではなく、") + s(encoding) +
-               s("で書かれています。\r\nしたがって、文字が正しく読めず、信頼できません。\r\nプログラムの動作を継続しますか？");
-    };
     for (const auto &[bytes, encoding] : {std::pair{utf8, "UTF-8"}, std::pair{"\xEF\xBB\xBF" + utf8, "UTF-8（BOM付き）"}}) {
         writeBytes("SoltenaPrt.inp", bytes);
-        boxes.expect(question(encoding), vbNo, kNormal, platform::vbYesNo | platform::vbExclamation);
-        EXPECT_FALSE(LabelPrtini_Read(1));
+        boxes.expect(s("「共通フォーマットファイル」は、シフトJIS（CP932）ではなく、") + s(encoding) +
+                         s("で書かれています。\r\nしたがって、このファイルは読み込めません。\r\n\r\n    ファイル名＝ ") +
+                         path("SoltenaPrt.inp"),
+                     vbOK, s("ソルテナ　エラーメッセージ"), platform::vbOKOnly | platform::vbExclamation);
+        bool told = false;
+        EXPECT_FALSE(LabelPrtini_Read(1, &told));
+        EXPECT_TRUE(told);
         boxes.verifyAllShown();
         EXPECT_EQ(text("101", "FontName"), s("ＭＳ　Ｐゴシック"));
         EXPECT_EQ(paper("100", "Width"), 5040);
         EXPECT_FALSE(platform::IsFileOpen(103));
     }
-    // Yes reads the file as the code page, as the user chose: bytes that are no text of it are then
-    // refused where they are read, never read as stand-ins. A file of plain letters and digits is no
-    // other encoding.
-    // (The records the files lack are asked about as well.)
     const QString lacking = s("次の共通フォーマット項目がありません。");
-    boxes.expect(question("UTF-8"), vbYes, kNormal);
-    boxes.expect(kUnreadBytes(4, "EF BC", platform::absolutePath(CurrentFileLabelPrtIni)), vbOK,
-                 s("ソルテナ　エラーメッセージ"));
-    writeBytes("SoltenaPrt.inp", utf8);
-    EXPECT_FALSE(LabelPrtini_Read(1));
-    boxes.verifyAllShown();
     writeBytes("SoltenaPrt.inp", "0^-1^2.1.5^\r\n1^00^0^0^1500^2400^1200^2400^3^8^4^1^1^^^\r\n");
     boxes.expectContaining(lacking, vbYes, kNormal);
     EXPECT_TRUE(LabelPrtini_Read(1));

@@ -241,7 +241,7 @@ TEST_F(FileMenuTest, AnotherParameterFileAsksAboutThePendingChangesFirst)
     }
 }
 
-// A parameter file that cannot be read honestly (another encoding, declined) is not taken: the
+// A parameter file that cannot be read honestly (another encoding, refused) is not taken: the
 // program, the parameters in use and the pending changes stay.
 TEST_F(FileMenuTest, AParameterFileThatIsRefusedLeavesTheProgramAndTheParameters)
 {
@@ -251,7 +251,9 @@ TEST_F(FileMenuTest, AParameterFileThatIsRefusedLeavesTheProgramAndTheParameters
     boxes.expectDialog(QStringLiteral("openfile"), path(QStringLiteral("utf8.ini")));
     // The file is read for what it names before the pending change is asked about: refused, it
     // asks nothing, and the change stays.
-    boxes.expectContaining(QStringLiteral("UTF-8で書かれています。"), platform::vbNo, MsgTitleNormal);
+    boxes.expectContaining(QStringLiteral("UTF-8で書かれています。\r\nしたがって、このファイルは読み込めません。\r\n\r\n    ファイル名＝ ") +
+                               path(QStringLiteral("utf8.ini")),
+                           platform::vbOK, MsgTitleError);
     EXPECT_EQ(expectEnd([] { frmMain().mnuLPSet_Read_Click(); }), -1);
     EXPECT_EQ(CurrentFileLabelIni, before);
     EXPECT_NE(frmMain().lblKanjaNo.text(), QStringLiteral("番号"));

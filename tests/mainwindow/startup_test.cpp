@@ -301,49 +301,101 @@ TEST_F(StartUpTest, RefusesFilesOfANewerVersionAndADatabaseWithoutItsVersionRow)
 }
 
 // Every box of the start that names a file names it by its whole path, once, beside what the user
-// knows it as: a database the start cannot read, a master file it refuses. A file that can only be
-// refused is refused in one box, never asked about first.
+// knows it as, and says its error once: a database the start cannot read or use, a master, format
+// or parameter file it refuses or cannot open. A file that can only be refused is refused in one
+// box, never asked about first; a file that may still be used is asked about in one question.
 TEST_F(StartUpTest, EveryBoxOfTheStartNamesItsFileByItsWholePathOnce)
 {
     testing_support::JetTable system = testing_support::jetTableOf(TblSystem_Definition(QStringLiteral("tblSystem")));
     system.rows = {{SystemVersionManageNo, QStringLiteral("2.1.5")}};
     const QByteArray original = testing_support::jet3Database({system});
+    const auto database = [this](const QString &sql) {
+        return [this, sql] {
+            platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
+            db.Execute(sql);
+            db.Close();
+        };
+    };
     struct Case {
         const char *what;
         const char *file;
-        QByteArray bytes;
-        QString says;
+        std::function<void()> make;
+        QString says; // once in the first box
+        int answer = platform::vbCancel;
+        bool asks = false; // the box is a question
     };
-    const Case cases[] = {
-        {"a database of the earlier engine cut short", "Label_db.mdb", original.chopped(100), QStringLiteral("途中で切れています")},
-        {"a file that is no database", "Label_db.mdb", QByteArray(4096, 'x'), QStringLiteral("を認識できません")},
-        {"a database of this engine whose first page is damaged", "Label_db.mdb", {}, QStringLiteral("ファイルが壊れている")},
-        {"a department file in UTF-8", "LKa.txt", QStringLiteral(";fixVersion=2.1.5\r\n10/内科/1\r\n").toUtf8(),
+    const auto bytes = [this](const char *name, const QByteArray &content) {
+        return [this, name, content] { writeBytes(QString::fromLatin1(name), content); };
+    };
+    const auto notAFile = [this](const char *name, bool fifo) {
+        return [this, name, fifo] {
+            const QByteArray local = QFile::encodeName(path(QString::fromLatin1(name)));
+            QFile::remove(path(QString::fromLatin1(name)));
+            ASSERT_EQ(fifo ? ::mkfifo(local.constData(), 0600) : ::mkdir(local.constData(), 0700), 0);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a database of the earlier engine cut short", "Label_db.mdb", bytes("Label_db.mdb", original.chopped(100)),
+         QStringLiteral("途中で切れています")},
+        {"a file that is no database", "Label_db.mdb", bytes("Label_db.mdb", QByteArray(4096, 'x')), QStringLiteral("を認識できません")},
+        {"a database of this engine whose first page is damaged", "Label_db.mdb",
+         [this] {
+             QByteArray damaged = readBytes(QStringLiteral("Label_db.mdb"));
+             damaged.replace(100, 8, QByteArray(8, '\xFF')); // the header of the first page of tables
+             writeBytes(QStringLiteral("Label_db.mdb"), damaged);
+         },
+         QStringLiteral("ファイルが壊れている")},
+        {"an empty database", "Label_db.mdb", bytes("Label_db.mdb", {}), QStringLiteral("システム管理テーブルが存在しないか"),
+         platform::vbOK},
+        {"a database whose patient table was dropped", "Label_db.mdb", database(QStringLiteral("DROP TABLE tblKanja")),
+         QStringLiteral("テーブル 'tblKanja' が存在しません。"), platform::vbOK},
+        {"a department file in UTF-8", "LKa.txt", bytes("LKa.txt", QStringLiteral(";fixVersion=2.1.5\r\n10/内科/1\r\n").toUtf8()),
          QStringLiteral("「診療科ファイル」は、シフトJIS（CP932）ではなく、UTF-8で書かれています。\r\n"
-                        "したがって、このファイルは読み込めません。")},
-        {"a comment file without its version line", "LComA.txt", "a\r\n",
-         QStringLiteral("（警告）バージョン情報が存在しません。\r\n　　ファイル名＝ コメントＡファイル（")},
+                        "したがって、このファイルは読み込めません。"),
+         platform::vbOK},
+        {"a comment file without its version line", "LComA.txt", bytes("LComA.txt", "a\r\n"),
+         QStringLiteral("（警告）バージョン情報が存在しません。\r\n　　ファイル名＝ コメントＡファイル（"), platform::vbOK},
+        {"a department file missing", "LKa.txt", [this] { QFile::remove(path(QStringLiteral("LKa.txt"))); },
+         QStringLiteral("ファイルが見つかりません。")},
+        {"a department file whose last line lost its flag", "LKa.txt",
+         bytes("LKa.txt", ";fixVersion=2.1.5\r\n01/\x93\xe0\x89\xc8/1\r\n16/\x96\x83\x90\x8c"),
+         QStringLiteral("「診療科ファイル」の最後の行に、項目が足りません。"), platform::vbOK},
+        {"a folder named as the parameter file", "Soltena.ini", notAFile("Soltena.ini", false),
+         platform::errorDescription(platform::errPathFileAccess)},
+        {"a FIFO named as the parameter file", "Soltena.ini", notAFile("Soltena.ini", true),
+         platform::errorDescription(platform::errPathFileAccess)},
+        {"a parameter file in UTF-8", "Soltena.ini",
+         bytes("Soltena.ini", QStringLiteral("fixParameterVersion= 2.1.5\r\nlblKanjaNoCaption= 番号\r\n").toUtf8()),
+         QStringLiteral("「パラメータファイル」は、シフトJIS（CP932）ではなく、UTF-8で書かれています。"), platform::vbOK},
+        {"a parameter file cut after a number key's '= '", "Soltena.ini",
+         [this] {
+             const QByteArray whole = readBytes(QStringLiteral("Soltena.ini"));
+             const qsizetype at = whole.indexOf("\nControlFormTop=");
+             ASSERT_GT(at, 0);
+             writeBytes(QStringLiteral("Soltena.ini"), whole.left(at + qsizetype(sizeof "\nControlFormTop= ") - 1));
+         },
+         QStringLiteral("（最後の行に行末がありません。途中で切れているおそれがあります。）"), platform::vbNo, true},
+        {"an empty common format file", "SoltenaPrt.inp", bytes("SoltenaPrt.inp", {}),
+         QStringLiteral("「共通フォーマットファイル」のバージョン共通フォーマットは存在しません。"), platform::vbNo, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         freshInstallation();
         const QString name = QString::fromLatin1(c.file);
-        QByteArray bytes = c.bytes;
-        if (bytes.isEmpty()) {
-            bytes = readBytes(name);
-            bytes.replace(100, 8, QByteArray(8, '\xFF')); // the header of the first page of tables
-        }
-        writeBytes(name, bytes);
+        c.make();
         const size_t shown = boxes.log().size();
-        boxes.expectContaining(c.says, platform::vbCancel);
+        boxes.expectContaining(c.says, c.answer);
         EXPECT_EQ(startUp(), 0);
         boxes.verifyAllShown();
-        ASSERT_GT(boxes.log().size(), shown);
+        ASSERT_EQ(boxes.log().size(), shown + 1);
         const QString box = boxes.log()[shown].text;
         EXPECT_EQ(box.count(path(name)), 1) << box.toStdString();
+        EXPECT_EQ(box.count(c.says), 1) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral(".\\") + name)) << box.toStdString();
-        EXPECT_FALSE(box.contains(QStringLiteral("継続しますか"))) << box.toStdString();
+        EXPECT_EQ(box.contains(QStringLiteral("継続しますか")), c.asks) << box.toStdString();
         EXPECT_TRUE(started.isEmpty());
+        ::rmdir(QFile::encodeName(path(name)).constData());
+        ::unlink(QFile::encodeName(path(name)).constData());
     }
 }
 
@@ -581,9 +633,10 @@ TEST_F(StartUpTest, ADatabaseWithoutATableItNeedsEndsTheStartNamingIt)
     const QString location = testing_support::testDatabaseLocation();
     if (location.isEmpty())
         GTEST_SKIP() << testing_support::serverUnavailable().toStdString();
+    const QString named = QStringLiteral("    データベース= ") + platform::databaseShownName(location) + QStringLiteral("\r\n");
     const QString systemWarning = QStringLiteral("（警告）ラベルＤＢのシステム管理テーブルが存在しないか、\r\n"
-                                                 "もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。\r\n"
-                                                 "処理を中断します。");
+                                                 "もしくは、ラベルＤＢのシステム管理テーブルに「データバージョン情報レコード」が存在しません。\r\n") +
+                                  named + QStringLiteral("処理を中断します。");
     const QStringList all{QStringLiteral("tblSystem"), QStringLiteral("tblKanja"), QStringLiteral("tblLabel01"),
                           QStringLiteral("tblLabelPrt")};
     for (const QStringList &missing : {QStringList{QStringLiteral("tblKanja")}, QStringList{QStringLiteral("tblLabel01")},
@@ -606,9 +659,8 @@ TEST_F(StartUpTest, ADatabaseWithoutATableItNeedsEndsTheStartNamingIt)
         db.Close();
         boxes.expect(missing.contains(QStringLiteral("tblSystem"))
                          ? systemWarning
-                         : QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。\r\n"
-                                          "システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。\r\n処理を中断します。")
-                               .arg(missing.first()),
+                         : QStringLiteral("（警告）ラベルＤＢにテーブル '%1' が存在しません。\r\n").arg(missing.first()) + named +
+                               QStringLiteral("システム管理の「データ作成/初期化」などで、テーブルを作成して下さい。\r\n処理を中断します。"),
                      platform::vbOK, MsgTitleNormal);
         EXPECT_EQ(startUp(), 0);
         boxes.verifyAllShown();

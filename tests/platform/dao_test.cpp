@@ -478,7 +478,14 @@ TEST_F(DaoTest, TwoConnectionsShareTheFileAndALockedWriteFailsAfterTheTimeOut)
     other.BeginTrans();
     second.Insert(QStringLiteral("tblPeople"), peopleColumns, {QStringLiteral("3"), QStringLiteral("ｳ"), QString(), 0, QVariant()});
     EXPECT_EQ(column(QStringLiteral("SELECT * FROM tblPeople"), {}, QStringLiteral("No")).size(), 2); // not yet committed
-    EXPECT_EQ(errorOf([&] { add(QStringLiteral("4"), QStringLiteral("ｴ")); }), daoLocked);
+    // The engine's error carries the database file, so every box that shows it names the file.
+    try {
+        add(QStringLiteral("4"), QStringLiteral("ｴ"));
+        ADD_FAILURE() << "the write was not refused";
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.number(), daoLocked);
+        EXPECT_EQ(e.file(), path("Label_db.mdb"));
+    }
     EXPECT_TRUE(QFile::exists(path("Label_db.mdb-journal"))); // a rollback journal, deleted at the commit
     other.CommitTrans();
     EXPECT_FALSE(QFile::exists(path("Label_db.mdb-journal")));

@@ -163,6 +163,7 @@ public:
 
     // The engine's error for the connection's last failure.
     [[noreturn]] void fail(int rc) const;
+    [[noreturn]] void failAs(int rc) const;
     [[noreturn]] void diskFull() const;
 
     // A prepared statement of one SQL statement; 3142 when more follows it.
@@ -266,6 +267,19 @@ void SqliteConnection::diskFull() const
 }
 
 void SqliteConnection::fail(int rc) const
+{
+    // The error carries the database it is on from here, so each box names the file by its whole
+    // path (a locked row, a table that is gone), whatever routine ran the statement.
+    try {
+        failAs(rc);
+    } catch (const PlatformError &e) {
+        if (!e.file().isEmpty() || name().isEmpty() || name().startsWith(u':'))
+            throw;
+        throw PlatformError::onFile(e.number(), shownFileName(name()), e.description());
+    }
+}
+
+void SqliteConnection::failAs(int rc) const
 {
     const int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
     const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -40,17 +40,20 @@ QString &nameOverride()
     return n;
 }
 
-[[noreturn]] void raiseFromErrno(int e, const QString &)
+// The error carries the file it is on from here, so every box that shows it names the file: a
+// number alone does not tell the clerk which of the program's files is missing or refused.
+[[noreturn]] void raiseFromErrno(int e, const QString &local)
 {
+    const QString file = QFileInfo(local).absoluteFilePath();
     switch (e) {
-    case ENOENT: throw PlatformError(errFileNotFound);
-    case EEXIST: throw PlatformError(errFileExists);
-    case ENOSPC: throw PlatformError(errDiskFull);
+    case ENOENT: throw PlatformError::onFile(errFileNotFound, file);
+    case EEXIST: throw PlatformError::onFile(errFileExists, file);
+    case ENOSPC: throw PlatformError::onFile(errDiskFull, file);
     case EACCES:
     case EPERM:
-    case EROFS: throw PlatformError(errPermissionDenied);
-    case ENOTDIR: throw PlatformError(errPathNotFound);
-    default: throw PlatformError(errPathFileAccess);
+    case EROFS: throw PlatformError::onFile(errPermissionDenied, file);
+    case ENOTDIR: throw PlatformError::onFile(errPathNotFound, file);
+    default: throw PlatformError::onFile(errPathFileAccess, file);
     }
 }
 
@@ -58,7 +61,7 @@ void requireFolderOf(const QString &local)
 {
     QFileInfo fi(local);
     if (!fi.absoluteDir().exists())
-        throw PlatformError(errPathNotFound);
+        throw PlatformError::onFile(errPathNotFound, fi.absoluteFilePath());
 }
 } // namespace
 
@@ -235,7 +238,7 @@ int openRegularFile(const QString &local, int flags)
     if (fd < 0) {
         const int e = errno;
         if (!QFileInfo(local).absoluteDir().exists())
-            throw PlatformError(errPathNotFound);
+            throw PlatformError::onFile(errPathNotFound, QFileInfo(local).absoluteFilePath());
         if (e == EISDIR || e == ENXIO || e == ENOTDIR)
             throw notRegularFile(local);
         raiseFromErrno(e, local);
@@ -282,7 +285,7 @@ void copyFile(const QString &from, const QString &to, unsigned keep)
     if (kind == FileKind::Other)
         throw notRegularFile(localPath(from));
     if (kind == FileKind::Absent)
-        throw PlatformError(errFileNotFound);
+        throw PlatformError::onFile(errFileNotFound, QFileInfo(src).absoluteFilePath());
     requireFolderOf(dst);
     // Opened without waiting: a FIFO put under the name since the look-up is refused, not waited on.
     QFile in;
@@ -321,7 +324,7 @@ void copyFile(const QString &from, const QString &to, unsigned keep)
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(dst).constData()) != 0) {
         const int e = errno;
         QFile::remove(tmp);
-        raiseFromErrno(e, to);
+        raiseFromErrno(e, dst);
     }
 }
 
@@ -329,7 +332,7 @@ void createPatientFile(const QString &stored)
 {
     const int fd = ::open(QFile::encodeName(localPath(stored)).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        raiseFromErrno(errno, stored);
+        raiseFromErrno(errno, localPath(stored));
     ::fchmod(fd, PatientFileMode);
     ::close(fd);
 }
@@ -346,7 +349,7 @@ void renameFile(const QString &from, const QString &to)
 {
     const QString src = localPath(from), dst = localPath(to);
     if (!QFileInfo::exists(src))
-        throw PlatformError(errFileNotFound);
+        throw PlatformError::onFile(errFileNotFound, QFileInfo(src).absoluteFilePath());
     requireFolderOf(dst);
     // A hard link fails when the target exists, so the check and the move are one step.
     const QByteArray s = QFile::encodeName(src), d = QFile::encodeName(dst);
@@ -363,9 +366,9 @@ void renameFile(const QString &from, const QString &to)
             throw PlatformError(errFileExists);
         if (::rename(s.constData(), d.constData()) == 0)
             return;
-        raiseFromErrno(errno, from);
+        raiseFromErrno(errno, src);
     }
-    raiseFromErrno(e, from);
+    raiseFromErrno(e, src);
 }
 
 namespace {
@@ -387,9 +390,9 @@ void replaceFile(const QString &from, const QString &to)
     // The new file takes the mode of the one it replaces: a file of access words kept private stays so.
     struct stat old;
     if (::stat(d.constData(), &old) == 0 && ::chmod(s.constData(), old.st_mode & 07777) != 0)
-        raiseFromErrno(errno, from);
+        raiseFromErrno(errno, localPath(from));
     if (::rename(s.constData(), d.constData()) != 0)
-        raiseFromErrno(errno, from);
+        raiseFromErrno(errno, localPath(from));
 }
 
 void deleteFile(const QString &stored)
@@ -397,9 +400,9 @@ void deleteFile(const QString &stored)
     const QString p = localPath(stored);
     QFileInfo fi(p);
     if (!fi.exists() || fi.isDir())
-        throw PlatformError(errFileNotFound);
+        throw PlatformError::onFile(errFileNotFound, fi.absoluteFilePath());
     if (::unlink(QFile::encodeName(p).constData()) != 0)
-        raiseFromErrno(errno, stored);
+        raiseFromErrno(errno, p);
 }
 
 void makeFolder(const QString &stored)

@@ -2,6 +2,7 @@
 #include "platform/print/raster_reduce.h"
 
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -57,6 +58,8 @@ Raster::Open Raster::open(QByteArray bytes)
         if (image.sizeInBytes() <= KeptBytes) {
             raster->whole_ = std::move(image);
             raster->bytes_.clear();
+        } else {
+            raster->opened_ = std::move(image);
         }
     } else if (raster->kind_ == Kind::JpegRows || raster->kind_ == Kind::JpegWhole) {
         // Its rows read through once at a small size tell a damaged file now, not on a label.
@@ -71,7 +74,7 @@ Raster::Open Raster::open(QByteArray bytes)
 qint64 Raster::heldBytes() const
 {
     std::lock_guard lock(mutex_);
-    return bytes_.size() + whole_.sizeInBytes();
+    return bytes_.size() + whole_.sizeInBytes() + opened_.sizeInBytes();
 }
 
 Raster::Reduced Raster::decodeRows(const QRect &part, QSize size) const
@@ -88,7 +91,9 @@ Raster::Reduced Raster::fromWhole(const QRect &part, QSize size) const
     if (!whole_.isNull() && size == part.size()) // as it is kept: the surface takes the part from it
         return {whole_, QRectF(QPointF(0, 0), QSizeF(size_))};
     // Shrunk in one step from the picture's own pixels, as the rows of a PNG or a JPEG are.
-    const QImage image = whole_.isNull() ? decodeByQt(bytes_, format_) : whole_;
+    QImage image = whole_.isNull() ? std::exchange(opened_, QImage()) : whole_;
+    if (image.isNull())
+        image = decodeByQt(bytes_, format_);
     if (image.size() != size_)
         return {};
     return {reduceImage(image, part, size), QRectF(part)};

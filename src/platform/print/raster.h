@@ -69,6 +69,9 @@ private:
     // A kind Qt decodes, as decoded, where it takes no more than a picture is kept at; a picture
     // held in memory is kept here as it is.
     QImage whole_;
+    // A kind Qt decodes too large to keep: as decoded when opened, for the first part shown (a
+    // picture is opened to be shown), then let go.
+    mutable QImage opened_;
     // The last parts decoded: a preview, a thumbnail beside it or a print run shows the same parts
     // again and again.
     struct Decoded {

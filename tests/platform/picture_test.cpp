@@ -33,23 +33,19 @@ QImage redImage(int width, int height)
 const QByteArray OnePixelGif = QByteArray::fromHex(
     "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
 
-// A bitmap header that claims `side` x `side` pixels.
-QByteArray hugeBitmapHeader(quint32 side = 40000)
+// A bitmap file of `width` x `height` pixels at `bits` a pixel, with its palette and `pixels`.
+QByteArray bitmapFile(int width, int height, int bits, const QByteArray &pixels, quint32 compression = 0,
+                      const QByteArray &palette = {})
 {
-    QByteArray b = QByteArray::fromHex("424d") + QByteArray(12, '\0') + QByteArray(40, '\0');
-    auto put32 = [&b](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = char((v >> (8 * i)) & 0xFF);
-    };
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, side);
-    put32(22, side);
-    b[26] = 1;  // planes
-    b[28] = 24; // bits per pixel
-    return b;
+    const QByteArray info = testing_support::bitmapInfo(width, height, bits, compression, quint32(palette.size() / 4));
+    QByteArray b = QByteArray::fromHex("424d") + QByteArray(12, '\0');
+    qToLittleEndian(quint32(b.size() + info.size() + palette.size() + pixels.size()), b.data() + 2);
+    qToLittleEndian(quint32(b.size() + info.size() + palette.size()), b.data() + 10);
+    return b + info + palette + pixels;
 }
+
+// A bitmap header that claims `side` x `side` pixels.
+QByteArray hugeBitmapHeader(quint32 side = 40000) { return bitmapFile(int(side), int(side), 24, {}); }
 
 // How far two pictures' ink (distance from white) lies apart: on average and at most.
 struct InkApart {
@@ -74,55 +70,71 @@ using testing_support::written;
 
 } // namespace
 
-// Every kind of picture is shrunk by the area each pixel covers: a ruled form with text, shrunk by
-// steps its lines' spacings do not divide, whole and in part, shows every line as the grey a plain
-// area reduction of the same picture gives, where it lies.
+// Every kind of picture is shrunk by the area each pixel covers, in one step from its own pixels:
+// a ruled form with text, shrunk by steps its lines' spacings do not divide, whole and in part,
+// shows every line as the grey a plain area reduction of the same picture gives, where it lies,
+// whether the form is small or larger than a name plate ever shows.
 TEST_F(SoltenaTest, EveryKindOfPictureIsShrunkByTheAreaEachPixelCovers)
 {
-    const QImage form = testing_support::ruledForm(QSize(1000, 700));
-    const QImage mono = form.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    const struct {
-        const char *name;
-        QByteArray bytes;
-        int most; // how far apart at most, in grey levels
-    } kinds[] = {
-        {"PNG one bit", written(mono, "png"), 1},
-        {"PNG grey", written(form.convertToFormat(QImage::Format_Grayscale8), "png"), 1},
-        {"PNG palette", written(form.convertToFormat(QImage::Format_Indexed8), "png"), 1},
-        {"PNG interlaced", testing_support::interlacedPng(form), 1},
-        {"JPEG", written(form, "jpeg"), 40},
-        {"JPEG progressive", written(form, "jpeg", true), 40},
-        {"TIFF", written(form, "tiff"), 1},
-        {"BMP one bit", written(mono, "bmp"), 1},
-        {"GIF", testing_support::greyGif(form), 1},
-    };
-    const struct {
-        QRect part; // in the picture's pixels
-        QSize place;
-    } places[] = {
-        {QRect(0, 0, 1000, 700), QSize(97, 68)},
-        {QRect(0, 0, 1000, 700), QSize(150, 105)},
-        {QRect(0, 0, 1000, 700), QSize(433, 303)},
-        {QRect(137, 91, 600, 420), QSize(90, 63)},
-    };
-    for (const auto &kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        writeBytes("form.pic", kind.bytes);
-        Picture picture;
-        ASSERT_EQ(errorOf([&] { picture = LoadPicture(QStringLiteral("form.pic")); }), 0);
-        const QImage decoded = QImage::fromData(kind.bytes);
-        ASSERT_EQ(decoded.size(), QSize(1000, 700));
-        for (const auto &place : places) {
-            SCOPED_TRACE(place.place.width());
-            PictureCanvas screen;
-            screen.setSize(place.place.width() * 15, place.place.height() * 15);
-            const QRect &p = place.part;
-            screen.PaintPicture(picture, 0, 0, place.place.width() * 15, place.place.height() * 15, p.x() * 15, p.y() * 15,
-                                p.width() * 15, p.height() * 15);
-            const InkApart apart = inkApart(screen.image().copy(QRect(QPoint(0, 0), place.place)),
-                                            testing_support::areaReduced(decoded, p, place.place));
-            EXPECT_LE(apart.most, kind.most);
-            EXPECT_LE(apart.mean, kind.most / 8.0);
+    for (const QSize size : {QSize(1000, 700), QSize(2600, 1820)}) {
+        SCOPED_TRACE(size.width());
+        const QImage form = testing_support::ruledForm(size);
+        const QImage mono = form.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        const struct {
+            const char *name;
+            QByteArray bytes;
+            int most; // how far apart at most, in grey levels
+        } kinds[] = {
+            {"PNG one bit", written(mono, "png"), 1},
+            {"PNG grey", written(form.convertToFormat(QImage::Format_Grayscale8), "png"), 1},
+            {"PNG palette", written(form.convertToFormat(QImage::Format_Indexed8), "png"), 1},
+            {"PNG interlaced", testing_support::interlacedPng(form), 1},
+            {"JPEG", written(form, "jpeg"), 40},
+            {"JPEG progressive", written(form, "jpeg", true), 40},
+            {"TIFF", written(form, "tiff"), 1},
+            {"BMP one bit", written(mono, "bmp"), 1},
+            {"GIF", testing_support::greyGif(form), 1},
+        };
+        // Parts and places of a form 1000 pixels wide, in proportion for a larger one.
+        const double k = size.width() / 1000.0;
+        const struct {
+            QRectF part; // in the picture's pixels
+            QSizeF place;
+        } places[] = {
+            {QRectF(0, 0, 1000, 700), QSizeF(97, 68)},
+            {QRectF(0, 0, 1000, 700), QSizeF(150, 105)},
+            {QRectF(0, 0, 1000, 700), QSizeF(433, 303)},
+            {QRectF(137, 91, 600, 420), QSizeF(90, 63)},
+        };
+        // The plain reductions of each picture decoded, made once for the kinds that decode alike.
+        std::vector<std::pair<QImage, std::vector<QImage>>> plain;
+        for (const auto &kind : kinds) {
+            SCOPED_TRACE(kind.name);
+            writeBytes("form.pic", kind.bytes);
+            Picture picture;
+            ASSERT_EQ(errorOf([&] { picture = LoadPicture(QStringLiteral("form.pic")); }), 0);
+            const QImage decoded = QImage::fromData(kind.bytes).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(decoded.size(), size);
+            auto reduced = std::find_if(plain.begin(), plain.end(), [&](const auto &r) { return r.first == decoded; });
+            if (reduced == plain.end()) {
+                std::vector<QImage> images;
+                for (const auto &place : places)
+                    images.push_back(testing_support::areaReduced(decoded, QRectF(place.part.topLeft() * k, place.part.size() * k).toRect(),
+                                                                  (place.place * k).toSize()));
+                reduced = plain.insert(plain.end(), {decoded, images});
+            }
+            for (size_t i = 0; i < std::size(places); ++i) {
+                const QRect p = QRectF(places[i].part.topLeft() * k, places[i].part.size() * k).toRect();
+                const QSize shown = (places[i].place * k).toSize();
+                SCOPED_TRACE(shown.width());
+                PictureCanvas screen;
+                screen.setSize(shown.width() * 15, shown.height() * 15);
+                screen.PaintPicture(picture, 0, 0, shown.width() * 15, shown.height() * 15, p.x() * 15, p.y() * 15,
+                                    p.width() * 15, p.height() * 15);
+                const InkApart apart = inkApart(screen.image().copy(QRect(QPoint(0, 0), shown)), reduced->second[i]);
+                EXPECT_LE(apart.most, kind.most);
+                EXPECT_LE(apart.mean, kind.most / 8.0);
+            }
         }
     }
 }
@@ -179,6 +191,9 @@ TEST_F(SoltenaTest, PicturesOfEveryOfferedFormatLoadWithTheirSizeInTwips)
     writeBytes("a.cur", cursor);
     writeBytes("a.gif", OnePixelGif);
     writeBytes("a.rle", readBytes("a.bmp")); // the format is taken from the content, not the name
+    const QByteArray jpeg = readBytes("a.jpg");
+    writeBytes("stray.jpg", jpeg.left(2) + '\0' + jpeg.mid(2)); // a stray byte before its first marker
+    writeBytes("png.ico", testing_support::icon(readBytes("a.png"), 20, 10));
     QDir().mkdir(path("pics"));
     QFile::copy(path("a.png"), path("pics/b.png"));
 
@@ -190,6 +205,7 @@ TEST_F(SoltenaTest, PicturesOfEveryOfferedFormatLoadWithTheirSizeInTwips)
         {QStringLiteral("a.jpg"), 300, 150},    {QStringLiteral("a.ico"), 240, 240},
         {QStringLiteral("a.cur"), 240, 240},    {QStringLiteral("a.gif"), 15, 15},
         {QStringLiteral("a.rle"), 300, 150},    {QStringLiteral(".\\pics\\b.png"), 300, 150},
+        {QStringLiteral("stray.jpg"), 300, 150}, {QStringLiteral("png.ico"), 300, 150},
     };
     for (const auto &c : cases) {
         Picture picture;
@@ -415,8 +431,12 @@ TEST_F(SoltenaTest, EveryPictureIsBoundedBeforeItIsDecoded)
                                                            QByteArray(16384 * 4, '\x20'));
     const QByteArray oneBit = testing_support::bandedPng(16384, 16384, 0, 1, testing_support::bitRow(16384, false, true),
                                                          testing_support::bitRow(16384, true, false));
+    const auto strayByte = [](const QByteArray &jpeg) { return jpeg.left(2) + '\0' + jpeg.mid(2); };
     QByteArray wmfRecordTooLong = testing_support::placeableWmf();
     qToLittleEndian(quint32(0x7FFFFFFF), wmfRecordTooLong.data() + 22 + 18); // the first record's size, in words
+    QByteArray wmfSizesTooLong = testing_support::placeableWmf();
+    for (int at : {22 + 6, 22 + 12}) // the file's size and its largest record's, in words
+        qToLittleEndian(quint32(0x7FFFFFFF), wmfSizesTooLong.data() + at);
     const struct {
         const char *name;
         QByteArray bytes;
@@ -450,7 +470,25 @@ TEST_F(SoltenaTest, EveryPictureIsBoundedBeforeItIsDecoded)
                  qToLittleEndian(quint16(16384), gif.data() + at);
              return gif;
          }(), errPictureTooLarge, 16},
+        {"an icon whose PNG's text chunk says 2 GB", testing_support::icon(bomb, 64, 48), errInvalidPicture, 16},
+        {"an icon whose PNG's image data inflates to 1 GB",
+         testing_support::icon(withPngHeader(tallRgba, 64, 48, 0), 64, 48), errInvalidPicture, 16},
+        {"an icon whose bitmap says 16000 x 8000",
+         testing_support::icon(testing_support::bitmapInfo(16000, 16000, 32), 0, 0), errPictureTooLarge, 16},
+        {"a cursor whose bitmap of 4000 x 4000 has no rows",
+         testing_support::icon(testing_support::bitmapInfo(4000, 8000, 32), 0, 0, true), errInvalidPicture, 16},
+        {"a JPEG of 16000 x 16000 with a stray byte after its start, cut after its first rows",
+         strayByte(withJpegSize(jpeg, 16000, 16000)), errInvalidPicture, 32},
+        {"a progressive JPEG of 16000 x 16000 with a stray byte after its start",
+         strayByte(withJpegSize(progressive, 16000, 16000)), errPictureTooLarge, 16},
+        {"a progressive JPEG of 11000 x 11000 in 491 scans", testing_support::scansOfJpeg(11000, 491), errInvalidPicture, 300},
+        {"a BMP of 188 bytes whose header says 2314 x 7178", bitmapFile(2314, 7178, 24, QByteArray(134, '\x55')),
+         errInvalidPicture, 16},
+        // Its rows may skip pixels: a few bytes hold the whole picture, which is drawn.
+        {"a run-length BMP of 2314 x 7178 whose rows end at once",
+         bitmapFile(2314, 7178, 8, QByteArray::fromHex("0001"), 1, QByteArray::fromHex("00000000ffffff00")), 0, 64},
         {"a WMF whose first record says 8 GB", wmfRecordTooLong, errInvalidPicture, 64},
+        {"a WMF whose header says it and its largest record are 4 GB", wmfSizesTooLong, errInvalidPicture, 16},
         {"a WMF a million inches wide", testing_support::placeableWmf(1), errInvalidPicture, 64},
     };
     for (const auto &c : cases) {

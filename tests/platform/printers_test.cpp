@@ -1006,43 +1006,47 @@ TEST_F(QueueTest, AJobPassesTheRealFilterChainOfAPostScriptPrinter)
 }
 
 // A ruled form of every kind printed on the PDF printer at a fraction of its size: the image the
-// page carries is the form shrunk by area, every line there as grey.
+// page carries is the form shrunk by area, every line there as grey, whether the form is small or
+// larger than a name plate ever shows.
 TEST_F(PrinterTest, APictureOfEveryKindIsPrintedShrunkByArea)
 {
     if (!testing_support::pdfToolsPresent())
         GTEST_SKIP() << "the PDF tools are not installed";
-    const QImage form = testing_support::ruledForm(QSize(1000, 700));
-    const QImage mono = form.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    using testing_support::written;
-    const struct {
-        const char *name;
-        QByteArray bytes;
-        int most; // how far apart at most, in grey levels
-    } kinds[] = {
-        {"PNG one bit", written(mono, "png"), 1},         {"PNG interlaced", testing_support::interlacedPng(form), 1},
-        {"JPEG", written(form, "jpeg"), 40},              {"JPEG progressive", written(form, "jpeg", true), 40},
-        {"TIFF", written(form, "tiff"), 1},               {"BMP one bit", written(mono, "bmp"), 1},
-        {"GIF", testing_support::greyGif(form), 1},
-    };
-    for (const auto &kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        writeBytes("form.pic", kind.bytes);
-        const Picture picture = LoadPicture(QStringLiteral("form.pic"));
-        Printer().PaintPicture(picture, 1440, 1440, 1440, 1008); // an inch across
-        Printer().EndDoc();
-        const QString pdf = Printer().lastDocument();
-        QProcess images;
-        images.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, path(QStringLiteral("printed"))});
-        ASSERT_TRUE(images.waitForFinished(60000));
-        const QImage printed(path(QStringLiteral("printed-000.png")));
-        ASSERT_FALSE(printed.isNull());
-        ASSERT_LT(printed.width(), 1000);
-        const QImage reference = testing_support::areaReduced(QImage::fromData(kind.bytes), QRect(0, 0, 1000, 700), printed.size());
-        int most = 0;
-        for (int y = 0; y < printed.height(); ++y)
-            for (int x = 0; x < printed.width(); ++x)
-                most = std::max(most, std::abs(qGray(printed.pixel(x, y)) - qGray(reference.pixel(x, y))));
-        EXPECT_LE(most, kind.most) << printed.width() << " x " << printed.height();
-        QFile::remove(path(QStringLiteral("printed-000.png")));
+    for (const QSize size : {QSize(1000, 700), QSize(2600, 1820)}) {
+        SCOPED_TRACE(size.width());
+        const QImage form = testing_support::ruledForm(size);
+        const QImage mono = form.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        using testing_support::written;
+        const struct {
+            const char *name;
+            QByteArray bytes;
+            int most; // how far apart at most, in grey levels
+        } kinds[] = {
+            {"PNG one bit", written(mono, "png"), 1},         {"PNG interlaced", testing_support::interlacedPng(form), 1},
+            {"JPEG", written(form, "jpeg"), 40},              {"JPEG progressive", written(form, "jpeg", true), 40},
+            {"TIFF", written(form, "tiff"), 1},               {"BMP one bit", written(mono, "bmp"), 1},
+            {"GIF", testing_support::greyGif(form), 1},
+        };
+        for (const auto &kind : kinds) {
+            SCOPED_TRACE(kind.name);
+            writeBytes("form.pic", kind.bytes);
+            const Picture picture = LoadPicture(QStringLiteral("form.pic"));
+            Printer().PaintPicture(picture, 1440, 1440, 1440, 1008); // an inch across
+            Printer().EndDoc();
+            const QString pdf = Printer().lastDocument();
+            QProcess images;
+            images.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, path(QStringLiteral("printed"))});
+            ASSERT_TRUE(images.waitForFinished(60000));
+            const QImage printed(path(QStringLiteral("printed-000.png")));
+            ASSERT_FALSE(printed.isNull());
+            ASSERT_LT(printed.width(), size.width());
+            const QImage reference = testing_support::areaReduced(QImage::fromData(kind.bytes), QRect(QPoint(0, 0), size), printed.size());
+            int most = 0;
+            for (int y = 0; y < printed.height(); ++y)
+                for (int x = 0; x < printed.width(); ++x)
+                    most = std::max(most, std::abs(qGray(printed.pixel(x, y)) - qGray(reference.pixel(x, y))));
+            EXPECT_LE(most, kind.most) << printed.width() << " x " << printed.height();
+            QFile::remove(path(QStringLiteral("printed-000.png")));
+        }
     }
 }

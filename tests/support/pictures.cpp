@@ -221,6 +221,113 @@ QByteArray greyGif(const QImage &image)
     return gif + char(0) + ';';
 }
 
+QByteArray icon(const QByteArray &picture, int width, int height, bool cursor)
+{
+    QByteArray ico(6 + 16, '\0');
+    qToLittleEndian(quint16(cursor ? 2 : 1), ico.data() + 2);
+    qToLittleEndian(quint16(1), ico.data() + 4);
+    ico[6] = char(width & 0xFF);
+    ico[7] = char(height & 0xFF);
+    qToLittleEndian(quint16(cursor ? 0 : 1), ico.data() + 10);
+    qToLittleEndian(quint16(cursor ? 0 : 32), ico.data() + 12);
+    qToLittleEndian(quint32(picture.size()), ico.data() + 14);
+    qToLittleEndian(quint32(ico.size()), ico.data() + 18);
+    return ico + picture;
+}
+
+QByteArray bitmapInfo(int width, int height, int bits, quint32 compression, quint32 colours)
+{
+    QByteArray info(40, '\0');
+    qToLittleEndian(quint32(40), info.data());
+    qToLittleEndian(qint32(width), info.data() + 4);
+    qToLittleEndian(qint32(height), info.data() + 8);
+    qToLittleEndian(quint16(1), info.data() + 12);
+    qToLittleEndian(quint16(bits), info.data() + 14);
+    qToLittleEndian(compression, info.data() + 16);
+    qToLittleEndian(colours, info.data() + 32);
+    return info;
+}
+
+namespace {
+
+// Bits written most significant first, a 0xFF byte followed by a stuffed zero, as JPEG's entropy
+// coded data is.
+class JpegBits {
+public:
+    void put(quint32 value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            byte_ = quint8(byte_ << 1 | ((value >> i) & 1));
+            if (++filled_ == 8) {
+                out_ += char(byte_);
+                if (byte_ == 0xFF)
+                    out_ += '\0';
+                byte_ = 0;
+                filled_ = 0;
+            }
+        }
+    }
+    QByteArray done()
+    {
+        if (filled_)
+            put((1u << (8 - filled_)) - 1, 8 - filled_); // padded with ones
+        return out_;
+    }
+
+private:
+    QByteArray out_;
+    quint8 byte_ = 0;
+    int filled_ = 0;
+};
+
+QByteArray jpegSegment(quint8 marker, const QByteArray &body)
+{
+    QByteArray s(4, '\0');
+    s[0] = char(0xFF);
+    s[1] = char(marker);
+    qToBigEndian(quint16(body.size() + 2), s.data() + 2);
+    return s + body;
+}
+
+} // namespace
+
+QByteArray scansOfJpeg(int side, int scans)
+{
+    const qint64 blocks = qint64((side + 7) / 8) * ((side + 7) / 8);
+    QByteArray frame(6, '\0');
+    frame[0] = 8;
+    qToBigEndian(quint16(side), frame.data() + 1);
+    qToBigEndian(quint16(side), frame.data() + 3);
+    frame[5] = 1;
+    frame += QByteArray::fromHex("011100");
+    // The DC differences are all of size 0, one code of one bit; the AC codes are the runs of
+    // empty blocks, EOB0 to EOB14, four bits each.
+    const QByteArray dcTable = QByteArray::fromHex("00") + QByteArray::fromHex("01") + QByteArray(15, '\0') + QByteArray(1, '\0');
+    QByteArray acTable = QByteArray::fromHex("10") + QByteArray(3, '\0') + char(15) + QByteArray(12, '\0');
+    for (int r = 0; r <= 14; ++r)
+        acTable += char(r << 4);
+    JpegBits dc;
+    for (qint64 b = 0; b < blocks; ++b)
+        dc.put(0, 1);
+    JpegBits ac;
+    for (qint64 left = blocks; left > 0;) {
+        const qint64 run = std::min<qint64>(left, 32767);
+        int r = 0;
+        while (r < 14 && (qint64(2) << r) <= run)
+            ++r;
+        ac.put(quint32(r), 4);
+        ac.put(quint32(run - (qint64(1) << r)), r);
+        left -= run;
+    }
+    const QByteArray acScan = jpegSegment(0xDA, QByteArray::fromHex("010100010100")) + ac.done();
+    QByteArray jpeg = QByteArray::fromHex("FFD8") + jpegSegment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1')) +
+                      jpegSegment(0xC2, frame) + jpegSegment(0xC4, dcTable) + jpegSegment(0xC4, acTable) +
+                      jpegSegment(0xDA, QByteArray::fromHex("010100000000")) + dc.done();
+    for (int s = 0; s < scans; ++s)
+        jpeg += acScan;
+    return jpeg + QByteArray::fromHex("FFD9");
+}
+
 QImage areaReduced(const QImage &image, const QRect &part, QSize size)
 {
     const QImage source = image.convertToFormat(QImage::Format_RGB32);
@@ -230,8 +337,9 @@ QImage areaReduced(const QImage &image, const QRect &part, QSize size)
         for (int ox = 0; ox < size.width(); ++ox) {
             const double x0 = part.x() + ox * sx, x1 = x0 + sx, y0 = part.y() + oy * sy, y1 = y0 + sy;
             double sum[3] = {0, 0, 0}, area = 0;
-            for (int y = int(std::floor(y0)); y < int(std::ceil(y1)); ++y)
-                for (int x = int(std::floor(x0)); x < int(std::ceil(x1)); ++x) {
+            // Within the part: the last edge may lie a rounding past it.
+            for (int y = int(std::floor(y0)); y < std::min(int(std::ceil(y1)), part.bottom() + 1); ++y)
+                for (int x = int(std::floor(x0)); x < std::min(int(std::ceil(x1)), part.right() + 1); ++x) {
                     const double w = (std::min(x1, x + 1.0) - std::max(x0, double(x))) * (std::min(y1, y + 1.0) - std::max(y0, double(y)));
                     const QRgb p = source.pixel(x, y);
                     sum[0] += w * qRed(p);

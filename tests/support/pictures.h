@@ -36,6 +36,15 @@ QByteArray written(const QImage &image, const char *format, bool progressive = f
 QByteArray interlacedPng(const QImage &image);
 // A picture written as a GIF of 256 greys.
 QByteArray greyGif(const QImage &image);
+// An icon (or, `cursor`, a cursor) whose directory holds one entry, of `width` x `height` (0 for
+// 256 and more), for `picture`: a PNG or a bitmap without its file header.
+QByteArray icon(const QByteArray &picture, int width, int height, bool cursor = false);
+// A bitmap's information header of `width` x `height` pixels at `bits` a pixel.
+QByteArray bitmapInfo(int width, int height, int bits, quint32 compression = 0, quint32 colours = 0);
+// A progressive JPEG of one grey component, `side` x `side` pixels of one grey, whose first scan
+// of its DC coefficients is followed by `scans` scans of its first AC coefficient, each over the
+// whole picture though it holds next to nothing.
+QByteArray scansOfJpeg(int side, int scans);
 // `part` of `image` shrunk to `size` the plain way: each result pixel the exact mean of the
 // source pixels it covers, each weighted by how much of it lies inside (opaque images only).
 QImage areaReduced(const QImage &image, const QRect &part, QSize size);

@@ -58,9 +58,17 @@ constexpr rlim_t ConversionMemory = 512 * 1024 * 1024;
 bool sane(double v) { return std::isfinite(v) && v >= MinMetafileTwips && v <= MaxMetafileTwips; }
 
 // The native size a metafile's header claims, where the header gives one (placeable WMF, EMF):
-// an absurd one, too large or under a pixel, is refused before anything is converted.
+// an absurd one, too large or under a pixel, is refused before anything is converted. So is a WMF
+// whose header says it, or its largest record, is longer than the file: the player sets aside
+// room for the largest record before it plays one.
 bool claimsAbsurdSize(const QByteArray &b, MetafileKind kind)
 {
+    if (kind == MetafileKind::Wmf) {
+        const qsizetype header = le32(b, 0) == PlaceableKey ? PlaceableBytes : 0;
+        const qint64 words = (b.size() - header) / 2;
+        if (b.size() >= header + 18 && (le32(b, header + 6) > words || le32(b, header + 12) > words))
+            return true;
+    }
     if (kind == MetafileKind::Wmf && b.size() >= 22 && le32(b, 0) == PlaceableKey) {
         const double inch = le16(b, 14);
         const double w = std::fabs(double(s16(b, 10)) - s16(b, 6)), h = std::fabs(double(s16(b, 12)) - s16(b, 8));

@@ -40,7 +40,6 @@ void set32(QByteArray &b, qsizetype at, quint32 v)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
-constexpr int PlaceableBytes = 22;
 constexpr double TwipsPerInch = 1440;
 constexpr double ScreenTwipsPerPixel = 15;
 

@@ -58,6 +58,8 @@ inline qint32 s32(const QByteArray &b, qsizetype at) { return qint32(le32(b, at)
 
 // The key of a placeable WMF's header.
 constexpr quint32 PlaceableKey = 0x9AC6CDD7u;
+// The placeable header's length, before the WMF header.
+constexpr int PlaceableBytes = 22;
 
 // Whether a WMF header stands at `at`.
 inline bool isWmfHeader(const QByteArray &b, qsizetype at)

@@ -3,8 +3,9 @@
 // its file without decoding it whole, and decoded only for a part at the size a surface shows it,
 // so a picture as large as a format describes (16384 pixels either way, a page scanned at 600 dots
 // per inch) costs the memory of what is shown, not of the whole. PNG and JPEG files are decoded
-// row by row; other kinds through Qt's readers once, whole, within the memory a decoding may take,
-// and kept shrunk for every part. Every kind is shrunk by area (raster_reduce.h).
+// row by row; other kinds through Qt's readers, whole, within the memory a decoding may take, and
+// kept as decoded where that is small. Every kind is shrunk by area, in one step from the picture's
+// own pixels to the size shown (raster_reduce.h), so a page prints alike whatever kind holds it.
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -49,9 +50,9 @@ public:
     Part decode(const QRectF &part, QSize shown) const;
 
 private:
-    // How it is decoded: rows by rows for each part, or whole once (by libpng, libjpeg or Qt).
+    // How it is decoded: by libpng or libjpeg for each part (rows by rows, or whole where its rows
+    // come in passes or scans), or whole by Qt's reader of `format_`.
     enum class Kind { PngRows, JpegRows, PngWhole, JpegWhole, QtWhole };
-    bool whole() const { return kind_ != Kind::PngRows && kind_ != Kind::JpegRows; }
     // An image and the rectangle of the picture (in its pixels) it shows.
     struct Reduced {
         QImage image;
@@ -60,14 +61,17 @@ private:
     Raster() = default;
     Reduced decodeRows(const QRect &part, QSize size) const;
     Reduced fromWhole(const QRect &part, QSize size) const;
-    bool keepWhole(QSize size) const;
 
     QByteArray bytes_; // the encoded file
     Kind kind_ = Kind::QtWhole;
+    QByteArray format_; // Qt's reader's
     QSize size_;
-    // Kinds decoded whole: the whole picture, shrunk by area as far as the parts shown allow. A
-    // picture held in memory is kept here as it is.
-    mutable QImage whole_;
+    // A kind Qt decodes, as decoded, where it takes no more than a picture is kept at; a picture
+    // held in memory is kept here as it is.
+    QImage whole_;
+    // A kind Qt decodes too large to keep: as decoded when opened, for the first part shown (a
+    // picture is opened to be shown), then let go.
+    mutable QImage opened_;
     // The last parts decoded: a preview, a thumbnail beside it or a print run shows the same parts
     // again and again.
     struct Decoded {
@@ -92,5 +96,12 @@ std::optional<Raster::Opened> checkJpeg(const QByteArray &jpeg, QSize &size, boo
 // A JPEG's `part` decoded and shrunk by area: the image and the rectangle of the picture it covers
 // (the part itself).
 QImage decodeJpegPart(const QByteArray &jpeg, const QRect &part, QSize size, QRectF &covered);
+
+// The kind, size and soundness of a picture Qt's readers decode (bitmap, icon, cursor, GIF, TIFF)
+// from its header, and `format`, the reader to decode it with; none when it is none of them.
+// An icon whose picture is a PNG gives that PNG in `png`, to be read as a PNG.
+std::optional<Raster::Opened> checkByQt(const QByteArray &bytes, QByteArray &format, QSize &size, QByteArray &png);
+// The whole picture as Qt's reader of `format` decodes it; null when it cannot.
+QImage decodeByQt(const QByteArray &bytes, const QByteArray &format);
 
 } // namespace platform

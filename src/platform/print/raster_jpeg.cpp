@@ -1,6 +1,7 @@
 // JPEG pictures decoded through libjpeg a row at a time, the rows above the part passed over and
 // each row cut to the part where the library can, then shrunk by area. A picture whose scans must all be held before a row comes out
-// (progressive, or in several scans) is held only within the memory a decoding may take.
+// (progressive, or in several scans) is held only within the memory a decoding may take, and read
+// only within a bound of work.
 #include "platform/print/raster.h"
 #include "platform/print/raster_reduce.h"
 
@@ -9,6 +10,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <vector>
 
@@ -16,9 +18,14 @@ namespace platform {
 
 namespace {
 
-// Each scan of a progressive picture runs over the whole picture again: a damaged file of
-// thousands of tiny scans would take minutes. Real files have about ten.
-constexpr int MostScans = 500;
+// Each scan of a picture held whole runs over the blocks of its components again, however little
+// it holds: a damaged file of hundreds of scans over a large picture would take minutes. A scan's
+// work is the coefficients it reads in every block of its components, with each block's visit
+// weighed as VisitWork of them; the work of all scans together may not pass that of reading every
+// coefficient of the largest picture held (MaxDecodedMegabytes of coefficients) six times over.
+// Real files read each coefficient about twice, in about ten scans.
+constexpr qint64 VisitWork = 16;
+constexpr qint64 MostScanWork = (qint64(MaxDecodedMegabytes) << 20) / qint64(sizeof(JBLOCK)) * DCTSIZE2 * 6;
 
 struct Failure {
     jpeg_error_mgr manager;
@@ -33,10 +40,27 @@ void remarked(j_common_ptr info, int level)
     if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
         failed(info);
 }
-void progressed(j_common_ptr info)
+// The work of the scans read so far, counted as each scan begins.
+struct Progress {
+    jpeg_progress_mgr manager;
+    int scan = 0;
+    qint64 work = 0;
+};
+void progressed(j_common_ptr common)
 {
-    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MostScans)
-        failed(info);
+    if (!common->is_decompressor)
+        return;
+    const auto info = reinterpret_cast<j_decompress_ptr>(common);
+    auto *progress = reinterpret_cast<Progress *>(info->progress);
+    if (info->input_scan_number == progress->scan || info->comps_in_scan <= 0 || !jpeg_has_multiple_scans(info))
+        return;
+    progress->scan = info->input_scan_number;
+    qint64 blocks = 0;
+    for (int c = 0; c < info->comps_in_scan && c < MAX_COMPS_IN_SCAN; ++c)
+        blocks += qint64(info->cur_comp_info[c]->width_in_blocks) * info->cur_comp_info[c]->height_in_blocks;
+    progress->work += blocks * (std::max(0, info->Se - info->Ss + 1) + VisitWork);
+    if (progress->work > MostScanWork)
+        failed(common);
 }
 
 // One read of a JPEG; the library's structures go with it on every path.
@@ -47,12 +71,12 @@ public:
         info_.err = jpeg_std_error(&failure_.manager);
         failure_.manager.error_exit = failed;
         failure_.manager.emit_message = remarked;
-        progress_.progress_monitor = progressed;
+        progress_.manager.progress_monitor = progressed;
         if (setjmp(failure_.jump))
             return;
         jpeg_create_decompress(&info_);
         created_ = true;
-        info_.progress = &progress_;
+        info_.progress = &progress_.manager;
         info_.mem->max_memory_to_use = long(MaxDecodedMegabytes) << 20;
         jpeg_mem_src(&info_, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
     }
@@ -100,7 +124,7 @@ public:
 
 private:
     Failure failure_{};
-    jpeg_progress_mgr progress_{};
+    Progress progress_{};
     bool created_ = false;
 };
 
@@ -108,7 +132,9 @@ private:
 
 std::optional<Raster::Opened> checkJpeg(const QByteArray &jpeg, QSize &size, bool &scans)
 {
-    if (!jpeg.startsWith("\xFF\xD8\xFF"))
+    // Whatever follows the start marker is the library's to judge: a stray byte before the first
+    // marker is passed over, as every reader does, not handed to another reader.
+    if (!jpeg.startsWith("\xFF\xD8"))
         return std::nullopt;
     Reader reader(jpeg);
     if (!reader.readHeader())

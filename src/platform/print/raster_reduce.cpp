@@ -128,7 +128,40 @@ QSize shownOver(const QRect &part, QSize size, const QRectF &covered)
 QImage reduceImage(const QImage &image, const QRect &part, QSize size)
 {
     AreaReducer reducer(part, size);
-    // A band at a time in the reducer's form, so an image of another form is never copied whole.
+    const int left = part.left();
+    switch (image.format()) {
+    case QImage::Format_RGB32: // opaque ARGB: the reducer's own form, fed as it is
+    case QImage::Format_ARGB32:
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            reducer.addRow(y, reinterpret_cast<const QRgb *>(image.constScanLine(y)) + left);
+        return reducer.result();
+    case QImage::Format_Grayscale8:
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            reducer.addRow(y, image.constScanLine(y) + left);
+        return reducer.result();
+    case QImage::Format_Indexed8:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: {
+        // Each row through the colour table into one row kept for all of them.
+        const QList<QRgb> table = image.colorTable();
+        std::vector<QRgb> row(size_t(part.width()));
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const uchar *line = image.constScanLine(y);
+            for (int x = 0; x < part.width(); ++x) {
+                const int at = left + x;
+                const int index = image.format() == QImage::Format_Indexed8 ? line[at]
+                                  : image.format() == QImage::Format_Mono   ? (line[at >> 3] >> (7 - (at & 7))) & 1
+                                                                            : (line[at >> 3] >> (at & 7)) & 1;
+                row[size_t(x)] = index < table.size() ? table[index] : qRgba(0, 0, 0, 0);
+            }
+            reducer.addRow(y, row.data());
+        }
+        return reducer.result();
+    }
+    default:
+        break;
+    }
+    // Other forms a band at a time in the reducer's form, so an image is never copied whole.
     constexpr int Band = 64;
     for (int y = part.top(); y <= part.bottom(); y += Band) {
         const QRect band(part.left(), y, part.width(), std::min(Band, part.bottom() + 1 - y));

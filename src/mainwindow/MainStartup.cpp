@@ -561,10 +561,8 @@ void FrmMain::Form_Load()
         // From here on every way out ends the pending sheets as the shut-down does (a signal, an
         // error box's Cancel) before the database is closed.
         platform::onFatalEnd([] {
-            if (platform::documentPending()) {
-                NP_PrinterEndDoc_Click_Sub();
-                PrintLabelEndDoc_Click_Sub();
-            }
+            if (platform::documentPending())
+                PrintDocuments_EndAtExit();
         });
         platform::onFatalEnd([] {
             if (LabelMdbOpenF == True)
@@ -612,8 +610,7 @@ void FrmMain::Form_Unload(int &Cancel)
     MciCommand_Sub(QStringLiteral("Close ") + NotifySoundTarget);
     // A restricted level is not asked to save what it may not save.
     PendingWork_ShutDownAsk();
-    NP_PrinterEndDoc_Click_Sub();
-    PrintLabelEndDoc_Click_Sub();
+    PrintDocuments_EndAtExit();
     QString none;
     LKanjaRock_Control(2, QDateTime(), none, QString());
     if (KanjaRockUseF != 0)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/LSubMsg.h"
@@ -184,7 +185,7 @@ bool printOne(const PrintKind &k, int16_t target, RunCopies *run = nullptr)
             oweOnce(*run->stamp, page);
     }
     // The page remembers the layout its copies were placed by, for a copy of another layout.
-    Printer().setSheetOfPage(SheetOfKind(k.paperKubun));
+    Printer().setSheetOfPage(SheetOfPaper(k.paperKubun, *paper));
     if (startsDocument)
         backToStartWhenDropped(k, atStart);
     s.Shared_SheetUsed = 1;
@@ -355,72 +356,54 @@ bool showsSavedDate(const TextBox *box, const QDateTime &saved)
     return shown == saved.addMSecs(-saved.time().msec());
 }
 
-void lockControls(const PrintKind &k, bool fromPreview, bool locked)
-{
-    const OutputSources &src = outputSources;
-    const bool label = &k == &labelKind();
-    if (fromPreview) {
-        QWidget *window = label ? static_cast<QWidget *>(frmLPreView) : static_cast<QWidget *>(frmNPreView);
-        if (!window)
-            return;
-        if (!locked)
-            setMousePointer(*window, vbDefault);
-        if (label) {
-            setControlEnabled(&frmLPreView->cmdLPrePrintLabel, !locked);
-            setControlEnabled(&frmLPreView->cmdLPrePrinterEndDoc, !locked);
-        } else {
-            setControlEnabled(&frmNPreView->cmdNPrePrintLabel, !locked);
-            setControlEnabled(&frmNPreView->cmdNPrePrinterEndDoc, !locked);
-        }
-        if (locked)
-            setMousePointer(*window, vbArrowHourglass);
-        return;
-    }
-    if (!locked && src.frmLabelInput)
-        setMousePointer(*src.frmLabelInput, vbDefault);
-    for (QWidget *w : {src.stbTab1.data(), label ? src.cmdPrintLabel.data() : src.cmdNP_Print.data(),
-                       label ? src.cmdDI_PrinterEndDoc.data() : src.cmdNP_PrinterEndDoc.data(), src.cmdExit.data()})
-        setControlEnabled(w, !locked);
-    // The record buttons are locked too, but unlocked by the run's guard: they do not simply come
-    // back enabled (a delete button would then offer itself for a patient that is not stored).
-    if (locked)
-        for (QWidget *w : {src.cmdWrite.data(), src.cmdDelete.data()})
-            setControlEnabled(w, false);
-    if (locked && src.frmLabelInput)
-        setMousePointer(*src.frmLabelInput, vbArrowHourglass);
-}
-
-// The controls of a run locked while it prints. However the run ends, the record buttons come back
-// as they were before it, and then as the open patient's mode gives them (a run that saved a new
-// patient made it a stored one).
+// The controls that start a print or an eject are locked while a run prints, whichever window the
+// run came from: the input window's and those of every preview open. Each comes back as it was
+// before the run; the record buttons then as the open patient's mode gives them (a run that saved
+// a new patient made it a stored one; a delete button must not offer itself for a patient that is
+// not stored).
 class RunLock {
 public:
-    RunLock(const PrintKind &k, bool fromPreview) : kind_(k), fromPreview_(fromPreview)
+    RunLock(const PrintKind &k, bool fromPreview)
     {
         const OutputSources &src = outputSources;
-        writeWas_ = src.cmdWrite && src.cmdWrite->isEnabled();
-        deleteWas_ = src.cmdDelete && src.cmdDelete->isEnabled();
-        lockControls(kind_, fromPreview_, true);
+        const bool label = &k == &labelKind();
+        std::vector<QWidget *> controls = {src.stbTab1,   src.cmdPrintLabel, src.cmdDI_PrinterEndDoc, src.cmdNP_Print,
+                                           src.cmdNP_PrinterEndDoc, src.cmdExit, src.cmdWrite, src.cmdDelete};
+        if (frmLPreView)
+            controls.insert(controls.end(), {&frmLPreView->cmdLPrePrintLabel, &frmLPreView->cmdLPrePrinterEndDoc});
+        if (frmNPreView)
+            controls.insert(controls.end(), {&frmNPreView->cmdNPrePrintLabel, &frmNPreView->cmdNPrePrinterEndDoc});
+        // Each control's own setting is kept, not what its locked parent makes of it.
+        for (QWidget *w : controls)
+            if (w)
+                held_.push_back({w, !w->testAttribute(Qt::WA_ForceDisabled)});
+        for (const auto &[w, enabled] : held_)
+            w->setEnabled(false);
+        // The busy pointer stands over the window the run came from.
+        if (!fromPreview)
+            window_ = src.frmLabelInput.data();
+        else if (label)
+            window_ = frmLPreView;
+        else
+            window_ = frmNPreView;
+        if (window_)
+            setMousePointer(*window_, vbArrowHourglass);
     }
     ~RunLock()
     {
-        const OutputSources &src = outputSources;
-        lockControls(kind_, fromPreview_, false);
-        if (!fromPreview_) {
-            setControlEnabled(src.cmdWrite.data(), writeWas_);
-            setControlEnabled(src.cmdDelete.data(), deleteWas_);
-        }
-        if (src.RecordButtons_Follow)
-            src.RecordButtons_Follow();
+        if (window_)
+            setMousePointer(*window_, vbDefault);
+        for (const auto &[w, enabled] : held_)
+            setControlEnabled(w, enabled);
+        if (outputSources.RecordButtons_Follow)
+            outputSources.RecordButtons_Follow();
     }
     RunLock(const RunLock &) = delete;
     RunLock &operator=(const RunLock &) = delete;
 
 private:
-    const PrintKind &kind_;
-    bool fromPreview_;
-    bool writeWas_ = false;
-    bool deleteWas_ = false;
+    std::vector<std::pair<QPointer<QWidget>, bool>> held_;
+    QPointer<QWidget> window_;
 };
 
 void raise(int16_t &counter)
@@ -451,6 +434,27 @@ int printerPage()
 
 bool endDoc(const PrintKind &k);
 
+// The one print run (or eject) in progress. Every way in, whichever window, menu, key or preview it
+// comes from, passes the entries below, which take it before anything lets events run; a start
+// meanwhile is ignored, since a run inside a run prints from positions the outer one is about to move.
+bool runInProgress = false;
+
+class OneRun {
+public:
+    OneRun() : taken_(!std::exchange(runInProgress, true)) {}
+    ~OneRun()
+    {
+        if (taken_)
+            runInProgress = false;
+    }
+    OneRun(const OneRun &) = delete;
+    OneRun &operator=(const OneRun &) = delete;
+    bool taken() const { return taken_; }
+
+private:
+    bool taken_;
+};
+
 void printRun(const PrintKind &k, int16_t fromPreview)
 {
     const OutputSources &src = outputSources;
@@ -462,8 +466,8 @@ void printRun(const PrintKind &k, int16_t fromPreview)
     CurrentPaperKubun = k.paperKubun;
     if (src.InputCheckAll_Sub && !src.InputCheckAll_Sub())
         return;
-    // Locked before the sheet in the way is ended: that end lets events run, and a second press of
-    // 印刷 meanwhile would start a run inside this one, printing over its labels.
+    // The controls are locked before the sheet in the way is ended, which lets events run; what
+    // still reaches an entry meanwhile (a menu, a preview opened since) finds the run taken.
     const RunLock runLock(k, fromPreview != 0);
 
     // A sheet in progress laid out otherwise (the other kind's on a shared printer) is ended first,
@@ -597,6 +601,11 @@ bool endDoc(const PrintKind &k)
     // On one shared printer both kinds start again; the label position is read last.
     if (shared ? !step(NP_StartPositionRead_Sub) || !step(DI_StartPositionRead_Sub) : !step(k.startRead))
         return false;
+    // The shared position follows before events run: nothing meanwhile may take the old one.
+    if (shared) {
+        s.Shared_NextRow = s.*k.nextRow;
+        s.Shared_NextCol = s.*k.nextCol;
+    }
     DoEvents();
     if (!step([] { Printer().EndDoc(); }))
         return false;
@@ -607,10 +616,6 @@ bool endDoc(const PrintKind &k)
     const bool labelBoxes = !shared && &k == &labelKind();
     ControlArray<TextBox> &pos = labelBoxes ? w.txtPSDI_Pos : w.txtPSNP_Pos;
     CheckBox &next = labelBoxes ? w.chkPSDI_NextPageStart : w.chkPSNP_NextPageStart;
-    if (shared) {
-        s.Shared_NextRow = s.*k.nextRow;
-        s.Shared_NextCol = s.*k.nextCol;
-    }
     const int16_t used = shared ? s.Shared_SheetUsed : s.*k.sheetUsed;
     if (used == 1 && beyondFirst(pos) && next.value() != 1)
         raise(shared ? s.Shared_BlankStart : s.*k.blankStart);
@@ -628,11 +633,46 @@ void OutputDate_SavedWith(const QString &kanjaNo, const QString &shown)
         s->store = true;
 }
 
-bool LabelPrintOne_Sub(int16_t setIndex) { return printOne(labelKind(), setIndex); }
-bool NamePlatePrintOne_Sub() { return printOne(namePlateKind(), OutputTarget_Printer); }
-void PrintLabel_Click_Sub(int16_t fromPreview) { printRun(labelKind(), fromPreview); }
-void NP_Print_Click_Sub(int16_t fromPreview) { printRun(namePlateKind(), fromPreview); }
-void PrintLabelEndDoc_Click_Sub() { endDoc(labelKind()); }
-void NP_PrinterEndDoc_Click_Sub() { endDoc(namePlateKind()); }
+bool LabelPrintOne_Sub(int16_t setIndex)
+{
+    const OneRun run;
+    return run.taken() && printOne(labelKind(), setIndex);
+}
+
+bool NamePlatePrintOne_Sub()
+{
+    const OneRun run;
+    return run.taken() && printOne(namePlateKind(), OutputTarget_Printer);
+}
+
+void PrintLabel_Click_Sub(int16_t fromPreview)
+{
+    if (const OneRun run; run.taken())
+        printRun(labelKind(), fromPreview);
+}
+
+void NP_Print_Click_Sub(int16_t fromPreview)
+{
+    if (const OneRun run; run.taken())
+        printRun(namePlateKind(), fromPreview);
+}
+
+void PrintLabelEndDoc_Click_Sub()
+{
+    if (const OneRun run; run.taken())
+        endDoc(labelKind());
+}
+
+void NP_PrinterEndDoc_Click_Sub()
+{
+    if (const OneRun run; run.taken())
+        endDoc(namePlateKind());
+}
+
+void PrintDocuments_EndAtExit()
+{
+    endDoc(namePlateKind());
+    endDoc(labelKind());
+}
 
 } // namespace soltena

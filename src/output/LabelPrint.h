@@ -20,6 +20,12 @@ void NP_Print_Click_Sub(int16_t fromPreview);
 // End of document of each kind: the sheet is ejected and the next position is the start again.
 void PrintLabelEndDoc_Click_Sub();
 void NP_PrinterEndDoc_Click_Sub();
+// Every entry above is one run: started while another runs (from any window, menu, key or
+// preview), it does nothing.
+
+// The program's end: both kinds' sheets ended as 用紙排出 ends them, a run in progress or not (a
+// copy halfway is given up); the program goes no further.
+void PrintDocuments_EndAtExit();
 
 // The open patient's box shows `shown` as the output date of copies the printer still holds, not
 // yet output: a save stores the date stored before in its place, and once that save is done

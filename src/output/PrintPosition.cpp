@@ -72,17 +72,15 @@ bool kindsPrinterCurrent(int16_t kind)
 
 } // namespace
 
-QString SheetOfKind(const QString &paperKubun)
+SheetLayout SheetOfPaper(const QString &paperKubun, const LclsLabelPrtini_Paper &paper)
 {
-    const auto paper = colLabelPrtPaper.find(paperKubun + QStringLiteral("00"));
-    if (!paper)
-        return {};
-    QStringList fields{paperKubun};
-    for (const float v : {paper->Left, paper->Top, paper->Width, paper->Height, paper->WidthGap, paper->HeightGap})
-        fields << QString::number(double(v), 'g', 9);
-    for (const int16_t v : {paper->YokoSu, paper->TateSu, paper->NewPageUmu})
-        fields << QString::number(v);
-    return fields.join(QLatin1Char(' '));
+    SheetLayout sheet{paperKubun.toInt(), {}};
+    std::size_t at = 0;
+    for (const float v : {paper.Left, paper.Top, paper.Width, paper.Height, paper.WidthGap, paper.HeightGap})
+        sheet.values[at++] = double(v);
+    for (const int16_t v : {paper.YokoSu, paper.TateSu, paper.NewPageUmu})
+        sheet.values[at++] = double(v);
+    return sheet;
 }
 
 QString SheetInTheWay(const QString &paperKubun)
@@ -90,12 +88,12 @@ QString SheetInTheWay(const QString &paperKubun)
     const int16_t kind = paperKubun == QStringLiteral("1") ? 0 : 1;
     if (!documentPending() || !kindsPrinterCurrent(kind))
         return {};
-    const QString sheet = Printer().sheetOfPage();
-    const QString own = SheetOfKind(paperKubun);
+    const SheetLayout sheet = Printer().sheetOfPage();
+    const auto paper = colLabelPrtPaper.find(paperKubun + QStringLiteral("00"));
     // The kind itself is not part of the layout: one sheet serves both kinds where they are alike.
-    if (sheet.isEmpty() || own.isEmpty() || sheet.section(QLatin1Char(' '), 1) == own.section(QLatin1Char(' '), 1))
+    if (sheet.kind == 0 || !paper || sheet.values == SheetOfPaper(paperKubun, *paper).values)
         return {};
-    return sheet.section(QLatin1Char(' '), 0, 0);
+    return QString::number(sheet.kind);
 }
 
 void PrintPosition_Init()

@@ -7,8 +7,11 @@
 #include <cstdint>
 
 #include "common/LabeliniKeys.h"
+#include "platform/print/printers.h"
 
 namespace soltena {
+
+struct LclsLabelPrtini_Paper;
 
 // Positions are 0-based; DI labels, NP name plates, Shared the one sheet of a shared printer.
 struct PrintPositionStateType {
@@ -44,10 +47,10 @@ bool PrinterShared();
 bool PrinterSelect_Sub(int16_t kind, int16_t show);
 // The printer the kind prints on: its device-name parameter, or the start-up printer without one.
 QString KindPrinter_Name(int16_t kind);
-// The sheet a copy of the kind ("1" name plate, "2" label) is placed on, as the printer keeps it
-// with the page: the kind, then every field of its paper that places a copy or sizes the labels
-// (corner, label size, gaps, labels across and down, whether the rows end the sheet).
-QString SheetOfKind(const QString &paperKubun);
+// The sheet a copy of the kind ("1" name plate, "2" label) is placed on by its paper, as the
+// printer keeps it with the page: the kind, then every field of the paper that places a copy or
+// sizes the labels (corner, label size, gaps, labels across and down, whether the rows end the sheet).
+platform::SheetLayout SheetOfPaper(const QString &paperKubun, const LclsLabelPrtini_Paper &paper);
 // The kind whose sheet is in progress on the kind's printer, when that sheet is laid out otherwise
 // than the kind's own (a copy placed there would lie across it); "" when there is none such.
 QString SheetInTheWay(const QString &paperKubun);

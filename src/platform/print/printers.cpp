@@ -217,16 +217,24 @@ void storedCharactersInTextLayer(char *data, qint64 length)
     const QByteArrayView chunk(data, length);
     if (!chunk.startsWith(head) || !chunk.contains(QByteArrayLiteral("/Ordering (UCS)")))
         return;
+    // Read and written in place: a map holds an entry for every glyph a long document uses.
     const auto hexAt = [&](qsizetype at, char16_t &value) {
         if (at + 6 > length || data[at] != '<' || data[at + 5] != '>')
             return false;
-        bool ok = false;
-        value = char16_t(QByteArray(data + at + 1, 4).toUShort(&ok, 16));
-        return ok;
+        unsigned v = 0;
+        for (qsizetype i = at + 1; i < at + 5; ++i) {
+            const char c = data[i];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (digit < 0)
+                return false;
+            v = v * 16 + unsigned(digit);
+        }
+        value = char16_t(v);
+        return true;
     };
     const auto putHex = [&](qsizetype at, char16_t value) {
-        const QByteArray hex = QByteArray::number(value, 16).toUpper().rightJustified(4, '0');
-        std::memcpy(data + at + 1, hex.constData(), 4);
+        for (int i = 3; i >= 0; --i, value >>= 4)
+            data[at + 1 + i] = "0123456789ABCDEF"[value & 0xF];
     };
     // Each line of a range block: "<first> <last> <code>" or "<first> <last> [<code> <code> ...]".
     for (qsizetype line = 0; line < length;) {
@@ -793,9 +801,9 @@ void PrinterCanvas::NewPage()
     pageEnded_ = true;
 }
 
-QString PrinterCanvas::sheetOfPage() const { return pages_.empty() || pageEnded_ ? QString() : pages_.back().sheet; }
+SheetLayout PrinterCanvas::sheetOfPage() const { return pages_.empty() || pageEnded_ ? SheetLayout{} : pages_.back().sheet; }
 
-void PrinterCanvas::setSheetOfPage(const QString &sheet)
+void PrinterCanvas::setSheetOfPage(const SheetLayout &sheet)
 {
     if (!pages_.empty() && !pageEnded_)
         pages_.back().sheet = sheet;

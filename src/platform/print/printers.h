@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -33,6 +34,14 @@ class QPdfWriter;
 namespace platform {
 
 class PlatformError;
+
+// What a caller laid a page out by: the kind of its copies (0 while none is given) and the values
+// that place them, kept and compared as the values they are.
+struct SheetLayout {
+    int kind = 0;
+    std::array<double, 9> values{};
+    bool operator==(const SheetLayout &) const = default;
+};
 
 // What the print service says of one of its queues.
 struct PrintQueue;
@@ -83,9 +92,9 @@ public:
     void whenPartPrinted(PartPrinted handler);
     // What the caller says the page in progress was laid out by (drawn on and not yet ended), kept
     // with the page: whatever ends the page (a new page, the end or drop of its document, another
-    // printer) forgets it with the page. "" while no page is in progress; nothing is kept then.
-    QString sheetOfPage() const;
-    void setSheetOfPage(const QString &sheet);
+    // printer) forgets it with the page. Of kind 0 while no page is in progress; nothing is kept then.
+    SheetLayout sheetOfPage() const;
+    void setSheetOfPage(const SheetLayout &sheet);
     // Drops the document in progress unprinted; those who asked are told, after it is gone.
     void KillDoc();
     // Asks to be told should the document in progress be dropped unprinted (KillDoc); forgotten
@@ -149,7 +158,7 @@ private:
         std::vector<HeldWideText> wideTexts;
         std::vector<std::shared_ptr<const DrawPicture>> pictures;
         int serial = 0; // the page's number in its document
-        QString sheet;  // what its caller laid it out by
+        SheetLayout sheet; // what its caller laid it out by
     };
     QSizeF drawingArea() const;
     QString pdfTarget() const;

@@ -647,13 +647,13 @@ void FrmAdmintra::mnuWindowDataInit_Click() { frmLDataInit().Show(); }
 void FrmAdmintra::mnuHelpContents_Click()
 {
     CommonDialog1.HelpCommand = 3;
-    platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand);
+    platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand, MsgTitleNormal);
 }
 
 void FrmAdmintra::mnuHelpSearch_Click()
 {
     CommonDialog1.HelpCommand = platform::cdlHelpPartialKey;
-    platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand);
+    platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand, MsgTitleNormal);
 }
 
 void FrmAdmintra::mnuHelpVersion_Click() { frmLVersion().ShowModal(); }

@@ -68,12 +68,10 @@ void FrmLPSet_LN::cmdLPS_LN_String_FontDialog_Click()
         start.strikethru = FontStrikethru_Flag_Get(strike);
         start.underline = FontUnderline_Flag_Get(underline);
         start.color = foreColor(lblLPS_LN_String_ForeColor_LastValue);
-        const std::optional<FontChoice> answer = ShowFont(start);
+        const std::optional<FontChoice> answer = ShowFont(start, LNFontSize_Accept);
         if (!answer)
             return;
         chosen = *answer;
-        if (!LNFontSize_Accept(chosen.size))
-            return;
         lblLPS_LN_String_Font_LastValue.setText(chosen.name);
         lblLPS_LN_String_Style_LastValue.setText(FontStyle_Name_Get(truth(chosen.italic), truth(chosen.bold)));
         lblLPS_LN_String_Size_LastValue.setText(CStr(float(chosen.size)));

@@ -103,13 +103,13 @@ void FrmWipelatch::mnyFileExit_Click() { MainForm_Unload(*this); }
 void FrmWipelatch::mnuHelpContents_Click()
 {
     CommonDialog1.HelpCommand = platform::cdlHelpContents;
-    CommonDialog1.ShowHelp();
+    CommonDialog1.ShowHelp(MsgTitleNormal);
 }
 
 void FrmWipelatch::mnuHelpSearch_Click()
 {
     CommonDialog1.HelpCommand = platform::cdlHelpPartialKey;
-    CommonDialog1.ShowHelp();
+    CommonDialog1.ShowHelp(MsgTitleNormal);
 }
 
 void FrmWipelatch::mnuHelpVersion_Click() { frmLVersion().ShowModal(); }
@@ -118,7 +118,7 @@ void FrmWipelatch::Form_Unload(int &Cancel)
 {
     (void)Cancel;
     CommonDialog1.HelpCommand = platform::cdlHelpQuit;
-    CommonDialog1.ShowHelp();
+    CommonDialog1.ShowHelp(MsgTitleNormal);
     platform::End(0);
 }
 

@@ -422,13 +422,13 @@ void FrmMain::mnuUtilInit_Click() { utilityStart(iniAdmintraExe); }
 void FrmMain::mnuHelpContents_Click()
 {
     CommonDialog1.HelpCommand = platform::cdlHelpFinder;
-    platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand);
+    platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand, MsgTitleNormal);
 }
 
 void FrmMain::mnuHelpSearch_Click()
 {
     CommonDialog1.HelpCommand = platform::cdlHelpPartialKey;
-    platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand);
+    platform::ShowHelp(CommonDialog1.HelpFile, CommonDialog1.HelpCommand, MsgTitleNormal);
 }
 
 void FrmMain::mnuHelpVersion_Click() { frmLVersion().ShowModal(); }

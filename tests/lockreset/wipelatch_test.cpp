@@ -206,8 +206,8 @@ TEST_F(LockResetTest, TheHelpMenuOffersHelpAndTheAboutBox)
 {
     parameterFile(QStringLiteral("2.1.5"));
     ASSERT_FALSE(load());
-    boxes.expect(QStringLiteral("ヘルプファイル「Soltena.hlp」が見つかりません。"), platform::vbOK)
-        .expect(QStringLiteral("ヘルプファイル「Soltena.hlp」が見つかりません。"), platform::vbOK);
+    boxes.expect(QStringLiteral("ヘルプファイル「Soltena.hlp」が見つかりません。"), platform::vbOK, MsgTitleNormal)
+        .expect(QStringLiteral("ヘルプファイル「Soltena.hlp」が見つかりません。"), platform::vbOK, MsgTitleNormal);
     form->mnuHelpContents_Click();
     EXPECT_EQ(form->CommonDialog1.HelpCommand, platform::cdlHelpContents);
     form->mnuHelpSearch_Click();

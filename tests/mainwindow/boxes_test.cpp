@@ -1,6 +1,8 @@
 #include "main_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTimer>
@@ -339,6 +341,40 @@ TEST_F(BoxesTest, ACompositionNeverReachesAnotherPatient)
     compose(m.txtKanjaName, QStringLiteral("さとう"));
     commit(m.txtKanjaName, QStringLiteral("さとう"));
     EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("相さとう"));
+}
+
+// A composition open in the main window's name box belongs to it whatever box of another window
+// takes the focus (the input window's 病床, 生年月日 and comment B, the label-set window's box): the
+// commit that ends it, delivered to that box (the toolkit commits to the focus of the window just
+// activated), goes back to the name box, and the engine's copy that follows lands nowhere. The row
+// saved holds no stray text.
+TEST_F(BoxesTest, ACompositionEndsInItsBoxWhateverWindowTakesTheFocus)
+{
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    storePatient(QStringLiteral("1001"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), QDateTime::currentDateTime());
+    numberKey(QStringLiteral("1001"), platform::vbKeyReturn);
+    ASSERT_EQ(KanjaRecord.KanjaName, QStringLiteral("青木"));
+    const auto textOf = [](QWidget *w) {
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            return combo->currentText();
+        return static_cast<QLineEdit *>(w)->text();
+    };
+    QWidget *const others[] = {&li.txtBedNo, &li.txtKanjaBirthDate, &li.cboComBIn, &ld.txtCommonFileLabelPrtIni};
+    for (QWidget *other : others) {
+        SCOPED_TRACE(testing::Message() << other->metaObject()->className() << " " << textOf(other).toStdString());
+        m.txtKanjaName.setText(QStringLiteral("青木"));
+        const QString before = textOf(other);
+        compose(m.txtKanjaName, QStringLiteral("た"));
+        commit(*other, QStringLiteral("た")); // the toolkit's
+        commit(*other, QStringLiteral("た")); // the engine's copy
+        EXPECT_EQ(m.txtKanjaName.text(), QStringLiteral("青木た"));
+        EXPECT_EQ(textOf(other), before);
+    }
+    m.cmdWrite_Click();
+    EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("KanjaName")), QStringLiteral("青木た"));
+    EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("BedNo")), QString());
 }
 
 // Boxes whose input mode is off tell the input method so, the line edit of a combo box as well;

@@ -1,9 +1,12 @@
 #include "support/fixture.h"
 
+#include "common/LSubMsg.h"
+
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/FrmLPSet.h"
 #include "mainwindow/FrmMain.h"
 #include "mainwindow/MainState.h"
+#include "platform/ui/msgbox.h"
 
 using namespace soltena;
 
@@ -36,6 +39,23 @@ TEST_F(MainWindowSkeletonTest, WindowStartsWithTheStatesStartUpExpects)
     EXPECT_FALSE(w.popmnuParaSet.isVisible());
     EXPECT_EQ(frmFindHeya().lblKanaName_Start.text(), QStringLiteral("   検索"));
     EXPECT_EQ(&frmFindKana().lstKanjaKanaName, &frmFindKana().list);
+}
+
+// Ctrl+C and Ctrl+S open help, which says in a box titled as every other box of the system that the
+// help file is not there.
+TEST_F(MainWindowSkeletonTest, TheHelpKeysBoxCarriesTheSystemsTitle)
+{
+    MessageTitle_Init();
+    FrmMain &w = frmMain();
+    w.CommonDialog1.HelpFile = QStringLiteral(".\\Soltena.hlp");
+    for (platform::MenuItem *entry : {&w.mnuHelpContents, &w.mnuHelpSearch}) {
+        SCOPED_TRACE(entry->caption().toStdString());
+        EXPECT_TRUE(entry->action().shortcut() == QKeySequence(Qt::CTRL | Qt::Key_C) ||
+                    entry->action().shortcut() == QKeySequence(Qt::CTRL | Qt::Key_S));
+        boxes.expect(QStringLiteral("ヘルプファイル「Soltena.hlp」が見つかりません。"), platform::vbOK, MsgTitleNormal);
+        entry->action().trigger();
+        boxes.verifyAllShown();
+    }
 }
 
 } // namespace

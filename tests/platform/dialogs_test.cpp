@@ -160,3 +160,72 @@ TEST_F(SoltenaTest, TheFontDialogsOkRefusesASizeItCannotRead)
         }
     }
 }
+
+// A size the caller cannot hold (its check says so with its own box) is refused at ＯＫ inside the
+// dialog: the dialog stays open with the size typed, the name, style and colour chosen with it; a size
+// the caller holds closes it with every choice.
+TEST_F(SoltenaTest, TheFontDialogRefusesASizeTheCallerCannotHoldWithTheOtherChoicesKept)
+{
+    FontChoice start;
+    start.name = QStringLiteral("ＭＳ 明朝");
+    start.size = 12;
+    const QString refusal = QStringLiteral("サイズは、1～2160の範囲の数値を入力して下さい");
+    const auto held = [&](double size) {
+        if (size >= 1 && size <= 2160)
+            return true;
+        MsgBox(refusal, vbOKOnly, QStringLiteral("範囲"));
+        return false;
+    };
+    const struct {
+        const char *typed;
+        bool taken;
+    } cases[] = {{"0.5", false}, {"3000", false}, {"2160.5", false}, {"1", true}, {"2160", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        FontDialog dialog(start, nullptr, held);
+        dialog.show();
+        const QString other = dialog.names.itemText(dialog.names.currentIndex() == 0 ? 1 : 0);
+        dialog.names.setCurrentText(other);
+        dialog.bold.setChecked(true);
+        dialog.underline.setChecked(true);
+        boxes.expectDialog(QStringLiteral("color"), 0x0000FF);
+        dialog.colorButton.click();
+        dialog.sizes.setCurrentText(QString::fromUtf8(c.typed));
+        if (!c.taken)
+            boxes.expect(refusal, vbOK, QStringLiteral("範囲"));
+        dialog.buttons.button(QDialogButtonBox::Ok)->click();
+        boxes.verifyAllShown();
+        EXPECT_EQ(dialog.isVisible(), !c.taken);
+        EXPECT_EQ(dialog.result(), c.taken ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(dialog.sizes.currentText(), QString::fromUtf8(c.typed));
+        const FontChoice chosen = dialog.choice();
+        EXPECT_EQ(chosen.name, other);
+        EXPECT_TRUE(chosen.bold && chosen.underline && !chosen.italic);
+        EXPECT_EQ(chosen.color, 0x0000FF);
+        EXPECT_EQ(chosen.size, QString::fromUtf8(c.typed).toDouble());
+    }
+}
+
+// The sample shows the size chosen within its own room: the dialog has one size on the screen
+// whatever size it opens on or is given.
+TEST_F(SoltenaTest, TheFontDialogKeepsItsSizeWhateverTheSizeChosen)
+{
+    FontChoice start;
+    start.name = QStringLiteral("ＭＳ 明朝");
+    start.size = 9;
+    FontDialog small(start);
+    small.show();
+    QCoreApplication::processEvents();
+    const QSize shown = small.size();
+    for (const char *typed : {"1638", "2160", "72", "1", "9"}) {
+        SCOPED_TRACE(typed);
+        small.sizes.setCurrentText(QString::fromUtf8(typed));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(small.size(), shown);
+        start.size = QString::fromUtf8(typed).toDouble();
+        FontDialog opened(start);
+        opened.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened.size(), shown);
+    }
+}

@@ -387,9 +387,9 @@ TEST_F(SoltenaTest, ASoundFileIsReadOnlyUpToTheLengthOfANotification)
 
 TEST_F(SoltenaTest, HelpAndRegistryAnswerAsWhenTheyAreAbsent)
 {
-    boxes.expect(QStringLiteral("ヘルプファイル「Soltena.hlp」が見つかりません。"), vbOK)
+    boxes.expect(QStringLiteral("ヘルプファイル「Soltena.hlp」が見つかりません。"), vbOK, QStringLiteral("題"))
         .expect(QStringLiteral("ヘルプファイル「Soltena.hlp」を表示できません。"), vbOK);
-    ShowHelp(QStringLiteral(".\\Soltena.hlp"), cdlHelpFinder);
+    ShowHelp(QStringLiteral(".\\Soltena.hlp"), cdlHelpFinder, QStringLiteral("題")); // the program's title
     ShowHelp(QStringLiteral(".\\Soltena.hlp"), cdlHelpQuit); // closing help shows nothing
     writeBytes(QStringLiteral("Soltena.hlp"), "?_");
     ShowHelp(QStringLiteral(".\\Soltena.hlp"), cdlHelpPartialKey);

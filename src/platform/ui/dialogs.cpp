@@ -132,7 +132,7 @@ std::optional<ColorNumber> ShowColor(ColorNumber startColor)
     return toColorNumber(chosen);
 }
 
-std::optional<FontChoice> ShowFont(const FontChoice &start)
+std::optional<FontChoice> ShowFont(const FontChoice &start, const FontSizeTaken &sizeTaken)
 {
     KeepWorkingFolder keep;
     const AnswerAwaited awaiting;
@@ -154,10 +154,12 @@ std::optional<FontChoice> ShowFont(const FontChoice &start)
         c.strikethru = m.value(QStringLiteral("strikethru"), c.strikethru).toBool();
         c.underline = m.value(QStringLiteral("underline"), c.underline).toBool();
         c.color = static_cast<ColorNumber>(m.value(QStringLiteral("color"), c.color).toLongLong());
+        if (sizeTaken && !sizeTaken(c.size))
+            return std::nullopt;
         return c;
     }
 
-    FontDialog dialog(start, QApplication::activeWindow());
+    FontDialog dialog(start, QApplication::activeWindow(), sizeTaken);
     const int accepted = dialog.exec();
     awaiting.answered();
     if (accepted != QDialog::Accepted)
@@ -165,11 +167,11 @@ std::optional<FontChoice> ShowFont(const FontChoice &start)
     return dialog.choice();
 }
 
-FontDialog::FontDialog(const FontChoice &start, QWidget *parent)
+FontDialog::FontDialog(const FontChoice &start, QWidget *parent, FontSizeTaken sizeTaken)
     : QDialog(parent), bold(QStringLiteral("太字(&B)")), italic(QStringLiteral("斜体(&I)")),
       strikethru(QStringLiteral("取り消し線(&K)")), underline(QStringLiteral("下線(&U)")),
       colorButton(QStringLiteral("色(&C)...")), buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), start_(start),
-      color_(start.color)
+      color_(start.color), sizeTaken_(std::move(sizeTaken))
 {
     setWindowTitle(QStringLiteral("フォント"));
     // The stored spelling stays when the font is not changed; a name outside the table comes first.
@@ -199,6 +201,8 @@ FontDialog::FontDialog(const FontChoice &start, QWidget *parent)
     sample.setText(QStringLiteral("Aaあア亜"));
     sample.setAlignment(Qt::AlignCenter);
     sample.setMinimumSize(260, 90);
+    // A large size is drawn cut by the sample's room rather than growing the dialog off the screen.
+    sample.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     sample.setFrameShape(QFrame::StyledPanel);
 
     auto *layout = new QVBoxLayout(this);
@@ -234,8 +238,12 @@ void FontDialog::accept()
 {
     // A size that is no size is said, and the dialog stays with the size box to mend, rather than
     // closing on the start size as if it had been chosen.
-    if (!typedSize()) {
+    const std::optional<double> size = typedSize();
+    if (!size)
         MsgBox(QStringLiteral("サイズは、数値を入力して下さい"), vbOKOnly | vbInformation, windowTitle());
+    // A size the caller cannot hold is refused here, where the font, style and colour chosen with it
+    // are still on the screen, rather than after the dialog closed and took them with it.
+    if (!size || (sizeTaken_ && !sizeTaken_(*size))) {
         sizes.setFocus(Qt::OtherFocusReason);
         sizes.lineEdit()->selectAll();
         return;

@@ -14,6 +14,7 @@
 
 #include "platform/print/canvas.h"
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -50,23 +51,29 @@ struct FontChoice {
     bool underline = false;
     ColorNumber color = 0;
 };
+// Whether the caller can hold a size the dialog read; a size it cannot hold it refuses with its own
+// box and answers false.
+using FontSizeTaken = std::function<bool(double size)>;
 // Font dialog with effects: face, size, style, strikethrough, underline and colour together.
+// `sizeTaken`, when given, is asked at OK: a size it refuses leaves the dialog open with every
+// choice kept and the size box to mend.
 // Test answer: a map with any of the keys name, size, bold, italic, strikethru, underline, color;
-// missing keys keep the start values.
-std::optional<FontChoice> ShowFont(const FontChoice &start);
+// missing keys keep the start values; a size `sizeTaken` refuses is a cancel.
+std::optional<FontChoice> ShowFont(const FontChoice &start, const FontSizeTaken &sizeTaken = {});
 
 // The dialog ShowFont shows. It offers the system's font names (systemFontNames, canvas.h), so a
 // stored format never receives a name the font table does not know; a start name outside the table
 // is offered as it stands. It opens on the start font, spelt as stored, and its sample shows the
 // installed font each name stands for. The colour button shows the colour with a caption that
-// stays readable on it. Its size box takes half-width digits with the input method off.
+// stays readable on it. Its size box takes half-width digits with the input method off. Its sample
+// shows the size chosen within the sample's own room: the dialog keeps its size at any size.
 class FontDialog : public QDialog {
 public:
-    explicit FontDialog(const FontChoice &start, QWidget *parent = nullptr);
+    explicit FontDialog(const FontChoice &start, QWidget *parent = nullptr, FontSizeTaken sizeTaken = {});
     // What OK gives: the chosen name exactly as offered.
     FontChoice choice() const;
     // OK with a size box that holds no size (empty, not a number, not above 0) is refused with a box,
-    // the dialog left open with the size box to mend.
+    // and so is a size `sizeTaken` refuses: the dialog left open with the size box to mend.
     void accept() override;
 
     QComboBox names;
@@ -83,6 +90,7 @@ private:
     void showColor();
     FontChoice start_;
     ColorNumber color_;
+    FontSizeTaken sizeTaken_;
 };
 
 // The dialog filter text ("text|pattern|...") in the form the desktop's file dialog takes.

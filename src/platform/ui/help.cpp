@@ -5,7 +5,7 @@
 
 namespace platform {
 
-void ShowHelp(const QString &helpFile, int command)
+void ShowHelp(const QString &helpFile, int command, const QString &title)
 {
     if (command == cdlHelpQuit)
         return;
@@ -18,7 +18,7 @@ void ShowHelp(const QString &helpFile, int command)
     }
     const QString text = found ? QStringLiteral("ヘルプファイル「%1」を表示できません。").arg(name)
                                : QStringLiteral("ヘルプファイル「%1」が見つかりません。").arg(name);
-    MsgBox(text, vbOKOnly | vbExclamation);
+    MsgBox(text, vbOKOnly | vbExclamation, title);
 }
 
 bool readRegistryValue(quint32 root, const QString &keyName, const QString &valueName, QString &value)

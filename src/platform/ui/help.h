@@ -14,15 +14,16 @@ enum HelpCommand : int {
 };
 
 // There is no viewer for the system's help file here: every command but closing tells the user,
-// in a box, that the help file cannot be shown (or is not there at all); closing does nothing.
-void ShowHelp(const QString &helpFile, int command);
+// in a box titled `title` as the program titles its boxes, that the help file cannot be shown (or is
+// not there at all); closing does nothing.
+void ShowHelp(const QString &helpFile, int command, const QString &title = {});
 
 // The help part of a window's common dialog control: the window sets the file and the command,
-// then shows help.
+// then shows help in a box with the given title.
 struct CommonDialogHelp {
     QString HelpFile;
     int HelpCommand = 0;
-    void ShowHelp() const { platform::ShowHelp(HelpFile, HelpCommand); }
+    void ShowHelp(const QString &title) const { platform::ShowHelp(HelpFile, HelpCommand, title); }
 };
 
 // Registry roots, as the system names them.

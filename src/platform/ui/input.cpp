@@ -121,16 +121,32 @@ QString toIMEModeWidth(const QString &text, int mode)
 }
 
 namespace {
-// Watches every input-method event of the program. An engine asked to end a composition (the
-// program's reset, or the toolkit's commit when the focus moves) may commit that composition once
-// more, a moment later, into whatever box has the focus then: another field, or the same box now
-// showing another patient. Such a copy is the text of the composition just ended, committed with
-// no composition begun since; it is dropped wherever it arrives.
+// Watches every input-method event of the program. A composition belongs to the box it was typed
+// in: whatever takes the focus next (another box of this window or of another, a list, a button, a
+// menu, another window), the composed text ends in that box, committed as it is shown, and no other
+// box receives it. The toolkit commits a composition to whatever has the focus when a window is
+// activated, which is a box of the window just activated; an engine asked to end a composition (the
+// program's reset, or the toolkit's commit) may commit it once more, a moment later, into whatever
+// has the focus then: another field, or the same box now showing another patient. A commit of the
+// open composition that reaches another box is taken back to its own box; a copy of a composition
+// already ended (its text, with no composition begun since) is dropped wherever it arrives.
 class CompositionGuard : public QObject {
 public:
-    QString composing; // the composition the engine shows now
-    QString ended;     // a composition just ended whose late copy is dropped
+    QPointer<QObject> owner; // the box the composition shown now was typed in
+    QString composing;       // the composition the engine shows now
+    QString ended;           // a composition just ended whose late copy is dropped
     bool endedSet = false;
+    bool delivering = false; // a commit this guard hands to the composition's own box
+
+    CompositionGuard()
+    {
+        // The focus taken from the box by anything (a menu, another window), seen where no control's
+        // own handling of its focus events can hide it.
+        QObject::connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this](QObject *now) {
+            if (owner && now != owner && !composing.isEmpty())
+                commitToOwner(composing);
+        });
+    }
 
     void endComposition()
     {
@@ -139,26 +155,65 @@ public:
             endedSet = true;
         }
         composing.clear();
+        owner.clear();
+    }
+
+    // Ends the open composition in its own box with `text` committed there; the engine forgets it.
+    void commitToOwner(const QString &text)
+    {
+        QPointer<QObject> box = owner;
+        composing = text;
+        endComposition();
+        if (box) {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            delivering = true;
+            QCoreApplication::sendEvent(box, &commit);
+            delivering = false;
+        }
+        if (QInputMethod *im = QGuiApplication::inputMethod())
+            im->reset();
     }
 
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
-        (void)receiver;
-        // A key the user typed comes after any late copy (the engine answers in order): new input.
-        if (e->type() == QEvent::KeyPress)
-            endedSet = false;
-        if (e->type() != QEvent::InputMethod)
+        if (delivering)
             return false;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            // A key the user typed comes after any late copy (the engine answers in order): new input.
+            endedSet = false;
+            return false;
+        case QEvent::FocusAboutToChange:
+        case QEvent::FocusOut:
+            // The box loses the focus with its composition still open (a menu, a window activated,
+            // a list): the composition is committed there before anything else can take it.
+            if (receiver == owner && !composing.isEmpty())
+                commitToOwner(composing);
+            return false;
+        case QEvent::InputMethod: break;
+        default: return false;
+        }
         auto *ime = static_cast<QInputMethodEvent *>(e);
         const QString commit = ime->commitString();
+        if (!owner && !composing.isEmpty())
+            endComposition(); // its box is gone: a copy of it is late wherever it lands
         if (!ime->preeditString().isEmpty()) {
             // A new composition: nothing before it is late any more.
             composing = ime->preeditString();
+            owner = receiver;
             endedSet = false;
         } else if (commit.isEmpty()) {
-            composing.clear(); // the composition was given up, or there was none
+            if (receiver == owner) {
+                composing.clear(); // the composition was given up, or there was none
+                owner.clear();
+            }
+        } else if (!composing.isEmpty() && receiver != owner) {
+            // The end of the open composition, handed to a box of another window: it is its own box's.
+            commitToOwner(commit);
+            return true;
         } else if (endedSet && composing.isEmpty() && commit == ended) {
-            endedSet = false;
+            // Every copy until new input: the toolkit and the engine may each send one.
             ime->setCommitString(QString());
         } else if (!composing.isEmpty()) {
             // The commit that ends a composition may be the toolkit's own, with the engine's copy to come.
@@ -178,6 +233,7 @@ void watchCompositions()
         return;
     CompositionGuard &g = compositionGuard();
     g.composing.clear();
+    g.owner.clear();
     g.endedSet = false;
 }
 

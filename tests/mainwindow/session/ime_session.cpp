@@ -12,11 +12,15 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "designer/FrmLPSet_LN.h"
 #include "designer/LPSet_LN.h"
@@ -24,6 +28,7 @@
 #include "mainwindow/FrmFind.h"
 #include "mainwindow/KanjaWrite.h"
 #include "platform/ui/application.h"
+#include "platform/print/printers.h"
 #include "platform/ui/dialogs.h"
 
 using namespace main_testing;
@@ -543,6 +548,228 @@ TEST_F(ImeSession, ABedRetypedWithTheInputMethodOnIsAskedAboutOnEveryWayOut)
     EXPECT_EQ(expectEnd([&] { m.cmdExit_Click(); }), 0);
     ASSERT_EQ(LabelMdb_Open(1), platform::True); // the end closed it
     EXPECT_EQ(storedField(QStringLiteral("1001"), QStringLiteral("BedNo")), QStringLiteral("6"));
+}
+
+// た typed into the boxes of the main window that take the input method in turn and left
+// unconfirmed (underlined), at both layouts of the windows, the focus then taken by each thing the
+// clerk reaches for, from the windows' own widgets: on each page of the input
+// window its first box that takes the input method and its first that does not; the label-set
+// window's first box; another tab of the input window; the main window's menu; the input window's
+// title bar. The composition ends in its own box, committed there as the desktop commits it (a menu
+// opened over it has the engine give it up, the box as it was); no other box of the three windows
+// changes; the row saved holds it in that box's field alone, and the
+// name plate printed shows it nowhere else.
+TEST_F(ImeSession, ACompositionEndsInItsOwnBoxWhateverTakesTheFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(useShippedFiles());
+    InputEventsOn_Set();
+    ParameterToScreen_Sub();
+    FrmMain &m = frmMain();
+    FrmLabelInput &li = frmLabelInput();
+    FrmLabelDisplay &ld = frmLabelDisplay();
+    storePatient(QStringLiteral("1001"), QStringLiteral("ｱｵｷ"), QStringLiteral("青木"), QDateTime::currentDateTime());
+    const QString inputTitle = li.windowTitle();
+    const QList<QWidget *> windows{&m, &li, &ld};
+
+    // What every box of the three windows shows.
+    const auto shown = [&] {
+        std::map<QWidget *, QString> texts;
+        for (QWidget *w : windows) {
+            for (QLineEdit *e : w->findChildren<QLineEdit *>())
+                texts[e] = e->text();
+            for (QComboBox *c : w->findChildren<QComboBox *>())
+                texts[c] = c->currentText();
+        }
+        return texts;
+    };
+    // A box told apart by its window and its place there.
+    const auto nameOf = [](const QWidget *w) {
+        const QPoint at = w->mapTo(w->window(), QPoint());
+        return QStringLiteral("%1 %2 at %3,%4")
+            .arg(w->window()->windowTitle(), QString::fromLatin1(w->metaObject()->className()))
+            .arg(at.x())
+            .arg(at.y());
+    };
+    const auto printed = [&] {
+        QStringList log;
+        li.txtNP_OutputSuIn.setText(QStringLiteral("1"));
+        platform::Printer().setLog(&log);
+        m.mnuFileNamePlatePrint_Click();
+        platform::Printer().setLog(nullptr);
+        platform::Printer().KillDoc();
+        return printedTexts(log);
+    };
+    // The boxes a clerk types into and reaches for, in the order they stand.
+    const auto boxesOf = [](QWidget &area) {
+        QList<QLineEdit *> found;
+        for (QLineEdit *e : area.findChildren<QLineEdit *>())
+            if (e->isVisible() && e->isEnabled())
+                found << e;
+        std::sort(found.begin(), found.end(), [](QLineEdit *a, QLineEdit *b) {
+            const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+            return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+        });
+        return found;
+    };
+    const auto takesInputMethod = [](QLineEdit *e) {
+        return !e->isReadOnly() && e->testAttribute(Qt::WA_InputMethodEnabled);
+    };
+    // The control that holds the focus for a box (a combo box for its line edit).
+    const auto focusOf = [](QWidget *w) {
+        if (auto *combo = qobject_cast<QComboBox *>(w->parentWidget()); combo && combo->lineEdit() == w)
+            return static_cast<QWidget *>(combo);
+        return w;
+    };
+    const auto clickAt = [](QPoint at) {
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
+                 QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    // The engine's answers once it has sent nothing more for a while.
+    const auto settled = [&] {
+        for (qsizetype seen = -1; seen != log.commits.size() + log.preedits.size();) {
+            seen = log.commits.size() + log.preedits.size();
+            QTest::qWait(700);
+        }
+    };
+
+    struct Way {
+        QString name;
+        int page;                     // the input window's page shown first; -1: as it is
+        std::function<void()> leave; // the clerk's reach
+        bool commits = true;         // false: the engine gives the composition up (a menu opened over it)
+    };
+    for (const int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        // The windows as start-up places them: the input window beside the main window, or docked
+        // below it with no title; the label-set window below them.
+        iniExecutiveType = layout;
+        li.setWindowTitle(layout == 0 ? inputTitle : QString());
+        m.move(0, 0);
+        li.stbTab1.setTab(0);
+        if (layout == 0)
+            li.move(std::min(m.frameGeometry().right() + 1, 1280 - li.frameGeometry().width()), 0);
+        else
+            li.move(0, m.frameGeometry().bottom() + 1);
+        ld.move(0, std::max(m.frameGeometry().bottom(), li.frameGeometry().bottom()) + 1);
+        ld.show();
+        li.show();
+        m.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+        QTest::qWait(300);
+        if (KanjaMode != KanjaMode_None)
+            m.cmdWrite_Click();
+        ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+        const QStringList printedBefore = printed();
+
+        QList<QLineEdit *> sources;
+        for (QLineEdit *e : boxesOf(m.client()))
+            if (takesInputMethod(e))
+                sources << e;
+        ASSERT_FALSE(sources.isEmpty());
+        std::map<QLineEdit *, QString> started;
+        for (QLineEdit *e : sources)
+            started[e] = e->text();
+
+        QList<Way> ways;
+        for (int page = 0; page < li.stbTab1.count(); ++page) {
+            li.stbTab1.setTab(page);
+            const QList<QLineEdit *> onPage = boxesOf(li.stbTab1.page(page));
+            for (const bool ime : {true, false}) {
+                const auto box = std::find_if(onPage.begin(), onPage.end(), [&](QLineEdit *e) {
+                    return !e->isReadOnly() && takesInputMethod(e) == ime;
+                });
+                if (box != onPage.end())
+                    ways.push_back(Way{QStringLiteral("the input window's ") + nameOf(*box), page, [&clickAt, e = *box] {
+                                     clickAt(e->mapToGlobal(e->rect().center()));
+                                 }});
+            }
+        }
+        li.stbTab1.setTab(0);
+        const QList<QLineEdit *> display = boxesOf(ld);
+        ASSERT_FALSE(display.isEmpty());
+        ways.push_back(Way{QStringLiteral("the label-set window's ") + nameOf(display.first()), -1, [&clickAt, e = display.first()] {
+                         clickAt(e->mapToGlobal(e->rect().center()));
+                     }});
+        QTabBar *tabs = li.stbTab1.findChild<QTabBar *>();
+        ASSERT_TRUE(tabs);
+        ways.push_back(Way{QStringLiteral("another tab of the input window"), 0, [&clickAt, tabs] {
+                         clickAt(tabs->mapToGlobal(tabs->tabRect(tabs->count() - 1).center()));
+                     }});
+        QMenuBar *menus = m.menuBar();
+        ways.push_back(Way{QStringLiteral("the main window's menu"), -1, [&clickAt, menus] {
+                         clickAt(menus->mapToGlobal(menus->actionGeometry(menus->actions().first()).center()));
+                         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 8000));
+                         keys(QStringLiteral("Escape"));
+                         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 8000));
+                     }, false});
+        if (li.frameGeometry().top() < li.geometry().top())
+            ways.push_back(Way{QStringLiteral("the input window's title bar"), -1, [&clickAt, &li] {
+                             clickAt(QPoint(li.geometry().center().x(), (li.frameGeometry().top() + li.geometry().top()) / 2));
+                         }});
+
+        // Every way once a layout, the boxes typed into taken in turn.
+        for (qsizetype turn = 0; turn < ways.size(); ++turn) {
+            const Way &way = ways[turn];
+            QLineEdit *source = sources[turn % sources.size()];
+            SCOPED_TRACE((nameOf(source) + QStringLiteral(" left by ") + way.name).toStdString());
+            if (way.page >= 0)
+                li.stbTab1.setTab(way.page);
+            auto expected = shown();
+            click(*source);
+            ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == focusOf(source); }));
+            keys(QStringLiteral("End"));
+            log.preedits.clear();
+            log.commits.clear();
+            keys(QStringLiteral("t a"));
+            ASSERT_TRUE(waitFor([&] { return !log.preedits.isEmpty() && log.preedits.last() == QStringLiteral("た"); }))
+                << log.preedits.join(u',').toStdString();
+            if (way.commits)
+                expected[source] += platform::toIMEModeWidth(QStringLiteral("た"), platform::imeMode(*source));
+            way.leave();
+            ASSERT_FALSE(HasFatalFailure());
+            waitFor([&] { return source->text() == expected[source]; });
+            settled();
+            for (const auto &[box, text] : shown())
+                EXPECT_EQ(text, expected[box]) << nameOf(box).toStdString() << "; the engine committed "
+                                               << log.commits.join(u',').toStdString();
+        }
+
+        // Saved and opened again, the composed text is in its boxes' fields alone; printed, it shows
+        // where those boxes show.
+        std::map<QLineEdit *, QString> typed;
+        for (QLineEdit *e : sources)
+            typed[e] = e->text();
+        li.stbTab1.setTab(0);
+        m.cmdWrite_Click();
+        boxes.verifyAllShown();
+        ASSERT_EQ(KanjaMode, KanjaMode_None);
+        ASSERT_EQ(openNumber(QStringLiteral("1001")), KanjaRead_Stored);
+        const auto stray = [](const QString &text) {
+            return text.contains(u'た') || text.contains(u'タ') || text.contains(u'ﾀ');
+        };
+        for (const auto &[box, text] : shown()) {
+            auto *e = qobject_cast<QLineEdit *>(box);
+            if (e && typed.count(e))
+                EXPECT_EQ(text, typed[e]) << nameOf(box).toStdString();
+            else
+                EXPECT_FALSE(stray(text)) << nameOf(box).toStdString() << " holds " << text.toStdString();
+        }
+        const QStringList printedAfter = printed();
+        for (const QString &text : printedAfter) {
+            if (printedBefore.contains(text))
+                continue;
+            const bool ofASource =
+                std::any_of(sources.begin(), sources.end(), [&](QLineEdit *e) { return text.contains(typed[e]); });
+            EXPECT_TRUE(ofASource || !stray(text)) << text.toStdString() << " printed";
+        }
+        // The patient as it was, for the next layout.
+        for (QLineEdit *e : sources)
+            e->setText(started[e]);
+        m.cmdWrite_Click();
+        boxes.verifyAllShown();
+    }
+    iniExecutiveType = 0;
+    li.setWindowTitle(inputTitle);
 }
 
 int main(int argc, char **argv)

@@ -492,9 +492,10 @@ bool askTasksGone(const std::vector<TaskFound> &found, const std::vector<Running
 }
 
 // Looks for running programs and for tasks in `records` (none where there are no records) until
-// nothing runs and every taken slot was confirmed gone; then runs `clear` under the same exclusive
+// nothing runs and every taken slot was confirmed gone; then, the run going ahead, takes over the
+// programs that lost their hold and did not come back, and runs `clear` under the same exclusive
 // lock, so no task registers in between. False when something runs, the administrator did not
-// confirm, or a step was cancelled.
+// confirm, or a step was cancelled: then nobody is taken over.
 bool whenTasksGone(KanjaRockStore *records, const std::function<void()> &clear)
 {
     for (;;) {
@@ -508,8 +509,13 @@ bool whenTasksGone(KanjaRockStore *records, const std::function<void()> &clear)
                     found = tasksIn(*records);
                 }
                 programs = programsRunning(found);
-                if ((cleared = programs.empty() && allConfirmedGone(found)) && records)
-                    clear();
+                if ((cleared = programs.empty() && allConfirmedGone(found))) {
+                    // Only now: a No to the question leaves a workstation that comes back working.
+                    if (KanjaRunningMark && KanjaRunningStrength == HoldStrength::Exclusive)
+                        KanjaRunningMark->takeOver();
+                    if (records)
+                        clear();
+                }
                 if (hold)
                     hold->end();
             }))

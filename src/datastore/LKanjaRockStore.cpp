@@ -853,6 +853,12 @@ public:
         return true;
     }
 
+    void takeOver() override
+    {
+        if (hold_)
+            hold_->takeOver();
+    }
+
     void drop() override
     {
         hold_.reset();

@@ -90,6 +90,10 @@ public:
     // lost its hold to a restart of the server and is still taking it again is waited for: it is
     // put in `awaited` where that is given, else the look raises 3218.
     virtual std::vector<RunningProgram> held(std::vector<RunningProgram> *awaited = nullptr) = 0;
+    // Held exclusively, the management run goes ahead: on the server every program recorded that
+    // holds nothing is taken over by it (see platform::ServerHold::takeOver). A file's hold is the
+    // kernel's and leaves nobody to mark.
+    virtual void takeOver() {}
     // A management run took the hold over while this program's link to the server was away: the
     // program writes nothing more (its server links refuse) and must end. `by` names that run
     // where it is known.

@@ -45,6 +45,7 @@
 #include "output/PrintPosition.h"
 #include "platform/db/dao.h"
 #include "platform/system/dde.h"
+#include "platform/ui/application.h"
 #include "platform/ui/help.h"
 #include "platform/ui/msgbox.h"
 #include "platform/files/paths.h"
@@ -647,8 +648,9 @@ void FrmMain::tmrTimer0_Timer()
     if (idle <= iniLabelEndTime)
         return;
     // The restart waits while the end would drop work: it comes at a later tick, once the work is
-    // saved or given up.
-    if (WorkPending())
+    // saved or given up. A tick that comes while a procedure yields is inside work still running
+    // (a long print run, a slow server since the clerk's last key): ending there would cut it.
+    if (WorkPending() || platform::yielding())
         return;
     try {
         ProgramStart_Sub(iniRelaydexExe, {QStringLiteral("/I=") + CurrentFileLabelIni, QStringLiteral("/S=wait")});

@@ -13,6 +13,7 @@
 #include "common/LSubMsg.h"
 #include "support/desk.h"
 #include "support/way_out.h"
+#include "support/waits.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(DeskTest, TheDataWindowOpensBesideTheManagementWindow)
             << shown[1].frame.width();
 
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        EXPECT_TRUE(program.waitForFinished(30000));
+        EXPECT_TRUE(program.waitForFinished(testing_support::awaited()));
     }
 }
 
@@ -139,10 +140,10 @@ TEST_F(DeskTest, ASignalAtAQuestionOfARunEndsTheRunAtOnce)
                     return true;
             return false;
         },
-        30000))
+        testing_support::awaited()))
         << testing_support::listed(desk.windows(program.processId()));
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(5000)) << "the run went on waiting for its question";
+    ASSERT_TRUE(testing_support::awaitFinished(program, "Admintra after SIGTERM")) << "the run went on waiting for its question";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     // Nothing of the run was done: the database it would set up was never made.

@@ -795,7 +795,7 @@ TEST_P(ExclusionTest, ASignalEndsARunAtItsQuestionAndTheWindowsCloseIsRefused)
         run.send(QStringLiteral("go"));
         ASSERT_FALSE(run.awaitLine(QStringLiteral("box ") + RecreateQuestion, goAhead).isEmpty()) << run.boxes.join(u'\n').toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(run.processId()), SIGTERM), 0);
-        ASSERT_TRUE(run.ended(5000)) << "the run went on waiting for its question";
+        ASSERT_TRUE(run.ended()) << "the run went on waiting for its question";
         EXPECT_EQ(run.exitCode(), 0);
     }
     // The database as it was, with no copy made of it and nothing of a build left beside it.

@@ -17,6 +17,7 @@
 #include "platform/print/printers.h"
 #include "support/file_size_limit.h"
 #include "support/pdf.h"
+#include "support/waits.h"
 
 using namespace soltena;
 using testing_support::pdfTextIn;
@@ -440,7 +441,7 @@ TEST_P(FirstDayEngineTest, AFurtherWorkstationsFolderSetUpAsTheReadmeSaysStartsA
         startMainProgram(soltena, QStringLiteral("ws2"));
         ASSERT_TRUE(mainProgramRunning(soltena, shared));
         ::kill(static_cast<pid_t>(soltena.processId()), SIGTERM);
-        ASSERT_TRUE(soltena.waitForFinished(30000));
+        ASSERT_TRUE(testing_support::awaitFinished(soltena, "Soltena after SIGTERM"));
         EXPECT_EQ(soltena.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(soltena.exitCode(), 0);
     }

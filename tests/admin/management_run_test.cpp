@@ -2,6 +2,7 @@
 // shipped files, a re-create that keeps numbered backups of everything it replaces, and a full
 // version-up that first copies the program folder.
 #include "admin_fixture.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -503,7 +504,7 @@ TEST_P(ManagementRunTest, ARunningMainProgramIsNamedAndNothingIsMadeAnewUnderIt)
     EXPECT_EQ(readBytes(QStringLiteral("LKanjaRock.dat")), QByteArray()); // made empty by the program, never written
 
     ::kill(static_cast<pid_t>(soltena.processId()), SIGTERM);
-    ASSERT_TRUE(soltena.waitForFinished(30000));
+    ASSERT_TRUE(testing_support::awaitFinished(soltena, "Soltena after SIGTERM"));
     ASSERT_TRUE(restart());
     window->optDataMenu(3).setValue(true);
     expectNothing(QStringLiteral("パラメータ"));

@@ -1,7 +1,6 @@
 #pragma once
 // One program of the system in a process of its own (program_task), driven line by line: its boxes
 // told and answered, its commands sent.
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -13,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/msgbox.h"
+#include "support/waits.h"
 
 class ProgramRun {
 public:
     // `printService`: the socket of the tests' own print service its printers come from (none:
     // only the PDF printer).
     ProgramRun(const QString &program, const QString &folder, const QByteArray &printService = {})
+        : what_(program.toStdString())
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // It ends in the middle of its run (its shut-down ends the process): caches it keeps are no leak.
@@ -28,24 +29,22 @@ public:
         environment.insert(QStringLiteral("SOLTENA_TASK_PRINT_SERVICE"), QString::fromLocal8Bit(printService));
         process_.setProcessEnvironment(environment);
         process_.start(QStringLiteral(PROGRAM_TASK), {program, folder});
-        EXPECT_TRUE(process_.waitForStarted(10000));
+        testing_support::awaitStarted(process_, what_);
     }
     ~ProgramRun()
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
-            process_.waitForFinished(10000);
+            process_.waitForFinished(testing_support::awaited());
         }
     }
-    // The next line it prints ("box <text>", "idle", "find"); empty when it ended or said nothing
-    // for a minute.
+    // The next line it prints ("box <text>", "idle", "find"); empty when it ended, or when it printed
+    // nothing within the suite's patience, which fails the test as a timeout.
     QString next()
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!process_.canReadLine() && process_.state() == QProcess::Running && waited.elapsed() < 60000)
-            process_.waitForReadyRead(200);
-        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+        QByteArray read;
+        testing_support::awaitLine(process_, read, what_);
+        const QString line = QString::fromUtf8(read).trimmed();
         if (line.startsWith(QStringLiteral("box ")))
             boxes << line.mid(4);
         return line;
@@ -71,12 +70,13 @@ public:
         return process_.canReadLine();
     }
     qint64 processId() const { return process_.processId(); }
-    // Waits for its end; false when it has not ended within `milliseconds`.
-    bool ended(int milliseconds) { return process_.state() == QProcess::NotRunning || process_.waitForFinished(milliseconds); }
+    // Waits for its end (its clean-up included) within the suite's patience; false, and a timeout
+    // failure, when it has not ended.
+    bool ended() { return testing_support::awaitFinished(process_, what_); }
     // Its exit code once ended, -1 for an end by a signal or a crash.
     int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
     // Answers every box (`answerOf`, OK by default) and ends it once it is idle; its exit code, -1
-    // when it did not end within a minute.
+    // when it did not end within the suite's patience.
     int finish(const std::function<int(const QString &)> &answerOf = {})
     {
         for (QString line = next(); !line.isEmpty(); line = next()) {
@@ -87,7 +87,7 @@ public:
             else if (line == QStringLiteral("find"))
                 send(QStringLiteral("close\nend"));
         }
-        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(60000))
+        if (!ended())
             return -1;
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
@@ -99,6 +99,7 @@ public:
     QStringList boxes;
 
 private:
+    std::string what_; // the program, as a timeout names it
     QProcess process_;
 };
 

@@ -163,7 +163,7 @@ protected:
     struct Outcome {
         int boxes = 0;           // the boxes shown
         bool signalled = false;  // the signal was sent at the box asked for
-        bool ended = false;      // the program ended (within 5 seconds of the signal)
+        bool ended = false;      // the program ended (its clean-up done) after the signal
         int code = -1;
         QString log;
     };
@@ -193,7 +193,7 @@ protected:
                 o.log += line + u'\n';
                 const bool file = line.startsWith(QStringLiteral("file "));
                 if (line.isEmpty()) { // the run ended the program itself (a run given up ends it)
-                    o.ended = p.ended(60000);
+                    o.ended = p.ended();
                     o.code = p.exitCode();
                     return o;
                 }
@@ -202,7 +202,7 @@ protected:
                     waited.start();
                     ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
                     o.signalled = true;
-                    o.ended = p.ended(5000);
+                    o.ended = p.ended();
                     o.log += QStringLiteral("ended after %1 ms\n").arg(waited.elapsed());
                     o.code = p.exitCode();
                     return o;

@@ -1,6 +1,7 @@
 // The database file the set-up makes opens in the standard sqlite3 shell once the collation
 // extension beside the programs is loaded: every table reads and the file checks as sound.
 #include "admin_fixture.h"
+#include "support/waits.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -25,7 +26,7 @@ protected:
         p.start(program, {QStringLiteral("-bail"), QStringLiteral("Label_db.mdb")});
         p.write((commands.join(u'\n') + u'\n').toUtf8());
         p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(30000));
+        testing_support::awaitFinished(p, "the sqlite3 shell");
         return QString::fromUtf8(p.readAll());
     }
 };

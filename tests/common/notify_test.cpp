@@ -16,6 +16,7 @@
 #include "common/LabeliniKeys.h"
 #include "platform/files/paths.h"
 #include "platform/ui/ui.h"
+#include "support/waits.h"
 
 using namespace soltena;
 
@@ -119,11 +120,11 @@ TEST_F(NotifyTest, TheRelayIsToldToQuitAndWithoutOneNothingIsShown)
                             path(QStringLiteral("Relaydex"))));
     QProcess relay;
     relay.start(path(QStringLiteral("Relaydex")), {QStringLiteral("serve"), RelayQuitTopic, RelayQuitItem});
-    ASSERT_TRUE(relay.waitForStarted(10000));
-    ASSERT_TRUE(relay.waitForReadyRead(10000));
+    ASSERT_TRUE(relay.waitForStarted(testing_support::awaited()));
+    ASSERT_TRUE(relay.waitForReadyRead(testing_support::awaited()));
     ASSERT_EQ(relay.readLine().trimmed(), "ready");
     RelayQuit_Sub();
-    EXPECT_TRUE(relay.waitForFinished(10000));
+    EXPECT_TRUE(relay.waitForFinished(testing_support::awaited()));
     EXPECT_EQ(relay.exitCode(), 0);
     EXPECT_EQ(relay.readAll().trimmed(), "poke Quit");
     EXPECT_EQ(txtDestination.text(), QStringLiteral("Quit"));

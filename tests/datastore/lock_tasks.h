@@ -20,6 +20,7 @@
 #include "common/LSubMsg.h"
 #include "common/LabeliniKeys.h"
 #include "datastore/LKanjaRock.h"
+#include "support/waits.h"
 
 // The lock records in use for an update task, the module's state fresh.
 class LockRecordsTest : public SoltenaTest {
@@ -52,7 +53,7 @@ inline QStringList runLockTasks(const QString &folder, const QStringList &lockFi
         if (!database.isEmpty())
             arguments << database;
         p->start(QStringLiteral(LOCKFILE_TASK), arguments);
-        EXPECT_TRUE(p->waitForStarted(10000));
+        testing_support::awaitStarted(*p, "lock task " + computers[i].toStdString());
         tasks.push_back(std::move(p));
     }
     QFile(go).open(QIODevice::WriteOnly);
@@ -60,14 +61,14 @@ inline QStringList runLockTasks(const QString &folder, const QStringList &lockFi
     // Tasks of one claim each run until every one has answered (their input ends).
     for (auto &p : tasks) {
         QByteArray out;
-        while (rounds == 0 && out.count('\n') < 2 && p->waitForReadyRead(120000))
+        while (rounds == 0 && out.count('\n') < 2 && p->waitForReadyRead(testing_support::awaited()))
             out += p->readAllStandardOutput();
         outputs << QString::fromLatin1(out);
     }
     for (auto &p : tasks)
         p->closeWriteChannel();
     for (size_t i = 0; i < tasks.size(); ++i) {
-        EXPECT_TRUE(tasks[i]->waitForFinished(120000));
+        testing_support::awaitFinished(*tasks[i], "lock task " + computers[int(i)].toStdString());
         EXPECT_EQ(tasks[i]->exitCode(), 0);
         outputs[int(i)] += QString::fromLatin1(tasks[i]->readAllStandardOutput());
     }
@@ -79,18 +80,19 @@ class ScriptedTask {
 public:
     ScriptedTask(const QString &folder, const QString &computer, const QString &database = {},
                  const QString &lockFile = {})
+        : what_("lock task " + computer.toStdString())
     {
         QStringList arguments{lockFile.isEmpty() ? folder + QStringLiteral("/LKanjaRock.dat") : lockFile, computer,
                               folder + QStringLiteral("/go"), QStringLiteral("script")};
         if (!database.isEmpty())
             arguments << database;
         process_.start(QStringLiteral(LOCKFILE_TASK), arguments);
-        EXPECT_TRUE(process_.waitForStarted(60000));
+        testing_support::awaitStarted(process_, what_);
     }
     ~ScriptedTask()
     {
         process_.closeWriteChannel();
-        EXPECT_TRUE(process_.state() == QProcess::NotRunning || process_.waitForFinished(60000));
+        testing_support::awaitFinished(process_, what_);
         if (!killed_) {
             EXPECT_EQ(process_.exitCode(), 0) << process_.readAllStandardOutput().toStdString();
         }
@@ -100,7 +102,7 @@ public:
     {
         killed_ = true;
         process_.kill();
-        process_.waitForFinished(10000);
+        testing_support::awaitFinished(process_, what_);
     }
     // Holds the task's program still (SIGSTOP), as a workstation that does not answer for a while,
     // and lets it go on (SIGCONT).
@@ -110,29 +112,30 @@ public:
     void crash()
     {
         process_.write("crash\n");
-        process_.waitForFinished(10000);
+        testing_support::awaitFinished(process_, what_);
     }
     // Sends one command and gives the task's answer. After "end" it waits for the program to be
     // gone: its running mark is held until the process ends, a moment after the answer.
     QString ask(const QString &line)
     {
         process_.write((line + QStringLiteral("\n")).toLatin1());
-        process_.waitForBytesWritten(10000);
+        process_.waitForBytesWritten(testing_support::awaited());
         const QString reply = answer();
         if (line == QStringLiteral("end")) {
-            EXPECT_TRUE(process_.waitForFinished(60000));
+            testing_support::awaitFinished(process_, what_);
         }
         return reply;
     }
     QString answer()
     {
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(30000))
-                return QStringLiteral("(no answer)");
-        return QString::fromLatin1(process_.readLine()).trimmed();
+        QByteArray line;
+        if (testing_support::awaitLine(process_, line, what_) != testing_support::LineRead::Line)
+            return QStringLiteral("(no answer)");
+        return QString::fromLatin1(line).trimmed();
     }
 
 private:
+    std::string what_; // the task, as a timeout names it
     QProcess process_;
     bool killed_ = false;
 };

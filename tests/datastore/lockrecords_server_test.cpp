@@ -539,6 +539,89 @@ TEST_F(ServerLockRecordsTest, AHoldTakenOverOnABusyMachineIsNoticedWithinSeconds
     platform::setServerHoldLostHandler({});
 }
 
+// A workstation cut off by a crash of the server is not back when the lock reset asks whether its
+// task is over: いいえ leaves it untouched, so it takes its hold again when it comes back and goes
+// on working; はい takes it over, and its record says so for when it comes back.
+TEST_F(ServerLockRecordsTest, AResetTakesOverTheWorkstationsNotBackOnlyOnceItsQuestionIsAnsweredYes)
+{
+    testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
+    // The workstation is past its time to take its hold again, and not yet forgotten as ended.
+    const int shippedRetake = platform::serverHoldRetakeSeconds, shippedForget = platform::serverForgetEndedSeconds;
+    platform::serverHoldRetakeSeconds = 1;
+    platform::serverForgetEndedSeconds = 3600;
+    const auto restore = qScopeGuard([&] {
+        platform::serverHoldRetakeSeconds = shippedRetake;
+        platform::serverForgetEndedSeconds = shippedForget;
+    });
+    const qint32 running = platform::serverLockKey(location, QStringLiteral("soltena.running."));
+    const auto takenOver = [&] {
+        platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(location);
+        platform::Recordset rs = db.OpenRecordset(
+            QStringLiteral("SELECT string_agg(split_part(taken_by, '|', 1), ' ')::text AS v FROM public.soltena_running "
+                           "WHERE taken_by IS NOT NULL"));
+        const QString by = platform::daoText(rs.Fields(QStringLiteral("v")));
+        db.Close();
+        return by;
+    };
+    // The workstation's hold and slot are lost with the server's sessions while it stands still;
+    // once it is no longer waited for, the reset is asked for.
+    const auto cutOff = [&](ScriptedTask &task) {
+        task.pause();
+        server.crashBackend(true);
+        std::vector<QString> awaited{QString()};
+        QElapsedTimer clock;
+        clock.start();
+        while (!awaited.empty() && clock.elapsed() < testing_support::awaited()) {
+            awaited.clear();
+            try {
+                platform::serverHolders(location, running, 1, &awaited);
+            } catch (const platform::PlatformError &) {
+                awaited.push_back(QString());
+            }
+            QThread::msleep(200);
+        }
+        EXPECT_TRUE(awaited.empty()) << "timed out: the workstation was still awaited";
+    };
+    const QString question = QStringLiteral("各コンピュータで業務が終了していることを確認しましたか？");
+    writeBytes("go", {});
+    ScriptedTask a(path(QString()), QStringLiteral("PCA"), location, folder(QStringLiteral("a")) + QStringLiteral("/LKanjaRock.dat"));
+    ASSERT_EQ(a.ask("start"), "slot 2 0001");
+    ASSERT_EQ(a.ask("lock 2001"), "lock -1 2 0001");
+    ComputerName = QStringLiteral("PCM");
+
+    cutOff(a);
+    {
+        const ExclusiveRun alone(QStringLiteral("Wipelatch"));
+        ASSERT_TRUE(alone.held());
+        boxes.expectContaining(QStringLiteral("　PCA (1)　患者番号 0000002001\r\n") + question, platform::vbNo);
+        EXPECT_EQ(LKanjaRock_Reset(), False);
+    }
+    EXPECT_EQ(takenOver(), QString());
+    a.resume();
+    const auto holdsAgain = [&] {
+        const std::vector<QString> names = platform::serverHolders(location, running, 1);
+        return std::any_of(names.begin(), names.end(), [](const QString &n) { return n.endsWith(QStringLiteral("|PCA")); });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!holdsAgain() && clock.elapsed() < testing_support::awaited())
+        QThread::msleep(100);
+    ASSERT_TRUE(holdsAgain()) << "timed out: the workstation did not take its hold again";
+    EXPECT_EQ(takenOver(), QString());
+    EXPECT_EQ(a.ask("lock 2001"), "lock -1 2 0001"); // its claim goes on, written again
+
+    cutOff(a);
+    {
+        const ExclusiveRun alone(QStringLiteral("Wipelatch"));
+        ASSERT_TRUE(alone.held());
+        boxes.expectContaining(question, platform::vbYes);
+        EXPECT_EQ(LKanjaRock_Reset(), True);
+        EXPECT_EQ(takenOver(), QStringLiteral("Wipelatch"));
+    }
+    EXPECT_EQ(row(2), QStringLiteral("|||||"));
+    a.kill();
+}
+
 // A lock reset whose hold was taken over by a session of the server's own tools (an administrator's
 // psql) while its link was away is refused naming that session as the server tells of it, never
 // with a bare 3218.

@@ -31,6 +31,7 @@
 #include "support/database_server.h"
 #include "support/desk.h"
 #include "support/table_rows.h"
+#include "support/waits.h"
 
 using namespace main_testing;
 using testing_support::Desk;
@@ -435,7 +436,7 @@ protected:
     static void ended(QProcess &p)
     {
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-        EXPECT_TRUE(p.waitForFinished(30000));
+        testing_support::awaitFinished(p, "the program after SIGTERM");
         EXPECT_EQ(p.exitCode(), 0);
     }
 
@@ -773,7 +774,7 @@ TEST_F(DeskFocusTest, APathTypedInThePictureTabIsTakenOrRefusedByEveryWayOut)
     QThread::msleep(300);
     desk.key(QStringLiteral("x"));
     EXPECT_GE(boxesAnswered({QStringLiteral("Return")}), 1);
-    ASSERT_TRUE(program.waitForFinished(30000));
+    ASSERT_TRUE(testing_support::awaitFinished(program, "the program after its exit"));
     EXPECT_EQ(program.exitCode(), 0);
 
     QByteArray plate;
@@ -1069,7 +1070,7 @@ TEST_P(DeskLeaveTest, ARefusedBoxKeepsTheFocusWhateverTheClerkReachesFor)
     if (c.shares > 1)
         arguments << QStringLiteral("%1/%2").arg(c.share).arg(c.shares);
     ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LEAVE_TASK), arguments, &desk));
-    ASSERT_TRUE(task.waitForFinished(600000))
+    ASSERT_TRUE(task.waitForFinished(testing_support::patience(600000)))
         << task.readAllStandardOutput().toStdString() << task.readAllStandardError().right(3000).toStdString();
     EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -1233,7 +1234,7 @@ TEST_F(DeskFocusTest, WorkAndThePatientStayThroughEveryRefusedOrAskedStep)
     ASSERT_NO_FATAL_FAILURE(widthChanged("60"));
     desk.key(QStringLiteral("ctrl+x"));
     EXPECT_GE(boxesAnswered({QStringLiteral("Return"), QStringLiteral("Return")}), 1);
-    EXPECT_TRUE(program.waitForFinished(30000));
+    testing_support::awaitFinished(program, "the program after its exit");
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_NE(fileBytes(formatFile), savedFormat);
 }
@@ -1277,7 +1278,7 @@ TEST_P(DeskKeysTest, EachKeyDoesWhatItsWindowMeansAndNoWindowLosesItsWorkAtTheDe
     ASSERT_TRUE(desk.start(QSize(1366, 768), why)) << why.toStdString();
     QProcess task;
     ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(KEYS_TASK), {path(QString())}, &desk));
-    ASSERT_TRUE(task.waitForFinished(600000))
+    ASSERT_TRUE(task.waitForFinished(testing_support::patience(600000)))
         << task.readAllStandardOutput().toStdString() << task.readAllStandardError().right(3000).toStdString();
     const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(task.exitStatus(), QProcess::NormalExit);
@@ -1592,7 +1593,7 @@ TEST_F(ServerDeskTest, AtTheDeskAHoldTakenOverEndsTheProgramWithOneBoxWhateverTh
         desk.key(QStringLiteral("Return"));
         int further = 0;
         clock.restart();
-        while (!program.waitForFinished(300) && clock.elapsed() < 30000)
+        while (!program.waitForFinished(300) && clock.elapsed() < testing_support::awaited())
             if (const QList<Desk::Window> more = boxes(); !more.isEmpty() && more.first().frame != shown.value(0).frame) {
                 ++further;
                 desk.click(titleBar(more.last()));

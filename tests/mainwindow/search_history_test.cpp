@@ -13,6 +13,7 @@
 #include "mainwindow/KanjaRead.h"
 #include "mainwindow/ReadHistory.h"
 #include "platform/db/collation.h"
+#include "support/waits.h"
 
 using namespace main_testing;
 
@@ -136,16 +137,16 @@ TEST_F(SearchTest, TheListIsReachedAndChosenFromWithTheKeyboardAlone)
             ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
             platform::setModalRunner([&](platform::Form &) {
                 ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return focusIn(w->list); }, 2000))
+                ASSERT_TRUE(QTest::qWaitFor([&] { return focusIn(w->list); }, testing_support::awaited()))
                     << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
                 QTest::mouseClick(&w->searchBox, Qt::LeftButton);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return w->searchBox.hasFocus(); }, 2000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return w->searchBox.hasFocus(); }, testing_support::awaited()));
                 QTest::keyClicks(&w->searchBox, c.search);
                 ASSERT_EQ(w->searchBox.text(), c.search);
                 QTest::keyClick(&w->searchBox, Qt::Key_Down);
                 ASSERT_EQ(w->list.listCount(), 2) << w->list.list(0).toStdString();
                 EXPECT_EQ(w->list.listIndex(), 0);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return focusIn(w->list); }, 2000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return focusIn(w->list); }, testing_support::awaited()));
                 for (int i = 0; i < w->list.listCount(); ++i) {
                     QString no = w->list.itemData(i);
                     const QString name = storedField(no, QStringLiteral("KanjaName")).trimmed();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QThread>
 #include <QWindow>
 
@@ -29,6 +30,7 @@
 #include "support/file_size_limit.h"
 #include "support/jet3_writer.h"
 #include "support/way_out.h"
+#include "support/waits.h"
 
 using namespace main_testing;
 using platform::True;
@@ -732,7 +734,7 @@ TEST_F(StartUpTest, AFifoNamedAsAMasterFileNeverHoldsTheRealProgram)
         60000));
     QTest::qWait(2000);
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(20000)) << "the program did not end on SIGTERM";
+    ASSERT_TRUE(program.waitForFinished(testing_support::awaited())) << "the program did not end on SIGTERM";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 }
@@ -749,10 +751,10 @@ TEST_F(StartUpTest, SignalsEndTheProgramWithItsTaskSignedOff)
         createDatabase(QStringLiteral("2.1.5"));
         QProcess program;
         startProgram(program);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return takenSlots().size() == 1; }, 60000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return takenSlots().size() == 1; }, testing_support::awaited()))
             << program.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(program.processId()), signo);
-        ASSERT_TRUE(program.waitForFinished(20000));
+        ASSERT_TRUE(program.waitForFinished(testing_support::awaited()));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
         EXPECT_EQ(takenSlots(), QList<int>());
@@ -772,7 +774,7 @@ TEST_F(StartUpTest, AnErrorInAnEventShowsItsBoxInsteadOfEndingTheProgram)
     EXPECT_FALSE(program.waitForFinished(15000)) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(testing_support::awaited()));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(takenSlots(), QList<int>());
@@ -928,6 +930,15 @@ TEST_F(StartUpTest, TheIdleRestartWaitsForTheClerksWork)
     m.mnuLPSet_KanjaNo_Click();
     platform::setModalRunner([](platform::Form &) {});
     EXPECT_TRUE(waited);
+    EXPECT_TRUE(started.isEmpty());
+
+    // A tick while a procedure yields comes inside its work (a long print run, a slow server): the
+    // restart waits for its end.
+    longIdle();
+    int amidWork = 1;
+    QTimer::singleShot(0, &m, [&] { amidWork = expectEnd([&] { m.tmrTimer0_Timer(); }); });
+    platform::DoEvents();
+    EXPECT_EQ(amidWork, -1);
     EXPECT_TRUE(started.isEmpty());
 
     // Nothing left to lose: the restart comes.
@@ -1107,7 +1118,7 @@ TEST_P(WardDeskTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFr
             startProgram(program, &desk);
             const auto cleanUp = qScopeGuard([&] {
                 ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-                EXPECT_TRUE(program.waitForFinished(30000));
+                EXPECT_TRUE(program.waitForFinished(testing_support::awaited()));
                 QFile::remove(path(QStringLiteral("Label_db.mdb")));
             });
             QList<testing_support::Desk::Window> shown = desk.settledWindows(program.processId(), 6);
@@ -1221,7 +1232,7 @@ TEST_P(WardDeskTest, AtTheDesksOfTheWardsEveryControlStandsWholeInsideItsContain
         createDatabase(QStringLiteral("2.1.5"));
         QProcess task;
         ASSERT_TRUE(testing_support::startProgram(task, QStringLiteral(LAYOUT_TASK), {dir_.path()}, &desk));
-        ASSERT_TRUE(task.waitForFinished(300000)) << task.readAllStandardOutput().toStdString();
+        ASSERT_TRUE(task.waitForFinished(testing_support::patience(300000))) << task.readAllStandardOutput().toStdString();
         EXPECT_EQ(task.exitCode(), 0) << task.readAllStandardError().toStdString();
         const QStringList lines = QString::fromUtf8(task.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
@@ -1300,7 +1311,7 @@ TEST_F(StartUpTest, AtADeskAnotherNumberOverATypedPatientAsksAndStaysWithIt)
     desk.key(QStringLiteral("ctrl+x"));
     ASSERT_TRUE(focusOn(MsgTitleNormal)) << desk.focusedWindowTitle().toStdString();
     desk.key(QStringLiteral("Return")); // はい: saved, then the end
-    ASSERT_TRUE(program.waitForFinished(30000)) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(program.waitForFinished(testing_support::awaited())) << program.readAllStandardError().toStdString();
 
     platform::Database db = platform::DBEngine::Workspaces(0).OpenDatabase(QStringLiteral(".\\Label_db.mdb"));
     platform::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT KanjaNo, KanjaName FROM tblKanja"));

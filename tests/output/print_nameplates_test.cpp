@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "support/pdf.h"
+#include "support/waits.h"
 
 using testing_support::pdfTextIn;
 using testing_support::pdfWords;
@@ -39,7 +40,7 @@ TEST(PrintNamePlatesTest, OnePlatePerPatientWithItsNameInOneDocument)
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     run.setProcessEnvironment(env);
     run.start(QStringLiteral(PRINT_NAMEPLATES_PROGRAM), {QStringLiteral("12"), out.path()});
-    ASSERT_TRUE(run.waitForFinished(120000));
+    ASSERT_TRUE(run.waitForFinished(testing_support::awaited()));
     const QString loader = QString::fromLocal8Bit(run.readAllStandardError());
     ASSERT_EQ(run.exitCode(), 0) << loader.toStdString();
     const QStringList report = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'));

@@ -14,6 +14,7 @@
 #include "platform/ui/keyedlist.h"
 #include "platform/system/runtime.h"
 #include "platform/ui/ui.h"
+#include "support/waits.h"
 
 using namespace platform;
 
@@ -820,7 +821,7 @@ TEST_F(ControlsTest, TimerTicksOnlyWhileEnabledWithAnInterval)
     tmrTimer1.setInterval(10);
     EXPECT_FALSE(tmrTimer1.isActive());
     tmrTimer1.setEnabled(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, testing_support::awaited()));
     tmrTimer1.setEnabled(false);
     const int seen = ticks;
     QTest::qWait(50);

@@ -8,6 +8,7 @@
 #include "platform/db/server_hold.h"
 #include "platform/files/paths.h"
 #include "platform/system/runtime.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,6 +202,11 @@ TEST_F(ConnectionReadingTest, TheClientsGrammarDecidesAndWhatIsShownIsWhatItPars
         {" sslpassword = Qz9 ", Is::PasswordAlone},
         {"postgresql://u:Qz9@h/db", Is::Password, "postgresql://u@h/db"},
         {"postgresql://h/db?password=Qz9&user=u", Is::Password, "postgresql://u@h/db"},
+        // Its schema shown where its '#' can be no character of the password, and only there.
+        {"postgresql://u:Qz9@h/db#ward3", Is::Password, "postgresql://u@h/db#ward3"},
+        {"password=Qz9 host=h dbname=db#ward3", Is::Password, "host=h dbname=db#ward3"},
+        {"host=h dbname=db password=Qz9#ward3", Is::Password, "host=h dbname=db", "Qz9/ward3"},
+        {"postgresql://h/db?user=u&password=Qz9#ward3", Is::Password, "postgresql://u@h/db", "Qz9/ward3"},
         // Neither: a pair without its '=', a keyword the client does not know, a port that is no
         // number (a password written unencoded), the whole value in double quotes, a path with '='.
         {"host=127.0.0.1 port 5432 dbname=soltena user=soltena password=Qz9", Is::Unreadable},
@@ -268,6 +274,9 @@ TEST_F(ConnectionReadingTest, TheClientsGrammarDecidesAndWhatIsShownIsWhatItPars
             } else {
                 EXPECT_EQ(error, password ? daoCannotOpen : daoInvalidPath);
                 EXPECT_EQ(description.contains(u"パスワードを書くことはできません"), password) << description.toStdString();
+                // The refusal names the database as every box shows it, its schema included.
+                if (password && row.shown)
+                    EXPECT_TRUE(description.contains(QString::fromUtf8(row.shown))) << description.toStdString();
                 // No empty name stands where the location would be.
                 EXPECT_FALSE(description.contains(u"''")) << description.toStdString();
             }
@@ -651,14 +660,16 @@ TEST_F(ServerTest, AHoldTakenOverWhileItsLinkWasAwayWritesNothingMore)
         {"the workstation away while a management run came and went",
          [&](Database &asServer, const std::function<bool()> &) {
              // Its login may not connect; the server did not restart, so a management run finds
-             // it gone, takes the database over and lets go before the workstation is back.
+             // it gone, goes ahead (taking the database over) and lets go before the workstation
+             // is back.
              ASSERT_TRUE(server.executeIn(QStringLiteral("postgres"), {QStringLiteral("ALTER ROLE soltena_owner CONNECTION LIMIT 0")}));
              for (const QString &pid : holdSession(asServer, QStringLiteral("PC1 Soltena")))
                  column(asServer, QStringLiteral("SELECT pg_terminate_backend(?::int, 10000)::text AS Kana"), {pid});
              const qint32 key = serverLockKey(owned->location, QStringLiteral("test.hold."));
              {
                  std::unique_ptr<ServerHold> run = ServerHold::take(owned->asServer(), key, 1, true, management);
-                 EXPECT_TRUE(run);
+                 ASSERT_TRUE(run);
+                 run->takeOver();
              }
              ASSERT_TRUE(server.executeIn(QStringLiteral("postgres"), {QStringLiteral("ALTER ROLE soltena_owner CONNECTION LIMIT -1")}));
          }},
@@ -821,7 +832,7 @@ TEST_F(ServerTest, ASignalEndsAProgramAtOnceWhileTheServerIsDown)
     testing_support::ThrowawayServer &server = testing_support::ThrowawayServer::instance();
     QProcess program;
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"), {QStringLiteral("hold-write"), location});
-    ASSERT_TRUE(program.waitForReadyRead(30000));
+    ASSERT_TRUE(program.waitForReadyRead(testing_support::awaited()));
     ASSERT_EQ(program.readLine().trimmed(), "held") << program.readAllStandardError().toStdString();
     server.stop();
     const auto restart = qScopeGuard([&] { server.start(); });
@@ -829,7 +840,7 @@ TEST_F(ServerTest, ASignalEndsAProgramAtOnceWhileTheServerIsDown)
     QElapsedTimer clock;
     clock.start();
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(testing_support::awaited()));
     EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -845,10 +856,10 @@ TEST_F(ServerTest, AProgramKilledBeforeARestartIsNotWaitedForAfterIt)
     const qint32 key = serverLockKey(location, QStringLiteral("test.hold."));
     QProcess program;
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"), {QStringLiteral("hold-write"), location});
-    ASSERT_TRUE(program.waitForReadyRead(30000));
+    ASSERT_TRUE(program.waitForReadyRead(testing_support::awaited()));
     ASSERT_EQ(program.readLine().trimmed(), "held") << program.readAllStandardError().toStdString();
     program.kill();
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(testing_support::awaited()));
     recordElsewhere(location, key);
     server.stop();
     server.start(false);
@@ -890,7 +901,7 @@ TEST_F(ServerTest, AWorkstationClonedFromThisOneIsAwaitedAfterARestartAsAnotherC
         QProcess program;
         program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/soltena_peer"),
                       {QStringLiteral("hold-write"), location, QString::fromLatin1(c.computer), machine, QStringLiteral("boot-of-the-peer")});
-        ASSERT_TRUE(program.waitForReadyRead(30000));
+        ASSERT_TRUE(program.waitForReadyRead(testing_support::awaited()));
         ASSERT_EQ(program.readLine().trimmed(), "held") << program.readAllStandardError().toStdString();
         const auto end = qScopeGuard([&] {
             program.kill();

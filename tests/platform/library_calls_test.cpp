@@ -22,6 +22,7 @@
 #include "support/fixture.h"
 #include "support/jet3_writer.h"
 #include "support/metafiles.h"
+#include "support/waits.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ protected:
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
-        EXPECT_TRUE(run.waitForFinished(120000));
+        EXPECT_TRUE(run.waitForFinished(testing_support::awaited()));
         const QString output = QString::fromLocal8Bit(run.readAll());
         EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("[       OK ] ") + name)) << output.toStdString();

@@ -25,6 +25,7 @@
 #include "platform/print/picture.h"
 #include "platform/print/printers.h"
 #include "platform/system/runtime.h"
+#include "support/waits.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -200,7 +201,7 @@ TEST_F(MetafileTest, MetafilesStayVectorsOnThePdfPrinter)
     QProcess render;
     render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
                             QStringLiteral("-singlefile"), pdf.fileName(), path(QStringLiteral("page"))});
-    ASSERT_TRUE(render.waitForFinished(30000));
+    ASSERT_TRUE(render.waitForFinished(testing_support::awaited()));
     QImage page(path(QStringLiteral("page.png")));
     ASSERT_FALSE(page.isNull());
     // The printable area starts at the paper's corner on the PDF printer.

@@ -17,6 +17,7 @@
 #include "platform/print/canvas.h"
 #include "platform/print/picture.h"
 #include "platform/system/runtime.h"
+#include "support/waits.h"
 
 using namespace platform;
 
@@ -496,7 +497,7 @@ TEST_F(SoltenaTest, EveryPictureIsBoundedBeforeItIsDecoded)
         writeBytes("case.pic", c.bytes);
         QProcess task;
         task.start(QStringLiteral(PICTURE_TASK), {path("case.pic"), QStringLiteral("960")});
-        ASSERT_TRUE(task.waitForFinished(120000));
+        ASSERT_TRUE(task.waitForFinished(testing_support::awaited()));
         const QList<QByteArray> said = task.readAllStandardOutput().trimmed().split(' ');
         ASSERT_EQ(said.size(), 3) << task.readAllStandardError().toStdString();
         EXPECT_EQ(said[0].toInt(), c.error);

@@ -19,6 +19,7 @@
 #include "support/file_size_limit.h"
 #include "support/pdf.h"
 #include "support/pictures.h"
+#include "support/waits.h"
 
 using namespace platform;
 
@@ -255,7 +256,7 @@ TEST_F(PrinterTest, AHeldDocumentPaintsInDrawingOrderWithEachTextsFontAndColour)
     QProcess render;
     render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-f"),
                             QStringLiteral("1"), QStringLiteral("-singlefile"), file, path(QStringLiteral("page"))});
-    ASSERT_TRUE(render.waitForFinished(30000));
+    ASSERT_TRUE(render.waitForFinished(testing_support::awaited()));
     const QImage sheet(path(QStringLiteral("page.png")));
     ASSERT_FALSE(sheet.isNull());
     // Within each box, where its text lies: all red over the first, some white on the blue.
@@ -989,7 +990,7 @@ TEST_F(QueueTest, AJobPassesTheRealFilterChainOfAPostScriptPrinter)
     convert.start(gs, {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
                        QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + path(QStringLiteral("printed.pdf")),
                        output});
-    ASSERT_TRUE(convert.waitForFinished(60000));
+    ASSERT_TRUE(convert.waitForFinished(testing_support::awaited()));
     const auto words = testing_support::pdfWords(path(QStringLiteral("printed.pdf")));
     ASSERT_FALSE(words.isEmpty());
     EXPECT_EQ(words.last().page, 2);
@@ -1036,7 +1037,7 @@ TEST_F(PrinterTest, APictureOfEveryKindIsPrintedShrunkByArea)
             const QString pdf = Printer().lastDocument();
             QProcess images;
             images.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, path(QStringLiteral("printed"))});
-            ASSERT_TRUE(images.waitForFinished(60000));
+            ASSERT_TRUE(images.waitForFinished(testing_support::awaited()));
             const QImage printed(path(QStringLiteral("printed-000.png")));
             ASSERT_FALSE(printed.isNull());
             ASSERT_LT(printed.width(), size.width());

@@ -25,6 +25,7 @@
 #include "platform/system/process.h"
 #include "platform/system/runtime.h"
 #include "platform/ui/sound.h"
+#include "support/waits.h"
 
 using namespace platform;
 
@@ -58,8 +59,8 @@ protected:
             ASSERT_TRUE(QFile::copy(peerProgram(), program));
         }
         peer_.start(program, {QStringLiteral("serve"), QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource")});
-        ASSERT_TRUE(peer_.waitForStarted(10000));
-        ASSERT_TRUE(peer_.waitForReadyRead(10000));
+        ASSERT_TRUE(peer_.waitForStarted(testing_support::awaited()));
+        ASSERT_TRUE(peer_.waitForReadyRead(testing_support::awaited()));
         ASSERT_EQ(peer_.readLine().trimmed(), "ready");
     }
     QProcess peer_;
@@ -82,7 +83,7 @@ TEST_F(LinkTest, APokeIsDeliveredToAnotherProgramOfTheSameUser)
 
     // The partner ends on "Quit"; the poke still hears that it arrived.
     link.poke(QStringLiteral("Quit"), 10000);
-    ASSERT_TRUE(peer_.waitForFinished(10000));
+    ASSERT_TRUE(peer_.waitForFinished(testing_support::awaited()));
     EXPECT_EQ(peer_.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(peer_.readAll()), QStringLiteral("poke quit\npoke 終了 Quit\npoke Quit\n"));
 
@@ -111,15 +112,15 @@ TEST_F(LinkTest, TheLinkIsOutOfReachOfEveryoneElse)
     // Something that is not a poke is dropped, and the partner goes on serving.
     QLocalSocket raw;
     raw.connectToServer(socket);
-    ASSERT_TRUE(raw.waitForConnected(5000));
+    ASSERT_TRUE(raw.waitForConnected(testing_support::awaited()));
     QByteArray junk(4, '\0');
     qToBigEndian<quint32>(8, junk.data());
     raw.write(junk + "notapoke");
-    ASSERT_TRUE(raw.waitForDisconnected(5000));
+    ASSERT_TRUE(raw.waitForDisconnected(testing_support::awaited()));
     DdeLink link;
     link.open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource"));
     link.poke(QStringLiteral("Quit"), 10000);
-    ASSERT_TRUE(peer_.waitForFinished(10000));
+    ASSERT_TRUE(peer_.waitForFinished(testing_support::awaited()));
 
     // Another user cannot reach the socket at all (needs the right to become another user).
     if (::getuid() != 0)
@@ -127,7 +128,7 @@ TEST_F(LinkTest, TheLinkIsOutOfReachOfEveryoneElse)
     startRelay();
     QProcess other;
     other.start(peerProgram(), {QStringLiteral("connect-as"), QStringLiteral("65534"), socket});
-    ASSERT_TRUE(other.waitForFinished(10000));
+    ASSERT_TRUE(other.waitForFinished(testing_support::awaited()));
     EXPECT_EQ(other.readAll().trimmed(), "refused");
 }
 
@@ -182,8 +183,8 @@ TEST_F(LinkTest, EachProgramFolderHasItsOwnLinks)
     QProcess second;
     second.start(other + QStringLiteral("/Relaydex"),
                  {QStringLiteral("serve"), QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource")});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(second.waitForReadyRead(10000));
+    ASSERT_TRUE(second.waitForStarted(testing_support::awaited()));
+    ASSERT_TRUE(second.waitForReadyRead(testing_support::awaited()));
     EXPECT_EQ(second.readLine().trimmed(), "ready"); // the same topic, served once per folder
     const QString mineSocket = ddeSocketPath(QStringLiteral("Relaydex|frmControl"));
     setProgramFolder(other);
@@ -192,13 +193,13 @@ TEST_F(LinkTest, EachProgramFolderHasItsOwnLinks)
     DdeLink link;
     link.open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource"));
     link.poke(QStringLiteral("Quit"), 10000);
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(testing_support::awaited()));
     EXPECT_EQ(peer_.state(), QProcess::Running); // this folder's partner heard nothing
     setProgramFolder(mine);
     DdeLink own;
     own.open(QStringLiteral("Relaydex|frmControl"), QStringLiteral("txtSource"));
     own.poke(QStringLiteral("Quit"), 10000);
-    ASSERT_TRUE(peer_.waitForFinished(10000));
+    ASSERT_TRUE(peer_.waitForFinished(testing_support::awaited()));
     EXPECT_EQ(QString::fromUtf8(peer_.readAll()), QStringLiteral("poke Quit\n"));
 }
 
@@ -214,7 +215,7 @@ TEST_F(SoltenaTest, AProgramOfTheFolderGetsItsArgumentsAsTheyAre)
                                    {{QStringLiteral("SOLTENA_ACCESS_WORD"), QStringLiteral("合言葉 1")}});
     qunsetenv("SOLTENA_PEER_ARGS");
     EXPECT_GT(id, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, testing_support::awaited()));
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
@@ -426,13 +427,13 @@ TEST_F(SoltenaTest, ASignalEndsAProgramEvenWhileItIsHeldInASystemCall)
             environment.insert(QStringLiteral("SOLTENA_SIGNAL_GRACE_MS"), c.grace);
         peer.setProcessEnvironment(environment);
         peer.start(peerProgram(), c.arguments);
-        ASSERT_TRUE(peer.waitForStarted(10000));
-        ASSERT_TRUE(peer.waitForReadyRead(10000));
+        ASSERT_TRUE(peer.waitForStarted(testing_support::awaited()));
+        ASSERT_TRUE(peer.waitForReadyRead(testing_support::awaited()));
         QTest::qWait(500); // into the event loop, or into open()
         ::kill(static_cast<pid_t>(peer.processId()), SIGTERM);
         QElapsedTimer clock;
         clock.start();
-        ASSERT_TRUE(peer.waitForFinished(30000)) << "the program did not end";
+        ASSERT_TRUE(peer.waitForFinished(testing_support::awaited())) << "the program did not end";
         EXPECT_LT(clock.elapsed(), c.within);
         EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(peer.exitCode(), c.exitCode);

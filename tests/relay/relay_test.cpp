@@ -24,6 +24,7 @@
 #include "relay/FrmControl.h"
 #include "support/desk.h"
 #include "support/way_out.h"
+#include "support/waits.h"
 
 using namespace soltena;
 using platform::vbNo;
@@ -218,7 +219,7 @@ TEST_F(RelayTest, TheRelayProgramStartsTheMainProgramAndEndsOnItsQuitPoke)
     env.insert(QString::fromLatin1(AccessWordVariable), word);
     ASSERT_TRUE(testing_support::startProgram(relay, path(QStringLiteral("Relaydex")), {}, nullptr, env));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argsFile); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argsFile); }, testing_support::awaited()));
     QFile f(argsFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -251,7 +252,7 @@ TEST_F(RelayTest, TheRelayProgramStartsTheMainProgramAndEndsOnItsQuitPoke)
         EXPECT_FALSE(relay.waitForFinished(300)) << text;
     }
     link.poke(QStringLiteral("Quit"), 10000);
-    ASSERT_TRUE(relay.waitForFinished(10000));
+    ASSERT_TRUE(relay.waitForFinished(testing_support::awaited()));
     EXPECT_EQ(relay.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(relay.exitCode(), 0) << relay.readAllStandardError().toStdString();
 }

@@ -1,4 +1,5 @@
 #include "support/database_server.h"
+#include "support/waits.h"
 
 #include "platform/db/server_hold.h"
 #include "platform/system/runtime.h"
@@ -32,6 +33,9 @@
 namespace testing_support {
 
 namespace {
+
+// pg_ctl's own bound on a start or stop it waits for: the suite's, not its minute.
+QString waitSeconds() { return QString::number(patience(120000) / 1000); }
 
 constexpr const char *serverUser = "soltena_test";
 
@@ -156,7 +160,7 @@ bool ThrowawayServer::makeCluster()
         // Owner and modes kept: the server runs as the user who made it and wants its folder 0700.
         QProcess cp;
         cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
-        return cp.waitForFinished(120000) && cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0;
+        return cp.waitForFinished(patience(120000)) && cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0;
     };
     bool made = false;
     if (QFileInfo::exists(cluster + QStringLiteral("/PG_VERSION"))) {
@@ -183,7 +187,7 @@ ThrowawayServer::~ThrowawayServer()
     if (running_)
         run(binaries_ + QStringLiteral("/pg_ctl"),
             {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-m"), QStringLiteral("immediate"),
-             QStringLiteral("-w"), QStringLiteral("stop")});
+             QStringLiteral("-w"), QStringLiteral("-t"), waitSeconds(), QStringLiteral("stop")});
     QDir(folder_).removeRecursively();
 }
 
@@ -198,7 +202,8 @@ bool ThrowawayServer::run(const QString &program, const QStringList &arguments)
         p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QString::fromLatin1(otherUser), QStringLiteral("--"), program} + arguments);
     else
         p.start(program, arguments);
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(awaited())) {
+        qWarning("timed out: %s had not ended after %d s", qPrintable(program), awaited() / 1000);
         p.kill();
         p.waitForFinished();
         return false;
@@ -220,7 +225,8 @@ void ThrowawayServer::start(bool settled)
                                 .arg(connections_);
     running_ = run(binaries_ + QStringLiteral("/pg_ctl"),
                    {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-o"), options, QStringLiteral("-l"),
-                    folder_ + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("start")});
+                    folder_ + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("-t"), waitSeconds(),
+                    QStringLiteral("start")});
     if (running_ && settled)
         QThread::sleep(platform::serverHoldRetakeSeconds);
 }
@@ -248,7 +254,7 @@ void ThrowawayServer::startRecovering(int seconds)
                                 .arg(connections_);
     running_ = run(binaries_ + QStringLiteral("/pg_ctl"),
                    {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
-                    folder_ + QStringLiteral("/server.log"), QStringLiteral("-t"), QString::number(seconds + 60),
+                    folder_ + QStringLiteral("/server.log"), QStringLiteral("-t"), QString::number(seconds + patience(120000) / 1000),
                     QStringLiteral("-w"), QStringLiteral("start")});
 }
 
@@ -288,7 +294,7 @@ void ThrowawayServer::crashBackend(bool awaitRecovery)
         PQclear(r);
         return ok;
     };
-    QDeadlineTimer deadline(120000);
+    QDeadlineTimer deadline(awaited());
     while (answers(watch) && !deadline.hasExpired())
         QThread::msleep(20);
     PQfinish(watch);
@@ -326,7 +332,7 @@ void ThrowawayServer::stop(bool immediate)
         execute({QStringLiteral("CHECKPOINT")});
     run(binaries_ + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-m"),
                                                 immediate ? QStringLiteral("immediate") : QStringLiteral("fast"),
-                                                QStringLiteral("-w"), QStringLiteral("stop")});
+                                                QStringLiteral("-w"), QStringLiteral("-t"), waitSeconds(), QStringLiteral("stop")});
     running_ = false;
 }
 
@@ -360,7 +366,7 @@ QString ThrowawayServer::passwordDatabase(const QString &user, const QString &pa
         // The server reads the rules again a moment after it is told to.
         const QByteArray probe =
             QStringLiteral("host=%1 user=%2 dbname=postgres passfile=%1/no-pgpass").arg(folder_, user).toUtf8();
-        for (int tries = 0; tries < 100; ++tries) {
+        for (QDeadlineTimer deadline(patience(60000)); !deadline.hasExpired();) {
             PGconn *c = PQconnectdb(probe.constData());
             const bool asked = PQstatus(c) != CONNECTION_OK && PQconnectionNeedsPassword(c);
             PQfinish(c);
@@ -529,7 +535,7 @@ bool takeHoldOver(platform::Database &other, qint32 key, const QString &holdName
     platform::Workspace watching = platform::DBEngine::CreateWorkspace(QStringLiteral("Watcher"));
     platform::Database watcher = watching.OpenDatabase(other.Name());
     bool queued = false;
-    for (int i = 0; i < 100 && !queued; ++i) {
+    for (QDeadlineTimer deadline(patience(60000)); !deadline.hasExpired() && !queued;) {
         queued = value(watcher, QStringLiteral("SELECT count(*)::text AS v FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
                                                "AND objid = 1 AND classid = ?::bigint::oid"),
                        {qlonglong(quint32(key))}) == QStringLiteral("1");

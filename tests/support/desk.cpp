@@ -1,4 +1,5 @@
 #include "support/desk.h"
+#include "support/waits.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -37,9 +38,9 @@ Desk::~Desk()
     for (std::unique_ptr<QProcess> *p : {&manager_, &server_}) {
         if (*p && (*p)->state() != QProcess::NotRunning) {
             (*p)->terminate();
-            if (!(*p)->waitForFinished(5000)) {
+            if (!(*p)->waitForFinished(patience(30000))) {
                 (*p)->kill();
-                (*p)->waitForFinished(5000);
+                (*p)->waitForFinished(awaited());
             }
         }
     }
@@ -65,12 +66,12 @@ bool Desk::start(QSize screen, QString &why)
     QElapsedTimer waited;
     waited.start();
     QByteArray out;
-    while (!out.contains('\n') && waited.elapsed() < 20000 && server_->state() != QProcess::NotRunning) {
+    while (!out.contains('\n') && waited.elapsed() < awaited() && server_->state() != QProcess::NotRunning) {
         server_->waitForReadyRead(200);
         out += server_->readAllStandardOutput();
     }
     if (!out.contains('\n')) {
-        why = QStringLiteral("the X server did not start: ") + QString::fromLocal8Bit(server_->readAllStandardError());
+        why = QStringLiteral("timed out: the X server did not start: ") + QString::fromLocal8Bit(server_->readAllStandardError());
         return false;
     }
     display_ = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
@@ -79,13 +80,13 @@ bool Desk::start(QSize screen, QString &why)
     manager_->setProcessEnvironment(environment());
     manager_->setProcessChannelMode(QProcess::MergedChannels);
     manager_->start(QStringLiteral("openbox"), {});
-    while (waited.elapsed() < 30000 && manager_->state() != QProcess::NotRunning) {
+    while (waited.elapsed() < awaited() && manager_->state() != QProcess::NotRunning) {
         const QString check = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         if (check.contains(QStringLiteral("window id")))
             return true;
         QThread::msleep(100);
     }
-    why = QStringLiteral("the window manager did not start: ") + QString::fromLocal8Bit(manager_->readAll());
+    why = QStringLiteral("timed out: the window manager did not start: ") + QString::fromLocal8Bit(manager_->readAll());
     return false;
 }
 
@@ -108,7 +109,7 @@ bool startProgram(QProcess &process, const QString &program, const QStringList &
     process.setProcessEnvironment(base);
     process.setWorkingDirectory(QStringLiteral("/"));
     process.start(program, arguments);
-    return process.waitForStarted(10000);
+    return process.waitForStarted(awaited());
 }
 
 QString Desk::run(const QString &program, const QStringList &arguments) const
@@ -116,7 +117,7 @@ QString Desk::run(const QString &program, const QStringList &arguments) const
     QProcess p;
     p.setProcessEnvironment(environment());
     p.start(program, arguments);
-    p.waitForFinished(10000);
+    p.waitForFinished(awaited());
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -173,7 +174,7 @@ QList<Desk::Window> Desk::settledWindows(qint64 pid, int count, int timeoutMs) c
                 return false;
         return true;
     };
-    while (waited.elapsed() < timeoutMs) {
+    while (waited.elapsed() < patience(timeoutMs)) {
         const QList<Window> now = windows(pid);
         if (!same(now, last)) {
             last = now;

@@ -1,4 +1,5 @@
 #include "support/jet3_writer.h"
+#include "support/waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,7 @@ QString runTool(const QString &tool, const QStringList &arguments, bool japanese
     env.insert(QStringLiteral("MDBICONV"), QStringLiteral("UTF-8"));
     p.setProcessEnvironment(env);
     p.start(tool, arguments);
-    const bool ran = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ran = p.waitForFinished(awaited()) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     EXPECT_TRUE(ran) << tool.toStdString() << ": " << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }

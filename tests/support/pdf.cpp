@@ -1,4 +1,5 @@
 #include "support/pdf.h"
+#include "support/waits.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,7 +16,7 @@ QString run(const QString &program, const QStringList &arguments)
 {
     QProcess p;
     p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(awaited()) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }

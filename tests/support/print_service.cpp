@@ -1,4 +1,5 @@
 #include "support/print_service.h"
+#include "support/waits.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -81,16 +82,16 @@ PrivatePrintService::PrivatePrintService()
     // Should the test program die, cupsd goes with it.
     cupsd_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     cupsd_.start();
-    if (!cupsd_.waitForStarted(10000)) {
+    if (!cupsd_.waitForStarted(awaited())) {
         error_ = QStringLiteral("cupsd did not start");
         return;
     }
     const QString socket = root + QStringLiteral("/cups.sock");
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(awaited());
     while (!QFileInfo::exists(socket) && !deadline.hasExpired() && cupsd_.state() == QProcess::Running)
         QThread::msleep(50);
     if (!QFileInfo::exists(socket)) {
-        error_ = QStringLiteral("cupsd gave no socket: ") + QString::fromLocal8Bit(cupsd_.readAll());
+        error_ = QStringLiteral("timed out: cupsd gave no socket: ") + QString::fromLocal8Bit(cupsd_.readAll());
         return;
     }
     qputenv("CUPS_SERVER", QFile::encodeName(socket));
@@ -101,9 +102,9 @@ PrivatePrintService::~PrivatePrintService()
 {
     if (cupsd_.state() != QProcess::NotRunning) {
         cupsd_.terminate();
-        if (!cupsd_.waitForFinished(10000)) {
+        if (!cupsd_.waitForFinished(patience(30000))) {
             cupsd_.kill();
-            cupsd_.waitForFinished(5000);
+            cupsd_.waitForFinished(awaited());
         }
     }
     if (hadServer_)
@@ -121,7 +122,7 @@ bool PrivatePrintService::run(const QString &tool, const QStringList &arguments)
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(toolPath(tool), arguments);
-    const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ok = p.waitForFinished(awaited()) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok)
         error_ = tool + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAll());
     return ok;
@@ -152,7 +153,7 @@ bool PrivatePrintService::addPrintingQueue(const QString &name, const QByteArray
 
 bool PrivatePrintService::waitForJobs(const QString &queue, int milliseconds) const
 {
-    QDeadlineTimer deadline(milliseconds);
+    QDeadlineTimer deadline(patience(milliseconds));
     for (;;) {
         const QList<Job> all = jobs(queue);
         const bool ended = std::all_of(all.begin(), all.end(), [](const Job &job) {

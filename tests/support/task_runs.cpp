@@ -1,4 +1,5 @@
 #include "support/task_runs.h"
+#include "support/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ void TaskRuns::start(const QString &program, const QStringList &arguments)
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start(program, arguments);
-    EXPECT_TRUE(p->waitForStarted(10000)) << program.toStdString();
+    awaitStarted(*p, program.toStdString());
     processes_.push_back(std::move(p));
     printed_.emplace_back();
 }
@@ -45,7 +46,7 @@ QStringList TaskRuns::finish(const QString &goFile, qint64 &elapsed)
     QStringList lines;
     for (size_t i = 0; i < processes_.size(); ++i) {
         QProcess *p = processes_[i].get();
-        EXPECT_TRUE(p->waitForFinished(600000));
+        EXPECT_TRUE(p->waitForFinished(patience(600000))) << "timed out: task " << i << " had not ended";
         const QString out = QString::fromUtf8(printed_[i] + p->readAllStandardOutput());
         EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
         lines += out.split(u'\n', Qt::SkipEmptyParts);

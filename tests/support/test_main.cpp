@@ -3,6 +3,11 @@
 
 #include "platform/ui/application.h"
 
+namespace testing_support {
+// Names, by kind and message, an exception that escapes a test (escaped_exceptions.cpp).
+void nameEscapedExceptions();
+} // namespace testing_support
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -16,6 +21,7 @@ int main(int argc, char **argv)
     // The programs' own application object; its guard stays off until a test installs a handler.
     platform::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    testing_support::nameEscapedExceptions();
     return RUN_ALL_TESTS();
 }
 

@@ -1,4 +1,5 @@
 #include "support/way_out.h"
+#include "support/waits.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -42,18 +43,18 @@ Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, co
     waited.start();
     do {
         shown = desk.settledWindows(pid, way.windows);
-    } while (target() == shown.end() && waited.elapsed() < 60000 && p.state() == QProcess::Running);
+    } while (target() == shown.end() && waited.elapsed() < awaited() && p.state() == QProcess::Running);
     ending.log = listed(shown);
-    if (target() == shown.end() || (ready && !QTest::qWaitFor(ready, 60000))) {
-        ending.log += "no window " + way.window.toStdString() + " ready\n";
+    if (target() == shown.end() || (ready && !QTest::qWaitFor(ready, awaited()))) {
+        ending.log += "timed out: no window " + way.window.toStdString() + " ready\n";
     } else {
         if (!way.keys.isEmpty()) {
             // A click on the title bar gives the window the focus; the keys wait for it, and a menu
             // opened by a key is given time to show before the next.
             const Desk::Window &w = *target();
             desk.click(QPoint(w.client.center().x(), (w.frame.top() + w.client.top()) / 2));
-            if (!QTest::qWaitFor([&] { return desk.focusedWindowTitle().startsWith(w.title); }, 10000))
-                ending.log += "the window did not take the focus\n";
+            if (!QTest::qWaitFor([&] { return desk.focusedWindowTitle().startsWith(w.title); }, patience(30000)))
+                ending.log += "timed out: the window did not take the focus\n";
             for (const QString &keys : way.keys) {
                 acted.start();
                 desk.key(keys);
@@ -69,13 +70,13 @@ Ending endAtDesk(const Desk &desk, const QString &program, const WayOut &way, co
             desk.click(target()->client.topLeft() + way.click);
         }
     }
-    ending.finished = p.waitForFinished(60000);
+    ending.finished = p.waitForFinished(awaited());
     if (ending.finished && acted.isValid())
         ending.milliseconds = acted.elapsed();
     if (!ending.finished) {
-        ending.log += "still shown:\n" + listed(desk.windows(pid));
+        ending.log += "timed out: the program had not ended; still shown:\n" + listed(desk.windows(pid));
         p.kill();
-        p.waitForFinished(10000);
+        p.waitForFinished(awaited());
     }
     ending.status = p.exitStatus();
     ending.code = p.exitCode();

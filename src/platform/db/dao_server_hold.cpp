@@ -166,6 +166,8 @@ struct ServerHold::State {
     // Taken over by a management run while the link was away: not taken again.
     bool lost = false;
     ServerSession lostTo;
+    // Held exclusive, the run went ahead (takeOver): programs found gone are taken over.
+    bool takingOver = false;
     // Turns in a row at which another session held the lock in the other strength.
     int heldElsewhereTurns = 0;
     int turnsSinceForgetting = 0;
@@ -274,7 +276,7 @@ struct ServerHold::State {
 
     // Takes the lock in `strong` beside what the session holds. An exclusive one is given only
     // once every program recorded has taken its lock again after a restart or has been gone long
-    // enough; those gone are taken over.
+    // enough; those gone are taken over once the run went ahead.
     bool lock(bool strong)
     {
         const Result r = ask(pg, strong ? "SELECT pg_try_advisory_lock($1::int, $2::int)"
@@ -285,7 +287,8 @@ struct ServerHold::State {
         if (strong) {
             try {
                 refuseUnsettled(pg, place, keyOid, number, token);
-                takeOverRecorded(pg, keyOid, number, token, name);
+                if (takingOver)
+                    takeOverRecorded(pg, keyOid, number, token, name);
             } catch (const PlatformError &) {
                 try {
                     unlock(true);
@@ -606,6 +609,18 @@ ServerHold::~ServerHold()
     }
 }
 
+namespace {
+
+// A step that needs the hold's link while it is being made again: tried again in a moment.
+[[noreturn]] void reconnecting(const Place &place)
+{
+    raise(daoLocked, QStringLiteral("データベース %1 のサーバーに接続し直しています。%2 秒ほどしてから、もう一度実行して下さい。")
+                         .arg(label(place.shown))
+                         .arg(serverHoldRetakeSeconds));
+}
+
+} // namespace
+
 bool ServerHold::change(bool exclusive)
 {
     {
@@ -622,18 +637,29 @@ bool ServerHold::change(bool exclusive)
     if (s.exclusive == exclusive)
         return true;
     if (!s.linkUp())
-        raise(daoLocked, QStringLiteral("データベース %1 のサーバーに接続し直しています。%2 秒ほどしてから、もう一度実行して下さい。")
-                             .arg(label(s.place.shown))
-                             .arg(serverHoldRetakeSeconds));
+        reconnecting(s.place);
     // The session takes the new strength beside the old one before it lets the old go: its own
     // lock never stands in its way, and there is no moment without either.
     if (!s.lock(exclusive))
         return false;
     s.unlock(!exclusive);
     s.exclusive = exclusive;
+    s.takingOver = false; // a run that holds it anew has not gone ahead yet
     if (exclusive)
         removeLeftBuilds(s.pg, s.place);
     return true;
+}
+
+void ServerHold::takeOver()
+{
+    std::lock_guard<std::mutex> guard(state_->mutex);
+    State &s = *state_;
+    if (!s.exclusive)
+        return;
+    if (!s.linkUp())
+        reconnecting(s.place);
+    takeOverRecorded(s.pg, s.keyOid, s.number, s.token, s.name);
+    s.takingOver = true;
 }
 
 void ServerHold::rename(const QString &name)

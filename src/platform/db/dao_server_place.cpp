@@ -136,13 +136,17 @@ bool schemaText(const QString &fragment)
 // passwords and every value that may hold one (mayHoldSecret) left out, in the form it was written in.
 // Beside a password, a value holding '@' is left out too: the client ends a URI's password at the
 // first '@', so the rest of a password that holds one reads as the host.
+bool shownValue(const PQconninfoOption *o, bool beside)
+{
+    return o->val && !secretOption(o->keyword) && !userWithPassword(o->keyword, o->val) && !mayHoldSecret(QString::fromUtf8(o->val)) &&
+           !(beside && std::strchr(o->val, '@'));
+}
+
 QString shownOf(const PQconninfoOption *options, bool uri, const QString &fragment, bool beside = false)
 {
     std::vector<std::pair<QByteArray, QString>> given;
     for (const PQconninfoOption *o = options; o->keyword; ++o)
-        if (o->val && !secretOption(o->keyword) && !userWithPassword(o->keyword, o->val) &&
-            !mayHoldSecret(QString::fromUtf8(o->val)) &&
-            !(beside && std::strchr(o->val, '@')))
+        if (shownValue(o, beside))
             given.emplace_back(o->keyword, QString::fromUtf8(o->val));
     const auto take = [&given](const char *keyword) -> std::optional<QString> {
         const auto found = std::find_if(given.begin(), given.end(), [&](const auto &g) { return g.first == keyword; });
@@ -220,14 +224,23 @@ Reading readingOf(const QString &location)
             ends.push_back(i);
     ends.push_back(t.size());
     bool read = false, usable = false;
+    qsizetype schemaAt = t.size(); // the '#' before the schema read
+    Options schemaOptions(nullptr, &PQconninfoFree);
+    // Beside a password the schema is shown only where its '#' can be no character of a value kept
+    // unshown: no longer reading of the value puts a '#' into the password or anything like it.
+    bool hashShownSafely = true;
     for (const qsizetype end : ends) {
         const QString conninfo = t.left(end);
         const QString fragment = end < t.size() ? t.mid(end + 1) : QString();
         if (conninfo.trimmed().isEmpty())
             continue;
-        const Options options = parsed(conninfo);
+        Options options = parsed(conninfo);
         if (!options)
             continue;
+        if (read)
+            for (const PQconninfoOption *o = options.get(); o->keyword; ++o)
+                if (o->val && std::strchr(o->val, '#') && !shownValue(o, true))
+                    hashShownSafely = false;
         if (!r.password && holdsPassword(options.get())) {
             r.password = true;
             r.place.shown = shownOf(options.get(), uri, {}, true); // what follows the '#' may be the password's
@@ -240,7 +253,11 @@ Reading readingOf(const QString &location)
         r.place.schema = QUrl::fromPercentEncoding(fragment.toUtf8());
         if (!r.password)
             r.place.shown = shownOf(options.get(), uri, end < t.size() ? t.mid(end) : QString());
+        schemaAt = end;
+        schemaOptions = std::move(options);
     }
+    if (r.password && read && schemaAt < t.size() && hashShownSafely && !r.place.shown.isEmpty())
+        r.place.shown = shownOf(schemaOptions.get(), uri, t.mid(schemaAt), true);
     if (r.password) {
         // Refused where it is used, with a box of its own; a password with nothing else to name the
         // connection by is refused as the parameter file is read, with the file and the key named.

@@ -23,7 +23,8 @@ namespace platform {
 // as long as it lives: a management run that takes the exclusive hold refuses (3218) while a
 // program recorded there holds nothing and has not been seen without it for
 // serverHoldRetakeSeconds (it is still taking its hold again); one that has been away that long is
-// marked as taken over by the management run, and finds that when it comes back.
+// marked as taken over by the management run once the run goes ahead (takeOver), and finds that
+// when it comes back.
 //
 // While a program's hold on a location is not held, its links to that location write nothing:
 // a write waits up to serverHoldRetakeSeconds for the hold to be taken again (not at all once a
@@ -73,6 +74,11 @@ public:
     bool change(bool exclusive);
     // The session's name from now on.
     void rename(const QString &name);
+    // Held exclusive, the run goes ahead: every program recorded that holds nothing is marked as
+    // taken over by it, now and whenever the lock is taken again after a restart. Until then the
+    // exclusive hold marks nobody, so a run that asks first and is told No ends no program that
+    // comes back. Nothing where the lock is held shared; raises as `change` does.
+    void takeOver();
     // The lock was lost with its link and, before it could be taken again, a management run took
     // it (it marked this program's record as taken over, or it kept the lock for three turns of
     // the keeper: a run that only checks and refuses holds it for a moment): the hold is not

@@ -1,4 +1,5 @@
 #include "platform/system/runtime.h"
+#include "platform/ui/application.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -269,7 +270,10 @@ QString Trim(const QString &text) { return LTrim(RTrim(text)); }
 
 namespace {
 int userInputHeld = 0;
+int yields = 0; // DoEvents under way, nested ones each counted
 }
+
+bool yielding() { return yields > 0; }
 
 UserInputHeld::UserInputHeld() { ++userInputHeld; }
 UserInputHeld::~UserInputHeld() { --userInputHeld; }
@@ -278,6 +282,10 @@ void DoEvents()
 {
     if (!QCoreApplication::instance())
         return;
+    struct Yield {
+        Yield() { ++yields; }
+        ~Yield() { --yields; } // an end or a signal thrown out of an event unwinds through here
+    } const yield;
     // A pass over the event sources polls the system, and the print routines yield a few dozen
     // times for every label: within a few milliseconds of the last pass only the events the
     // program posted itself are delivered, so input, paints and timers still come in that often.

@@ -63,6 +63,10 @@ public:
 };
 bool signalPending();
 
+// True while a procedure yields to the event loop (DoEvents, in runtime): what is delivered then
+// comes in the middle of that procedure's work, which is not over yet.
+bool yielding();
+
 // Thrown out of a box that a signal ended (AnswerAwaited): the work that asked unwinds, its
 // transactions rolled back and its temporary files removed by their owners, up to the one place
 // where events are delivered (or runGuarded), which ends the program through its shut-down.

@@ -73,6 +73,12 @@ public:
     // Waits for its end (its clean-up included) within the suite's patience; false, and a timeout
     // failure, when it has not ended.
     bool ended() { return testing_support::awaitFinished(process_, what_); }
+    // Whether it has ended by now, waiting for nothing.
+    bool endedNow()
+    {
+        process_.waitForFinished(0);
+        return process_.state() == QProcess::NotRunning;
+    }
     // Its exit code once ended, -1 for an end by a signal or a crash.
     int exitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
     // Answers every box (`answerOf`, OK by default) and ends it once it is idle; its exit code, -1

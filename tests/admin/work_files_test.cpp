@@ -80,7 +80,7 @@ protected:
         QString killed;
         QElapsedTimer waited;
         waited.start();
-        while (killed.isEmpty() && !p.ended(0) && waited.elapsed() < 60000) {
+        while (killed.isEmpty() && !p.endedNow() && waited.elapsed() < 60000) {
             if (p.lineWaiting()) {
                 const QString line = p.next();
                 if (line.startsWith(QStringLiteral("box ")))
@@ -109,7 +109,7 @@ protected:
             }
         }
         ::close(watch);
-        p.ended(10000);
+        p.ended();
         return killed;
     }
 
@@ -179,7 +179,7 @@ TEST_F(WorkFilesTest, WorkFilesOfAKilledProgramAreRemovedAtTheNextStartOfAnyProg
         for (const QString &name : kept)
             EXPECT_EQ(readBytes(name), "the user's") << name.toStdString();
         EXPECT_TRUE(QFileInfo(path(link)).isSymLink());
-        if (!p.ended(0))
+        if (!p.endedNow())
             p.send(QStringLiteral("end"));
         p.finish();
     }

@@ -966,7 +966,13 @@ TEST_F(ServerTest, ACheckpointAfterARestartOrARecoveryStartsNoWait)
         EXPECT_EQ(errorOf([&] { serverHolders(location, key, 1, &awaited); }), 0);
         EXPECT_TRUE(awaited.empty()) << awaited.size();
         std::unique_ptr<ServerHold> run;
-        EXPECT_EQ(errorOf([&] { run = ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra")); }), 0);
+        // The run goes ahead at once, taking over what it found gone.
+        EXPECT_EQ(errorOf([&] {
+                      run = ServerHold::take(location, key, 1, true, QStringLiteral("PC2 Admintra"));
+                      if (run)
+                          run->takeOver();
+                  }),
+                  0);
         EXPECT_TRUE(run);
         run.reset();
         Database db = DBEngine::Workspaces(0).OpenDatabase(location);

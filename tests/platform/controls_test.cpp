@@ -86,6 +86,55 @@ void logClicks(List &list, QStringList &log)
 
 } // namespace
 
+// A text the program selected in a box (a refused value, so the next key replaces it) stays selected
+// while its window goes to the back and comes to the front again, whatever order the activations
+// come in: the toolkit clears the selection of a box that has not the focus as its window comes to
+// the front, which it has not when another window is brought over it at once (a window manager
+// giving the focus to a window of its own choice as a box goes). The key typed next replaces the
+// text, whether it comes after the window is back or on its way to the box before. A text changed
+// meanwhile keeps the cursor it was given.
+TEST_F(ControlsTest, ASelectedTextStaysSelectedThroughItsWindowGoingBackAndComingToTheFront)
+{
+    Window w;
+    Window other;
+    other.move(w.x() + 50, w.y() + 50);
+    const auto leftAndRaisedTwice = [&](const QString &text) {
+        w.showActive();
+        w.txtA.SetFocus();
+        w.txtA.setText(text);
+        w.txtA.selectAll();
+        other.showActive();
+        // Back to the front and at once behind the other window again.
+        w.activateWindow();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(leftAndRaisedTwice(QStringLiteral("1")));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(QApplication::focusWidget(), &w.txtA);
+    EXPECT_EQ(w.txtA.selectedText(), "1");
+    QTest::keyClicks(&w.txtA, QStringLiteral("3"));
+    EXPECT_EQ(w.txtA.text(), "3");
+
+    // A key on its way to the box while its window is still behind.
+    ASSERT_NO_FATAL_FAILURE(leftAndRaisedTwice(QStringLiteral("12")));
+    QTest::keyClicks(&w.txtA, QStringLiteral("4"));
+    EXPECT_EQ(w.txtA.text(), "4");
+
+    // The text changed by the program while its window was behind: nothing is selected again.
+    ASSERT_NO_FATAL_FAILURE(leftAndRaisedTwice(QStringLiteral("5")));
+    w.txtA.setText(QStringLiteral("6"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_FALSE(w.txtA.hasSelectedText());
+    QTest::keyClicks(&w.txtA, QStringLiteral("7"));
+    EXPECT_EQ(w.txtA.text(), "67");
+}
+
 TEST_F(ControlsTest, TextBoxChangeFiresForTypingAndCodeOnlyWhenTheTextDiffers)
 {
     Window w;

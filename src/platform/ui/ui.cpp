@@ -9,6 +9,7 @@
 #include "platform/ui/forms.h"
 
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -34,6 +35,44 @@ QWidget *containerFor(QWidget *parent)
 TextBox::TextBox(QWidget *parent) : Control<QLineEdit>(parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this] { fire(Change); });
+}
+
+void TextBox::focusOutEvent(QFocusEvent *e)
+{
+    kept_ = {};
+    if (e->reason() == Qt::ActiveWindowFocusReason && hasSelectedText())
+        kept_ = {selectionStart(), selectionLength(), text()};
+    Control<QLineEdit>::focusOutEvent(e);
+}
+
+void TextBox::focusInEvent(QFocusEvent *e)
+{
+    Control<QLineEdit>::focusInEvent(e);
+    if (e->reason() == Qt::ActiveWindowFocusReason)
+        restoreKeptSelection();
+    kept_ = {};
+}
+
+void TextBox::keyPressEvent(QKeyEvent *e)
+{
+    // A key typed for the box while its window is still on its way to the front reaches it
+    // without the focus: it replaces what was selected, as it would a moment later.
+    if (!hasFocus())
+        restoreKeptSelection();
+    Control<QLineEdit>::keyPressEvent(e);
+}
+
+void TextBox::restoreKeptSelection()
+{
+    // Only the same text: a text changed meanwhile (by the program or the clerk) has its own selection.
+    if (kept_.start >= 0 && !hasSelectedText() && text() == kept_.text) {
+        const bool cursorAtStart = cursorPosition() == kept_.start;
+        if (cursorAtStart)
+            setSelection(kept_.start + kept_.length, -kept_.length);
+        else
+            setSelection(kept_.start, kept_.length);
+    }
+    kept_ = {};
 }
 
 void TextBox::setLocked(bool locked)

@@ -352,6 +352,20 @@ public:
 
 protected:
     bool clickOnRelease() const override { return true; }
+    void focusOutEvent(QFocusEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void restoreKeptSelection();
+    // The selection as the focus left with its window (another window brought to the front): the
+    // toolkit clears it when the window comes back while the focus is still elsewhere, and the key
+    // typed next would no longer replace a text the program selected for that (a refused value).
+    struct KeptSelection {
+        int start = -1;
+        int length = 0;
+        QString text;
+    } kept_;
 };
 
 // Shows `text` in the box in place of what was typed (the form a store keeps it in), the cursor where

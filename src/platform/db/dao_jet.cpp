@@ -1,22 +1,24 @@
 // Database files of the earlier engine (Jet 3.x, code page 932), as the installations of the
-// original system keep their data. They are read through libmdb, never written: child processes
-// read the file (a damaged file can only end a child) and hand over a pipe first the definitions
-// of its tables, then, when a statement first names a table, that table's rows; they go into a
-// database of this process alone, which the callers read with the same statements as any other
-// database. Texts are decoded from their CP932 bytes here (libmdb's own conversion knows plain
-// Shift-JIS only); which rows a page holds is read from the slots' flags as the format defines
-// them (libmdb 1.0 reads them the other way round and would bring deleted rows back).
+// original system keep their data. They are read through libmdb, never written: reader processes
+// (the program jetread beside this one) read the file (a damaged file can only end a reader) and
+// hand over a pipe first the definitions of its tables, then, when a statement first names a
+// table, that table's rows; they go into a database of this process alone, which the callers read
+// with the same statements as any other database. Texts are decoded from their CP932 bytes here
+// (libmdb's own conversion knows plain Shift-JIS only); which rows a page holds is read from the
+// slots' flags as the format defines them (libmdb 1.0 reads them the other way round and would
+// bring deleted rows back).
 //
 // One file a concern: dao_jet_layout.h describes the pages as the engine writes them,
 // dao_jet_protocol.h what the child sends, dao_jet_rows.cpp the definitions, data pages and rows,
-// dao_jet_index.cpp the key index, dao_jet_child.cpp the child's work; here the parent takes what
-// the child sends into a database of its own.
+// dao_jet_index.cpp the key index, dao_jet_child.cpp the reader's work; here the program takes what
+// the reader sends into a database of its own.
 #include "platform/db/dao.h"
 #include "platform/db/dao_engine.h"
 #include "platform/db/dao_jet_protocol.h"
 
 #include "platform/files/paths.h"
 #include "platform/files/shown_name.h"
+#include "platform/system/process.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -336,35 +339,31 @@ private:
     QString insert_;
 };
 
-// Runs a child over the file (for the definitions of its tables, or the rows of one) and takes
+// The reader of the files, a program beside this one (src/platform/db/jetread): a process of its
+// own, so a damaged file can only end the reader. Started afresh for every read, not forked from
+// this process, which may be large.
+constexpr char ReaderProgram[] = "jetread";
+
+// Runs the reader over the file (for the definitions of its tables, or the rows of one) and takes
 // what it sends into the database.
 QStringList readFile(const QString &name, const QString &local, const QString &only, Connection &c)
 {
     const QString shown = shownFileName(name);
-    const QByteArray file = local.toLocal8Bit(), table = only.toUtf8();
-    // The child decodes texts with this thread's converter: opened here, before the fork, it is
-    // never opened in the child, where a lock another thread held at the fork could stay locked.
-    fromCP932(QByteArrayLiteral("\x82\xa0"));
-    // The reader too is loaded here: the child never enters the loader, and its absence is raised here.
+    // The library the reader links is looked for here, so its absence is named as before.
     jetLoadReader();
+    const QString reader = helperPath(QString::fromLatin1(ReaderProgram));
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         damaged(shown);
-    const pid_t pid = ::fork();
+    const pid_t pid = startReader(QFile::encodeName(reader), {local.toLocal8Bit(), only.toUtf8()}, fds[1]);
     if (pid < 0) {
+        const int error = errno;
         ::close(fds[0]);
         ::close(fds[1]);
+        if (error == ENOENT || error == EACCES || error == ENOEXEC || error == ENOTDIR)
+            daoRaise(daoCorrupt, QStringLiteral("以前のデータベース エンジンのファイルを読むプログラム %1 がないか、起動できません。ファイルは変更していません。")
+                                     .arg(reader));
         daoRaise(7, QStringLiteral("メモリが不足しています。"));
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        // Nothing raised in the child may reach the parent's code, which it shares.
-        try {
-            readInChild(file, table, fds[1]);
-        } catch (...) {
-            ::_exit(1);
-        }
-        ::_exit(0); // nothing of the parent's (files, windows, databases) is closed by the child
     }
     ::close(fds[1]);
     Filler filler(c, shown, !only.isEmpty());

@@ -237,10 +237,47 @@ TEST_F(JetTest, FilesThatCannotBeReadAreRefusedAndKept)
     EXPECT_EQ(readBytes("badrow.mdb"), badRow);
 }
 
+namespace {
+
+// The processes this process started that have not been waited for.
+QStringList children()
+{
+    QStringList all;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (list.open(QIODevice::ReadOnly))
+            all += QString::fromLatin1(list.readAll()).split(u' ', Qt::SkipEmptyParts);
+    }
+    all.sort();
+    return all;
+}
+
+} // namespace
+
+// One reader reads a file's definitions and then its tables' rows, table by table, while its
+// database is open, and is gone (ended and waited for) when the database is closed.
+TEST_F(JetTest, OneReaderServesTheFileWhileItsDatabaseIsOpen)
+{
+    JetTable other = sample();
+    other.name = QStringLiteral("tblOther");
+    const QString file = write(QStringLiteral("old.mdb"), {sample(), other});
+    const QStringList before = children();
+    Database db = DBEngine::Workspaces(0).OpenDatabase(file);
+    const QStringList reading = children();
+    EXPECT_EQ(reading.size(), before.size() + 1);
+    EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblSample")).size(), 3);
+    EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblOther")).size(), 3);
+    EXPECT_EQ(children(), reading);
+    db.Close();
+    EXPECT_EQ(children(), before);
+    EXPECT_EQ(readBytes("old.mdb"), bytes);
+}
+
 // The files are read by a program beside this one: where it is missing or cannot be started, the
 // file is refused naming the program; a reader that ends without its whole answer (killed, or
-// saying what no reader says) refuses the file as damaged, at the open or at the first statement
-// that reads a table, which the reader reads whole when it is back. The file stays as it was.
+// saying what no reader says) refuses the file as damaged. The reader that ships reads it then, and
+// the file stays as it was. (A reader that fails at a table's rows is ended, and the next
+// statement that names the table starts another: FilesThatCannotBeReadAreRefusedAndKept.)
 TEST_F(JetTest, AReaderThatIsMissingOrEndsWithoutItsAnswerRefusesTheFileAndKeepsIt)
 {
     const QString file = write(QStringLiteral("old.mdb"), {sample()});
@@ -277,14 +314,8 @@ TEST_F(JetTest, AReaderThatIsMissingOrEndsWithoutItsAnswerRefusesTheFileAndKeeps
         const auto open = [&] { DBEngine::Workspaces(0).OpenDatabase(file); };
         EXPECT_EQ(errorOf(open), daoCorrupt);
         EXPECT_TRUE(errorDescriptionOf(open).contains(c.says)) << errorDescriptionOf(open).toStdString();
-        // The definitions read by the reader that ships; the rows by the reader of the case.
         setHelperFolder({});
         Database db = DBEngine::Workspaces(0).OpenDatabase(file);
-        setHelperFolder(readers);
-        const auto select = [&] { db.OpenRecordset(QStringLiteral("SELECT * FROM tblSample")); };
-        EXPECT_EQ(errorOf(select), daoCorrupt);
-        EXPECT_TRUE(errorDescriptionOf(select).contains(c.says)) << errorDescriptionOf(select).toStdString();
-        setHelperFolder({});
         EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblSample")).size(), 3);
         db.Close();
         EXPECT_EQ(readBytes("old.mdb"), bytes);

@@ -11,10 +11,14 @@
 
 namespace platform {
 
-bool writeAll(int fd, const char *data, size_t size)
+namespace {
+
+// All `size` bytes read or written by `move`, again after an interruption.
+template <typename Data, typename Move>
+bool moveAll(int fd, Data *data, size_t size, Move move)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = move(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -24,6 +28,12 @@ bool writeAll(int fd, const char *data, size_t size)
     }
     return true;
 }
+
+} // namespace
+
+bool writeAll(int fd, const char *data, size_t size) { return moveAll(fd, data, size, ::write); }
+
+bool readAll(int fd, char *data, size_t size) { return moveAll(fd, data, size, ::read); }
 
 ChildRead readChild(int fd, const std::function<bool(const char *, size_t)> &take, const std::function<bool()> &expired)
 {

@@ -8,8 +8,10 @@
 #include "platform/files/codepage.h"
 #include "platform/db/dao.h"
 #include "platform/files/paths.h"
+#include "platform/system/process.h"
 #include "platform/system/runtime.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -233,6 +235,91 @@ TEST_F(JetTest, FilesThatCannotBeReadAreRefusedAndKept)
     }
     db.Close();
     EXPECT_EQ(readBytes("badrow.mdb"), badRow);
+}
+
+namespace {
+
+// The processes this process started that have not been waited for.
+QStringList children()
+{
+    QStringList all;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (list.open(QIODevice::ReadOnly))
+            all += QString::fromLatin1(list.readAll()).split(u' ', Qt::SkipEmptyParts);
+    }
+    all.sort();
+    return all;
+}
+
+} // namespace
+
+// One reader reads a file's definitions and then its tables' rows, table by table, while its
+// database is open, and is gone (ended and waited for) when the database is closed.
+TEST_F(JetTest, OneReaderServesTheFileWhileItsDatabaseIsOpen)
+{
+    JetTable other = sample();
+    other.name = QStringLiteral("tblOther");
+    const QString file = write(QStringLiteral("old.mdb"), {sample(), other});
+    const QStringList before = children();
+    Database db = DBEngine::Workspaces(0).OpenDatabase(file);
+    const QStringList reading = children();
+    EXPECT_EQ(reading.size(), before.size() + 1);
+    EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblSample")).size(), 3);
+    EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblOther")).size(), 3);
+    EXPECT_EQ(children(), reading);
+    db.Close();
+    EXPECT_EQ(children(), before);
+    EXPECT_EQ(readBytes("old.mdb"), bytes);
+}
+
+// The files are read by a program beside this one: where it is missing or cannot be started, the
+// file is refused naming the program; a reader that ends without its whole answer (killed, or
+// saying what no reader says) refuses the file as damaged. The reader that ships reads it then, and
+// the file stays as it was. (A reader that fails at a table's rows is ended, and the next
+// statement that names the table starts another: FilesThatCannotBeReadAreRefusedAndKept.)
+TEST_F(JetTest, AReaderThatIsMissingOrEndsWithoutItsAnswerRefusesTheFileAndKeepsIt)
+{
+    const QString file = write(QStringLiteral("old.mdb"), {sample()});
+    const QString readers = path(QStringLiteral("readers"));
+    ASSERT_TRUE(QDir().mkpath(readers));
+    const QString reader = readers + QStringLiteral("/jetread");
+    struct Back {
+        ~Back() { setHelperFolder({}); }
+    } back;
+    const QString missing = QStringLiteral("以前のデータベース エンジンのファイルを読むプログラム %1 がないか、起動できません。").arg(reader);
+    const QString damaged = QStringLiteral("old.mdb' を読めません。ファイルが壊れている可能性があります。ファイルは変更していません。");
+    struct Case {
+        const char *what;
+        const char *script; // none: no reader
+        QFile::Permissions permissions;
+        const QString &says;
+    };
+    const QFile::Permissions runs = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const Case cases[] = {
+        {"no reader", nullptr, {}, missing},
+        {"a reader that cannot be run", "#!/bin/sh\nexit 0\n", QFile::ReadOwner | QFile::WriteOwner, missing},
+        {"a reader killed", "#!/bin/sh\nkill -KILL $$\n", runs, damaged},
+        {"a reader that says nothing", "#!/bin/sh\nexit 0\n", runs, damaged},
+        {"a reader that says what no reader says", "#!/bin/sh\nprintf 'Z\\000\\000\\000\\000' >&3\n", runs, damaged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(reader);
+        if (c.script) {
+            writeBytes(QStringLiteral("readers/jetread"), c.script);
+            ASSERT_TRUE(QFile::setPermissions(reader, c.permissions));
+        }
+        setHelperFolder(readers);
+        const auto open = [&] { DBEngine::Workspaces(0).OpenDatabase(file); };
+        EXPECT_EQ(errorOf(open), daoCorrupt);
+        EXPECT_TRUE(errorDescriptionOf(open).contains(c.says)) << errorDescriptionOf(open).toStdString();
+        setHelperFolder({});
+        Database db = DBEngine::Workspaces(0).OpenDatabase(file);
+        EXPECT_EQ(sampleRows(db, QStringLiteral("SELECT * FROM tblSample")).size(), 3);
+        db.Close();
+        EXPECT_EQ(readBytes("old.mdb"), bytes);
+    }
 }
 
 namespace {

@@ -157,8 +157,8 @@ EarlierFormat earlierEngineFormat(const QByteArray &head);
 // the file is only read. 3049 when its catalog or table definitions cannot be read, and when the
 // rows of a table cannot be read by the first statement that names the table.
 std::shared_ptr<Connection> jetOpen(const QString &name, const QString &local);
-// Loads the library that reads them (jet_reader.cpp), as a reading child is about to be forked:
-// 3049 naming the library or function when it is not there.
+// Loads the library that reads them (jet_reader.cpp), before a reader is started or an index read
+// here: 3049 naming the library or function when it is not there.
 void jetLoadReader();
 
 // The database server (dao_server.cpp).

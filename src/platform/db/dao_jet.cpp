@@ -1,34 +1,37 @@
 // Database files of the earlier engine (Jet 3.x, code page 932), as the installations of the
-// original system keep their data. They are read through libmdb, never written: child processes
-// read the file (a damaged file can only end a child) and hand over a pipe first the definitions
-// of its tables, then, when a statement first names a table, that table's rows; they go into a
-// database of this process alone, which the callers read with the same statements as any other
-// database. Texts are decoded from their CP932 bytes here (libmdb's own conversion knows plain
-// Shift-JIS only); which rows a page holds is read from the slots' flags as the format defines
-// them (libmdb 1.0 reads them the other way round and would bring deleted rows back).
+// original system keep their data. They are read through libmdb, never written: reader processes
+// (the program jetread beside this one) read the file (a damaged file can only end a reader) and
+// hand over a pipe first the definitions of its tables, then, when a statement first names a
+// table, that table's rows; they go into a database of this process alone, which the callers read
+// with the same statements as any other database. Texts are decoded from their CP932 bytes here
+// (libmdb's own conversion knows plain Shift-JIS only); which rows a page holds is read from the
+// slots' flags as the format defines them (libmdb 1.0 reads them the other way round and would
+// bring deleted rows back).
 //
 // One file a concern: dao_jet_layout.h describes the pages as the engine writes them,
 // dao_jet_protocol.h what the child sends, dao_jet_rows.cpp the definitions, data pages and rows,
-// dao_jet_index.cpp the key index, dao_jet_child.cpp the child's work; here the parent takes what
-// the child sends into a database of its own.
+// dao_jet_index.cpp the key index, dao_jet_child.cpp the reader's work; here the program takes what
+// the reader sends into a database of its own.
 #include "platform/db/dao.h"
 #include "platform/db/dao_engine.h"
 #include "platform/db/dao_jet_protocol.h"
 
 #include "platform/files/paths.h"
 #include "platform/files/shown_name.h"
+#include "platform/system/process.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/wait.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include <mdbtools.h>
@@ -336,65 +339,101 @@ private:
     QString insert_;
 };
 
-// Runs a child over the file (for the definitions of its tables, or the rows of one) and takes
-// what it sends into the database.
-QStringList readFile(const QString &name, const QString &local, const QString &only, Connection &c)
-{
-    const QString shown = shownFileName(name);
-    const QByteArray file = local.toLocal8Bit(), table = only.toUtf8();
-    // The child decodes texts with this thread's converter: opened here, before the fork, it is
-    // never opened in the child, where a lock another thread held at the fork could stay locked.
-    fromCP932(QByteArrayLiteral("\x82\xa0"));
-    // The reader too is loaded here: the child never enters the loader, and its absence is raised here.
-    jetLoadReader();
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        damaged(shown);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        daoRaise(7, QStringLiteral("メモリが不足しています。"));
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        // Nothing raised in the child may reach the parent's code, which it shares.
-        try {
-            readInChild(file, table, fds[1]);
-        } catch (...) {
-            ::_exit(1);
+// The reader of the files, a program beside this one (src/platform/db/jetread): a process of its
+// own, so a damaged file can only end the reader. Started, not forked from this process, which may
+// be large; and kept while the file's database is open, to read the rows of each table a statement
+// names in turn, each start costing more than most reads.
+constexpr char ReaderProgram[] = "jetread";
+
+class Reader {
+public:
+    Reader(const QString &name, const QString &local) : shown_(shownFileName(name)), local_(local) {}
+    ~Reader() { end(); }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    // What the reader sends for the definitions of the file's tables (`only` empty) or the rows of
+    // the table `only`, taken into the database; the tables made or filled. A reader that fails is
+    // ended, and the next read starts another.
+    QStringList read(Connection &c, const QString &only)
+    {
+        if (pid_ < 0)
+            start();
+        const QByteArray table = only.toUtf8();
+        QByteArray request;
+        Sender::put16(request, uint32_t(table.size()));
+        request += table;
+        if (::send(fd_, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
+            end();
+            damaged(shown_);
         }
-        ::_exit(0); // nothing of the parent's (files, windows, databases) is closed by the child
+        Filler filler(c, shown_, !only.isEmpty());
+        QByteArray stream;
+        bool ended = false;
+        ChildRead how = ChildRead::Failed;
+        try {
+            time_t heard = std::time(nullptr);
+            how = readChild(
+                fd_,
+                [&](const char *data, size_t size) {
+                    heard = std::time(nullptr);
+                    stream.append(data, qsizetype(size));
+                    ended = filler.take(stream);
+                    return !ended;
+                },
+                [&] { return std::time(nullptr) - heard > QuietSeconds; });
+        } catch (...) {
+            end();
+            throw;
+        }
+        // The table named must be there: the file changed since its definitions were read. Nothing
+        // follows the end of an answer.
+        if (!ended || how != ChildRead::Stopped || !stream.isEmpty() || (!only.isEmpty() && filler.tables != QStringList{only})) {
+            end();
+            damaged(shown_);
+        }
+        return filler.tables;
     }
-    ::close(fds[1]);
-    Filler filler(c, shown, !only.isEmpty());
-    QByteArray stream;
-    bool ended = false;
-    ChildRead read = ChildRead::Failed;
-    try {
-        time_t heard = std::time(nullptr);
-        read = readChild(
-            fds[0],
-            [&](const char *data, size_t size) {
-                heard = std::time(nullptr);
-                stream.append(data, qsizetype(size));
-                ended = filler.take(stream);
-                return !ended;
-            },
-            [&] { return std::time(nullptr) - heard > QuietSeconds; });
-    } catch (...) {
-        ::close(fds[0]);
-        endChild(pid, true);
-        throw;
+
+private:
+    void start()
+    {
+        // The library the reader links is looked for here, so its absence is named as before.
+        jetLoadReader();
+        const QString reader = helperPath(QString::fromLatin1(ReaderProgram));
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+            damaged(shown_);
+        const pid_t pid = startReader(QFile::encodeName(reader), {local_.toLocal8Bit()}, fds[1]);
+        const int error = errno;
+        ::close(fds[1]);
+        if (pid < 0) {
+            ::close(fds[0]);
+            if (error == ENOENT || error == EACCES || error == ENOEXEC || error == ENOTDIR)
+                daoRaise(daoCorrupt, QStringLiteral("以前のデータベース エンジンのファイルを読むプログラム %1 がないか、起動できません。ファイルは変更していません。")
+                                         .arg(reader));
+            daoRaise(7, QStringLiteral("メモリが不足しています。"));
+        }
+        pid_ = pid;
+        fd_ = fds[0];
     }
-    ::close(fds[0]);
-    const int status = endChild(pid, !ended);
-    // The table named must be there: the file changed since its definitions were read.
-    if (!ended || read != ChildRead::Stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        (!only.isEmpty() && filler.tables != QStringList{only}))
-        damaged(shown);
-    return filler.tables;
-}
+
+    // Killed, not asked: a reader that failed may be lost in the file, and an idle one holds nothing.
+    void end()
+    {
+        if (pid_ < 0)
+            return;
+        ::close(fd_);
+        endChild(pid_, true);
+        pid_ = -1;
+        fd_ = -1;
+    }
+
+    const QString shown_;
+    const QString local_;
+    pid_t pid_ = -1;
+    int fd_ = -1;
+};
 
 } // namespace
 
@@ -419,9 +458,11 @@ bool isEarlierEngineDatabase(const QString &location)
 
 std::shared_ptr<Connection> jetOpen(const QString &name, const QString &local)
 {
+    // One reader for the file's definitions and then its tables' rows, ended with the database.
+    const auto reader = std::make_shared<Reader>(name, local);
     return privateDatabase(
-        name, [&](Connection &c) { return readFile(name, local, QString(), c); },
-        [name, local](Connection &c, const QString &table) { readFile(name, local, table, c); });
+        name, [reader](Connection &c) { return reader->read(c, QString()); },
+        [reader](Connection &c, const QString &table) { reader->read(c, table); });
 }
 
 } // namespace platform

@@ -147,7 +147,7 @@ bool catalogWhole(Sender &out, MdbHandle *mdb, uint32_t filePages)
 } // namespace
 
 // The definitions of every user table (`only` empty), or the definition and rows of the table `only`.
-void readInChild(const QByteArray &file, const QByteArray &only, int fd)
+bool readInChild(const QByteArray &file, const QByteArray &only, int fd)
 {
     Sender out(fd);
     MdbHandle *mdb = mdb_open(file.constData(), MDB_NOFLAGS);
@@ -166,7 +166,7 @@ void readInChild(const QByteArray &file, const QByteArray &only, int fd)
         out.flush();
         if (mdb)
             mdb_close(mdb);
-        return;
+        return false;
     }
     bool ok = true;
     // Two tables of one definition are a catalog entry damaged: one table would be read as the other.
@@ -196,10 +196,11 @@ void readInChild(const QByteArray &file, const QByteArray &only, int fd)
         if (table)
             mdb_free_tabledef(table);
     }
-    if (ok)
-        out.send(MsgEnd, {});
-    out.flush();
+    // The end is sent once the reader's library let the file go: an answer is whole only then.
     mdb_close(mdb);
+    if (ok)
+        ok = out.send(MsgEnd, {});
+    return out.flush() && ok;
 }
 
 

@@ -128,8 +128,9 @@ inline double doubleOf(const char *bytes, int size)
     return d;
 }
 
-// The child's work (dao_jet_child.cpp): the definitions of every user table (`only` empty), or
-// the definition and rows of the table `only`, sent down `fd`.
-void readInChild(const QByteArray &file, const QByteArray &only, int fd);
+// The reader's work (dao_jet_child.cpp): the definitions of every user table (`only` empty), or
+// the definition and rows of the table `only`, sent down `fd`; false where the answer did not end
+// whole (a refusal sent, or the answer not written).
+bool readInChild(const QByteArray &file, const QByteArray &only, int fd);
 
 } // namespace platform::jet

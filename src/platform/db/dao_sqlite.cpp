@@ -550,6 +550,9 @@ void SqliteConnection::close()
     sqlite3_close(db_);
     db_ = nullptr;
     transactionDepth = 0;
+    // What fills a database of this process alone (the reader of an earlier engine's file) ends
+    // with it, not with the last copy of its handle.
+    beforeStatement = nullptr;
 }
 
 // ---- The rows of a select ----

@@ -8,11 +8,6 @@
 
 #include <QString>
 
-#include <iconv.h>
-
-#include <utility>
-#include <vector>
-
 namespace {
 
 constexpr const char *ReaderLibrary = "libmdb.so.3";
@@ -45,21 +40,4 @@ SOLTENA_READER_CALL(GPtrArray *, mdb_read_indices, (MdbTableDef * table), (table
 SOLTENA_READER_CALL(ssize_t, mdb_read_pg, (MdbHandle * mdb, unsigned long pg), (mdb, pg))
 SOLTENA_READER_CALL(MdbTableDef *, mdb_read_table, (MdbCatalogEntry * entry), (entry))
 
-void platform::jetLoadReader()
-{
-    loadLibrary(ReaderLibrary);
-    // The reader converts a file's texts by the code page its header names, through converters
-    // whose modules are loaded the first time they are opened. Each file is read in a child of this
-    // process, which would load them anew every time (a dynamic load, costly in a large process);
-    // opened here once and kept, they are loaded in every child already. The wards' files are
-    // Japanese; the other is what the reader takes where a file names no code page it knows.
-    static const std::vector<iconv_t> &kept = *[] {
-        auto *converters = new std::vector<iconv_t>; // never closed: they serve every later read
-        for (const char *codePage : {"SHIFT-JIS", "CP1252"})
-            for (const auto &[to, from] : {std::pair{"UTF-8", codePage}, std::pair{codePage, "UTF-8"}})
-                if (const iconv_t c = iconv_open(to, from); c != iconv_t(-1))
-                    converters->push_back(c);
-        return converters;
-    }();
-    (void)kept;
-}
+void platform::jetLoadReader() { loadLibrary(ReaderLibrary); }

@@ -34,6 +34,23 @@ QString programPath(const QString &storedName)
     return path;
 }
 
+namespace {
+QString &helperFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString helperPath(const QString &name)
+{
+    const QString folder = helperFolderOverride().isEmpty() ? QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                                                            : helperFolderOverride();
+    return folder + u'/' + name;
+}
+
+void setHelperFolder(const QString &folder) { helperFolderOverride() = folder; }
+
 qint64 StartProgram(const QString &storedName, const QStringList &arguments, const Environment &environment)
 {
     const QString path = programPath(storedName);

@@ -16,6 +16,12 @@ QString programPath(const QString &storedName);
 // Variables given to a started program in its environment, beside this program's own.
 using Environment = std::vector<std::pair<QString, QString>>;
 
+// A helper program the programs start themselves (the reader of the earlier engine's files): it
+// ships beside them, and is looked for in the folder of the running executable, links resolved
+// (never the program folder, which a test may set elsewhere). `setHelperFolder` is for tests.
+QString helperPath(const QString &name);
+void setHelperFolder(const QString &folder);
+
 // Starts the program in the program folder (its working folder) without waiting and returns its
 // task id. Error 53 when there is no such program in the program folder (a name leading out of it
 // included), 5 when it cannot be started. What the program must not show in the process list goes

@@ -8,7 +8,10 @@
 
 #include <rapidcheck/gtest.h>
 
+#include <iostream>
+#include <iterator>
 #include <numeric>
+#include <sstream>
 
 #include "formats/LtblLabelPrt.h"
 #include "mainwindow/PendingWork.h"
@@ -20,7 +23,9 @@ using testing_support::FormatDescribed;
 
 namespace {
 
-class DesignerRoundTrip : public DesignerFileTest {
+// One instance for each tab of the designer (the paper and the four item tabs), each with its share
+// of the run's cases: the tabs' rounds run side by side.
+class DesignerRoundTrip : public DesignerFileTest, public ::testing::WithParamInterface<int> {
 protected:
     static inline const QString kPatient = QStringLiteral("0000000123");
 
@@ -37,7 +42,7 @@ protected:
 
     // The clerk's round: the tab drawn (the paper, or an item tab and the item drawn of its list),
     // Enter in each of its boxes as they stand, then ＯＫ. (One tab a case: each confirmation
-    // redraws the preview of every item, and the cases go through every tab between them.)
+    // redraws the preview of every item, and the instances go through every tab between them.)
     static void goThroughAndConfirm(FrmLPSet_LN &w, int tab, int pick)
     {
         const std::pair<const char *, platform::ComboBox *> tabs[] = {
@@ -62,6 +67,29 @@ protected:
     }
 };
 
+constexpr const char *kTabs[] = {"paper", "string", "line", "circle", "picture"};
+constexpr int kTabCount = int(std::size(kTabs));
+
+// Checks `property` over this instance's share of the cases a run checks (the run's count over
+// `shares`, each share from a seed of its own), reported as a property of the whole test is.
+template <class Property>
+void checkShare(Property &&property, int share, int shares)
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    rc::detail::TestMetadata metadata;
+    metadata.id = std::string(info->test_suite_name()) + '/' + info->name();
+    metadata.description = info->name();
+    rc::detail::TestParams params = rc::detail::configuration().testParams;
+    params.maxSuccess = (params.maxSuccess + shares - 1) / shares;
+    params.seed += uint64_t(share);
+    const rc::detail::TestResult result = rc::detail::checkTestable(std::forward<Property>(property), metadata, params);
+    std::ostringstream said;
+    rc::detail::printResultMessage(result, said);
+    if (!result.is<rc::detail::SuccessResult>())
+        FAIL() << said.str();
+    std::cout << said.str() << std::endl;
+}
+
 // The words the tabs have for the clerk whenever their checks meet a value they take but advise
 // against: a line or circle style other than solid, a string below the label.
 const QStringList kAdvice{QStringLiteral("以下の場合は、「線の種類」は「実線」となってしまいます。"),
@@ -69,8 +97,12 @@ const QStringList kAdvice{QStringLiteral("以下の場合は、「線の種類�
 
 } // namespace
 
-TEST_F(DesignerRoundTrip, AFormatThroughTheDesignersOkIsKeptAndSavedAsDrawn)
+INSTANTIATE_TEST_SUITE_P(Tabs, DesignerRoundTrip, ::testing::Range(0, kTabCount),
+                         [](const ::testing::TestParamInfo<int> &t) { return std::string(kTabs[t.param]); });
+
+TEST_P(DesignerRoundTrip, AFormatThroughTheDesignersOkIsKeptAndSavedAsDrawn)
 {
+    const int tab = GetParam();
     FrmMain &m = frmMain();
     // Every box of a case, answered as the clerk answers a notice; the fixture's script is not used.
     QStringList shown;
@@ -78,7 +110,7 @@ TEST_F(DesignerRoundTrip, AFormatThroughTheDesignersOkIsKeptAndSavedAsDrawn)
         shown << call.text;
         return call.text.startsWith(QStringLiteral("変更した印刷フォーマットを上書き保存しますか")) ? platform::vbYes : platform::vbOK;
     });
-    rc::detail::checkGTest([&] {
+    checkShare([&] {
         shown.clear();
         LSubPrt_Init();
         LSubPrt_Default_Set();
@@ -100,7 +132,6 @@ TEST_F(DesignerRoundTrip, AFormatThroughTheDesignersOkIsKeptAndSavedAsDrawn)
                 allowed << QStringLiteral("用紙タブの「%1」は、").arg(QString::fromUtf16(caption));
             }
         RC_CLASSIFY(!laidOut, "a paper never laid out");
-        const int tab = *rc::gen::elementOf(std::vector<int>{0, 1, 2, 3, 4});
         std::vector<int> places(64);
         std::iota(places.begin(), places.end(), 0);
         const int pick = *rc::gen::elementOf(places); // the item, at its place in the tab's list
@@ -133,5 +164,5 @@ TEST_F(DesignerRoundTrip, AFormatThroughTheDesignersOkIsKeptAndSavedAsDrawn)
         RC_ASSERT(LtblLabelPrt_Read(1) == platform::True);
         RC_ASSERT(FirstDifference(drawn, FormatDescribed(LabelPrtItems_Loaded())) == std::string());
         RC_ASSERT(shown.size() == 1);
-    });
+    }, tab, kTabCount);
 }

@@ -1106,8 +1106,12 @@ TEST_P(WardDeskTest, AtTheDesksOfTheWardsTheWindowsStandBesideEachOtherByTheirFr
     mainProgramInit();
     QFile::remove(path(QStringLiteral("Label_db.mdb")));
     atTheWardsDesk([&](const testing_support::Desk &desk, QSize screen, int layout) {
-        // The taller label-set window fits below the others on the larger screen: only the smaller tells.
-        for (const bool tallLabelSet : {false, screen.height() < 1024}) {
+        // The taller label-set window fits below the others on the larger screen: only the smaller tells,
+        // and the larger runs the shipped window once.
+        std::vector<bool> labelSets{false};
+        if (screen.height() < 1024)
+            labelSets.push_back(true);
+        for (const bool tallLabelSet : labelSets) {
             SCOPED_TRACE(tallLabelSet ? "label-set window taller than the room below" : "shipped label-set window");
             QStringList parameters{QStringLiteral("ExecutiveType= %1").arg(layout)};
             if (tallLabelSet)

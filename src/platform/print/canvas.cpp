@@ -723,7 +723,9 @@ void PictureCanvas::setSize(double width, double height)
     if (!(w >= 0 && w <= MaxPicturePixels && h >= 0 && h <= MaxPicturePixels))
         throw PlatformError(errInvalidPropertyValue);
     size_ = QSize(std::max(1, int(w)), std::max(1, int(h)));
-    if (!image_.isNull()) {
+    // A drawing redone at the size it has keeps its surface: a new one, filled and drawn over with
+    // the old, would hold the same pixels, at the cost of a whole picture each time.
+    if (!image_.isNull() && image_.size() != size_) {
         QImage resized = screenImage(size_.width(), size_.height());
         resized.fill(toQColor(BackColor()));
         {

@@ -179,7 +179,7 @@ QString lengthText(double v) { return QString::number(v, 'f', 3).remove(QRegular
 void enter(QWidget &box, const QString &text)
 {
     click(centreOf(box));
-    runFor(200);
+    runUntil([&] { return box.hasFocus(); }, 8000);
     key(QStringLiteral("ctrl+a"));
     type(text);
     key(QStringLiteral("Return"));
@@ -309,7 +309,7 @@ void walkZooms(Window *&instance, platform::ComboBox Window::*zoomBox, void (Frm
             if (next < zooms.size()) {
                 const QString zoom = zooms[next++];
                 click(centreOf(box));
-                runFor(200);
+                runUntil([&] { return instance && box.hasFocus(); }, 8000);
                 key(QStringLiteral("ctrl+a"));
                 type(zoom);
                 key(QStringLiteral("Return"));

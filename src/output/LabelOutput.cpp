@@ -232,17 +232,20 @@ private:
         });
         if (colorEnabled_)
             step([&] { surface_->setForeColor(item->ForeColor); });
-        if (!item->String1.isEmpty())
-            text = item->String1 + text;
-        if (!item->String2.isEmpty())
-            text = text + item->String2;
+        // The shipped items hold a prefix and a suffix: the text is put together once, not grown twice.
+        if (!item->String1.isEmpty() || !item->String2.isEmpty()) {
+            QString whole;
+            whole.reserve(item->String1.size() + text.size() + item->String2.size());
+            whole.append(item->String1).append(text).append(item->String2);
+            text = std::move(whole);
+        }
         // A packed string ends at Left: its width, blanks at the ends left out, is taken off.
         if (item->Pack == 1)
             step([&] { surface_->setCurrentX(surface_->CurrentX() - surface_->TextWidth(Trim(text))); });
         const bool printerRule = onPrinter() || (onView() && k_.viewSkipsBlank);
         if (!printerRule) {
             step([&] { surface_->Print(text); });
-        } else if (!Trim(text).isEmpty()) {
+        } else if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c != u' '; })) {
             DoEvents();
             step([&] { surface_->Print(text); });
             DoEvents();

@@ -2,8 +2,11 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPalette>
 #include <QRegularExpression>
 
@@ -362,6 +365,91 @@ TEST(PictureSurface, TextStandsAtItsTwipsPositionWithTheFontsWidth)
     EXPECT_LE(ink.bottom(), 10 + 16 + 4);
     EXPECT_EQ(p.at(27, 18), Black);
     EXPECT_EQ(p.at(43, 18), Black);
+}
+
+// A page of the PDF printer's resolution that keeps the texts handed to it, as a document does.
+class TextsHanded : public QPaintDevice, QPaintEngine {
+public:
+    static constexpr int DotsPerInch = 600;
+    QStringList texts;
+    QPaintEngine *paintEngine() const override { return const_cast<TextsHanded *>(this); }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: case PdmHeight: return 4000;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return DotsPerInch;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 1000;
+        }
+    }
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {} // an underline
+    void drawPath(const QPainterPath &) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+    Type type() const override { return User; }
+};
+
+// Blanks at either end of a text are left out of what is drawn, yet every glyph drawn lands where
+// it lands when the whole text is drawn: at the PDF printer's resolution the pixels are those of
+// the whole text, its blanks in the middle, an underline under them and a bold name included.
+TEST(PictureSurface, BlanksAtATextsEndsMoveNoGlyph)
+{
+    struct Case {
+        const char16_t *text;
+        double points;
+        bool bold, underline;
+    };
+    const Case cases[] = {
+        {u" 山田　太郎 ", 24, true, false}, {u"　長谷川　美智子　", 10, false, false}, {u"  ﾔﾏﾀﾞ ﾀﾛｳ  ", 11, false, false},
+        {u" 0000000123", 9, false, false},  {u"Rh+ ", 9, false, false},               {u" \u3000 ", 9, false, false},
+        {u" 下線 ", 12, false, true},
+    };
+    constexpr double DotsPerInch = 600;
+    const QPointF corner(1234, 567); // twips
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        QImage drawn(2400, 600, QImage::Format_RGB32);
+        drawn.setDotsPerMeterX(qRound(DotsPerInch / 0.0254));
+        drawn.setDotsPerMeterY(qRound(DotsPerInch / 0.0254));
+        drawn.fill(Qt::white);
+        QImage whole = drawn;
+        QFont font = fontOfName(QStringLiteral("ＭＳ Ｐゴシック"));
+        font.setPointSizeF(c.points);
+        font.setBold(c.bold);
+        font.setUnderline(c.underline);
+        font.setKerning(false);
+        const QFont made(font, &drawn);
+        {
+            QPainter painter(&drawn);
+            DrawOpPainter(painter, DotsPerInch, true).paintText(corner, 0, made, text);
+        }
+        {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            painter.setFont(made);
+            painter.setPen(Qt::black);
+            const double k = DotsPerInch / 1440;
+            painter.drawText(QPointF(corner.x() * k, corner.y() * k + QFontMetricsF(made, &whole).ascent()), text);
+        }
+        EXPECT_TRUE(drawn == whole) << text.toStdString();
+        // What a document is handed holds no blank at either end, unless a line runs under it.
+        TextsHanded handed;
+        {
+            QPainter painter(&handed);
+            DrawOpPainter(painter, DotsPerInch, true).paintText(corner, 0, QFont(font, &handed), text);
+        }
+        const QString kept = c.underline ? text : QString(text).remove(QRegularExpression(QStringLiteral("^[ \u3000]+|[ \u3000]+$")));
+        EXPECT_EQ(handed.texts.join(QString()), kept) << text.toStdString();
+        QImage blank = drawn;
+        blank.fill(Qt::white);
+        const bool inked = !QString(text).remove(u' ').remove(u'\u3000').isEmpty() || c.underline;
+        EXPECT_EQ(drawn != blank, inked) << text.toStdString();
+    }
 }
 
 TEST(PictureSurface, PicturesArePaintedWholeOrClippedAndMirrored)

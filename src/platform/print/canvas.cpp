@@ -287,23 +287,59 @@ void DrawOpPainter::paint(const DrawOp &op)
     }
 }
 
+namespace {
+// The blanks that leave no ink: the half- and the full-width space.
+bool isBlank(QChar c) { return c == u' ' || c == u'\u3000'; }
+} // namespace
+
 void DrawOpPainter::paintText(QPointF corner, ColorNumber color, const QFont &font, const QString &text)
 {
-    if (text.isEmpty())
+    // A blank leaves no ink unless a line runs under or through it, yet a document holds a glyph
+    // for each: the blanks at either end of a text are not drawn, and the pen moves over the
+    // leading ones by their advance, so that every glyph drawn lands where it lands in the whole.
+    qsizetype first = 0, end = text.size();
+    if (!font.underline() && !font.strikeOut()) {
+        while (first < end && isBlank(text[first]))
+            ++first;
+        while (end > first && isBlank(text[end - 1]))
+            --end;
+    }
+    if (first == end)
         return;
     if (!fontSet_ || !(font_ == font)) {
         painter_.setFont(font);
         font_ = font;
-        ascent_ = QFontMetricsF(font, painter_.device()).ascent();
+        // A page sets its few fonts in turn: each is measured once.
+        const auto known = std::find_if(measured_.begin(), measured_.end(), [&](const Measured &m) { return m.font == font; });
+        if (known != measured_.end()) {
+            fontMeasured_ = size_t(known - measured_.begin());
+        } else {
+            if (measured_.size() >= 64)
+                measured_.clear();
+            measured_.push_back({font, QFontMetricsF(font, painter_.device()).ascent(), {-1, -1}});
+            fontMeasured_ = measured_.size() - 1;
+        }
         fontSet_ = true;
     }
+    Measured &measured = measured_[fontMeasured_];
     if (!textPenSet_ || textPen_ != color) {
         painter_.setPen(toQColor(color));
         textPen_ = color;
         textPenSet_ = true;
     }
     const double k = dotsPerInch_ / TwipsPerInch;
-    painter_.drawText(QPointF(corner.x() * k, corner.y() * k + ascent_), text);
+    double x = corner.x() * k;
+    for (qsizetype i = 0; i < first; ++i) {
+        double &advance = measured.blankAdvances[text[i] == u' ' ? 0 : 1];
+        if (advance < 0)
+            advance = QFontMetricsF(font, painter_.device()).horizontalAdvance(text[i]);
+        x += advance;
+    }
+    const QPointF at(x, corner.y() * k + measured.ascent);
+    if (first == 0 && end == text.size())
+        painter_.drawText(at, text);
+    else
+        painter_.drawText(at, QString::fromRawData(text.constData() + first, end - first));
 }
 
 Canvas::Canvas(ColorNumber fore, ColorNumber back)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -103,7 +104,14 @@ private:
     QPainter &painter_;
     double dotsPerInch_;
     QFont font_;
-    double ascent_ = 0; // of font_ on the painter's device
+    // What texts are placed by, of each font set, on the painter's device.
+    struct Measured {
+        QFont font;
+        double ascent;
+        std::array<double, 2> blankAdvances; // of the half- and the full-width space; -1 until measured
+    };
+    std::vector<Measured> measured_;
+    size_t fontMeasured_ = 0; // font_'s
     bool fontSet_ = false;
     ColorNumber textPen_ = 0; // the colour of the pen texts last set
     bool textPenSet_ = false;
